@@ -1,0 +1,31 @@
+// Whole files, read and written safely.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The file's bytes, or nothing when it is no regular file or cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+enum class FileAccess {
+    Usual,     // as the file had it, or as the user's defaults say for a new one
+    OwnerOnly, // for secrets
+};
+
+// Replaces the file so that a crash or a full disk leaves either the old contents or the new, never a mixture.
+// A symbolic link keeps pointing at the file, and a read-only file is refused. After a failure errno tells why.
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                                       FileAccess access = FileAccess::Usual);
+
+// These never throw: what cannot be examined is neither.
+bool IsFile(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+
+// Creates the folder and those above it. True when it exists afterwards.
+bool EnsureFolder(const std::filesystem::path& path);
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool WriteAll(int file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = TEMP_FAILURE_RETRY(write(file, bytes.data(), bytes.size()));
+        if (written < 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+std::filesystem::path FollowLinks(const std::filesystem::path& path)
+{
+    std::error_code failure;
+    const auto target = std::filesystem::canonical(path, failure);
+    return failure ? path : target;
+}
+
+// Beside the target, because a rename is atomic only within one file system.
+std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target)
+{
+    static std::atomic<unsigned> serial;
+    return target.parent_path() / (".quillon-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp");
+}
+
+} // namespace
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path)
+{
+    if (!IsFile(path))
+        return std::nullopt;
+    const int file = TEMP_FAILURE_RETRY(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file < 0)
+        return std::nullopt;
+
+    std::string contents;
+    char block[16384];
+    ssize_t count;
+    while ((count = TEMP_FAILURE_RETRY(read(file, block, sizeof block))) > 0)
+        contents.append(block, count);
+    close(file);
+    return count == 0 ? std::optional(std::move(contents)) : std::nullopt;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, FileAccess access)
+{
+    const auto target = FollowLinks(path);
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return false;
+    }
+
+    const auto temporary = TemporaryNameBeside(target);
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    unlink(temporary.c_str()); // left by a killed process that had our number
+    const int file = TEMP_FAILURE_RETRY(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (file < 0)
+        return false;
+    if (exists && access == FileAccess::Usual)
+        fchmod(file, old.st_mode & 07777);
+
+    const bool written = WriteAll(file, contents) && fdatasync(file) == 0;
+    if (close(file) == 0 && written && rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    const int reason = errno;
+    unlink(temporary.c_str());
+    errno = reason;
+    return false;
+}
+
+bool IsFile(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+}
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+bool EnsureFolder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    return IsFolder(path);
+}
+
+} // namespace platform

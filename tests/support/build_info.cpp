@@ -1,0 +1,47 @@
+#include "tests/support/build_info.h"
+
+#include "common/text/split.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace test {
+
+std::filesystem::path SourceFolder()
+{
+    return QUILLON_SOURCE_DIR;
+}
+
+std::filesystem::path BuiltProgramFolder()
+{
+    return std::filesystem::path(QUILLON_BINARY_DIR) / "bin";
+}
+
+std::filesystem::path DriverPath(std::string_view name)
+{
+    return std::filesystem::path(QUILLON_BINARY_DIR) / "tests" / name;
+}
+
+std::vector<std::string> BuiltEditions()
+{
+    return common::SplitWords(QUILLON_BUILT_EDITIONS);
+}
+
+bool IsEditionBuilt(std::string_view edition)
+{
+    return std::ranges::count(BuiltEditions(), edition) > 0;
+}
+
+bool IsHostBuilt()
+{
+    return QUILLON_BUILT_HOST;
+}
+
+void UseTestEnvironment()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("QLN_SKIP_SETTLING", "1", 0);
+}
+
+} // namespace test

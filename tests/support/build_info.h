@@ -1,0 +1,28 @@
+// Where the tests find what this build made.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+std::filesystem::path SourceFolder();
+
+// The folder with quillon, commands/ and x64/.
+std::filesystem::path BuiltProgramFolder();
+
+// A program of tests/drivers, such as "run_host".
+std::filesystem::path DriverPath(std::string_view name);
+
+// A development build may hold only some editions, or no host; tests of the others are skipped there.
+std::vector<std::string> BuiltEditions();
+bool IsEditionBuilt(std::string_view edition);
+bool IsHostBuilt();
+
+// Lets this process and its children run with no display, no sound device and no waits for hardware to settle.
+// What the caller's environment already says is kept.
+void UseTestEnvironment();
+
+} // namespace test
