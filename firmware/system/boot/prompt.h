@@ -1,0 +1,30 @@
+// The prompt loop, to which every error, END, break and finished command comes back by a long jump.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Abandons whatever is running and goes to the prompt loop's restart point.
+[[noreturn]] void ReturnToPrompt();
+
+// Abandons the running command line and runs the one now in `tknbuf` in its place, as EXECUTE "RUN" does.
+[[noreturn]] void RunNewCommandLine();
+
+// The console PIN was given. Whatever starts a program clears it.
+extern bool IgnorePIN;
+
+// RUN really started a program, so END's clean-up is due when the command line is done.
+extern bool ProgramRunStarted;
+
+// Where CONTINUE resumes.
+extern const uint8_t* ContinuePoint;
+extern int ContinueLocalIndex;
+
+// Prints "> " or runs SUB KX.PROMPT, and returns the width of what it printed.
+int PrintPrompt();
+
+// Runs KX.STARTUP and the autorun program, then the prompt loop.
+[[noreturn]] void RunPromptLoop();
+
+} // namespace fw

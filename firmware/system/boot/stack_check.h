@@ -1,0 +1,30 @@
+// Keeps deep recursion from running off the firmware's stack. Firmware thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Below `stackwarn` a near miss is remembered for the next prompt; below `heapend` it is an error.
+extern uintptr_t heapend;
+extern uintptr_t stackwarn;
+
+// Sets the two limits, and paints the unused stack so that its deepest use can be found later.
+void StackPaintCore0();
+int StackPeakBytes();
+
+void StackNearLimit(uintptr_t stack_pointer);
+
+// Call it on entering anything that a BASIC program can make recurse.
+[[gnu::always_inline]] inline void TestStackOverflow()
+{
+    uintptr_t stack_pointer;
+    asm("mov %%rsp, %0" : "=r"(stack_pointer));
+    if (stack_pointer < stackwarn) [[unlikely]]
+        StackNearLimit(stack_pointer);
+}
+
+// Prints the warning about a near miss, once.
+void ReportStackNearMiss();
+
+} // namespace fw

@@ -1,0 +1,68 @@
+// BASIC interrupts. A source only sets its flags and signals; between two statements the dispatcher enters the
+// routine of the first source that is due. Routines do not nest. The sources are listed in sources.cpp.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Where an interrupt routine starts in the program; null for none.
+using InterruptRoutine = const uint8_t*;
+
+// The routine that a SUB name, a label or a line number names.
+InterruptRoutine GetIntAddress(const uint8_t* text);
+
+// Tells the dispatcher that some source has become due. Any thread.
+void IntSignal();
+
+// For a source that has no signal of its own: makes the dispatcher scan after every statement, until no row of the
+// source table says that it is still polled.
+void StartPollingInterrupts();
+
+// Why the dispatcher must look at all. One word, so that the usual "nothing" costs the statement loop one read.
+union InterruptSummary {
+    uint32_t any;
+    struct {
+        uint16_t signals; // saturates
+        bool polled_source : 1;
+        bool pin_armed : 1;
+        bool gui_controls; // they are serviced between statements too
+    };
+};
+extern volatile InterruptSummary IntReady;
+
+bool DispatchInterrupt();
+
+// Between statements: true when it has pointed `nextstmt` at a routine.
+inline bool check_interrupt()
+{
+    return IntReady.any != 0 && DispatchInterrupt();
+}
+
+// The statement to resume; not null exactly while a routine runs.
+extern const uint8_t* InterruptReturn;
+
+// Detaches SETTICK, ON KEY, ON PS2 and INTERRUPT, and forgets a running routine, signals and an interrupted PAUSE.
+void ClearInterrupts();
+
+// Forgets that a PAUSE is waiting to be resumed. Part of the clean-up when a program ends.
+void ForgetInterruptedPause();
+
+// ON KEY routine
+extern InterruptRoutine OnKeyGOSUB;
+
+// ON KEY key, routine
+extern InterruptRoutine KeyInterrupt;
+extern volatile int keyselect;
+extern volatile bool Keycomplete;
+
+// ON PS2 routine
+extern InterruptRoutine OnPS2GOSUB;
+extern volatile bool PS2int;
+extern volatile uint32_t PS2code;
+
+// INTERRUPT routine
+extern InterruptRoutine CSubInterrupt;
+extern volatile bool CSubComplete;
+
+} // namespace fw

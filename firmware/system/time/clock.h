@@ -1,0 +1,26 @@
+// The wall clock (UTC) and TIMER. Both are the microsecond uptime plus an offset.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Seconds since 1970-01-01 00:00:00.
+int64_t CurrentEpoch();
+
+// The clock broken down, with the year's century and months from 1. Returns the uptime in us less the second's phase.
+uint64_t gettimefromepoch(int* year, int* month, int* day, int* hour, int* minute, int* second);
+
+int64_t get_epoch(int year, int month, int day, int hour, int minute, int second);
+
+// With `sync` the new second starts now; without, the clock keeps its phase.
+void set_time_epoch(int64_t epoch, bool sync);
+void set_time_epoch_us(int64_t epoch_us);
+
+// TIMER, in milliseconds.
+double TimerVal();
+void TimerSet(int64_t milliseconds);
+
+extern bool optionfulltime; // OPTION MILLISECONDS: TIME$ shows them
+
+} // namespace fw
