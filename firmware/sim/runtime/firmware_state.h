@@ -1,0 +1,14 @@
+// What the layer needs to know about the firmware that it runs. Any thread may ask.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// No program line is being executed and the firmware's own console buffer is empty.
+bool FirmwareIsIdle();
+
+// The stored program; null until the firmware has set its program memory up.
+const uint8_t* StoredProgram();
+
+} // namespace fw

@@ -1,0 +1,34 @@
+// The two SPI blocks (0 and 1). Transfers are complete when they return; each returns its count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fw {
+
+// Returns the rate.
+uint32_t spi_init(int spi, uint32_t baud);
+inline void spi_deinit(int /*spi*/) {}
+inline uint32_t spi_set_baudrate(int /*spi*/, uint32_t baud)
+{
+    return baud;
+}
+inline uint32_t spi_get_baudrate(int /*spi*/)
+{
+    return 1'000'000;
+}
+
+int spi_write_blocking(int spi, const uint8_t* source, size_t n);
+int spi_read_blocking(int spi, uint8_t fill, uint8_t* destination, size_t n);
+int spi_write_read_blocking(int spi, const uint8_t* source, uint8_t* destination, size_t n);
+int spi_write16_blocking(int spi, const uint16_t* source, size_t n);
+int spi_read16_blocking(int spi, uint16_t fill, uint16_t* destination, size_t n);
+int spi_write16_read16_blocking(int spi, const uint16_t* source, uint16_t* destination, size_t n);
+
+inline int spi_write_fast(int spi, const uint8_t* source, size_t n)
+{
+    return spi_write_blocking(spi, source, n);
+}
+inline void spi_finish(int /*spi*/) {}
+
+} // namespace fw
