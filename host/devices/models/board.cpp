@@ -1,7 +1,8 @@
 #include "host/devices/models/board.h"
 
+#include "common/text/split.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace host {
 namespace {
@@ -32,12 +33,7 @@ constexpr BoardGeometry kLargePackageGeometry{640, 17, 177, 26.7, 23, 41, 30};
 
 std::string UpperWithoutBlanks(std::string_view text)
 {
-    std::string upper;
-    for (const unsigned char ch : text) {
-        if (ch != ' ')
-            upper += static_cast<char>(std::toupper(ch));
-    }
-    return upper;
+    return common::UpperCase(common::ReplaceAll(text, " ", ""));
 }
 
 } // namespace
