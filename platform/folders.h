@@ -15,4 +15,7 @@ std::filesystem::path SettingsFolder();
 
 std::filesystem::path HomeFolder();
 
+// The desktop's documents folder (XDG user directories), or the home folder when it names none.
+std::filesystem::path DocumentsFolder();
+
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/folders.h"
 
+#include "common/text/split.h"
+#include "platform/files.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -40,6 +43,17 @@ std::filesystem::path HomeFolder()
         return home;
     const passwd* user = getpwuid(getuid());
     return user ? user->pw_dir : "/";
+}
+
+std::filesystem::path DocumentsFolder()
+{
+    const std::string list = ReadFile(SettingsFolder().parent_path() / "user-dirs.dirs").value_or("");
+    for (const std::string& line : common::SplitLines(list)) {
+        const std::vector<std::string> fields = common::Split(line, '"');
+        if (fields.size() >= 3 && fields[0] == "XDG_DOCUMENTS_DIR=")
+            return common::ReplaceAll(fields[1], "$HOME", HomeFolder().string());
+    }
+    return HomeFolder();
 }
 
 } // namespace platform

@@ -56,7 +56,8 @@ void AddMissingRp2350Keywords()
 bool LoadCommandListFile(std::string_view name)
 {
     const std::string folder = GetCommandsFolder();
-    const std::optional<std::string> bytes = folder.empty() ? std::nullopt : platform::ReadFile(folder + std::string(name));
+    const std::optional<std::string> bytes =
+        folder.empty() ? std::nullopt : platform::ReadFile(folder + std::string(name));
     if (!bytes)
         return false;
     for (const std::string& line : common::SplitLines(common::DecodeTextFile(*bytes)))
