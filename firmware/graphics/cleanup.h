@@ -1,0 +1,18 @@
+// What the graphics give back when a program starts or ends.
+#pragma once
+
+namespace fw {
+
+// With `CloseAllFiles`. These free their memory.
+void closeallsprites();
+void closeallstobjects();
+void tilemap_closeall();
+
+// With `ClearExternalIO`: closes the frame buffers, BLIT buffers and sprites, detaches the collision interrupts and
+// switches OPTION LEGACY off.
+void ClearGraphicsState();
+
+// With `InitHeap`: forgets everything that lay on the heap, without freeing it.
+void ForgetGraphicsMemory();
+
+} // namespace fw
