@@ -1,0 +1,44 @@
+// The expression evaluator. It works on the tokenised text each time; strings that it makes last until the end of the
+// statement.
+#pragma once
+
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace fw {
+
+extern bool OptionEscape;    // OPTION ESCAPE: a backslash in a string literal starts an escape
+extern int g_ExprStructType; // the TYPE of the structure that an expression gave, else -1
+
+// One whole argument. The expression must end at a comma, a closing bracket or the end of the statement. Floats are
+// rounded for the integer forms; the ranged forms raise "5 is invalid (valid is 1 to 4)".
+int64_t getinteger(Text text);
+int64_t getint(Text text, int64_t minimum, int64_t maximum);
+double getnumber(Text text);
+double getfloat(Text text, double minimum, double maximum); // a NaN passes
+const uint8_t* getstring(Text text);                        // may be a variable's own storage: see basic_string.h
+char* getCstring(Text text);                                // a copy in temporary memory, free to change
+char* getFstring(Text text);                                // the same, checked and tidied as a file name
+Value DoExpression(Text text, int wanted = kTypeAny);
+
+// getFstring's rules for a name that is already a value: "\" becomes "/" and "a:x" becomes "a:/x".
+char* CheckedFileName(std::string_view name);
+
+// Evaluates the expression at `p` and moves `p` behind it and any spaces. With kTypeFloat or kTypeInteger wanted the
+// result is converted to that type; kTypeNumber and kTypeString only check. What follows must be as for getinteger.
+Value evaluate(Text& p, int wanted = kTypeAny);
+
+// The same where anything may follow: the start value of FOR, an item of PRINT or CASE.
+Value EvaluatePrefix(Text& p, int wanted = kTypeAny);
+
+// One operand with its unary operators, and no binary operator behind it.
+Value getvalue(Text& p);
+
+// Goes on with an expression whose first operand is known and whose first operator is at `p`, as CASE IS > 5 does.
+// Applies that one operator to `left` and to everything behind it that binds more tightly.
+Value doexpr(Text& p, Value left);
+
+} // namespace fw

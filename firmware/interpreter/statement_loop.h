@@ -1,0 +1,36 @@
+// The statement loop, and the state that it shares with the handlers of statements.
+#pragma once
+
+#include "firmware/interpreter/text.h"
+
+namespace fw {
+
+extern Text cmdline;        // the running statement's arguments, behind its keyword and spaces
+extern Text nextstmt;       // where the loop goes on: the statement's end, unless the handler jumps
+extern Text CurrentLinePtr; // the start of the program line being run; null at the prompt
+extern Text CmdTokenPtr;    // the running statement's command token
+extern int cmdtoken;        // its row of commandtbl
+extern int ExecDepth;       // how many ExecuteProgram calls are active
+
+extern bool OptionNoCheck; // OPTION NOCHECK: no break key and no interrupts between statements
+extern bool AbortEnd;      // the run is ending by the break key
+
+inline constexpr int kTraceLines = 128;
+extern Text TraceBuff[kTraceLines]; // a ring of the lines last started
+extern int TraceBuffIndex;          // its next slot
+extern bool TraceOn;
+
+// Prepares the interpreter after a start; called once, before the first prompt.
+void InitBasic();
+
+// Runs tokenised text until its end. Errors, END and the break key leave by a long jump instead.
+void ExecuteProgram(Text p);
+
+// Runs the one statement at `statement`, a command or the name of a SUB, leaving `nextstmt` to the caller and the
+// handler.
+void DispatchStatement(Text statement);
+
+// Serves the network and the slow devices, and ends the run if the break key was pressed. Every long wait calls it.
+void CheckAbort();
+
+} // namespace fw

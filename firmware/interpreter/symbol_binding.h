@@ -1,0 +1,76 @@
+// The binding cache: what each name of the prepared program stands for now, so that a symbol reference finds its
+// variable, routine or label without a search.
+//
+// Spellings that differ only in case, in the program or the library, share one canonical number, a "canon". A canon of
+// -1 means that there is no cache: look the name up by its text.
+#pragma once
+
+#include "firmware/interpreter/symbols.h"
+
+#include <cstdint>
+
+namespace fw {
+
+inline constexpr int16_t kNoSlot = -1;
+inline constexpr int16_t kRoutineUnknown = -2;
+
+struct SymbolBinding {
+    int16_t global;  // the slot of the global with this name, once it has been looked up
+    int16_t local;   // the slot of the newest local, at whatever level
+    int16_t routine; // its place in `subfun`, -1 when no routine has the name, or kRoutineUnknown
+    bool dotted;     // the name holds a ".", so it may be a member of a structure
+    uint8_t length;
+    uint16_t id;    // the symbol that made the canon
+    uint16_t next;  // in its hash chain, plus 1
+    uint32_t label; // the address of the line that the name labels; 0 until it has been looked up
+};
+
+extern SymbolBinding* SymBindings; // by canon
+extern uint16_t* SymCanonOf;       // by id, the library's following the program's: the canon plus 1, or 0 for not yet
+extern int SymCanonCount;          // ids in all; 0 without a cache
+extern int SymCanonLibBase;
+extern int SymBindHeap;   // bytes that the cache holds
+extern int SymTextLocals; // locals that no binding knows of, and that may therefore hide any global
+
+// Change whenever a global's slot, or the locals of that level, may have changed. The compiled stream checks the
+// addresses that it keeps against them.
+inline constexpr int kBindingLevels = 80;
+extern uint32_t SymBindGenG;
+extern uint32_t SymLevelGen[kBindingLevels];
+
+int SymCanonNew(int id);
+
+inline int SymCanonById(int id)
+{
+    if (id >= SymCanonCount)
+        return -1;
+    const int known = SymCanonOf[id];
+    return known ? known - 1 : SymCanonNew(id);
+}
+
+inline int SymCanon(Text reference)
+{
+    const int id = SymbolId(reference);
+    if (IsLibraryReference(*reference))
+        return SymCanonById(id + SymCanonLibBase);
+    return id < SymCanonLibBase ? SymCanonById(id) : -1;
+}
+
+// The binding of the name at `p`; null when that is spelled out or there is no cache.
+inline SymbolBinding* BindingAt(Text p)
+{
+    const int canon = IsSymbolReference(*p) ? SymCanon(p) : -1;
+    return canon < 0 ? nullptr : &SymBindings[canon];
+}
+
+void SymBindInit();   // builds an empty cache for the current tables, memory permitting
+void SymBindFree();   // gives its memory back
+void SymBindForget(); // the heap has been wiped
+void SymBindReset();  // all variables have been cleared
+void SymBindForgetSlot(int slot);
+
+// The variable table reports each local; `canon` is -1 for one that was made from a spelled name.
+void SymLocalMade(int slot, int canon);
+void SymLocalFreed(int slot);
+
+} // namespace fw

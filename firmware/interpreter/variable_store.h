@@ -1,0 +1,39 @@
+// Where the records of the variable table live: in chunks on the heap, taken as they are needed. For the table itself,
+// for the preparation of a program and for the saving of a context.
+#pragma once
+
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+inline constexpr int kSlotsPerChunk = 32;
+inline constexpr int kChunkSize = kSlotsPerChunk * sizeof(VarSlot);
+inline constexpr int kMaxGlobalChunks = 25;
+inline constexpr int kMaxLocalChunks = 24;
+
+struct VariableChunks {
+    VarSlot* global[kMaxGlobalChunks];
+    VarSlot* local[kMaxLocalChunks]; // chunk k holds the local slots from 32k on; null until one is needed
+    int global_count;
+    int records_used;     // global records handed out, in order, across the chunks
+    VarSlot* free_record; // erased globals, linked through their value
+};
+
+// With g_slotrec, g_Globalvarcnt and g_Localvarcnt this is the whole table. The live locals are always the slots from
+// 0 to g_Localvarcnt - 1, oldest first.
+extern VariableChunks g_varmem;
+
+void InitVarSlots();               // points every slot at its local record, or at the empty one
+void VarLocalChunk(int chunk);     // makes sure that this local chunk exists
+void VarChunkSeed();               // makes sure that the first chunk of each kind exists
+void VarChunkReserve(int globals); // with PSRAM, keeps room for that many globals in the faster main heap
+void VarChunksForget();            // the heap has been wiped
+void VarChunksFree();              // gives the chunks back; only when no variable exists
+
+// A cleared record for the global or local slot `index`.
+VarSlot& ClaimSlot(int index);
+
+// Returns the record of a global slot to the free list.
+void ReleaseGlobalSlot(int index);
+
+} // namespace fw
