@@ -40,8 +40,14 @@ inline void AppendString(uint8_t* destination, std::string_view characters, int 
 uint8_t* TempString(std::string_view characters);
 char* TempCString(std::string_view characters);
 
-inline void Mstrcpy(uint8_t* destination, const uint8_t* source) { StoreString(destination, StringView(source)); }
-inline void Mstrcat(uint8_t* destination, const uint8_t* source) { AppendString(destination, StringView(source)); }
+inline void Mstrcpy(uint8_t* destination, const uint8_t* source)
+{
+    StoreString(destination, StringView(source));
+}
+inline void Mstrcat(uint8_t* destination, const uint8_t* source)
+{
+    AppendString(destination, StringView(source));
+}
 int Mstrcmp(const uint8_t* a, const uint8_t* b); // -1, 0 or 1; bytes compare unsigned, and a prefix is smaller
 
 // Conversions in place between a C string and a string of the language.

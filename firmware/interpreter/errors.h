@@ -94,8 +94,8 @@ struct ErrorArgument {
     enum class Kind : uint8_t { Integer, Float, Text };
 
     template <typename T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
-    ErrorArgument(T number) : kind(Kind::Integer), integer(static_cast<int64_t>(number))
+    requires std::is_integral_v<T> || std::is_enum_v<T> ErrorArgument(T number)
+        : kind(Kind::Integer), integer(static_cast<int64_t>(number))
     {
     }
     ErrorArgument(double number) : kind(Kind::Float), real(number) {}

@@ -14,14 +14,29 @@ extern Text ep;
 // one that the function's row in keywords/functions.inc allows.
 extern Value function_result;
 
-inline void ReturnValue(Value value) { function_result = value; }
-inline void ReturnInteger(int64_t number) { function_result = Value::Integer(number); }
-inline void ReturnFloat(double number) { function_result = Value::Float(number); }
+inline void ReturnValue(Value value)
+{
+    function_result = value;
+}
+inline void ReturnInteger(int64_t number)
+{
+    function_result = Value::Integer(number);
+}
+inline void ReturnFloat(double number)
+{
+    function_result = Value::Float(number);
+}
 
 // Copies the characters; "String too long" beyond 255.
-inline void ReturnString(std::string_view characters) { function_result = Value::String(TempString(characters)); }
+inline void ReturnString(std::string_view characters)
+{
+    function_result = Value::String(TempString(characters));
+}
 
 // For a string that was built in temporary memory (GetTempStrMemory) and needs no copy.
-inline void ReturnTempString(const uint8_t* string) { function_result = Value::String(string); }
+inline void ReturnTempString(const uint8_t* string)
+{
+    function_result = Value::String(string);
+}
 
 } // namespace fw

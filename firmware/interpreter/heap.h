@@ -32,7 +32,10 @@ void FreeMemory(const void* block);
 
 bool InMainHeap(const void* address);
 bool InPsramHeap(const void* address);
-inline bool InHeap(const void* address) { return InMainHeap(address) || InPsramHeap(address); }
+inline bool InHeap(const void* address)
+{
+    return InMainHeap(address) || InPsramHeap(address);
+}
 
 // Frees the block and clears the pointer when it points into a heap; otherwise leaves both alone.
 template <typename T>
@@ -84,7 +87,6 @@ void m_alloc(MemoryReset what);
 extern uint8_t AllMemory[kEdition.heap_size + kPageSize];
 inline constexpr uint8_t* KXHeap = AllMemory;
 extern uint32_t heap_memory_size;
-extern uint32_t PSRAMsize; // bytes of the PSRAM heap; 0 without one
 
 // Two bits a page: bit 0 says that it is in use, bit 1 that it ends its block.
 inline constexpr int kPagesPerMapWord = 16;

@@ -146,10 +146,16 @@ constexpr uint8_t* PutCommandToken(uint8_t* out, int row)
 }
 
 // The row of a one-byte token; an empty one for a token that this edition lacks.
-constexpr const Keyword& TokenRow(uint8_t token) { return tokentbl[token & 0x7F]; }
+constexpr const Keyword& TokenRow(uint8_t token)
+{
+    return tokentbl[token & 0x7F];
+}
 
 // A bracket, or the token of a function with arguments.
-constexpr bool OpensBracket(uint8_t c) { return c == '(' || (IsToken(c) && (TokenRow(c).type & kRowFunction)); }
+constexpr bool OpensBracket(uint8_t c)
+{
+    return c == '(' || (IsToken(c) && (TokenRow(c).type & kRowFunction));
+}
 
 // The operators, by their tokens.
 enum class Operator : uint8_t {
@@ -175,10 +181,22 @@ enum class Operator : uint8_t {
     Xor,
 };
 
-constexpr uint8_t TokenOf(Operator op) { return static_cast<uint8_t>(op); }
-constexpr bool IsOperator(uint8_t c) { return c >= TokenOf(Operator::Not) && c <= TokenOf(Operator::Xor); }
-constexpr bool IsComparison(uint8_t c) { return c >= TokenOf(Operator::NotEqual) && c <= TokenOf(Operator::Equal); }
-constexpr bool IsSeparator(uint8_t c) { return IsToken(c) && TokenRow(c).type == 0 && *TokenRow(c).name; }
+constexpr uint8_t TokenOf(Operator op)
+{
+    return static_cast<uint8_t>(op);
+}
+constexpr bool IsOperator(uint8_t c)
+{
+    return c >= TokenOf(Operator::Not) && c <= TokenOf(Operator::Xor);
+}
+constexpr bool IsComparison(uint8_t c)
+{
+    return c >= TokenOf(Operator::NotEqual) && c <= TokenOf(Operator::Equal);
+}
+constexpr bool IsSeparator(uint8_t c)
+{
+    return IsToken(c) && TokenRow(c).type == 0 && *TokenRow(c).name;
+}
 
 inline constexpr uint8_t tokenEQUAL = TokenOf(Operator::Equal);
 inline constexpr uint8_t tokenFOR = GetTokenValue("For");

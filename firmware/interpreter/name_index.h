@@ -11,7 +11,10 @@ namespace fw {
 
 enum class NameKind : uint8_t { Empty, Sub, Function, Label, LineNumber }; // a CSUB is a Sub
 
-constexpr int KindBit(NameKind kind) { return 1 << static_cast<int>(kind); }
+constexpr int KindBit(NameKind kind)
+{
+    return 1 << static_cast<int>(kind);
+}
 inline constexpr int kRoutineKinds = KindBit(NameKind::Sub) | KindBit(NameKind::Function);
 
 struct NameIndexEntry {

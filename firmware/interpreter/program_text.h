@@ -22,10 +22,16 @@ inline constexpr int kLineHeaderSize = 2;
 inline constexpr int kLineNumberSize = 3;
 inline constexpr int kMaxLineNumber = 65001;
 
-constexpr bool IsValidSkip(uint8_t skip) { return skip >= 3 && skip < kLongLineSkip; }
+constexpr bool IsValidSkip(uint8_t skip)
+{
+    return skip >= 3 && skip < kLongLineSkip;
+}
 
 // For a position at which a line or a statement should start.
-inline bool AtProgramEnd(Text p) { return p[0] == 0 || (p[0] == kErasedByte && commandtbl_at(p) == kNoCommand); }
+inline bool AtProgramEnd(Text p)
+{
+    return p[0] == 0 || (p[0] == kErasedByte && commandtbl_at(p) == kNoCommand);
+}
 
 // Steps over what may stand before a statement: the line's header, its number, a label and spaces.
 inline Text SkipLineHeader(Text p)

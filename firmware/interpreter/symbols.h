@@ -27,7 +27,10 @@ inline constexpr std::array<uint16_t, 256> symdigit = [] {
     return digits;
 }();
 
-constexpr bool IsLibraryReference(uint8_t marker) { return marker & 2; }
+constexpr bool IsLibraryReference(uint8_t marker)
+{
+    return marker & 2;
+}
 
 inline int SymbolId(Text reference)
 {
@@ -62,7 +65,10 @@ std::string_view SymNameOfId(const SymbolTable* table, int id); // empty when th
 [[noreturn]] void SymDamaged(bool library);
 
 // The name at `p`, be it spelled out or a reference, as it was written and without a suffix; empty when none is there.
-inline std::string_view NameAt(Text p) { return IsSymbolReference(*p) ? SymSpelling(p) : TextView(p, SkipName(p)); }
+inline std::string_view NameAt(Text p)
+{
+    return IsSymbolReference(*p) ? SymSpelling(p) : TextView(p, SkipName(p));
+}
 
 bool SymAny(Text text, int length);
 

@@ -18,10 +18,22 @@ inline constexpr uint8_t kStaticSeparator = 0x1E; // joins a SUB's name to that 
 inline constexpr int kMaxNameLength = 31;
 
 // Plain characters where tokenised text is expected: findvar(AsText("KX.ANSWER!"), 0).
-inline Text AsText(const char* characters) { return reinterpret_cast<Text>(characters); }
-inline const char* AsChars(const uint8_t* text) { return reinterpret_cast<const char*>(text); }
-inline std::string_view TextView(Text text) { return AsChars(text); }
-inline std::string_view TextView(Text begin, Text end) { return {AsChars(begin), static_cast<size_t>(end - begin)}; }
+inline Text AsText(const char* characters)
+{
+    return reinterpret_cast<Text>(characters);
+}
+inline const char* AsChars(const uint8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+inline std::string_view TextView(Text text)
+{
+    return AsChars(text);
+}
+inline std::string_view TextView(Text begin, Text end)
+{
+    return {AsChars(begin), static_cast<size_t>(end - begin)};
+}
 
 namespace character_class {
 
@@ -43,21 +55,45 @@ inline constexpr std::array<uint8_t, 256> kTable = [] {
 } // namespace character_class
 
 // Letters and '_'.
-constexpr bool IsNameStart(uint8_t c) { return character_class::kTable[c] & character_class::kNameStart; }
+constexpr bool IsNameStart(uint8_t c)
+{
+    return character_class::kTable[c] & character_class::kNameStart;
+}
 // Letters, digits, '_', '.' and the STATIC separator.
-constexpr bool IsNameChar(uint8_t c) { return character_class::kTable[c] & character_class::kNameChar; }
+constexpr bool IsNameChar(uint8_t c)
+{
+    return character_class::kTable[c] & character_class::kNameChar;
+}
 // Letters, digits, '_', '.' and the type suffixes.
-constexpr bool IsNameEnd(uint8_t c) { return character_class::kTable[c] & character_class::kNameEnd; }
-constexpr bool IsTypeSuffix(uint8_t c) { return character_class::kTable[c] & character_class::kSuffix; }
-constexpr bool IsToken(uint8_t c) { return c & 0x80; }
+constexpr bool IsNameEnd(uint8_t c)
+{
+    return character_class::kTable[c] & character_class::kNameEnd;
+}
+constexpr bool IsTypeSuffix(uint8_t c)
+{
+    return character_class::kTable[c] & character_class::kSuffix;
+}
+constexpr bool IsToken(uint8_t c)
+{
+    return c & 0x80;
+}
 
 // Stored programs hold each name as a symbol reference: a marker from 4 to 7 and one or two id characters
 // (symbols.h).
-constexpr bool IsSymbolReference(uint8_t c) { return (c & 0xFC) == 4; }
-constexpr int SymbolReferenceSize(uint8_t marker) { return 3 - (marker & 1); }
+constexpr bool IsSymbolReference(uint8_t c)
+{
+    return (c & 0xFC) == 4;
+}
+constexpr int SymbolReferenceSize(uint8_t marker)
+{
+    return 3 - (marker & 1);
+}
 
 // Whether a name begins with this byte, spelled out or as a reference.
-constexpr bool StartsName(uint8_t c) { return IsNameStart(c) || IsSymbolReference(c); }
+constexpr bool StartsName(uint8_t c)
+{
+    return IsNameStart(c) || IsSymbolReference(c);
+}
 
 // The position behind the name at `p`, before any type suffix.
 inline Text SkipName(Text p)
@@ -78,10 +114,16 @@ constexpr Byte* SkipSpaces(Byte* p)
 }
 
 // Whether nothing more of the statement stands at `p`: its end, or a comment.
-inline bool AtStatementEnd(Text p) { return *p == 0 || *p == kCommentMark; }
+inline bool AtStatementEnd(Text p)
+{
+    return *p == 0 || *p == kCommentMark;
+}
 
 // The zero byte that ends the statement in which `p` lies.
-inline Text StatementEnd(Text p) { return p + __builtin_strlen(AsChars(p)); }
+inline Text StatementEnd(Text p)
+{
+    return p + __builtin_strlen(AsChars(p));
+}
 
 // The position behind the string literal that opens at `p`; the statement's end when the closing quote is missing.
 inline Text SkipStringLiteral(Text p)

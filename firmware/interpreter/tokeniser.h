@@ -33,9 +33,9 @@ Text TokeniseExpression(std::string_view source, TokenBuffer& buffer); // for ev
 
 // The names that become the function ~( with a letter, in the order of those letters from A.
 inline constexpr std::array<const char*, 25> overlaid_functions = {
-    "KX.HRES",     "KX.VRES",    "KX.VER",      "KX.I2C",        "KX.FONTHEIGHT", "KX.FONTWIDTH", "KX.PS2",
-    "KX.HPOS",     "KX.VPOS",    "KX.ONEWIRE",  "KX.Errno",      "KX.ErrMsg$",    "KX.WATCHDOG",  "KX.DEVICE$",
-    "KX.CMDLINE$", "KX.MESSAGE$", "KX.ADDRESS$", "KX.TOPIC$",    "KX.FLAGS",      "KX.DISPLAY",   "KX.WIDTH",
-    "KX.HEIGHT",   "KX.PERSISTENT", "KX.CODE",   "KX.ErrLine"};
+    "KX.HRES",     "KX.VRES",       "KX.VER",      "KX.I2C",    "KX.FONTHEIGHT", "KX.FONTWIDTH", "KX.PS2",
+    "KX.HPOS",     "KX.VPOS",       "KX.ONEWIRE",  "KX.Errno",  "KX.ErrMsg$",    "KX.WATCHDOG",  "KX.DEVICE$",
+    "KX.CMDLINE$", "KX.MESSAGE$",   "KX.ADDRESS$", "KX.TOPIC$", "KX.FLAGS",      "KX.DISPLAY",   "KX.WIDTH",
+    "KX.HEIGHT",   "KX.PERSISTENT", "KX.CODE",     "KX.ErrLine"};
 
 } // namespace fw

@@ -142,7 +142,10 @@ extern int g_StructArg; // the TYPE of a structure about to be declared; -1 when
 
 // Never null: unused entries share an empty record.
 extern VarSlot* g_slotrec[kVariableSlots];
-inline VarSlot& LastSlot() { return *g_slotrec[g_VarIndex]; }
+inline VarSlot& LastSlot()
+{
+    return *g_slotrec[g_VarIndex];
+}
 
 // The slot of the variable with this upper-case name as the running code sees it, or -1.
 int FindSlotByName(std::string_view name);
@@ -168,6 +171,9 @@ extern int maxglobalvars;
 extern int g_Globalvarcnt;
 extern int g_Localvarcnt;
 extern int g_localpeak;
-inline int VariableCount() { return g_Globalvarcnt + g_Localvarcnt; }
+inline int VariableCount()
+{
+    return g_Globalvarcnt + g_Localvarcnt;
+}
 
 } // namespace fw

@@ -7,8 +7,8 @@ namespace fw {
 
 // By default only whole words are replaced.
 inline constexpr int kReplaceWholeWord = 0;
-inline constexpr int kReplaceAnyBefore = 1; // a name character may stand before the match
-inline constexpr int kReplaceAnyAfter = 2;  // a name character or a suffix may stand behind it
+inline constexpr int kReplaceAnyBefore = 1;     // a name character may stand before the match
+inline constexpr int kReplaceAnyAfter = 2;      // a name character or a suffix may stand behind it
 inline constexpr int kReplaceSpacedBracket = 4; // spaces may stand before the "(" that ends the word
 inline constexpr int kReplaceAnywhere = kReplaceAnyBefore | kReplaceAnyAfter;
 inline constexpr int kReplacePrefix = kReplaceAnyAfter | kReplaceSpacedBracket;

@@ -5,6 +5,9 @@
 
 #define NOT_BUILT_YET(handler)                                                                                         \
     namespace fw {                                                                                                     \
-    [[gnu::weak]] void handler() { error("Not built yet"); }                                                           \
+    [[gnu::weak]] void handler()                                                                                       \
+    {                                                                                                                  \
+        error("Not built yet");                                                                                        \
+    }                                                                                                                  \
     }                                                                                                                  \
     static_assert(true)
