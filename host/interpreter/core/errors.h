@@ -1,0 +1,81 @@
+// Run-time errors. Nothing unwinds: a handler records a message and returns, and each caller returns in turn when
+// it sees ErrorPending(). After the statement, ON ERROR swallows the error or the run ends with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct InterpError {
+    bool pending = false;
+    std::string message;
+    int line_index = 0; // the record that was running
+};
+
+inline InterpError g_InterpError;
+
+// The first error of a statement wins; later ones are dropped. The message is UTF-8.
+void SetInterpreterError(std::string_view message);
+
+inline bool ErrorPending()
+{
+    return g_InterpError.pending;
+}
+
+inline void ClearInterpreterError()
+{
+    g_InterpError.pending = false;
+}
+
+// Raises the message unless the condition holds. True when the statement can go on, that is, no error is pending:
+//     if (!Require(count > 0, "Nothing to send")) return;
+inline bool Require(bool condition, std::string_view message)
+{
+    if (!condition)
+        SetInterpreterError(message);
+    return !ErrorPending();
+}
+
+inline constexpr std::string_view kOutOfBounds = "Number out of bounds";
+inline constexpr std::string_view kNotEnoughMemory = "Not enough memory";
+inline constexpr std::string_view kTooComplex = "Expression is too complex";
+
+// The most that one string or work buffer may take. The system would promise more, and kill the host when it is used.
+inline constexpr size_t kMaxAllocationBytes = size_t{512} << 20;
+
+// Call before allocating a size that the program chose. Raises "Not enough memory" when it is too large.
+bool CheckAllocation(int64_t count, size_t item_bytes);
+
+// Call before recursing on the program's behalf. Raises an error well before the native stack runs out.
+bool CheckStackRoom();
+
+// What ON ERROR set, and what it last swallowed.
+struct OnErrorState {
+    bool ignore = false;
+    int64_t skip_count = 0;     // statements still covered by ON ERROR SKIP
+    int skip_depth = 0;         // statements inside deeper FUNCTION calls do not count
+    bool skip_just_set = false; // nor does ON ERROR SKIP itself
+    int error_number = 0;       // KX.ERRNO
+    std::string error_message;  // KX.ERRMSG$
+    int error_line = 0;         // KX.ERRLINE
+
+    bool SwallowsErrors() const { return ignore || skip_count > 0; }
+};
+
+inline OnErrorState g_OnErrorState;
+
+// The step that follows each statement.
+void ApplyOnErrorMode();
+
+// Ends the run with the pending error, and shows it.
+void ReportRunError();
+
+// "Line 3", or "Library line 3" for -3.
+std::string FormatLineLabel(int source_line);
+
+void ShowLineErrorDialog(std::string_view kind, int source_line, std::string_view line_text, std::string_view message);
+
+} // namespace host

@@ -1,0 +1,48 @@
+// Starting, driving and ending runs: what the main loop and the menus call.
+#pragma once
+
+#include "host/interpreter/core/run/run_state.h"
+
+namespace host {
+
+// Simulate > Run on Quillon Interpreter.
+inline bool g_ForceHostInterpreter = false;
+
+// Set around RunProgram by the first Step.
+inline bool g_RunStartedByStep = false;
+
+// Set around RunProgram for CHAIN: the globals, the pins and the console survive.
+inline bool g_KeepVariables = false;
+
+// What RUN or CHAIN hands to the next run, and what this run was given (KX.CMDLINE$).
+inline std::u16string g_PendingCommandLine;
+inline std::u16string g_RunCommandLine;
+
+// After UPDATE FIRMWARE the simulated board runs nothing until it is reset.
+inline bool g_BootselMode = false;
+
+// Run, or Continue when paused. Chooses the engine.
+void RunProgram();
+
+// One turn of the main loop: the background service, then statements for at most some 20 ms.
+void RunInterpreterSlice();
+
+// Takes in the edits made while paused. False when they broke the program: the run stays paused on the old one.
+bool PrepareRun();
+
+// While nothing runs, prepares the editor's program and declares its globals, so that the panes can show them.
+void RescanProgram();
+
+// Ends either engine's run and shows the message in the status bar.
+void EndRun(std::string_view message);
+
+// Does nothing, and is true, when no program runs.
+bool EndRunIfActive(std::string_view message);
+
+// NEW.
+void ClearProgramMemory();
+
+// Drops what was parsed and resolved, which depends on the board's keywords. Call it when the board changes.
+void ForgetCompiledStatements();
+
+} // namespace host

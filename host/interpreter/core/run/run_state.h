@@ -1,0 +1,63 @@
+// Whether a program runs, and where it stands.
+#pragma once
+
+#include "host/interpreter/core/program/program_lines.h"
+
+#include <cstdint>
+
+namespace host {
+
+enum class RunState { Stopped = 0, Running = 1, Sleeping = 2, WaitingForInput = 3 };
+
+inline RunState g_RunState = RunState::Stopped;
+
+// The debugger holds the run, which keeps its state meanwhile.
+inline bool g_DebugPaused = false;
+
+// Times are those of platform::ElapsedMilliseconds.
+inline int64_t g_PauseWake = 0;    // when a sleeping run goes on
+inline int64_t g_RunStartTime = 0; // when TIMER read 0
+
+// The statement that is running was typed in the command box or comes from a board preset, not from the program.
+inline bool g_AtCommandPrompt = false;
+
+// It was typed while no program ran, so the run state is Running only on its behalf.
+inline bool g_PromptCommandTyped = false;
+
+// The user asked to quit while a statement was pumping events.
+inline bool g_QuitFromNestedLoop = false;
+
+inline int g_CurrentLineIndex = 0;
+inline int g_NextLineIndex = 0; // the following record, unless the statement jumps
+
+// The user FUNCTIONs that expressions have called and that have not returned.
+inline int g_FunctionDepth = 0;
+
+inline bool IsRunActive()
+{
+    return g_RunState != RunState::Stopped;
+}
+
+// PAUSE: the statement returns at once, and the run goes on that much later.
+void SleepRun(int64_t milliseconds);
+
+// The same, and the statement then runs again: for one that waits until a device has room or is done.
+void RepeatStatementAfter(int64_t milliseconds);
+
+// For a statement that must wait inside itself: handles events for at most that long and runs the background service.
+// False, with the error "Stopped" raised, when the run has been stopped.
+bool WaitInsideStatement(int timeout_ms);
+
+// True while interpreter code is on the native stack, as it is for an event handler that PumpEvents has called.
+// Whatever would rebuild the program must then be queued (deferred.h).
+bool IsStatementExecuting();
+
+class StatementExecution {
+public:
+    StatementExecution();
+    ~StatementExecution();
+    StatementExecution(const StatementExecution&) = delete;
+    StatementExecution& operator=(const StatementExecution&) = delete;
+};
+
+} // namespace host

@@ -1,0 +1,162 @@
+// Where variables live. Level 0 holds the globals and each SUB or FUNCTION call opens one more level. A name is
+// looked up in the running routine's level, then in level 0, and never in the levels of its callers.
+//
+// A variable's key is its name in upper case with its suffix: "N%" for a scalar, "A()" for an array and "P{}" for a
+// structure, whose members are variables of their own ("P.X").
+#pragma once
+
+#include "host/interpreter/core/variables/sim_array.h"
+
+#include <array>
+#include <optional>
+
+namespace host {
+
+inline constexpr int kMaxScopeLevel = 64;
+
+struct Variable;
+
+// An interned key. It leads straight to the variables that bear it, so that running code hashes no names.
+struct Symbol {
+    std::string key;
+    Variable* global = nullptr;
+    Variable* innermost = nullptr; // the deepest local one; the others follow through Variable::outer
+    uint32_t approved_for = 0;     // the program for which the key was last found fit for a variable
+};
+
+// Symbols live for ever.
+Symbol& InternKey(std::string_view key);
+
+// A pointer to one is good until BASIC code next runs, as it may inside any expression. Use a VariableRef or an
+// ArrayRef to hold on to it for longer.
+struct Variable {
+    Symbol* symbol = nullptr;
+    int level = 0;
+    uint32_t serial = 0; // changes when the variable goes, since its record is used again
+    Variable* outer = nullptr;
+    bool predeclared = false; // made before the run; the program's own DIM of it succeeds once
+
+    SimVar value;   // a scalar; of an array only the type; of a structure the TYPE's name, as a string
+    SimArray array; // an array; of an array of structures only the shape
+    std::optional<ArrayIndex> last_used; // the element that the program reached last, for Break On
+
+    const std::string& Key() const { return symbol->key; }
+    const ArrayShape& Shape() const { return array.Shape(); }
+    bool IsArray() const { return Key().ends_with(')'); }
+    bool IsStructure() const { return Key().ends_with('}'); }
+};
+
+// A variable or array element that can be held while BASIC code runs, which may erase it.
+class VariableRef {
+public:
+    VariableRef() = default;
+    explicit VariableRef(Variable& variable) : owner_(&variable), serial_(variable.serial) {}
+    VariableRef(Variable& array, ArrayIndex index)
+        : owner_(&array), serial_(array.serial), is_element_(true), index_(index)
+    {
+    }
+
+    // False for the empty reference that a failed scan gives.
+    explicit operator bool() const { return owner_ != nullptr; }
+    bool operator==(const VariableRef&) const = default;
+
+    // The storage, or nullptr when the variable has gone.
+    SimVar* TryGet() const
+    {
+        if (!Owner())
+            return nullptr;
+        if (!is_element_)
+            return &owner_->value;
+        return owner_->array.HasSlot(index_) ? &owner_->array.Touch(index_) : nullptr;
+    }
+
+    // The same, but its going is an error.
+    SimVar* Get() const
+    {
+        SimVar* storage = TryGet();
+        if (!storage)
+            ReportGone();
+        return storage;
+    }
+
+    // The variable itself, or the element's array; nullptr when it has gone.
+    Variable* Owner() const { return owner_ && owner_->serial == serial_ ? owner_ : nullptr; }
+
+    bool IsString() const { return Owner() && owner_->value.IsString(); }
+    bool IsInteger() const { return Owner() && owner_->value.IsInteger(); }
+
+    // "N%" or "A(3)".
+    std::string Key() const;
+
+private:
+    static void ReportGone();
+
+    Variable* owner_ = nullptr;
+    uint32_t serial_ = 0;
+    bool is_element_ = false;
+    ArrayIndex index_;
+};
+
+// A parameter and the caller's variable, element or whole array that takes its value when the routine ends.
+struct ByRefBinding {
+    VariableRef parameter;
+    VariableRef caller;
+};
+
+enum class CallKind { Sub = 1, Function = 2, Interrupt = 3 };
+
+// The fields after `variables` describe the call that opened the level.
+struct ScopeRecord {
+    std::vector<Variable*> variables;
+    CallKind call_kind = CallKind::Sub;
+    Symbol* routine = nullptr;
+    int return_line = 0;
+    int for_depth = 0; // FOR and NEXT see only the loops above this
+    std::vector<std::string> static_names;
+    std::vector<ByRefBinding> bindings;
+    std::u16string rest_of_line; // what followed the call in a single-line IF
+
+    std::string_view RoutineName() const { return routine ? std::string_view(routine->key) : std::string_view(); }
+};
+
+inline std::array<ScopeRecord, kMaxScopeLevel + 1> g_ScopeTable;
+inline int g_ScopeLevel = 0;
+
+inline Variable* FindVariable(const Symbol& symbol)
+{
+    Variable* local = symbol.innermost;
+    return local && local->level == g_ScopeLevel ? local : symbol.global;
+}
+
+Variable* FindVariable(std::string_view key);
+Variable* FindVariableInScope(int level, const Symbol& symbol);
+Variable* FindVariableInScope(int level, std::string_view key);
+
+// The level of what FindVariable finds, or -1.
+int FindVariableScope(std::string_view key);
+
+// No checks are made. The level must not hold the key yet.
+Variable& AddVariable(int level, Symbol& symbol, ValueType type);
+
+void RemoveVariable(Variable& variable);
+void ClearScope(int level);
+
+// Abandons the calls above the level, which becomes the current one.
+void CloseScopesAbove(int level);
+
+// A variable taken out of its level, to be put back later.
+struct VariableCopy {
+    Symbol* symbol;
+    SimVar value;
+    SimArray array;
+};
+
+VariableCopy CopyVariable(const Variable& variable);
+
+// Creates or overwrites the variable.
+Variable& RestoreVariable(int level, const VariableCopy& copy);
+
+// The variables of the level and the array elements that exist in it.
+int64_t CountScopeEntries(int level);
+
+} // namespace host

@@ -1,0 +1,50 @@
+// The storage of one scalar variable or array element.
+#pragma once
+
+#include "host/interpreter/core/value.h"
+
+namespace host {
+
+struct SimVar {
+    ValueType type = ValueType::Float;
+    bool is_const = false;
+    bool exists = false; // of an array element: it has been read or written
+    union {
+        double number = 0; // of a float
+        int64_t integer;   // of an integer
+    };
+    std::u16string text; // of a string; the first element of an integer array keeps a long string's text here
+
+    bool IsString() const { return type == ValueType::String; }
+    bool IsInteger() const { return type == ValueType::Integer; }
+
+    // 0 for a string.
+    double AsNumber() const { return IsInteger() ? static_cast<double>(integer) : number; }
+    int64_t AsInteger() const { return IsInteger() ? integer : RoundHalfAway(number); }
+
+    // For a numeric variable, converting to its type. There are no checks.
+    void SetNumber(double x)
+    {
+        if (IsInteger())
+            integer = RoundHalfAway(x);
+        else
+            number = x;
+    }
+
+    void SetInteger(int64_t n)
+    {
+        if (IsInteger())
+            integer = n;
+        else
+            number = static_cast<double>(n);
+    }
+};
+
+inline constexpr std::string_view kCannotChangeConstant = "Cannot change a constant";
+
+// Raises an error for a constant and for a value of the wrong kind. An integer variable takes the rounded value.
+void AssignVariable(SimVar& variable, const InterpValue& value);
+
+void LoadVariableValue(const SimVar& variable, InterpValue& value);
+
+} // namespace host

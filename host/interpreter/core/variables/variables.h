@@ -1,0 +1,56 @@
+// Declaring, finding and writing variables on behalf of statements.
+#pragma once
+
+#include "host/interpreter/core/variables/scopes.h"
+
+#include <span>
+
+namespace host {
+
+// The type that the suffix gives, or OPTION DEFAULT when there is none.
+ValueType TypeFromNameSuffix(std::string_view name);
+
+// Reads the variable or element at the scan position for a statement that will write it. A variable that does not
+// exist is created, as a global, unless OPTION EXPLICIT forbids that. Empty after an error.
+VariableRef ScanVariableForWrite();
+
+// The text must be exactly one float variable. The current statement is left as it was.
+VariableRef ScanFloatVariable(std::u16string_view text);
+
+// Does nothing while an error is pending.
+void AssignVariable(const VariableRef& variable, const InterpValue& value);
+
+// Creates a variable after checking that its key is allowed and new. nullptr after an error.
+Variable* DeclareVariable(int level, Symbol& symbol, ValueType type);
+Variable* DeclareVariable(int level, std::string_view key, ValueType type);
+
+// The same for an array ("A()") or an array of structures ("A{}").
+Variable* DeclareArray(int level, std::string_view key, ValueType type, const ArrayShape& shape);
+
+// These raise the error and are true when the name cannot be a variable's.
+bool CheckReservedVariableName(std::string_view key);
+bool CheckRoutineNameClash(std::string_view key);
+
+// ---- By key, which here may also name an element: "A(3)" or "A(3,4)"
+
+// Empty when the variable or the array does not exist, or the element lies outside it.
+VariableRef FindReferenceInScope(int level, std::string_view key);
+
+// 0 or an empty string, according to `type`, when it does not exist.
+InterpValue ReadVariableInScope(int level, std::string_view key, ValueType type);
+
+// Assigns, first creating a missing scalar with that type. No checks are made on the name.
+void SetVariableInScope(int level, std::string_view key, ValueType type, const InterpValue& value);
+
+// ---- Arguments of statements and functions
+
+// Stores what a bus received in the array, string or number that the scan position names.
+void StoreReceivedData(std::span<const uint8_t> bytes);
+
+// A bare name that is no variable, or else a string expression that gives the name. In upper case.
+std::string ScanNameArgument();
+
+// Empties every level from this one up, and forgets the STATIC variables.
+void ClearVariables(int from_level = 0);
+
+} // namespace host

@@ -1,0 +1,115 @@
+// What the host interpreter asks of the program around it. The desktop program defines these functions over its
+// windows, and the tests define them without any. All texts are UTF-8; everything runs on the GUI thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// ---- The console
+
+// Appends a row.
+void ConsolePrint(std::string_view text);
+
+// A finished line of program output: it replaces the row that showed its unfinished start, or the cursor's row.
+void WriteConsoleLine(std::string_view text);
+
+// Shows g_ConsolePendingText as the last row.
+void UpdateConsolePendingLine();
+
+// PRINT @: makes the row the one that the next line overwrites. The console has no cursor again when a run starts.
+void SetConsoleCursorRow(int row);
+std::string GetConsoleCursorRowText();
+
+// Forgets the cursor and what was shown of an unfinished line.
+void ResetConsoleLineState();
+void ClearConsole();
+
+// An INPUT waits: `row` takes the place of the unfinished line, and the input box is readied for the answer,
+// which goes to AnswerConsoleInput.
+void ShowInputPrompt(std::string_view row);
+
+// Stops showing a real board's or the core's terminal. True when there was none.
+bool StopConsoleMonitor(std::string_view reason);
+
+// ---- Messages
+
+void SetStatusText(std::string_view text);
+void ShowEngineBadge(std::string_view text);
+
+enum class DialogButtons { Ok, YesNo, YesNoCancel };
+enum class DialogAnswer { Ok, Cancel, Yes, No };
+
+// Modal. Closing it counts as its last button.
+DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text,
+                               DialogButtons buttons = DialogButtons::Ok);
+
+// ---- Events
+
+// For a statement that waits or runs long: waits at most that long for an event, then dispatches those that are
+// queued. It returns as soon as one has stopped the run, and sets g_QuitFromNestedLoop when one asks to quit.
+void PumpEvents(int timeout_ms);
+
+// True when Esc held down, or Ctrl+Break, has just stopped the run.
+bool CheckStopKeys();
+
+// ---- The program in the code window
+
+// With LF line ends.
+std::string GetEditorText();
+
+// Saves a modified program when Options > Save On Run asks for that. False when it was not saved.
+bool SaveProgramBeforeRun();
+
+// NEW: empties the editor and forgets the program's file, its breakpoints and the devices that it used.
+void ForgetEditorProgram();
+
+void FocusCodeEditor();
+void ClearErrorMarks();
+
+// Marks a source line as the current one; 0 removes the mark.
+void HighlightLine(int line);
+
+// Marks the line of a record of g_ProgramLines, and boxes the statement when the line holds several.
+void HighlightStatement(int index);
+
+// ---- Runs
+
+// Hands the program to the firmware core. False when the core did not start.
+bool StartCoreRun(std::string_view program);
+
+// A run on the host interpreter begins: the input box takes keys, and the device windows show the fresh state.
+void OnRunStarting();
+
+// Either engine's run is about to end; one on the core is wound up here.
+void OnRunEnding();
+
+// It has ended: the input box goes idle.
+void OnRunEnded();
+
+// Enables the toolbar and the menus according to g_RunState and g_DebugPaused.
+void UpdateRunControls();
+
+// Variables or pins have changed outside a run's slices: refreshes the Variables pane, the pins and the device windows.
+void RefreshProgramViews();
+
+// ---- The debugger
+
+// Brings g_AnyBreakpoint up to date with the editor's markers.
+void RebuildRoutineBreakpointMap();
+bool HasBreakpointAt(int line);
+
+// Continue, for whichever engine is paused.
+void ResumeRun();
+
+// Reads the Break On rows afresh for a run, and sets g_BreakOnActive.
+void ResetBreakOnState();
+
+// The row that has fired since the last statement, with its message, or -1.
+int EvaluateBreakOnRows(std::string& message);
+
+// Lights the row's lamp; -1 for none.
+void SetHitBreakOnRow(int row);
+
+} // namespace host
