@@ -1,0 +1,159 @@
+// Runs the cases of one file on every engine that they name and that this build has; see tests/README.md.
+
+#include "common/text/ascii.h"
+#include "common/text/split.h"
+#include "tests/support/case_file.h"
+#include "tests/support/core_driver.h"
+#include "tests/support/process.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace test {
+namespace {
+
+constexpr int kNothingToRun = 77; // CTest's code for a skipped test
+
+struct Outcome {
+    std::string output;
+    std::optional<std::string> error;
+};
+
+void Expect(const std::optional<std::string>& difference)
+{
+    if (difference)
+        throw std::runtime_error(*difference);
+}
+
+void Judge(const Case& test, const Outcome& outcome)
+{
+    const std::string wanted(common::Trim(test.error));
+    if (outcome.error && (wanted.empty() || outcome.error->find(wanted) == std::string::npos))
+        throw std::runtime_error("the run ended with: " + *outcome.error + "\nafter printing:\n" + outcome.output);
+    if (!outcome.error && !wanted.empty())
+        throw std::runtime_error("no error \"" + wanted + "\"; the run printed:\n" + outcome.output);
+    Expect(CompareOutput(test.output, outcome.output));
+}
+
+void PutFiles(const Case& test, const std::filesystem::path& drive)
+{
+    for (const auto& [name, contents] : test.files)
+        PutFile(drive / name, contents);
+}
+
+// A core reports an error in its last lines: the failing line after its number in brackets, then the message.
+Outcome SplitCoreOutput(const std::string& text)
+{
+    std::vector<std::string> lines = common::SplitLines(common::TrimRight(text));
+    if (lines.empty() ||
+        !(lines.back() == "Error" || lines.back().starts_with("Error :") || lines.back().starts_with("Error:")))
+        return {.output = text};
+    std::string error = lines.back();
+    lines.pop_back();
+    if (!lines.empty() && lines.back().starts_with('[')) {
+        error = lines.back() + '\n' + error;
+        lines.pop_back();
+    }
+    return {.output = common::Join(lines, "\n"), .error = error};
+}
+
+void HoldSession(CoreDriver& core, const std::string& session)
+{
+    std::string transcript;
+    for (const std::string& line : common::SplitLines(session)) {
+        if (!line.starts_with("> "))
+            continue;
+        transcript += line + '\n' + core.Type(line.substr(2));
+        if (!transcript.ends_with('\n'))
+            transcript += '\n';
+    }
+    Expect(CompareOutput(session, transcript));
+}
+
+void RunOnCore(const Case& test, const std::string& edition)
+{
+    CoreDriver core(edition);
+    PutFiles(test, core.DriveA());
+    for (const std::string& line : common::SplitLines(test.setup))
+        core.Configure({line});
+    if (!test.program.empty())
+        Judge(test, SplitCoreOutput(core.Run(test.program, test.input)));
+    HoldSession(core, test.session);
+}
+
+void RunOnHost(const Case& test)
+{
+    const TemporaryFolder folder;
+    PutFile(folder / "test.bas", test.program);
+    std::filesystem::create_directory(folder / "A");
+    PutFiles(test, folder / "A");
+
+    Process run({DriverPath("run_host"), "--board", test.board, "--drive-a", folder / "A", folder / "test.bas"},
+                {.input = test.input});
+    const std::optional<int> code = run.Wait(2 * kPatience);
+    std::vector<std::string> lines = common::SplitLines(run.Output());
+    if (!code || *code > 1 || lines.empty())
+        throw std::runtime_error((code ? "run_host ended with " + std::to_string(*code) : "run_host did not end") +
+                                 "\n" + run.Output() + run.Errors());
+
+    const std::string status = lines.back();
+    lines.pop_back();
+    Judge(test, {.output = common::Join(lines, "\n"), .error = *code ? std::optional(status) : std::nullopt});
+}
+
+// The editions that a case runs on in this build, and "host".
+std::vector<std::string> TargetsOf(const Case& test)
+{
+    if (test.engines.empty() || (test.program.empty() && test.session.empty()))
+        throw std::runtime_error("\"" + test.name + "\" names no engine or has nothing to run");
+    std::vector<std::string> targets;
+    if (std::ranges::count(test.engines, "core")) {
+        const bool all = std::ranges::count(test.editions, "all");
+        std::ranges::copy_if(all ? BuiltEditions() : test.editions, std::back_inserter(targets), IsEditionBuilt);
+    }
+    if (std::ranges::count(test.engines, "host") && IsHostBuilt() && !test.program.empty())
+        targets.push_back("host");
+    return targets;
+}
+
+int RunFile(const std::filesystem::path& path, std::string_view filter)
+{
+    int runs = 0;
+    int failures = 0;
+    for (const Case& test : ReadCases(path)) {
+        if (test.name.find(filter) == std::string::npos)
+            continue;
+        for (const std::string& target : TargetsOf(test)) {
+            ++runs;
+            try {
+                target == "host" ? RunOnHost(test) : RunOnCore(test, target);
+            } catch (const std::exception& failure) {
+                ++failures;
+                std::cout << "FAILED " << path.filename().string() << ':' << test.line << ": " << test.name << " ["
+                          << target << "]\n"
+                          << failure.what() << '\n'
+                          << std::endl;
+            }
+        }
+    }
+    std::cout << runs - failures << " of " << runs << " runs as expected\n";
+    return runs == 0 ? kNothingToRun : failures > 0;
+}
+
+} // namespace
+} // namespace test
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: run_cases FILE.cases [TEXT]\n";
+        return 2;
+    }
+    test::UseTestEnvironment();
+    try {
+        return test::RunFile(argv[1], argc == 3 ? argv[2] : "");
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return 2;
+    }
+}

@@ -1,0 +1,123 @@
+#include "tests/support/case_file.h"
+
+#include "common/text/ascii.h"
+#include "common/text/split.h"
+#include "tests/support/temporary_folder.h"
+
+#include <stdexcept>
+
+namespace test {
+namespace {
+
+constexpr std::string_view kAnyText = "<*>";
+
+// The text that the lines under a "--- " heading go to.
+std::string* FindSection(Case& test, std::string_view heading)
+{
+    if (heading.starts_with("file "))
+        return &test.files[std::string(heading.substr(5))];
+    const std::pair<std::string_view, std::string*> sections[] = {
+        {"setup", &test.setup},   {"program", &test.program}, {"input", &test.input},
+        {"output", &test.output}, {"error", &test.error},     {"session", &test.session},
+    };
+    for (const auto& [name, text] : sections) {
+        if (name == heading)
+            return text;
+    }
+    return nullptr;
+}
+
+bool ApplySetting(Case& test, std::string_view line)
+{
+    std::vector<std::string> words = common::SplitWords(line);
+    if (words.empty() || words[0].starts_with('#'))
+        return true;
+    const std::string key = words[0];
+    words.erase(words.begin());
+    if (key == "engines:")
+        test.engines = words;
+    else if (key == "editions:")
+        test.editions = words;
+    else if (key == "board:")
+        test.board = common::Join(words, " ");
+    else
+        return false;
+    return true;
+}
+
+// The empty lines that set a section off from the next heading are not part of it.
+void DropTrailingEmptyLines(std::string* section)
+{
+    while (section && section->ends_with("\n\n"))
+        section->pop_back();
+}
+
+std::vector<std::string> SignificantLines(std::string_view text)
+{
+    std::vector<std::string> lines = common::SplitLines(common::TrimRight(text));
+    for (std::string& line : lines)
+        line.resize(common::TrimRight(line).size());
+    return lines;
+}
+
+bool LineMatches(std::string_view expected, std::string_view actual)
+{
+    const size_t gap = expected.find(kAnyText);
+    if (gap == expected.npos)
+        return expected == actual;
+    if (!actual.starts_with(expected.substr(0, gap)))
+        return false;
+    for (size_t resume = gap; resume <= actual.size(); ++resume) {
+        if (LineMatches(expected.substr(gap + kAnyText.size()), actual.substr(resume)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<Case> ReadCases(const std::filesystem::path& path)
+{
+    Case shared;
+    std::vector<Case> cases;
+    std::string* section = nullptr;
+    int number = 0;
+    for (const std::string& line : common::SplitLines(GetFile(path))) {
+        ++number;
+        Case& current = cases.empty() ? shared : cases.back();
+        bool understood = true;
+        if (line.starts_with("=== ")) {
+            DropTrailingEmptyLines(section);
+            section = nullptr;
+            cases.push_back(shared);
+            cases.back().name = line.substr(4);
+            cases.back().line = number;
+        } else if (line.starts_with("--- ")) {
+            DropTrailingEmptyLines(section);
+            section = FindSection(current, common::Trim(std::string_view(line).substr(4)));
+            understood = section != nullptr;
+        } else if (section) {
+            *section += line + '\n';
+        } else {
+            understood = ApplySetting(current, line);
+        }
+        if (!understood)
+            throw std::runtime_error(path.string() + ":" + std::to_string(number) + ": not understood: " + line);
+    }
+    return cases;
+}
+
+std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual)
+{
+    const std::vector<std::string> wanted = SignificantLines(expected);
+    const std::vector<std::string> got = SignificantLines(actual);
+    const auto [want, have] = std::ranges::mismatch(wanted, got, LineMatches);
+    if (want == wanted.end() && have == got.end())
+        return std::nullopt;
+    return "line " + std::to_string(want - wanted.begin() + 1) + " differs\n" +
+           "  expected: " + (want == wanted.end() ? "(the end)" : '[' + *want + ']') + "\n" +
+           "  actual:   " + (have == got.end() ? "(the end)" : '[' + *have + ']') + "\n" + "the whole output:\n" +
+           std::string(actual.substr(0, 4000));
+}
+
+} // namespace test

@@ -1,0 +1,35 @@
+// The `.cases` format, which tests/README.md describes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct Case {
+    std::string name;
+    int line = 0;
+
+    std::vector<std::string> engines;
+    std::vector<std::string> editions = {"rp2350"};
+    std::string board = "CorvalisRP2350";
+
+    std::map<std::string, std::string> files;
+    std::string setup;
+    std::string program;
+    std::string input;
+    std::string output;
+    std::string error;
+    std::string session;
+};
+
+// Throws on a line that it does not understand.
+std::vector<Case> ReadCases(const std::filesystem::path& path);
+
+// Nothing when the texts agree, else a report of the first difference.
+std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual);
+
+} // namespace test
