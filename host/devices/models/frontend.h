@@ -1,0 +1,23 @@
+// What the device models and the statements that drive them ask of the device windows.
+#pragma once
+
+#include "host/devices/models/modules.h"
+
+#include <string_view>
+
+namespace host {
+
+// Whether the module's window is shown.
+bool GetModuleFlag(Module module);
+void ShowModuleWindow(Module module, bool shown);
+
+// The Activity log of the Zedu Device window, and the IR Remote's log. Both add the time.
+void AddSimulationLogLine(std::string_view text);
+void AddDeviceLogLine(std::string_view text);
+
+enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
+
+// The Serial Terminal's log; the port is 1 or 2.
+void AppendSerialLog(int port, SerialDirection direction, std::string_view text);
+
+} // namespace host

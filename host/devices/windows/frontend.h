@@ -1,0 +1,16 @@
+// What the device windows, and the boxes above them, ask of the shell.
+#pragma once
+
+#include "host/interpreter/frontend.h"
+
+namespace host {
+
+// After a change of the recent files, the project, the drive folders, the board or the engine.
+void BuildMenuBar();
+
+// After a window was shown or hidden: a module that has come into use gets its menu items.
+void RefreshMenuChecks();
+
+void ShowConsoleWindow(bool shown);
+
+} // namespace host
