@@ -1,0 +1,30 @@
+// The one return stack of GOSUB, SUB and FUNCTION calls and BASIC interrupts. Each frame is also a variable level.
+#pragma once
+
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+inline constexpr int kMaxCallDepth = 50;
+inline constexpr int kCallStackSize = kMaxCallDepth + 2; // an interrupt is never refused
+
+extern Text gosubstack[kCallStackSize]; // the statement to return to; null in the frame of a FUNCTION
+extern Text errorstack[kCallStackSize]; // the calling line
+extern Text substack[kCallStackSize];   // the SUB or FUNCTION statement; null for a GOSUB
+extern int gosubindex;                  // frames in use
+
+// The caller has checked the depth.
+inline void PushCallFrame(Text return_to, Text definition)
+{
+    gosubstack[gosubindex] = return_to;
+    errorstack[gosubindex] = CurrentLinePtr;
+    substack[gosubindex] = definition;
+    ++gosubindex;
+    ++g_LocalIndex;
+}
+
+// Drops the innermost frame with the locals and loops of its level. Its entries stay readable at `gosubindex`.
+void PopCallFrame();
+
+} // namespace fw

@@ -1,0 +1,36 @@
+// Preparing the program and the library for running: finding their routines, TYPEs, labels, fonts and IF blocks.
+// It happens before every prompt and every run, and its results last until the heap is wiped.
+#pragma once
+
+#include "firmware/interpreter/text.h"
+
+namespace fw {
+
+inline constexpr int kMaxRoutines = 512;
+
+// The SUB, FUNCTION and CSUB statements, the library's first. The entry behind the last is null.
+extern Text subfun[kMaxRoutines + 1];
+
+extern bool ProgramValid; // the last preparation succeeded
+
+// Returns 0, or 1 for a faulty program. `report` is for a program about to run: faults that could be passed over
+// count as well, and the statement stream is compiled.
+int PrepareProgram(bool report);
+
+// Prints the fault that the last preparation found, with its line.
+void PrintPreprogramError();
+
+// PrepareProgram(true), printing any fault. True when the program may run.
+bool PrepareForRun();
+
+// The symbol bindings, the name index and the IF table: what a preparation keeps on the heap.
+void FreePreparedTables();
+void RebuildPreparedTables();
+
+// Frees those and the variable chunks, to make room for one large buffer. No variable may exist.
+void HeapReleaseForBuffer();
+
+// Forgets the fonts of the last program, and selects another font if the current one has gone with them.
+void ForgetProgramFonts();
+
+} // namespace fw

@@ -1,0 +1,19 @@
+// Clearing what a run leaves behind.
+#pragma once
+
+namespace fw {
+
+// Empties the FOR, DO and GOSUB stacks.
+void ClearControlStacks();
+
+// The same, and goes back to the outermost level and to the first DATA.
+void ClearStack();
+
+// Everything that RUN resets: files, pins, run-time options, variables and the heap. Without `all`, as for CHAIN,
+// the split of the variable table and the blocks in PSRAM stay.
+void ClearRuntime(bool all);
+
+// The same before another program is stored; the stored one is not erased. Without `full` PSRAM keeps its bytes.
+void ClearProgram(bool full);
+
+} // namespace fw

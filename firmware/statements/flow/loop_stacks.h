@@ -1,0 +1,101 @@
+// The running FOR and DO loops. The compiled stream works on the same entries.
+#pragma once
+
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
+
+namespace fw {
+
+inline constexpr int kMaxLoopDepth = 20;
+
+union LoopNumber {
+    int64_t i;
+    double f;
+};
+
+struct ForStackEntry {
+    Text loop_start; // behind the zero that ends the FOR statement
+    Text next_stmt;  // the command token of its NEXT
+    LoopNumber* var_ptr;
+    uint8_t var_type; // of the variable, the limit and the step
+    uint8_t level;    // the SUB level at which the FOR ran
+    LoopNumber limit;
+    LoopNumber step;
+
+    bool InRange() const
+    {
+        if (var_type == kTypeInteger)
+            return step.i < 0 ? var_ptr->i >= limit.i : var_ptr->i <= limit.i;
+        return !(step.f >= 0 && var_ptr->f > limit.f) && !(step.f < 0 && var_ptr->f < limit.f);
+    }
+
+    // Returns whether the body runs again.
+    bool Advance() const
+    {
+        if (var_type == kTypeInteger)
+            var_ptr->i += step.i;
+        else
+            var_ptr->f += step.f;
+        return InRange();
+    }
+};
+
+// A loop's test that compares one variable with one constant, and so needs no evaluator.
+struct FastTest {
+    enum class State : uint8_t { NotTried, Compiled, Unusable };
+
+    State state;
+    Operator comparison; // with the variable on the left
+    bool until;
+    bool integer_variable;
+    bool integer_constant; // only together with an integer variable
+    int slot;
+    const LoopNumber* variable;
+    LoopNumber constant;
+
+    bool Repeats() const;
+};
+
+struct DoStackEntry {
+    Text cond;      // the test of the DO statement, or null
+    Text loop_stmt; // the command token of its LOOP
+    Text do_stmt;   // the zero that ends the DO statement
+    uint8_t level;
+    bool is_until; // of `cond`
+    FastTest fast;
+};
+
+extern ForStackEntry g_forstack[kMaxLoopDepth];
+extern int g_forindex;
+extern DoStackEntry g_dostack[kMaxLoopDepth];
+extern int g_doindex;
+
+// Both drop the entry that the same loop may have left at this level when a GOTO left it, and check the depth.
+void MakeRoomForFor(const LoopNumber* variable);
+void MakeRoomForDo(Text do_stmt);
+
+// Does the NEXT statement that closes entry `index`. Returns where the loop, or an outer one that the same NEXT
+// closes, starts again; null when they have all ended.
+Text StepForLoops(int index);
+
+// From `start`, the zero that ends a FOR or DO statement: the command token of the statement that closes it, or null.
+Text ForFindNext(Text start, Text variable_name);
+Text DoFindLoop(Text start);
+
+// Drops the loops of this SUB level and deeper.
+inline void CutLoopStacks(int level)
+{
+    while (g_forindex > 0 && g_forstack[g_forindex - 1].level >= level)
+        --g_forindex;
+    while (g_doindex > 0 && g_dostack[g_doindex - 1].level >= level)
+        --g_doindex;
+}
+
+// The variable in this slot is being erased.
+void DoFastForget(int slot);
+
+// The program's text may have changed: forgets where its loops end.
+void ForgetLoopEnds();
+
+} // namespace fw

@@ -1,0 +1,16 @@
+// The generator behind MATH(RAND), which is independent of RND.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+void seedRand(uint32_t seed);
+
+// From 0 up to but not including 1. Seeds itself from the clock when it has no seed.
+double genRand();
+
+// When a run ends or starts.
+void ForgetMathRandomSeed();
+
+} // namespace fw

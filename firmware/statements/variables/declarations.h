@@ -1,0 +1,24 @@
+// What DIM, LOCAL and STATIC share with parameter lists and the statement compiler.
+#pragma once
+
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+// Reads INTEGER, STRING, FLOAT or the name of a TYPE, and returns the position behind it. `type` gets the value type
+// with kTypeExplicit, and g_StructArg the TYPE or -1. Without such a word `type` gets DefaultType, or "Variable type"
+// is raised.
+Text CheckIfTypeSpecified(Text text, int* type, bool allow_default);
+
+// The name of the hidden global behind a STATIC of the running SUB, followed by the variable's suffix. In temporary
+// memory.
+Text StaticVarName(Text variable);
+
+// Declares `variable` at the current SUB level as another name for `global`.
+void StaticLink(Text variable, VarSlot& global);
+
+// Makes a freshly declared variable share the storage, the shape and the size of another.
+void ShareStorage(VarSlot& reference, void* data, const VarSlot& shape);
+
+} // namespace fw

@@ -1,0 +1,18 @@
+// Assignments to a part of a variable.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "firmware/interpreter/arguments.h"
+
+namespace fw {
+
+// The program's 64 flags: FLAG(n) and KX.FLAGS.
+extern uint64_t g_flag;
+
+// What MID$( ) = and LMID( ) = have in common, from the second argument on. `storage` holds a text of `length` bytes;
+// returns its new length.
+int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length);
+
+} // namespace fw
