@@ -81,6 +81,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     return false;
 }
 
+bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset, std::string_view bytes)
+{
+    const int file = TEMP_FAILURE_RETRY(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file < 0)
+        return false;
+    const bool written = lseek(file, 0, SEEK_END) == static_cast<off_t>(file_size) &&
+                         lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0 && WriteAll(file, bytes);
+    return close(file) == 0 && written;
+}
+
 bool IsFile(const std::filesystem::path& path)
 {
     std::error_code ignored;

@@ -10,6 +10,11 @@ namespace fw {
 void DriveFromOutside(unsigned gpio, bool level);
 void ReleaseOutsideDrive(unsigned gpio);
 
+// The frequency of the square wave that the host feeds to the pin; 0 for none. It reaches only the edge interrupts and
+// the PWM counters, never the input level.
+double GeneratorHz(unsigned gpio);
+void SetGeneratorHz(unsigned gpio, double hz);
+
 // The pins that simulated sensors hold low or high; low wins, and neither affects an output.
 extern std::atomic<uint64_t> qln_sens_low;
 extern std::atomic<uint64_t> qln_sens_high;

@@ -1,6 +1,7 @@
 // The GPIO registers whose accesses have side effects. For the firmware and its interrupt work.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace fw {
@@ -38,6 +39,14 @@ uint64_t GpioInputs();
 constexpr uint64_t GpioBit(unsigned gpio)
 {
     return uint64_t{1} << (gpio & 63);
+}
+
+// Calls `action` with each GPIO of the mask, in rising order.
+template <typename Action>
+void ForEachGpio(uint64_t mask, Action action)
+{
+    for (; mask != 0; mask &= mask - 1)
+        action(static_cast<unsigned>(std::countr_zero(mask)));
 }
 
 } // namespace fw

@@ -22,6 +22,7 @@ double qln_chip_ns();
 // For the outermost save_and_disable_interrupts and its restore_interrupts; the calls nest.
 void FreezeChipTime();
 void ThawChipTime();
+bool ChipTimeIsFrozen();
 
 void qln_svt_begin();
 // Waits for host time to catch up, unless the virtual clock is more than 200 ms ahead.
@@ -35,6 +36,9 @@ uint64_t AdvanceVirtualTime(uint64_t us);
 // For interrupt work that replays an edge: time_us_64 answers `us` until the override is cleared.
 void SetEdgeTime(uint64_t us);
 void ClearEdgeTime();
+
+// The edge time, else virtual time (which the read advances), else host time.
+uint64_t FirmwareTimeUs();
 
 // For qln_init: host time starts again at 0.
 void RestartTimeBase();

@@ -34,13 +34,15 @@ public:
             hook->function_(arguments...);
     }
 
-    static void Run(Stage stage, Arguments... arguments)
+    static void RunStages(Stage first, Stage last, Arguments... arguments)
     {
-        for (const Hook* hook = first_; hook; hook = hook->next_) {
-            if (hook->stage_ == stage)
+        for (const Hook* hook = first_; hook && hook->stage_ <= last; hook = hook->next_) {
+            if (hook->stage_ >= first)
                 hook->function_(arguments...);
         }
     }
+
+    static void Run(Stage stage, Arguments... arguments) { RunStages(stage, stage, arguments...); }
 
 private:
     static constinit inline const Hook* first_ = nullptr;
@@ -88,8 +90,8 @@ struct PinChange {
     uint64_t ChangedOutputs() const { return old_out ^ new_out; }
 };
 
-// The devices that watch the pins see every write that changed a level or a direction. The input levels are
-// recomputed between Sensors and Ps2; Ps2 sees the writes that changed nothing as well.
+// The devices that watch the pins see every write that changed an output level. Sensors also sees those that changed
+// only a direction, and Ps2 sees all writes, after the input levels have been recomputed.
 enum class PinWatchStage { Steppers, Ws2812, TmcDrivers, CharacterLcd, IrSend, Sensors, Ps2 };
 using PinWatcher = Hook<PinWatchStage, const PinChange&>;
 

@@ -15,6 +15,6 @@ struct qln_jmp_buf {
 extern "C" [[gnu::returns_twice, gnu::visibility("hidden")]] int qln_setjmp(qln_jmp_buf& buffer);
 
 // A value of 0 arrives as 1. A jump out of interrupt work abandons that tick.
-[[noreturn]] void qln_longjmp(const qln_jmp_buf& buffer, int value);
+extern "C" [[noreturn, gnu::visibility("hidden")]] void qln_longjmp(const qln_jmp_buf& buffer, int value);
 
 } // namespace fw

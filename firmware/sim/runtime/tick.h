@@ -4,13 +4,19 @@
 
 #include <cstdint>
 
+namespace platform {
+struct Interruption;
+}
+
 namespace fw {
 
-// Holds the interrupt work off; the calls nest. Unlike save_and_disable_interrupts, this leaves chip time running.
+inline constexpr uint32_t kTickPeriodUs = 1000;
+
+// Holds the interrupt work off; the calls nest. Unlike save_and_disable_interrupts, this leaves chip time running, and the ticks that fall meanwhile are made up for afterwards.
 void host_irq_disable();
 void host_irq_enable();
 
-// True while the tick has pre-empted the firmware. Only for the firmware and its interrupt work.
+// True while the tick has pre-empted the firmware.
 bool InInterruptWork();
 
 // For a TickStep: once this tick is over, lets the firmware run for `us` microseconds (less than a tick), then calls
@@ -20,11 +26,7 @@ void FollowTickWith(void (*work)(), uint32_t us);
 // One round of interrupt work.
 void hw_irq_tick(uint64_t now);
 
-// For the boot loop, on the firmware thread.
-bool StartTicks();
-void StopTicks();
-void ResetTickState();
-// For a jump that lands in the firmware's own code.
-void AbandonInterruptWork();
+// The firmware thread's handler.
+void OnTickInterruption(const platform::Interruption& interruption);
 
 } // namespace fw

@@ -71,6 +71,11 @@ inline constexpr uint32_t GPIO_IRQ_EDGE_FALL = 4;
 inline constexpr uint32_t GPIO_IRQ_EDGE_RISE = 8;
 inline constexpr uint32_t GPIO_IRQ_EDGE_BOTH = GPIO_IRQ_EDGE_FALL | GPIO_IRQ_EDGE_RISE;
 
+constexpr uint32_t EdgeTo(bool level)
+{
+    return level ? GPIO_IRQ_EDGE_RISE : GPIO_IRQ_EDGE_FALL;
+}
+
 using GpioCallback = void (*)(unsigned gpio, uint32_t events);
 
 void gpio_set_irq_enabled(unsigned gpio, uint32_t events, bool on);
@@ -84,5 +89,7 @@ void gpio_acknowledge_irq(unsigned gpio, uint32_t events);
 // For simulated devices, as interrupt work: whether the firmware listens for the edge, and its delivery if so.
 bool IsGpioEdgeEnabled(unsigned gpio, uint32_t edge);
 void RaiseGpioEdge(unsigned gpio, uint32_t edge);
+// For the input computation, with interrupts held off.
+void LatchGpioEdge(unsigned gpio, uint32_t edge);
 
 } // namespace fw

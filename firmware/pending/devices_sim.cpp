@@ -1,0 +1,28 @@
+// Not built yet: exports that answer as if nothing were attached.
+#include "firmware/sim/core_api.h"
+
+// clang-format off
+int qln_lcd_pins(int*) { return 0; }
+int qln_charlcd_read(int16_t*, int) { return 0; }
+int qln_keypad_get(int*, int, int*, int*) { return 0; }
+int qln_ir_key(int, int) { return 0; }
+void qln_ir_loop(int) {}
+int qln_ir_sent(int*, int) { return 0; }
+int qln_wii(int, int, int, int, int, int, int, int) { return 0; }
+int qln_com_open(int) { return 0; }
+int qln_com_read(int, char*, int) { return 0; }
+int qln_com_write(int, const char*, int) { return 0; }
+void qln_serialrx_pin(int, int) {}
+int qln_serialrx_send(const char*, int) { return 0; }
+void qln_sensor_pin(int, int, int) {}
+int qln_sensor_values(int, int, int, int) { return 0; }
+int qln_pulse_width(int) { return 0; }
+void qln_camera(int) {}
+int qln_camera_frame(const uint16_t*, int, int) { return 0; }
+int qln_camera_info(int*) { return 0; }
+int qln_camera_state(int*) { return 0; }
+int qln_stepper_set(int, int, int, int, int, int) { return -1; }
+int qln_stepper_pos(int) { return 0; }
+void qln_stepper_zero(int) {}
+int qln_tmc_get(int, uint32_t*, int*, int*) { return 0; }
+int qln_ws2812_get(int, void*, int, int*, int*) { return 0; }

@@ -1,0 +1,5 @@
+// Not built yet: exports that answer as if nothing were attached.
+#include "firmware/sim/core_api.h"
+
+// clang-format off
+void qln_audio_mute(int) {}

@@ -1,0 +1,164 @@
+#include "firmware/sim/runtime/clocks.h"
+
+#include "firmware/sim/chip/systick.h"
+#include "firmware/sim/runtime/hooks.h"
+#include "firmware/sim/runtime/kept.h"
+#include "firmware/sim/runtime/reboot.h"
+#include "firmware/sim/runtime/tick.h"
+#include "firmware/sim/sdk/clocks.h"
+#include "firmware/sim/sdk/time.h"
+#include "platform/preemption.h"
+
+namespace fw {
+namespace {
+
+// The PC wakes a sleeper late, so waits shorter than this, and the end of longer ones, are spun.
+constexpr uint64_t kShortestSleepUs = 2000;
+constexpr uint64_t kMaxVirtualCatchUpUs = 200'000;
+
+QLN_KEPT uint64_t time_base = 0;
+
+int s_chip_off = 0;
+double s_chip_off_ns = 0;
+uint64_t s_chip_off_ticks = 0;
+double s_chip_extra_ns = 0;
+
+struct VirtualClock {
+    bool s_svt_on = false;
+    uint64_t s_svt = 0;
+};
+VirtualClock firmware_clock;
+VirtualClock other_clock;
+
+bool s_vt_on = false;
+uint64_t s_vt = 0;
+
+VirtualClock& OwnClock()
+{
+    return OnFirmwareThread() ? firmware_clock : other_clock;
+}
+
+double RunningChipNs()
+{
+    return static_cast<double>(host_time_us()) * 1000 + s_chip_extra_ns;
+}
+
+double FrozenChipNs()
+{
+    return s_chip_off_ns + static_cast<double>(SysTickCycles() - s_chip_off_ticks) * 1e9 / clock_get_hz(clk_sys);
+}
+
+} // namespace
+
+void RestartTimeBase()
+{
+    time_base = platform::MonotonicMicroseconds();
+}
+
+uint64_t host_time_us()
+{
+    return platform::MonotonicMicroseconds() - time_base;
+}
+
+uint64_t host_sleep_us(uint64_t us)
+{
+    const uint64_t start = host_time_us();
+    uint64_t now = start;
+    while (now - start < us) {
+        host_check_reset();
+        if (us - (now - start) >= kShortestSleepUs)
+            platform::SleepAtMost(kTickPeriodUs);
+        else
+            __builtin_ia32_pause();
+        now = host_time_us();
+    }
+    return now;
+}
+
+void host_idle()
+{
+    // The next tick ends the sleep, which spares the PC a second wake-up in each millisecond.
+    if (OnFirmwareThread())
+        platform::SleepAtMost(2 * kTickPeriodUs);
+}
+
+double qln_chip_ns()
+{
+    return ChipTimeIsFrozen() ? FrozenChipNs() : RunningChipNs();
+}
+
+void FreezeChipTime()
+{
+    if (s_chip_off++ > 0)
+        return;
+    s_chip_off_ns = RunningChipNs();
+    s_chip_off_ticks = SysTickCycles();
+}
+
+void ThawChipTime()
+{
+    if (s_chip_off > 0 && --s_chip_off == 0)
+        s_chip_extra_ns += FrozenChipNs() - RunningChipNs();
+}
+
+bool ChipTimeIsFrozen()
+{
+    return s_chip_off > 0;
+}
+
+void qln_svt_begin()
+{
+    VirtualClock& clock = OwnClock();
+    if (!clock.s_svt_on)
+        clock = {true, host_time_us()};
+}
+
+void qln_svt_end()
+{
+    VirtualClock& clock = OwnClock();
+    if (!clock.s_svt_on)
+        return;
+    clock.s_svt_on = false;
+    if (clock.s_svt <= host_time_us() + kMaxVirtualCatchUpUs)
+        busy_wait_until(clock.s_svt);
+}
+
+uint64_t qln_svt_now()
+{
+    return qln_svt_on() ? OwnClock().s_svt : host_time_us();
+}
+
+bool qln_svt_on()
+{
+    return OwnClock().s_svt_on;
+}
+
+uint64_t AdvanceVirtualTime(uint64_t us)
+{
+    const uint64_t now = OwnClock().s_svt += us;
+    VirtualTimeHook::Run(VirtualTimeEvent::Advanced, now);
+    return now;
+}
+
+void SetEdgeTime(uint64_t us)
+{
+    s_vt = us;
+    s_vt_on = true;
+}
+
+void ClearEdgeTime()
+{
+    s_vt_on = false;
+}
+
+uint64_t FirmwareTimeUs()
+{
+    if (s_vt_on && InInterruptWork())
+        return s_vt;
+    if (!qln_svt_on())
+        return host_time_us();
+    VirtualTimeHook::Run(VirtualTimeEvent::BeforeRead, qln_svt_now());
+    return qln_svt_on() ? AdvanceVirtualTime(1) : host_time_us();
+}
+
+} // namespace fw

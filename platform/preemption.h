@@ -1,0 +1,41 @@
+// A thread that runs on stacks of the caller's choice and can be interrupted between any two instructions, as a
+// processor is. There is one such thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+struct Interruption {
+    enum class Source { Periodic, OneShot };
+
+    Source source;
+    int periods; // that have passed since the last periodic interruption: more than 1 when the thread was kept waiting
+    uintptr_t instruction_pointer; // of the code that was interrupted
+    uintptr_t stack_pointer;
+};
+
+struct PreemptedThread {
+    void (*body)();
+    // Runs on the thread itself, on `handler_stack`. It can be interrupted in turn, and may leave by a long jump.
+    // System calls that it interrupts are restarted, except for sleeps and polls.
+    void (*handler)(const Interruption& interruption);
+    uint32_t period_us;
+    std::span<uint8_t> stack;
+    std::span<uint8_t> handler_stack; // also serves the thread's fault handler
+};
+
+[[nodiscard]] bool StartPreemptedThread(const PreemptedThread& thread);
+// Waits for the body to return, and gives the process its previous signal handling back.
+void JoinPreemptedThread();
+
+// For the thread and its handler: one more interruption, after the delay.
+void InterruptOnceAfter(uint32_t delay_us);
+
+// These two are safe in a handler.
+uint64_t MonotonicMicroseconds();
+// An interruption cuts the sleep short.
+void SleepAtMost(uint32_t us);
+
+} // namespace platform
