@@ -22,7 +22,8 @@ enum class FileAccess {
                                        FileAccess access = FileAccess::Usual);
 
 // Overwrites part of an existing file. False when the file is not exactly `file_size` bytes long, or cannot be written.
-[[nodiscard]] bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset, std::string_view bytes);
+[[nodiscard]] bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset,
+                             std::string_view bytes);
 
 // These never throw: what cannot be examined is neither.
 bool IsFile(const std::filesystem::path& path);

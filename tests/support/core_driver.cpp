@@ -80,7 +80,8 @@ void CoreDriver::Load()
 {
     if (g_library)
         throw std::logic_error("a core is loaded already");
-    g_library = dlopen(CoreLibraryPath(edition_).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto path = options_.library.empty() ? CoreLibraryPath(edition_) : options_.library;
+    g_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!g_library)
         throw std::runtime_error(dlerror());
 }

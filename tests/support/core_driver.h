@@ -26,8 +26,9 @@ namespace test {
 std::filesystem::path CoreLibraryPath(std::string_view edition);
 
 struct CoreOptions {
-    bool large_package = false; // the RP2350 with 48 GPIOs
-    bool start = true;          // else the library is only loaded, until Start()
+    bool large_package = false;    // the RP2350 with 48 GPIOs
+    bool start = true;             // else the library is only loaded, until Start()
+    std::filesystem::path library; // in place of the edition's own
 };
 
 struct Frame {

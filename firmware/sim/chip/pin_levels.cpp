@@ -26,10 +26,16 @@ std::atomic<uint64_t> s_ext_val = 0;
 // Each wire is the mask of its two ends; 0 is a free slot.
 constinit std::array<std::atomic<uint64_t>, 16> wires{};
 
-bool IsGpio(int gp) { return gp >= 0 && gp < kMaxGpios; }
+bool IsGpio(int gp)
+{
+    return gp >= 0 && gp < kMaxGpios;
+}
 
 // `levels`, with the bits of `mask` taken from `values`.
-uint64_t Overlay(uint64_t levels, uint64_t mask, uint64_t values) { return (levels & ~mask) | (values & mask); }
+uint64_t Overlay(uint64_t levels, uint64_t mask, uint64_t values)
+{
+    return (levels & ~mask) | (values & mask);
+}
 
 uint64_t PulledUp()
 {
@@ -70,14 +76,18 @@ void DriveFromOutside(unsigned gpio, bool level)
     s_ext_mask |= GpioBit(gpio);
 }
 
-void ReleaseOutsideDrive(unsigned gpio) { s_ext_mask &= ~GpioBit(gpio); }
+void ReleaseOutsideDrive(unsigned gpio)
+{
+    s_ext_mask &= ~GpioBit(gpio);
+}
 
 void qln_gpio_update_in()
 {
     // A tick in between would have its fresher levels overwritten, and edges latched that never happened.
     host_irq_disable();
     const uint64_t levels = ComputeInputs();
-    ForEachGpio(levels ^ GpioInputs(), [levels](unsigned gpio) { LatchGpioEdge(gpio, EdgeTo(levels & GpioBit(gpio))); });
+    ForEachGpio(levels ^ GpioInputs(),
+                [levels](unsigned gpio) { LatchGpioEdge(gpio, EdgeTo(levels & GpioBit(gpio))); });
     sio_gpio_in() = static_cast<uint32_t>(levels);
     sio_gpio_hi_in() = static_cast<uint32_t>(levels >> 32);
     host_irq_enable();

@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kOpsPerBank = static_cast<int>(SioOp::HiOutSet);
 
-uint64_t Join(uint32_t low, uint32_t high) { return uint64_t{high & 0xFFFF} << 32 | low; }
+uint64_t Join(uint32_t low, uint32_t high)
+{
+    return uint64_t{high & 0xFFFF} << 32 | low;
+}
 
 void Apply(SioOp op, uint32_t mask)
 {
@@ -65,11 +68,26 @@ void SioWriteAll(SioOp op, uint64_t mask)
         qln_sio_write(static_cast<SioOp>(static_cast<int>(op) + kOpsPerBank), high);
 }
 
-uint32_t qln_sio_in() { return ReadInputs(GpioBank::Low); }
-uint32_t qln_sio_hi_in() { return ReadInputs(GpioBank::High); }
+uint32_t qln_sio_in()
+{
+    return ReadInputs(GpioBank::Low);
+}
+uint32_t qln_sio_hi_in()
+{
+    return ReadInputs(GpioBank::High);
+}
 
-uint64_t GpioOutputs() { return Join(sio_gpio_out(), sio_gpio_hi_out()); }
-uint64_t GpioDirections() { return Join(sio_gpio_oe(), sio_gpio_hi_oe()); }
-uint64_t GpioInputs() { return Join(sio_gpio_in(), sio_gpio_hi_in()); }
+uint64_t GpioOutputs()
+{
+    return Join(sio_gpio_out(), sio_gpio_hi_out());
+}
+uint64_t GpioDirections()
+{
+    return Join(sio_gpio_oe(), sio_gpio_hi_oe());
+}
+uint64_t GpioInputs()
+{
+    return Join(sio_gpio_in(), sio_gpio_hi_in());
+}
 
 } // namespace fw

@@ -30,7 +30,8 @@ void RunGenerator(unsigned gpio, uint64_t elapsed_us)
     if (hz <= 0 || !IsGpioEdgeEnabled(gpio, GPIO_IRQ_EDGE_BOTH))
         return;
     // Edges beyond the limit are lost: saved up, they would go on arriving long after the frequency was lowered.
-    generator.edges_due = std::min(generator.edges_due + 2 * hz * static_cast<double>(elapsed_us) / 1e6, kMaxEdgesPerTick);
+    generator.edges_due =
+        std::min(generator.edges_due + 2 * hz * static_cast<double>(elapsed_us) / 1e6, kMaxEdgesPerTick);
     for (; generator.edges_due >= 1; --generator.edges_due) {
         generator.level = !generator.level;
         RaiseGpioEdge(gpio, EdgeTo(generator.level));
@@ -49,7 +50,13 @@ const TickStep kStep{TickStage::FrequencyGenerators, RunGenerators};
 
 } // namespace
 
-double GeneratorHz(unsigned gpio) { return generators[gpio].hz; }
-void SetGeneratorHz(unsigned gpio, double hz) { generators[gpio].hz = hz; }
+double GeneratorHz(unsigned gpio)
+{
+    return generators[gpio].hz;
+}
+void SetGeneratorHz(unsigned gpio, double hz)
+{
+    generators[gpio].hz = hz;
+}
 
 } // namespace fw

@@ -18,6 +18,9 @@ SysTickRegisters& qln_systick()
     return s_systick;
 }
 
-uint64_t SysTickCycles() { return s_systick_ticks; }
+uint64_t SysTickCycles()
+{
+    return s_systick_ticks;
+}
 
 } // namespace fw

@@ -72,11 +72,26 @@ void boot_loop()
     }
 }
 
-void SetStopRequested(bool requested) { g_quit = requested; }
-bool FirmwareIsRunning() { return g_running; }
-bool RebootOrStopPending() { return g_reset_req || g_quit; }
-bool host_watchdog_rebooted() { return g_watchdog_reboot != RebootKind::Plain; }
-bool IsRp2350B() { return booted_as_package_b; }
+void SetStopRequested(bool requested)
+{
+    g_quit = requested;
+}
+bool FirmwareIsRunning()
+{
+    return g_running;
+}
+bool RebootOrStopPending()
+{
+    return g_reset_req || g_quit;
+}
+bool host_watchdog_rebooted()
+{
+    return g_watchdog_reboot != RebootKind::Plain;
+}
+bool IsRp2350B()
+{
+    return booted_as_package_b;
+}
 
 void RebootNow(RebootKind kind)
 {
@@ -109,9 +124,18 @@ void EnforceOverdueRequest(uintptr_t instruction_pointer)
 
 } // namespace fw
 
-void qln_reset() { fw::host_request_reboot(fw::RebootKind::Plain); }
-int qln_is_running() { return fw::g_running; }
-int qln_boot_count() { return fw::g_boot_count; }
+void qln_reset()
+{
+    fw::host_request_reboot(fw::RebootKind::Plain);
+}
+int qln_is_running()
+{
+    return fw::g_running;
+}
+int qln_boot_count()
+{
+    return fw::g_boot_count;
+}
 
 int qln_set_rp2350b(int on)
 {

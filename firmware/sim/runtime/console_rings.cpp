@@ -34,9 +34,18 @@ bool TryPut(char c)
 
 } // namespace
 
-int host_rx_available() { return g_rx.Count(); }
-int host_rx_read(char* buffer, int n) { return g_rx.Read(buffer, n); }
-int host_tx_space() { return g_tx.Space(); }
+int host_rx_available()
+{
+    return g_rx.Count();
+}
+int host_rx_read(char* buffer, int n)
+{
+    return g_rx.Read(buffer, n);
+}
+int host_tx_space()
+{
+    return g_tx.Space();
+}
 
 void host_tx_put(char c)
 {

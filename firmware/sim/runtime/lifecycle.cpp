@@ -81,7 +81,8 @@ int qln_init(const char* flash_path)
         return Fail(QLN_INIT_STILL_RUNNING, "qln_init while the core is running: call qln_stop first");
     RestartTimeBase();
     if (!LibraryLiesBelow4Gb())
-        return Fail(QLN_INIT_BAD_ADDRESS, "The library was loaded above 4 GB: firmware addresses would not fit in 32 bits");
+        return Fail(QLN_INIT_BAD_ADDRESS,
+                    "The library was loaded above 4 GB: firmware addresses would not fit in 32 bits");
     if (!find_sections())
         return Fail(QLN_INIT_NO_SECTIONS, "firmware sections not found");
     if (!MapChipMemory())
@@ -117,5 +118,11 @@ void qln_stop()
     LifecycleHook::Run(Lifecycle::Stopped);
 }
 
-const char* qln_last_error() { return g_last_error; }
-const char* qln_build_info() { return fw_build_info(); }
+const char* qln_last_error()
+{
+    return g_last_error;
+}
+const char* qln_build_info()
+{
+    return fw_build_info();
+}

@@ -112,7 +112,10 @@ bool MapChipMemory()
     return true;
 }
 
-bool ChipMemoryIsMapped() { return mapped_blocks == kBlocks.size(); }
+bool ChipMemoryIsMapped()
+{
+    return mapped_blocks == kBlocks.size();
+}
 
 void UnmapChipMemory()
 {

@@ -26,11 +26,23 @@ QLN_KEPT_ZEROED GuardedStack<kInterruptStackSize> interrupt_stack;
 
 } // namespace
 
-std::span<uint8_t> FirmwareStack() { return firmware_stack.area; }
-std::span<uint8_t> InterruptStack() { return interrupt_stack.area; }
+std::span<uint8_t> FirmwareStack()
+{
+    return firmware_stack.area;
+}
+std::span<uint8_t> InterruptStack()
+{
+    return interrupt_stack.area;
+}
 
-bool IsOnFirmwareStack(uintptr_t address) { return firmware_stack.Holds(address); }
-bool IsOnInterruptStack(uintptr_t address) { return interrupt_stack.Holds(address); }
+bool IsOnFirmwareStack(uintptr_t address)
+{
+    return firmware_stack.Holds(address);
+}
+bool IsOnInterruptStack(uintptr_t address)
+{
+    return interrupt_stack.Holds(address);
+}
 
 void GuardStacks()
 {
@@ -38,11 +50,26 @@ void GuardStacks()
     platform::MakeGuardPages(interrupt_stack.guard, kGuardSize);
 }
 
-uint8_t* StackAreaStart() { return firmware_stack.area; }
-uint8_t* StackLimit() { return firmware_stack.area + kBelowStackLimit; }
-uint8_t* StackTop() { return firmware_stack.area + kFirmwareStackSize; }
+uint8_t* StackAreaStart()
+{
+    return firmware_stack.area;
+}
+uint8_t* StackLimit()
+{
+    return firmware_stack.area + kBelowStackLimit;
+}
+uint8_t* StackTop()
+{
+    return firmware_stack.area + kFirmwareStackSize;
+}
 
-bool OnFirmwareThread() { return IsOnFirmwareStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0))); }
-bool InInterruptWork() { return IsOnInterruptStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0))); }
+bool OnFirmwareThread()
+{
+    return IsOnFirmwareStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+}
+bool InInterruptWork()
+{
+    return IsOnInterruptStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+}
 
 } // namespace fw

@@ -12,7 +12,8 @@ namespace fw {
 
 inline constexpr uint32_t kTickPeriodUs = 1000;
 
-// Holds the interrupt work off; the calls nest. Unlike save_and_disable_interrupts, this leaves chip time running, and the ticks that fall meanwhile are made up for afterwards.
+// Holds the interrupt work off; the calls nest. Unlike save_and_disable_interrupts, this leaves chip time running, and
+// the ticks that fall meanwhile are made up for afterwards.
 void host_irq_disable();
 void host_irq_enable();
 

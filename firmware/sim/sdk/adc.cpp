@@ -28,12 +28,21 @@ void PowerOn()
 
 const LifecycleHook kPowerOn{Lifecycle::PowerOn, PowerOn};
 
-void SetControlBit(uint32_t bit, bool on) { hw_write_masked(adc_hw().cs, on ? bit : 0, bit); }
+void SetControlBit(uint32_t bit, bool on)
+{
+    hw_write_masked(adc_hw().cs, on ? bit : 0, bit);
+}
 
 } // namespace
 
-int AdcFirstGpio() { return IsRp2350B() ? 40 : 26; }
-int AdcTemperatureChannel() { return IsRp2350B() ? 8 : 4; }
+int AdcFirstGpio()
+{
+    return IsRp2350B() ? 40 : 26;
+}
+int AdcTemperatureChannel()
+{
+    return IsRp2350B() ? 8 : 4;
+}
 
 void adc_init()
 {
@@ -52,8 +61,14 @@ void adc_set_round_robin(unsigned channel_mask)
     hw_write_masked(adc_hw().cs, channel_mask << AdcRegisters::kRoundRobinShift, AdcRegisters::kRoundRobinMask);
 }
 
-void adc_set_temp_sensor_enabled(bool on) { SetControlBit(AdcRegisters::kTemperatureSensor, on); }
-void adc_run(bool on) { SetControlBit(AdcRegisters::kStartMany, on); }
+void adc_set_temp_sensor_enabled(bool on)
+{
+    SetControlBit(AdcRegisters::kTemperatureSensor, on);
+}
+void adc_run(bool on)
+{
+    SetControlBit(AdcRegisters::kStartMany, on);
+}
 
 uint16_t adc_read()
 {
@@ -67,7 +82,10 @@ void qln_adc_start()
     SetControlBit(AdcRegisters::kReady, true);
 }
 
-uint16_t qln_adc_value(unsigned channel) { return channel < kAdcChannels ? s_adc[channel].load() : 0; }
+uint16_t qln_adc_value(unsigned channel)
+{
+    return channel < kAdcChannels ? s_adc[channel].load() : 0;
+}
 
 } // namespace fw
 

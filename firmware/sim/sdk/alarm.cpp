@@ -94,7 +94,10 @@ const TickStep kStep{TickStage::Alarms, FireDueAlarms};
 
 } // namespace
 
-AlarmPool* alarm_pool_get_default() { return &pool; }
+AlarmPool* alarm_pool_get_default()
+{
+    return &pool;
+}
 
 AlarmId alarm_pool_add_alarm_at(AlarmPool*, uint64_t due_us, AlarmCallback callback, void* user_data, bool)
 {
@@ -120,6 +123,9 @@ bool alarm_pool_cancel_alarm(AlarmPool*, AlarmId id)
     return slot != nullptr;
 }
 
-bool cancel_repeating_timer(RepeatingTimer* timer) { return alarm_pool_cancel_alarm(timer->pool, timer->alarm_id); }
+bool cancel_repeating_timer(RepeatingTimer* timer)
+{
+    return alarm_pool_cancel_alarm(timer->pool, timer->alarm_id);
+}
 
 } // namespace fw

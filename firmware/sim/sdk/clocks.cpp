@@ -19,7 +19,10 @@ constexpr ClockTable PowerOnClocks()
 constinit ClockTable s_clk_hz = PowerOnClocks();
 int s_vreg = 0;
 
-bool Exists(int clock) { return clock >= 0 && clock < std::ssize(s_clk_hz); }
+bool Exists(int clock)
+{
+    return clock >= 0 && clock < std::ssize(s_clk_hz);
+}
 
 } // namespace
 
@@ -30,7 +33,10 @@ bool clock_configure(int clock, uint32_t, uint32_t, uint32_t, uint32_t hz)
     return true;
 }
 
-uint32_t clock_get_hz(int clock) { return Exists(clock) ? s_clk_hz[clock] : 0; }
+uint32_t clock_get_hz(int clock)
+{
+    return Exists(clock) ? s_clk_hz[clock] : 0;
+}
 
 bool check_sys_clock_khz(uint32_t khz, uint32_t* vco_hz, uint32_t* divider1, uint32_t* divider2)
 {
@@ -50,7 +56,13 @@ void set_sys_clock_pll(uint32_t vco_hz, uint32_t divider1, uint32_t divider2)
     s_clk_hz[clk_sys] = s_clk_hz[clk_peri] = khz * 1000;
 }
 
-void vreg_set_voltage(int code) { s_vreg = code; }
-int vreg_get_voltage() { return s_vreg; }
+void vreg_set_voltage(int code)
+{
+    s_vreg = code;
+}
+int vreg_get_voltage()
+{
+    return s_vreg;
+}
 
 } // namespace fw

@@ -16,8 +16,14 @@ std::atomic<GpioCallback> s_gpio_cb = nullptr;
 uint64_t s_last_in = 0;
 
 // Each GPIO has four bits in the raw interrupt registers.
-Register& EventRegister(unsigned gpio) { return gpio_raw_interrupts(gpio / 8); }
-unsigned EventShift(unsigned gpio) { return gpio % 8 * 4; }
+Register& EventRegister(unsigned gpio)
+{
+    return gpio_raw_interrupts(gpio / 8);
+}
+unsigned EventShift(unsigned gpio)
+{
+    return gpio % 8 * 4;
+}
 
 void DeliverEdges(uint64_t)
 {
@@ -39,7 +45,10 @@ void gpio_init(unsigned gpio)
     gpio_set_function(gpio, GpioFunction::Sio);
 }
 
-void gpio_deinit(unsigned gpio) { gpio_set_function(gpio, GpioFunction::None); }
+void gpio_deinit(unsigned gpio)
+{
+    gpio_set_function(gpio, GpioFunction::None);
+}
 
 void gpio_set_function(unsigned gpio, GpioFunction function)
 {
@@ -51,11 +60,26 @@ GpioFunction gpio_get_function(unsigned gpio)
     return static_cast<GpioFunction>(gpio_control(gpio).ctrl & GpioControl::kFunctionMask);
 }
 
-void gpio_set_dir(unsigned gpio, bool out) { SioWriteAll(out ? SioOp::OeSet : SioOp::OeClear, GpioBit(gpio)); }
-void gpio_put(unsigned gpio, bool level) { SioWriteAll(level ? SioOp::OutSet : SioOp::OutClear, GpioBit(gpio)); }
-void gpio_toggle(unsigned gpio) { SioWriteAll(SioOp::OutToggle, GpioBit(gpio)); }
-bool gpio_get(unsigned gpio) { return (gpio < 32 ? qln_sio_in() : qln_sio_hi_in()) >> gpio % 32 & 1; }
-bool gpio_get_out_level(unsigned gpio) { return GpioOutputs() & GpioBit(gpio); }
+void gpio_set_dir(unsigned gpio, bool out)
+{
+    SioWriteAll(out ? SioOp::OeSet : SioOp::OeClear, GpioBit(gpio));
+}
+void gpio_put(unsigned gpio, bool level)
+{
+    SioWriteAll(level ? SioOp::OutSet : SioOp::OutClear, GpioBit(gpio));
+}
+void gpio_toggle(unsigned gpio)
+{
+    SioWriteAll(SioOp::OutToggle, GpioBit(gpio));
+}
+bool gpio_get(unsigned gpio)
+{
+    return (gpio < 32 ? qln_sio_in() : qln_sio_hi_in()) >> gpio % 32 & 1;
+}
+bool gpio_get_out_level(unsigned gpio)
+{
+    return GpioOutputs() & GpioBit(gpio);
+}
 
 void gpio_set_input_enabled(unsigned gpio, bool on)
 {
@@ -85,7 +109,10 @@ void gpio_set_irq_enabled_with_callback(unsigned gpio, uint32_t events, bool on,
         s_gpio_cb = callback;
 }
 
-uint32_t gpio_get_latched_edges(unsigned gpio) { return EventRegister(gpio) >> EventShift(gpio) & GPIO_IRQ_EDGE_BOTH; }
+uint32_t gpio_get_latched_edges(unsigned gpio)
+{
+    return EventRegister(gpio) >> EventShift(gpio) & GPIO_IRQ_EDGE_BOTH;
+}
 
 void gpio_acknowledge_irq(unsigned gpio, uint32_t events)
 {
@@ -93,7 +120,10 @@ void gpio_acknowledge_irq(unsigned gpio, uint32_t events)
     __atomic_fetch_and(&EventRegister(gpio), ~(events << EventShift(gpio)), __ATOMIC_RELAXED);
 }
 
-void LatchGpioEdge(unsigned gpio, uint32_t edge) { hw_set_bits(EventRegister(gpio), edge << EventShift(gpio)); }
+void LatchGpioEdge(unsigned gpio, uint32_t edge)
+{
+    hw_set_bits(EventRegister(gpio), edge << EventShift(gpio));
+}
 
 bool IsGpioEdgeEnabled(unsigned gpio, uint32_t edge)
 {

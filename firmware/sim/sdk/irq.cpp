@@ -15,7 +15,10 @@ struct Line {
 
 constinit std::array<Line, 64> lines;
 
-bool Exists(int irq) { return irq >= 0 && irq < std::ssize(lines); }
+bool Exists(int irq)
+{
+    return irq >= 0 && irq < std::ssize(lines);
+}
 
 } // namespace
 
@@ -46,7 +49,13 @@ void irq_set_enabled(int irq, bool on)
         lines[irq].enabled = on;
 }
 
-IrqHandler irq_get_exclusive_handler(int irq) { return Exists(irq) ? lines[irq].handler.load() : nullptr; }
-bool irq_is_enabled(int irq) { return Exists(irq) && lines[irq].enabled; }
+IrqHandler irq_get_exclusive_handler(int irq)
+{
+    return Exists(irq) ? lines[irq].handler.load() : nullptr;
+}
+bool irq_is_enabled(int irq)
+{
+    return Exists(irq) && lines[irq].enabled;
+}
 
 } // namespace fw

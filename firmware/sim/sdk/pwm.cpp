@@ -15,9 +15,18 @@ namespace {
 constexpr int kDividerSteps = 16;
 constexpr uint32_t kDividerMask = 0xFFF;
 
-void SetControlBit(unsigned slice, uint32_t bit, bool on) { hw_write_masked(pwm_hw().slice[slice].csr, on ? bit : 0, bit); }
-int LevelShift(PwmChannel channel) { return channel == PwmChannel::B ? 16 : 0; }
-int WholeNanoseconds(double ns) { return static_cast<int>(std::min<double>(std::round(ns), INT_MAX)); }
+void SetControlBit(unsigned slice, uint32_t bit, bool on)
+{
+    hw_write_masked(pwm_hw().slice[slice].csr, on ? bit : 0, bit);
+}
+int LevelShift(PwmChannel channel)
+{
+    return channel == PwmChannel::B ? 16 : 0;
+}
+int WholeNanoseconds(double ns)
+{
+    return static_cast<int>(std::min<double>(std::round(ns), INT_MAX));
+}
 
 } // namespace
 
@@ -68,7 +77,10 @@ void pwm_set_output_polarity(unsigned slice, bool invert_a, bool invert_b)
     SetControlBit(slice, PwmSlice::kInvertB, invert_b);
 }
 
-void pwm_set_phase_correct(unsigned slice, bool on) { SetControlBit(slice, PwmSlice::kPhaseCorrect, on); }
+void pwm_set_phase_correct(unsigned slice, bool on)
+{
+    SetControlBit(slice, PwmSlice::kPhaseCorrect, on);
+}
 
 void pwm_set_irq_enabled(int line, unsigned slice, bool on)
 {
@@ -95,7 +107,8 @@ int qln_pwm_get(int gp, int* period_ns, int* high_ns)
     if (control & (channel == PwmChannel::B ? PwmSlice::kInvertB : PwmSlice::kInvertA))
         high = period - high;
 
-    const double count_ns = PwmDivider(number) * (control & PwmSlice::kPhaseCorrect ? 2 : 1) * 1e9 / clock_get_hz(clk_sys);
+    const double count_ns =
+        PwmDivider(number) * (control & PwmSlice::kPhaseCorrect ? 2 : 1) * 1e9 / clock_get_hz(clk_sys);
     if (period_ns)
         *period_ns = WholeNanoseconds(period * count_ns);
     if (high_ns)

@@ -26,8 +26,14 @@ void watchdog_enable(uint32_t delay_ms, bool)
         host_request_reboot(RebootKind::Watchdog);
 }
 
-void watchdog_disable() { hw_clear_bits(watchdog_ctrl(), kWatchdogEnable); }
-bool watchdog_caused_reboot() { return host_watchdog_rebooted(); }
+void watchdog_disable()
+{
+    hw_clear_bits(watchdog_ctrl(), kWatchdogEnable);
+}
+bool watchdog_caused_reboot()
+{
+    return host_watchdog_rebooted();
+}
 
 void panic(const char* message)
 {
@@ -38,7 +44,10 @@ void panic(const char* message)
     RebootNow(RebootKind::Plain);
 }
 
-void rom_reset_usb_boot(uint32_t, uint32_t) { RebootNow(RebootKind::Plain); }
+void rom_reset_usb_boot(uint32_t, uint32_t)
+{
+    RebootNow(RebootKind::Plain);
+}
 
 // xorshift64
 uint32_t get_rand_32()
@@ -73,7 +82,13 @@ bool mutex_try_enter(Mutex* mutex, uint32_t* owner)
     return false;
 }
 
-void multicore_launch_core1_with_stack(Core1Entry entry, uint32_t*, size_t) { core1_entry = entry; }
-Core1Entry LaunchedCore1Entry() { return core1_entry; }
+void multicore_launch_core1_with_stack(Core1Entry entry, uint32_t*, size_t)
+{
+    core1_entry = entry;
+}
+Core1Entry LaunchedCore1Entry()
+{
+    return core1_entry;
+}
 
 } // namespace fw

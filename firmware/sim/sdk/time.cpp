@@ -20,8 +20,14 @@ const bool kSkipSettling = SkipSettlingRequested();
 
 } // namespace
 
-uint64_t time_us_64() { return FirmwareTimeUs(); }
-uint32_t time_us_32() { return static_cast<uint32_t>(host_time_us()); }
+uint64_t time_us_64()
+{
+    return FirmwareTimeUs();
+}
+uint32_t time_us_32()
+{
+    return static_cast<uint32_t>(host_time_us());
+}
 
 void busy_wait_us(uint64_t us)
 {
@@ -31,10 +37,22 @@ void busy_wait_us(uint64_t us)
         host_sleep_us(us);
 }
 
-void busy_wait_us_32(uint32_t us) { busy_wait_us(us); }
-void busy_wait_ms(uint32_t ms) { sleep_ms(ms); }
-void sleep_us(uint64_t us) { host_sleep_us(us); }
-void sleep_ms(uint32_t ms) { host_sleep_us(uint64_t{ms} * 1000); }
+void busy_wait_us_32(uint32_t us)
+{
+    busy_wait_us(us);
+}
+void busy_wait_ms(uint32_t ms)
+{
+    sleep_ms(ms);
+}
+void sleep_us(uint64_t us)
+{
+    host_sleep_us(us);
+}
+void sleep_ms(uint32_t ms)
+{
+    host_sleep_us(uint64_t{ms} * 1000);
+}
 
 void busy_wait_until(uint64_t us)
 {
@@ -42,7 +60,10 @@ void busy_wait_until(uint64_t us)
         host_sleep_us(us - now);
 }
 
-void tight_loop_contents() { host_check_reset(); }
+void tight_loop_contents()
+{
+    host_check_reset();
+}
 
 void WaitForHardware(uint64_t us)
 {

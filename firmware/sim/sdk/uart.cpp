@@ -28,7 +28,10 @@ uint32_t uart_init(int uart, uint32_t baud)
     return baud;
 }
 
-uint32_t UartBaudRate(int uart) { return baud_rates[uart]; }
+uint32_t UartBaudRate(int uart)
+{
+    return baud_rates[uart];
+}
 
 void uart_set_irq_enables(int uart, bool receive, bool transmit)
 {

@@ -38,7 +38,13 @@ uint32_t tud_cdc_n_write(int, const void* data, uint32_t n)
     return n;
 }
 
-uint32_t tud_cdc_n_write_available(int) { return host_tx_space(); }
-void tud_task() { host_check_reset(); }
+uint32_t tud_cdc_n_write_available(int)
+{
+    return host_tx_space();
+}
+void tud_task()
+{
+    host_check_reset();
+}
 
 } // namespace fw

@@ -1,0 +1,37 @@
+#include "firmware/sim/runtime/firmware_state.h"
+
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/sim/runtime/hooks.h"
+#include "firmware/sim/runtime/memory.h"
+#include "firmware/system/console/console.h"
+
+namespace fw {
+namespace {
+
+// The firmware changes these pointers while the host's thread looks.
+Text Snapshot(const Text& pointer)
+{
+    return __atomic_load_n(&pointer, __ATOMIC_RELAXED);
+}
+
+// Start-up calls statement handlers before any statement has given them arguments.
+void GiveEmptyArguments()
+{
+    cmdline = sim_misc;
+}
+
+const LifecycleHook kPowerOn{Lifecycle::PowerOn, GiveEmptyArguments};
+
+} // namespace
+
+bool FirmwareIsIdle()
+{
+    return !Snapshot(CurrentLinePtr) && ConsoleRxBufHead == ConsoleRxBufTail;
+}
+const uint8_t* StoredProgram()
+{
+    return Snapshot(ProgMemory);
+}
+
+} // namespace fw

@@ -1,0 +1,168 @@
+// The simulated chip under a stand-in firmware (tests/probe/), whose scenarios print what they saw in hexadecimal.
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/support/core_driver.h"
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+
+class Chip : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION("rp2350");
+        core.emplace("rp2350", CoreOptions{.library = DriverPath("probe_core.so")});
+    }
+
+    void Reset()
+    {
+        QLN(qln_reset)();
+        core->WaitForPrompt();
+    }
+
+    std::optional<CoreDriver> core;
+};
+
+TEST_F(Chip, RunsInterruptsClocksAndJumps)
+{
+    const std::pair<const char*, const char*> kCases[] = {
+        {"read rom", "0 FFFFFFFFFFFF0000 "},
+        {"jump", "1 "},
+        {"jump from interrupt", "0 "},
+        {"mask", "0 1 0 "},
+        {"fill alarms", "10 1 11 "},
+        {"one-shot", "0 "},
+        {"follow tick", "1 "},
+        {"edges", "C 0 8 "},
+        {"chip time", "3E8 "},
+        {"virtual time", "33 1 "},
+        {"identify", "EF 40 18 D 5D 40 "},
+    };
+    for (const auto& [scenario, expected] : kCases) {
+        EXPECT_EQ(core->Type(scenario), expected) << scenario;
+        Reset();
+    }
+}
+
+TEST_F(Chip, RebootRestoresGlobalsAndRegistersButKeepsMemory)
+{
+    core->Type("dirty");
+    EXPECT_EQ(core->Type("state"), "0 5 8 11 22 1 0 ");
+    core->Type("watchdog");
+    EXPECT_EQ(core->Type("state"), "1 0 0 11 22 1 1 ");
+    Reset();
+    EXPECT_EQ(core->Type("state"), "1 0 0 11 22 1 0 ");
+    EXPECT_EQ(QLN(qln_boot_count)(), 3);
+}
+
+TEST_F(Chip, FaultsRestartTheFirmwareAndSpareTheHost)
+{
+    const std::pair<const char*, const char*> kCases[] = {
+        {"write rom", "\n[Quillon] Hard fault: invalid memory access at &H00000004 - restarting\n"},
+        {"read past rom", "access at &H00008000"},
+        {"fault in interrupt", "access at &H00009000"},
+        {"overflow", "Hard fault: invalid memory access"},
+        {"trap", "Hard fault: invalid instruction"},
+        {"panic", "*** SDK panic: oh no"},
+    };
+    for (const auto& [scenario, message] : kCases) {
+        const int boots = QLN(qln_boot_count)();
+        EXPECT_THAT(core->Type(scenario), HasSubstr(message));
+        EXPECT_EQ(QLN(qln_boot_count)(), boots + 1) << scenario;
+        EXPECT_EQ(core->Type("one-shot"), "0 ") << "no interrupts after " << scenario;
+    }
+}
+
+TEST_F(Chip, FaultsOfTheHostAreNotSwallowed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile uintptr_t address = 4;
+    EXPECT_DEATH(*reinterpret_cast<volatile int*>(address) = 1, "");
+}
+
+TEST_F(Chip, ResetAndStopEndEveryWait)
+{
+    for (const char* scenario : {"sleep\r", "spin\r"}) {
+        core->Send(scenario);
+        core->WaitFor("ing");
+        Reset();
+        core->Send(scenario);
+        core->WaitFor("ing");
+        QLN(qln_stop)();
+        EXPECT_EQ(QLN(qln_is_running)(), 0);
+        core->Start();
+    }
+}
+
+TEST_F(Chip, UnloadingGivesTheSignalsBack)
+{
+    const auto handlers = [] {
+        std::vector<void (*)(int)> all;
+        for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+            struct sigaction action {};
+            sigaction(signal, nullptr, &action);
+            all.push_back(action.sa_handler);
+        }
+        return all;
+    };
+    const auto while_loaded = handlers();
+    core->Stop();
+    EXPECT_NE(handlers(), while_loaded);
+    // No handler may point into the library, which lay below 4 GB.
+    for (const auto handler : handlers())
+        EXPECT_TRUE(handler == SIG_DFL || handler == SIG_IGN || reinterpret_cast<uintptr_t>(handler) > UINT32_MAX);
+}
+
+TEST_F(Chip, FlashFollowsNorRulesAndAShortImageStaysErased)
+{
+    core->Stop();
+    ASSERT_TRUE(platform::WriteFileAtomically(core->FlashImage(), "\x42"));
+    core->Start();
+    core->Type("program flash");
+    EXPECT_EQ(std::filesystem::file_size(core->FlashImage()), 16u << 20);
+    core->Restart();
+    EXPECT_EQ(core->Type("show flash"), "42 FF 0 55 ");
+}
+
+TEST_F(Chip, AFailedFlashWriteIsReportedOnceAndMadeUpFor)
+{
+    std::filesystem::create_directory(core->FlashImage());
+    testing::internal::CaptureStderr();
+    core->Type("program flash");
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(report, testing::StartsWith("[Quillon] cannot write the flash image"));
+    EXPECT_EQ(std::ranges::count(report, '\n'), 1);
+
+    std::filesystem::remove(core->FlashImage());
+    core->Type("program flash");
+    core->Restart();
+    EXPECT_EQ(core->Type("show flash"), "FF FF 0 55 ");
+}
+
+TEST_F(Chip, LifecycleCallsOutOfOrderAreRefused)
+{
+    EXPECT_STREQ(QLN(qln_last_error)(), "");
+    EXPECT_EQ(QLN(qln_init)(nullptr), QLN_INIT_STILL_RUNNING);
+    EXPECT_STREQ(QLN(qln_last_error)(), "qln_init while the core is running: call qln_stop first");
+    EXPECT_EQ(QLN(qln_start)(), 1);
+    QLN(qln_stop)();
+    QLN(qln_stop)();
+    EXPECT_EQ(QLN(qln_at_prompt)(), 0);
+}
+
+TEST_F(Chip, TypedTextWaitsInTheRingAcrossABoot)
+{
+    QLN(qln_stop)();
+    const std::string text = "jump\r" + std::string(70'000, ' ');
+    EXPECT_EQ(QLN(qln_console_write)(text.data(), text.size()), 65'535);
+    ASSERT_EQ(QLN(qln_start)(), 0);
+    core->WaitFor("1 > ");
+}
+
+} // namespace
+} // namespace test

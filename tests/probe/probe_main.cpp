@@ -1,0 +1,349 @@
+// A stand-in for the firmware's main function, for what no BASIC program can make the simulated chip do. It shows a
+// prompt, reads the name of a scenario, runs it and prints what it saw.
+#include <climits>
+#include <cstdio>
+#include <string_view>
+
+#include "firmware/sim/chip/qmi.h"
+#include "firmware/sim/chip/sio.h"
+#include "firmware/sim/chip/systick.h"
+#include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/jump.h"
+#include "firmware/sim/runtime/memory.h"
+#include "firmware/sim/runtime/tick.h"
+#include "firmware/sim/sdk/alarm.h"
+#include "firmware/sim/sdk/clocks.h"
+#include "firmware/sim/sdk/flash.h"
+#include "firmware/sim/sdk/gpio.h"
+#include "firmware/sim/sdk/irq.h"
+#include "firmware/sim/sdk/system.h"
+#include "firmware/sim/sdk/time.h"
+#include "firmware/sim/sdk/usb_console.h"
+
+namespace fw {
+namespace {
+
+constexpr uint32_t kFlashOffset = 0x300000;
+
+volatile int calls = 0;
+RepeatingTimer timer;
+
+void Print(std::string_view text)
+{
+    tud_cdc_n_write(0, text.data(), text.size());
+}
+
+// Prints the values in hexadecimal, each followed by a space.
+void Show(auto... values)
+{
+    char text[20];
+    (Print({text, static_cast<size_t>(std::snprintf(text, sizeof text, "%lX ", static_cast<unsigned long>(values)))}),
+     ...);
+}
+
+void CountCall()
+{
+    calls = calls + 1;
+}
+
+void WaitForCalls(int count)
+{
+    while (calls < count)
+        tight_loop_contents();
+}
+
+void StartTimer(RepeatingTimerCallback callback)
+{
+    alarm_pool_add_repeating_timer_us(alarm_pool_get_default(), -1000, callback, nullptr, &timer);
+}
+
+AlarmId AddAlarm(uint64_t due_us, AlarmCallback callback)
+{
+    return alarm_pool_add_alarm_at(alarm_pool_get_default(), due_us, callback, nullptr, true);
+}
+
+// Through a volatile, so that the compiler cannot reason about the address.
+volatile uint8_t& ByteAt(uintptr_t address)
+{
+    const volatile uintptr_t hidden = address;
+    return *PointerTo<volatile uint8_t>(hidden);
+}
+
+// ---- Reboots ----
+
+void Dirty()
+{
+    clock_configure(clk_sys, 0, 0, 0, 0x1234);
+    vreg_set_voltage(5);
+    gpio_put(3, true);
+    ByteAt(kSramBase) = 0x11;
+    ByteAt(kPsramCachedBase) = 0x22;
+}
+
+void ShowState()
+{
+    Show(clock_get_hz(clk_sys) == 150'000'000, vreg_get_voltage(), GpioOutputs(), ByteAt(kSramBase),
+         ByteAt(kPsramUncachedBase + kPsramPartSize), scb_vtor() == AddressOf(g_fake_vtor_table),
+         watchdog_caused_reboot());
+}
+
+void SpinWithoutChecks()
+{
+    Print("spinning");
+    for (;;)
+        CountCall();
+}
+
+void SleepForAnHour()
+{
+    Print("sleeping");
+    sleep_ms(3'600'000);
+}
+
+// ---- Faults ----
+
+void ReadBootRom()
+{
+    uint64_t word = UINT64_MAX;
+    asm volatile("movw (%1), %w0" : "+r"(word) : "r"(uintptr_t{0x7FFE}));
+    Show(ByteAt(1), word);
+}
+
+void Recurse()
+{
+    volatile char frame[256];
+    frame[0] = 1;
+    if (frame[0])
+        Recurse();
+    frame[1] = 0;
+}
+
+void FaultInInterruptWork()
+{
+    StartTimer([](RepeatingTimer*) {
+        ByteAt(0x9000) = 1;
+        return true;
+    });
+    WaitForCalls(1);
+}
+
+void JumpWithZero()
+{
+    static qln_jmp_buf buffer;
+    const int value = qln_setjmp(buffer);
+    if (value == 0)
+        qln_longjmp(buffer, 0);
+    Show(value);
+}
+
+void JumpOutOfInterruptWork()
+{
+    static qln_jmp_buf buffer;
+    if (qln_setjmp(buffer) == 0) {
+        StartTimer([](RepeatingTimer*) {
+            CountCall();
+            if (calls == 1)
+                qln_longjmp(buffer, 1);
+            return calls < 3;
+        });
+        WaitForCalls(INT_MAX);
+    }
+    WaitForCalls(3);
+    Show(InInterruptWork());
+}
+
+// ---- Interrupts ----
+
+void MaskInterrupts()
+{
+    StartTimer([](RepeatingTimer*) {
+        CountCall();
+        return true;
+    });
+    const uint32_t outer = save_and_disable_interrupts();
+    restore_interrupts(save_and_disable_interrupts());
+    restore_interrupts(0);
+    const int before = calls;
+    sleep_ms(5);
+    Show(calls - before);
+    restore_interrupts(outer);
+    WaitForCalls(before + 2);
+    Show(cancel_repeating_timer(&timer));
+    Show(cancel_repeating_timer(&timer));
+}
+
+void FillAlarmPool()
+{
+    const AlarmCallback never = [](AlarmId, void*) -> int64_t { return 0; };
+    int taken = 0;
+    while (AddAlarm(UINT64_MAX, never) > 0)
+        ++taken;
+    Show(taken, alarm_pool_cancel_alarm(alarm_pool_get_default(), 7));
+    Show(AddAlarm(UINT64_MAX, never));
+}
+
+void RepeatOneShot()
+{
+    const AlarmId id = AddAlarm(0, [](AlarmId, void*) -> int64_t {
+        CountCall();
+        return calls == 1 ? 500 : calls == 2 ? -500 : 0;
+    });
+    WaitForCalls(3);
+    Show(alarm_pool_cancel_alarm(alarm_pool_get_default(), id));
+}
+
+void FollowATick()
+{
+    StartTimer([](RepeatingTimer*) {
+        FollowTickWith([] { calls = InInterruptWork() ? 1 : 2; }, 200);
+        return calls == 0;
+    });
+    WaitForCalls(1);
+    Show(calls);
+}
+
+void LatchEdges()
+{
+    gpio_set_irq_enabled_with_callback(40, GPIO_IRQ_EDGE_RISE, true, [](unsigned, uint32_t) { CountCall(); });
+    gpio_set_dir(40, GPIO_OUT);
+    // A pulse between two ticks is latched, but never reaches the callback.
+    host_irq_disable();
+    gpio_put(40, true);
+    gpio_put(40, false);
+    host_irq_enable();
+    sleep_ms(3);
+    Show(gpio_get_latched_edges(40), calls);
+    gpio_acknowledge_irq(40, GPIO_IRQ_EDGE_BOTH);
+    gpio_put(40, true);
+    WaitForCalls(1);
+    Show(gpio_get_latched_edges(40));
+}
+
+// ---- Clocks, flash and PSRAM ----
+
+void CountChipTime()
+{
+    qln_systick().rvr = SysTickRegisters::kCountMask;
+    qln_systick().csr = SysTickRegisters::kEnable;
+    const uint32_t status = save_and_disable_interrupts();
+    const double start = qln_chip_ns();
+    for (int cycle = 0; cycle < 150; ++cycle)
+        qln_systick();
+    sleep_ms(2);
+    Show(qln_chip_ns() - start + 0.5);
+    restore_interrupts(status);
+}
+
+void UseVirtualTime()
+{
+    qln_svt_begin();
+    const uint64_t start = qln_svt_now();
+    busy_wait_us(50);
+    Show(time_us_64() - start);
+    busy_wait_us(20'000);
+    qln_svt_end();
+    Show(time_us_64() >= start + 20'051);
+
+    qln_svt_begin();
+    busy_wait_us(3'600'000'000);
+    qln_svt_end();
+}
+
+void ProgramFlash()
+{
+    const uint8_t first[] = {0xF0, 0x55};
+    const uint8_t second[] = {0x0F, 0xFF};
+    flash_range_erase(kFlashOffset, FLASH_SECTOR_SIZE);
+    flash_range_program(kFlashOffset, first, sizeof first);
+    flash_range_program(kFlashOffset, second, sizeof second);
+}
+
+void ShowFlash()
+{
+    Show(sim_flash[0], sim_flash[kFlashOffset - 1], sim_flash[kFlashOffset], sim_flash[kFlashOffset + 1]);
+}
+
+void IdentifyParts()
+{
+    const uint8_t command[4] = {0x9F};
+    uint8_t answer[4];
+    flash_do_cmd_cs(command, answer, sizeof answer);
+    Show(answer[1], answer[2], answer[3]);
+
+    hw_set_bits(qln_qmi().direct_csr, QmiRegisters::kAssertCs1);
+    for (int i = 0; i < 7; ++i) {
+        qln_qmi().direct_tx = i == 0 ? 0x9F : 0xFF;
+        if (const uint32_t byte = qln_qmi().direct_rx)
+            Show(byte);
+    }
+}
+
+struct Scenario {
+    std::string_view name;
+    void (*run)();
+};
+
+constexpr Scenario kScenarios[] = {
+    {"dirty", Dirty},
+    {"state", ShowState},
+    {"watchdog", [] { watchdog_enable(1, false); }},
+    {"panic", [] { panic("oh no"); }},
+    {"spin", SpinWithoutChecks},
+    {"sleep", SleepForAnHour},
+    {"read rom", ReadBootRom},
+    {"read past rom", [] { Show(ByteAt(0x8000)); }},
+    {"write rom", [] { ByteAt(4) = 1; }},
+    {"overflow", Recurse},
+    {"trap", [] { __builtin_trap(); }},
+    {"fault in interrupt", FaultInInterruptWork},
+    {"jump", JumpWithZero},
+    {"jump from interrupt", JumpOutOfInterruptWork},
+    {"mask", MaskInterrupts},
+    {"fill alarms", FillAlarmPool},
+    {"one-shot", RepeatOneShot},
+    {"follow tick", FollowATick},
+    {"edges", LatchEdges},
+    {"chip time", CountChipTime},
+    {"virtual time", UseVirtualTime},
+    {"program flash", ProgramFlash},
+    {"show flash", ShowFlash},
+    {"identify", IdentifyParts},
+};
+
+std::string_view ReadLine(char (&line)[64])
+{
+    for (size_t length = 0;;) {
+        char c;
+        if (tud_cdc_n_available(0) == 0 || tud_cdc_n_read(0, &c, 1) == 0)
+            continue;
+        if (c == '\r') {
+            Print("\r\n");
+            return {line, length};
+        }
+        if (length < sizeof line) {
+            line[length++] = c;
+            Print({&c, 1});
+        }
+    }
+}
+
+} // namespace
+
+// The link redirects the boot loop's call of qln_fw_main here.
+[[noreturn]] void ProbeMain() asm("__wrap__ZN2fw11qln_fw_mainEv");
+
+void ProbeMain()
+{
+    for (;;) {
+        Print("> ");
+        char line[64];
+        const std::string_view name = ReadLine(line);
+        calls = 0;
+        for (const Scenario& scenario : kScenarios) {
+            if (scenario.name == name)
+                scenario.run();
+        }
+    }
+}
+
+} // namespace fw
