@@ -13,7 +13,6 @@
 namespace fw {
 
 inline constexpr int kPageSize = 256;
-inline constexpr uintptr_t kPsramBase = 0x11000000;
 
 // Long-lived blocks, taken from the top of the heap down. A request above half the heap goes to PSRAM first.
 void* GetMemory(int64_t size);

@@ -104,7 +104,7 @@ struct Variable {
     bool is_member;   // of a structure
     bool whole_array; // written with empty brackets
 
-    explicit operator bool() const { return data != nullptr; }
+    explicit operator bool() const { return slot != nullptr; }
     bool IsNumber() const { return type & kTypeNumber; }
     bool IsInteger() const { return type == kTypeInteger; }
     bool IsFloat() const { return type == kTypeFloat; }
