@@ -5,6 +5,7 @@
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/runtime/kept.h"
@@ -86,7 +87,12 @@ bool RebootOrStopPending()
 }
 bool host_watchdog_rebooted()
 {
-    return g_watchdog_reboot != RebootKind::Plain;
+    return g_watchdog_reboot == RebootKind::Watchdog;
+}
+
+bool RebootedByFault()
+{
+    return g_watchdog_reboot == RebootKind::Fault;
 }
 bool IsRp2350B()
 {
@@ -114,6 +120,7 @@ void host_check_reset()
 
 void EnforceOverdueRequest(uintptr_t instruction_pointer)
 {
+    AskFirmwareToPoll();
     const uint64_t now = host_time_us();
     if (request_noticed_at == 0)
         request_noticed_at = now;

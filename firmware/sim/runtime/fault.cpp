@@ -43,10 +43,10 @@ void TellDeveloper(const Fault& fault)
 [[noreturn]] void fault_to_reboot(const Fault& fault)
 {
     // The request comes first, so that no more interrupt work runs on whatever the fault left behind.
-    host_request_reboot(RebootKind::Plain);
+    host_request_reboot(RebootKind::Fault);
     TellUser(fault);
     TellDeveloper(fault);
-    RebootNow(RebootKind::Plain);
+    RebootNow(RebootKind::Fault);
 }
 
 } // namespace

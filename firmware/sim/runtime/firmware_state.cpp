@@ -5,6 +5,7 @@
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/time/routine_checks.h"
 
 namespace fw {
 namespace {
@@ -29,6 +30,11 @@ bool FirmwareIsIdle()
 {
     return !Snapshot(CurrentLinePtr) && ConsoleRxBufHead == ConsoleRxBufTail;
 }
+void AskFirmwareToPoll()
+{
+    RoutineChecksDue = true;
+}
+
 const uint8_t* StoredProgram()
 {
     return Snapshot(ProgMemory);

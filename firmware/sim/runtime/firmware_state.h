@@ -8,6 +8,9 @@ namespace fw {
 // No program line is being executed and the firmware's own console buffer is empty.
 bool FirmwareIsIdle();
 
+// Makes a running program reach a reboot check after its current statement.
+void AskFirmwareToPoll();
+
 // The stored program; null until the firmware has set its program memory up.
 const uint8_t* StoredProgram();
 

@@ -40,6 +40,9 @@ uint32_t FlashWriteCount();
 // Erases the program area and stores the empty program.
 void EraseStoredProgram();
 
+// Erases the library's area, and saves options that record no library.
+void EraseFlashLibrary();
+
 // Factory state: default options, and no saved variables, slots, library or program.
 void ResetAllFlash();
 

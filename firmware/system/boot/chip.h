@@ -17,6 +17,7 @@ inline int HighestGpio()
 
 constexpr int kMinCpuKhz = 126000;
 constexpr int kMaxCpuKhz = 396000;
+constexpr int kMaxCpuKhzWithPsram = 384000;
 
 // KX.DEVICE$
 const char* DeviceName();

@@ -24,6 +24,9 @@ extern int ContinueLocalIndex;
 // Prints "> " or runs SUB KX.PROMPT, and returns the width of what it printed.
 int PrintPrompt();
 
+// For start-up, before there is a prompt loop to go back to: an error is reported, and ends only this step.
+void RunCatchingErrors(void (*step)());
+
 // Runs KX.STARTUP and the autorun program, then the prompt loop.
 [[noreturn]] void RunPromptLoop();
 

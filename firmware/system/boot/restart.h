@@ -41,4 +41,10 @@ extern bool WatchdogSet;
 // Stops the chip's watchdog (WATCHDOG HW).
 void StopHardwareWatchdog();
 
+// SAVE PERSISTENT's value, which outlasts restarts.
+extern int64_t _persistent;
+
+// For start-up: sets `restart_reason`, and drops a restart code that no watchdog restart handed over.
+void NoteRestartReason();
+
 } // namespace fw

@@ -61,6 +61,7 @@ bool DeliverConsoleByte(uint8_t byte);
 // The next raw byte, or -1. Runs the background work, and ends the program if the break key arrived.
 int getConsole();
 int kbhitConsole();
+int ConsoleRxFree();
 void DiscardConsoleInput();
 
 // The next key with escape sequences decoded, or `kNoKey`.
@@ -69,6 +70,9 @@ void KXInkeyUnget(int key);
 
 // Waits for a key with the cursor shown.
 int KXgetchar();
+
+// What a function key types, without a line end; null for any other key.
+const char* FunctionKeyText(int key);
 
 // Reads a line of at most 255 characters from the console (file number 0) or a file, as a C string.
 void KXgetline(int file_number, char* line);

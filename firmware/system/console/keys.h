@@ -52,6 +52,11 @@ constexpr int ControlKey(char letter)
     return letter & 0x1F;
 }
 
+constexpr bool IsPrintableKey(int key)
+{
+    return key >= ' ' && key <= '~';
+}
+
 // Kept by whichever keyboard driver is in use, read by KEYDOWN: the keys held (0 = free), then the modifier bits.
 constexpr int kMaxKeysDown = 6;
 extern volatile int PS2KeyDown[kMaxKeysDown + 1];

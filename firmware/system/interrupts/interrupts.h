@@ -19,6 +19,16 @@ void IntSignal();
 // source table says that it is still polled.
 void StartPollingInterrupts();
 
+// For a source that is a routine and a flag: the routine if both are set, and the flag is then cleared.
+template <typename Flag>
+InterruptRoutine TakeFlaggedRoutine(InterruptRoutine routine, Flag& flag)
+{
+    if (!routine || !flag)
+        return nullptr;
+    flag = false;
+    return routine;
+}
+
 // Why the dispatcher must look at all. One word, so that the usual "nothing" costs the statement loop one read.
 union InterruptSummary {
     uint32_t any;
@@ -45,8 +55,8 @@ extern const uint8_t* InterruptReturn;
 // Detaches SETTICK, ON KEY, ON PS2 and INTERRUPT, and forgets a running routine, signals and an interrupted PAUSE.
 void ClearInterrupts();
 
-// Forgets that a PAUSE is waiting to be resumed. Part of the clean-up when a program ends.
-void ForgetInterruptedPause();
+// The part of that which is due whenever a program ends; ON KEY for any key, ON PS2 and INTERRUPT stay attached.
+void StopInterrupts();
 
 // ON KEY routine
 extern InterruptRoutine OnKeyGOSUB;

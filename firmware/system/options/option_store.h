@@ -5,6 +5,22 @@
 
 namespace fw {
 
+// The factory defaults that other code must recognise or put back.
+constexpr int kDefaultCpuKhz = 200000;
+constexpr int kDefaultBaudRate = 115200;
+constexpr int kDefaultGpsBaudRate = 9600;
+constexpr int kDefaultFontCode = 0x01;
+constexpr int kDefaultForeground = 0xFFFFFF;
+constexpr int kFullBacklight = 100;
+constexpr int kDefaultKeyRepeat = 44;
+constexpr int kDefaultSdSpeed = 12;
+constexpr int kDefaultServerTimeoutMs = 5000;
+constexpr int kDefaultCountingPins[] = {9, 10, 11, 12}; // GP6 to GP9
+constexpr int kDefaultKeyboardClockPin = 11;            // GP8
+constexpr int kDefaultKeyboardDataPin = 12;             // GP9
+constexpr int kDefaultVgaSyncPin = 21;                  // GP16
+constexpr int kDefaultVgaBluePin = 24;                  // GP18
+
 void LoadOptions();
 void SaveOptions();
 
@@ -29,7 +45,8 @@ bool OptionsValid(const OptionRecord& record);
 // FNV-1a of the version text. The record keeps the low 16 bits.
 uint32_t hashversion();
 
-// The clock in kHz that CPU SPEED set, 0 for none. It shows in `Option.CPU_Speed` but is never saved.
+// The clock in kHz that CPU SPEED set, 0 for none. It shows in `Option.CPU_Speed` but is never saved, so
+// whatever wants to store a new speed clears this first.
 extern int LiveCPUSpeed;
 
 } // namespace fw

@@ -5,11 +5,18 @@
 
 namespace fw {
 
-// Seconds since 1970-01-01 00:00:00.
+// Since the firmware last started.
+int64_t UptimeUs();
+
+struct WallTime {
+    int64_t epoch; // seconds since 1970-01-01 00:00:00
+    int microsecond;
+};
+WallTime CurrentTime();
 int64_t CurrentEpoch();
 
-// The clock broken down, with the year's century and months from 1. Returns the uptime in us less the second's phase.
-uint64_t gettimefromepoch(int* year, int* month, int* day, int* hour, int* minute, int* second);
+// The clock broken down, with the year's century and months from 1.
+void gettimefromepoch(int* year, int* month, int* day, int* hour, int* minute, int* second);
 
 int64_t get_epoch(int year, int month, int day, int hour, int minute, int second);
 

@@ -24,16 +24,19 @@ extern volatile uint32_t diskchecktimer; // runs only while an SD card is config
 extern volatile uint32_t WDTimer;      // WATCHDOG
 extern volatile uint32_t ScrewUpTimer; // the time-out of EXECUTE
 
+// WATCHDOG HW. The simulated chip's watchdog never runs out by itself, so the tick counts for it.
+void StartHardwareWatchdog(uint32_t milliseconds);
+
 // Starts the tick, or starts it afresh, with `mSecTimer` set from the microsecond clock.
 void StartTick();
+
+// Brings the timers up to the microsecond clock, after interrupts were masked for a while.
+void CatchUpTimers();
 
 // Suspends and resumes the tick's work, except for `mSecTimer`, while a statement changes what the tick reads.
 void mT4IntEnable(bool enable);
 
 // Waits at least this long; a wait of 500 us or more keeps the network serviced.
 void uSec(int microseconds);
-
-// A wait whose only purpose is to let real hardware settle. The environment variable QLN_NO_SETTLE skips it.
-void SettleMs(int milliseconds);
 
 } // namespace fw

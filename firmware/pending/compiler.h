@@ -1,0 +1,7 @@
+#pragma once
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void ApplyCompileOption() {} // RBMode = Option.Compile when that is 0 to 2, else 0; also after OPTION COMPILE
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "firmware/system/interrupts/interrupts.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void InstallCallTable() {} // first thing at start-up: the address of CallTable into word 7 of the vector table
+inline void TickCSub() {} // each millisecond: calls CFuncmSec when it is set
+inline InterruptRoutine PidInterruptDue() { return nullptr; }
+inline bool PidInterruptPolled() { return false; }
+inline void CountInterruptCall(const uint8_t* /*sub*/) {} // the profiler's call count of a SUB entered by an interrupt
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "firmware/system/interrupts/interrupts.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void initKeyboard() {}
+inline void initMouse0(int) {}
+inline void clearrepeat() {}
+inline void CheckKeyboard() {}
+inline void CheckI2CKeyboard(bool /*quiet*/, bool /*phase*/) {}
+inline void CheckSlatewiseKeyboard(bool /*quiet*/, bool /*phase*/) {}
+inline void CheckLcdBacklight() {}
+inline void CheckKbdBacklight() {}
+inline void set_lcd_backlight(int) {}
+inline void set_kbd_backlight(int) {}
+inline void TestSlatewise() {} // calls configure("SLATEWISE", true) when that board's keyboard answers
+inline bool I2CKeyboardNotFound() { return false; } // when the system I2C bus was set up
+inline bool RtcNotFound() { return false; } // the same
+inline void RtcGetTime(bool /*quiet*/) {}
+inline bool SystemI2CBusHeld() { return false; } // bit 9 of the status word of the system bus's controller
+inline bool WiiReadInProgress() { return false; }
+inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
+inline void InitDisplayI2C(bool /*controller_only*/) {}
+inline void RetimeSerialPorts() {} // after CPU SPEED: the baud rates of the GPS, COM1 and COM2
+inline void TickIrDecoder() {} // each millisecond: completes Sony and NEC frames, filters repeats, delivers the codes
+inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
+inline InterruptRoutine I2CSlaveInterruptDue() { return nullptr; } // bus 0 receive, send, then bus 1
+inline InterruptRoutine SerialInterruptDue() { return nullptr; } // COM1, COM2, then the USB ports
+inline InterruptRoutine IrInterruptDue() { return nullptr; }
+inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
+inline bool KeypadInterruptPolled() { return false; }
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "firmware/system/interrupts/interrupts.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void StartI2sAudio() {} // end of start-up: start_i2s when the options name I2S pins
+inline void PollAudioPlayer() {} // background: checkWAVinput while something plays
+inline void ResetAudioRate() {}
+inline InterruptRoutine PlayInterruptDue() { return nullptr; }
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -1,0 +1,81 @@
+#include "firmware/system/interrupts/sources.h"
+
+#include "firmware/graphics/sprites/collision_interrupts.h"
+#include "firmware/pending/data.h"
+#include "firmware/pending/devices.h"
+#include "firmware/pending/network.h"
+#include "firmware/pending/pins.h"
+#include "firmware/pending/pio_memory.h"
+#include "firmware/pending/sound.h"
+#include "firmware/pending/touch.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/edition_steps.h"
+#include "firmware/system/interrupts/pin_interrupts.h"
+#include "firmware/system/interrupts/settick.h"
+
+namespace fw {
+
+namespace {
+
+struct InterruptSource {
+    // Gives the routine to enter and acknowledges the event, or gives null.
+    InterruptRoutine (*due)();
+    // For a source that cannot signal: whether it is attached, and must be asked after every statement.
+    bool (*polled)() = nullptr;
+};
+
+// The usual kind of source: a routine, and a flag that its event sets.
+template <InterruptRoutine& kRoutine, auto& kFlag>
+InterruptRoutine WhenFlagged()
+{
+    return TakeFlaggedRoutine(kRoutine, kFlag);
+}
+
+InterruptRoutine AnyKeyDue()
+{
+    return OnKeyGOSUB && kbhitConsole() > 0 ? OnKeyGOSUB : nullptr;
+}
+
+constexpr InterruptSource kSources[] = {
+    {PidInterruptDue, PidInterruptPolled},
+    {WhenFlagged<KeyInterrupt, Keycomplete>},
+    {AnyKeyDue},
+    {WhenFlagged<OnPS2GOSUB, PS2int>},
+    {PioInterruptDue, PioInterruptPolled},
+    {GuiInterruptDue},
+    {WhenFlagged<COLLISIONInterrupt, CollisionFound>},
+    {WhenFlagged<STCollisionInterrupt, STCollisionFound>},
+    {OnlyIf(kEdition.has_network, NetworkInterruptDue)},
+    {ControllerInterruptDue},
+    {AdcInterruptDue, AdcInterruptPolled},
+    {I2CSlaveInterruptDue},
+    {PlayInterruptDue},
+    {SerialInterruptDue},
+    {IrInterruptDue},
+    {KeypadInterruptDue, KeypadInterruptPolled},
+    {WhenFlagged<CSubInterrupt, CSubComplete>, [] { return CSubInterrupt != nullptr; }},
+    {PinInterruptDue},
+    {SetTickDue},
+};
+
+} // namespace
+
+InterruptRoutine FirstDueRoutine()
+{
+    for (const InterruptSource& source : kSources) {
+        if (const InterruptRoutine routine = source.due ? source.due() : nullptr)
+            return routine;
+    }
+    return nullptr;
+}
+
+bool AnySourceIsPolled()
+{
+    for (const InterruptSource& source : kSources) {
+        if (source.polled && source.polled())
+            return true;
+    }
+    return false;
+}
+
+} // namespace fw
