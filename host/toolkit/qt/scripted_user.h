@@ -1,0 +1,20 @@
+// Where the robot stands in for the user. Empty outside tests.
+#pragma once
+
+#include "host/toolkit/robot.h"
+
+class QDialog;
+
+namespace ui {
+
+struct ScriptedUser {
+    robot::DialogResponder answer;
+    std::function<void(QDialog& window, const Message& message)> work_message;
+    std::vector<std::string> opened_locations;
+
+    bool IsPresent() const { return bool(answer); }
+};
+
+inline ScriptedUser g_ScriptedUser;
+
+} // namespace ui
