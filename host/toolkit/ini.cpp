@@ -10,7 +10,8 @@ namespace {
 template <class Range, class Name>
 auto FindNamed(Range& range, std::string_view wanted, Name name)
 {
-    return std::ranges::find_if(range, [&](const auto& item) { return common::EqualsIgnoringCase(item.*name, wanted); });
+    return std::ranges::find_if(range,
+                                [&](const auto& item) { return common::EqualsIgnoringCase(item.*name, wanted); });
 }
 
 } // namespace

@@ -39,7 +39,8 @@ public:
     QSize sizeHint() const override
     {
         constexpr int kPadding = 24;
-        return QPushButton::sizeHint().expandedTo({fontMetrics().size(Qt::TextShowMnemonic, text()).width() + kPadding, 0});
+        return QPushButton::sizeHint().expandedTo(
+            {fontMetrics().size(Qt::TextShowMnemonic, text()).width() + kPadding, 0});
     }
 };
 
@@ -308,8 +309,9 @@ Item Container::Create(Item content) const
 Item Container::CreateFrame(std::string_view title, Item content) const
 {
     auto* frame = new QGroupBox(ToQt(title));
-    InstallContent(frame, content.kind == Item::Kind::Gadget || content.kind == Item::Kind::Fixed ? Column({content}) : content,
-                   kFrameMargin);
+    InstallContent(
+        frame, content.kind == Item::Kind::Gadget || content.kind == Item::Kind::Fixed ? Column({content}) : content,
+        kFrameMargin);
     return RegisterGadget(id, frame);
 }
 

@@ -126,8 +126,8 @@ std::optional<std::string> AskText(std::string_view title, std::string_view prom
     if (g_ScriptedUser.IsPresent())
         return AskScriptedUser(Kind::Text, title, prompt);
     bool accepted = false;
-    const QString text = QInputDialog::getText(Owner(), ToQt(title), ToQt(prompt).replace("&", "&&"),
-                                               QLineEdit::Normal, ToQt(start), &accepted);
+    const QString text = QInputDialog::getText(Owner(), ToQt(title), ToQt(prompt).replace("&", "&&"), QLineEdit::Normal,
+                                               ToQt(start), &accepted);
     return accepted ? std::optional(FromQt(text)) : std::nullopt;
 }
 

@@ -100,7 +100,7 @@ int List::RowCount() const
 std::vector<ListRow> List::Rows() const
 {
     std::vector<ListRow> rows(RowCount());
-    for (int row = 0; ListRow& cells : rows) {
+    for (int row = 0; ListRow & cells : rows) {
         for (int column = 0; column < Find<QTreeWidget>(id)->columnCount(); ++column)
             cells.push_back(Cell(row, column));
         ++row;

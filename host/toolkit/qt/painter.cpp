@@ -124,8 +124,8 @@ void Painter::Arc(PointF centre, double radius, double start, double sweep, Colo
 {
     constexpr int kStepsPerDegree = 16;
     UsePen(painter_, colour, width);
-    painter_.drawArc(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius),
-                     int(start * kStepsPerDegree), int(sweep * kStepsPerDegree));
+    painter_.drawArc(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius), int(start * kStepsPerDegree),
+                     int(sweep * kStepsPerDegree));
 }
 
 void Painter::SetFont(const Font& font)

@@ -50,7 +50,8 @@ QSize TextLine::minimumSizeHint() const
 bool TextLine::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && IsShortened()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Qt::convertFromPlainText(text_, Qt::WhiteSpaceNormal), this);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           Qt::convertFromPlainText(text_, Qt::WhiteSpaceNormal), this);
         return true;
     }
     return QWidget::event(event);

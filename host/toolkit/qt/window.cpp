@@ -113,7 +113,8 @@ bool Frame::event(QEvent* event)
     case QEvent::WindowActivate: PostWindowEvent(id, EventKind::Activated); break;
     case QEvent::WindowDeactivate: PostWindowEvent(id, EventKind::Deactivated); break;
     case QEvent::Wheel:
-        PostEvent({.kind = EventKind::Wheel, .window = id, .wheel = static_cast<QWheelEvent*>(event)->angleDelta().y()});
+        PostEvent(
+            {.kind = EventKind::Wheel, .window = id, .wheel = static_cast<QWheelEvent*>(event)->angleDelta().y()});
         return true;
     case QEvent::DragEnter:
     case QEvent::Drop: {
@@ -282,9 +283,9 @@ void Window::Resize(Size size) const
         return;
     RefreshLayouts(*frame);
     const QSize natural = frame->sizeHint();
-    const QSize wanted = QSize(size.width > 0 ? size.width : natural.width(),
-                               size.height > 0 ? size.height : natural.height())
-                             .expandedTo(frame->minimumSizeHint());
+    const QSize wanted =
+        QSize(size.width > 0 ? size.width : natural.width(), size.height > 0 ? size.height : natural.height())
+            .expandedTo(frame->minimumSizeHint());
     if (IsResizable(frame->style))
         frame->resize(wanted);
     else
