@@ -73,7 +73,7 @@ std::optional<std::string_view> FoldPath(std::string_view path, std::span<char> 
     return std::string_view(buffer.data(), length);
 }
 
-std::optional<std::string> ResolveDrivePath(const std::string& folder, std::string_view path)
+std::optional<std::string> ResolveDrivePath(const std::string& folder, std::string_view path, FinalLink final_link)
 {
     if (folder.empty() || path.find('\0') != path.npos)
         return std::nullopt;
@@ -84,7 +84,8 @@ std::optional<std::string> ResolveDrivePath(const std::string& folder, std::stri
         if (component == ".")
             continue;
         resolved /= SpellingIn(resolved, component);
-        if (LinksOutside(resolved, folder))
+        const bool followed = final_link == FinalLink::Followed || !path.empty();
+        if (followed && LinksOutside(resolved, folder))
             return std::nullopt;
     }
     return resolved;

@@ -64,9 +64,6 @@ void FileRename(const char* from, const char* to);
 // reported once both files are closed.
 bool CopyFile(const FilePath& from, const FilePath& to);
 
-// The board's clock as a FAT time word.
-uint32_t get_fattime();
-
 // Mounts drive A: at start-up, or "formats" it, which erases nothing; either way the boot is counted.
 void ResetFlashStorage(bool format);
 

@@ -9,13 +9,14 @@ namespace fw {
 extern int FSerror;
 
 // While this is false a file error only sets FSerror, KX.ERRNO and KX.ERRMSG$, and the routine that met it returns.
-// Every BASIC error sets it again.
+// Every BASIC error sets the flag again.
 extern bool OptionFileErrorAbort;
 
 const char* FileErrorText(int code);
 
 // Records the code, and raises its message when it is not 0 and file errors abort.
 void ErrorThrow(int code);
+void ErrorThrow(int code, const char* message);
 
 // True for code 0. Any other closes file `fnbr`, if one is given, and goes to ErrorThrow.
 bool ErrorCheck(int code, int fnbr = 0);

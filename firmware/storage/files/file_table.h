@@ -52,7 +52,7 @@ int ForceFileClose(int fnbr);
 void CloseAllFiles();
 void CloseFilesOn(Drive drive);
 
-// For numbers that hold a file.
+// For numbers that hold a file. What is written is on the PC at once: there is nothing to flush.
 uint8_t FileGetChar(int fnbr);                               // 0 at the end
 uint32_t FileGetData(int fnbr, void* data, uint32_t length); // the count read
 void FilePutChar(uint8_t byte, int fnbr);
@@ -62,7 +62,6 @@ bool FileEOF(int fnbr);
 uint32_t FileLength(int fnbr);
 uint32_t filegetpos(int fnbr);
 void positionfile(int fnbr, uint32_t position);
-void FileFlush(int fnbr);
 
 // For the console, a serial port or a file. These raise "File number" and "File number is not open".
 void CheckFileNumber(int fnbr);

@@ -76,12 +76,15 @@ const FilePath& CurrentDirectory(Drive drive = CurrentDrive);
 // Makes an existing directory the current one of its drive. A failure is a file error and changes nothing.
 void qln_fw_chdir(const FilePath& directory);
 
+// After a card was mounted: stays in the drive's current directory if this card has it, else goes to the root.
+void ReenterCurrentDirectory(Drive drive);
+
 // CWD$, in temporary memory.
 const char* GetCWD();
 
 bool HasExtension(std::string_view name);
 
-// `name` must have room for the extension, which includes its dot.
+// `name` lies in a buffer of 256 bytes, as every string argument does. The extension includes its dot.
 void AppendDefaultExtension(char* name, const char* extension);
 
 } // namespace fw

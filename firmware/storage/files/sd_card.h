@@ -5,11 +5,15 @@
 
 namespace fw {
 
+bool SDCardHasChipSelect();
 bool SDCardConfigured();
 
 // Call before any work on a drive; A: is always ready. Raises "SDcard not configured". A card that cannot be mounted
 // is a file error, and the result is false when those do not abort.
 bool InitSDCard(Drive drive);
+
+// The same for work that cannot go on without the drive: "SD card not present".
+void RequireDrive(Drive drive);
 
 bool IsDriveMounted(Drive drive);
 

@@ -1,0 +1,283 @@
+#include "firmware/sim/drives/fat.h"
+
+#include "common/text/ascii.h"
+#include "firmware/editions/edition.h"
+#include "firmware/sim/drives/disk.h"
+#include "firmware/sim/drives/host_folders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace fw {
+namespace {
+
+using common::FinalLink;
+
+constexpr int kCardVolume = 0;
+constexpr int kUsbVolume = 1;
+constexpr size_t kMaxFatPath = 589;
+
+char s_cwd[2][kMaxFatPath + 1] = {"/", "/"};
+int s_curvol = kCardVolume;
+
+// Takes the volume's prefix off the path.
+std::optional<int> TakeVolume(std::string_view& path)
+{
+    const size_t colon = path.find(':');
+    if (colon == path.npos)
+        return s_curvol;
+    const char letter = common::ToUpper(path[0]);
+    path.remove_prefix(colon + 1);
+    if (colon == 1 && (letter == 'B' || letter == '0'))
+        return kCardVolume;
+    if (colon == 1 && (letter == 'C' || letter == '1'))
+        return kUsbVolume;
+    return std::nullopt;
+}
+
+struct Place {
+    FRESULT problem = FR_OK;
+    std::string on_volume;
+    std::string on_host;
+
+    bool IsRoot() const { return on_volume == "/"; }
+    bool HasParent() const { return hfs_is_folder(on_host.substr(0, on_host.rfind('/'))); }
+    FRESULT WhyMissing() const { return HasParent() ? FR_NO_FILE : FR_NO_PATH; }
+};
+
+Place fat_resolve(std::string_view path, FinalLink final_link = FinalLink::Followed)
+{
+    const std::optional<int> volume = TakeVolume(path);
+    if (!volume)
+        return {FR_INVALID_DRIVE};
+    const bool absolute = !path.empty() && common::IsPathSeparator(path.front());
+    char buffer[kMaxFatPath + 1];
+    const auto folded = common::FoldPath(std::string(absolute ? "" : s_cwd[*volume]) + '/' + std::string(path), buffer);
+    if (!folded)
+        return {FR_INVALID_NAME};
+    if (*volume != kCardVolume || disk_ioctl(kCardDisk, DiskRequest::Sync, nullptr) != RES_OK)
+        return {FR_NOT_READY};
+    const auto on_host = hfs_path(HostDrive::B, *folded, final_link);
+    return on_host ? Place{FR_OK, std::string(*folded), *on_host} : Place{FR_INVALID_NAME};
+}
+
+// The place of something that must exist and not be the root.
+Place FindEntry(const char* path, FinalLink final_link)
+{
+    Place place = fat_resolve(path, final_link);
+    if (!place.problem && place.IsRoot())
+        place.problem = FR_INVALID_NAME;
+    else if (!place.problem && !hfs_exists(place.on_host))
+        place.problem = place.WhyMissing();
+    return place;
+}
+
+Place FindDirectory(const char* path)
+{
+    Place place = fat_resolve(path);
+    if (!place.problem && !hfs_is_folder(place.on_host))
+        place.problem = FR_NO_PATH;
+    return place;
+}
+
+FRESULT CheckAccess(const FIL& file, int needed)
+{
+    if (!file.handle)
+        return FR_INVALID_OBJECT;
+    return (file.flags & needed) == needed ? FR_OK : FR_DENIED;
+}
+
+void fill_info(FILINFO& info, const HostEntry& entry)
+{
+    info = {.is_directory = entry.is_folder, .fsize = entry.size, .fat_time = entry.fat_time};
+    entry.name.copy(info.fname, sizeof info.fname - 1);
+}
+
+} // namespace
+
+FRESULT f_mount(const char* volume)
+{
+    std::string_view path = volume;
+    const std::optional<int> number = TakeVolume(path);
+    if (!number)
+        return FR_INVALID_DRIVE;
+    if (*number != kCardVolume || disk_initialize(kCardDisk) & kDiskNotInitialised)
+        return FR_NOT_READY;
+    std::strcpy(s_cwd[kCardVolume], "/");
+    return FR_OK;
+}
+
+FRESULT f_chdrive(const char* volume)
+{
+    std::string_view path = volume;
+    const std::optional<int> number = TakeVolume(path);
+    s_curvol = number.value_or(s_curvol);
+    return number ? FR_OK : FR_INVALID_DRIVE;
+}
+
+FRESULT f_chdir(const char* path)
+{
+    const Place place = FindDirectory(path);
+    if (!place.problem)
+        std::strcpy(s_cwd[kCardVolume], place.on_volume.c_str());
+    return place.problem;
+}
+
+FRESULT f_getcwd(char* text, uint32_t size)
+{
+    const char* prefix = !kEdition.is_rp2350 ? "" : s_curvol == kCardVolume ? "B:" : "C:";
+    const std::string directory = prefix + std::string(s_cwd[s_curvol]);
+    if (directory.size() >= size)
+        return FR_NOT_ENOUGH_CORE;
+    std::strcpy(text, directory.c_str());
+    return FR_OK;
+}
+
+FRESULT f_getfree(const char* volume, uint32_t& free_clusters)
+{
+    if (const FRESULT problem = fat_resolve(volume).problem)
+        return problem;
+    free_clusters = kFatClusterCount - std::min<uint64_t>(hfs_used(HostDrive::B) / kFatClusterSize, kFatClusterCount);
+    return FR_OK;
+}
+
+FRESULT f_open(FIL& file, const char* path, int flags)
+{
+    file = {};
+    const Place place = fat_resolve(path);
+    if (place.problem)
+        return place.problem;
+    const bool create = flags & (FA_CREATE_ALWAYS | FA_OPEN_ALWAYS);
+    if (hfs_is_folder(place.on_host))
+        return create ? FR_DENIED : FR_NO_FILE;
+    if (!hfs_exists(place.on_host) && !(create && place.HasParent()))
+        return place.WhyMissing();
+
+    file.handle = hfs_open(place.on_host, {.write = (flags & FA_WRITE) != 0, .create = create, .truncate = (flags & FA_CREATE_ALWAYS) != 0});
+    if (!file.handle)
+        return FR_DENIED;
+    file.flags = flags;
+    file.size = hfs_size(file.handle);
+    file.position = (flags & FA_OPEN_APPEND) == FA_OPEN_APPEND ? file.size : 0;
+    return FR_OK;
+}
+
+FRESULT f_close(FIL& file)
+{
+    if (!file.handle)
+        return FR_INVALID_OBJECT;
+    return hfs_close(std::exchange(file.handle, 0)) ? FR_OK : FR_DISK_ERR;
+}
+
+FRESULT f_read(FIL& file, void* data, uint32_t length, uint32_t& count)
+{
+    count = 0;
+    if (const FRESULT problem = CheckAccess(file, FA_READ))
+        return problem;
+    const auto read = hfs_read(file.handle, file.position, data, length);
+    if (!read)
+        return FR_DISK_ERR;
+    count = *read;
+    file.position += count;
+    // The PC may have changed the file since it was opened, and a reader must still come to its end.
+    file.size = count < length ? std::min(file.position, hfs_size(file.handle)) : std::max(file.size, file.position);
+    return FR_OK;
+}
+
+FRESULT f_write(FIL& file, const void* data, uint32_t length, uint32_t& count)
+{
+    count = 0;
+    if (const FRESULT problem = CheckAccess(file, FA_WRITE))
+        return problem;
+    count = hfs_write(file.handle, file.position, data, length);
+    file.position += count;
+    file.size = std::max(file.size, file.position);
+    return FR_OK;
+}
+
+FRESULT f_lseek(FIL& file, uint32_t position)
+{
+    if (!file.handle)
+        return FR_INVALID_OBJECT;
+    if (position > file.size && (file.flags & FA_WRITE)) {
+        if (position > hfs_size(file.handle) && !hfs_resize(file.handle, position))
+            return FR_DENIED;
+        file.size = position;
+    }
+    file.position = std::min(position, file.size);
+    return FR_OK;
+}
+
+FRESULT f_stat(const char* path, FILINFO& info)
+{
+    const Place place = FindEntry(path, FinalLink::Followed);
+    if (place.problem)
+        return place.problem;
+    const auto entry = hfs_stat(place.on_host);
+    if (!entry)
+        return FR_NO_FILE;
+    fill_info(info, *entry);
+    return FR_OK;
+}
+
+FRESULT f_unlink(const char* path)
+{
+    const Place place = FindEntry(path, FinalLink::Itself);
+    if (place.problem)
+        return place.problem;
+    return hfs_remove(place.on_host) ? FR_OK : FR_DENIED;
+}
+
+FRESULT f_rename(const char* from, const char* to)
+{
+    const Place source = FindEntry(from, FinalLink::Itself);
+    const Place target = fat_resolve(to, FinalLink::Itself);
+    if (source.problem || target.problem)
+        return source.problem ? source.problem : target.problem;
+    if (hfs_exists(target.on_host) && target.on_host != source.on_host)
+        return FR_EXIST;
+    if (!target.HasParent())
+        return FR_NO_PATH;
+    const std::string name = target.on_volume.substr(target.on_volume.rfind('/') + 1);
+    return hfs_rename(source.on_host, target.on_host, name) ? FR_OK : FR_DENIED;
+}
+
+FRESULT f_mkdir(const char* path)
+{
+    const Place place = fat_resolve(path);
+    if (place.problem)
+        return place.problem;
+    if (hfs_exists(place.on_host))
+        return FR_EXIST;
+    if (!place.HasParent())
+        return FR_NO_PATH;
+    return hfs_mkdir(place.on_host) ? FR_OK : FR_DENIED;
+}
+
+bool f_is_link(const char* path)
+{
+    const Place place = FindEntry(path, FinalLink::Itself);
+    return !place.problem && hfs_is_link(place.on_host);
+}
+
+FRESULT f_opendir(FatDirectory& directory, const char* path)
+{
+    const Place place = FindDirectory(path);
+    if (!place.problem)
+        directory = hfs_opendir(place.on_host, !place.IsRoot());
+    return place.problem;
+}
+
+FRESULT f_readdir(FatDirectory directory, FILINFO& info)
+{
+    fill_info(info, hfs_readdir(directory).value_or(HostEntry{}));
+    return directory ? FR_OK : FR_INVALID_OBJECT;
+}
+
+void f_closedir(FatDirectory& directory)
+{
+    hfs_closedir(std::exchange(directory, 0));
+}
+
+} // namespace fw

@@ -1,0 +1,101 @@
+#include "firmware/storage/files/file_errors.h"
+
+#include "firmware/interpreter/errors.h"
+#include "firmware/sim/drives/disk.h"
+#include "firmware/sim/drives/fat.h"
+#include "firmware/sim/drives/lfs.h"
+#include "firmware/storage/files/file_table.h"
+
+#include <cstdio>
+
+namespace fw {
+
+int FSerror = 0;
+bool OptionFileErrorAbort = true;
+
+namespace {
+
+constexpr struct {
+    int code;
+    const char* text;
+} LFSErrorMsg[] = {
+    {LFS_ERR_NOENT, "Could not find the file"},
+    {LFS_ERR_NOPATH, "Could not find the path"},
+    {LFS_ERR_IO, "Error during device operation"},
+    {LFS_ERR_BADF, "Bad file number"},
+    {LFS_ERR_NOMEM, "No more memory available"},
+    {LFS_ERR_EXIST, "Entry already exists"},
+    {LFS_ERR_NOTDIR, "Entry is not a dir"},
+    {LFS_ERR_ISDIR, "Entry is a dir"},
+    {LFS_ERR_INVAL, "Invalid parameter"},
+    {LFS_ERR_FBIG, "File too large"},
+    {LFS_ERR_NOSPC, "No space left on device"},
+    {LFS_ERR_NAMETOOLONG, "File name too long"},
+    {LFS_ERR_NOTEMPTY, "Dir is not empty"},
+    {LFS_ERR_NOATTR, "No data/attr available"},
+    {LFS_ERR_CORRUPT, "Corrupted"},
+};
+
+// By FAT result code.
+constexpr const char* FErrorMsg[] = {
+    "",
+    "A hard error occurred in the low level disk I/O layer",
+    "Assertion failed",
+    "SD Card not found",
+    "Could not find the file",
+    "Could not find the path",
+    "The path name format is invalid",
+    "FAccess denied due to prohibited access or directory full",
+    "Access denied due to prohibited access",
+    "The file/directory object is invalid",
+    "The physical drive is write protected",
+    "The logical drive number is invalid",
+    "The volume has no work area",
+    "There is no valid FAT volume",
+    "The f_mkfs() aborted due to any problem",
+    "Could not get a grant to access the volume within defined period",
+    "The operation is rejected according to the file sharing policy",
+    "LFN working buffer could not be allocated",
+    "Number of open files > FF_FS_LOCK",
+    "Given parameter is invalid",
+    "SD card not present",
+};
+
+} // namespace
+
+const char* FileErrorText(int code)
+{
+    for (const auto& row : LFSErrorMsg) {
+        if (row.code == code)
+            return row.text;
+    }
+    return code > 0 && code < static_cast<int>(std::size(FErrorMsg)) ? FErrorMsg[code] : "";
+}
+
+void ErrorThrow(int code)
+{
+    ErrorThrow(code, FileErrorText(code));
+}
+
+void ErrorThrow(int code, const char* message)
+{
+    FSerror = code;
+    if (code == FR_DISK_ERR)
+        SDCardStat |= kDiskNotInitialised | kDiskAbsent;
+    KXerrno = code;
+    std::snprintf(KXErrMsg, sizeof KXErrMsg, "%s", message);
+    if (code != 0 && OptionFileErrorAbort)
+        error("$", message);
+}
+
+bool ErrorCheck(int code, int fnbr)
+{
+    FSerror = code;
+    if (code == 0)
+        return true;
+    ForceFileClose(fnbr);
+    ErrorThrow(code);
+    return false;
+}
+
+} // namespace fw
