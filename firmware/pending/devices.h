@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/interpreter/errors.h"
+
 #include "firmware/system/interrupts/interrupts.h"
 
 // clang-format off
@@ -32,3 +34,15 @@ inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
 inline bool KeypadInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/storage
+inline void SerialOpen(const char*) { error("Not built yet"); }
+inline void SerialClose(int /*port*/) {}
+inline int SerialGetchar(int /*port*/) { return -1; }
+inline void SerialPutchar(int /*port*/, uint8_t) {}
+inline int SerialRxStatus(int /*port*/) { return 0; }
+inline int SerialTxStatus(int /*port*/) { return 0; }
+inline int SerialTxBufferSize(int /*port*/) { return 0; }
+} // namespace fw (for firmware/storage)
+// clang-format on (storage)

@@ -5,3 +5,11 @@ namespace fw { // for firmware/system
 inline void PollGps() {} // background: processgps while a GPS is open or configured
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/storage
+inline int GPSfnbr = 0;
+inline void StartGpsReceiver(int /*fnbr*/, int /*offset_seconds*/, bool /*monitor*/) {} // OPEN ... AS GPS; the port is open
+inline void StopGpsReceiver() {} // CLOSE GPS: clears the fix and GPSfnbr
+} // namespace fw (for firmware/storage)
+// clang-format on (storage)

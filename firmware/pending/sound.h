@@ -10,3 +10,9 @@ inline void ResetAudioRate() {}
 inline InterruptRoutine PlayInterruptDue() { return nullptr; }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/storage
+inline void CloseAudio(bool) {}
+} // namespace fw (for firmware/storage)
+// clang-format on (storage)

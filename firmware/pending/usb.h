@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/interpreter/errors.h"
+
 // clang-format off
 namespace fw { // for firmware/system
 inline void StartUsbHost() {} // at start-up: the HID slots, the controller, USBenabled
@@ -9,3 +11,9 @@ inline void OSK_OnPromptIdle() {}
 inline bool OSK_IsUserDisabled() { return false; }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/storage
+inline void FlashUf2(const uint8_t*) { error("Not built yet"); } // FLASH UF2
+} // namespace fw (for firmware/storage)
+// clang-format on (storage)

@@ -3,6 +3,7 @@
 #include "common/paths/wildcard.h"
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/keywords.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/sd_card.h"

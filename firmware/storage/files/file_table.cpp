@@ -6,7 +6,6 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/frames.h"
-#include "firmware/pending/touch.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"
@@ -127,7 +126,7 @@ void CloseAllFiles()
     closeallstobjects();
     tilemap_closeall();
     closeframe();
-    closeframebuffer('A');
+    closeframebuffer();
     for (int fnbr = 1; fnbr <= kMaxOpenFiles; ++fnbr)
         ForceFileClose(fnbr);
 }
