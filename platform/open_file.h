@@ -43,8 +43,8 @@ private:
 
 struct FileStatus {
     bool is_folder = false;
-    bool is_link = false; // the other members then describe its target
-    uint64_t size = 0;    // 0 for a folder
+    bool is_link = false;       // the other members then describe its target
+    uint64_t size = 0;          // 0 for a folder
     common::CivilTime modified; // in local time
 };
 

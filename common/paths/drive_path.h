@@ -25,6 +25,7 @@ enum class FinalLink { Followed, Itself };
 // Where `path` lies below the drive's folder. A board's drives ignore letter case and the PC's do not, so each
 // component is looked up exactly, then ignoring ASCII case; one that does not exist stays as it was typed.
 // There is no result for a path that would leave the folder, by a ".." or through a symbolic link.
-std::optional<std::string> ResolveDrivePath(const std::string& folder, std::string_view path, FinalLink final_link = FinalLink::Followed);
+std::optional<std::string> ResolveDrivePath(const std::string& folder, std::string_view path,
+                                            FinalLink final_link = FinalLink::Followed);
 
 } // namespace common

@@ -227,7 +227,8 @@ bool SdCard::Read(uint32_t sector, std::span<uint8_t> data)
 bool SdCard::Write(uint32_t sector, std::span<const uint8_t> data)
 {
     if (data.size() == kSdSectorSize)
-        return deselect(send_cmd(Command::WriteBlock, AddressOf(sector)) == kReady && xmit_datablock(data, kBlockToken));
+        return deselect(send_cmd(Command::WriteBlock, AddressOf(sector)) == kReady &&
+                        xmit_datablock(data, kBlockToken));
 
     if (type_ != SdCardType::Mmc)
         send_cmd(Command::PreErase, data.size() / kSdSectorSize);

@@ -99,7 +99,8 @@ std::vector<std::string> ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
     std::error_code failure;
-    for (std::filesystem::directory_iterator entry(path, failure), end; !failure && entry != end; entry.increment(failure))
+    for (std::filesystem::directory_iterator entry(path, failure), end; !failure && entry != end;
+         entry.increment(failure))
         names.push_back(entry->path().filename());
     std::ranges::sort(names);
     return names;

@@ -154,7 +154,9 @@ FRESULT f_open(FIL& file, const char* path, int flags)
     if (!hfs_exists(place.on_host) && !(create && place.HasParent()))
         return place.WhyMissing();
 
-    file.handle = hfs_open(place.on_host, {.write = (flags & FA_WRITE) != 0, .create = create, .truncate = (flags & FA_CREATE_ALWAYS) != 0});
+    file.handle =
+        hfs_open(place.on_host,
+                 {.write = (flags & FA_WRITE) != 0, .create = create, .truncate = (flags & FA_CREATE_ALWAYS) != 0});
     if (!file.handle)
         return FR_DENIED;
     file.flags = flags;

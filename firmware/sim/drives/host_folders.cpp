@@ -215,7 +215,8 @@ uint32_t hfs_opendir(const std::string& path, bool with_dot_entries)
 {
     Listing& listing = *std::ranges::min_element(s_listings, {}, &Listing::last_use);
     ++s_listing_clock;
-    listing = {.number = s_listing_clock, .last_use = s_listing_clock, .folder = path, .names = platform::ListFolder(path)};
+    listing = {
+        .number = s_listing_clock, .last_use = s_listing_clock, .folder = path, .names = platform::ListFolder(path)};
     if (with_dot_entries)
         listing.names.insert(listing.names.begin(), {".", ".."});
     return listing.number;

@@ -44,7 +44,8 @@ void BeginWildcardWork(const FilePattern& files)
     RequireDirectory(files.directory, files.directory.c_str());
 }
 
-template <typename Action> void ForEachFile(const FilePattern& files, Action action)
+template <typename Action>
+void ForEachFile(const FilePattern& files, Action action)
 {
     DirectoryListing listing;
     ErrorCheck(listing.Open(files.directory, files.pattern));
@@ -211,8 +212,10 @@ void cmd_copy()
         const char* keyword;
         Drive from;
         Drive to;
-    } kRoutes[] = {
-        {"A2A", Drive::A, Drive::A}, {"A2B", Drive::A, Drive::B}, {"B2A", Drive::B, Drive::A}, {"B2B", Drive::B, Drive::B}};
+    } kRoutes[] = {{"A2A", Drive::A, Drive::A},
+                   {"A2B", Drive::A, Drive::B},
+                   {"B2A", Drive::B, Drive::A},
+                   {"B2B", Drive::B, Drive::B}};
 
     Text text = cmdline;
     const auto* route = MatchKeyword(text, kRoutes);

@@ -45,7 +45,8 @@ bool ReadEntry(Drive drive, uint32_t handle, DirectoryEntry& entry)
 }
 
 // What `answer` makes of the entry, 0 when there is none, or -1 when the drive is not ready.
-template <typename Answer> int AskAbout(const FilePath& path, Answer answer)
+template <typename Answer>
+int AskAbout(const FilePath& path, Answer answer)
 {
     if (!InitSDCard(path.drive()))
         return -1;

@@ -8,9 +8,9 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/run_state.h"
+#include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/sound.h"
-#include "firmware/pending/devices.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/listing.h"
@@ -133,7 +133,8 @@ private:
             if (count < kMaxListedFiles && used <= room)
                 continue;
             listing_.Close();
-            error(count == kMaxListedFiles ? "Too many files to list, max %" : "Not enough memory for file list", count);
+            error(count == kMaxListedFiles ? "Too many files to list, max %" : "Not enough memory for file list",
+                  count);
         }
         return {s_entries, count};
     }
@@ -143,9 +144,9 @@ private:
         char line[64 + kMaxEntryNameLength];
         const common::CivilTime time = common::UnpackFatTime(entry.fat_time);
         if (entry.is_directory)
-            std::snprintf(line, sizeof line, "   <DIR>  %s", entry.name);
+            std::snprintf(line, sizeof line, "   <DIR>  %.255s", entry.name);
         else
-            std::snprintf(line, sizeof line, "%02d:%02d %02d-%02d-%d %10u  %s", time.hour, time.minute, time.day,
+            std::snprintf(line, sizeof line, "%02d:%02d %02d-%02d-%d %10u  %.255s", time.hour, time.minute, time.day,
                           time.month, static_cast<int>(time.year), entry.size, entry.name);
         for (const char c : std::string_view(line)) {
             if (!ConsoleRedirect && KXCharPos >= Option.Width)
@@ -184,7 +185,8 @@ private:
 
     void PrintTotals() const
     {
-        KXPrintf("%d director%s, %d file%s", directories_, directories_ == 1 ? "y" : "ies", files_, files_ == 1 ? "" : "s");
+        KXPrintf("%d director%s, %d file%s", directories_, directories_ == 1 ? "y" : "ies", files_,
+                 files_ == 1 ? "" : "s");
         if (drive_ == Drive::A)
             KXPrintf(", %u bytes free", static_cast<unsigned>(DriveFreeBytes(drive_)));
         KXPrintString("\r\n");
@@ -202,7 +204,8 @@ private:
 // FILES [#n,] [pattern$ [, NAME | TIME | SIZE | TYPE]]
 void cmd_files()
 {
-    static constexpr KeywordValue<Order> kOrders[] = {{"NAME", ByName}, {"TIME", ByTime}, {"SIZE", BySize}, {"TYPE", ByType}};
+    static constexpr KeywordValue<Order> kOrders[] = {
+        {"NAME", ByName}, {"TIME", ByTime}, {"SIZE", BySize}, {"TYPE", ByType}};
 
     const Arguments args(OutputRedirect(cmdline), 2);
     const std::string_view name = args.size() > 0 ? args.FileName(0) : "*";

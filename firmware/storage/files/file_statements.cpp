@@ -47,8 +47,10 @@ int ComPortNamed(std::string_view name)
 // OPEN name$ FOR mode AS [#]n
 void FileOpen(const char* name, Text mode_word, Text number)
 {
-    static constexpr KeywordValue<FileMode> kModes[] = {
-        {"OUTPUT", FileMode::Output}, {"APPEND", FileMode::Append}, {"INPUT", FileMode::Input}, {"RANDOM", FileMode::Random}};
+    static constexpr KeywordValue<FileMode> kModes[] = {{"OUTPUT", FileMode::Output},
+                                                        {"APPEND", FileMode::Append},
+                                                        {"INPUT", FileMode::Input},
+                                                        {"RANDOM", FileMode::Random}};
     const auto* mode = MatchKeyword(mode_word, kModes);
     if (!mode || *mode_word != 0)
         error("File access mode");

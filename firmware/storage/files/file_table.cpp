@@ -35,7 +35,8 @@ FileTableEntry& Entry(int fnbr)
 }
 
 // Runs one transfer on a file whose drive is still there, and reports its code.
-template <typename Transfer> void Perform(int fnbr, Transfer transfer)
+template <typename Transfer>
+void Perform(int fnbr, Transfer transfer)
 {
     OpenFile& file = Entry(fnbr).file;
     if (file.drive() != Drive::A) {

@@ -47,7 +47,8 @@ void EraseSlot(Slot slot)
 }
 
 // ERASE ALL
-template <SlotKind kind> void EraseAll(Text)
+template <SlotKind kind>
+void EraseAll(Text)
 {
     if (kind == Flash)
         RefuseInProgram();
@@ -60,7 +61,8 @@ template <SlotKind kind> void EraseAll(Text)
 }
 
 // ERASE n
-template <SlotKind kind> void EraseOne(Text arguments)
+template <SlotKind kind>
+void EraseOne(Text arguments)
 {
     const Slot slot = ReadSlot(kind, arguments);
     if (kind == Flash)
@@ -70,7 +72,8 @@ template <SlotKind kind> void EraseOne(Text arguments)
 }
 
 // SAVE n and OVERWRITE n. FLASH takes the program area, RAM the selected program.
-template <SlotKind kind, bool overwrite> void SaveProgram(Text arguments)
+template <SlotKind kind, bool overwrite>
+void SaveProgram(Text arguments)
 {
     if (kind == Flash)
         RefuseInProgram();
@@ -80,7 +83,8 @@ template <SlotKind kind, bool overwrite> void SaveProgram(Text arguments)
 }
 
 // LOAD n
-template <SlotKind kind> void LoadProgram(Text arguments)
+template <SlotKind kind>
+void LoadProgram(Text arguments)
 {
     RefuseInProgram();
     const Slot slot = ReadSlot(kind, arguments);
@@ -100,7 +104,8 @@ void SelectForRunning(Slot slot)
 }
 
 // CHAIN n
-template <SlotKind kind> void ChainProgram(Text arguments)
+template <SlotKind kind>
+void ChainProgram(Text arguments)
 {
     if (!CurrentLinePtr)
         error("Invalid at command prompt");
@@ -109,7 +114,8 @@ template <SlotKind kind> void ChainProgram(Text arguments)
 }
 
 // RUN n
-template <SlotKind kind> void RunProgram(Text arguments)
+template <SlotKind kind>
+void RunProgram(Text arguments)
 {
     SelectForRunning(ReadSlot(kind, arguments, 0));
     if (!RestartProgram())
@@ -117,7 +123,8 @@ template <SlotKind kind> void RunProgram(Text arguments)
 }
 
 // A listing spells names out through the selected symbol tables, so those are the slot's for the time being.
-template <typename Work> void WithSymbolsOf(Slot slot, Work work)
+template <typename Work>
+void WithSymbolsOf(Slot slot, Work work)
 {
     SymSetProgram(slot.Address());
     SymSetLibrary(slot.Address());
@@ -174,7 +181,8 @@ void ListSlot(Slot slot, const Arguments& args)
 }
 
 // FLASH LIST [#file,] [n [, ALL]] and RAM LIST [n [, ALL]]
-template <SlotKind kind> void ListSlots(Text arguments)
+template <SlotKind kind>
+void ListSlots(Text arguments)
 {
     const Arguments args(kind == Flash ? OutputRedirect(arguments) : arguments, 2);
     if (args.size() > 0) {
@@ -254,18 +262,12 @@ void LoadProgramFile(Text arguments)
 void cmd_flash()
 {
     static constexpr Subcommand kForms[] = {
-        {"ERASE ALL", EraseAll<Flash>},
-        {"ERASE", EraseOne<Flash>},
-        {"LOAD IMAGE", FlashLoadImage},
-        {"OVERWRITE", SaveProgram<Flash, true>},
-        {"LIST", ListSlots<Flash>},
-        {"MODBUFF LOAD", LoadModBuffer},
-        {"DISK LOAD", LoadRawFile},
-        {"SAVE", SaveProgram<Flash, false>},
-        {"LOAD", LoadProgram<Flash>},
-        {"CHAIN", ChainProgram<Flash>},
-        {"RUN", RunProgram<Flash>},
-        {"UF2", kEdition.has_usb_drive ? FlashUf2 : nullptr},
+        {"ERASE ALL", EraseAll<Flash>}, {"ERASE", EraseOne<Flash>},
+        {"LOAD IMAGE", FlashLoadImage}, {"OVERWRITE", SaveProgram<Flash, true>},
+        {"LIST", ListSlots<Flash>},     {"MODBUFF LOAD", LoadModBuffer},
+        {"DISK LOAD", LoadRawFile},     {"SAVE", SaveProgram<Flash, false>},
+        {"LOAD", LoadProgram<Flash>},   {"CHAIN", ChainProgram<Flash>},
+        {"RUN", RunProgram<Flash>},     {"UF2", kEdition.has_usb_drive ? FlashUf2 : nullptr},
     };
     DispatchSubcommand(cmdline, kForms);
 }
@@ -273,15 +275,9 @@ void cmd_flash()
 void cmd_psram()
 {
     static constexpr Subcommand kForms[] = {
-        {"ERASE ALL", EraseAll<Ram>},
-        {"ERASE", EraseOne<Ram>},
-        {"OVERWRITE", SaveProgram<Ram, true>},
-        {"LIST", ListSlots<Ram>},
-        {"FILE LOAD", LoadProgramFile},
-        {"SAVE", SaveProgram<Ram, false>},
-        {"LOAD", LoadProgram<Ram>},
-        {"CHAIN", ChainProgram<Ram>},
-        {"RUN", RunProgram<Ram>},
+        {"ERASE ALL", EraseAll<Ram>}, {"ERASE", EraseOne<Ram>},       {"OVERWRITE", SaveProgram<Ram, true>},
+        {"LIST", ListSlots<Ram>},     {"FILE LOAD", LoadProgramFile}, {"SAVE", SaveProgram<Ram, false>},
+        {"LOAD", LoadProgram<Ram>},   {"CHAIN", ChainProgram<Ram>},   {"RUN", RunProgram<Ram>},
     };
     if (PSRAMsize == 0)
         error("PSRAM not enabled");

@@ -1,0 +1,37 @@
+"""What the figures share: starting the drivers, and timing them."""
+import os
+import resource
+import subprocess
+import tempfile
+from pathlib import Path
+
+BENCH = Path(__file__).resolve().parent
+BUILD = Path(os.environ.get("QUILLON_BUILD", BENCH.parent / "build"))
+RUN_CORE = BUILD / "tests/run_core"
+RUN_HOST = BUILD / "tests/run_host"
+CORE_TARGETS = ["run_core", "corvalis_rp2350_x64"]
+REPEATS = 3
+
+
+def run(command):
+    """The command's output and the processor time that it used, in seconds."""
+    def children_time():
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return usage.ru_utime + usage.ru_stime
+
+    before = children_time()
+    output = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True).stdout
+    return output, children_time() - before
+
+
+def best_of(command):
+    """The fastest of a few runs: a busy machine only ever adds time."""
+    return min((run(command) for _ in range(REPEATS)), key=lambda result: result[1])
+
+
+def run_text(driver, program):
+    """best_of for BASIC text. `driver` is the command without the file."""
+    with tempfile.NamedTemporaryFile("w", suffix=".bas") as file:
+        file.write(program)
+        file.flush()
+        return best_of([*driver, file.name])
