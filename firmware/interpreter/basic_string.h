@@ -36,6 +36,9 @@ inline void AppendString(uint8_t* destination, std::string_view characters, int 
     destination[0] = static_cast<uint8_t>(length);
 }
 
+// Room for one string until the end of the statement, not cleared.
+uint8_t* NewTempString();
+
 // Copies that last until the end of the statement; "String too long" beyond 255 characters.
 uint8_t* TempString(std::string_view characters);
 char* TempCString(std::string_view characters);

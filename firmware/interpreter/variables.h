@@ -10,6 +10,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -141,7 +142,7 @@ extern int g_StructMemberSize;   // its longest length or TYPE
 extern int g_StructArg; // the TYPE of a structure about to be declared; -1 when none was named
 
 // Never null: unused entries share an empty record.
-extern VarSlot* g_slotrec[kVariableSlots];
+extern std::array<VarSlot*, kVariableSlots> g_slotrec;
 inline VarSlot& LastSlot()
 {
     return *g_slotrec[g_VarIndex];

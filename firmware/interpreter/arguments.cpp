@@ -1,0 +1,349 @@
+#include "firmware/interpreter/arguments.h"
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/subcommands.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/system/boot/stack_check.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fw {
+
+using common::ToUpper;
+
+namespace {
+
+constexpr int kMaxReferenceLength = kMaxNameLength + 1; // with its suffix
+
+// The ")" that brings the depth to zero, or the end of the text.
+Text FindClosingBracket(Text p, int depth)
+{
+    for (; *p; ++p) {
+        if (*p == ')') {
+            if (--depth == 0)
+                break;
+        } else if (*p == '"') {
+            p = SkipStringLiteral(p) - 1;
+        } else if (OpensBracket(*p)) {
+            ++depth;
+        }
+    }
+    return p;
+}
+
+// Moves behind a suffix and a list of subscripts, where they stand; false when the list is not closed.
+bool SkipSuffixAndSubscripts(Text& p)
+{
+    if (IsTypeSuffix(*p))
+        ++p;
+    const Text bracket = SkipSpaces(p);
+    if (*bracket != '(')
+        return true;
+    p = FindClosingBracket(bracket, 0);
+    if (*p == 0)
+        return false;
+    ++p;
+    return true;
+}
+
+// Moves behind a variable reference; gives what is wrong with it, or null.
+const char* SkipReference(Text& p)
+{
+    const size_t length = NameAt(p).size();
+    p = SkipName(p);
+    if (length + IsTypeSuffix(*p) > kMaxReferenceLength)
+        return "Variable name too long";
+    for (;;) {
+        if (!SkipSuffixAndSubscripts(p))
+            return "Expected closing bracket";
+        if (*p != '.')
+            return nullptr;
+        if (!StartsName(*++p))
+            return "Expected member name after '.'";
+        p = SkipName(p);
+    }
+}
+
+} // namespace
+
+class ItemSplitter {
+public:
+    ItemSplitter(ArgumentItems& items, int max_items)
+        : items_(items), max_items_(std::min(max_items, ArgumentItems::kMaxItems))
+    {
+        TestStackOverflow();
+        items_.count_ = 0;
+    }
+
+    // Gives the position at which the list ended.
+    template <typename IsDelimiter>
+    Text Split(Text p, bool in_brackets, IsDelimiter is_delimiter)
+    {
+        for (;;) {
+            p = SkipSpaces(p);
+            const Text end = FindItemEnd(p, in_brackets, is_delimiter);
+            const bool at_delimiter = *end != 0 && is_delimiter(*end);
+            if (end != p || (at_delimiter && items_.count_ > 0))
+                Add(p, end);
+            if (!at_delimiter)
+                return end;
+            Add(end, end + 1, /*trim=*/false);
+            command_expected_ = *end == tokenTHEN || *end == tokenELSE;
+            p = end + 1;
+        }
+    }
+
+private:
+    template <typename IsDelimiter>
+    Text FindItemEnd(Text p, bool in_brackets, IsDelimiter is_delimiter)
+    {
+        bool command_expected = command_expected_;
+        for (;;) {
+            // Either byte of a command token can equal a delimiter or a function.
+            if (command_expected) {
+                p = SkipSpaces(p);
+                if (commandtbl_at(p) != kNoCommand)
+                    p += kCommandTokenSize;
+            }
+            const uint8_t c = *p;
+            if (c == 0 || c == kCommentMark || is_delimiter(c) || (c == ')' && in_brackets))
+                return p;
+            command_expected = c == tokenTHEN || c == tokenELSE;
+            p = c == '"' ? ClosingQuote(p) + 1 : OpensBracket(c) ? getclosebracket(p) + 1 : p + 1;
+        }
+    }
+
+    static Text ClosingQuote(Text opening)
+    {
+        const char* const quote = std::strchr(AsChars(opening + 1), '"');
+        if (!quote)
+            SyntaxError();
+        return AsText(quote);
+    }
+
+    void Add(Text begin, Text end, bool trim = true)
+    {
+        while (trim && end > begin && end[-1] == ' ')
+            --end;
+        if (items_.count_ == max_items_)
+            SyntaxError();
+        if (used_ + static_cast<size_t>(end - begin) >= sizeof items_.bytes_)
+            error("Line is too long");
+        items_.starts_[items_.count_++] = used_;
+        while (begin < end)
+            items_.bytes_[used_++] = *begin++;
+        items_.bytes_[used_++] = 0;
+    }
+
+    ArgumentItems& items_;
+    const int max_items_;
+    uint16_t used_ = 0;
+    bool command_expected_ = false;
+};
+
+ArgumentItems makeargs(Text text, int max_items, std::initializer_list<uint8_t> delimiters)
+{
+    const bool in_brackets = *delimiters.begin() == '(';
+    text = SkipSpaces(text);
+    if (in_brackets && *text++ != '(')
+        SyntaxError();
+    const auto is_delimiter = [&](uint8_t c) {
+        return std::find(delimiters.begin() + in_brackets, delimiters.end(), c) != delimiters.end();
+    };
+    ArgumentItems items;
+    const Text end = ItemSplitter(items, max_items).Split(text, in_brackets, is_delimiter);
+    if (in_brackets && *end != ')')
+        SyntaxError();
+    return items;
+}
+
+ArgumentItems MakeCommaSeparatedArgs(Text text, int max_items)
+{
+    ArgumentItems items;
+    ItemSplitter(items, max_items).Split(text, false, [](uint8_t c) { return c == ','; });
+    return items;
+}
+
+Arguments::Arguments(Text text, int maximum)
+    : items_(MakeCommaSeparatedArgs(text, std::max(0, 2 * maximum - 1))), leading_comma_(*items_[0] == ',')
+{
+}
+
+Arguments::Arguments(Text text, int minimum, int maximum) : Arguments(text, maximum)
+{
+    if (size() < minimum || (size() > 0 && !Has(size() - 1)))
+        StandardError(Err::ArgumentCount);
+}
+
+bool Arguments::Is(int n, const char* keyword) const
+{
+    return checkstring((*this)[n], keyword) != nullptr;
+}
+
+int64_t Arguments::Int(int n) const
+{
+    return getinteger((*this)[n]);
+}
+
+int64_t Arguments::Int(int n, int64_t minimum, int64_t maximum) const
+{
+    return getint((*this)[n], minimum, maximum);
+}
+
+int64_t Arguments::Int(int n, int64_t minimum, int64_t maximum, int64_t absent) const
+{
+    return Has(n) ? Int(n, minimum, maximum) : absent;
+}
+
+int64_t Arguments::IntOr(int n, int64_t absent) const
+{
+    return Has(n) ? Int(n) : absent;
+}
+
+double Arguments::Number(int n) const
+{
+    return getnumber((*this)[n]);
+}
+
+double Arguments::Number(int n, double minimum, double maximum) const
+{
+    return getfloat((*this)[n], minimum, maximum);
+}
+
+double Arguments::NumberOr(int n, double absent) const
+{
+    return Has(n) ? Number(n) : absent;
+}
+
+std::string_view Arguments::String(int n) const
+{
+    return StringView(getstring((*this)[n]));
+}
+
+char* Arguments::CString(int n) const
+{
+    return getCstring((*this)[n]);
+}
+
+char* Arguments::FileName(int n) const
+{
+    return getFstring((*this)[n]);
+}
+
+Value Arguments::Any(int n) const
+{
+    return DoExpression((*this)[n]);
+}
+
+Text checkstring(Text text, const char* keyword)
+{
+    text = SkipSpaces(text);
+    while (*keyword) {
+        if (IsSymbolReference(*text)) {
+            for (const char c : SymSpelling(text)) {
+                if (ToUpper(c) != ToUpper(*keyword++))
+                    return nullptr;
+            }
+            text += SymbolReferenceSize(*text);
+        } else if (ToUpper(*text++) != ToUpper(static_cast<uint8_t>(*keyword++))) {
+            return nullptr;
+        }
+    }
+    return IsNameChar(*text) || IsSymbolReference(*text) ? nullptr : SkipSpaces(text);
+}
+
+void checkend(Text text)
+{
+    text = SkipSpaces(text);
+    if (!AtStatementEnd(text))
+        error("Unexpected text: $", text);
+}
+
+Text getclosebracket(Text text)
+{
+    const Text bracket = FindClosingBracket(text, 0);
+    if (*bracket == 0)
+        error("Expected closing bracket");
+    return bracket;
+}
+
+Text skipexpression(Text p)
+{
+    while (!AtStatementEnd(p) && *p != ',' && *p != ')') {
+        if (*p == '"') {
+            p = SkipStringLiteral(p);
+            continue;
+        }
+        if (OpensBracket(*p))
+            p = FindClosingBracket(p, 0);
+        if (*p)
+            ++p;
+    }
+    return p;
+}
+
+Text skipvar(Text text, bool quiet)
+{
+    Text p = SkipSpaces(text);
+    if (!StartsName(*p))
+        return p;
+    const char* const fault = SkipReference(p);
+    if (fault && !quiet)
+        error(fault);
+    return p;
+}
+
+Text GetAssignedValue(Text text)
+{
+    Text p = FindClosingBracket(text, 1);
+    if (*p == 0)
+        SyntaxError();
+    p = SkipSpaces(p + 1);
+    if (*p != tokenEQUAL)
+        SyntaxError();
+    p = SkipSpaces(p + 1);
+    if (*p == 0)
+        SyntaxError();
+    return p;
+}
+
+bool CheckEmpty(Text text)
+{
+    Text p = SkipSpaces(text);
+    if (!StartsName(*p))
+        return false;
+    p = SkipName(p);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    return *p == '(' && *SkipSpaces(p + 1) == ')';
+}
+
+int DeclaredNames(Text statement)
+{
+    int names = 1;
+    for (Text p = skipexpression(statement + kCommandTokenSize); !AtStatementEnd(p); p = skipexpression(p + 1))
+        names += *p == ',';
+    return names;
+}
+
+bool TrySubcommand(Text text, std::span<const Subcommand> forms)
+{
+    for (const Subcommand& form : forms) {
+        if (const Text arguments = form.run ? checkstring(text, form.keyword) : nullptr) {
+            form.run(arguments);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DispatchSubcommand(Text text, std::span<const Subcommand> forms)
+{
+    if (!TrySubcommand(text, forms))
+        SyntaxError();
+}
+
+} // namespace fw

@@ -1,0 +1,175 @@
+#include "firmware/interpreter/symbol_binding.h"
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/name_index.h"
+#include "firmware/interpreter/variables.h"
+PROGRAMS_CALLS
+
+#include <algorithm>
+#include <bit>
+#include <span>
+
+namespace fw {
+
+constinit SymbolBinding* SymBindings = nullptr;
+constinit uint16_t* SymCanonOf = nullptr;
+constinit int SymCanonCount = 0;
+constinit int SymCanonLibBase = 0;
+constinit int SymBindHeap = 0;
+constinit int SymTextLocals = 0;
+constinit uint32_t SymBindGenG = 0;
+constinit uint32_t SymLevelGen[kBindingLevels] = {};
+
+namespace {
+
+constexpr unsigned kFewestBuckets = 64;
+constexpr int kLargestInMainHeap = 4096; // while there is PSRAM
+
+constinit uint16_t* buckets = nullptr; // each a canon plus 1
+constinit unsigned bucket_mask = 0;
+constinit int canons_made = 0;
+constinit uint32_t binding_events = 0;
+
+// What to undo when a local goes.
+struct LocalBinding {
+    int16_t canon; // -1 for one made from a spelled name
+    int16_t hidden;
+};
+constinit LocalBinding locals[kMaxLocalSlots] = {};
+
+std::span<SymbolBinding> BindingsMade()
+{
+    return {SymBindings, static_cast<size_t>(canons_made)};
+}
+
+std::string_view NameOfId(int id)
+{
+    return id < SymCanonLibBase ? SymNameOfId(SymTabProg, id) : SymNameOfId(SymTabLib, id - SymCanonLibBase);
+}
+
+void NoteGlobalChange()
+{
+    SymBindGenG = ++binding_events;
+}
+
+void NoteLocalChange(int slot)
+{
+    const int level = g_slotrec[slot]->level;
+    if (level < kBindingLevels)
+        SymLevelGen[level] = ++binding_events;
+}
+
+} // namespace
+
+void SymBindInit()
+{
+    SymBindFree();
+    const int program_ids = SymTabProg ? SymTabProg->count : 0;
+    const int ids = program_ids + (SymTabLib ? SymTabLib->count : 0);
+    if (ids == 0 || SymOffLine)
+        return;
+
+    const unsigned bucket_count = std::bit_ceil(std::max<unsigned>(kFewestBuckets, ids));
+    const int size = ids * (sizeof(SymbolBinding) + sizeof(uint16_t)) + bucket_count * sizeof(uint16_t);
+    void* block = size > kLargestInMainHeap ? GetPSMemoryNull(size) : nullptr;
+    if (!block)
+        block = GetMemoryNull(size);
+    if (!block)
+        return;
+
+    SymBindings = static_cast<SymbolBinding*>(block);
+    SymCanonOf = reinterpret_cast<uint16_t*>(SymBindings + ids);
+    buckets = SymCanonOf + ids;
+    bucket_mask = bucket_count - 1;
+    SymCanonLibBase = program_ids;
+    SymCanonCount = ids;
+    SymBindHeap = size;
+
+    // The locals of a stopped program were made before this cache.
+    std::fill_n(locals, g_Localvarcnt, LocalBinding{-1, kNoSlot});
+    SymTextLocals = g_Localvarcnt;
+}
+
+int SymCanonNew(int id)
+{
+    const std::string_view name = NameOfId(id);
+    if (name.empty())
+        return -1;
+    uint16_t& bucket = buckets[NameHash(name) & bucket_mask];
+    uint16_t link = bucket;
+    while (link != 0 && !common::EqualsIgnoringCase(NameOfId(SymBindings[link - 1].id), name))
+        link = SymBindings[link - 1].next;
+    if (link == 0) {
+        SymBindings[canons_made] = {.global = kNoSlot,
+                                    .local = kNoSlot,
+                                    .routine = kRoutineUnknown,
+                                    .dotted = name.find('.') != std::string_view::npos,
+                                    .length = static_cast<uint8_t>(name.size()),
+                                    .id = static_cast<uint16_t>(id),
+                                    .next = bucket};
+        link = bucket = static_cast<uint16_t>(++canons_made);
+    }
+    SymCanonOf[id] = link;
+    return link - 1;
+}
+
+void SymBindForget()
+{
+    SymBindings = nullptr;
+    SymCanonOf = buckets = nullptr;
+    SymCanonCount = SymCanonLibBase = SymBindHeap = SymTextLocals = canons_made = 0;
+    SubLayoutForget();
+    NoteGlobalChange();
+}
+
+void SymBindFree()
+{
+    FreeMemory(SymBindings);
+    SubLayoutFree();
+    SymBindForget();
+}
+
+void SymBindReset()
+{
+    for (SymbolBinding& binding : BindingsMade())
+        binding.global = binding.local = kNoSlot;
+    SymTextLocals = 0;
+    NoteGlobalChange();
+}
+
+void SymBindForgetSlot(int slot)
+{
+    for (SymbolBinding& binding : BindingsMade()) {
+        if (binding.global == slot)
+            binding.global = kNoSlot;
+    }
+    NoteGlobalChange();
+}
+
+void SymLocalMade(int slot, int canon)
+{
+    NoteLocalChange(slot);
+    if (!SymBindings)
+        return;
+    locals[slot].canon = static_cast<int16_t>(canon);
+    if (canon < 0) {
+        ++SymTextLocals;
+        return;
+    }
+    locals[slot].hidden = SymBindings[canon].local;
+    SymBindings[canon].local = static_cast<int16_t>(slot);
+}
+
+void SymLocalFreed(int slot)
+{
+    NoteLocalChange(slot);
+    if (!SymBindings)
+        return;
+    if (locals[slot].canon < 0)
+        --SymTextLocals;
+    else
+        SymBindings[locals[slot].canon].local = locals[slot].hidden;
+}
+
+} // namespace fw
