@@ -41,4 +41,7 @@ Value getvalue(Text& p);
 // Applies that one operator to `left` and to everything behind it that binds more tightly.
 Value doexpr(Text& p, Value left);
 
+// Calls the built-in function with this token on argument text that ends with a zero byte.
+Value CallBuiltIn(uint8_t token, Text arguments);
+
 } // namespace fw

@@ -4,7 +4,6 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/variables.h"
-PROGRAMS_CALLS
 
 #include <algorithm>
 #include <bit>
@@ -119,14 +118,12 @@ void SymBindForget()
     SymBindings = nullptr;
     SymCanonOf = buckets = nullptr;
     SymCanonCount = SymCanonLibBase = SymBindHeap = SymTextLocals = canons_made = 0;
-    SubLayoutForget();
     NoteGlobalChange();
 }
 
 void SymBindFree()
 {
     FreeMemory(SymBindings);
-    SubLayoutFree();
     SymBindForget();
 }
 

@@ -36,6 +36,9 @@ inline int NextGlobalSlot(int index) { return index + 1 < kVariableSlots ? index
 // A cleared record for the global or local slot `index`.
 VarSlot& ClaimSlot(int index);
 
+// Removes the locals of this SUB level and deeper.
+void ReleaseLocals(int level);
+
 // Returns the record of a global slot to the free list.
 void ReleaseGlobalSlot(int index);
 

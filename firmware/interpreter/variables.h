@@ -165,7 +165,7 @@ void ClearVars(int level, bool all = true);
 
 // OPTION LOCAL VARIABLES n
 void cmd_localvars(Text arguments);
-void ResetVariableSplit();
+void ResetVariableSplit(); // clears all variables first
 
 extern int maxlocalvars;
 extern int maxglobalvars;

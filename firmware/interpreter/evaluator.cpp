@@ -1,0 +1,313 @@
+#include "firmware/interpreter/evaluator.h"
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/function_result.h"
+#include "firmware/interpreter/literals.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/system/boot/stack_check.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fw {
+
+constinit bool OptionEscape = false;
+constinit int g_ExprStructType = -1;
+constinit Text ep = kEmptyText;
+constinit Value function_result = {};
+
+namespace {
+
+constexpr int kAnyPrecedence = 255;
+constexpr int kMaxFileNameLength = 127;
+
+Value EvaluateFrom(Text& p, Value left, int precedence_limit);
+
+Value Negate(Text& p)
+{
+    Value value = getvalue(p);
+    while (*p == TokenOf(Operator::Power)) // -2^2 is -4
+        value = doexpr(p, value);
+    return value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
+}
+
+Value LogicalNot(Value value)
+{
+    return value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
+}
+
+// The handler gets a copy of its arguments, which ends where they do.
+Value CallWithArguments(Text& p)
+{
+    const uint8_t token = *p;
+    const Text first = p + 1;
+    const int length = getclosebracket(p) - first;
+    p = first + length + 1;
+
+    uint8_t arguments[kStringSize + 1];
+    int copied = length;
+    if (SymAwareFunction(token) && length <= kMaxStringLength)
+        std::memcpy(arguments, first, length);
+    else
+        copied = SymExpand(arguments, first, length, kMaxStringLength);
+    if (copied < 0)
+        error("Line is too long");
+    arguments[copied] = 0;
+    return CallBuiltIn(token, arguments);
+}
+
+Value ReadToken(Text& p)
+{
+    switch (static_cast<Operator>(*p)) {
+    case Operator::Not: return LogicalNot(getvalue(++p));
+    case Operator::Inv: return Value::Integer(~getvalue(++p).AsInteger());
+    case Operator::Add: return getvalue(++p);
+    case Operator::Subtract: return Negate(++p);
+    default: break;
+    }
+    const int type = TokenRow(*p).type;
+    if (type & kRowFunction)
+        return CallWithArguments(p);
+    if (type & kRowBareFunction)
+        return CallBuiltIn(*p++, kEmptyText);
+    return {}; // a keyword or an operator, which is left for the caller to complain of
+}
+
+Value ReadName(Text& p)
+{
+    const Text end = SkipName(p);
+    if (end[IsTypeSuffix(*end)] == '(') {
+        if (const int function = FindSubFun(p, true); function >= 0)
+            return DefinedFun(p, function);
+    }
+    const Variable variable = FindVariable(p);
+    g_ExprStructType = variable.type == kTypeStruct ? variable.size : -1;
+    p = variable.end;
+    return LoadValue(variable.data, variable.type);
+}
+
+Value ReadBracketed(Text& p)
+{
+    const Value value = EvaluatePrefix(++p);
+    if (*p != ')')
+        error("No closing bracket");
+    ++p;
+    return value;
+}
+
+[[gnu::noinline]] Value ReadAnyOperand(Text& p)
+{
+    TestStackOverflow();
+    const uint8_t c = *p;
+    if (IsToken(c))
+        return ReadToken(p);
+    if (StartsName(c))
+        return ReadName(p);
+    if (c == '(')
+        return ReadBracketed(p);
+    if (c == '"')
+        return ReadStringLiteral(p);
+    if (common::IsDigit(c) || c == '.')
+        return ReadDecimalLiteral(p);
+    if (c == '&')
+        return ReadRadixLiteral(p);
+    SyntaxError();
+}
+
+// Known scalars and short integers, which most operands are, cost no call.
+[[gnu::always_inline]] inline Value ReadOperand(Text& p)
+{
+    constexpr int kSafeDigits = 18;
+    p = SkipSpaces(p);
+    Text end = p;
+    if (IsSymbolReference(*p)) {
+        VarSlot* const slot = KnownVariable(end);
+        if (slot && *end != '(' && !slot->IsArray()) {
+            p = SkipSpaces(end);
+            return LoadValue(slot->Data(), slot->ValueType());
+        }
+    } else if (common::IsDigit(*p)) {
+        int64_t number = 0;
+        for (; common::IsDigit(*end); ++end)
+            number = number * 10 + (*end - '0');
+        if (!IsNameChar(*end) && end - p <= kSafeDigits) {
+            p = SkipSpaces(end);
+            return Value::Integer(number);
+        }
+    }
+    end = p; // a copy, so that the caller's position can stay in a register
+    const Value value = ReadAnyOperand(end);
+    p = SkipSpaces(end);
+    return value;
+}
+
+// Applies the operator at `p`, whose right operand first absorbs all that binds more tightly.
+[[gnu::always_inline]] inline Value ApplyNext(Text& p, Value left)
+{
+    const uint8_t token = *p++;
+    Value right = ReadOperand(p);
+    if (IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token)) {
+        Text rest = p;
+        right = EvaluateFrom(rest, right, PrecedenceOf(token));
+        p = rest;
+    }
+    return ApplyOperator(static_cast<Operator>(token), left, right);
+}
+
+// An operator is at `position`.
+Value EvaluateFrom(Text& position, Value left, int precedence_limit)
+{
+    Text p = position;
+    do
+        left = ApplyNext(p, left);
+    while (IsOperator(*p) && PrecedenceOf(*p) < precedence_limit);
+    position = p;
+    return left;
+}
+
+Value Convert(Value value, int wanted)
+{
+    if (wanted == kTypeFloat)
+        return Value::Float(value.AsFloat());
+    if (wanted == kTypeInteger)
+        return Value::Integer(value.AsInteger());
+    if (wanted == kTypeString)
+        return Value::String(value.AsString());
+    if (wanted == kTypeNumber)
+        value.RequireNumber();
+    return value;
+}
+
+[[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
+{
+    Text p = position;
+    Value value = ReadOperand(p);
+    position = p;
+    if (IsOperator(*p))
+        value = EvaluateFrom(position, value, kAnyPrecedence);
+    return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);
+}
+
+bool HasDrivePrefix(std::string_view name)
+{
+    return name.size() >= 2 && name[1] == ':' && common::ToUpper(name[0]) >= 'A' && common::ToUpper(name[0]) <= 'C';
+}
+
+bool HasSerialPrefix(std::string_view name)
+{
+    return name.size() >= 5 && common::StartsWithIgnoringCase(name, "COM") && name[3] >= '1' && name[3] <= '6' &&
+           name[4] == ':';
+}
+
+} // namespace
+
+Value CallBuiltIn(uint8_t token, Text arguments)
+{
+    const Text outer = ep;
+    ep = arguments;
+    function_result.type = 0;
+    function_handlers[token - kFirstToken]();
+    ep = outer;
+    if (!(function_result.type & TokenRow(token).type & (kTypeNumber | kTypeString)))
+        error("Internal fault 2(sorry)");
+    return function_result;
+}
+
+Value getvalue(Text& p)
+{
+    return ReadOperand(p);
+}
+
+Value doexpr(Text& p, Value left)
+{
+    return ApplyNext(p, left);
+}
+
+Value EvaluatePrefix(Text& p, int wanted)
+{
+    return Evaluate(p, wanted);
+}
+
+Value evaluate(Text& p, int wanted)
+{
+    const Value value = Evaluate(p, wanted);
+    if (!AtStatementEnd(p) && *p != ')' && *p != ',')
+        error("Expression syntax");
+    return value;
+}
+
+Value DoExpression(Text text, int wanted)
+{
+    const Value value = evaluate(text, wanted);
+    if (value.type == 0)
+        error("Internal fault 1(sorry)");
+    return value;
+}
+
+int64_t getinteger(Text text)
+{
+    return evaluate(text, kTypeInteger).i;
+}
+
+int64_t getint(Text text, int64_t minimum, int64_t maximum)
+{
+    const int64_t value = getinteger(text);
+    if (value < minimum || value > maximum)
+        StandardError(Err::OutOfRange, value, minimum, maximum);
+    return value;
+}
+
+double getnumber(Text text)
+{
+    return evaluate(text, kTypeFloat).f;
+}
+
+double getfloat(Text text, double minimum, double maximum)
+{
+    const double value = getnumber(text);
+    if (value < minimum || value > maximum)
+        error("& is invalid (valid is & to &)", value, minimum, maximum);
+    return value;
+}
+
+const uint8_t* getstring(Text text)
+{
+    return evaluate(text, kTypeString).s;
+}
+
+char* getCstring(Text text)
+{
+    return TempCString(StringView(getstring(text)));
+}
+
+char* getFstring(Text text)
+{
+    return CheckedFileName(StringView(getstring(text)));
+}
+
+char* CheckedFileName(std::string_view name)
+{
+    const size_t prefix_length = HasDrivePrefix(name) ? 2 : HasSerialPrefix(name) ? 5 : 0;
+    uint8_t* const tidied = TempString(name.substr(0, prefix_length));
+    name.remove_prefix(prefix_length);
+    if (prefix_length == 2 && !name.starts_with('/') && !name.starts_with('\\')) {
+        if (prefix_length + name.size() == kMaxStringLength)
+            error("Pathname too long");
+        AppendString(tidied, "/");
+    }
+    AppendString(tidied, name);
+
+    char* const result = MtoC(tidied);
+    const size_t length = std::strlen(result);
+    std::replace(result, result + length, '\\', '/');
+    if (std::strpbrk(result + prefix_length, "\":<>|"))
+        error("Invalid character in filename");
+    if (length > kMaxFileNameLength)
+        error("Filename > % characters", kMaxFileNameLength);
+    return result;
+}
+
+} // namespace fw

@@ -1,0 +1,159 @@
+#include "firmware/interpreter/statement_loop.h"
+
+#include "firmware/graphics/text/display_console.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/error_recovery.h"
+#include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/run_state.h"
+#include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/statement_steps.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/pending/debugger.h"
+#include "firmware/pending/editor.h"
+#include "firmware/pending/network.h"
+#include "firmware/pending/touch.h"
+#include "firmware/statements/flow/run_control.h"
+#include "firmware/system/boot/prompt.h"
+#include "firmware/system/time/timers.h"
+
+namespace fw {
+
+constinit Text cmdline = kEmptyText;
+constinit Text nextstmt = kEmptyText;
+constinit Text CurrentLinePtr = nullptr;
+constinit Text CmdTokenPtr = nullptr;
+constinit int cmdtoken = 0;
+constinit int ExecDepth = 0;
+constinit bool OptionNoCheck = false;
+constinit bool AbortEnd = false;
+constinit Text TraceBuff[kTraceLines] = {};
+constinit int TraceBuffIndex = 0;
+constinit bool TraceOn = false;
+
+namespace {
+
+constexpr int kTraceDelayUs = 1000;
+
+void CallSub(Text statement)
+{
+    if (*statement == '~') // a system value, such as KX.HRES
+        StandardError(Err::UnknownCommand);
+    if (!StartsName(*statement))
+        error("Invalid character: @", *statement);
+    const int index = FindSubFun(statement, false);
+    if (index < 0)
+        StandardError(Err::UnknownCommand);
+    cmdline = statement;
+    DefinedSub(statement, index);
+}
+
+[[gnu::always_inline]] inline void Dispatch(Text statement)
+{
+    const int row = commandtbl_at(statement);
+    if (row == kNoCommand) {
+        CallSub(statement);
+        return;
+    }
+    cmdtoken = row;
+    CmdTokenPtr = statement;
+    cmdline = SkipSpaces(statement + kCommandTokenSize);
+    if (!SymAwareCommand(row))
+        cmdline = SymExpandStatement(cmdline);
+    command_handlers[row]();
+}
+
+[[gnu::always_inline]] inline void StartLine(Text line)
+{
+    NoteLine(line);
+    if (qln_dbg_on && InProgramMemory(line)) [[unlikely]]
+        qln_line_hook(line);
+    if (TraceOn) [[unlikely]]
+        TraceLine(line);
+}
+
+} // namespace
+
+void InitBasic()
+{
+    DefaultType = kTypeFloat;
+    StructTableForget();
+    ClearProgram(true);
+    SymInit();
+}
+
+void TraceLine(Text line)
+{
+    if (!InProgramMemory(line))
+        return;
+    KXPrintf("[%d]", OwnLineNumber(line));
+    uSec(kTraceDelayUs);
+}
+
+void DispatchStatement(Text statement)
+{
+    Dispatch(statement);
+}
+
+void DispatchSkippingErrors(Text statement)
+{
+    const Text end = nextstmt;
+    const Text line = CurrentLinePtr;
+    if (RunResumably([statement] { Dispatch(statement); }))
+        return;
+    nextstmt = end;
+    CurrentLinePtr = line;
+    ClearTempMemory();
+}
+
+void ExecuteProgram(Text p)
+{
+    const int callers_depth = ExecDepth++;
+    for (;;) {
+        if (*p == 0)
+            ++p;
+        if (*p == kLineStart)
+            StartLine(p);
+        else if (AtProgramEnd(p))
+            break;
+
+        const Text statement = SkipLineHeader(p);
+        p = StatementEnd(statement);
+        if (AtStatementEnd(statement))
+            continue;
+
+        nextstmt = p;
+        if (OptionErrorSkip == kOnErrorAbort) [[likely]]
+            Dispatch(statement);
+        else
+            DispatchSkippingErrors(statement);
+        FinishStatement();
+        p = nextstmt;
+    }
+    ExecDepth = callers_depth;
+}
+
+void CheckAbort()
+{
+    if constexpr (kEdition.has_network)
+        ServiceNetworkIfActive();
+    routinechecks();
+    if (!KXAbort)
+        return;
+
+    KXAbort = false;
+    calibrate = false;
+    WDTimer = 0;
+    ShowCursor(false);
+    AbortEnd = true;
+    do_end(false);
+    if (fm_program_launched_from_fm) {
+        CurrentLinePtr = nullptr;
+        cmdline = kEmptyText;
+    }
+    ReturnToPrompt();
+}
+
+} // namespace fw

@@ -1,0 +1,66 @@
+// The short way to a variable that the binding cache already knows. Whatever it cannot answer, and every error, is
+// left to FindVariable.
+#pragma once
+
+#include "firmware/interpreter/symbol_binding.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+// The slot that the name stands for in the running code, or kNoSlot when only a search can tell.
+[[gnu::always_inline]] inline int BoundSlotIndex(const SymbolBinding& binding)
+{
+    if (binding.local != kNoSlot) {
+        const int level = g_slotrec[binding.local]->level;
+        if (level >= g_LocalIndex)
+            return level == g_LocalIndex ? binding.local : kNoSlot;
+    }
+    return SymTextLocals != 0 && g_LocalIndex != 0 ? kNoSlot : binding.global;
+}
+
+// Whether a reference with this suffix type, 0 for none, may name the variable.
+inline bool SuffixFits(const VarSlot& slot, int suffix_type)
+{
+    return slot.type & (suffix_type ? suffix_type : DefaultType | kTypeExplicit);
+}
+
+// For a symbol reference at `p` to a known variable that is no structure: its slot, with `p` moved behind the suffix.
+// Otherwise null. Subscripts are the caller's business.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
+{
+    const SymbolBinding* const binding = BindingAt(p);
+    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    const Text suffix = p + SymbolReferenceSize(*p);
+    const int suffix_type = SuffixType(*suffix);
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type))
+        return nullptr;
+    p = suffix + (suffix_type != 0);
+    return slot;
+}
+
+// The value of this type that lies at `data`.
+inline Value LoadValue(const void* data, int type)
+{
+    if (type & kTypeNumber)
+        return {.i = *static_cast<const int64_t*>(data), .type = type};
+    return {.s = static_cast<const uint8_t*>(data), .type = type};
+}
+
+// A subscript as a 32-bit integer; "Index out of bounds" when it is none.
+inline int32_t SubscriptOf(Value value)
+{
+    if (value.IsFloat())
+        return FloatToInt32(value.f);
+    const int64_t index = value.AsInteger();
+    if (index != static_cast<int32_t>(index))
+        error("Index out of bounds");
+    return static_cast<int32_t>(index);
+}
+
+// The element with these subscripts; "Array dimensions" or "Index out of bounds".
+uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
+
+} // namespace fw

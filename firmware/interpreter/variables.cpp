@@ -1,0 +1,188 @@
+// The slots of the variable table, and how they are emptied. Looking up and creating is in variable_lookup.cpp.
+#include "firmware/interpreter/variables.h"
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/program/run_state.h"
+#include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/interpreter/variable_store.h"
+#include "firmware/statements/flow/loop_stacks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace fw {
+
+constinit int g_OptionBase = 0;
+constinit int DefaultType = kTypeFloat;
+constinit bool OptionExplicit = false;
+constinit bool g_DimUsed = false;
+constinit int g_LocalIndex = 0;
+constinit int maxlocalvars = kEdition.default_local_slots;
+constinit int maxglobalvars = kVariableSlots - kEdition.default_local_slots;
+constinit int g_Globalvarcnt = 0;
+constinit int g_Localvarcnt = 0;
+constinit int g_localpeak = 0;
+
+namespace {
+
+void SetVariableSplit(int locals)
+{
+    maxlocalvars = locals;
+    maxglobalvars = kVariableSlots - locals;
+    InitVarSlots();
+}
+
+void ClearAllVariables(bool with_psram)
+{
+    for (VarSlot* const slot : g_slotrec) {
+        if (!slot->InUse())
+            continue;
+        if (with_psram || !InPsramHeap(slot->value.p))
+            slot->ReleaseStorage();
+        *slot = {};
+    }
+    InitVarSlots();
+    SymBindReset();
+    ClearControlStacks();
+    g_LocalIndex = g_OptionBase = 0;
+    g_DimUsed = false;
+    ClearTempMemory();
+}
+
+// Whether the address lies in the value or the storage of a global variable.
+bool GlobalHolds(VarSlot& slot, const void* address)
+{
+    const auto offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(slot.Data());
+    return offset < static_cast<uintptr_t>(slot.ElementCount()) * slot.ElementSize();
+}
+
+} // namespace
+
+int VarSlot::Rank() const
+{
+    return std::ranges::find(dims, 0) - dims;
+}
+
+int VarSlot::ElementCount() const
+{
+    if (dims[0] == kBoundUnsized)
+        return 0;
+    int count = 1;
+    for (int dimension = 0; dimension < kMaxDimensions && dims[dimension] != 0; ++dimension)
+        count *= Extent(dimension);
+    return count;
+}
+
+int VarSlot::ElementSize() const
+{
+    if (type & kTypeNumber)
+        return sizeof(int64_t);
+    return type & kTypeString ? size + 1 : StructType(size).Size();
+}
+
+void VarSlot::ReleaseStorage()
+{
+    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
+    if (has_storage && !IsReference() && value.p != InlineString()) {
+        FreeMemory(value.p);
+        value.p = nullptr;
+    }
+}
+
+Value Variable::Get() const
+{
+    return LoadValue(data, type);
+}
+
+void Variable::Set(Value value) const
+{
+    if (IsInteger())
+        Integer() = value.AsInteger();
+    else if (IsFloat())
+        Float() = value.AsFloat();
+    else
+        SetString(StringView(value.AsString()));
+}
+
+void Variable::SetString(std::string_view characters) const
+{
+    if (!IsString())
+        StandardError(IsNumber() ? Err::ExpectedNumber : Err::InvalidVariable);
+    StoreString(String(), characters, size);
+}
+
+void ReleaseLocals(int level)
+{
+    while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level) {
+        VarSlot& slot = *g_slotrec[--g_Localvarcnt];
+        slot.ReleaseStorage();
+        SymLocalFreed(g_Localvarcnt);
+        slot = {};
+    }
+}
+
+void ClearVars(int level, bool all)
+{
+    if (level == 0) {
+        ClearAllVariables(all);
+        return;
+    }
+    ReleaseLocals(level);
+    CutLoopStacks(level);
+}
+
+void* erase(std::string_view name, bool keep)
+{
+    while (!name.empty() && !IsNameChar(name.back()))
+        name.remove_suffix(1);
+    for (int index = maxlocalvars; index < kVariableSlots; ++index) {
+        VarSlot& slot = *g_slotrec[index];
+        if (!slot.InUse() || !common::EqualsIgnoringCase(slot.Name(), name))
+            continue;
+        void* const storage = slot.value.p;
+        if (!keep)
+            slot.ReleaseStorage();
+        ReleaseGlobalSlot(index);
+        --g_Globalvarcnt;
+        DoFastForget(index);
+        SymBindForgetSlot(index);
+        return storage;
+    }
+    error("Cannot find $", name);
+}
+
+bool IsGlobalData(const void* address)
+{
+    if (g_VarIndex >= maxlocalvars)
+        return true;
+    return LastSlot().IsReference() && std::ranges::any_of(std::span(g_slotrec).subspan(maxlocalvars), [&](VarSlot* slot) {
+               return slot->InUse() && GlobalHolds(*slot, address);
+           });
+}
+
+void RequireGlobal(const void* address)
+{
+    if (!IsGlobalData(address))
+        error("Must be a global variable");
+}
+
+void cmd_localvars(Text arguments)
+{
+    const int locals = getint(arguments, kMinSlotShare, kMaxLocalSlots);
+    if (VariableCount() != 0)
+        error("Variables already declared");
+    SetVariableSplit(locals);
+}
+
+void ResetVariableSplit()
+{
+    ClearVars(0);
+    SetVariableSplit(kEdition.default_local_slots);
+}
+
+} // namespace fw
