@@ -8,47 +8,67 @@ namespace fw {
 
 namespace {
 
-// In the frame of the innermost RunResumably.
-constinit const qln_jmp_buf* ErrNext = nullptr;
+// Lies in the frame of its RunRecovering.
+struct RecoveryPoint {
+    Recovery recovery;
+    const RecoveryPoint* outer;
+    qln_jmp_buf resume;
+};
+
+constinit const RecoveryPoint* ErrNext = nullptr;
+
+const RecoveryPoint* PointInForce()
+{
+    const bool skipping = OptionErrorSkip != kOnErrorAbort && OptionErrorSkip <= kOnErrorSkipLimit;
+    const RecoveryPoint* point = ErrNext;
+    while (point && point->recovery == Recovery::Skip && !skipping)
+        point = point->outer;
+    return point;
+}
 
 } // namespace
 
-bool RunResumably(void (*work)(void*), void* closure)
+bool RunRecovering(Recovery recovery, void (*work)(void*), void* closure)
 {
-    const qln_jmp_buf* const outer = ErrNext;
     const int level = g_LocalIndex;
     const int frames = gosubindex;
     const int depth = ExecDepth;
+    const Text line = CurrentLinePtr;
+    const Text continuation = nextstmt;
     const Text function_arguments = ep;
 
-    qln_jmp_buf resume;
-    if (qln_setjmp(resume) == 0) {
-        ErrNext = &resume;
+    RecoveryPoint point;
+    point.recovery = recovery;
+    point.outer = ErrNext;
+    if (qln_setjmp(point.resume) == 0) {
+        ErrNext = &point;
         work(closure);
-        ErrNext = outer;
+        ErrNext = point.outer;
         return true;
     }
 
-    ErrNext = outer;
-    // FUNCTIONs that the error left half-way.
-    if (g_LocalIndex > level) {
+    ErrNext = point.outer;
+    if (g_LocalIndex > level) { // the error left FUNCTIONs half-way
         ClearVars(level + 1);
         gosubindex = frames;
     }
     g_LocalIndex = level;
     ExecDepth = depth;
+    CurrentLinePtr = line;
+    nextstmt = continuation;
     ep = function_arguments;
     return false;
 }
 
-bool ErrorWillResume()
+Recovery PendingRecovery()
 {
-    return ErrNext && OptionErrorSkip != kOnErrorAbort && OptionErrorSkip <= kOnErrorSkipLimit;
+    const RecoveryPoint* const point = PointInForce();
+    return point ? point->recovery : Recovery::None;
 }
 
-void ResumeAfterError()
+void Recover()
 {
-    qln_longjmp(*ErrNext, 1);
+    qln_longjmp(PointInForce()->resume, 1);
 }
 
 void AbandonStatements()

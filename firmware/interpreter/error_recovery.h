@@ -1,34 +1,38 @@
-// Resuming after an error instead of returning to the prompt.
+// Coming back from an error instead of returning to the prompt.
 #pragma once
 
-#include "firmware/interpreter/errors.h"
+#include <cstdint>
 
 namespace fw {
 
-// Runs `work`. An error that ON ERROR SKIP or IGNORE lets pass comes back here, with the SUB level and the depth of the
-// statement loop as they were; the result is then false.
-bool RunResumably(void (*work)(void*), void* closure);
+// Which errors come back.
+enum class Recovery : uint8_t {
+    None,
+    Skip,  // those that ON ERROR SKIP or IGNORE lets pass
+    Catch, // all, unreported and unlogged
+};
+
+// Runs `work`. After an error that comes back the result is false, KXErrMsg and KXerrno tell of it, and the SUB level
+// and the depth of the statement loop are as they were. END and the break key still leave for the prompt.
+bool RunRecovering(Recovery recovery, void (*work)(void*), void* closure);
 
 template <typename Work>
-bool RunResumably(Work work)
+bool RunRecovering(Recovery recovery, Work work)
 {
-    return RunResumably([](void* closure) { (*static_cast<Work*>(closure))(); }, &work);
+    return RunRecovering(recovery, [](void* closure) { (*static_cast<Work*>(closure))(); }, &work);
 }
 
-// The same whatever ON ERROR says. KXErrMsg tells what went wrong.
+//     if (!CatchError([&] { value = DoExpression(text); }))
+//         Show(KXErrMsg);
 template <typename Work>
-bool RunIgnoringErrors(Work work)
+bool CatchError(Work work)
 {
-    const int mode = OptionErrorSkip;
-    OptionErrorSkip = kOnErrorIgnore;
-    const bool completed = RunResumably(work);
-    OptionErrorSkip = mode;
-    return completed;
+    return RunRecovering(Recovery::Catch, work);
 }
 
-// Whether an error raised now would come back to RunResumably.
-bool ErrorWillResume();
-[[noreturn]] void ResumeAfterError();
+// For the error routine: how an error raised now would come back, and the jump there.
+Recovery PendingRecovery();
+[[noreturn]] void Recover();
 
 // For the restart points of the prompt: a long jump has left every running statement behind.
 void AbandonStatements();

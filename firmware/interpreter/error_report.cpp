@@ -14,6 +14,7 @@
 #include "firmware/pending/editor.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/listing/detokeniser.h"
+#include "firmware/storage/files/file_table.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_store.h"
@@ -37,9 +38,6 @@ struct FailingLine {
 
 // Not on the stack, which may just have overflowed.
 constinit ListedLine listed_line = {};
-
-// While the report is being made, a second error must not start it again.
-constinit bool reporting = false;
 
 FailingLine FindFailingLine()
 {
@@ -183,7 +181,7 @@ void ReportAndCleanUp()
     ReloadOptionsKeepLive();
     OptionConsole = Option.DISPLAY_CONSOLE ? kConsoleBoth : kConsoleSerial;
     if (Option.DISPLAY_CONSOLE)
-        RunIgnoringErrors(PrepareDisplayConsole);
+        PrepareDisplayConsole();
 
     const FailingLine line = FindFailingLine();
     if (!fm_suppress_error_output)
@@ -198,12 +196,19 @@ void ReportAndCleanUp()
 
 void ReportError()
 {
-    if (!reporting) {
-        reporting = true;
-        ReportAndCleanUp();
-    }
-    reporting = false;
+    CatchError(ReportAndCleanUp); // a second error must not start another report
     ReturnToPrompt();
+}
+
+void AppendToErrorLog(std::string_view message)
+{
+    CatchError([message] {
+        if (const int file = OpenOnFreeNumber("A:/log.txt", FileMode::Append)) {
+            FilePutText(message, file);
+            FilePutText("\r\n", file);
+            ForceFileClose(file);
+        }
+    });
 }
 
 } // namespace fw

@@ -8,7 +8,7 @@ namespace fw {
 // Shows the failing line and the message on the console and the display, ends the run and returns to the prompt.
 [[noreturn]] void ReportError();
 
-// Adds a line to log.txt on drive A:. A failure is ignored, and leaves the last error as it is.
+// Adds a line to log.txt on drive A:. A failure is ignored, but may change KXErrMsg and KXerrno.
 void AppendToErrorLog(std::string_view message);
 
 } // namespace fw

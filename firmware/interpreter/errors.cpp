@@ -101,10 +101,9 @@ public:
     }
 
     // Tokens in a quoted statement mean nothing to the reader, so the message ends at the first.
-    void StoreIn(char* destination) const
+    std::string_view View() const
     {
-        const char* const end = std::find_if(text_, text_ + length_, [](uint8_t c) { return c > '~'; });
-        *std::copy(text_, end, destination) = 0;
+        return {text_, std::find_if(text_, text_ + length_, [](uint8_t c) { return c > '~'; })};
     }
 
 private:
@@ -131,7 +130,7 @@ private:
         else if (escape == '@')
             Append({&character, 1});
         else if (escape == '|')
-            Append(PinName(static_cast<int>(argument.integer)));
+            Append(PINNAME);
         else
             Append(IntToStr(number, argument.integer, escape == '\\' ? 16 : 10));
     }
@@ -140,14 +139,14 @@ private:
     size_t length_ = 0;
 };
 
-void RecordError(const Message& message)
+void RecordError(const Message& message, bool log)
 {
-    if (KXerrno == 0)
-        KXerrno = kGeneralErrorNumber;
+    const int number = KXerrno != 0 ? KXerrno : kGeneralErrorNumber;
+    if (log)
+        AppendToErrorLog(message.View());
+    KXerrno = number;
     KXerrline = InProgramMemory(CurrentLinePtr) ? OwnLineNumber(CurrentLinePtr) : 0;
-    message.StoreIn(KXErrMsg);
-    if (optionlogging)
-        AppendToErrorLog(KXErrMsg);
+    KXErrMsg[message.View().copy(KXErrMsg, kErrorMessageSize - 1)] = 0;
 }
 
 } // namespace
@@ -170,22 +169,23 @@ void SyntaxError()
 
 void RaiseError(const char* format, const ErrorArgument* arguments, int count)
 {
-    const bool resumes = ErrorWillResume();
+    const Recovery recovery = PendingRecovery();
     // A redirection outlives an error that is skipped inside a FUNCTION which the redirected statement called.
-    if (!resumes || ExecDepth <= ConsoleRedirectDepth)
+    if (recovery == Recovery::None || (recovery == Recovery::Skip && ExecDepth <= ConsoleRedirectDepth))
         ConsoleRedirect = 0;
     enable_interrupts_zedu();
     SymPreparing = false;
     ScrewUpTimer = 0;
     CursorSuspend = false;
 
-    RecordError(Message(format, {arguments, static_cast<size_t>(count)}));
+    RecordError(Message(format, {arguments, static_cast<size_t>(count)}), optionlogging && recovery != Recovery::Catch);
     if (DefinedSubFunMem)
         AbandonCallSetup();
-    AbandonChain();
+    if (recovery != Recovery::Catch)
+        AbandonChain();
 
-    if (resumes)
-        ResumeAfterError();
+    if (recovery != Recovery::None)
+        Recover();
     if (OptionErrorSkip > kOnErrorSkipLimit)
         SoftReset(RestartCode::Silent);
     OptionFileErrorAbort = true;

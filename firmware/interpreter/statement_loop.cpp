@@ -99,13 +99,8 @@ void DispatchStatement(Text statement)
 
 void DispatchSkippingErrors(Text statement)
 {
-    const Text end = nextstmt;
-    const Text line = CurrentLinePtr;
-    if (RunResumably([statement] { Dispatch(statement); }))
-        return;
-    nextstmt = end;
-    CurrentLinePtr = line;
-    ClearTempMemory();
+    if (!RunRecovering(Recovery::Skip, [statement] { Dispatch(statement); }))
+        ClearTempMemory();
 }
 
 void ExecuteProgram(Text p)
@@ -137,8 +132,10 @@ void ExecuteProgram(Text p)
 
 void CheckAbort()
 {
-    if constexpr (kEdition.has_network)
-        ServiceNetworkIfActive();
+    if constexpr (kEdition.has_network) {
+        if (WIFIconnected || WifiScanActive)
+            ProcessWeb(1);
+    }
     routinechecks();
     if (!KXAbort)
         return;

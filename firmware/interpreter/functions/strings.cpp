@@ -69,10 +69,10 @@ std::string_view PatternArgument(Text text)
     const bool escape = OptionEscape;
     OptionEscape = false;
     const uint8_t* pattern = nullptr;
-    const bool evaluated = RunResumably([&] { pattern = getstring(text); });
+    const bool evaluated = CatchError([&] { pattern = getstring(text); });
     OptionEscape = escape;
     if (!evaluated)
-        ResumeAfterError(); // on to the statement loop, now that the option is back
+        error("$", KXErrMsg);
     return StringView(TempString(StringView(pattern)));
 }
 
