@@ -19,7 +19,8 @@ bool RunRecovering(Recovery recovery, void (*work)(void*), void* closure);
 template <typename Work>
 bool RunRecovering(Recovery recovery, Work work)
 {
-    return RunRecovering(recovery, [](void* closure) { (*static_cast<Work*>(closure))(); }, &work);
+    return RunRecovering(
+        recovery, [](void* closure) { (*static_cast<Work*>(closure))(); }, &work);
 }
 
 //     if (!CatchError([&] { value = DoExpression(text); }))

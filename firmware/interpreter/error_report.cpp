@@ -101,7 +101,9 @@ void DrawErrorBox(const FailingLine& line)
 {
     const char* const text = line.text ? line.text : "";
     const int columns = std::max(1, HRes / gui_font_width - 2);
-    const auto rows_of = [columns](const char* part) { return (static_cast<int>(std::strlen(part)) + columns - 1) / columns; };
+    const auto rows_of = [columns](const char* part) {
+        return (static_cast<int>(std::strlen(part)) + columns - 1) / columns;
+    };
     CurrentX = 0;
     CurrentY = std::max(0, VRes / 2 - (rows_of(KXErrMsg) + rows_of(text) + 2) * gui_font_height / 2);
 

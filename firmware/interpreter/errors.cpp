@@ -107,10 +107,7 @@ public:
     }
 
 private:
-    void Append(std::string_view text)
-    {
-        length_ += text.copy(text_ + length_, sizeof text_ - length_);
-    }
+    void Append(std::string_view text) { length_ += text.copy(text_ + length_, sizeof text_ - length_); }
 
     void AppendSpelledOut(std::string_view text)
     {
@@ -130,7 +127,7 @@ private:
         else if (escape == '@')
             Append({&character, 1});
         else if (escape == '|')
-            Append(PINNAME);
+            Append(PinRow(argument.integer).name);
         else
             Append(IntToStr(number, argument.integer, escape == '\\' ? 16 : 10));
     }

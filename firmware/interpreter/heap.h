@@ -48,11 +48,11 @@ void FreeMemorySafe(T** block)
 
 // Scratch memory for the running statement. At most 64 blocks are alive at once.
 void* GetTempMemory(int64_t size);
-void* GetTempMainMemory(int64_t size); // placed as GetMemory does: for large buffers
-uint8_t* GetTempStrMemory();           // 256 bytes
-void ClearTempMemory();                // frees the blocks of the current SUB level and deeper
+void* GetTempMainMemory(int64_t size);  // placed as GetMemory does: for large buffers
+uint8_t* GetTempStrMemory();            // 256 bytes
+void ClearTempMemory();                 // frees the blocks of the current SUB level and deeper
 bool KeepTempMemory(const void* block); // hands it to the caller to free; false when it is not temporary
-void* MakeTempMemory(void* block); // the reverse
+void* MakeTempMemory(void* block);      // the reverse
 void ClearSpecificTempMemory(const void* block);
 
 // The same with types: `auto* points = GetTempArray<Point>(count);`

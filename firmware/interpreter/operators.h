@@ -9,7 +9,10 @@
 
 namespace fw {
 
-constexpr int PrecedenceOf(uint8_t token) { return TokenRow(token).precedence; }
+constexpr int PrecedenceOf(uint8_t token)
+{
+    return TokenRow(token).precedence;
+}
 
 inline double CheckedFloat(double result)
 {
@@ -40,8 +43,14 @@ inline int64_t op_mod(int64_t a, int64_t b)
     return b == -1 ? 0 : a % b;
 }
 
-inline int64_t op_shiftleft(int64_t a, int64_t count) { return static_cast<uint64_t>(a) << (count & 63); }
-inline int64_t op_shiftright(int64_t a, int64_t count) { return static_cast<uint64_t>(a) >> (count & 63); }
+inline int64_t op_shiftleft(int64_t a, int64_t count)
+{
+    return static_cast<uint64_t>(a) << (count & 63);
+}
+inline int64_t op_shiftright(int64_t a, int64_t count)
+{
+    return static_cast<uint64_t>(a) >> (count & 63);
+}
 
 Value op_exp(int64_t base, int64_t exponent); // a float for a negative exponent
 

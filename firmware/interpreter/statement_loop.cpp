@@ -133,7 +133,7 @@ void ExecuteProgram(Text p)
 void CheckAbort()
 {
     if constexpr (kEdition.has_network) {
-        if (WIFIconnected || WifiScanActive)
+        if (WIFIconnected || WebScanActive)
             ProcessWeb(1);
     }
     routinechecks();

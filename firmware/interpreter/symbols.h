@@ -82,8 +82,14 @@ Text SymExpandStatement(Text statement);
 // Whether a handler takes references in its arguments.
 extern const std::array<bool, 256> symbol_aware_commands;
 extern const std::array<bool, 128> symbol_aware_functions;
-inline bool SymAwareCommand(int row) { return symbol_aware_commands[row]; }
-inline bool SymAwareFunction(uint8_t token) { return symbol_aware_functions[token & 0x7F]; }
+inline bool SymAwareCommand(int row)
+{
+    return symbol_aware_commands[row];
+}
+inline bool SymAwareFunction(uint8_t token)
+{
+    return symbol_aware_functions[token & 0x7F];
+}
 
 // Whether the name at `name`, with its suffix if it has one, occurs as a whole word in `text`.
 bool SymFindName(Text text, Text name);

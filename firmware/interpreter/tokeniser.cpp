@@ -299,7 +299,8 @@ private:
         const Match function = MatchFunction(in_);
         if (!function)
             return false;
-        constexpr uint8_t kTakeLetter[] = {GetTokenValue("SChange$("), GetTokenValue("TopBottom("), GetTokenValue("~(")};
+        constexpr uint8_t kTakeLetter[] = {GetTokenValue("SChange$("), GetTokenValue("TopBottom("),
+                                           GetTokenValue("~(")};
         const uint8_t token = kFirstToken + function.row;
         Put(token);
         in_ = function.end;
@@ -389,7 +390,8 @@ private:
         const char next = *SkipSpaces(skipvar(AsText(in_), /*quiet=*/true));
         if (next == '=')
             PutCommand(cmdLET);
-        else if (MayCalculate() && (IsArithmeticSign(next) || IsLetter(next)) && !NameFind(name, KindBit(NameKind::Sub)))
+        else if (MayCalculate() && (IsArithmeticSign(next) || IsLetter(next)) &&
+                 !NameFind(name, KindBit(NameKind::Sub)))
             PutCommand(cmdCALC);
     }
 

@@ -273,16 +273,16 @@ Variable Publish(int index, const Variable& variable, int member_offset = 0)
 Variable WholeVariable(int index, const Reference& reference)
 {
     VarSlot& slot = *g_slotrec[index];
-    return {slot.Data(), &slot, reference.end, static_cast<uint8_t>(slot.ValueType()), slot.size, false,
-            reference.empty_brackets};
+    return {slot.Data(), &slot, reference.end,           static_cast<uint8_t>(slot.ValueType()),
+            slot.size,   false, reference.empty_brackets};
 }
 
 Variable MemberOf(int index, Variable structure, std::string_view path)
 {
     const MemberReference member =
         ResolveStructMember(static_cast<uint8_t*>(structure.data), structure.size, path, structure.end);
-    return Publish(index, {member.data, structure.slot, structure.end, member.type, member.size, true,
-                           structure.whole_array},
+    return Publish(index,
+                   {member.data, structure.slot, structure.end, member.type, member.size, true, structure.whole_array},
                    member.offset);
 }
 

@@ -31,7 +31,10 @@ void VarChunksForget();            // the heap has been wiped
 void VarChunksFree();              // gives the chunks back; only when no variable exists
 
 // The order in which the hash table of globals is probed.
-inline int NextGlobalSlot(int index) { return index + 1 < kVariableSlots ? index + 1 : maxlocalvars; }
+inline int NextGlobalSlot(int index)
+{
+    return index + 1 < kVariableSlots ? index + 1 : maxlocalvars;
+}
 
 // A cleared record for the global or local slot `index`.
 VarSlot& ClaimSlot(int index);

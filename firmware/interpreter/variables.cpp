@@ -160,9 +160,9 @@ bool IsGlobalData(const void* address)
 {
     if (g_VarIndex >= maxlocalvars)
         return true;
-    return LastSlot().IsReference() && std::ranges::any_of(std::span(g_slotrec).subspan(maxlocalvars), [&](VarSlot* slot) {
-               return slot->InUse() && GlobalHolds(*slot, address);
-           });
+    return LastSlot().IsReference() &&
+           std::ranges::any_of(std::span(g_slotrec).subspan(maxlocalvars),
+                               [&](VarSlot* slot) { return slot->InUse() && GlobalHolds(*slot, address); });
 }
 
 void RequireGlobal(const void* address)

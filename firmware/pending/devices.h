@@ -46,3 +46,10 @@ inline int SerialTxStatus(int /*port*/) { return 0; }
 inline int SerialTxBufferSize(int /*port*/) { return 0; }
 } // namespace fw (for firmware/storage)
 // clang-format on (storage)
+
+// clang-format off
+namespace fw { // for firmware/interpreter
+inline int kxI2Cvalue = 0; // KX.I2C
+inline int kxOWvalue = 0; // KX.ONEWIRE
+} // namespace fw (for firmware/interpreter)
+// clang-format on (interpreter)

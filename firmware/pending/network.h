@@ -12,3 +12,11 @@ inline void RetimeRadio(int /*khz*/) {} // after CPU SPEED, with interrupts mask
 inline InterruptRoutine NetworkInterruptDue() { return nullptr; } // TCP, MQTT, then UDP
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/interpreter
+inline bool WIFIconnected = false;
+inline bool WebScanActive = false;
+inline unsigned char messagebuff[256] = {}, addressbuff[256] = {}, topicbuff[256] = {}; // strings of the language
+} // namespace fw (for firmware/interpreter)
+// clang-format on (interpreter)

@@ -16,3 +16,9 @@ namespace fw { // for firmware/storage
 inline void CloseAudio(bool) {}
 } // namespace fw (for firmware/storage)
 // clang-format on (storage)
+
+// clang-format off
+namespace fw { // for firmware/interpreter
+inline void BBCSoundRelease() {} // the heap is about to be wiped
+} // namespace fw (for firmware/interpreter)
+// clang-format on (interpreter)

@@ -5,3 +5,11 @@ namespace fw { // for firmware/system
 inline void stepper_poll_events() {}
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/interpreter
+inline int stepper_gcode_buffer_space() { return 0; }
+inline void stepper_close_subsystem() {}
+inline void StepperForgetRetired() {}
+} // namespace fw (for firmware/interpreter)
+// clang-format on (interpreter)

@@ -14,3 +14,10 @@ inline void PollTouchPanel() {} // background: the pen every 5 ms, and gestures
 inline InterruptRoutine GuiInterruptDue() { return nullptr; } // touch down, then touch up
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/interpreter
+inline bool calibrate = false;
+inline bool CursorSuspend = false;
+} // namespace fw (for firmware/interpreter)
+// clang-format on (interpreter)

@@ -45,7 +45,8 @@ struct BinaryType {
     {
         if (kind != Kind::Float)
             return Value::Integer(Extend(bits));
-        return Value::Float(size == 8 ? std::bit_cast<double>(bits) : std::bit_cast<float>(static_cast<uint32_t>(bits)));
+        return Value::Float(size == 8 ? std::bit_cast<double>(bits)
+                                      : std::bit_cast<float>(static_cast<uint32_t>(bits)));
     }
 };
 
@@ -53,8 +54,8 @@ const BinaryType& BinaryTypeOf(Text text)
 {
     using enum BinaryType::Kind;
     static constexpr BinaryType kTypes[] = {
-        {"DOUBLE", Float, 8},    {"SINGLE", Float, 4},    {"INT64", Signed, 8},    {"INT32", Signed, 4},
-        {"INT16", Signed, 2},    {"INT8", Signed, 1},     {"UINT64", Unsigned, 8}, {"UINT32", Unsigned, 4},
+        {"DOUBLE", Float, 8},    {"SINGLE", Float, 4},   {"INT64", Signed, 8},    {"INT32", Signed, 4},
+        {"INT16", Signed, 2},    {"INT8", Signed, 1},    {"UINT64", Unsigned, 8}, {"UINT32", Unsigned, 4},
         {"UINT16", Unsigned, 2}, {"UINT8", Unsigned, 1},
     };
     const BinaryType* const type = MatchKeyword(text, kTypes);

@@ -59,17 +59,50 @@ void SetAngleInDegrees(bool degrees)
     optionangle = degrees ? kDegreesPerRadian : 1;
 }
 
-int64_t FnAbsI(int64_t x) { return x < 0 ? -x : x; }
-int64_t FnSgnF(double x) { return (x > 0) - (x < 0); }
-int64_t FnInt(double x) { return FloatToInt64(std::floor(x)); }
-int64_t FnFix(double x) { return FloatToInt64(std::trunc(x)); }
-double FnExp(double x) { return std::exp(x); }
-double FnSin(double angle) { return std::sin(angle / optionangle); }
-double FnCos(double angle) { return std::cos(angle / optionangle); }
-double FnTan(double angle) { return std::tan(angle / optionangle); }
-double FnAtn(double x) { return std::atan(x) * optionangle; }
-double FnDeg(double radians) { return radians * kDegreesPerRadian; }
-double FnRad(double degrees) { return degrees / kDegreesPerRadian; }
+int64_t FnAbsI(int64_t x)
+{
+    return x < 0 ? -x : x;
+}
+int64_t FnSgnF(double x)
+{
+    return (x > 0) - (x < 0);
+}
+int64_t FnInt(double x)
+{
+    return FloatToInt64(std::floor(x));
+}
+int64_t FnFix(double x)
+{
+    return FloatToInt64(std::trunc(x));
+}
+double FnExp(double x)
+{
+    return std::exp(x);
+}
+double FnSin(double angle)
+{
+    return std::sin(angle / optionangle);
+}
+double FnCos(double angle)
+{
+    return std::cos(angle / optionangle);
+}
+double FnTan(double angle)
+{
+    return std::tan(angle / optionangle);
+}
+double FnAtn(double x)
+{
+    return std::atan(x) * optionangle;
+}
+double FnDeg(double radians)
+{
+    return radians * kDegreesPerRadian;
+}
+double FnRad(double degrees)
+{
+    return degrees / kDegreesPerRadian;
+}
 
 double FnSqr(double x)
 {
@@ -109,21 +142,66 @@ void fun_abs()
     ReturnValue(x.IsFloat() ? Value::Float(std::fabs(x.f)) : Value::Integer(FnAbsI(x.i)));
 }
 
-void fun_sgn() { ReturnInteger(FnSgnF(getnumber(ep))); }
-void fun_int() { ReturnInteger(FnInt(getnumber(ep))); }
-void fun_fix() { ReturnInteger(FnFix(getnumber(ep))); }
-void fun_cint() { ReturnInteger(getinteger(ep)); }
-void fun_sqr() { ReturnFloat(FnSqr(getnumber(ep))); }
-void fun_exp() { ReturnFloat(FnExp(getnumber(ep))); }
-void fun_log() { ReturnFloat(FnLog(getnumber(ep))); }
-void fun_sin() { ReturnFloat(FnSin(getnumber(ep))); }
-void fun_cos() { ReturnFloat(FnCos(getnumber(ep))); }
-void fun_tan() { ReturnFloat(FnTan(getnumber(ep))); }
-void fun_atn() { ReturnFloat(FnAtn(getnumber(ep))); }
-void fun_deg() { ReturnFloat(FnDeg(getnumber(ep))); }
-void fun_rad() { ReturnFloat(FnRad(getnumber(ep))); }
-void fun_pi() { ReturnFloat(pi); }
-void fun_rnd() { ReturnFloat(RndVal()); }
+void fun_sgn()
+{
+    ReturnInteger(FnSgnF(getnumber(ep)));
+}
+void fun_int()
+{
+    ReturnInteger(FnInt(getnumber(ep)));
+}
+void fun_fix()
+{
+    ReturnInteger(FnFix(getnumber(ep)));
+}
+void fun_cint()
+{
+    ReturnInteger(getinteger(ep));
+}
+void fun_sqr()
+{
+    ReturnFloat(FnSqr(getnumber(ep)));
+}
+void fun_exp()
+{
+    ReturnFloat(FnExp(getnumber(ep)));
+}
+void fun_log()
+{
+    ReturnFloat(FnLog(getnumber(ep)));
+}
+void fun_sin()
+{
+    ReturnFloat(FnSin(getnumber(ep)));
+}
+void fun_cos()
+{
+    ReturnFloat(FnCos(getnumber(ep)));
+}
+void fun_tan()
+{
+    ReturnFloat(FnTan(getnumber(ep)));
+}
+void fun_atn()
+{
+    ReturnFloat(FnAtn(getnumber(ep)));
+}
+void fun_deg()
+{
+    ReturnFloat(FnDeg(getnumber(ep)));
+}
+void fun_rad()
+{
+    ReturnFloat(FnRad(getnumber(ep)));
+}
+void fun_pi()
+{
+    ReturnFloat(pi);
+}
+void fun_rnd()
+{
+    ReturnFloat(RndVal());
+}
 
 void fun_asin()
 {

@@ -215,7 +215,8 @@ void fun_instr()
     if (args.size() > shift + 3)
         SyntaxError();
     if (args.size() == shift + 3)
-        ReturnInteger(MatchPattern(StringView(TempString(StringView(first.s))), offset, args[shift + 1], args[shift + 2]));
+        ReturnInteger(
+            MatchPattern(StringView(TempString(StringView(first.s))), offset, args[shift + 1], args[shift + 2]));
     else
         ReturnInteger(StrInstr(first.s, getstring(args[shift + 1]), offset));
 }

@@ -7,7 +7,8 @@ namespace fw {
 using namespace keyword_editions;
 
 // Built at compile time, so the handlers of keywords that this edition lacks are never asked of the linker.
-constinit const std::array<KeywordHandler, kCommandCount> command_handlers = []() consteval {
+constinit const std::array<KeywordHandler, kCommandCount> command_handlers = []() consteval
+{
     std::array<KeywordHandler, kCommandCount> handlers{};
     int row = 0;
 #define COMMAND(name, handler, editions)                                                                               \
@@ -16,9 +17,11 @@ constinit const std::array<KeywordHandler, kCommandCount> command_handlers = [](
 #define ASSIGNABLE COMMAND
 #include "firmware/interpreter/keywords/commands.inc"
     return handlers;
-}();
+}
+();
 
-constinit const std::array<KeywordHandler, kTokenCount> function_handlers = []() consteval {
+constinit const std::array<KeywordHandler, kTokenCount> function_handlers = []() consteval
+{
     std::array<KeywordHandler, kTokenCount> handlers{};
     int row = 0;
 #define OPERATOR(name, types, precedence) ++row;
@@ -26,7 +29,8 @@ constinit const std::array<KeywordHandler, kTokenCount> function_handlers = []()
 #define FUNCTION(name, types, handler, editions) COMMAND(name, handler, editions)
 #include "firmware/interpreter/keywords/functions.inc"
     return handlers;
-}();
+}
+();
 
 // Stored programs depend on these places.
 static_assert(tokenFOR == 0xC7 && tokenAS == 0xD4 && GetTokenValue("~(") == 0xF1);

@@ -3,6 +3,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
@@ -69,7 +70,7 @@ bool FileManagerIsWaiting()
     const bool may_run_program = command == cmdRUN || command == cmdEDIT || command == cmdAUTOSAVE;
     ProgramRunStarted = false;
     if (qln_setjmp(jmprun)) {
-        ExecDepth = 0;
+        AbandonStatements();
         PrepareProgram(false);
         CurrentLinePtr = nullptr;
     }
@@ -135,7 +136,7 @@ void CleanUpAfterCommandLine()
     FlashLoad = 0;
     ProgMemory = flash_progmemory;
     ConsoleRedirect = 0;
-    ExecDepth = 0;
+    AbandonStatements();
     OptionErrorSkip = kOnErrorAbort;
     ScrewUpTimer = 0;
     WatchdogSet = false;
