@@ -21,6 +21,7 @@ inline constexpr float kDefaultAdcRate = 500'000;
 // In samples a second.
 void SetADCFreq(float rate);
 
+void SelectAnaloguePin(int pin);
 // 0 to 4095.
 int ReadAnalogueRaw(int pin);
 // Smoothed over ten readings.

@@ -19,6 +19,7 @@ enum class IoResetStage {
     Interrupts, // the program's own routines, and the DMA and PWM interrupt lines
     Graphics,
     OneShot,
+    Pulses, // before the pins go off, or a pulse that ends meanwhile would leave a latch high
     Keypad,
     CharacterLcd,
     SerialPorts,
@@ -28,7 +29,6 @@ enum class IoResetStage {
     PidChannels,
     Pins, // every pin that is not reserved at start-up goes off
     Thermometers,
-    Pulses,
     Pwm,
     SignalPins,
     AdcCapture,

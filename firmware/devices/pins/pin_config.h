@@ -112,10 +112,15 @@ void ExtCfg(int pin, PinReservation reservation);
 // Either of the two by its number, as the call table offers it.
 void ExtCfg(int pin, int mode, int option);
 
+// For start-up, which has nobody to report to: a pin that does not exist or is reserved already is no error.
+void ReserveAtBoot(int pin);
 // Takes a reservation away, even one made at start-up.
 void ReleaseReservation(int pin, PinReservation reservation);
 // For an option that gives its pin up: off and free, whoever held it. Pin 0 is ignored.
 void ForcePinOff(int pin);
+
+// Detaches the routine of SETPIN INTH, INTL or INTB, if the pin has one.
+void RemovePinInterrupt(int pin);
 
 // The pin that carries each peripheral signal, or kNoPin, by the mode that stands for the signal.
 extern std::array<uint8_t, kPinModes> signal_pins;

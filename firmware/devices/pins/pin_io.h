@@ -36,6 +36,9 @@ void PinPut(int pin, int value);
 int64_t ExtInp(int pin);
 // The same in volts, hertz or milliseconds; 0 for a pin that is no input.
 double PinVal(int pin);
+// Which of the two PIN() gives for the pin as it is configured; neither for a pin that is no input.
+bool ReadsAsInteger(int pin);
+bool ReadsAsFloat(int pin);
 
 // The levels written to pins while they were off, by GPIO; a pin starts with its level when it becomes an output.
 extern uint64_t pinmask;

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "common/board/pin_map.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/hooks.h"
@@ -37,7 +38,7 @@ void SetControlBit(uint32_t bit, bool on)
 
 int AdcFirstGpio()
 {
-    return IsRp2350B() ? 40 : 26;
+    return common::FirstAdcGpio(IsRp2350B());
 }
 int AdcTemperatureChannel()
 {

@@ -7,6 +7,7 @@
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/runtime/hooks.h"
+#include "firmware/sim/runtime/tick.h"
 
 namespace fw {
 namespace {
@@ -96,10 +97,12 @@ void gpio_set_irq_enabled(unsigned gpio, uint32_t events, bool on)
 {
     if (gpio >= kMaxGpios)
         return;
-    if (on)
-        s_irq_events[gpio] |= events;
-    else
-        s_irq_events[gpio] &= ~events;
+    host_irq_disable();
+    // What happened to the pin before anybody listened, such as its pull-up taking effect, is no edge.
+    if (s_irq_events[gpio] == 0)
+        s_last_in ^= (s_last_in ^ GpioInputs()) & GpioBit(gpio);
+    s_irq_events[gpio] = on ? s_irq_events[gpio] | events : s_irq_events[gpio] & ~events;
+    host_irq_enable();
 }
 
 void gpio_set_irq_enabled_with_callback(unsigned gpio, uint32_t events, bool on, GpioCallback callback)

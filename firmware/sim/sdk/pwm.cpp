@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "common/board/pin_map.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/boot_loop.h"
 #include "firmware/sim/sdk/clocks.h"
@@ -32,7 +33,7 @@ int WholeNanoseconds(double ns)
 
 unsigned pwm_gpio_to_slice_num(unsigned gpio)
 {
-    return kEdition.is_rp2350 && gpio >= 32 ? 8 + (gpio >> 1 & 3) : gpio >> 1 & 7;
+    return common::PwmSliceOfGpio(gpio) % kPwmSlices;
 }
 
 void pwm_set_enabled(unsigned slice, bool on)
