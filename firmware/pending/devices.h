@@ -53,3 +53,10 @@ inline int kxI2Cvalue = 0; // KX.I2C
 inline int kxOWvalue = 0; // KX.ONEWIRE
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
+
+// clang-format off
+namespace fw { // for firmware/devices/pins
+inline void OpenSystemI2c(int /*block*/, int /*timeout_ms*/) {}
+inline int I2C_Send_Command(uint8_t, bool /*record_status*/) { return 1; }
+} // namespace fw (for firmware/devices/pins)
+// clang-format on (pins)

@@ -13,3 +13,9 @@ inline void StartGpsReceiver(int /*fnbr*/, int /*offset_seconds*/, bool /*monito
 inline void StopGpsReceiver() {} // CLOSE GPS: clears the fix and GPSfnbr
 } // namespace fw (for firmware/storage)
 // clang-format on (storage)
+
+// clang-format off
+namespace fw { // for firmware/devices/pins
+inline void StartGpsUart(int /*uart*/, uint32_t /*baud*/) {}
+} // namespace fw (for firmware/devices/pins)
+// clang-format on (pins)

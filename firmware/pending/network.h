@@ -20,3 +20,10 @@ inline bool WebScanActive = false;
 inline unsigned char messagebuff[256] = {}, addressbuff[256] = {}, topicbuff[256] = {}; // strings of the language
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
+
+// clang-format off
+namespace fw { // for firmware/devices/pins
+inline bool RadioAnswers() { return false; } // asks the radio to set its GPIO 0 low; its pins are in cyw43_gp
+inline void StopRadioDriver() {}
+} // namespace fw (for firmware/devices/pins)
+// clang-format on (pins)

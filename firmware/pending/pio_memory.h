@@ -9,3 +9,10 @@ inline InterruptRoutine PioInterruptDue() { return nullptr; } // the FIFOs, then
 inline bool PioInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // the ADC statement
+inline InterruptRoutine AdcInterruptDue() { return nullptr; } // also completes the capture
+inline bool AdcInterruptPolled() { return false; }
+} // namespace fw (the ADC statement)
+// clang-format on (ADC)

@@ -22,3 +22,10 @@ namespace fw { // for firmware/interpreter
 inline void BBCSoundRelease() {} // the heap is about to be wiped
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
+
+// clang-format off
+namespace fw { // for firmware/devices/pins
+inline void InitAudioOutput(int /*wrap*/) {} // start-up, pins and slice ready: AUDIO_SLICE, AUDIO_WRAP, AUDIO_SPI, AudioOutput(2000, 2000)
+inline void on_pwm_wrap() {}
+} // namespace fw (for firmware/devices/pins)
+// clang-format on (pins)

@@ -13,3 +13,9 @@ inline void stepper_close_subsystem() {}
 inline void StepperForgetRetired() {}
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
+
+// clang-format off
+namespace fw { // for firmware/devices/pins
+inline bool StepperInitialised() { return false; }
+} // namespace fw (for firmware/devices/pins)
+// clang-format on (pins)

@@ -52,8 +52,14 @@ constexpr int kEdgesPerWrap = 50'000;
 constinit Counter fast_counter;
 int64_t fast_edges_before_gate = 0;
 
-int CountingPin(int index) { return std::array{Option.INT1pin, Option.INT2pin, Option.INT3pin, Option.INT4pin}[index]; }
-EdgeUser UserOf(int index) { return static_cast<EdgeUser>(static_cast<int>(EdgeUser::Counter1) + index); }
+int CountingPin(int index)
+{
+    return std::array{Option.INT1pin, Option.INT2pin, Option.INT3pin, Option.INT4pin}[index];
+}
+EdgeUser UserOf(int index)
+{
+    return static_cast<EdgeUser>(static_cast<int>(EdgeUser::Counter1) + index);
+}
 
 // CIN's option.
 enum CounterKind { kRisingPulledDown = 1, kFallingPulledUp, kBoth, kBothPulledDown, kBothPulledUp };

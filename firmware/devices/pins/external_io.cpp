@@ -17,9 +17,8 @@ namespace {
 // The QUINCE PLUS 2 board has its battery on this pin.
 constexpr int kBatterySensePin = 58;
 
-void DetachInterrupts()
+void MaskDeviceInterrupts()
 {
-    ClearInterrupts();
     irq_set_enabled(DMA_IRQ_1, false);
     if constexpr (kEdition.is_rp2350)
         irq_set_enabled(PWM_IRQ_WRAP_1, false);
@@ -31,7 +30,10 @@ void ResetGraphics()
     ResetDisplay();
 }
 
-bool IsOpenToPrograms(int pin) { return !IsInvalidPin(pin) && CheckPin(pin, kCheckQuietly | kAcceptDs18b20 | kAcceptInUse); }
+bool IsOpenToPrograms(int pin)
+{
+    return !IsInvalidPin(pin) && CheckPin(pin, kCheckQuietly | kAcceptDs18b20 | kAcceptInUse);
+}
 
 void SwitchPinsOff()
 {
@@ -66,17 +68,17 @@ void ResetConverter()
 }
 
 const IoResetStep kSteps[] = {
-    {IoResetStage::Interrupts, DetachInterrupts},
-    {IoResetStage::Graphics, ResetGraphics},
-    {IoResetStage::PidChannels, ClearPidChannels},
-    {IoResetStage::Pins, SwitchPinsOff},
-    {IoResetStage::SignalPins, ForgetSignalPins},
-    {IoResetStage::AdcCapture, ResetConverter},
+    {IoResetStage::Interrupts, MaskDeviceInterrupts},   {IoResetStage::Graphics, ResetGraphics},
+    {IoResetStage::PidChannels, ClearPidChannels},      {IoResetStage::Pins, SwitchPinsOff},
+    {IoResetStage::SignalPins, ForgetSignalPins},       {IoResetStage::AdcCapture, ResetConverter},
     {IoResetStage::ProgramState, ForgetMathRandomSeed},
 };
 
 } // namespace
 
-void ClearExternalIO() { IoResetStep::RunAll(); }
+void ClearExternalIO()
+{
+    IoResetStep::RunAll();
+}
 
 } // namespace fw

@@ -37,7 +37,9 @@ void Enter(Phase phase, int64_t duration_us = 0)
 {
     AlarmPool* pool = alarm_pool_get_default();
     alarm_pool_cancel_alarm(pool, oneshot.alarm);
-    oneshot.alarm = phase == Phase::Idle ? -1 : alarm_pool_add_alarm_at(pool, time_us_64() + duration_us, oneshot_alarm_handler, nullptr, true);
+    oneshot.alarm = phase == Phase::Idle ? -1
+                                         : alarm_pool_add_alarm_at(pool, time_us_64() + duration_us,
+                                                                   oneshot_alarm_handler, nullptr, true);
     oneshot.phase = oneshot.alarm < 0 ? Phase::Idle : phase;
     gpio_put(GpioOf(oneshot.output_pin), oneshot.idle_level != (oneshot.phase == Phase::Pulse));
 }
@@ -92,8 +94,10 @@ PinMode AvailableMode(int pin)
 
 uint32_t GetEdge(Text text)
 {
-    static constexpr KeywordValue<uint32_t> kEdges[] = {{"POSITIVE", GPIO_IRQ_EDGE_RISE}, {"RISING", GPIO_IRQ_EDGE_RISE},
-                                                        {"NEGATIVE", GPIO_IRQ_EDGE_FALL}, {"FALLING", GPIO_IRQ_EDGE_FALL}};
+    static constexpr KeywordValue<uint32_t> kEdges[] = {{"POSITIVE", GPIO_IRQ_EDGE_RISE},
+                                                        {"RISING", GPIO_IRQ_EDGE_RISE},
+                                                        {"NEGATIVE", GPIO_IRQ_EDGE_FALL},
+                                                        {"FALLING", GPIO_IRQ_EDGE_FALL}};
     const auto* row = MatchKeyword(text, kEdges);
     if (!row)
         error("Trigger must be POSITIVE or NEGATIVE");

@@ -16,7 +16,10 @@ void RequireAdcFree()
 }
 
 // The button pulls the flash's chip select low.
-bool BootselPressed() { return !(qspi_chip_select().status & kGpioStatusInputHigh); }
+bool BootselPressed()
+{
+    return !(qspi_chip_select().status & kGpioStatusInputHigh);
+}
 
 // The end of "start, count [, start, count]...".
 Text SkipRuns(Text text)

@@ -220,7 +220,10 @@ void ReserveAtBoot(int pin)
         ExtCurrentConfig[pin] |= kReservedAtBoot;
 }
 
-void ReleaseReservation(int pin, PinReservation reservation) { ExtCurrentConfig[PinRow(pin).pin] &= ~reservation; }
+void ReleaseReservation(int pin, PinReservation reservation)
+{
+    ExtCurrentConfig[PinRow(pin).pin] &= ~reservation;
+}
 
 void ForcePinOff(int pin)
 {
@@ -230,7 +233,10 @@ void ForcePinOff(int pin)
     ExtCfg(pin, PinMode::Off);
 }
 
-void ClearPin(int pin) { std::ranges::replace(signal_pins, pin, uint8_t{kNoPin}); }
+void ClearPin(int pin)
+{
+    std::ranges::replace(signal_pins, pin, uint8_t{kNoPin});
+}
 
 void RemovePinInterrupt(int pin)
 {

@@ -13,7 +13,10 @@ namespace {
 // By user; 0 while it listens to none.
 std::array<int, static_cast<int>(EdgeUser::OneShot) + 1> enabled_pins;
 
-void gpio_callback(unsigned gpio, uint32_t events) { EdgeListener::RunAll({gpio, events, GpioInputs()}); }
+void gpio_callback(unsigned gpio, uint32_t events)
+{
+    EdgeListener::RunAll({gpio, events, GpioInputs()});
+}
 
 } // namespace
 

@@ -55,15 +55,9 @@ void PinSetBit(int pin, PinOp op)
     case PinOp::PullDownOff: return gpio_disable_pulls(gpio);
     case PinOp::PullUp: return gpio_pull_up(gpio);
     case PinOp::PullDown: return gpio_pull_down(gpio);
-    case PinOp::OpenCollectorLow:
-        gpio_put(gpio, false);
-        return SetDirection(gpio, GPIO_OUT);
-    case PinOp::OpenCollectorRelease:
-        gpio_pull_up(gpio);
-        return SetDirection(gpio, GPIO_IN);
-    case PinOp::MakeInput:
-        gpio_set_input_enabled(gpio, true);
-        return SetDirection(gpio, GPIO_IN);
+    case PinOp::OpenCollectorLow: gpio_put(gpio, false); return SetDirection(gpio, GPIO_OUT);
+    case PinOp::OpenCollectorRelease: gpio_pull_up(gpio); return SetDirection(gpio, GPIO_IN);
+    case PinOp::MakeInput: gpio_set_input_enabled(gpio, true); return SetDirection(gpio, GPIO_IN);
     case PinOp::MakeOutput:
         gpio_set_input_enabled(gpio, false);
         gpio_set_drive_strength(gpio, DriveStrength::Ma8);
@@ -73,14 +67,15 @@ void PinSetBit(int pin, PinOp op)
         gpio_disable_pulls(gpio);
         gpio_set_input_enabled(gpio, false);
         return SelectAnaloguePin(pin);
-    case PinOp::LeaveAnalogue:
-        gpio_set_function(gpio, GpioFunction::Sio);
-        return gpio_set_dir(gpio, GPIO_IN);
+    case PinOp::LeaveAnalogue: gpio_set_function(gpio, GpioFunction::Sio); return gpio_set_dir(gpio, GPIO_IN);
     }
     error("Unknown PinSetBit command");
 }
 
-int PinReadFunc(int pin) { return !PinCan(pin, kNotGpio) && gpio_get(GpioOf(pin)); }
+int PinReadFunc(int pin)
+{
+    return !PinCan(pin, kNotGpio) && gpio_get(GpioOf(pin));
+}
 
 void ExtSet(int pin, int value)
 {

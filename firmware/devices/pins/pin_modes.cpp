@@ -12,7 +12,10 @@ using enum GpioFunction;
 constexpr uint64_t kRefused = 0;
 constexpr uint64_t kAnyGpio = kCanDigitalIn;
 
-constexpr uint64_t Rp2350Only(uint64_t capability) { return kEdition.is_rp2350 ? capability : kRefused; }
+constexpr uint64_t Rp2350Only(uint64_t capability)
+{
+    return kEdition.is_rp2350 ? capability : kRefused;
+}
 
 constexpr PinModeTraits PwmOutput(const char* name, int slice, bool channel_b)
 {

@@ -17,20 +17,35 @@ struct PinModeTraits {
 // A mode that does not exist has no capability.
 const PinModeTraits& TraitsOf(PinMode mode);
 
-constexpr bool IsAnalogue(PinMode mode) { return mode == PinMode::AnalogueIn || mode == PinMode::AnalogueRaw; }
+constexpr bool IsAnalogue(PinMode mode)
+{
+    return mode == PinMode::AnalogueIn || mode == PinMode::AnalogueRaw;
+}
 
 constexpr bool IsInterrupt(PinMode mode)
 {
     return mode == PinMode::InterruptHigh || mode == PinMode::InterruptLow || mode == PinMode::InterruptBoth;
 }
 
-constexpr bool IsDigitalInput(PinMode mode) { return mode == PinMode::DigitalIn || IsInterrupt(mode); }
+constexpr bool IsDigitalInput(PinMode mode)
+{
+    return mode == PinMode::DigitalIn || IsInterrupt(mode);
+}
 
-constexpr bool IsCounting(PinMode mode) { return mode >= PinMode::Frequency && mode <= PinMode::Counter; }
+constexpr bool IsCounting(PinMode mode)
+{
+    return mode >= PinMode::Frequency && mode <= PinMode::Counter;
+}
 
-constexpr bool IsPio(PinMode mode) { return mode >= PinMode::Pio0 && mode <= PinMode::Pio2; }
+constexpr bool IsPio(PinMode mode)
+{
+    return mode >= PinMode::Pio0 && mode <= PinMode::Pio2;
+}
 
 // The pin's mode as programs may use it: a reserved pin is in none of the real modes.
-inline PinMode UsableMode(int pin) { return PinEntry(pin) < kPinModes ? ModeOf(pin) : PinMode{kPinModes}; }
+inline PinMode UsableMode(int pin)
+{
+    return PinEntry(pin) < kPinModes ? ModeOf(pin) : PinMode{kPinModes};
+}
 
 } // namespace fw

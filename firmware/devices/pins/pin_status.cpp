@@ -9,7 +9,10 @@
 namespace fw {
 namespace {
 
-bool ChipHasGpio(int gp) { return gp >= 0 && gp < (IsRp2350B() ? 48 : 30); }
+bool ChipHasGpio(int gp)
+{
+    return gp >= 0 && gp < (IsRp2350B() ? 48 : 30);
+}
 
 } // namespace
 
@@ -27,7 +30,10 @@ void PinStatusText(int pin, char (&text)[kPinStatusSize])
 
 using namespace fw;
 
-int qln_pin_mode(int gp) { return ChipHasGpio(gp) ? PinEntry(PINMAP[gp]) : -1; }
+int qln_pin_mode(int gp)
+{
+    return ChipHasGpio(gp) ? PinEntry(PINMAP[gp]) : -1;
+}
 
 int qln_pin_status(int gp, char* buf, int size)
 {

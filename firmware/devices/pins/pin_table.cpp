@@ -19,7 +19,8 @@ constexpr uint64_t SerialCapabilities(int gpio)
 {
     constexpr uint64_t kUart[2][4] = {{kCanUart0Tx, kCanUart0Rx}, {kCanUart1Tx, kCanUart1Rx}};
     constexpr uint64_t kI2c[4] = {kCanI2c0Sda, kCanI2c0Scl, kCanI2c1Sda, kCanI2c1Scl};
-    constexpr uint64_t kSpi[2][4] = {{kCanSpi0Rx, 0, kCanSpi0Sck, kCanSpi0Tx}, {kCanSpi1Rx, 0, kCanSpi1Sck, kCanSpi1Tx}};
+    constexpr uint64_t kSpi[2][4] = {{kCanSpi0Rx, 0, kCanSpi0Sck, kCanSpi0Tx},
+                                     {kCanSpi1Rx, 0, kCanSpi1Sck, kCanSpi1Tx}};
     const int role = gpio % 4;
     return kUart[(gpio + 4) / 8 % 2][role] | kI2c[role] | kSpi[gpio / 8 % 2][role];
 }
@@ -62,7 +63,8 @@ constexpr std::string_view PowerPinName(int pin)
 
 constexpr PinDefRow PowerRow(int pin)
 {
-    PinDefRow row{.pin = pin, .gpio = kNoPin, .name = "", .capabilities = kNotGpio, .adc_channel = kNoPin, .pwm = kNoPin};
+    PinDefRow row{
+        .pin = pin, .gpio = kNoPin, .name = "", .capabilities = kNotGpio, .adc_channel = kNoPin, .pwm = kNoPin};
     std::ranges::copy(PowerPinName(pin), row.name);
     return row;
 }
@@ -100,7 +102,10 @@ int64_t EvaluatePin(Text text)
 }
 
 // The first of the two blocks for which `fits` holds.
-int FindBlock(auto fits) { return fits(0) ? 0 : fits(1) ? 1 : -1; }
+int FindBlock(auto fits)
+{
+    return fits(0) ? 0 : fits(1) ? 1 : -1;
+}
 
 } // namespace
 
@@ -110,9 +115,15 @@ static_assert(PinDef[44].capabilities == 0x8000028E && PinDef[55].capabilities =
 
 int g_pinarg_result = 0;
 
-int HighestPin() { return kHeaderPinsOnly ? common::kHeaderPins : rp2350a ? kHighestPinOfSmallPackage : kMaxPin; }
+int HighestPin()
+{
+    return kHeaderPinsOnly ? common::kHeaderPins : rp2350a ? kHighestPinOfSmallPackage : kMaxPin;
+}
 
-bool IsInvalidPin(int64_t pin) { return pin > HighestPin() || (PinRow(pin).capabilities & kNotGpio); }
+bool IsInvalidPin(int64_t pin)
+{
+    return pin > HighestPin() || (PinRow(pin).capabilities & kNotGpio);
+}
 
 int codecheck(Text text)
 {

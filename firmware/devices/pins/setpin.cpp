@@ -49,7 +49,10 @@ struct Bus {
 constexpr Bus kTwoPinBuses[] = {{"COM1", Uart0Tx}, {"COM2", Uart1Tx}, {"I2C", I2c0Sda}, {"I2C2", I2c1Sda}};
 constexpr Bus kThreePinBuses[] = {{"SPI", Spi0Rx}, {"SPI2", Spi1Rx}};
 
-PinMode ModeAfter(PinMode mode, int steps) { return static_cast<PinMode>(static_cast<int>(mode) + steps); }
+PinMode ModeAfter(PinMode mode, int steps)
+{
+    return static_cast<PinMode>(static_cast<int>(mode) + steps);
+}
 
 std::optional<PinMode> FindPwmMode(Text text, int pin)
 {
@@ -97,7 +100,10 @@ int GetBitCount(const Arguments& args)
     return bits;
 }
 
-int GetGateTime(const Arguments& args) { return static_cast<int>(args.Int(kOptionArgument, 1, 100'000, 1000)); }
+int GetGateTime(const Arguments& args)
+{
+    return static_cast<int>(args.Int(kOptionArgument, 1, 100'000, 1000));
+}
 
 void RequireFastCounter(int pin)
 {
@@ -172,7 +178,9 @@ void AttachInterrupt(const Arguments& args, int pin, PinMode mode)
         error("Too many interrupts");
 
     const InterruptRoutine routine = GetIntAddress(args[kOptionArgument]);
-    const PinEdge edge = mode == InterruptHigh ? PinEdge::Rising : mode == InterruptLow ? PinEdge::Falling : PinEdge::Both;
+    const PinEdge edge = mode == InterruptHigh  ? PinEdge::Rising
+                         : mode == InterruptLow ? PinEdge::Falling
+                                                : PinEdge::Both;
     IntPinArm(pin);
     *row = {.pin = pin, .last_level = static_cast<int>(ExtInp(pin)), .routine = routine, .edge = edge};
 }

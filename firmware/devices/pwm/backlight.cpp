@@ -19,11 +19,15 @@ constexpr uint8_t kSetContrast = 0x81;
 
 int BacklightChannel = 0;
 
-int DefaultFrequency() { return Option.DISPLAY_TYPE == kILI9488W ? 1000 : kUsualFrequency; }
+int DefaultFrequency()
+{
+    return Option.DISPLAY_TYPE == kILI9488W ? 1000 : kUsualFrequency;
+}
 
 bool HasBacklightPin()
 {
-    return !IsInvalidPin(Option.DISPLAY_BL) && (IsSpiColourPanel(Option.DISPLAY_TYPE) || IsParallelPanel(Option.DISPLAY_TYPE));
+    return !IsInvalidPin(Option.DISPLAY_BL) &&
+           (IsSpiColourPanel(Option.DISPLAY_TYPE) || IsParallelPanel(Option.DISPLAY_TYPE));
 }
 
 void DimBacklightPin(int level, int frequency)
@@ -34,7 +38,8 @@ void DimBacklightPin(int level, int frequency)
     const PwmTiming timing(frequency);
     gpio_set_function(GpioOf(Option.DISPLAY_BL), GpioFunction::Pwm);
     timing.ApplyTo(BacklightSlice);
-    pwm_set_chan_level(BacklightSlice, static_cast<PwmChannel>(BacklightChannel), std::min(timing.Counts(level), timing.top()));
+    pwm_set_chan_level(BacklightSlice, static_cast<PwmChannel>(BacklightChannel),
+                       std::min(timing.Counts(level), timing.top()));
     pwm_set_enabled(BacklightSlice, true);
 }
 

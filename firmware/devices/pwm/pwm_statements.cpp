@@ -69,7 +69,10 @@ void set_PWM(int slice, double frequency, const Duties& duties, bool phase_corre
     MarkSliceInUse(slice);
 }
 
-bool IsSystemSlice(int slice) { return slice == Option.AUDIO_SLICE || slice == BacklightSlice || slice == CameraSlice; }
+bool IsSystemSlice(int slice)
+{
+    return slice == Option.AUDIO_SLICE || slice == BacklightSlice || slice == CameraSlice;
+}
 
 // PWM SYNC offset0 [, offset1]...
 void Synchronise(Text text)

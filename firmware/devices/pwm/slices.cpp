@@ -59,10 +59,19 @@ void PwmTiming::ApplyTo(int slice) const
     pwm_set_wrap(slice, top_);
 }
 
-int PwmSliceCount() { return rp2350a ? 8 : kPwmSlices; }
+int PwmSliceCount()
+{
+    return rp2350a ? 8 : kPwmSlices;
+}
 
-bool SliceInUse(int slice) { return slices_in_use[slice]; }
-void MarkSliceInUse(int slice) { slices_in_use[slice] = true; }
+bool SliceInUse(int slice)
+{
+    return slices_in_use[slice];
+}
+void MarkSliceInUse(int slice)
+{
+    slices_in_use[slice] = true;
+}
 
 void StopSlice(int slice)
 {

@@ -25,7 +25,8 @@ void setpwm(int pin, int& channel, int& slice, double frequency, double duty);
 // How a slice must count to give a frequency.
 class PwmTiming {
 public:
-    // The divider is the smallest power of two with which a period fits the counter. "Invalid frequency" when none does.
+    // The divider is the smallest power of two with which a period fits the counter. "Invalid frequency" when none
+    // does.
     explicit PwmTiming(double frequency);
 
     // How many counts of a period the duty, in percent, lasts.

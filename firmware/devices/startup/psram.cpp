@@ -32,7 +32,7 @@ struct ChipType {
     uint32_t max_clock_hz;
     uint64_t max_select_ns;
     uint64_t min_deselect_ns;
-    int fixed_deselect_cycles;         // -1: work them out from the time
+    int fixed_deselect_cycles;        // -1: work them out from the time
     std::array<uint8_t, 3> megabytes; // for any other density, and for densities 1 and 2
 };
 
@@ -63,11 +63,15 @@ uint64_t psram_sz = 0;
 bool psram_timed_out = false;
 const ChipType* psram_chip = nullptr;
 
-constexpr uint64_t DivideRoundingUp(uint64_t dividend, uint64_t divisor) { return (dividend + divisor - 1) / divisor; }
+constexpr uint64_t DivideRoundingUp(uint64_t dividend, uint64_t divisor)
+{
+    return (dividend + divisor - 1) / divisor;
+}
 
 const ChipType& FindChipType(uint8_t manufacturer_id)
 {
-    return *std::ranges::find(psram_chip_types, std::end(psram_chip_types) - 1, manufacturer_id, &ChipType::manufacturer_id);
+    return *std::ranges::find(psram_chip_types, std::end(psram_chip_types) - 1, manufacturer_id,
+                              &ChipType::manufacturer_id);
 }
 
 constexpr uint32_t psram_timing(const ChipType& chip, unsigned fast_hz, unsigned slow_hz)
@@ -78,10 +82,12 @@ constexpr uint32_t psram_timing(const ChipType& chip, unsigned fast_hz, unsigned
 
     const auto divider = static_cast<uint8_t>(DivideRoundingUp(fast_hz, chip.max_clock_hz));
     const uint8_t rx_delay = fast_hz <= 150'000'000 ? 2 : divider + 1;
-    const uint8_t min_deselect = chip.fixed_deselect_cycles >= 0
-        ? chip.fixed_deselect_cycles
-        : DivideRoundingUp(chip.min_deselect_ns * kFemtosecondsPerNs, kFemtosecondsPerSecond / fast_hz);
-    const uint8_t max_select = chip.max_select_ns * kFemtosecondsPerNs / kCyclesPerSelectUnit / (kFemtosecondsPerSecond / slow_hz);
+    const uint8_t min_deselect =
+        chip.fixed_deselect_cycles >= 0
+            ? chip.fixed_deselect_cycles
+            : DivideRoundingUp(chip.min_deselect_ns * kFemtosecondsPerNs, kFemtosecondsPerSecond / fast_hz);
+    const uint8_t max_select =
+        chip.max_select_ns * kFemtosecondsPerNs / kCyclesPerSelectUnit / (kFemtosecondsPerSecond / slow_hz);
     return kFixedFields | max_select << 17 | min_deselect << 12 | rx_delay << 8 | divider;
 }
 static_assert(psram_timing(psram_chip_types[0], 150'000'000, 150'000'000) == 0x61A43202);
@@ -105,7 +111,10 @@ uint8_t Exchange(uint32_t word)
     return static_cast<uint8_t>(qln_qmi().direct_rx);
 }
 
-void Select(bool on) { hw_write_masked(qln_qmi().direct_csr, on ? QmiRegisters::kAssertCs1 : 0, QmiRegisters::kAssertCs1); }
+void Select(bool on)
+{
+    hw_write_masked(qln_qmi().direct_csr, on ? QmiRegisters::kAssertCs1 : 0, QmiRegisters::kAssertCs1);
+}
 
 void csr_send_command(Command command)
 {
@@ -158,7 +167,10 @@ void MapInQuadMode(const ChipType& chip)
 
 // ---- The memory itself ----
 
-volatile uint32_t& WordAt(uint32_t offset) { return *PointerTo<volatile uint32_t>(kPsramUncachedBase + offset); }
+volatile uint32_t& WordAt(uint32_t offset)
+{
+    return *PointerTo<volatile uint32_t>(kPsramUncachedBase + offset);
+}
 
 bool Holds(uint32_t value)
 {
@@ -207,7 +219,8 @@ void ReportSize(const ChipType& chip, uint32_t measured)
         KXPrintString("PSRAM: Memory size mismatch!\r\n");
     if (measured > kLargestUsableSize) {
         char text[64];
-        std::snprintf(text, sizeof text, "PSRAM: %u MB part, the first %u MB used\r\n", measured / kMegabyte, kLargestUsableSize / kMegabyte);
+        std::snprintf(text, sizeof text, "PSRAM: %u MB part, the first %u MB used\r\n", measured / kMegabyte,
+                      kLargestUsableSize / kMegabyte);
         KXPrintString(text);
     }
 }
@@ -240,10 +253,22 @@ void psram_setup()
     ReportSize(chip, measured);
 }
 
-uint64_t psram_size() { return psram_sz; }
-bool psram_not_responding() { return psram_timed_out; }
-const uint8_t* psram_get_id() { return psram_id.data(); }
-const char* psram_get_manufacturer(uint8_t id) { return FindChipType(id).name; }
+uint64_t psram_size()
+{
+    return psram_sz;
+}
+bool psram_not_responding()
+{
+    return psram_timed_out;
+}
+const uint8_t* psram_get_id()
+{
+    return psram_id.data();
+}
+const char* psram_get_manufacturer(uint8_t id)
+{
+    return FindChipType(id).name;
+}
 
 void psram_retime(unsigned fast_hz, unsigned slow_hz)
 {

@@ -29,7 +29,10 @@ constexpr uint64_t kOnlyInHighWindow = uint64_t{0xFFFF} << 32;
 
 bool cyw43_failed = false;
 
-uint64_t BusGpios(const RadioGpios& gpios) { return GpioBit(gpios[kData]) | GpioBit(gpios[kClock]); }
+uint64_t BusGpios(const RadioGpios& gpios)
+{
+    return GpioBit(gpios[kData]) | GpioBit(gpios[kClock]);
+}
 
 uint64_t I2sGpios()
 {
@@ -39,7 +42,10 @@ uint64_t I2sGpios()
     return GpioBit(bit_clock) | GpioBit(bit_clock + 1) | GpioBit(GpioOf(Option.audio_i2s_data));
 }
 
-bool FitOneWindow(uint64_t gpios) { return !(gpios & kOnlyInLowWindow) || !(gpios & kOnlyInHighWindow); }
+bool FitOneWindow(uint64_t gpios)
+{
+    return !(gpios & kOnlyInLowWindow) || !(gpios & kOnlyInHighWindow);
+}
 
 // The reason why they cannot be taken, or null.
 const char* TakeOptionPins()

@@ -6,11 +6,11 @@
 
 #include "firmware/sim/chip/pin_levels.h"
 #include "firmware/sim/runtime/hooks.h"
+#include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/pwm.h"
-#include "firmware/sim/runtime/tick.h"
 
 namespace fw {
 namespace {
@@ -22,9 +22,18 @@ constexpr int kMaxWrapsPerTick = 20'000;
 std::array<double, kPwmSlices> counts_due;
 uint64_t s_last = 0;
 
-bool IsRunning(unsigned slice) { return pwm_hw().slice[slice].csr & PwmSlice::kEnable; }
-bool RaisesWraps(unsigned slice) { return pwm_hw().irq[1].inte >> slice & 1; }
-bool CountsPinB(unsigned slice) { return pwm_hw().slice[slice].csr & PwmSlice::kClockModeMask; }
+bool IsRunning(unsigned slice)
+{
+    return pwm_hw().slice[slice].csr & PwmSlice::kEnable;
+}
+bool RaisesWraps(unsigned slice)
+{
+    return pwm_hw().irq[1].inte >> slice & 1;
+}
+bool CountsPinB(unsigned slice)
+{
+    return pwm_hw().slice[slice].csr & PwmSlice::kClockModeMask;
+}
 
 double PinBHz(unsigned slice)
 {
@@ -53,7 +62,8 @@ void RaiseWraps(unsigned slice, uint64_t wraps)
 {
     const IrqHandler handler = irq_get_exclusive_handler(PWM_IRQ_WRAP_1);
     // The handler may stop the slice.
-    for (wraps = std::min<uint64_t>(wraps, kMaxWrapsPerTick); handler && wraps > 0 && IsRunning(slice) && RaisesWraps(slice); --wraps) {
+    for (wraps = std::min<uint64_t>(wraps, kMaxWrapsPerTick);
+         handler && wraps > 0 && IsRunning(slice) && RaisesWraps(slice); --wraps) {
         hw_set_bits(pwm_hw().intr, 1u << slice);
         handler();
     }
@@ -63,14 +73,14 @@ void RunCounters(uint64_t now)
 {
     if (!kEdition.is_rp2350)
         return;
-        const uint64_t elapsed_us = s_last != 0 && now - s_last <= kMaxElapsedUs ? now - s_last : kTickPeriodUs;
-        s_last = now;
-        for (unsigned slice = 0; slice < kPwmSlices; ++slice) {
-            if (IsRunning(slice) && (RaisesWraps(slice) || CountsPinB(slice)))
-                RaiseWraps(slice, AdvanceCounter(slice, elapsed_us));
-            else
-                counts_due[slice] = 0;
-        }
+    const uint64_t elapsed_us = s_last != 0 && now - s_last <= kMaxElapsedUs ? now - s_last : kTickPeriodUs;
+    s_last = now;
+    for (unsigned slice = 0; slice < kPwmSlices; ++slice) {
+        if (IsRunning(slice) && (RaisesWraps(slice) || CountsPinB(slice)))
+            RaiseWraps(slice, AdvanceCounter(slice, elapsed_us));
+        else
+            counts_due[slice] = 0;
+    }
 }
 
 const TickStep kStep{TickStage::PwmWraps, RunCounters};

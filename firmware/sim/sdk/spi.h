@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "firmware/sim/chip/registers.h"
+
 namespace fw {
 
 // Returns the rate.
@@ -16,6 +18,13 @@ inline uint32_t spi_set_baudrate(int /*spi*/, uint32_t baud)
 inline uint32_t spi_get_baudrate(int /*spi*/)
 {
     return 1'000'000;
+}
+
+inline void spi_set_format(int spi, int bits, bool idle_high, bool second_edge)
+{
+    hw_write_masked(spi_hw(spi).cr0,
+                    (bits - 1) | (idle_high ? SpiRegisters::kPolarity : 0) | (second_edge ? SpiRegisters::kPhase : 0),
+                    SpiRegisters::kDataSizeMask | SpiRegisters::kPolarity | SpiRegisters::kPhase);
 }
 
 int spi_write_blocking(int spi, const uint8_t* source, size_t n);

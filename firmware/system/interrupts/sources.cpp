@@ -4,7 +4,6 @@
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/pins.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
