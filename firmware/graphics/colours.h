@@ -60,6 +60,12 @@ constexpr int UnpackRGB565(uint16_t value)
     return rgb(value >> 8 & 0xF8, value >> 3 & 0xFC, value << 3);
 }
 
+// Whether a picture's pixel is lit on a monochrome display: some channel reaches a quarter.
+constexpr bool IsBright(int colour)
+{
+    return (colour & 0xC0C0C0) != 0;
+}
+
 // Rows of pixels pass between drivers, decoders and BLIT buffers as blue, green and red bytes.
 inline constexpr int kBytesPerPixel = 3;
 
