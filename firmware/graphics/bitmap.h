@@ -2,6 +2,7 @@
 #pragma once
 
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/scratch.h"
 
 namespace fw {
 
@@ -38,29 +39,33 @@ struct Bitmap {
     template <typename Plot>
     void ForEachPixel(int foreground, int background, Plot plot) const
     {
-        const Rect area = VisibleArea();
-        for (int row = area.top; row <= area.bottom; ++row) {
-            for (int column = area.left; column <= area.right; ++column) {
-                if (IsSet(column, row))
-                    plot(column, row, foreground);
-                else if (background >= 0)
-                    plot(column, row, background);
-            }
-        }
-    }
-
-    // For drivers that stream whole rows: the pixels of visible row `row`, in the form of `DrawBuffer`. Under a
-    // background of kNoColour the clear bits keep what `pixels` holds.
-    void PaintRow(int row, int foreground, int background, uint8_t* pixels) const
-    {
-        const Rect area = VisibleArea();
-        for (int column = area.left; column <= area.right; ++column) {
+        ForEachPixelOf(VisibleArea(), [&](int column, int row) {
             if (IsSet(column, row))
-                StorePixel(pixels, column - area.left, foreground);
-            else if (background != kNoColour)
-                StorePixel(pixels, column - area.left, background);
-        }
+                plot(column, row, foreground);
+            else if (background >= 0)
+                plot(column, row, background);
+        });
     }
 };
+
+// For panels, which take every pixel of a window: calls `write(area, colour_at)`, where `colour_at(x, y)` gives each.
+// A transparent background is what the panel shows already, or black when it cannot be read.
+template <typename Write>
+void DrawBitmapOverReadBack(const Bitmap& bitmap, int foreground, int background, Write write)
+{
+    const Rect area = bitmap.VisibleArea();
+    if (area.IsEmpty())
+        return;
+    if (background != kNoColour || !CanReadDisplay()) {
+        const int paper = background == kNoColour ? kBlack : background;
+        write(area, [&](int x, int y) { return bitmap.IsSet(x, y) ? foreground : paper; });
+        return;
+    }
+    const std::span<uint8_t> beneath = TakeScratch<uint8_t>(area.PixelCount() * kBytesPerPixel);
+    ReadRect(area, beneath.data());
+    write(area,
+          [&](int x, int y) { return bitmap.IsSet(x, y) ? foreground : LoadPixel(beneath.data(), area.IndexOf(x, y)); });
+    ReleaseScratch(beneath);
+}
 
 } // namespace fw

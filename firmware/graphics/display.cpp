@@ -60,6 +60,8 @@ void DrawPixelNormal(int x, int y, int colour)
 void InstallDisplayDriver(const DisplayDriver& driver)
 {
     installed_driver = driver;
+    if constexpr (kEdition.has_panels)
+        DISPLAY_TYPE = Option.DISPLAY_TYPE;
     UseDisplayDriver(driver);
 }
 
@@ -89,8 +91,10 @@ int GetPixel(int x, int y)
     return LoadPixel(pixel);
 }
 
-void SetOrientedSize()
+void SetPanelSize(int width, int height)
 {
+    DisplayHRes = static_cast<int16_t>(width);
+    DisplayVRes = static_cast<int16_t>(height);
     const bool is_landscape = Option.DISPLAY_ORIENTATION % 2 != 0;
     HRes = is_landscape ? DisplayHRes : DisplayVRes;
     VRes = is_landscape ? DisplayVRes : DisplayHRes;
@@ -110,7 +114,7 @@ void CheckDisplay()
 void CheckDisplayCanBeRead()
 {
     if (!CanReadDisplay())
-        StandardError(11);
+        StandardError(Err::InvalidOnDisplay);
 }
 
 void ClearScreen(int colour)

@@ -115,8 +115,8 @@ inline void ReadRect(const Rect& area, uint8_t* pixels)
 
 int GetPixel(int x, int y);
 
-// Sets `HRes` and `VRes` from the panel's own size and the configured orientation.
-void SetOrientedSize();
+// Sets the panel's own size and, by the configured orientation, `HRes` and `VRes`.
+void SetPanelSize(int width, int height);
 
 // The rows from the top that the console uses.
 int ConsoleAreaHeight();

@@ -30,6 +30,8 @@ struct Rect {
     constexpr int Width() const { return right - left + 1; }
     constexpr int Height() const { return bottom - top + 1; }
     constexpr int PixelCount() const { return Width() * Height(); }
+    // Of a pixel inside it, counting row by row.
+    constexpr int IndexOf(int x, int y) const { return (y - top) * Width() + x - left; }
     constexpr bool IsEmpty() const { return right < left || bottom < top; }
     constexpr bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
     constexpr bool Contains(const Rect& other) const { return ClippedTo(other) == other; }
@@ -46,6 +48,16 @@ struct Rect {
 
     constexpr bool operator==(const Rect&) const = default;
 };
+
+// Calls `visit(x, y)` row by row.
+template <typename Visit>
+constexpr void ForEachPixelOf(const Rect& area, Visit visit)
+{
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x)
+            visit(x, y);
+    }
+}
 
 struct Point {
     int x;

@@ -18,12 +18,7 @@ uint8_t* Target()
 template <typename Visit>
 void ForEachVisiblePixel(const Rect& area, Visit visit)
 {
-    const Rect visible = area.ClippedTo(DisplayArea());
-    for (int y = visible.top; y <= visible.bottom; ++y) {
-        const int row_start = (y - area.top) * area.Width() - area.left;
-        for (int x = visible.left; x <= visible.right; ++x)
-            visit(x, y, row_start + x);
-    }
+    ForEachPixelOf(area.ClippedTo(DisplayArea()), [&](int x, int y) { visit(x, y, area.IndexOf(x, y)); });
 }
 
 // --- 4 bits a pixel
@@ -77,7 +72,7 @@ void ForEachStreamRow(const Rect& area, Visit visit)
     const NibbleImage surface = SurfaceAt(Target());
     const Rect visible = area.ClippedTo(surface.Area());
     for (int y = visible.top; y <= visible.bottom && !visible.IsEmpty(); ++y)
-        visit(surface.Row(y), visible.left, (y - area.top) * area.Width() + visible.left - area.left, visible.Width());
+        visit(surface.Row(y), visible.left, area.IndexOf(visible.left, y), visible.Width());
 }
 
 void DrawBuffer16Fast(int x1, int y1, int x2, int y2, int transparent, const uint8_t* pixels)

@@ -2,6 +2,8 @@
 // speed of another device on the system SPI bus. The numbers are stored in the options.
 #pragma once
 
+#include "firmware/graphics/rect.h"
+
 #include <cstdint>
 #include <span>
 
@@ -47,6 +49,9 @@ const DisplayDetail& DetailsOf(int type);
 
 // The orientation as the user gave it, such as "LANDSCAPE", for a type and its stored code.
 const char* OrientationName(int type, int stored_orientation);
+
+// Where the picture starts in the memory of a controller that is larger than its glass.
+Point WindowOffset(int type, int stored_orientation);
 
 constexpr bool IsI2cPanel(int type)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "firmware/graphics/panels/panel_table.h"
+#include "firmware/storage/spi/system_spi.h"
 
 #include <cstdint>
 
@@ -49,9 +50,5 @@ extern int display_backlight; // that percentage divided by 5
 
 // The GP numbers of an SPI panel's lines, set when the pins are reserved at start-up.
 extern int LCD_CD_PIN, LCD_CS_PIN, LCD_Reset_PIN;
-
-// Sets the system SPI bus to the speed and mode of a table row, unless it is `CurrentSPIDevice` already.
-void SPISpeedSet(int row);
-extern int CurrentSPIDevice;
 
 } // namespace fw

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "firmware/graphics/rect.h"
-#include "firmware/interpreter/run_control.h"
+#include "firmware/interpreter/statement_loop.h"
 
 #include <cstdlib>
 
