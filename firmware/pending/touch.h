@@ -21,3 +21,20 @@ inline bool calibrate = false;
 inline bool CursorSuspend = false;
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
+#include "firmware/graphics/rect.h"
+#include "firmware/interpreter/errors.h"
+// clang-format off
+namespace fw { // for firmware/graphics
+inline void ResetGUI() {}
+inline void HideAllControls() {} // at CLS
+inline void CursorHide() {}
+inline bool CursorSuspend = false; // set while the screen is being saved; cleared also when that fails
+inline bool FormatBoxIsBeingDrawn() { return false; } // InvokingCtrl is a FORMATBOX
+inline bool RunGuiControlForm(const uint8_t*) { return false; } // the GUI forms of the controls; false for any other
+inline bool RunPointerForm(const uint8_t*) { return false; } // GUI CURSOR and GUI CLICK; false for any other
+inline volatile uint32_t ClickTimer = 0;
+inline void PrimeTouchController() {} // GetTouchValue(0x90), GetTouchAxis(0x90)
+inline int GetTouch(int /*axis*/) { return -1; }
+inline Point GetCalibration(int /*x*/, int /*y*/) { error("Not built yet"); } // raw readings: sets `calibrate` meanwhile
+} // namespace fw (for firmware/graphics)
+// clang-format on

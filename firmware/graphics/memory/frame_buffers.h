@@ -9,6 +9,14 @@ namespace fw {
 extern uint8_t* FrameBuf;
 extern uint8_t* LayerBuf;
 
+// The video editions' displayed screen and their two further buffers, which are that screen while absent.
+extern uint8_t* DisplayBuf;
+extern uint8_t* SecondLayer;
+extern uint8_t* SecondFrame;
+
+// Whether the configured display is a panel that frame buffers can serve.
+bool framebuffer_display();
+
 // Sends drawing to `WriteBuf`, on the displays that have frame buffers.
 void setframebuffer();
 
@@ -25,8 +33,9 @@ void ForgetFrameBuffers();
 // `first` of the 4-bit `pixels`.
 void copyframetoscreen(const uint8_t* pixels, size_t first, size_t stride, const Rect& area);
 
-// Shows L over F, in full or in part. Both do nothing while either buffer is missing.
-void merge(int transparent);
-void blitmerge(const Rect& area, int transparent);
+// Between a surface and the display itself, wherever drawing goes. `area` must lie on a source surface; the rest is
+// clipped. Pixels whose 4-bit value is `transparent` are left out.
+void CopySurfaceToDisplay(const NibbleImage& source, const Rect& area, Point place, int transparent);
+void CopyDisplayToSurface(const Rect& area, const NibbleImage& destination, Point place, int transparent);
 
 } // namespace fw

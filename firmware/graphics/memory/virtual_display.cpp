@@ -23,7 +23,16 @@ void CallUserSub(const char* name, const char* argument_format, Values... values
     const int length = std::snprintf(line, sizeof line, "%s ", name);
     std::snprintf(line + length, sizeof line - length, argument_format, values...);
     TokenBuffer tokens;
-    RunInsideStatement(TokeniseStatements(line, tokens));
+    const Text call = TokeniseStatements(line, tokens);
+
+    const Text interrupted_line = CurrentLinePtr;
+    const Text continuation = nextstmt;
+    ++g_LocalIndex;
+    ExecuteProgram(call);
+    --g_LocalIndex;
+    CurrentLinePtr = interrupted_line;
+    nextstmt = continuation;
+    g_TempMemoryIsChanged = true;
 }
 
 void DrawRectangleUser(int x1, int y1, int x2, int y2, int colour)

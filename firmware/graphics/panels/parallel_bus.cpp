@@ -66,7 +66,7 @@ int display_backlight;
 
 void OpenParallelBus()
 {
-    SSD1963data = PinDef[Option.SSD_DATA].GPno;
+    SSD1963data = GpioOf(Option.SSD_DATA);
     writemask = uint64_t{Has16BitBus(Option.DISPLAY_TYPE) ? 0xFFFFu : 0xFFu} << SSD1963data;
 }
 

@@ -1,5 +1,6 @@
 // The drawing entries of the parallel panels, and their 320 x 240 mode.
 #include "firmware/graphics/bitmap.h"
+#include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_scroll.h"
 #include "firmware/graphics/panels/parallel_bus.h"
 #include "firmware/sim/sdk/time.h"
@@ -275,6 +276,7 @@ DisplayDriver ParallelDriver()
 
 void StartMode320()
 {
+    closeframebuffer();
     screen320 = true;
     HRes = kSmallWidth;
     VRes = kSmallHeight;
@@ -284,6 +286,7 @@ void clear320()
 {
     if (!screen320)
         return;
+    closeframebuffer();
     screen320 = false;
     SetPanelSize(DisplayHRes, DisplayVRes);
 }

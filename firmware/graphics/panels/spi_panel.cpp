@@ -80,7 +80,7 @@ void DeselectPanel()
 void ClearCS(int pin)
 {
     if (pin != 0)
-        gpio_put(PinDef[pin].GPno, Option.DISPLAY_TYPE != kST7920 || pin != Option.LCD_CD);
+        gpio_put(GpioOf(pin), Option.DISPLAY_TYPE != kST7920 || pin != Option.LCD_CD);
 }
 
 void SetDataMode(bool is_data)

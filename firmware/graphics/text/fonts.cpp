@@ -17,7 +17,7 @@ OptionRecord::ConsoleSize CellsThatFit(int pixels, int cell_size)
 
 const uint8_t* FontTable[kFontSlots];
 int16_t gui_font = FontCode(1);
-int16_t gui_font_width, gui_font_height;
+int16_t gui_font_width = 8, gui_font_height = 12;
 int16_t PromptFont = FontCode(1);
 
 void initFonts()
@@ -26,10 +26,15 @@ void initFonts()
     std::ranges::copy(common::kBuiltInFonts, FontTable);
 }
 
+bool HasFont(int number)
+{
+    return number <= common::kBuiltInFontCount || FontTable[number - 1];
+}
+
 void SetFont(int code)
 {
     const int number = FontNumberOf(code);
-    if (number > common::kBuiltInFontCount && !FontTable[number - 1])
+    if (!HasFont(number))
         error("Invalid font number #%", number);
     gui_font_width = static_cast<int16_t>(GetFontWidth(code));
     gui_font_height = static_cast<int16_t>(GetFontHeight(code));

@@ -33,6 +33,8 @@ extern int16_t PromptFont;                      // restored at the prompt
 // Leaves the built-in fonts and nothing else in the table.
 void initFonts();
 
+bool HasFont(int number);
+
 // Also sets the console's size while the display is the console. Raises an error for an empty slot.
 void SetFont(int code);
 

@@ -16,22 +16,12 @@ constexpr uint32_t kSlowHalfPeriod = 20; // microseconds
 
 int block_in_use = kBitBanged;
 
-// The hardware block that can serve three physical pins.
-int BlockFor(int clock, int mosi, int miso)
-{
-    if (PinCan(clock, SPI0SCK) && PinCan(mosi, SPI0TX) && PinCan(miso, SPI0RX))
-        return 0;
-    if (PinCan(clock, SPI1SCK) && PinCan(mosi, SPI1TX) && PinCan(miso, SPI1RX))
-        return 1;
-    return kBitBanged;
-}
-
 // The simulated blocks know neither clock modes nor drive strengths.
 void UseHardwareBlock(int block, uint32_t speed)
 {
     block_in_use = block;
     for (const int gpio : {SPI_CLK_PIN, SPI_MOSI_PIN, SPI_MISO_PIN})
-        gpio_set_function(gpio, GPIO_FUNC_SPI);
+        gpio_set_function(gpio, GpioFunction::Spi);
     spi_init(block, speed);
 }
 
@@ -84,7 +74,7 @@ int PanelOwnSpiBlock()
 {
     if (!kEdition.has_buffered_panels || Option.LCD_CLK == 0 || Option.LCD_CLK == Option.SYSTEM_CLK)
         return -1;
-    return PinCan(Option.LCD_CLK, SPI0SCK) ? 0 : 1;
+    return PinCan(Option.LCD_CLK, kCanSpi0Sck) ? 0 : 1;
 }
 
 void SPISpeedSet(int row)
@@ -96,7 +86,7 @@ void SPISpeedSet(int row)
         spi_set_baudrate(PanelOwnSpiBlock(), speed);
         return;
     }
-    const int block = BlockFor(Option.SYSTEM_CLK, Option.SYSTEM_MOSI, Option.SYSTEM_MISO);
+    const int block = SpiBlockOf(Option.SYSTEM_CLK, Option.SYSTEM_MOSI, Option.SYSTEM_MISO);
     if (row == kSdCardSlowSpeed || (row == kSdCardSpeed && SD_CLK_PIN != SPI_CLK_PIN))
         BitBangSetClk(SD_SPI_SPEED);
     else if (block == kBitBanged)
