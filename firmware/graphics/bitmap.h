@@ -63,8 +63,9 @@ void DrawBitmapOverReadBack(const Bitmap& bitmap, int foreground, int background
     }
     const std::span<uint8_t> beneath = TakeScratch<uint8_t>(area.PixelCount() * kBytesPerPixel);
     ReadRect(area, beneath.data());
-    write(area,
-          [&](int x, int y) { return bitmap.IsSet(x, y) ? foreground : LoadPixel(beneath.data(), area.IndexOf(x, y)); });
+    write(area, [&](int x, int y) {
+        return bitmap.IsSet(x, y) ? foreground : LoadPixel(beneath.data(), area.IndexOf(x, y));
+    });
     ReleaseScratch(beneath);
 }
 

@@ -28,7 +28,6 @@ namespace fw { // for firmware/graphics
 inline void ResetGUI() {}
 inline void HideAllControls() {} // at CLS
 inline void CursorHide() {}
-inline bool CursorSuspend = false; // set while the screen is being saved; cleared also when that fails
 inline bool FormatBoxIsBeingDrawn() { return false; } // InvokingCtrl is a FORMATBOX
 inline bool RunGuiControlForm(const uint8_t*) { return false; } // the GUI forms of the controls; false for any other
 inline bool RunPointerForm(const uint8_t*) { return false; } // GUI CURSOR and GUI CLICK; false for any other

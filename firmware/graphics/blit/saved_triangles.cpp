@@ -80,7 +80,8 @@ void cmd_RestoreTriangle(Text text)
         error("Invalid buffer for restore");
     Triangle triangle;
     std::memcpy(&triangle, buffer.data, sizeof triangle);
-    ForEachSavedRow(CoveredRows(triangle), [&](const Rect& row, size_t offset) { WriteRect(row, buffer.data + offset); });
+    ForEachSavedRow(CoveredRows(triangle),
+                    [&](const Rect& row, size_t offset) { WriteRect(row, buffer.data + offset); });
     FreeMemory(buffer.data);
     buffer = {};
     AutoRefresh();

@@ -87,7 +87,8 @@ void ReadBuffer16Fast(int x1, int y1, int x2, int y2, uint8_t* pixels)
 {
     const Rect area = Rect::Between(x1, y1, x2, y2);
     FillNibbles(pixels, 0, area.PixelCount(), 0);
-    ForEachStreamRow(area, [&](uint8_t* row, int x, int index, int count) { CopyNibbles(row, x, pixels, index, count); });
+    ForEachStreamRow(area,
+                     [&](uint8_t* row, int x, int index, int count) { CopyNibbles(row, x, pixels, index, count); });
 }
 
 // --- 1 bit a pixel

@@ -12,9 +12,9 @@ namespace fw {
 namespace {
 
 constexpr int kBandBytes = 1280;
-constexpr int kLongestPeriod = 600'000;       // milliseconds
-constexpr uint64_t kShortestPause = 10'000;   // microseconds: merging back to back would starve the program
-constexpr uint64_t kLongestWait = 100'000;    // for a merge, or for the top of the frame
+constexpr int kLongestPeriod = 600'000;     // milliseconds
+constexpr uint64_t kShortestPause = 10'000; // microseconds: merging back to back would starve the program
+constexpr uint64_t kLongestWait = 100'000;  // for a merge, or for the top of the frame
 
 struct RepeatedMerge {
     Rect area;
@@ -29,7 +29,8 @@ bool mergedone;
 void merge_scanline(uint8_t* out, const uint8_t* frame, const uint8_t* layer, int bytes, int transparent)
 {
     for (int i = 0; i < bytes; ++i) {
-        const int from_frame = ((layer[i] & 0x0F) == transparent ? 0x0F : 0) | (layer[i] >> 4 == transparent ? 0xF0 : 0);
+        const int from_frame =
+            ((layer[i] & 0x0F) == transparent ? 0x0F : 0) | (layer[i] >> 4 == transparent ? 0xF0 : 0);
         out[i] = static_cast<uint8_t>((frame[i] & from_frame) | (layer[i] & ~from_frame));
     }
 }

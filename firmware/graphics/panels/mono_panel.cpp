@@ -24,14 +24,10 @@ Rect PanelArea()
 Point ToPanel(int x, int y)
 {
     switch (Option.DISPLAY_ORIENTATION) {
-    case kPortrait:
-        return {VRes - 1 - y, x};
-    case kReverseLandscape:
-        return {HRes - 1 - x, VRes - 1 - y};
-    case kReversePortrait:
-        return {y, HRes - 1 - x};
-    default:
-        return {x, y};
+    case kPortrait: return {VRes - 1 - y, x};
+    case kReverseLandscape: return {HRes - 1 - x, VRes - 1 - y};
+    case kReversePortrait: return {y, HRes - 1 - x};
+    default: return {x, y};
     }
 }
 

@@ -26,8 +26,9 @@ int FindType(Text name, DisplayType first, DisplayType last)
 PanelOrientation GetOrientation(Text text)
 {
     static constexpr KeywordValue<PanelOrientation> kNames[] = {
-        {"L", kLandscape},         {"LANDSCAPE", kLandscape},         {"P", kPortrait},         {"PORTRAIT", kPortrait},
-        {"RL", kReverseLandscape}, {"RLANDSCAPE", kReverseLandscape}, {"RP", kReversePortrait}, {"RPORTRAIT", kReversePortrait}};
+        {"L", kLandscape},        {"LANDSCAPE", kLandscape},      {"P", kPortrait},
+        {"PORTRAIT", kPortrait},  {"RL", kReverseLandscape},      {"RLANDSCAPE", kReverseLandscape},
+        {"RP", kReversePortrait}, {"RPORTRAIT", kReversePortrait}};
     const auto* row = MatchKeyword(text, kNames);
     if (!row)
         error("Orientation");

@@ -210,13 +210,12 @@ struct Controller {
 };
 
 constexpr Controller kControllers[] = {
-    {kILI9163, StartILI9163}, {kILI9341, StartILI9341},    {kST7735, StartST7735},
-    {kST7735S, StartST7735},  {kST7735S_W, StartST7735},   {kSSD1331, StartSSD1331},
-    {kST7789, StartST7789},   {kST7789_135, StartST7789},  {kST7789_320, StartST7789},
-    {kILI9481, StartILI9481}, {kILI9488, StartILI9488},    {kILI9488P, StartILI9488},
-    {kILI9488W, StartILI9488W}, {kST7796S, StartST7796S},  {kST7796SP, StartST7796S},
-    {kGC9A01, StartGC9A01},   {kILI9481IPS, StartILI9481IPS}, {kST7365P, StartST7365P},
-    {kN5110, StartN5110},     {kSSD1306SPI, StartSSD1306}, {kST7920, StartST7920},
+    {kILI9163, StartILI9163},       {kILI9341, StartILI9341}, {kST7735, StartST7735},    {kST7735S, StartST7735},
+    {kST7735S_W, StartST7735},      {kSSD1331, StartSSD1331}, {kST7789, StartST7789},    {kST7789_135, StartST7789},
+    {kST7789_320, StartST7789},     {kILI9481, StartILI9481}, {kILI9488, StartILI9488},  {kILI9488P, StartILI9488},
+    {kILI9488W, StartILI9488W},     {kST7796S, StartST7796S}, {kST7796SP, StartST7796S}, {kGC9A01, StartGC9A01},
+    {kILI9481IPS, StartILI9481IPS}, {kST7365P, StartST7365P}, {kN5110, StartN5110},      {kSSD1306SPI, StartSSD1306},
+    {kST7920, StartST7920},
 };
 
 } // namespace

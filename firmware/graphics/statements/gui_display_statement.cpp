@@ -5,6 +5,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/print_numbers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/sdk/time.h"
@@ -37,8 +38,9 @@ void GuiBitmap(Text text)
     const Value value = args.Any(2);
     if (!value.IsString() && !value.IsInteger())
         SyntaxError();
-    const std::string_view bits = StringView(TempString(
-        value.IsString() ? StringView(value.s) : std::string_view(reinterpret_cast<const char*>(&value.i), sizeof value.i)));
+    const std::string_view bits = StringView(
+        TempString(value.IsString() ? StringView(value.s)
+                                    : std::string_view(reinterpret_cast<const char*>(&value.i), sizeof value.i)));
     const auto width = static_cast<int>(args.Int(3, 1, HRes, 8));
     const auto height = static_cast<int>(args.Int(4, 1, VRes, 8));
     const auto scale = static_cast<int>(args.Int(5, 1, kMaxFontScale, 1));
@@ -133,7 +135,8 @@ void CalibrateByTargets()
 
     const auto x_scale = static_cast<float>((HRes - 2.0 * kTargetInset) / (raw[1].x - raw[0].x));
     const auto y_scale = static_cast<float>((VRes - 2.0 * kTargetInset) / (raw[2].y - raw[0].y));
-    const Point zero = {TruncateToInt(raw[0].x - kTargetInset / x_scale), TruncateToInt(raw[0].y - kTargetInset / y_scale)};
+    const Point zero = {TruncateToInt(raw[0].x - kTargetInset / x_scale),
+                        TruncateToInt(raw[0].y - kTargetInset / y_scale)};
     StoreCalibration(swaps_axes, zero, x_scale, y_scale);
     SaveOptions();
     ReportCalibration(raw[3]);

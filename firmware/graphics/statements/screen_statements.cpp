@@ -1,7 +1,7 @@
 // CLS, REFRESH, the colour statements, RGB( ) and PIXEL( ).
 #include "firmware/graphics/display.h"
-#include "firmware/interpreter/array_arguments.h"
 #include "firmware/graphics/text/text.h"
+#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/pending/touch.h"
@@ -10,12 +10,12 @@ namespace fw {
 namespace {
 
 constexpr KeywordValue<int> kColourNames[] = {
-    {"WHITE", 0xFFFFFF},    {"YELLOW", 0xFFFF00},    {"LILAC", 0xFF80FF},     {"BROWN", 0xFF8000},
-    {"FUCHSIA", 0xFF40FF},  {"RUST", 0xFF4000},      {"MAGENTA", 0xFF00FF},   {"RED", 0xFF0000},
-    {"CYAN", 0x00FFFF},     {"GREEN", 0x00FF00},     {"CERULEAN", 0x0080FF},  {"MIDGREEN", 0x008000},
-    {"COBALT", 0x0040FF},   {"MYRTLE", 0x004000},    {"BLUE", 0x0000FF},      {"BLACK", 0x000000},
-    {"GRAY", 0x808080},     {"GREY", 0x808080},      {"LIGHTGRAY", 0xD2D2D2}, {"LIGHTGREY", 0xD2D2D2},
-    {"ORANGE", 0xFFA500},   {"PINK", 0xFFA0AB},      {"GOLD", 0xFFD700},      {"SALMON", 0xFA8072},
+    {"WHITE", 0xFFFFFF},   {"YELLOW", 0xFFFF00}, {"LILAC", 0xFF80FF},     {"BROWN", 0xFF8000},
+    {"FUCHSIA", 0xFF40FF}, {"RUST", 0xFF4000},   {"MAGENTA", 0xFF00FF},   {"RED", 0xFF0000},
+    {"CYAN", 0x00FFFF},    {"GREEN", 0x00FF00},  {"CERULEAN", 0x0080FF},  {"MIDGREEN", 0x008000},
+    {"COBALT", 0x0040FF},  {"MYRTLE", 0x004000}, {"BLUE", 0x0000FF},      {"BLACK", 0x000000},
+    {"GRAY", 0x808080},    {"GREY", 0x808080},   {"LIGHTGRAY", 0xD2D2D2}, {"LIGHTGREY", 0xD2D2D2},
+    {"ORANGE", 0xFFA500},  {"PINK", 0xFFA0AB},   {"GOLD", 0xFFD700},      {"SALMON", 0xFA8072},
     {"BEIGE", 0xF5F5DC}};
 
 int NamedColour(Text name)

@@ -15,7 +15,7 @@ VarSlot* FindArraySlot(Text text)
     char upper[kSlotNameSize];
     if (name.size() > sizeof upper)
         return nullptr;
-    std::ranges::transform(name, upper, [](char c) { return common::ToUpperAscii(c); });
+    std::ranges::transform(name, upper, [](char c) { return common::ToUpper(c); });
     const int index = FindSlotByName({upper, name.size()});
     if (index < 0 || !g_slotrec[index]->IsArray() || !(g_slotrec[index]->type & kTypeNumber))
         return nullptr;

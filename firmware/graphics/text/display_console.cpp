@@ -66,18 +66,11 @@ void DisplayPutC(char character)
         LineFeed();
     }
     switch (character) {
-    case '\b':
-        return Backspace();
-    case '\t':
-        return Tab();
-    case '\n':
-        return LineFeed();
-    case '\r':
-        CurrentX = 0;
-        return;
-    default:
-        GUIPrintChar(gui_font, gui_fcolour, gui_bcolour, code);
-        routinechecks();
+    case '\b': return Backspace();
+    case '\t': return Tab();
+    case '\n': return LineFeed();
+    case '\r': CurrentX = 0; return;
+    default: GUIPrintChar(gui_font, gui_fcolour, gui_bcolour, code); routinechecks();
     }
 }
 

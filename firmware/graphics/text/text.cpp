@@ -29,14 +29,10 @@ struct Cell {
     Point Origin() const
     {
         switch (orientation) {
-        case TextOrientation::Inverted:
-            return {CurrentX + 1 - Width(), CurrentY + 1 - Height()};
-        case TextOrientation::Up:
-            return {CurrentX, CurrentY - Width()};
-        case TextOrientation::Down:
-            return {CurrentX + 1 - Height(), CurrentY};
-        default:
-            return {CurrentX, CurrentY};
+        case TextOrientation::Inverted: return {CurrentX + 1 - Width(), CurrentY + 1 - Height()};
+        case TextOrientation::Up: return {CurrentX, CurrentY - Width()};
+        case TextOrientation::Down: return {CurrentX + 1 - Height(), CurrentY};
+        default: return {CurrentX, CurrentY};
         }
     }
 
@@ -120,16 +116,11 @@ void MoveTextPosition(int dx, int dy)
 void AdvancePast(const Cell& cell)
 {
     switch (cell.orientation) {
-    case TextOrientation::Normal:
-        return MoveTextPosition(cell.Width(), 0);
-    case TextOrientation::Stacked:
-        return MoveTextPosition(0, cell.Height());
-    case TextOrientation::Inverted:
-        return MoveTextPosition(-cell.Width(), 0);
-    case TextOrientation::Up:
-        return MoveTextPosition(0, -cell.Width());
-    case TextOrientation::Down:
-        return MoveTextPosition(0, cell.Width());
+    case TextOrientation::Normal: return MoveTextPosition(cell.Width(), 0);
+    case TextOrientation::Stacked: return MoveTextPosition(0, cell.Height());
+    case TextOrientation::Inverted: return MoveTextPosition(-cell.Width(), 0);
+    case TextOrientation::Up: return MoveTextPosition(0, -cell.Width());
+    case TextOrientation::Down: return MoveTextPosition(0, cell.Width());
     }
 }
 
@@ -142,16 +133,11 @@ void Justify(Justification justification, int font, int length)
     const auto across = [&](int extent) { return extent * static_cast<int>(justification.horizontal) / 2; };
     const auto down = [&](int extent) { return extent * static_cast<int>(justification.vertical) / 2; };
     switch (justification.orientation) {
-    case TextOrientation::Normal:
-        return MoveTextPosition(-across(width * length), -down(height));
-    case TextOrientation::Stacked:
-        return MoveTextPosition(-across(width), -down(height * length));
-    case TextOrientation::Inverted:
-        return MoveTextPosition(across(width * length), down(height));
-    case TextOrientation::Up:
-        return MoveTextPosition(-across(height), down(width * length));
-    case TextOrientation::Down:
-        return MoveTextPosition(across(height), -down(width * length));
+    case TextOrientation::Normal: return MoveTextPosition(-across(width * length), -down(height));
+    case TextOrientation::Stacked: return MoveTextPosition(-across(width), -down(height * length));
+    case TextOrientation::Inverted: return MoveTextPosition(across(width * length), down(height));
+    case TextOrientation::Up: return MoveTextPosition(-across(height), down(width * length));
+    case TextOrientation::Down: return MoveTextPosition(across(height), -down(width * length));
     }
 }
 

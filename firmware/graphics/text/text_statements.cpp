@@ -19,7 +19,7 @@ namespace {
 template <typename Enum>
 void TakeLetter(std::string_view& letters, std::string_view choices, Enum& result)
 {
-    const size_t index = letters.empty() ? choices.npos : choices.find(common::ToUpperAscii(letters.front()));
+    const size_t index = letters.empty() ? choices.npos : choices.find(common::ToUpper(letters.front()));
     if (index != choices.npos) {
         result = static_cast<Enum>(index);
         letters.remove_prefix(1);

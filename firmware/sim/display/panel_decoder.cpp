@@ -181,7 +181,8 @@ void CopyPicture(int panel, int width, int height, uint32_t* pixels)
     for (int y = 0; y < height; ++y) {
         const int row = offset.y + (y + s_pan[panel].scroll_start()) % height;
         for (int column = offset.x; column < offset.x + width; ++column)
-            *pixels++ = kOpaqueAlpha | (kMemoryArea.Contains(column, row) ? memory[kMemoryArea.IndexOf(column, row)] : 0);
+            *pixels++ =
+                kOpaqueAlpha | (kMemoryArea.Contains(column, row) ? memory[kMemoryArea.IndexOf(column, row)] : 0);
     }
 }
 

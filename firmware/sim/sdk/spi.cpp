@@ -1,4 +1,5 @@
-// A block that a program has opened reaches the simulated user device; any other reaches the panel and its touch screen.
+// A block that a program has opened reaches the simulated user device; any other reaches the panel and its touch
+// screen.
 #include "firmware/sim/sdk/spi.h"
 
 #include "firmware/pending/devices.h"
