@@ -47,11 +47,6 @@ std::string_view NameOfId(int id)
     return id < SymCanonLibBase ? SymNameOfId(SymTabProg, id) : SymNameOfId(SymTabLib, id - SymCanonLibBase);
 }
 
-void NoteGlobalChange()
-{
-    SymBindGenG = ++binding_events;
-}
-
 void NoteLocalChange(int slot)
 {
     const int level = g_slotrec[slot]->level;
@@ -60,6 +55,11 @@ void NoteLocalChange(int slot)
 }
 
 } // namespace
+
+void NoteGlobalChange()
+{
+    SymBindGenG = ++binding_events;
+}
 
 void SymBindInit()
 {

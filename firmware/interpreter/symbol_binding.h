@@ -37,6 +37,7 @@ extern int SymTextLocals; // locals that no binding knows of, and that may there
 inline constexpr int kBindingLevels = 80;
 extern uint32_t SymBindGenG;
 extern uint32_t SymLevelGen[kBindingLevels];
+void NoteGlobalChange();
 
 int SymCanonNew(int id);
 

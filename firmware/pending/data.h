@@ -11,3 +11,13 @@ inline bool PidInterruptPolled() { return false; }
 inline void CountInterruptCall(const uint8_t* /*sub*/) {} // the profiler's call count of a SUB entered by an interrupt
 } // namespace fw (for firmware/system)
 // clang-format on
+
+#include "firmware/interpreter/errors.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline const void* CallTableAddress() { error("Not built yet"); } // KX.INFO(CALLTABLE)
+inline void StartProfiling(uint32_t /*sample_buffer_size, 0 for no sampling*/) { error("Not built yet"); } // OPTION PROFILING ON
+inline void StopProfiling() {} // OPTION PROFILING OFF
+} // namespace fw (for firmware/system)
+// clang-format on

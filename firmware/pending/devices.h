@@ -71,3 +71,11 @@ inline void qln_spi_user_xfer(int /*device*/, const uint8_t*, uint8_t /*fill*/, 
 inline void qln_spi_user_xfer16(int /*device*/, const uint16_t*, uint16_t /*fill*/, uint16_t*, size_t) {}
 } // namespace fw (for firmware/graphics)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void ConfigDisplayI2C(const uint8_t*) {} // OPTION LCDPANEL, asked last
+inline int read_battery() { return 0; }
+inline int read_biosversion() { return 0; } // negative on failure
+} // namespace fw (for firmware/system)
+// clang-format on

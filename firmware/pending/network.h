@@ -27,3 +27,22 @@ inline bool RadioAnswers() { return false; } // asks the radio to set its GPIO 0
 inline void StopRadioDriver() {}
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
+
+#include "firmware/interpreter/errors.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline bool optionsuppressstatus = false; // OPTION WEB MESSAGES OFF
+inline void setwifi(const uint8_t*) { error("Not built yet"); } // OPTION WIFI: checks, stores and saves
+inline const char* wifi_country_to_string(int) { return ""; }
+// The rest is for network/network_info.cpp.
+inline constexpr int kMaxTcpConnections = 8;
+inline const char* BoardIpAddress() { return "0.0.0.0"; }
+inline bool TcpRequestPending(int /*connection, from 1*/) { return false; }
+inline bool TelnetConnected() { return false; }
+inline int TcpIpStatus() { return 0; }
+inline int WifiStatus() { return 0; } // the link status, or the last WiFi error while not connected
+struct NetworkHeap { int used, peak, errors; };
+inline NetworkHeap NetworkHeapFigures() { return {}; }
+} // namespace fw (for firmware/system)
+// clang-format on

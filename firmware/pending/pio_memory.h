@@ -16,3 +16,12 @@ inline InterruptRoutine AdcInterruptDue() { return nullptr; } // also completes 
 inline bool AdcInterruptPolled() { return false; }
 } // namespace fw (the ADC statement)
 // clang-format on (ADC)
+
+// clang-format off
+namespace fw { // for firmware/system
+inline int AdcBufferInUse() { return 0; } // KX.INFO(ADC): 1 or 2 under ADC RUN
+inline bool PioRxDmaBusy() { return false; } // KX.INFO(PIO RX DMA)
+inline bool PioTxDmaBusy() { return false; }
+inline uint64_t GpiosOfAudioPio() { return 0; } // OPTION AUDIO I2S: piomap of PIO 2
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -29,3 +29,14 @@ inline void InitAudioOutput(int /*wrap*/) {} // start-up, pins and slice ready: 
 inline void on_pwm_wrap() {}
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
+
+#include "firmware/interpreter/errors.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline bool optionfastaudio = false;
+inline const char* PlayerStateName() { return "OFF"; } // KX.INFO(SOUND): PlayingStr[CurrentlyPlaying]
+inline const char* PlayingTrackName() { return "OFF"; } // KX.INFO(TRACK)
+inline int BBCSoundFree(int /*channel, -1 for all*/) { error("Not built yet"); }
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -37,3 +37,11 @@ inline int GetTouch(int /*axis*/) { return -1; }
 inline Point GetCalibration(int /*x*/, int /*y*/) { error("Not built yet"); } // raw readings: sets `calibrate` meanwhile
 } // namespace fw (for firmware/graphics)
 // clang-format on
+
+#include "firmware/interpreter/errors.h"
+
+// clang-format off
+namespace fw { // for firmware/system
+inline void ConfigTouch(const uint8_t*) { error("Not built yet"); } // OPTION TOUCH; the caller saves and restarts
+} // namespace fw (for firmware/system)
+// clang-format on

@@ -86,6 +86,11 @@ constexpr bool IsSSD1963(int type)
     return IsParallelPanel(type) && type != kILI9341_8 && type != kILI9341_16 && type != kIPS_4_16 &&
            type != kILI9486_16;
 }
+// OPTION LCD320
+constexpr bool HasMode320(int type)
+{
+    return Has16BitBus(type) && type != kILI9341_16 && type != kILI9486_16;
+}
 constexpr bool IsVirtualDisplay(int type)
 {
     return type == kVirtualC || type == kVirtualM;

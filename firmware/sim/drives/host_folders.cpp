@@ -123,6 +123,14 @@ bool hfs_is_link(const std::string& path)
     return std::filesystem::is_symlink(path, ignored);
 }
 
+void hfs_make_private(HostDrive drive, std::string_view path)
+{
+    using std::filesystem::perms;
+    std::error_code ignored; // not every file system has permissions
+    if (const auto on_host = hfs_path(drive, path))
+        std::filesystem::permissions(*on_host, perms::owner_read | perms::owner_write, ignored);
+}
+
 bool hfs_remove(const std::string& path)
 {
     std::error_code ignored;

@@ -26,6 +26,7 @@ bool hfs_exists(const std::string& path); // also for what the drives do not sho
 bool hfs_is_folder(const std::string& path);
 bool hfs_is_link(const std::string& path);
 bool hfs_remove(const std::string& path);
+void hfs_make_private(HostDrive drive, std::string_view path);
 bool hfs_mkdir(const std::string& path);
 
 // `name` is the target's name as it was typed, so that a file can be renamed to another spelling of its own name.

@@ -27,7 +27,9 @@ void host_flash_changed(uint32_t offset, size_t count)
 {
     if (!image_is_behind && platform::PatchFile(g_flash_path, kSimFlashSize, offset, FlashBytes(offset, count)))
         return;
-    image_is_behind = !platform::WriteFileAtomically(g_flash_path, FlashBytes(0, kSimFlashSize));
+    // The options in it include the WiFi pass phrase and the console PIN.
+    image_is_behind =
+        !platform::WriteFileAtomically(g_flash_path, FlashBytes(0, kSimFlashSize), platform::FileAccess::OwnerOnly);
     if (image_is_behind && !failure_reported) {
         std::fprintf(stderr, "[Quillon] cannot write the flash image %s (%s): options and programs will not be kept\n",
                      g_flash_path.c_str(), std::strerror(errno));

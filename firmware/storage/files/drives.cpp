@@ -2,6 +2,7 @@
 
 #include "common/paths/wildcard.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/sim/drives/host_folders.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/storage/flash/flash_map.h"
@@ -119,6 +120,11 @@ int RenamePath(const FilePath& from, const FilePath& to)
 bool IsLinkOnHost(const FilePath& path)
 {
     return OnFlash(path) ? lfs_is_link(path.c_str()) : f_is_link(path.WithDrive());
+}
+
+void MakeFilePrivate(const FilePath& path)
+{
+    hfs_make_private(OnFlash(path) ? HostDrive::A : HostDrive::B, path.c_str());
 }
 
 uint64_t DriveSize(Drive drive)

@@ -32,6 +32,9 @@ int RenamePath(const FilePath& from, const FilePath& to); // on one drive; only 
 // Whether the PC has a symbolic link there. Whatever walks a tree must not descend through one.
 bool IsLinkOnHost(const FilePath& path);
 
+// Closes the file to the other users of the PC.
+void MakeFilePrivate(const FilePath& path);
+
 uint64_t DriveSize(Drive drive);
 uint64_t DriveFreeBytes(Drive drive);
 

@@ -21,7 +21,6 @@
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/options.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
@@ -41,10 +40,9 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/serial_console.h"
 #include "firmware/system/edition_steps.h"
+#include "firmware/system/options/board_presets.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/time/timers.h"
-
-#include <cstring>
 
 namespace fw {
 
@@ -61,16 +59,6 @@ void IdentifyChip()
     if constexpr (kEdition.is_rp2350)
         rp2350a = package_select() & 1;
     zedu_get_unique_board_id_string(id_out, sizeof id_out);
-}
-
-// Changes one field, and writes the flash only if that is a change.
-template <typename Field>
-void StoreOption(Field& field, std::type_identity_t<Field> value)
-{
-    if (field == value)
-        return;
-    field = value;
-    SaveOptions();
 }
 
 void LoadValidOptions()
@@ -294,7 +282,7 @@ void DiscardCorruptLibrary()
 // In order. An error in one of these is reported and the rest still run, so that no option can lock the user out.
 constexpr Step kStartUpSteps[] = {
     StartAdc,
-    OnlyIf(kEdition.has_panels && !kEdition.has_usb_host, DetectBoard),
+    DetectBoard,
     InitReservedIO,
     ClearExternalIO,
     OnlyIf(kHasRadioPins, InitCYW43PIO),

@@ -7,6 +7,8 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 
+#include <algorithm>
+
 namespace fw {
 
 namespace {
@@ -38,6 +40,20 @@ void PrepareDisplayForPrompt()
     }
     if (CurrentX != 0)
         KXPrintString("\r\n");
+}
+
+int DefaultConsoleFont()
+{
+    return FontCode(Option.DISPLAY_TYPE == kMode2 ? 7 : 1);
+}
+
+void ResizeTerminal()
+{
+    if (Option.DISPLAY_CONSOLE)
+        setterminal(std::max<int>(Option.Height, kDefaultConsoleLines),
+                    std::max<int>(Option.Width, kDefaultConsoleColumns));
+    else
+        setterminal(Option.Height, Option.Width);
 }
 
 void ClearDisplayConsole()

@@ -29,9 +29,12 @@ enum ListCase : int8_t { kTitleCase = 0, kLowerCase = 1, kUpperCase = 2 };
 enum TelnetMode : int32_t { kTelnetOnly = -1, kTelnetOff = 0, kTelnetOn = 1 };
 enum TouchKind : int8_t { kTouchResistive = 0, kTouchFT6336 = 1, kTouchGT911 = 2 };
 
-constexpr int kAutorunProgram = 4;        // `Autorun`: 1 to 3 name a flash slot
-constexpr int kSerialConsolePortMask = 3; // `SerialConsole`: 1 is COM1 (UART0), 2 is COM2 (UART1) ...
-constexpr int kSerialConsoleWithUsb = 4;  // ... and this bit keeps the USB console as well
+constexpr int kAutorunProgram = 4;           // `Autorun`: 1 to 3 name a flash slot
+constexpr int kSerialConsolePortMask = 3;    // `SerialConsole`: 1 is COM1 (UART0), 2 is COM2 (UART1) ...
+constexpr int kSerialConsoleWithUsb = 4;     // ... and this bit keeps the USB console as well
+constexpr int kKeyDelayShift = 5;            // `repeat`, the PS/2 typematic byte: a delay code ...
+constexpr int kKeyRateMask = 31;             // ... above a rate code
+constexpr int kTouchNotCalibrated = -999999; // in `TOUCH_XZERO`
 constexpr int kNoAudioSlice = 99;
 constexpr int kDefaultConsoleLines = 24;
 constexpr int kDefaultConsoleColumns = 80;
@@ -94,7 +97,7 @@ struct OptionRecord {
             uint8_t TOUCH_CS;
             uint8_t TOUCH_IRQ;
             int8_t TOUCH_SWAPXY;
-            uint8_t repeat; // PS/2 typematic byte: delay code in bits 5-6, rate code in bits 0-4
+            uint8_t repeat;
             int8_t disabletftp;
             int32_t TOUCH_XZERO; // the calibration exists only in the editions with panels
             int32_t TOUCH_YZERO;

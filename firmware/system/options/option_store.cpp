@@ -1,13 +1,13 @@
 #include "firmware/system/options/option_store.h"
 
 #include "firmware/graphics/panels/panel_table.h"
-#include "firmware/pending/options.h"
 #include "firmware/pending/usb.h"
 #include "firmware/pending/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/restart.h"
+#include "firmware/system/options/option_pins.h"
 
 #include <cstring>
 #include <string_view>
@@ -30,7 +30,7 @@ void SetCommonDefaults(OptionRecord& record)
     record.Magic = kEdition.option_magic;
     record.ProgFlashSize = kSlotSize;
     record.VersionHash = hashversion();
-    record.Tab = 2;
+    record.Tab = kDefaultTab;
     record.Height = kDefaultConsoleLines;
     record.Width = kDefaultConsoleColumns;
     record.DefaultFont = kDefaultFontCode;
@@ -148,13 +148,19 @@ void ReloadOptionsKeepLive()
     }
 }
 
-void WriteOptionsToFlash()
+OptionRecord ConfiguredOptions()
 {
     OptionRecord record = Option;
     if (LiveCPUSpeed)
         record.CPU_Speed = SavedOptions().CPU_Speed;
+    return record;
+}
 
-    // Both waits come first: a reset during one of them must not find the sector erased.
+void WriteOptionsToFlash()
+{
+    const OptionRecord record = ConfiguredOptions();
+
+    // All the waiting comes first, so that a reset during it does not find the sector erased.
     WaitForHardware(110'000);
     disable_interrupts_zedu();
     safe_flash_range_erase(kOptionsOffset, kFlashSectorSize);

@@ -12,6 +12,8 @@ constexpr int kDefaultGpsBaudRate = 9600;
 constexpr int kDefaultFontCode = 0x01;
 constexpr int kDefaultForeground = 0xFFFFFF;
 constexpr int kFullBacklight = 100;
+constexpr int kDefaultTab = 2;
+constexpr int kDefaultModBufferKb = 128;
 constexpr int kDefaultKeyRepeat = 44;
 constexpr int kDefaultSdSpeed = 12;
 constexpr int kDefaultServerTimeoutMs = 5000;
@@ -24,13 +26,26 @@ constexpr int kDefaultVgaBluePin = 24;                  // GP18
 void LoadOptions();
 void SaveOptions();
 
+// Changes one field, and saves if that is a change.
+template <typename Field>
+void StoreOption(Field& field, std::type_identity_t<Field> value)
+{
+    if (field == value)
+        return;
+    field = value;
+    SaveOptions();
+}
+
 // Drops unsaved changes after an error, but keeps the clock speed and the video mode that are in force.
 void ReloadOptionsKeepLive();
 
 // Saves, then restarts without a banner so that the drivers come up from the new record.
 [[noreturn]] void SaveOptionsAndRestart();
 
-// Writes `Option` as it stands, version stamp included.
+// `Option` as it would be saved: without the speed that CPU SPEED has set.
+OptionRecord ConfiguredOptions();
+
+// Saves without renewing the version stamp.
 void WriteOptionsToFlash();
 
 // Stores the factory defaults. Unless `keep_devices`, first releases the pins of the SD card, audio and system buses.
