@@ -40,6 +40,9 @@ void UpdateMainTitle();
 // After the board's picture has changed size.
 void LayoutMainWindow();
 
+// After another board's keywords were loaded: the editor colours by them.
+void OnBoardKeywordsChanged();
+
 // ShowMessageDialog with a check box under the text.
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,
                                std::string_view check_text, bool& ticked);

@@ -65,7 +65,18 @@ bool SaveProgramBeforeRun();
 // NEW: empties the editor and forgets the program's file, its breakpoints and the devices that it used.
 void ForgetEditorProgram();
 
+// Puts another program into the editor, as the file at the PC path (which may be empty) holds it.
+// False when the user has chosen to keep the present one.
+bool LoadProgramText(std::string_view text, const std::string& path);
+
+// AUTOSAVE: lets the user paste a program.
+void OpenAutosaveWindow(bool crunch, bool append);
+
 void FocusCodeEditor();
+
+// These ignore a number that is no line of the editor's, such as a library line's.
+void ShowSourceLine(int line);
+void MarkErrorLine(int line);
 void ClearErrorMarks();
 
 // Marks a source line as the current one; 0 removes the mark.
@@ -75,6 +86,18 @@ void HighlightLine(int line);
 void HighlightStatement(int index);
 
 // ---- Runs
+
+// Why the firmware core cannot run the program, e.g. "uses CIRCLE"; empty when it can.
+std::string ScanProgramForEngine(std::string_view program);
+
+// Runs a line of the command box at the core's prompt. False when it is for the host interpreter.
+bool HandleCorePromptCommand(std::string_view line);
+
+// FM. False, with the reason, when the core did not start.
+bool OpenCoreFileManager(std::string& error);
+
+// The core is the engine and has a library, whose routines the checker cannot know.
+bool CoreHoldsLibrary();
 
 // Hands the program to the firmware core. False when the core did not start.
 bool StartCoreRun(std::string_view program);

@@ -98,6 +98,18 @@ std::string_view FirstQuoted(std::string_view text)
     return text.substr(0, text.find('"'));
 }
 
+std::string_view BracketContents(std::string_view text, size_t open)
+{
+    bool in_quotes = false;
+    size_t at = open + 1;
+    for (int depth = 1; at < text.size(); ++at) {
+        in_quotes ^= text[at] == '"';
+        if (!in_quotes && (depth += (text[at] == '(') - (text[at] == ')')) == 0)
+            break;
+    }
+    return text.substr(open + 1, at - open - 1);
+}
+
 std::vector<std::string_view> SplitArguments(std::string_view text)
 {
     std::vector<std::string_view> pieces;

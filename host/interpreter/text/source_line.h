@@ -64,6 +64,9 @@ std::string_view WithoutComment(std::string_view line);
 // The text between the first double quote and the next one or the end. Empty without a quote.
 std::string_view FirstQuoted(std::string_view text);
 
+// What stands between the "(" at `open` and its ")", or the end of the text if that is missing.
+std::string_view BracketContents(std::string_view text, size_t open);
+
 // The trimmed pieces between the commas that lie outside quotes and brackets. An empty text has one piece.
 std::vector<std::string_view> SplitArguments(std::string_view text);
 

@@ -1,0 +1,136 @@
+#include "host/bridge/engine/engine.h"
+
+#include "common/text/ascii.h"
+#include "host/bridge/core/core_console.h"
+#include "host/bridge/core/core_library.h"
+#include "host/bridge/frontend.h"
+#include "host/bridge/link/monitor.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/menus.h"
+#include "platform/clock.h"
+
+namespace host {
+namespace {
+
+constexpr int64_t kQuietAtPromptMs = 50;
+constexpr int64_t kPromptLimitMs = 5000;
+
+// What console mode still has to type for Run, each when the core has shown its prompt again.
+std::deque<std::string> g_keys_to_type;
+int64_t g_last_typing_time = 0;
+
+void Type(std::string_view keys)
+{
+    g_last_typing_time = platform::ElapsedMilliseconds();
+    g_CoreConsole.Write(keys);
+}
+
+void PumpCoreProgramSend()
+{
+    if (!IsMonitoringCore())
+        g_keys_to_type.clear();
+    if (g_keys_to_type.empty())
+        return;
+
+    const int64_t now = platform::ElapsedMilliseconds();
+    const int64_t output_time = g_CoreConsole.LastOutputTime();
+    const bool has_prompted = output_time >= g_last_typing_time && g_CoreConsole.EndsWithPrompt() &&
+                              now - output_time >= kQuietAtPromptMs && g_CoreConsole.IsAtPrompt();
+    if (!has_prompted && now - g_last_typing_time < kPromptLimitMs)
+        return;
+    Type(g_keys_to_type.front());
+    g_keys_to_type.pop_front();
+    if (g_keys_to_type.empty())
+        SetStatusText("Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
+}
+
+void ResetCore()
+{
+    if (!g_CoreRunning) {
+        if (IsConsoleMode())
+            OpenCoreConsole();
+        return;
+    }
+    g_keys_to_type.clear();
+    if (g_CoreRunActive)
+        EndRun("Stopped (reset)");
+    RebootCore();
+    SetStatusText("Firmware core reset");
+}
+
+void BindSettings(ui::Settings& settings)
+{
+    // Only written: every start begins with the automatic choice.
+    settings.Group("Options").Write("Engine", std::to_string(static_cast<int>(g_EngineChoice)));
+}
+
+void Start()
+{
+    ui::OnCommand(ui::Command::EngineInterpreter, [] { SetEngine(EngineChoice::Automatic); });
+    ui::OnCommand(ui::Command::EngineCore, [] { SetEngine(EngineChoice::CoreConsole); });
+    ui::OnCommand(ui::Command::ResetCore, ResetCore);
+    ui::TickWhen(ui::Command::EngineInterpreter, [] { return !IsConsoleMode(); });
+    ui::TickWhen(ui::Command::EngineCore, IsConsoleMode);
+    ui::OnEveryTurn(PumpCoreProgramSend);
+}
+
+const ui::Feature kFeature({.settings = BindSettings, .start = Start});
+
+} // namespace
+
+void SetEngine(EngineChoice engine)
+{
+    if (engine == g_EngineChoice)
+        return;
+    if (IsRunActive())
+        return SetStatusText("Stop the program before changing the engine");
+
+    if (engine == EngineChoice::Automatic) {
+        if (IsMonitoringCore())
+            StopConsoleMonitor("back to the Quillon interpreter");
+        StopCore();
+        SetStatusText("Engine: the Quillon interpreter");
+    } else if (OpenCoreConsole()) {
+        SetStatusText("Engine: the firmware core (Kestrel). F5 runs the program on it.");
+    } else {
+        return;
+    }
+    g_EngineChoice = engine;
+    BuildMenuBar();
+    UpdateRunControls();
+}
+
+void SendProgramToCore()
+{
+    if (!SaveProgramBeforeRun())
+        return SetStatusText("Run cancelled: the program wasn't saved (Options > Save On Run)");
+    const std::string program = GetEditorText();
+    if (common::Trim(program).empty())
+        return SetStatusText("Nothing to run");
+    if (!OpenCoreConsole())
+        return;
+
+    ShowConsoleWindow(true);
+    ForgetProgramInCore();
+    g_CoreConsole.DiscardUnsent();
+    Type(std::string(kCtrlC) + "\r");
+    g_keys_to_type = {MakeAutosaveKeys(program), "RUN\r"};
+    SetStatusText("Firmware core: sending the program ...");
+}
+
+void SendCoreBreak()
+{
+    g_keys_to_type.clear();
+    if (!IsMonitoringCore())
+        return;
+    g_CoreConsole.DiscardUnsent();
+    g_CoreConsole.Write(kCtrlC);
+}
+
+void ShowCoreNotWiredMessage()
+{
+    SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Quillon Interpreter has it.");
+}
+
+} // namespace host

@@ -1,0 +1,34 @@
+// A run on the firmware core. The host types at the core's console as a user would at a real board's: the OPTION
+// lines, the program with AUTOSAVE, then RUN; and it watches until the prompt is back.
+// StartCoreRun and OnRunEnding are declared in the interpreter's frontend.h.
+#pragma once
+
+#include "host/devices/models/core_link.h"
+
+#include <string_view>
+
+namespace host {
+
+enum class CoreRunState { Idle, SettingUp, Loading, Running };
+
+CoreRunState GetCoreRunState();
+
+// The running program has replaced itself, so the editor no longer shows what runs.
+inline bool g_CoreRunsOtherProgram = false;
+
+inline constexpr std::string_view kRunningOnCoreStatus =
+    "Running on the firmware core (Kestrel)   (Esc = Break, Shift+F5 = Stop)";
+
+// As StartCoreRun, but types the command in place of RUN.
+bool StartCoreRunWith(std::string_view program, std::string_view command);
+
+// Types one line at the prompt of a core that waits there, as a run of its own.
+void StartCorePromptCommand(std::string_view line);
+
+// Sends Ctrl-C. A program that does not answer it in two seconds is ended by a reset.
+void BreakCoreRun();
+
+// The Stop command: Ctrl-C at first, a reset when it is given again.
+void StopCoreRun();
+
+} // namespace host

@@ -1,0 +1,34 @@
+// The marks beside and behind the editor's lines. Here lines count from 1, as the user sees them.
+// The run line and the error marks are declared in the interpreter's frontend.h.
+#pragma once
+
+#include <vector>
+
+namespace host {
+
+enum CodeMarker {
+    kBreakpointMarker = 0,
+    kBreakpointLineMarker = 1,
+    kRunLineMarker = 2,
+    kRunArrowMarker = 3,
+    kErrorMarker = 4,
+};
+
+enum CodeIndicator {
+    kErrorIndicator = 8,
+    kStatementIndicator = 9,
+};
+
+void DefineCodeMarkers();
+
+// The line that HighlightLine last marked, or 0.
+inline int g_HighlightedLine = 0;
+
+bool HasBreakpointMarker(int line);
+std::vector<int> GetBreakpointLines();
+
+// These change only the marks; the debugger's ToggleBreakpoint also tells the engines.
+void SetBreakpointMarker(int line, bool on);
+void RemoveBreakpointMarkers();
+
+} // namespace host

@@ -1,0 +1,325 @@
+#include "host/shell/files/program_file.h"
+
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/bridge/frontend.h"
+#include "host/devices/windows/device_window.h"
+#include "host/editor/code_editor.h"
+#include "host/editor/editor_text.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/text/module_usage.h"
+#include "host/interpreter/text/program_document.h"
+#include "host/pending/board.h"
+#include "host/pending/debugger.h"
+#include "host/pending/files.h"
+#include "host/shell/files/recent_files.h"
+#include "host/toolkit/dialogs.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/menus.h"
+#include "platform/files.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTitle = "Quillon";
+constexpr std::string_view kPatterns = "Kestrel programs (*.bas)|*.bas|All files (*.*)|*.*";
+
+// Tells one state of a file from the next.
+struct FileStamp {
+    fs::file_time_type time;
+    uintmax_t size;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> g_stamp; // of the program's file when it was last read or written
+std::string g_last_file;
+bool g_backups = false;
+bool g_save_on_run = false;
+
+std::optional<FileStamp> GetFileStamp(const std::string& path)
+{
+    std::error_code ignored;
+    if (!platform::IsFile(path))
+        return std::nullopt;
+    return FileStamp{fs::last_write_time(path, ignored), fs::file_size(path, ignored)};
+}
+
+// The editor's text is now that of this file.
+void AdoptFile(const std::string& path)
+{
+    g_ProgramPath = path;
+    g_stamp = GetFileStamp(path);
+    MarkEditorTextSaved();
+    UpdateMainTitle();
+}
+
+void ReplaceProgram(std::string_view text, const std::string& path)
+{
+    SetEditorText(text);
+    AdoptFile(path);
+    ClearBreakpointMarkers();
+    DetectUsedModules();
+}
+
+// The editor keeps its text when the file cannot be read.
+bool LoadProgramIntoEditor(const std::string& path)
+{
+    const std::optional<std::string> bytes = platform::ReadFile(path);
+    if (!bytes) {
+        ShowMessageDialog(kTitle, "Cannot open " + path);
+        return false;
+    }
+    ReplaceProgram(common::DecodeTextFile(*bytes), path);
+    DeleteSavedVars();
+    ClearCommandHistory();
+    return true;
+}
+
+bool ReloadAtSameLine()
+{
+    const int line = CaretLine();
+    if (!LoadProgramIntoEditor(std::string(g_ProgramPath)))
+        return false;
+    RescanProgram();
+    GoToLine(line);
+    return true;
+}
+
+// A program that is itself named .bak has no other name to be kept under.
+bool WriteBackup(const std::string& path)
+{
+    const fs::path backup = fs::path(path).replace_extension(".bak");
+    const std::optional<std::string> old_bytes = g_backups && backup != path ? platform::ReadFile(path) : std::nullopt;
+    return !old_bytes || platform::WriteFileAtomically(backup, *old_bytes);
+}
+
+bool SaveProgramFile(const std::string& path)
+{
+    const bool has_backup = WriteBackup(path);
+    if (!platform::WriteFileAtomically(path, common::WithLineEnds(GetEditorChars(), "\r\n"))) {
+        ShowMessageDialog(kTitle, "Cannot write " + path);
+        return false;
+    }
+    AdoptFile(path);
+    SetStatusText("Saved " + FileNameOf(path) + (has_backup ? "" : " (but its backup could not be written)"));
+    return true;
+}
+
+bool SaveProgramAs()
+{
+    std::optional<std::string> path = ui::AskSaveFile("Save Kestrel program", g_ProgramPath, kPatterns);
+    if (!path)
+        return false;
+    if (!fs::path(*path).has_extension()) {
+        // The dialog has not asked about a file of this name.
+        *path += ".bas";
+        if (platform::IsFile(*path) && ShowMessageDialog(kTitle, *path + "\nis there already. Replace it?",
+                                                         DialogButtons::YesNo) != DialogAnswer::Yes)
+            return false;
+    }
+    if (!SaveProgramFile(*path))
+        return false;
+    AddRecentFile(*path);
+    return true;
+}
+
+void ShowOpenDialog()
+{
+    if (IsRunActive())
+        return;
+    if (const std::optional<std::string> path = ui::AskOpenFile("Open Kestrel program", g_ProgramPath, kPatterns))
+        OpenProgramFile(*path);
+}
+
+void ResetConsoleAndTools()
+{
+    using enum ui::HostWindowId;
+    ClearConsole();
+    for (const ui::HostWindowId window : {SerialTerminal, I2cDevices, Servos, Ws2812, Keypad, PulseDistance, Sensors,
+                                          IrRemote, WifiSim, WebBrowser, NetworkMessages, Display})
+        ShowDeviceWindow(window, false);
+    ResetBreakOnRows();
+}
+
+void StartUntitledProgram()
+{
+    ForgetEditorProgram();
+    ResetConsoleAndTools();
+    RescanProgram();
+}
+
+void CloseProgramFile()
+{
+    if (IsRunActive())
+        return SetStatusText("Stop the program before closing the file");
+    if (!ConfirmSaveChanges())
+        return;
+    const std::string status = g_ProgramPath.empty() ? "Closed" : "Closed " + FileNameOf(g_ProgramPath);
+    StartUntitledProgram();
+    SetStatusText(status);
+}
+
+void ReloadFromDisk()
+{
+    const std::string name = FileNameOf(g_ProgramPath);
+    if (g_ProgramPath.empty())
+        return SetStatusText("Nothing to reload: open or save a file first");
+    if (IsRunActive())
+        return SetStatusText("Stop the program first");
+    if (!platform::IsFile(g_ProgramPath)) {
+        ShowMessageDialog(kTitle, "Cannot find " + g_ProgramPath);
+        return;
+    }
+    if (g_ProgramModified &&
+        ShowMessageDialog(kTitle, "Throw away your changes and load " + name + " again from the disk?",
+                          DialogButtons::YesNo) != DialogAnswer::Yes)
+        return;
+    if (ReloadAtSameLine())
+        SetStatusText("Reloaded " + name + " from the disk");
+}
+
+void ReportFileGone(const std::string& name)
+{
+    // The editor now holds the only copy, so leaving must ask.
+    MarkEditorTextUnsaved();
+    SetStatusText(name + " is no longer on the disk - Save will create it again");
+    ShowMessageDialog(
+        kTitle,
+        name + " has been deleted or moved outside Quillon.\nThe code is still here: use Save to write it back.");
+}
+
+void OfferReload(const std::string& name)
+{
+    const std::string warning = g_ProgramModified ? "\n\nWarning: your unsaved changes in Quillon will be lost." : "";
+    const std::vector<int> breakpoints = GetBreakpointLines();
+    if (ShowMessageDialog("Quillon - File changed", name + " has been changed outside Quillon.\n\nReload it?" + warning,
+                          DialogButtons::YesNo) != DialogAnswer::Yes ||
+        !ReloadAtSameLine()) {
+        MarkEditorTextUnsaved();
+        return SetStatusText(name + " was changed outside Quillon - not reloaded");
+    }
+    for (const int line : breakpoints)
+        SetBreakpointMarker(line, true);
+    SetStatusText("Reloaded " + name);
+}
+
+// The stamp is taken before anything is asked, so the activations that the dialog causes find nothing new.
+void CheckProgramFileChanged()
+{
+    if (!g_stamp || IsRunActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
+        return;
+    g_stamp = GetFileStamp(g_ProgramPath);
+    if (g_stamp)
+        OfferReload(FileNameOf(g_ProgramPath));
+    else
+        ReportFileGone(FileNameOf(g_ProgramPath));
+}
+
+void BindSettings(ui::Settings& settings)
+{
+    if (!settings.IsReading())
+        g_last_file = g_ProgramPath;
+    settings.Group("Main").Bind("LastFile", g_last_file);
+    settings.Group("Options").Bind("SaveOnRun", g_save_on_run).Bind("Backups", g_backups);
+}
+
+void Start()
+{
+    using ui::Command;
+    ui::OnCommand(Command::New, NewProgram);
+    ui::OnCommand(Command::Open, ShowOpenDialog);
+    ui::OnCommand(Command::Save, SaveCodeWindowProgram);
+    ui::OnCommand(Command::SaveAs, SaveProgramAs);
+    ui::OnCommand(Command::CloseFile, CloseProgramFile);
+    ui::OnCommand(Command::ReloadFromDisk, ReloadFromDisk);
+    ui::OnToggle(Command::SaveOnRun, g_save_on_run);
+    ui::OnToggle(Command::CreateBackups, g_backups);
+    ui::ObserveWindows(ui::EventKind::Activated, CheckProgramFileChanged);
+    ui::kMainWindow.On(ui::EventKind::FilesDropped, [](const ui::Event& drop) {
+        if (!drop.files.empty())
+            OpenProgramFile(drop.files.front());
+    });
+}
+
+const ui::Feature kFeature({.settings = BindSettings, .start = Start});
+
+} // namespace
+
+void OpenProgramFile(const std::string& given_path)
+{
+    std::error_code ignored;
+    const std::string path = fs::absolute(given_path, ignored).lexically_normal();
+    if (IsRunActive() || !ConfirmSaveChanges() || !LoadProgramIntoEditor(path))
+        return;
+    ResetDeviceSimulations();
+    AddRecentFile(path);
+    ClearConsole();
+    OpenModulesForProgram();
+    RescanProgram();
+    SetStatusText("Loaded " + FileNameOf(path) + " - press Run (F5)");
+    OfferSavedBreakpoints();
+}
+
+void NewProgram()
+{
+    if (IsRunActive() || !ConfirmSaveChanges())
+        return;
+    StartUntitledProgram();
+    SetStatusText("New program");
+}
+
+bool SaveCodeWindowProgram()
+{
+    return g_ProgramPath.empty() ? SaveProgramAs() : SaveProgramFile(std::string(g_ProgramPath));
+}
+
+bool SaveProgramBeforeRun()
+{
+    return !g_save_on_run || !g_ProgramModified || SaveCodeWindowProgram();
+}
+
+bool ConfirmSaveChanges()
+{
+    if (g_ProgramModified) {
+        const DialogAnswer answer =
+            ShowMessageDialog(kTitle, "Save changes to the program first?", DialogButtons::YesNoCancel);
+        if (answer == DialogAnswer::Cancel || (answer == DialogAnswer::Yes && !SaveCodeWindowProgram()))
+            return false;
+    }
+    SaveBreakpointFile();
+    return true;
+}
+
+void ForgetEditorProgram()
+{
+    ReplaceProgram("", "");
+    ResetDeviceSimulations();
+}
+
+bool LoadProgramText(std::string_view text, const std::string& path)
+{
+    if (!ConfirmSaveChanges())
+        return false;
+    ReplaceProgram(text, path);
+    DeleteSavedVars();
+    return true;
+}
+
+void OpenFirstProgram(const std::string& command_line_path)
+{
+    if (!command_line_path.empty())
+        OpenProgramFile(command_line_path);
+    else if (platform::IsFile(g_last_file))
+        OpenProgramFile(g_last_file);
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    return fs::path(path).filename();
+}
+
+} // namespace host
