@@ -10,5 +10,14 @@ inline std::string GetSimWifiPassword(const std::string& /*ssid*/)
 {
     return g_BoardOptions.wifi_password;
 }
+#pragma once
+
+#include "host/pending/not_built.h"
+
+// clang-format off
+namespace host {
+
+inline void StmtWeb() { NotBuiltYet(); }
+// To register in run/hooks.h: a reset, and the interrupts WebRequest and NetworkMessage.
 
 } // namespace host

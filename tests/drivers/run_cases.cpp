@@ -98,6 +98,7 @@ void RunOnHost(const Case& test)
 
     const std::string status = lines.back();
     lines.pop_back();
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("[Quillon] Engine: "); });
     Judge(test, {.output = common::Join(lines, "\n"), .error = *code ? std::optional(status) : std::nullopt});
 }
 

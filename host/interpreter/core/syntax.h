@@ -70,12 +70,6 @@ bool IsSingleLineIf(std::u16string_view text);
 // The trimmed pieces between the commas that are outside quotes and brackets. There is always at least one.
 std::vector<std::u16string> SplitTopLevelArgs(std::u16string_view text);
 
-// Whether the word, in exactly this letter case, occurs with no name character on either side.
-bool ContainsWholeWord(std::string_view text, std::string_view word);
-
-// The statements of a source line, trimmed and in upper case, without comments. Every colon outside quotes separates.
-std::vector<std::string> SplitLineStatements(std::string_view line);
-
 // ---- Names and variable keys: "N%", "A()" for an array, "A(2,3)" for an element, "P{}" for a structure
 
 std::string_view StripTypeSuffix(std::string_view name);

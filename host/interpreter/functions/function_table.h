@@ -55,6 +55,7 @@ struct BuiltinFunction {
     std::string_view kinds;         // for `compute`, a letter for each argument: n number, s string, * either
     std::string_view wrong_count;   // for `compute`, what follows the name in the message
     bool (*is_offered)() = nullptr; // when it says no, the name is free for the program
+    bool is_listed = true;          // by LIST FUNCTIONS
 };
 
 // nullptr when the name is none, or is a KX. system value.

@@ -13,4 +13,7 @@ int64_t RandomUpTo(int64_t highest);
 // At least 0 and below 1.
 double RandomFraction();
 
+// RANDOMIZE [seed]
+void StmtRandomize();
+
 } // namespace host

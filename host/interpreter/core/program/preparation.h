@@ -50,7 +50,4 @@ inline bool g_CheckMode = false;
 // The same problem is listed once, and at most 200 are kept.
 void AddCheckProblem(int source_line, std::string_view message);
 
-// Whether the block that `keyword` (in upper case) opens on that line of the text, from 0, still lacks its end.
-bool BlockNeedsClosing(std::string_view text, std::string_view keyword, int editor_line);
-
 } // namespace host

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ inline NameMap<std::vector<uint32_t>> g_CsubCode;
 
 bool IsRoutineName(std::string_view name);
 bool IsFunctionName(std::string_view name);
+
+// The routines' names without their suffixes, which no variable may share.
+inline std::set<std::string, std::less<>> g_RoutineBaseNames;
 
 // Whether an interrupt can be sent there.
 bool IsSubOrLabel(std::string_view name);

@@ -14,9 +14,6 @@ void ExecuteStatement(std::u16string_view text);
 std::span<const std::string_view> HostCommandList();
 bool IsHostCommand(std::string_view word);
 
-// Every word that the language gives a meaning to, for the checker. Some occur twice.
-std::span<const std::string_view> ReservedWordList();
-
 bool IsPioMnemonic(std::string_view word);
 
 } // namespace host

@@ -79,9 +79,18 @@ public:
         return storage;
     }
 
+    // For reading: an element that exists is not copied out of a page that it shares.
+    const SimVar* Read() const
+    {
+        const bool has_slot = is_element_ && Owner() && owner_->array.HasSlot(index_);
+        const SimVar* element = has_slot ? owner_->array.Find(index_) : nullptr;
+        return element ? element : Get();
+    }
+
     // The variable itself, or the element's array; nullptr when it has gone.
     Variable* Owner() const { return owner_ && owner_->serial == serial_ ? owner_ : nullptr; }
 
+    bool IsElement() const { return is_element_; }
     bool IsString() const { return Owner() && owner_->value.IsString(); }
     bool IsInteger() const { return Owner() && owner_->value.IsInteger(); }
 

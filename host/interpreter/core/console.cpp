@@ -1,0 +1,82 @@
+#include "host/interpreter/core/console.h"
+
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/devices/models/board_options.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/hooks.h"
+#include "host/interpreter/frontend.h"
+#include "host/pending/display.h"
+#include "host/pending/files.h"
+
+namespace host {
+namespace {
+
+constexpr char kEscape = 27;
+
+const RunReset kReset{[] { g_KeyBuffer.clear(); }};
+
+void FinishConsoleLine()
+{
+    WriteConsoleLine(common::ToUtf8(g_ConsolePendingText));
+    g_ConsolePendingText.clear();
+}
+
+// The position of the last character of the escape sequence that starts at `at`.
+size_t EndOfEscapeSequence(std::string_view text, size_t at)
+{
+    if (!text.substr(++at).starts_with('['))
+        return at;
+    do {
+        ++at;
+    } while (at < text.size() && (text[at] < '@' || text[at] > '~'));
+    return at;
+}
+
+} // namespace
+
+void WriteConsoleOutput(std::u16string_view text, bool newline)
+{
+    if (!CheckAllocation(g_ConsolePendingText.size() + text.size(), sizeof(char16_t)))
+        return;
+    if (g_BoardOptions.lcd_console)
+        EchoConsoleToDisplay(text, newline);
+    g_ConsolePendingText += text;
+    if (newline)
+        FinishConsoleLine();
+}
+
+void FlushPendingConsoleText()
+{
+    if (!g_ConsolePendingText.empty())
+        FinishConsoleLine();
+}
+
+void PrintToChannel(int channel, std::string_view text)
+{
+    if (channel > 0)
+        WriteFileChannel(channel, common::ToUtf16(text) + u"\r\n");
+    else
+        ConsolePrint(text);
+}
+
+void PrintMultiLine(int channel, std::string_view text)
+{
+    FlushPendingConsoleText();
+    for (const std::string& line : common::SplitLines(text))
+        PrintToChannel(channel, line);
+}
+
+std::string StripEscapeSequences(std::string_view text)
+{
+    std::string plain;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == kEscape)
+            at = EndOfEscapeSequence(text, at);
+        else
+            plain += static_cast<unsigned char>(text[at]) < ' ' ? ' ' : text[at];
+    }
+    return plain;
+}
+
+} // namespace host

@@ -1,0 +1,85 @@
+#include "host/interpreter/core/errors.h"
+
+#include "common/text/ascii.h"
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/interpreter/core/console.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+
+namespace host {
+namespace {
+
+// KX.ERRNO after any swallowed error.
+constexpr int kGeneralErrorNumber = 16;
+
+// Ample for 64 levels of FUNCTION, and well inside the usual 8 MiB of a main thread.
+constexpr uintptr_t kStackBudgetBytes = uintptr_t{2} << 20;
+
+} // namespace
+
+void SetInterpreterError(std::string_view message)
+{
+    if (!g_InterpError.pending)
+        g_InterpError = {true, std::string(message), g_CurrentLineIndex};
+}
+
+bool CheckAllocation(int64_t count, size_t item_bytes)
+{
+    return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory);
+}
+
+bool CheckStackRoom()
+{
+    static uintptr_t shallowest = 0;
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    shallowest = std::max(shallowest, here);
+    return Require(shallowest - here < kStackBudgetBytes, kTooComplex);
+}
+
+void ApplyOnErrorMode()
+{
+    OnErrorState& state = g_OnErrorState;
+    if (ErrorPending() && state.SwallowsErrors() && !g_QuitFromNestedLoop) {
+        state.error_number = kGeneralErrorNumber;
+        state.error_message = g_InterpError.message;
+        if (IsInProgram(g_CurrentLineIndex))
+            state.error_line = g_ProgramLines[g_CurrentLineIndex].source_line;
+        ClearInterpreterError();
+    }
+
+    if (state.skip_just_set) {
+        state.skip_just_set = false;
+    } else if (state.skip_count > 0 && state.skip_depth >= g_FunctionDepth) {
+        --state.skip_count;
+        state.skip_depth = g_FunctionDepth;
+    }
+}
+
+void ReportRunError()
+{
+    const int index = IsInProgram(g_InterpError.line_index) ? g_InterpError.line_index : g_CurrentLineIndex;
+    const int source_line = ProgramLineAt(index).source_line;
+    const std::string statement = common::ToUtf8(ProgramLineAt(index).text);
+    const std::string message = g_InterpError.message;
+    ClearInterpreterError();
+
+    FlushPendingConsoleText();
+    HighlightStatement(index);
+    EndRun("Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message);
+    ShowLineErrorDialog("Error", source_line, statement, message);
+}
+
+std::string FormatLineLabel(int source_line)
+{
+    return source_line >= 0 ? "Line " + std::to_string(source_line) : "Library line " + std::to_string(-source_line);
+}
+
+void ShowLineErrorDialog(std::string_view kind, int source_line, std::string_view line_text, std::string_view message)
+{
+    const std::string text =
+        FormatLineLabel(source_line) + ":\n    " + std::string(common::Trim(line_text)) + "\n\n" + std::string(message);
+    ShowMessageDialog("Quillon - " + std::string(kind), text);
+}
+
+} // namespace host

@@ -1,0 +1,229 @@
+#include "host/interpreter/core/expressions/call_nodes.h"
+
+#include "host/devices/models/board.h"
+#include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/scanner.h"
+#include "host/pending/data.h"
+
+namespace host {
+namespace {
+
+class BuiltinCall final : public Expression {
+public:
+    BuiltinCall(const BuiltinFunction& function, ArgumentList arguments)
+        : function_(function), arguments_(std::move(arguments)), count_fits_(CountFits())
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const BorrowedRecords<InterpValue> values(arguments_.size());
+        Arguments arguments{values};
+        const bool wants_variable = function_.syntax == FunctionSyntax::ValuesAndVariable && values.size() > 2;
+        for (size_t i = 0; i < values.size() - wants_variable; ++i)
+            arguments_[i].expression->EvaluateInto(values[i]);
+        if (wants_variable)
+            arguments.last_variable = EvaluateLast(values.back());
+        if (ErrorPending() || !CheckArguments(values))
+            return Operand::Float(0);
+
+        // Lending the buffer lets a string result reuse its room.
+        InterpValue result{.text = std::move(text)};
+        function_.compute(arguments, result);
+        return OperandOf(result, text);
+    }
+
+private:
+    bool CountFits() const
+    {
+        const auto count = static_cast<int>(arguments_.size());
+        const ArgumentCount allowed = function_.count;
+        if (count == 0 && function_.syntax == FunctionSyntax::ValueOrNow)
+            return true;
+        return count >= allowed.min && (count <= std::max(allowed.max, 0) || allowed.max == kAnyNumberOfArguments);
+    }
+
+    VariableRef EvaluateLast(InterpValue& value) const
+    {
+        CallArgument argument;
+        arguments_.back().Evaluate(argument);
+        value = std::move(argument.value);
+        return argument.is_whole_array ? VariableRef() : argument.source;
+    }
+
+    bool CheckArguments(std::span<const InterpValue> values) const
+    {
+        if (!count_fits_) {
+            SetInterpreterError(std::string(function_.name) + std::string(function_.wrong_count));
+            return false;
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            const char kind = function_.kinds[std::min(i, function_.kinds.size() - 1)];
+            if (kind != '*' && values[i].IsString() != (kind == 's')) {
+                SetInterpreterError(kind == 's' ? kExpectedString : kExpectedNumber);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const BuiltinFunction& function_;
+    ArgumentList arguments_;
+    bool count_fits_;
+};
+
+class ScanningCall final : public Expression {
+public:
+    ScanningCall(ScanningFunction function, SourcePosition start, size_t end)
+        : function_(function), start_(start), end_(end)
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        if (ErrorPending())
+            return Operand::Float(0);
+        start_.ResumeScan();
+        InterpValue result;
+        function_(result);
+        NoteSlowWork();
+        if (g_StatementText.source.get() == start_.source && g_StatementText.position < end_)
+            ExpectStatementEnd();
+        return OperandOf(result, text);
+    }
+
+private:
+    ScanningFunction function_;
+    SourcePosition start_;
+    size_t end_;
+};
+
+class UserCall final : public Expression {
+public:
+    UserCall(std::shared_ptr<Routine> function, ArgumentList arguments)
+        : function_(std::move(function)), arguments_(std::move(arguments))
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const BorrowedRecords<CallArgument> arguments(arguments_.size());
+        if (!EvaluateArguments(arguments_, arguments) || !CallUserFunction(*function_, arguments))
+            return Operand::Float(0);
+        return OperandOf(g_FunctionResult, text);
+    }
+
+private:
+    std::shared_ptr<Routine> function_;
+    ArgumentList arguments_;
+};
+
+class BareUserCall final : public Expression {
+public:
+    explicit BareUserCall(std::shared_ptr<Routine> function)
+        : name_(*function->name), result_(MakeVariable(name_.key)), call_(std::move(function), {})
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const bool in_own_body = g_ScopeLevel > 0 && g_ScopeTable[g_ScopeLevel].routine == &name_;
+        return in_own_body ? result_->Evaluate(text) : call_.Evaluate(text);
+    }
+
+private:
+    const Symbol& name_;
+    ExpressionPtr result_;
+    UserCall call_;
+};
+
+class UnsimulatedFunction final : public Expression {
+public:
+    UnsimulatedFunction(std::string_view name, ExpressionPtr as_variable)
+        : scalar_(InternKey(name)), array_(InternKey(scalar_.key + "()")), as_variable_(std::move(as_variable))
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        return CheckIsVariable() ? as_variable_->Evaluate(text) : Operand::Float(0);
+    }
+
+    void EvaluateArgument(CallArgument& argument) const override
+    {
+        if (CheckIsVariable())
+            as_variable_->EvaluateArgument(argument);
+    }
+
+private:
+    bool CheckIsVariable() const
+    {
+        if (!FindVariable(scalar_) && !FindVariable(array_))
+            SetInterpreterError(scalar_.key + " is a " + g_Board.name + " function that Quillon does not simulate yet");
+        return !ErrorPending();
+    }
+
+    const Symbol& scalar_;
+    const Symbol& array_;
+    ExpressionPtr as_variable_;
+};
+
+[[gnu::noinline]] bool EvaluateStructure(SourcePosition start, CallArgument& argument)
+{
+    start.ResumeScan();
+    argument.structure = ScanStructArgument();
+    return argument.structure || ErrorPending();
+}
+
+} // namespace
+
+void ArgumentSyntax::Evaluate(CallArgument& argument) const
+{
+    SetValueFloat(argument.value, 0);
+    argument.source = {};
+    argument.is_whole_array = false;
+    argument.structure.reset();
+
+    if (!structure) {
+        expression->EvaluateInto(argument.value);
+    } else if (Variable* array = whole_array ? FindVariable(*whole_array) : nullptr) {
+        argument.source = VariableRef(*array);
+        argument.is_whole_array = true;
+    } else if (!FindVariable(*structure) || !EvaluateStructure(start, argument)) {
+        expression->EvaluateArgument(argument);
+    }
+}
+
+bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments)
+{
+    for (size_t i = 0; i < list.size() && !ErrorPending(); ++i)
+        list[i].Evaluate(arguments[i]);
+    return !ErrorPending();
+}
+
+ExpressionPtr MakeBuiltinCall(const BuiltinFunction& function, ArgumentList arguments)
+{
+    return std::make_unique<BuiltinCall>(function, std::move(arguments));
+}
+
+ExpressionPtr MakeScanningCall(ScanningFunction function, SourcePosition start, size_t end)
+{
+    return std::make_unique<ScanningCall>(function, start, end);
+}
+
+ExpressionPtr MakeUserCall(std::shared_ptr<Routine> function, ArgumentList arguments)
+{
+    return std::make_unique<UserCall>(std::move(function), std::move(arguments));
+}
+
+ExpressionPtr MakeBareUserCall(std::shared_ptr<Routine> function)
+{
+    return std::make_unique<BareUserCall>(std::move(function));
+}
+
+ExpressionPtr MakeUnsimulatedFunction(std::string_view name, ExpressionPtr as_variable)
+{
+    return std::make_unique<UnsimulatedFunction>(name, std::move(as_variable));
+}
+
+} // namespace host

@@ -1,0 +1,61 @@
+// The nodes that call built-in functions and the program's own, and the argument lists of such calls.
+#pragma once
+
+#include "host/interpreter/core/expressions/references.h"
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/functions/function_table.h"
+
+namespace host {
+
+// Records for the arguments of one call. They are used again by later calls, so that a call allocates nothing.
+template <class Record>
+class BorrowedRecords : public std::span<Record> {
+public:
+    explicit BorrowedRecords(size_t count)
+    {
+        if (borrowed_ == lists_.size())
+            lists_.emplace_back();
+        std::vector<Record>& list = lists_[borrowed_];
+        if (list.size() < count)
+            list.resize(count);
+        std::span<Record>::operator=({list.data(), count});
+        ++borrowed_;
+    }
+
+    ~BorrowedRecords() { --borrowed_; }
+    BorrowedRecords(const BorrowedRecords&) = delete;
+    BorrowedRecords& operator=(const BorrowedRecords&) = delete;
+
+private:
+    static inline std::vector<std::vector<Record>> lists_;
+    static inline size_t borrowed_ = 0;
+};
+
+struct ArgumentSyntax {
+    ExpressionPtr expression;
+    SourcePosition start;
+    Symbol* structure = nullptr;   // "NAME{}", when the argument starts with a name
+    Symbol* whole_array = nullptr; // "NAME()", when it is that and no more
+
+    void Evaluate(CallArgument& argument) const;
+};
+
+using ArgumentList = std::vector<ArgumentSyntax>;
+
+// From left to right, as far as the first error. True when there was none.
+bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments);
+
+ExpressionPtr MakeBuiltinCall(const BuiltinFunction& function, ArgumentList arguments);
+
+// The handler reads the text from `start` to `end` itself.
+ExpressionPtr MakeScanningCall(ScanningFunction function, SourcePosition start, size_t end);
+
+ExpressionPtr MakeUserCall(std::shared_ptr<Routine> function, ArgumentList arguments);
+
+// A FUNCTION's name without brackets: its result variable in its own body, and elsewhere a call.
+ExpressionPtr MakeBareUserCall(std::shared_ptr<Routine> function);
+
+// A function of the board that is not simulated: an error, unless the program has made a variable of that name.
+ExpressionPtr MakeUnsimulatedFunction(std::string_view name, ExpressionPtr as_variable);
+
+} // namespace host

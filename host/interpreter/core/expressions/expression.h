@@ -1,0 +1,82 @@
+// The tree that an expression is parsed into.
+#pragma once
+
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/variables/sim_var.h"
+
+#include <memory>
+
+namespace host {
+
+struct CallArgument;
+
+// What a node gives. It fits two registers, because a string's text travels apart from it.
+struct Operand {
+    union {
+        double number;
+        int64_t integer;
+    };
+    ValueType type;
+
+    static Operand Float(double x) { return {.number = x, .type = ValueType::Float}; }
+    static Operand Integer(int64_t n) { return {.integer = n, .type = ValueType::Integer}; }
+    static Operand String() { return {.number = 0, .type = ValueType::String}; }
+
+    // Raises the error. The value is only something to return.
+    static Operand Failure(std::string_view message)
+    {
+        SetInterpreterError(message);
+        return Float(0);
+    }
+
+    bool IsString() const { return type == ValueType::String; }
+    bool IsInteger() const { return type == ValueType::Integer; }
+    double AsNumber() const { return IsInteger() ? static_cast<double>(integer) : number; }
+    int64_t AsInteger() const { return IsInteger() ? integer : RoundHalfAway(number); }
+};
+
+inline Operand OperandOf(const SimVar& variable, std::u16string& text)
+{
+    if (variable.IsInteger())
+        return Operand::Integer(variable.integer);
+    if (!variable.IsString())
+        return Operand::Float(variable.number);
+    text = variable.text;
+    return Operand::String();
+}
+
+// Takes the text out of the value.
+inline Operand OperandOf(InterpValue& value, std::u16string& text)
+{
+    if (value.IsInteger())
+        return Operand::Integer(value.integer);
+    if (!value.IsString())
+        return Operand::Float(value.number);
+    text = std::move(value.text);
+    return Operand::String();
+}
+
+// Evaluation goes on after an error, since only the first counts; but a node with an effect must then do nothing.
+class Expression {
+public:
+    virtual ~Expression() = default;
+
+    // A string result is put in `text`, which any node may use as scratch space.
+    virtual Operand Evaluate(std::u16string& text) const = 0;
+
+    // As an argument that stands alone. A variable then also records where it came from.
+    virtual void EvaluateArgument(CallArgument& argument) const;
+
+    void EvaluateInto(InterpValue& value) const
+    {
+        const Operand result = Evaluate(value.text);
+        value.type = result.type;
+        value.number = result.AsNumber();
+        if (result.IsInteger())
+            value.integer = result.integer;
+    }
+};
+
+using ExpressionPtr = std::unique_ptr<Expression>;
+
+} // namespace host

@@ -1,0 +1,282 @@
+#include "host/interpreter/core/expressions/operators.h"
+
+#include <functional>
+
+namespace host {
+namespace {
+
+constexpr std::string_view kDivideByZero = "Divide by zero";
+
+class NumberLiteral final : public Expression {
+public:
+    explicit NumberLiteral(Operand value) : value_(value) {}
+    Operand Evaluate(std::u16string&) const override { return value_; }
+
+private:
+    Operand value_;
+};
+
+class StringLiteral final : public Expression {
+public:
+    explicit StringLiteral(std::u16string_view text) : text_(text) {}
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        text = text_;
+        return Operand::String();
+    }
+
+private:
+    std::u16string text_;
+};
+
+class Failure final : public Expression {
+public:
+    Failure(std::string message, ExpressionPtr before) : message_(std::move(message)), before_(std::move(before)) {}
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        if (before_)
+            before_->Evaluate(text);
+        return Operand::Failure(message_);
+    }
+
+private:
+    std::string message_;
+    ExpressionPtr before_;
+};
+
+// ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *.
+
+Operand Add(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingAdd(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() + b.AsNumber());
+}
+
+Operand Subtract(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingSubtract(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() - b.AsNumber());
+}
+
+Operand Multiply(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingMultiply(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() * b.AsNumber());
+}
+
+Operand Divide(Operand a, Operand b)
+{
+    const double divisor = b.AsNumber();
+    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
+}
+
+template <int64_t (*Division)(int64_t, int64_t)>
+Operand DivideWhole(Operand a, Operand b)
+{
+    const int64_t divisor = b.AsInteger();
+    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
+}
+
+Operand Power(Operand a, Operand b)
+{
+    const double power = std::pow(a.AsNumber(), b.AsNumber());
+    return power == a.AsNumber() ? a : Operand::Float(power);
+}
+
+template <class Bitwise>
+Operand CombineBits(Operand a, Operand b)
+{
+    return Operand::Integer(Bitwise()(a.AsInteger(), b.AsInteger()));
+}
+
+template <bool kLeft>
+Operand Shift(Operand a, Operand b)
+{
+    const int64_t count = b.AsInteger();
+    if (count < 0 || count > 63)
+        return Operand::Failure("Shift count must be 0 to 63");
+    return Operand::Integer(kLeft ? a.AsInteger() << count : a.AsInteger() >> count);
+}
+
+// ---- And with one
+
+Operand Negate(Operand a)
+{
+    return a.IsInteger() ? Operand::Integer(WrappingNegate(a.integer)) : Operand::Float(-a.number);
+}
+
+Operand Keep(Operand a)
+{
+    return a;
+}
+
+Operand Invert(Operand a)
+{
+    return Operand::Integer(~a.AsInteger());
+}
+
+Operand LogicalNot(Operand a)
+{
+    return Operand::Integer(a.AsNumber() == 0);
+}
+
+// ---- The nodes
+
+template <Operand (*Operation)(Operand)>
+class Prefix final : public Expression {
+public:
+    explicit Prefix(ExpressionPtr operand) : operand_(std::move(operand)) {}
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Operand a = operand_->Evaluate(text);
+        return a.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a);
+    }
+
+private:
+    ExpressionPtr operand_;
+};
+
+class Binary : public Expression {
+public:
+    Binary(ExpressionPtr left, ExpressionPtr right) : left_(std::move(left)), right_(std::move(right)) {}
+
+protected:
+    ExpressionPtr left_;
+    ExpressionPtr right_;
+};
+
+template <Operand (*Operation)(Operand, Operand)>
+class Arithmetic final : public Binary {
+public:
+    using Binary::Binary;
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Operand a = left_->Evaluate(text);
+        const Operand b = right_->Evaluate(text);
+        return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a, b);
+    }
+};
+
+class Plus final : public Binary {
+public:
+    using Binary::Binary;
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Operand a = left_->Evaluate(text);
+        if (a.IsString())
+            return AppendRight(text);
+        const Operand b = right_->Evaluate(text);
+        return b.IsString() ? Operand::Failure(kExpectedNumber) : Add(a, b);
+    }
+
+private:
+    [[gnu::noinline]] Operand AppendRight(std::u16string& text) const
+    {
+        std::u16string tail;
+        if (Require(right_->Evaluate(tail).IsString(), kExpectedString) &&
+            CheckAllocation(text.size() + tail.size(), sizeof(char16_t)))
+            text += tail;
+        return Operand::String();
+    }
+};
+
+// `Holds` is applied to the order of the operands and 0. NaN is in no order with anything, and so counts as equal.
+template <class Holds>
+class Comparison final : public Binary {
+public:
+    using Binary::Binary;
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Operand a = left_->Evaluate(text);
+        if (a.IsString())
+            return CompareWithRight(text);
+        const Operand b = right_->Evaluate(text);
+        if (a.IsInteger() && b.IsInteger())
+            return Operand::Integer(Holds()(a.integer, b.integer));
+        if (b.IsString())
+            return Operand::Failure(kCannotCompare);
+        const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
+        return Operand::Integer(Holds()(order, 0));
+    }
+
+private:
+    [[gnu::noinline]] Operand CompareWithRight(const std::u16string& text) const
+    {
+        std::u16string other;
+        if (!right_->Evaluate(other).IsString())
+            return Operand::Failure(kCannotCompare);
+        return Operand::Integer(Holds()(text.compare(other), 0));
+    }
+};
+
+template <class Node, class... Children>
+ExpressionPtr Make(Children... children)
+{
+    return std::make_unique<Node>(std::move(children)...);
+}
+
+constexpr BinaryOperator kBinaryOperators[] = {
+    {"OR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_or<>>>>},
+    {"XOR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_xor<>>>>},
+    {"AND", Precedence::And, Make<Arithmetic<CombineBits<std::bit_and<>>>>},
+    {"<=", Precedence::Comparison, Make<Comparison<std::less_equal<>>>},
+    {">=", Precedence::Comparison, Make<Comparison<std::greater_equal<>>>},
+    {"<>", Precedence::Comparison, Make<Comparison<std::not_equal_to<>>>},
+    {"<", Precedence::Comparison, Make<Comparison<std::less<>>>},
+    {">", Precedence::Comparison, Make<Comparison<std::greater<>>>},
+    {"=", Precedence::Comparison, Make<Comparison<std::equal_to<>>>},
+    {"<<", Precedence::Shift, Make<Arithmetic<Shift<true>>>},
+    {">>", Precedence::Shift, Make<Arithmetic<Shift<false>>>},
+    {"+", Precedence::Sum, Make<Plus>},
+    {"-", Precedence::Sum, Make<Arithmetic<Subtract>>},
+    {"*", Precedence::Product, Make<Arithmetic<Multiply>>},
+    {"/", Precedence::Product, Make<Arithmetic<Divide>>},
+    {"\\", Precedence::Product, Make<Arithmetic<DivideWhole<WrappingDivide>>>},
+    {"MOD", Precedence::Product, Make<Arithmetic<DivideWhole<WrappingRemainder>>>},
+    {"^", Precedence::Power, Make<Arithmetic<Power>>},
+};
+
+constexpr PrefixOperator kPrefixOperators[] = {
+    {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
+    {"-", Precedence::Sign, Make<Prefix<Negate>>},
+    {"+", Precedence::Sign, Make<Prefix<Keep>>},
+    {"INV", Precedence::Sign, Make<Prefix<Invert>>},
+};
+
+} // namespace
+
+std::span<const BinaryOperator> BinaryOperators()
+{
+    return kBinaryOperators;
+}
+
+std::span<const PrefixOperator> PrefixOperators()
+{
+    return kPrefixOperators;
+}
+
+ExpressionPtr MakeNumberLiteral(Operand value)
+{
+    return std::make_unique<NumberLiteral>(value);
+}
+
+ExpressionPtr MakeStringLiteral(std::u16string_view text)
+{
+    return std::make_unique<StringLiteral>(text);
+}
+
+ExpressionPtr MakeFailure(std::string message, ExpressionPtr before)
+{
+    return std::make_unique<Failure>(std::move(message), std::move(before));
+}
+
+} // namespace host

@@ -1,0 +1,162 @@
+#include "host/interpreter/core/expressions/references.h"
+
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/source.h"
+#include "host/interpreter/core/variables/arrays.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/pending/data.h"
+
+namespace host {
+namespace {
+
+bool CheckImplicitDeclaration(const Symbol& symbol)
+{
+    if (g_InterpOptions.explicit_declarations)
+        SetInterpreterError(symbol.key + " is not declared");
+    return !ErrorPending();
+}
+
+int64_t EvaluateIndex(const Expression& index, std::u16string& scratch)
+{
+    const Operand value = index.Evaluate(scratch);
+    if (value.IsString())
+        SetInterpreterError(kExpectedNumber);
+    return value.AsInteger();
+}
+
+[[gnu::noinline]] VariableRef ResolveWithoutArray(const ElementSyntax& element)
+{
+    if (ErrorPending())
+        return {};
+    if (!FindVariable(*element.structure)) {
+        ReportUndeclaredArray(element.name);
+        return {};
+    }
+    element.bracket.ResumeScan();
+    return StructElementMember(element.name);
+}
+
+class VariableNode final : public Expression {
+public:
+    explicit VariableNode(std::string_view name) : symbol_(InternKey(name)) {}
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Variable* variable = FindVariable(symbol_);
+        return variable ? OperandOf(variable->value, text) : ValueOfMissing(text);
+    }
+
+    void EvaluateArgument(CallArgument& argument) const override
+    {
+        EvaluateInto(argument.value);
+        Variable* variable = FindVariable(symbol_);
+        if (variable && !variable->value.is_const)
+            argument.source = VariableRef(*variable);
+    }
+
+private:
+    // Reading a name does not create it.
+    [[gnu::noinline]] Operand ValueOfMissing(std::u16string& text) const
+    {
+        CheckImplicitDeclaration(symbol_);
+        text.clear();
+        return TypeFromNameSuffix(symbol_.key) == ValueType::String ? Operand::String() : Operand::Float(0);
+    }
+
+    Symbol& symbol_;
+};
+
+class ElementNode final : public Expression {
+public:
+    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) {}
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const VariableRef reference = element_.Resolve(text);
+        const SimVar* value = reference ? reference.Read() : nullptr;
+        return value ? OperandOf(*value, text) : Operand::Float(0);
+    }
+
+    void EvaluateArgument(CallArgument& argument) const override
+    {
+        argument.source = element_.Resolve(argument.value.text);
+        if (const SimVar* value = argument.source ? argument.source.Read() : nullptr)
+            LoadVariableValue(*value, argument.value);
+    }
+
+private:
+    ElementSyntax element_;
+};
+
+} // namespace
+
+void Expression::EvaluateArgument(CallArgument& argument) const
+{
+    EvaluateInto(argument.value);
+}
+
+SourcePosition SourcePosition::Here()
+{
+    return {g_StatementText.source.get(), g_StatementText.position};
+}
+
+void SourcePosition::ResumeScan() const
+{
+    ScanFrom(*source, position);
+}
+
+VariableRef ElementSyntax::Resolve(std::u16string& scratch) const
+{
+    Variable* variable = FindVariable(*array);
+    if (!variable)
+        return ResolveWithoutArray(*this);
+
+    const VariableRef held(*variable);
+    const ArrayIndex index{EvaluateIndex(*first, scratch), second ? EvaluateIndex(*second, scratch) : 0};
+    if (ErrorPending() || !held.Get())
+        return {};
+
+    const ArrayShape& shape = variable->Shape();
+    const int count = second ? 2 : 1;
+    if (count != shape.dims || !shape.Contains(index) || !member_error.empty()) {
+        CheckArrayIndex(name, shape, count, index);
+        SetInterpreterError(member_error);
+        return {};
+    }
+    variable->last_used = index;
+    return {*variable, index};
+}
+
+ExpressionPtr MakeVariable(std::string_view name)
+{
+    return std::make_unique<VariableNode>(name);
+}
+
+ExpressionPtr MakeElement(ElementSyntax element)
+{
+    return std::make_unique<ElementNode>(std::move(element));
+}
+
+std::unique_ptr<Target> Target::Refused(std::string_view message)
+{
+    std::unique_ptr<Target> target(new Target);
+    target->refusal_ = message;
+    return target;
+}
+
+VariableRef Target::ResolveOther() const
+{
+    if (element_) {
+        std::u16string scratch;
+        return element_->Resolve(scratch);
+    }
+    if (!scalar_) {
+        SetInterpreterError(refusal_);
+        return {};
+    }
+    if (!CheckImplicitDeclaration(*scalar_) || CheckRoutineNameClash(scalar_->key))
+        return {};
+    return VariableRef(AddVariable(0, *scalar_, TypeFromNameSuffix(scalar_->key)));
+}
+
+} // namespace host

@@ -1,0 +1,62 @@
+// The nodes that read variables and array elements, and the target that a statement writes.
+// A node knows its symbols, but which variable a symbol leads to is decided each time it runs.
+#pragma once
+
+#include "host/interpreter/core/expressions/expression.h"
+#include "host/interpreter/core/variables/scopes.h"
+
+namespace host {
+
+class Source;
+
+// A place in a statement, for the forms that are read from the text when they run.
+struct SourcePosition {
+    Source* source;
+    size_t position;
+
+    static SourcePosition Here();
+    void ResumeScan() const;
+};
+
+// name(first [, second]), or name(first).member in an array of structures.
+struct ElementSyntax {
+    std::string name;
+    Symbol* array;
+    Symbol* structure;
+    SourcePosition bracket;
+    ExpressionPtr first;
+    ExpressionPtr second;
+    std::string member_error; // what a plain array makes of the ".member"
+
+    // Empty after an error.
+    VariableRef Resolve(std::u16string& scratch) const;
+};
+
+ExpressionPtr MakeVariable(std::string_view name);
+ExpressionPtr MakeElement(ElementSyntax element);
+
+class Target {
+public:
+    explicit Target(std::string_view name) : scalar_(&InternKey(name)) {}
+    explicit Target(ElementSyntax element) : element_(std::move(element)) {}
+
+    // What cannot be written: resolving it raises the message.
+    static std::unique_ptr<Target> Refused(std::string_view message);
+
+    // Creates a scalar that does not exist. Empty after an error.
+    VariableRef Resolve() const
+    {
+        Variable* variable = scalar_ ? FindVariable(*scalar_) : nullptr;
+        return variable ? VariableRef(*variable) : ResolveOther();
+    }
+
+private:
+    Target() = default;
+    VariableRef ResolveOther() const;
+
+    Symbol* scalar_ = nullptr;
+    std::optional<ElementSyntax> element_;
+    std::string refusal_;
+};
+
+} // namespace host

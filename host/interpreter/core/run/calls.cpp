@@ -1,0 +1,335 @@
+#include "host/interpreter/core/run/calls.h"
+
+#include "host/interpreter/core/run/breakpoints.h"
+#include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/interrupts.h"
+#include "host/interpreter/core/subcommands.h"
+#include "host/interpreter/core/variables/statics.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/pending/data.h"
+#include "platform/clock.h"
+
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr int kInputWaitMs = 20;
+
+// ---- The header
+
+std::optional<ValueType> ScanDeclaredType(std::string_view name)
+{
+    if (const std::optional<ValueType> type = ScanAsType())
+        return type;
+    return IsTypeSuffix(name.back()) ? std::optional(TypeFromNameSuffix(name)) : std::nullopt;
+}
+
+std::string AcceptStructureType()
+{
+    const size_t start = g_StatementText.position;
+    if (AcceptKeyword("AS")) {
+        if (std::string name = ScanName(); IsStructureType(name))
+            return name;
+    }
+    g_StatementText.position = start;
+    return {};
+}
+
+// name [()] [AS type]
+Parameter ScanParameter()
+{
+    Parameter parameter{.name = ScanName()};
+    if (!Require(!parameter.name.empty(), "Parameter name expected"))
+        return parameter;
+    parameter.is_array = AcceptText("(");
+    if (parameter.is_array && !ExpectText(")", "Expected ) after the array parameter " + parameter.name))
+        return parameter;
+    parameter.symbol = &InternKey(parameter.is_array ? parameter.name + "()" : parameter.name);
+    parameter.structure_type = AcceptStructureType();
+    if (parameter.structure_type.empty())
+        parameter.type = ScanDeclaredType(parameter.name);
+    return parameter;
+}
+
+// SUB name [parameters | (parameters)], or FUNCTION name [(parameters)] [AS type]
+[[gnu::noinline]] bool ReadSignature(Routine& routine)
+{
+    const ScannerGuard guard(ProgramLineAt(routine.header).text);
+    ScanName();
+    ScanName();
+
+    Signature signature;
+    const bool bracketed = AcceptText("(");
+    if (bracketed ? PeekChar() != ')' : !routine.is_function && !AtStatementEnd()) {
+        do {
+            signature.parameters.push_back(ScanParameter());
+        } while (!ErrorPending() && AcceptText(","));
+    }
+    if (bracketed)
+        ExpectText(")");
+    if (routine.is_function)
+        signature.result_type = ScanDeclaredType(routine.name->key);
+    if (!ErrorPending())
+        routine.signature = std::move(signature);
+    return !ErrorPending();
+}
+
+// ---- Copying in
+
+struct Binding {
+    const Routine& routine;
+    const Parameter& parameter;
+    size_t index;
+    const CallArgument* argument; // nullptr when the call has fewer
+    int level;
+
+    void Refuse(const std::string& reason) const
+    {
+        SetInterpreterError("Argument " + std::to_string(index + 1) + " of " + routine.name->key + reason);
+    }
+};
+
+[[gnu::noinline]] void RefuseArrayForScalar(const Binding& binding)
+{
+    const std::string& name = binding.parameter.name;
+    binding.Refuse(" is an array but " + name + " is not (use " + name + "())");
+}
+
+void BindScalar(const Binding& binding)
+{
+    const Parameter& parameter = binding.parameter;
+    Variable* variable =
+        DeclareVariable(binding.level, *parameter.symbol, parameter.type.value_or(g_InterpOptions.default_type));
+    if (!variable || !binding.argument)
+        return;
+    if (binding.argument->is_whole_array)
+        return RefuseArrayForScalar(binding);
+
+    AssignVariable(variable->value, binding.argument->value);
+    if (binding.argument->source)
+        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), binding.argument->source});
+}
+
+// The parameter takes the array's type and shape, whatever its own name says.
+[[gnu::noinline]] void BindArray(const Binding& binding)
+{
+    if (!binding.argument || !binding.argument->is_whole_array)
+        return binding.Refuse(" must be an array, e.g. " + binding.routine.name->key + " a()");
+    const VariableRef& source = binding.argument->source;
+    if (!source.Get())
+        return;
+
+    VariableCopy copy = CopyVariable(*source.Owner());
+    copy.symbol = binding.parameter.symbol;
+    g_ScopeTable[binding.level].bindings.push_back({VariableRef(RestoreVariable(binding.level, copy)), source});
+}
+
+void BindParameters(const Routine& routine, std::span<const CallArgument> arguments, int level)
+{
+    const std::vector<Parameter>& parameters = routine.signature->parameters;
+    for (size_t i = 0; i < parameters.size() && !ErrorPending(); ++i) {
+        const Parameter& parameter = parameters[i];
+        const Binding binding{routine, parameter, i, i < arguments.size() ? &arguments[i] : nullptr, level};
+        if (!parameter.structure_type.empty())
+            BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
+        else if (parameter.is_array)
+            BindArray(binding);
+        else
+            BindScalar(binding);
+    }
+    if (arguments.size() > parameters.size())
+        SetInterpreterError("Too many arguments for " + routine.name->key);
+}
+
+// ---- Copying out
+
+void CopyBack(const ByRefBinding& binding)
+{
+    const Variable* parameter = binding.parameter.Owner();
+    Variable* caller = binding.caller.Owner();
+    if (!parameter || !caller || parameter->value.IsString() != caller->value.IsString())
+        return;
+    if (!binding.parameter.IsElement() && parameter->Shape().dims != 0)
+        return caller->array.MergeFrom(parameter->array);
+
+    const SimVar* from = binding.parameter.TryGet();
+    SimVar* to = binding.caller.TryGet();
+    if (!from || !to || to->is_const)
+        return;
+    if (from->IsString())
+        to->text = from->text;
+    else if (from->IsInteger())
+        to->SetInteger(from->integer);
+    else
+        to->SetNumber(from->number);
+}
+
+// ---- A FUNCTION's nested loop
+
+// PAUSE and INPUT leave the waiting to the main loop, which cannot have its turn from here.
+[[gnu::noinline]] bool WaitUntilRunning(std::string_view function)
+{
+    while (g_RunState != RunState::Running) {
+        if (!PauseInsideFunctionIfDue(function) ||
+            !WaitInsideStatement(g_RunState == RunState::Sleeping ? 1 : kInputWaitMs))
+            return false;
+        if (g_RunState == RunState::Sleeping && (!g_DebugPaused || g_AtCommandPrompt) &&
+            platform::ElapsedMilliseconds() >= g_PauseWake)
+            g_RunState = RunState::Running;
+    }
+    return true;
+}
+
+void RunFunctionBody(const Routine& function)
+{
+    const int level = g_ScopeLevel;
+    const std::string& name = function.name->key;
+    g_CurrentLineIndex = function.header + 1;
+    while (true) {
+        if (--g_StatementsUntilClockRead <= 0 && !ServiceEventsIfDue())
+            return;
+        if (!IsInProgram(g_CurrentLineIndex))
+            return SetInterpreterError("FUNCTION " + name + " has no END FUNCTION");
+        if (IsDebuggerActive() && !PauseInsideFunctionIfDue(name))
+            return;
+
+        ExecuteCurrentLine();
+        if (!IsRunActive() && !CheckRunGoesOn())
+            return;
+        ApplyOnErrorModeIfNeeded();
+        if (ErrorPending() || g_ScopeLevel < level)
+            return;
+        g_CurrentLineIndex = g_NextLineIndex;
+        if (g_RunState != RunState::Running && !WaitUntilRunning(name))
+            return;
+    }
+}
+
+// The calling statement's place, which the FUNCTION's own statements overwrite.
+class SuspendedStatement {
+public:
+    SuspendedStatement() { ++g_FunctionDepth; }
+
+    ~SuspendedStatement()
+    {
+        --g_FunctionDepth;
+        g_CurrentLineIndex = current_;
+        g_NextLineIndex = next_;
+        g_Flow.inline_mode = inline_mode_;
+        g_Flow.arrived_from_branch_test = arrived_from_branch_test_;
+        g_Flow.jumped = jumped_;
+    }
+
+private:
+    int current_ = g_CurrentLineIndex;
+    int next_ = g_NextLineIndex;
+    bool inline_mode_ = std::exchange(g_Flow.inline_mode, false);
+    bool arrived_from_branch_test_ = g_Flow.arrived_from_branch_test;
+    bool jumped_ = g_Flow.jumped;
+};
+
+} // namespace
+
+bool EnterSubCall(Routine& routine, std::span<const CallArgument> arguments, CallKind kind, int return_line)
+{
+    if (!Require(g_ScopeLevel < kMaxScopeLevel, "Too many nested SUB / FUNCTION calls") ||
+        (!routine.signature && !ReadSignature(routine)))
+        return false;
+
+    const int level = g_ScopeLevel + 1;
+    try {
+        BindParameters(routine, arguments, level);
+        if (kind == CallKind::Function)
+            AddVariable(level, *routine.name, routine.signature->result_type.value_or(g_InterpOptions.default_type));
+    } catch (const std::bad_alloc&) {
+        SetInterpreterError(kNotEnoughMemory);
+    }
+    if (ErrorPending()) {
+        ClearScope(level);
+        return false;
+    }
+
+    ScopeRecord& scope = g_ScopeTable[level];
+    scope.call_kind = kind;
+    scope.routine = routine.name;
+    scope.return_line = return_line;
+    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
+    g_ScopeLevel = level;
+    return true;
+}
+
+bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments)
+{
+    // Neither the declarations made ahead of a run nor a watch may run the program's statements.
+    const bool may_run = g_RunState == RunState::Running && IsStatementExecuting();
+    const int caller_level = g_ScopeLevel;
+    if (!Require(may_run, "A FUNCTION can only be called by a running program") || !CheckStackRoom() ||
+        !EnterSubCall(function, arguments, CallKind::Function, -1))
+        return false;
+
+    {
+        const SuspendedStatement caller;
+        RunFunctionBody(function);
+    }
+    // After an error that ends the run the levels stay, so that the Variables pane can show them.
+    if (ErrorPending() && g_OnErrorState.SwallowsErrors() && IsRunActive() && !g_QuitFromNestedLoop)
+        AbandonCallsAbove(caller_level);
+    return !ErrorPending();
+}
+
+void StmtEndSub()
+{
+    if (!Require(g_ScopeLevel > 0, "END SUB / END FUNCTION without a call"))
+        return;
+    ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
+    if (scope.call_kind == CallKind::Function) {
+        if (const Variable* result = FindVariableInScope(g_ScopeLevel, *scope.routine))
+            LoadVariableValue(result->value, g_FunctionResult);
+        else
+            SetValueFloat(g_FunctionResult, 0);
+    }
+    for (const ByRefBinding& binding : scope.bindings)
+        CopyBack(binding);
+    if (!scope.static_names.empty())
+        SaveStaticVariables(g_ScopeLevel);
+
+    JumpTo(scope.return_line);
+    if (!scope.rest_of_line.empty() && scope.return_line > 1) {
+        g_Flow.pending_rest = {scope.return_line - 1, std::move(scope.rest_of_line)};
+        JumpTo(g_Flow.pending_rest.index);
+    }
+
+    TruncateForStack(scope.for_depth);
+    ClearScope(g_ScopeLevel--);
+    if (scope.call_kind == CallKind::Interrupt)
+        RestoreInterruptReturnState();
+}
+
+void AbandonCallsAbove(int level)
+{
+    if (g_ScopeLevel > level)
+        TruncateForStack(g_ScopeTable[level + 1].for_depth);
+    CloseScopesAbove(level);
+}
+
+std::optional<ValueType> ScanAsType()
+{
+    if (ErrorPending() || !AcceptKeyword("AS"))
+        return std::nullopt;
+    const std::optional<ValueType> type = AcceptTypeWord();
+    Require(type.has_value(), "Expected INTEGER, FLOAT or STRING");
+    return type;
+}
+
+std::optional<ValueType> AcceptTypeWord()
+{
+    static constexpr struct {
+        std::string_view name;
+        ValueType type;
+    } kTypes[] = {{"INTEGER", ValueType::Integer}, {"FLOAT", ValueType::Float}, {"STRING", ValueType::String}};
+    const auto* word = AcceptRow(kTypes);
+    return word ? std::optional(word->type) : std::nullopt;
+}
+
+} // namespace host

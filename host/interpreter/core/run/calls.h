@@ -1,0 +1,60 @@
+// Calls of the program's SUBs and FUNCTIONs. Arguments are copied into the new scope level, and those that came from
+// variables are copied back when the routine ends: until then the caller's variables do not change.
+#pragma once
+
+#include "host/interpreter/core/variables/scopes.h"
+#include "host/interpreter/core/variables/struct_ref.h"
+
+#include <span>
+
+namespace host {
+
+struct CallArgument {
+    InterpValue value;
+    VariableRef source;                 // empty for an expression or a constant
+    bool is_whole_array = false;        // then `source` is the array, and there is no value
+    std::optional<StructRef> structure; // likewise
+};
+
+struct Parameter {
+    std::string name;
+    Symbol* symbol; // of the scalar or the array
+    bool is_array;
+    std::optional<ValueType> type; // from its suffix or AS; else OPTION DEFAULT decides at each call
+    std::string structure_type;
+};
+
+struct Signature {
+    std::vector<Parameter> parameters;
+    std::optional<ValueType> result_type;
+};
+
+struct Routine {
+    Symbol* name;
+    int header; // the index of its SUB or FUNCTION record
+    bool is_function;
+    std::optional<Signature> signature; // read from the header at the first call
+};
+
+// What the FUNCTION that ended last returned.
+inline InterpValue g_FunctionResult;
+
+// Opens the routine's level and binds its parameters. The caller then moves to the record after the header.
+bool EnterSubCall(Routine& routine, std::span<const CallArgument> arguments, CallKind kind, int return_line);
+
+// Runs a FUNCTION to its end in a nested loop, which keeps the windows alive. False after an error.
+bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments);
+
+// END SUB, END FUNCTION, EXIT SUB and EXIT FUNCTION, whichever kind the routine is.
+void StmtEndSub();
+
+// Abandons the calls above the level, with their FOR loops.
+void AbandonCallsAbove(int level);
+
+// Reads an optional AS INTEGER, AS FLOAT or AS STRING. Nothing without one, and after an error.
+std::optional<ValueType> ScanAsType();
+
+// The same without the AS, and without an error.
+std::optional<ValueType> AcceptTypeWord();
+
+} // namespace host

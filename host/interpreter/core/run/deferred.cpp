@@ -1,0 +1,58 @@
+#include "host/interpreter/core/run/deferred.h"
+
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "host/pending/files.h"
+
+#include <utility>
+
+namespace host {
+namespace {
+
+DeferredAction g_action = DeferredAction::None;
+bool g_keep_variables = false;
+
+void StartQueuedRun(bool keep_variables)
+{
+    if (IsRunActive())
+        EndRun("Stopped");
+    g_KeepVariables = keep_variables;
+    RunProgram();
+    g_KeepVariables = false;
+}
+
+} // namespace
+
+void QueueDeferredAction(DeferredAction action)
+{
+    g_action = action;
+    g_keep_variables = false;
+}
+
+void QueueRun(bool keep_variables, std::u16string_view command_line)
+{
+    g_action = DeferredAction::Run;
+    g_keep_variables = keep_variables;
+    g_PendingCommandLine = command_line;
+}
+
+bool HasDeferredAction()
+{
+    return g_action != DeferredAction::None;
+}
+
+void RunDeferredAction()
+{
+    if (IsStatementExecuting())
+        return;
+    const bool keep_variables = std::exchange(g_keep_variables, false);
+    switch (std::exchange(g_action, DeferredAction::None)) {
+    case DeferredAction::Run: return StartQueuedRun(keep_variables);
+    case DeferredAction::FocusEditor: return FocusCodeEditor();
+    case DeferredAction::Autorun: return RunAutorun();
+    case DeferredAction::Rescan: return RescanProgram();
+    case DeferredAction::None: return;
+    }
+}
+
+} // namespace host

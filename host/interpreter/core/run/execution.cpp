@@ -1,0 +1,131 @@
+#include "host/interpreter/core/run/execution.h"
+
+#include "host/interpreter/core/run/breakpoints.h"
+#include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/run/hooks.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/trace.h"
+#include "host/interpreter/core/source.h"
+#include "host/interpreter/core/statements/statement.h"
+#include "host/interpreter/frontend.h"
+#include "platform/clock.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr int kEventIntervalMs = 20;
+
+// Far beyond any real wait, and far from overflowing the clock.
+constexpr int64_t kLongestSleepMs = int64_t{1} << 60;
+
+int g_execution_depth = 0;
+int64_t g_next_event_time = 0;
+
+[[gnu::noinline]] void ExecutePendingRest()
+{
+    const PendingRest rest = std::exchange(g_Flow.pending_rest, {});
+    ExecuteInlineStatements(rest.text);
+}
+
+[[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line)
+{
+    if (!line.source)
+        line.source = std::make_shared<Source>(line.text);
+    RunSource(*line.source);
+}
+
+} // namespace
+
+void ExecuteCurrentLine()
+{
+    ProgramLine& line = g_ProgramLines[g_CurrentLineIndex];
+    if (line.starts_line && !g_AtCommandPrompt)
+        g_RunHistory.Record(line.source_line);
+    RecordTraceLine(line.source_line);
+    NoteStatementBegun();
+
+    g_NextLineIndex = g_CurrentLineIndex + 1;
+    g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
+    try {
+        if (g_Flow.pending_rest.index == g_CurrentLineIndex)
+            ExecutePendingRest();
+        else if (line.source && line.source->statement)
+            line.source->statement->Run();
+        else
+            ExecuteFirstTime(line);
+    } catch (const std::bad_alloc&) {
+        SetInterpreterError(kNotEnoughMemory);
+    } catch (const std::length_error&) {
+        SetInterpreterError(kNotEnoughMemory);
+    }
+}
+
+void SleepRun(int64_t milliseconds)
+{
+    g_PauseWake = platform::ElapsedMilliseconds() + std::clamp<int64_t>(milliseconds, 0, kLongestSleepMs);
+    g_RunState = RunState::Sleeping;
+}
+
+void RepeatStatementAfter(int64_t milliseconds)
+{
+    SleepRun(milliseconds);
+    if (g_Flow.inline_mode)
+        g_Flow.repeats = true;
+    else
+        g_NextLineIndex = g_CurrentLineIndex;
+}
+
+bool CheckRunGoesOn()
+{
+    if (IsRunActive() && !g_QuitFromNestedLoop)
+        return true;
+    g_InterpError = {true, "Stopped", g_CurrentLineIndex};
+    return false;
+}
+
+bool WaitInsideStatement(int timeout_ms)
+{
+    {
+        const ScannerGuard guard;
+        ServiceBackground();
+        UpdateConsolePendingLine();
+        if (!CheckStopKeys())
+            PumpEvents(timeout_ms);
+        RebuildRoutineBreakpointMap();
+    }
+    NoteEventsHandled(platform::ElapsedMilliseconds());
+    g_NeedsAttention = true;
+    return CheckRunGoesOn();
+}
+
+void NoteEventsHandled(int64_t now)
+{
+    g_next_event_time = now + kEventIntervalMs;
+}
+
+bool ServiceEventsIfDue()
+{
+    g_StatementsUntilClockRead = kStatementsBetweenClockReads;
+    return platform::ElapsedMilliseconds() < g_next_event_time || WaitInsideStatement(0);
+}
+
+bool IsStatementExecuting()
+{
+    return g_execution_depth > 0;
+}
+
+StatementExecution::StatementExecution()
+{
+    ++g_execution_depth;
+}
+
+StatementExecution::~StatementExecution()
+{
+    if (--g_execution_depth == 0)
+        ReleaseRetiredSources();
+}
+
+} // namespace host

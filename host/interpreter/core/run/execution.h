@@ -1,0 +1,40 @@
+// Running one record of the line table: the step that the slice, a FUNCTION's nested loop and the command box share.
+#pragma once
+
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/flow_state.h"
+
+namespace host {
+
+// Most statements only compute, and are run back to back. Any other may have taken long or raised an interrupt, and
+// says so here; only then, and otherwise every so many statements, are the clock and the interrupt sources looked at.
+inline constexpr int kStatementsBetweenClockReads = 64;
+inline bool g_NeedsAttention = false;
+inline int g_StatementsUntilClockRead = 0;
+
+inline void NoteSlowWork()
+{
+    g_NeedsAttention = true;
+    g_StatementsUntilClockRead = 0;
+}
+
+// Runs the record at g_CurrentLineIndex, which must be in the program, and leaves the next in g_NextLineIndex.
+void ExecuteCurrentLine();
+
+inline void ApplyOnErrorModeIfNeeded()
+{
+    if (ErrorPending() || g_OnErrorState.skip_count > 0 || g_OnErrorState.skip_just_set)
+        ApplyOnErrorMode();
+}
+
+// The window's events have just had their turn, and need another only after a while.
+void NoteEventsHandled(int64_t now);
+
+// For a statement that runs long: lets events and the background service have their turn when it is due.
+// False, with the error "Stopped" raised, when the run has been stopped.
+bool ServiceEventsIfDue();
+
+// Raises "Stopped", and is false, when the run has ended or the user has asked to quit.
+bool CheckRunGoesOn();
+
+} // namespace host

@@ -1,0 +1,106 @@
+// The interpreter's share of one turn of the main loop.
+#include "host/interpreter/core/run/breakpoints.h"
+#include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/hooks.h"
+#include "host/interpreter/core/run/interrupts.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "platform/clock.h"
+
+namespace host {
+namespace {
+
+constexpr int kStatementsPerSlice = 50'000;
+constexpr int kSliceMs = 21;
+constexpr int kStatementsBetweenStopKeyTests = 1024;
+constexpr int kTraceIntervalMs = 250;
+
+int64_t g_next_trace_time = 0;
+
+const RunReset kReset{[] { g_next_trace_time = 0; }, ResetTime::RunStart};
+
+void FinishFailedStatement()
+{
+    if (g_QuitFromNestedLoop && IsRunActive())
+        EndRun("Stopped");
+    if (IsRunActive())
+        ReportRunError();
+    ClearInterpreterError();
+}
+
+// False when the slice cannot go on: the run has ended, or waits.
+bool ExecuteCurrentStatement()
+{
+    ExecuteCurrentLine();
+    if (IsRunActive())
+        ApplyOnErrorModeIfNeeded();
+    if (ErrorPending())
+        FinishFailedStatement();
+    else if (IsRunActive())
+        g_CurrentLineIndex = g_NextLineIndex;
+    return g_RunState == RunState::Running;
+}
+
+void RunStatements(int budget, int64_t deadline)
+{
+    bool debugging = false;
+    g_NeedsAttention = true;
+    for (int count = 1; count <= budget; ++count) {
+        if (g_NeedsAttention) {
+            g_NeedsAttention = false;
+            debugging = IsDebuggerActive();
+            if (IsInProgram(g_CurrentLineIndex))
+                RunPendingInterrupt();
+        }
+
+        const int index = g_CurrentLineIndex;
+        if (!IsInProgram(index))
+            return EndRun("Program finished");
+        if (debugging && PausesBeforeStatement())
+            return;
+        if (!ExecuteCurrentStatement() || (debugging && PausesAfterStatement(index)))
+            return;
+
+        if (g_NeedsAttention || count % kStatementsBetweenClockReads == 0) {
+            if (g_DebugPaused || platform::ElapsedMilliseconds() >= deadline)
+                return;
+            if (count % kStatementsBetweenStopKeyTests == 0 && CheckStopKeys())
+                return;
+        }
+    }
+}
+
+void WakeIfDue(int64_t now)
+{
+    if (now >= g_PauseWake)
+        g_RunState = RunState::Running;
+    else
+        RunPendingInterrupt();
+}
+
+} // namespace
+
+void RunInterpreterSlice()
+{
+    if (IsStatementExecuting())
+        return;
+    const StatementExecution execution;
+    ServiceBackground();
+    if (g_DebugPaused || !IsRunActive())
+        return;
+
+    const int64_t now = platform::ElapsedMilliseconds();
+    ClearInterpreterError();
+    if (g_RunState == RunState::Sleeping)
+        WakeIfDue(now);
+    if (g_RunState != RunState::Running || (g_TraceMode && now < g_next_trace_time))
+        return;
+    if (g_TraceMode)
+        g_next_trace_time = now + kTraceIntervalMs;
+
+    NoteEventsHandled(now);
+    RebuildRoutineBreakpointMap();
+    RunStatements(g_TraceMode ? 1 : kStatementsPerSlice, now + kSliceMs);
+}
+
+} // namespace host

@@ -1,0 +1,246 @@
+// Statements that write a variable, or part of one.
+#include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/parser.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/pending/data.h"
+#include "platform/clock.h"
+
+namespace host {
+namespace {
+
+// Takes the text.
+void Store(const VariableRef& target, Operand value, std::u16string& text)
+{
+    SimVar* variable = ErrorPending() ? nullptr : target.Get();
+    if (!variable)
+        return;
+    if (variable->is_const)
+        SetInterpreterError(kCannotChangeConstant);
+    else if (variable->IsString() != value.IsString())
+        SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
+    else if (value.IsInteger())
+        variable->SetInteger(value.integer);
+    else if (value.IsString())
+        variable->text.swap(text);
+    else
+        variable->SetNumber(value.number);
+}
+
+// target = expression. The target, with its indexes, is settled before the expression is looked at.
+class Assignment final : public Statement {
+public:
+    explicit Assignment(std::unique_ptr<Target> (Parser::*parse_target)())
+        : start_(SourcePosition::Here()), structure_(InternKey(ScanName() + "{}"))
+    {
+        start_.ResumeScan();
+        Parser parser;
+        target_ = (parser.*parse_target)();
+        value_ = AcceptText("=") ? parser.ParseFinalExpression() : MakeFailure("Expected =");
+    }
+
+    void Run() const override
+    {
+        if (FindVariable(structure_) && AssignStructure())
+            return;
+        const VariableRef target = target_->Resolve();
+        if (!target)
+            return;
+        std::u16string text;
+        Store(target, value_->Evaluate(text), text);
+    }
+
+private:
+    bool AssignStructure() const
+    {
+        start_.ResumeScan();
+        return AssignStructValue();
+    }
+
+    SourcePosition start_;
+    const Symbol& structure_;
+    std::unique_ptr<Target> target_;
+    ExpressionPtr value_;
+};
+
+// TIMER = milliseconds
+class TimerAssignment final : public Statement {
+public:
+    void Run() const override
+    {
+        InterpValue value;
+        value_->EvaluateInto(value);
+        if (ExpectNumberValue(value))
+            g_RunStartTime = WrappingSubtract(platform::ElapsedMilliseconds(), RoundHalfAway(value.number));
+    }
+
+private:
+    ExpressionPtr value_ = Parser().ParseFinalExpression();
+};
+
+StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target)())
+{
+    const size_t start = g_StatementText.position;
+    if (AcceptKeyword("TIMER") && AcceptText("="))
+        return std::make_unique<TimerAssignment>();
+    g_StatementText.position = start;
+    return std::make_unique<Assignment>(parse_target);
+}
+
+// INC | CAT variable [, amount]
+class Increment final : public Statement {
+public:
+    Increment()
+    {
+        Parser parser;
+        target_ = parser.ParseTarget();
+        has_amount_ = AcceptText(",");
+        if (has_amount_)
+            amount_ = parser.ParseFinalExpression();
+        else
+            amount_ = AtStatementEnd() ? MakeNumberLiteral(Operand::Integer(1)) : MakeFailure(SyntaxErrorHere());
+    }
+
+    void Run() const override
+    {
+        const VariableRef target = target_->Resolve();
+        if (!Require(has_amount_ || !target.IsString(), "INC on a string needs a value"))
+            return;
+        std::u16string text;
+        const Operand amount = amount_->Evaluate(text);
+        SimVar* variable = ErrorPending() ? nullptr : target.Get();
+        if (!variable)
+            return;
+
+        if (variable->IsString() != amount.IsString())
+            SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
+        else if (variable->is_const)
+            SetInterpreterError(kCannotChangeConstant);
+        else if (variable->IsInteger() && amount.IsInteger())
+            variable->integer = WrappingAdd(variable->integer, amount.integer);
+        else if (!variable->IsString())
+            variable->SetNumber(variable->AsNumber() + amount.AsNumber());
+        else if (CheckAllocation(variable->text.size() + text.size(), sizeof(char16_t)))
+            variable->text += text;
+    }
+
+private:
+    std::unique_ptr<Target> target_;
+    ExpressionPtr amount_;
+    bool has_amount_;
+};
+
+// What follows the target of MID$( ) =, BYTE( ) = and the like: , position [, count]) = value
+struct PartAssignment {
+    int64_t position = 0;
+    std::optional<int64_t> count;
+    InterpValue value;
+};
+
+PartAssignment ScanPartAssignment(bool takes_count)
+{
+    PartAssignment part;
+    ExpectText(",");
+    part.position = EvalInteger();
+    if (takes_count && AcceptText(","))
+        part.count = EvalInteger();
+    ExpectText(")");
+    ExpectText("=");
+    EvalExpression(part.value);
+    ExpectStatementEnd();
+    return part;
+}
+
+VariableRef ScanPartTarget(bool wants_string, std::string_view mismatch)
+{
+    ExpectText("(");
+    const VariableRef target = ScanVariableForWrite();
+    Require(target.IsString() == wants_string, mismatch);
+    return target;
+}
+
+// The value goes in whole, so the length changes when it differs from the count.
+bool ReplacePart(std::u16string& text, const PartAssignment& part, std::string_view word)
+{
+    const int64_t start = part.position;
+    if (start < 1 || start > std::ssize(text) + 1)
+        SetInterpreterError(std::string(word) + ": start " + std::to_string(start) + " is outside the string");
+    if (!CheckAllocation(text.size() + part.value.text.size(), sizeof(char16_t)))
+        return false;
+    text.replace(start - 1, std::max<int64_t>(part.count.value_or(part.value.text.size()), 0), part.value.text);
+    return true;
+}
+
+// nullptr, with an error raised, when the variable has gone or is a constant.
+SimVar* Writable(const VariableRef& target)
+{
+    SimVar* variable = target.Get();
+    return variable && Require(!variable->is_const, kCannotChangeConstant) ? variable : nullptr;
+}
+
+} // namespace
+
+StatementPtr CompileLet()
+{
+    return CompileAnyAssignment(&Parser::ParseTarget);
+}
+
+StatementPtr CompileAssignment()
+{
+    return CompileAnyAssignment(&Parser::ParseUnreservedTarget);
+}
+
+StatementPtr CompileInc()
+{
+    return std::make_unique<Increment>();
+}
+
+// MID$(variable$, start [, count]) = text
+void StmtMidAssign()
+{
+    const VariableRef target = ScanPartTarget(true, "MID$( ) = needs a string variable");
+    const PartAssignment part = ScanPartAssignment(true);
+    if (SimVar* variable = ExpectStringValue(part.value) ? Writable(target) : nullptr)
+        ReplacePart(variable->text, part, "MID$");
+}
+
+// LMID(long%(), start [, count]) = text
+void StmtLmidAssign()
+{
+    const ArrayRef array = ExpectText("(") ? CheckLongStringArray() : ArrayRef();
+    const PartAssignment part = ScanPartAssignment(true);
+    if (!ExpectStringValue(part.value))
+        return;
+    std::u16string text = GetLongStringText(array);
+    if (ReplacePart(text, part, "LMID"))
+        StoreLongString(array, text);
+}
+
+// BYTE(variable$, position) = code
+void StmtByteAssign()
+{
+    const VariableRef target = ScanPartTarget(true, "BYTE( ) = needs a string variable");
+    const PartAssignment part = ScanPartAssignment(false);
+    SimVar* variable = ExpectNumberValue(part.value) ? Writable(target) : nullptr;
+    if (!variable)
+        return;
+    if (part.position < 1 || part.position > std::ssize(variable->text))
+        return SetInterpreterError("BYTE: byte " + std::to_string(part.position) + " is outside the string");
+    if (Require(part.value.number >= 0 && part.value.number <= 255, "BYTE: the value must be 0 to 255"))
+        variable->text[part.position - 1] = static_cast<char16_t>(ValueToInteger(part.value));
+}
+
+// BIT(variable, bit) = value
+void StmtBitAssign()
+{
+    const VariableRef target = ScanPartTarget(false, "BIT( ) = needs an integer variable");
+    const PartAssignment part = ScanPartAssignment(false);
+    if (!ExpectNumberValue(part.value) ||
+        !Require(part.position >= 0 && part.position <= 63, "BIT: the bit must be 0 to 63"))
+        return;
+    if (SimVar* variable = Writable(target))
+        variable->SetInteger(WithBit(variable->AsInteger(), part.position, part.value.number != 0));
+}
+
+} // namespace host

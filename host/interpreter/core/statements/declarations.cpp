@@ -1,0 +1,219 @@
+// Statements that create, reshape and remove whole variables.
+#include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/arrays.h"
+#include "host/interpreter/core/variables/statics.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/pending/data.h"
+
+namespace host {
+namespace {
+
+// One name of a DIM, LOCAL or CONST list.
+struct Declaration {
+    std::string name;
+    ValueType type;
+    ArrayShape shape; // of no dimensions for a scalar
+};
+
+// name [(bounds)]
+Declaration ScanDeclaredName(std::optional<ValueType> list_type)
+{
+    Declaration declaration{ScanName()};
+    declaration.type = list_type.value_or(TypeFromNameSuffix(declaration.name));
+    if (Require(!declaration.name.empty(), "Variable name expected") && AcceptText("("))
+        declaration.shape = ScanArrayBounds();
+    return declaration;
+}
+
+// [AS type] [LENGTH n]. Strings have no fixed length here, so n is only evaluated.
+void ScanTypeClause(Declaration& declaration)
+{
+    declaration.type = ScanAsType().value_or(declaration.type);
+    if (AcceptKeyword("LENGTH"))
+        EvalNumber();
+}
+
+// (value [, value ...]), the first index varying fastest
+void ScanInitialValues(const ArrayRef& array)
+{
+    const int64_t count = array.Count();
+    const std::string what = " values for " + array.Name() + "() (it has " + std::to_string(count) + " elements)";
+    int64_t given = 0;
+    ExpectText("(", "Expected ( before the list of values");
+    do {
+        const InterpValue value = EvalExpression();
+        if (given == count)
+            SetInterpreterError("Too many" + what);
+        if (!ErrorPending())
+            array.Set(given++, value);
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectText(")");
+    Require(given == count, "Not enough" + what);
+}
+
+void DeclareOneArray(int level, const Declaration& declaration)
+{
+    Variable* array = DeclareArray(level, declaration.name + "()", declaration.type, declaration.shape);
+    if (array && AcceptText("="))
+        ScanInitialValues(ArrayRef(*array));
+}
+
+// The initial value comes first, so that it can use a global of the same name.
+void DeclareOneScalar(int level, const Declaration& declaration)
+{
+    const std::optional<InterpValue> value = AcceptText("=") ? std::optional(EvalExpression()) : std::nullopt;
+    Variable* variable = ErrorPending() ? nullptr : DeclareVariable(level, declaration.name, declaration.type);
+    if (variable && value)
+        AssignVariable(variable->value, *value);
+}
+
+// [type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
+void DeclareList(int level)
+{
+    const std::optional<ValueType> list_type = AcceptTypeWord();
+    do {
+        Declaration declaration = ScanDeclaredName(list_type);
+        if (ErrorPending() || DeclareStructVariable(level, declaration.name, declaration.shape))
+            continue;
+        ScanTypeClause(declaration);
+        if (!ErrorPending())
+            (declaration.shape.dims > 0 ? DeclareOneArray : DeclareOneScalar)(level, declaration);
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectStatementEnd();
+}
+
+// Without a suffix a constant is a string or a float, according to its value.
+void DeclareConstant()
+{
+    Declaration declaration = ScanDeclaredName(std::nullopt);
+    Require(!IsReservedWord(declaration.name), "Invalid syntax");
+    ScanTypeClause(declaration);
+    if (!Require(declaration.shape.dims == 0 && AcceptText("="), "Expected CONST name = value"))
+        return;
+    const InterpValue value = EvalExpression();
+    if (!IsTypeSuffix(declaration.name.back()))
+        declaration.type = value.IsString() ? ValueType::String : ValueType::Float;
+    if (Variable* constant = ErrorPending() ? nullptr : DeclareVariable(0, declaration.name, declaration.type)) {
+        AssignVariable(constant->value, value);
+        constant->value.is_const = !ErrorPending();
+    }
+}
+
+// The names that the rest of the statement declares. Nothing is read or evaluated.
+std::vector<std::string> ListDeclaredNames()
+{
+    std::vector<std::string> names;
+    for (const std::u16string& item : SplitTopLevelArgs(GetRestOfStatement())) {
+        const ScannerGuard guard(item);
+        AcceptTypeWord();
+        names.push_back(ScanName());
+    }
+    return names;
+}
+
+// Removes the scalar, the array and the structure of that name. False when the level has none of them.
+bool EraseFromLevel(int level, const std::string& name)
+{
+    const bool is_structure = FindVariableInScope(level, name + "{}") != nullptr;
+    std::vector<Variable*> doomed;
+    for (Variable* variable : g_ScopeTable[level].variables) {
+        const std::string& key = variable->Key();
+        if (NameBeforeParen(key) == name || (is_structure && (key == name + "{}" || key.starts_with(name + "."))))
+            doomed.push_back(variable);
+    }
+    for (Variable* variable : doomed)
+        RemoveVariable(*variable);
+    return !doomed.empty();
+}
+
+void EraseOne()
+{
+    const std::string name = ScanName();
+    if (!Require(!name.empty(), "ERASE: variable name expected") ||
+        (AcceptText("(") && !ExpectText(")", "ERASE takes whole arrays, e.g. dat()")))
+        return;
+    if (!EraseFromLevel(g_ScopeLevel, name) && !EraseFromLevel(0, name))
+        SetInterpreterError("ERASE: cannot find " + name);
+}
+
+void RedimOne(bool preserve)
+{
+    const std::string name = ScanName();
+    if (!Require(!name.empty() && AcceptText("("), "Expected array(dimensions)"))
+        return;
+    const ArrayShape shape = ScanArrayBounds();
+    Variable* variable = FindVariable(name + "()");
+    if (!Require(variable != nullptr, "Array " + name + " is not declared (DIM it first)"))
+        return;
+
+    const ArrayShape& old = variable->Shape();
+    Require(shape.dims == old.dims, "REDIM cannot change the number of dimensions of " + name + "()");
+    Require(shape.FirstExtent() > 0 && shape.SecondExtent() > 0, "Dimensions out of bounds");
+    Require(!preserve || shape.dims == 1 || shape.d1 == old.d1, "With PRESERVE only the last dimension can change");
+    if (!Require(shape.IsAddressable(), kNotEnoughMemory))
+        return;
+    if (preserve)
+        variable->array.Reshape(shape);
+    else
+        variable->array = SimArray(variable->value.type, shape);
+}
+
+} // namespace
+
+// DIM declares globals, also inside a routine.
+void StmtDim()
+{
+    DeclareList(0);
+}
+
+void StmtLocal()
+{
+    if (Require(g_ScopeLevel > 0, "Invalid here"))
+        DeclareList(g_ScopeLevel);
+}
+
+// CONST name = value [, name = value ...]
+void StmtConst()
+{
+    do {
+        DeclareConstant();
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectStatementEnd();
+}
+
+// As LOCAL at the routine's first call; later calls get the variables back as they were left.
+void StmtStatic()
+{
+    if (Require(g_ScopeLevel > 0, "STATIC can only be used inside a SUB or FUNCTION") &&
+        !RestoreStaticVariables(ListDeclaredNames()))
+        DeclareList(g_ScopeLevel);
+}
+
+// ERASE name [()] [, ...]
+void StmtErase()
+{
+    do {
+        EraseOne();
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectStatementEnd();
+}
+
+void StmtClear()
+{
+    if (ExpectStatementEnd() && Require(g_ScopeLevel == 0, "CLEAR cannot be used inside a SUB or FUNCTION"))
+        ClearVariables();
+}
+
+// REDIM [PRESERVE] name(bounds) [, ...]
+void StmtRedim()
+{
+    const bool preserve = AcceptKeyword("PRESERVE");
+    do {
+        RedimOne(preserve);
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectStatementEnd();
+}
+
+} // namespace host

@@ -1,0 +1,241 @@
+// DO, WHILE and FOR loops, with EXIT and CONTINUE.
+#include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/parser.h"
+#include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/variables.h"
+
+namespace host {
+namespace {
+
+constexpr size_t kMaxOpenForLoops = 65;
+constexpr std::string_view kNextWithoutFor = "NEXT without FOR";
+
+// Either end of a DO or WHILE loop. The opener jumps past the closer when the loop is not to go on,
+// and the closer jumps back to the opener when it is.
+class LoopEnd final : public Statement {
+public:
+    enum class Role { Opener, Closer };
+
+    LoopEnd(std::string_view keyword, Role role) : keyword_(keyword), role_(role) {}
+
+    void ReadCondition(bool goes_on_when)
+    {
+        condition_.emplace(GetRestOfStatement());
+        goes_on_when_ = goes_on_when;
+    }
+
+    // [WHILE condition | UNTIL condition]
+    void ReadClause()
+    {
+        if (AcceptKeyword("WHILE"))
+            ReadCondition(true);
+        else if (AcceptKeyword("UNTIL"))
+            ReadCondition(false);
+        else
+            has_bad_clause_ = !AtStatementEnd();
+    }
+
+    void Run() const override
+    {
+        if (g_Flow.inline_mode || has_bad_clause_)
+            return Refuse();
+        const bool goes_on = !condition_ || condition_->IsTrue() == goes_on_when_;
+        if (ErrorPending())
+            return;
+        if (role_ == Role::Closer && goes_on)
+            JumpTo(CurrentLine().link);
+        else if (role_ == Role::Opener && !goes_on)
+            JumpTo(CurrentLine().link + 1);
+    }
+
+private:
+    void Refuse() const
+    {
+        if (!RefuseInSingleLineIf(keyword_))
+            SetInterpreterError("Expected WHILE or UNTIL after " + std::string(keyword_));
+    }
+
+    std::string_view keyword_;
+    Role role_;
+    std::optional<Condition> condition_;
+    bool goes_on_when_ = true;
+    bool has_bad_clause_ = false;
+};
+
+bool IsWithinLimit(double value, const ForRecord& loop)
+{
+    return loop.step < 0 ? value >= loop.limit : value <= loop.limit;
+}
+
+// The number of open loops up to and including the variable's; 0 when the running routine has none with it.
+size_t DepthOfLoop(const VariableRef& variable)
+{
+    for (size_t depth = g_Flow.for_stack.size(); depth > ForStackFloor(); --depth) {
+        if (g_Flow.for_stack[depth - 1].variable == variable)
+            return depth;
+    }
+    return 0;
+}
+
+// NEXT [variable]
+class Next final : public Statement {
+public:
+    Next()
+    {
+        if (!AtStatementEnd())
+            variable_ = Parser().ParseTarget();
+        if (!AtStatementEnd())
+            syntax_error_ = SyntaxErrorHere();
+    }
+
+    void Run() const override
+    {
+        if (RefuseInSingleLineIf("NEXT") || !Require(g_Flow.for_stack.size() > ForStackFloor(), kNextWithoutFor) ||
+            (variable_ && !DropInnerLoops()))
+            return;
+        const ForRecord& loop = g_Flow.for_stack.back();
+        SimVar* counter = loop.variable.Get();
+        if (!counter)
+            return;
+        counter->SetNumber(counter->AsNumber() + loop.step);
+        if (IsWithinLimit(counter->AsNumber(), loop))
+            JumpTo(loop.body_line);
+        else
+            g_Flow.for_stack.pop_back();
+    }
+
+private:
+    bool DropInnerLoops() const
+    {
+        const VariableRef variable = variable_->Resolve();
+        if (!Require(syntax_error_.empty(), syntax_error_))
+            return false;
+        const size_t depth = DepthOfLoop(variable);
+        if (depth > 0)
+            TruncateForStack(depth);
+        return Require(depth > 0, kNextWithoutFor);
+    }
+
+    std::unique_ptr<Target> variable_;
+    std::string syntax_error_;
+};
+
+// Jumps to the loop's closing statement, or past it.
+bool JumpToLoopEnd(int opener, int beyond, std::string_view outside)
+{
+    if (!Require(opener != 0, outside))
+        return false;
+    JumpTo(ProgramLineAt(opener).link + beyond);
+    return true;
+}
+
+void ExitDo()
+{
+    JumpToLoopEnd(CurrentLine().enclosing_do, 1, "EXIT DO outside a DO loop");
+}
+
+void ExitFor()
+{
+    if (JumpToLoopEnd(CurrentLine().enclosing_for, 1, "EXIT FOR outside a FOR loop") &&
+        g_Flow.for_stack.size() > ForStackFloor())
+        g_Flow.for_stack.pop_back();
+}
+
+void ContinueDo()
+{
+    JumpToLoopEnd(CurrentLine().enclosing_do, 0, "CONTINUE DO outside a DO loop");
+}
+
+void ContinueFor()
+{
+    JumpToLoopEnd(CurrentLine().enclosing_for, 0, "CONTINUE FOR outside a FOR loop");
+}
+
+StatementPtr CompileDoOrLoop(std::string_view keyword, LoopEnd::Role role)
+{
+    auto statement = std::make_unique<LoopEnd>(keyword, role);
+    statement->ReadClause();
+    return statement;
+}
+
+} // namespace
+
+StatementPtr CompileDo()
+{
+    return CompileDoOrLoop("DO", LoopEnd::Role::Opener);
+}
+
+StatementPtr CompileLoop()
+{
+    return CompileDoOrLoop("LOOP", LoopEnd::Role::Closer);
+}
+
+StatementPtr CompileWhile()
+{
+    auto statement = std::make_unique<LoopEnd>("WHILE", LoopEnd::Role::Opener);
+    statement->ReadCondition(true);
+    return statement;
+}
+
+StatementPtr CompileWend()
+{
+    return std::make_unique<LoopEnd>("WEND", LoopEnd::Role::Closer);
+}
+
+// FOR variable = start TO limit [STEP step]
+void StmtFor()
+{
+    if (RefuseInSingleLineIf("FOR"))
+        return;
+    ForRecord loop{.variable = ScanVariableForWrite(), .body_line = g_CurrentLineIndex + 1};
+    Require(!loop.variable.IsString(), "FOR needs a numeric variable");
+    ExpectText("=");
+    const double start = EvalNumber();
+    ExpectKeyword("TO", "Expected TO");
+    loop.limit = EvalNumber();
+    loop.step = AcceptKeyword("STEP") ? EvalNumber() : 1;
+    ExpectStatementEnd();
+    AssignVariable(loop.variable, FloatValue(start));
+    if (ErrorPending())
+        return;
+
+    // A loop that was left by a jump and is entered again takes its own place, and that of the loops inside it.
+    if (const size_t depth = DepthOfLoop(loop.variable))
+        TruncateForStack(depth - 1);
+    if (!IsWithinLimit(loop.variable.Read()->AsNumber(), loop))
+        JumpTo(CurrentLine().link + 1);
+    else if (Require(g_Flow.for_stack.size() < kMaxOpenForLoops, "FOR loops nested too deeply"))
+        g_Flow.for_stack.push_back(loop);
+}
+
+StatementPtr CompileNext()
+{
+    return std::make_unique<Next>();
+}
+
+// EXIT DO | FOR | SUB | FUNCTION
+StatementPtr CompileExit()
+{
+    const std::string what = ToUpperName(GetRestOfStatement());
+    if (what == "DO")
+        return MakeAction<ExitDo>();
+    if (what == "FOR")
+        return MakeAction<ExitFor>();
+    if (what == "SUB" || what == "FUNCTION")
+        return MakeAction<StmtEndSub>();
+    return MakeRefusal("Use EXIT DO, EXIT FOR, EXIT SUB or EXIT FUNCTION");
+}
+
+// CONTINUE DO | FOR
+StatementPtr CompileContinue()
+{
+    const std::string what = ToUpperName(GetRestOfStatement());
+    if (what == "DO")
+        return MakeAction<ContinueDo>();
+    if (what == "FOR")
+        return MakeAction<ContinueFor>();
+    return MakeRefusal("Use CONTINUE DO or CONTINUE FOR");
+}
+
+} // namespace host

@@ -1,0 +1,76 @@
+// READ and RESTORE. An item is evaluated when it is read, so it may be any expression.
+#include "common/text/encoding.h"
+#include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/formatting.h"
+#include "host/interpreter/core/program/data_items.h"
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/interpreter/functions/function_table.h"
+
+namespace host {
+namespace {
+
+// A name that means nothing would be read as 0, but in DATA it is a word.
+bool IsBareWord(std::u16string_view item)
+{
+    if (NameLength(item) != item.size())
+        return false;
+    const std::string name = ToUpperName(item);
+    return !FindVariable(name) && !IsFunctionName(name) && !FindBuiltinFunction(name) && !name.starts_with("KX.");
+}
+
+// What is no expression is taken as text.
+InterpValue EvaluateItem(const std::u16string& item)
+{
+    if (IsBareWord(item))
+        return StringValue(item);
+
+    const int level = g_ScopeLevel;
+    const ScannerGuard guard(item);
+    InterpValue value = EvalExpression();
+    if (ExpectStatementEnd() || !CheckRunGoesOn())
+        return value;
+    ClearInterpreterError();
+    AbandonCallsAbove(level);
+    return StringValue(item);
+}
+
+void ReadOne()
+{
+    const VariableRef variable = ScanVariableForWrite();
+    if (!Require(g_DataPointer < g_DataItems.size(), "No more DATA to READ"))
+        return;
+    InterpValue value = EvaluateItem(std::u16string(g_DataItems[g_DataPointer++].text));
+    if (variable.IsString() && !value.IsString())
+        SetValueString(value, PrintTextOfValue(value));
+    else if (!variable.IsString() && value.IsString())
+        SetInterpreterError("READ: \"" + common::ToUtf8(value.text) + "\" is not a number");
+    AssignVariable(variable, value);
+}
+
+} // namespace
+
+// READ variable [, variable ...]
+void StmtRead()
+{
+    do {
+        ReadOne();
+    } while (!ErrorPending() && AcceptText(","));
+    ExpectStatementEnd();
+}
+
+// RESTORE [label | line number]
+void StmtRestore()
+{
+    const std::string target = ToUpperName(GetRestOfStatement());
+    if (target.empty())
+        g_DataPointer = 0;
+    else if (const auto label = g_Labels.find(target); label != g_Labels.end())
+        g_DataPointer = FindDataItem(label->second);
+    else
+        SetInterpreterError("RESTORE: label or line " + target + " not found");
+}
+
+} // namespace host

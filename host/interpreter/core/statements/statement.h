@@ -1,0 +1,62 @@
+// The form in which a statement is kept between its executions. Most are just their handler and the place where their
+// arguments start; those that loops are made of are trees of their own.
+#pragma once
+
+#include "host/interpreter/core/expressions/expression.h"
+
+namespace host {
+
+class Source;
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void Run() const = 0;
+};
+
+using StatementPtr = std::unique_ptr<Statement>;
+
+// A statement that has no arguments to read.
+template <void (*Action)()>
+StatementPtr MakeAction()
+{
+    class Simple final : public Statement {
+        void Run() const override { Action(); }
+    };
+    return std::make_unique<Simple>();
+}
+
+// Raises the message when it runs.
+StatementPtr MakeRefusal(std::string message);
+
+// A numeric expression that is true when it is not 0.
+class Condition {
+public:
+    // The whole of the text.
+    explicit Condition(std::u16string_view text);
+
+    // False after an error.
+    bool IsTrue() const
+    {
+        std::u16string text;
+        const Operand value = expression_->Evaluate(text);
+        if (value.IsString())
+            SetInterpreterError(kExpectedNumber);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+    }
+
+private:
+    std::shared_ptr<Source> source_;
+    ExpressionPtr expression_;
+};
+
+// Reads the word that decides what the statement is: "?" is PRINT, and ELSE IF, END IF and END SELECT are single words.
+std::string ScanStatementKeyword();
+
+// Runs the text as one statement, parsing it the first time.
+void RunSource(Source& source);
+
+// Runs statements with colons between them inside the current record.
+void ExecuteInlineStatements(std::u16string_view text);
+
+} // namespace host

@@ -1,0 +1,163 @@
+#include "host/interpreter/core/variables/scopes.h"
+
+#include "host/interpreter/core/errors.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace host {
+namespace {
+
+// Each key is a view of its own symbol's.
+std::unordered_map<std::string_view, std::unique_ptr<Symbol>> g_symbols;
+
+// Records are never freed, only used again, so that a stale VariableRef can still read the serial number.
+std::deque<Variable> g_records;
+std::vector<Variable*> g_free_records;
+
+const Symbol* FindSymbol(std::string_view key)
+{
+    const auto found = g_symbols.find(key);
+    return found == g_symbols.end() ? nullptr : found->second.get();
+}
+
+// The pointer that leads to the symbol's variable of that level, or to where one would go.
+Variable*& LinkFor(Symbol& symbol, int level)
+{
+    if (level == 0)
+        return symbol.global;
+    Variable** link = &symbol.innermost;
+    while (*link && (*link)->level > level)
+        link = &(*link)->outer;
+    return *link;
+}
+
+void Release(Variable& variable)
+{
+    LinkFor(*variable.symbol, variable.level) = variable.outer;
+    ++variable.serial;
+    if (variable.Shape().dims != 0)
+        variable.array = {};
+    if (!variable.value.text.empty())
+        std::u16string().swap(variable.value.text);
+    g_free_records.push_back(&variable);
+}
+
+} // namespace
+
+Symbol& InternKey(std::string_view key)
+{
+    if (const auto found = g_symbols.find(key); found != g_symbols.end())
+        return *found->second;
+    auto symbol = std::make_unique<Symbol>(Symbol{std::string(key)});
+    const std::string_view own_key = symbol->key;
+    return *g_symbols.emplace(own_key, std::move(symbol)).first->second;
+}
+
+std::string VariableRef::Key() const
+{
+    if (!Owner())
+        return {};
+    const std::string& key = owner_->Key();
+    return is_element_ ? key.substr(0, key.find('(')) + owner_->Shape().Subscript(index_) : key;
+}
+
+void VariableRef::ReportGone()
+{
+    SetInterpreterError("The variable no longer exists");
+}
+
+Variable* FindVariable(std::string_view key)
+{
+    const Symbol* symbol = FindSymbol(key);
+    return symbol ? FindVariable(*symbol) : nullptr;
+}
+
+Variable* FindVariableInScope(int level, const Symbol& symbol)
+{
+    Variable* variable = level == 0 ? symbol.global : symbol.innermost;
+    while (variable && variable->level > level)
+        variable = variable->outer;
+    return variable && variable->level == level ? variable : nullptr;
+}
+
+Variable* FindVariableInScope(int level, std::string_view key)
+{
+    const Symbol* symbol = FindSymbol(key);
+    return symbol ? FindVariableInScope(level, *symbol) : nullptr;
+}
+
+int FindVariableScope(std::string_view key)
+{
+    const Variable* variable = FindVariable(key);
+    return variable ? variable->level : -1;
+}
+
+Variable& AddVariable(int level, Symbol& symbol, ValueType type)
+{
+    if (g_free_records.empty())
+        g_free_records.push_back(&g_records.emplace_back());
+    Variable& variable = *g_free_records.back();
+    g_ScopeTable[level].variables.push_back(&variable);
+    g_free_records.pop_back();
+
+    variable.symbol = &symbol;
+    variable.level = level;
+    variable.predeclared = false;
+    variable.last_used.reset();
+    variable.value.type = type;
+    variable.value.is_const = false;
+    variable.value.SetInteger(0);
+
+    Variable*& link = LinkFor(symbol, level);
+    variable.outer = link;
+    link = &variable;
+    return variable;
+}
+
+void RemoveVariable(Variable& variable)
+{
+    std::erase(g_ScopeTable[variable.level].variables, &variable);
+    Release(variable);
+}
+
+void ClearScope(int level)
+{
+    ScopeRecord& scope = g_ScopeTable[level];
+    for (Variable* variable : scope.variables)
+        Release(*variable);
+    scope.variables.clear();
+    scope.bindings.clear();
+    scope.static_names.clear();
+    scope.rest_of_line.clear();
+}
+
+void CloseScopesAbove(int level)
+{
+    for (; g_ScopeLevel > level; --g_ScopeLevel)
+        ClearScope(g_ScopeLevel);
+}
+
+VariableCopy CopyVariable(const Variable& variable)
+{
+    return {variable.symbol, variable.value, variable.array};
+}
+
+Variable& RestoreVariable(int level, const VariableCopy& copy)
+{
+    Variable* existing = FindVariableInScope(level, *copy.symbol);
+    Variable& variable = existing ? *existing : AddVariable(level, *copy.symbol, copy.value.type);
+    variable.value = copy.value;
+    variable.array = copy.array;
+    return variable;
+}
+
+int64_t CountScopeEntries(int level)
+{
+    int64_t count = 0;
+    for (const Variable* variable : g_ScopeTable[level].variables)
+        count += 1 + variable->array.CountExistingElements();
+    return count;
+}
+
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/interpreter/core/program/preparation.h"
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/variables/arrays.h"
+#include "host/interpreter/functions/function_table.h"
+#include "host/pending/not_built.h"
+
+// clang-format off
+namespace host {
+
+inline void StmtStruct() { NotBuiltYet(); }
+inline void StmtLongString() { NotBuiltYet(); }
+inline void StmtPoke() { NotBuiltYet(); }
+inline void StmtMemory() { NotBuiltYet(); }
+inline void StmtSettick() { NotBuiltYet(); }
+inline void StmtDateAssign() { NotBuiltYet(); }
+inline void StmtTimeAssign() { NotBuiltYet(); }
+inline void FnBin2Str(InterpValue&) { NotBuiltYet(); }
+inline void FnStr2Bin(InterpValue&) { NotBuiltYet(); }
+inline void FnBound(InterpValue&) { NotBuiltYet(); }
+inline void FnLlen(InterpValue&) { NotBuiltYet(); }
+inline void FnLgetbyte(InterpValue&) { NotBuiltYet(); }
+inline void FnLgetstr(InterpValue&) { NotBuiltYet(); }
+inline void FnLinstr(InterpValue&) { NotBuiltYet(); }
+inline void FnLcompare(InterpValue&) { NotBuiltYet(); }
+inline void FnLinput(InterpValue&) { NotBuiltYet(); }
+inline void FnJson(InterpValue&) { NotBuiltYet(); }
+inline void FnStruct(InterpValue&) { NotBuiltYet(); }
+inline void FnPeek(InterpValue&) { NotBuiltYet(); }
+inline void FnFlag(InterpValue&) { NotBuiltYet(); }
+inline void FnVaraddr(InterpValue&) { NotBuiltYet(); }
+inline void FnDate(const Arguments&, InterpValue&) { NotBuiltYet(); }
+inline void FnTime(const Arguments&, InterpValue&) { NotBuiltYet(); }
+inline void FnDatetime(const Arguments&, InterpValue&) { NotBuiltYet(); }
+inline void FnEpoch(const Arguments&, InterpValue&) { NotBuiltYet(); }
+inline void FnDay(const Arguments&, InterpValue&) { NotBuiltYet(); }
+inline void FnKxInfo(InterpValue&) { NotBuiltYet(); }
+inline void FnTouch(InterpValue&) { NotBuiltYet(); }
+inline void StmtBoardOption() { NotBuiltYet(); }
+inline ScanningFunction FindSystemValue(std::string_view name) { return name.starts_with("KX.") ? FnKxInfo : nullptr; }
+inline void ClearStructureTypes() {}
+inline int FindEndType(int index) { return index; }
+inline bool DefineStructureType(int index, int) { ReportPrescanError(index, "Not built yet"); return false; }
+inline bool IsStructureType(std::string_view) { return false; }
+inline bool DeclareStructVariable(int, const std::string&, const ArrayShape&) { return false; }
+inline bool AssignStructValue() { return false; }
+inline VariableRef StructElementMember(const std::string&) { NotBuiltYet(); return {}; }
+inline std::optional<StructRef> ScanStructArgument() { return {}; }
+inline void BindStructArgument(int, const Parameter&, const CallArgument*, const std::string&, size_t) { NotBuiltYet(); }
+inline ArrayRef CheckLongStringArray() { NotBuiltYet(); return {}; }
+inline std::u16string GetLongStringText(const ArrayRef&) { return {}; }
+inline void StoreLongString(const ArrayRef&, std::u16string_view) { NotBuiltYet(); }
+
+} // namespace host

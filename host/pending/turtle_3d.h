@@ -1,0 +1,14 @@
+#pragma once
+
+#include "host/pending/not_built.h"
+
+// clang-format off
+namespace host {
+
+inline void StmtTurtle() { NotBuiltYet(); }
+inline void StmtDraw3d() { NotBuiltYet(); }
+inline void StmtRay() { NotBuiltYet(); }
+inline void FnDraw3d(InterpValue&) { NotBuiltYet(); }
+inline void FnRay(InterpValue&) { NotBuiltYet(); }
+
+} // namespace host

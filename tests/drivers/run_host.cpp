@@ -1,0 +1,84 @@
+// Runs a program on the host interpreter with no display, and prints the console and then the status that ended the
+// run. INPUT is answered from the lines of standard input; the run is stopped when they are used up.
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/devices/models/drive_folders.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "tests/support/build_info.h"
+#include "tests/support/host/headless_host.h"
+
+#include <iostream>
+
+namespace {
+
+constexpr int kProgramFailed = 1;
+constexpr int kCannotRun = 2;
+
+struct Options {
+    std::string board{test::kDefaultBoard};
+    std::string drive_a;
+    std::string file;
+};
+
+Options ParseOptions(std::span<char*> arguments)
+{
+    Options options;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
+        if (argument == "--board" && has_value)
+            options.board = arguments[++i];
+        else if (argument == "--drive-a" && has_value)
+            options.drive_a = arguments[++i];
+        else if (!argument.starts_with("--") && options.file.empty())
+            options.file = argument;
+        else
+            return {};
+    }
+    return options;
+}
+
+std::optional<std::string> ReadAnswer()
+{
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        host::EndRunIfActive("Stopped");
+        return std::nullopt;
+    }
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return line;
+}
+
+int Run(const Options& options)
+{
+    const std::string program = common::WithLineEnds(common::DecodeTextFile(test::GetFile(options.file)), "\n");
+    test::HeadlessHost headless(options.board);
+    if (!options.drive_a.empty())
+        host::UseDriveFolder(host::kDriveA, std::filesystem::absolute(options.drive_a));
+    headless.answer_input = ReadAnswer;
+    headless.Run(program);
+
+    for (const std::string& row : headless.console)
+        std::cout << row << '\n';
+    std::cout << headless.status << std::endl;
+    return headless.status.starts_with("Error") ? kProgramFailed : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
+    if (options.file.empty()) {
+        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] FILE.bas\n";
+        return kCannotRun;
+    }
+    try {
+        test::UseTestEnvironment();
+        return Run(options);
+    } catch (const std::exception& failure) {
+        std::cerr << "run_host: " << failure.what() << '\n';
+        return kCannotRun;
+    }
+}

@@ -1,0 +1,170 @@
+// The frontends of the interpreter and of the device models, over the current HeadlessHost.
+#include "host/devices/models/frontend.h"
+#include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/variables/variables.h"
+#include "host/interpreter/frontend.h"
+#include "tests/support/host/headless_host.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr int kLastConsoleRow = 1999;
+
+std::set<Module> g_shown_modules;
+
+test::HeadlessHost& Host()
+{
+    return test::HeadlessHost::Current();
+}
+
+} // namespace
+
+// ---- The console
+
+void ConsolePrint(std::string_view text)
+{
+    Host().console.emplace_back(text);
+}
+
+void WriteConsoleLine(std::string_view text)
+{
+    std::optional<size_t>& cursor = Host().cursor_row;
+    if (cursor && *cursor < Host().console.size()) {
+        Host().console[(*cursor)++].replace(0, text.size(), text);
+    } else {
+        cursor.reset();
+        ConsolePrint(text);
+    }
+}
+
+void SetConsoleCursorRow(int row)
+{
+    const size_t cursor = std::min(row, kLastConsoleRow);
+    Host().console.resize(std::max(Host().console.size(), cursor + 1));
+    Host().cursor_row = cursor;
+}
+
+std::string GetConsoleCursorRowText()
+{
+    return Host().console.at(Host().cursor_row.value());
+}
+
+void ResetConsoleLineState()
+{
+    Host().cursor_row.reset();
+}
+
+void ClearConsole()
+{
+    Host().console.clear();
+}
+
+void ShowInputPrompt(std::string_view row)
+{
+    ConsolePrint(row);
+}
+
+// ---- Messages and events
+
+void SetStatusText(std::string_view text)
+{
+    Host().status = text;
+}
+
+DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons)
+{
+    Host().dialogs.push_back({std::string(title), std::string(text)});
+    return buttons == DialogButtons::Ok ? DialogAnswer::Ok : Host().answer_to_questions;
+}
+
+void AddSimulationLogLine(std::string_view text)
+{
+    Host().log.emplace_back(text);
+}
+
+void PumpEvents(int timeout_ms)
+{
+    Host().HandleEvents(timeout_ms);
+}
+
+// ---- The editor and the debugger
+
+std::string GetEditorText()
+{
+    return Host().editor_text;
+}
+
+void ForgetEditorProgram()
+{
+    Host().editor_text.clear();
+    Host().program_path.clear();
+    ClearVariables();
+}
+
+void HighlightLine(int line)
+{
+    Host().highlighted_line = line;
+    Host().highlighted_index = 0;
+}
+
+void HighlightStatement(int index)
+{
+    Host().highlighted_line = ProgramLineAt(index).source_line;
+    Host().highlighted_index = index;
+}
+
+void RebuildRoutineBreakpointMap()
+{
+    g_AnyBreakpoint = !Host().breakpoints.empty();
+}
+
+bool HasBreakpointAt(int line)
+{
+    return Host().breakpoints.contains(line);
+}
+
+void ResumeRun()
+{
+    ResumeHostRun();
+}
+
+bool GetModuleFlag(Module module)
+{
+    return g_shown_modules.contains(module);
+}
+
+void ShowModuleWindow(Module module, bool shown)
+{
+    if (shown)
+        g_shown_modules.insert(module);
+    else
+        g_shown_modules.erase(module);
+}
+
+// ---- What has no meaning without windows
+
+// clang-format off
+void UpdateConsolePendingLine() {}
+bool StopConsoleMonitor(std::string_view) { return true; }
+void ShowEngineBadge(std::string_view) {}
+bool CheckStopKeys() { return false; }
+bool SaveProgramBeforeRun() { return true; }
+void FocusCodeEditor() {}
+void ClearErrorMarks() {}
+bool StartCoreRun(std::string_view) { return false; }
+void OnRunStarting() {}
+void OnRunEnding() {}
+void OnRunEnded() {}
+void UpdateRunControls() {}
+void RefreshProgramViews() {}
+void ResetBreakOnState() {}
+int EvaluateBreakOnRows(std::string&) { return -1; }
+void SetHitBreakOnRow(int) {}
+void AddDeviceLogLine(std::string_view) {}
+void AppendSerialLog(int, SerialDirection, std::string_view) {}
+// clang-format on
+
+} // namespace host

@@ -1,0 +1,90 @@
+// The host interpreter without windows: a frontend that keeps in plain fields what the desktop program would show.
+// Only one may exist at a time, and it has its own settings, flash folder and drives.
+#pragma once
+
+#include "host/interpreter/frontend.h"
+#include "platform/clock.h"
+#include "tests/support/temporary_folder.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test {
+
+inline constexpr std::string_view kDefaultBoard = "CorvalisRP2350";
+
+// Time that passes only when somebody sleeps, or by a set amount at each reading.
+class FakeClock : public platform::Clock {
+public:
+    FakeClock() { platform::UseClock(this); }
+    ~FakeClock() override { platform::UseClock(nullptr); }
+
+    int64_t Now() override { return (microseconds_ += microseconds_per_reading) / 1000; }
+    void Sleep(int64_t milliseconds) override { microseconds_ += milliseconds * 1000; }
+
+    int64_t microseconds_per_reading = 1;
+
+private:
+    int64_t microseconds_ = 1'000'000;
+};
+
+class HeadlessHost {
+public:
+    struct Dialog {
+        std::string title;
+        std::string text;
+    };
+
+    // Throws when there is no such board.
+    explicit HeadlessHost(std::string_view board = kDefaultBoard);
+    ~HeadlessHost();
+
+    static HeadlessHost& Current();
+
+    // Puts the program in the editor and presses Run.
+    void Start(std::string_view program);
+
+    // One turn of the main loop.
+    void Turn();
+
+    // Turns until the run has ended, with its restarts, or is paused, or waits for an INPUT that has no answer.
+    void Settle();
+
+    // Start and Settle. The result is Output().
+    std::string Run(std::string_view program);
+
+    // The console's rows, each with a line end, but without the line that names the engine.
+    std::string Output() const;
+
+    std::filesystem::path DriveA() const;
+    std::filesystem::path DriveB() const;
+
+    // What the user has set up.
+    std::string editor_text;
+    std::string program_path;
+    std::set<int> breakpoints;
+    std::function<std::optional<std::string>()> answer_input; // nothing: leave it waiting
+    std::function<void()> on_events; // stands for the user's doings, between slices and in waits
+    host::DialogAnswer answer_to_questions = host::DialogAnswer::Yes;
+
+    // What the user would see.
+    std::vector<std::string> console;
+    std::optional<size_t> cursor_row;
+    std::string status;
+    std::vector<Dialog> dialogs;
+    std::vector<std::string> log;
+    int highlighted_line = 0;
+    int highlighted_index = 0;
+
+    void HandleEvents(int64_t timeout_ms);
+
+private:
+    bool AnswerInput();
+
+    TemporaryFolder folder_;
+};
+
+} // namespace test
