@@ -1,9 +1,11 @@
 // Placeholders for the board picture, the pin model and the program scans for devices.
 #pragma once
 
+#include "host/pending/not_built.h"
 #include <string>
 #include <string_view>
 
+// clang-format off
 namespace host {
 
 inline void BuildBoardPinMap() {}
@@ -19,13 +21,6 @@ inline std::string ScanProgramForCameraModel(std::string_view /*program*/)
 {
     return "";
 }
-#pragma once
-
-#include "host/pending/not_built.h"
-
-// clang-format off
-namespace host {
-
 inline void StmtSetpin() { NotBuiltYet(); }
 inline void StmtPinAssign() { NotBuiltYet(); }
 inline void StmtPort() { NotBuiltYet(); }
@@ -38,7 +33,6 @@ inline void StmtWatchdog() { NotBuiltYet(); }
 inline void FnPin(InterpValue&) { NotBuiltYet(); }
 inline void FnPort(InterpValue&) { NotBuiltYet(); }
 inline void FnPulsin(InterpValue&) { NotBuiltYet(); }
-inline void ResetPinStates() {}
 inline void CheckProgramDevices(bool /*after_rescan*/) {}
 // To register in run/hooks.h: the services Pulses, Oneshot, Counters, Heartbeat and Adc, the interrupts Pin and Adc,
 // the resets of the ADC and ONESHOT, and WATCHDOG off at ResetTime::RunRequest.

@@ -1,8 +1,10 @@
 // Placeholders for the simulated devices.
 #pragma once
 
+#include "host/pending/not_built.h"
 #include <string>
 
+// clang-format off
 namespace host {
 
 // A pad on channel 3 or 4 is connected and is not of the PS4 type.
@@ -10,13 +12,6 @@ inline bool HasForeignGamepad()
 {
     return false;
 }
-#pragma once
-
-#include "host/pending/not_built.h"
-
-// clang-format off
-namespace host {
-
 inline void StmtI2c() { NotBuiltYet(); }
 inline void StmtI2c2() { NotBuiltYet(); }
 inline void StmtSpi() { NotBuiltYet(); }

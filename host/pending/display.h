@@ -1,18 +1,13 @@
 // Placeholders for the host's display.
 #pragma once
 
-#include <string_view>
-
-namespace host {
-
-inline void SetupDisplayPanel(std::string_view /*panel*/, std::string_view /*orientation*/) {}
-#pragma once
-
 #include "host/pending/not_built.h"
+#include <string_view>
 
 // clang-format off
 namespace host {
 
+inline void SetupDisplayPanel(std::string_view /*panel*/, std::string_view /*orientation*/) {}
 inline void StmtCls() { NotBuiltYet(); }
 inline void StmtPixel() { NotBuiltYet(); }
 inline void StmtBox() { NotBuiltYet(); }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "host/devices/models/drive_folders.h"
+#include "host/pending/not_built.h"
 
 #include <string>
 
+// clang-format off
 namespace host {
 
 inline Drive g_CurrentDrive = kDriveA;
@@ -14,13 +16,6 @@ inline std::string ResolveBasicPath(const std::string& /*path*/)
 }
 inline void DeleteSavedVars() {}
 inline void ClearCommandHistory() {}
-#pragma once
-
-#include "host/pending/not_built.h"
-
-// clang-format off
-namespace host {
-
 inline void StmtOpen() { NotBuiltYet(); }
 inline void StmtClose() { NotBuiltYet(); }
 inline void StmtSeek() { NotBuiltYet(); }
@@ -59,7 +54,6 @@ inline void FnCwd(InterpValue&) { NotBuiltYet(); }
 inline void StmtInputFile(bool /*is_line*/) { NotBuiltYet(); }
 inline int ParseOpenFileNumber() { NotBuiltYet(); return 0; }
 inline void WriteFileChannel(int, std::u16string_view) { NotBuiltYet(); }
-inline void DeleteSavedVars() {}
 inline void RunAutorun() {}
 
 } // namespace host

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "host/devices/models/board_options.h"
+#include "host/pending/not_built.h"
 
+// clang-format off
 namespace host {
 
 // The password of the simulated network with this name; empty for an open one.
@@ -10,13 +12,6 @@ inline std::string GetSimWifiPassword(const std::string& /*ssid*/)
 {
     return g_BoardOptions.wifi_password;
 }
-#pragma once
-
-#include "host/pending/not_built.h"
-
-// clang-format off
-namespace host {
-
 inline void StmtWeb() { NotBuiltYet(); }
 // To register in run/hooks.h: a reset, and the interrupts WebRequest and NetworkMessage.
 

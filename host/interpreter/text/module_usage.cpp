@@ -68,7 +68,7 @@ void DetectUsedModules()
     for (const ModuleSigns& signs : kModuleSigns) {
         g_ModuleUsed[signs.module] =
             std::ranges::any_of(common::SplitWords(signs.words),
-                                [&](const std::string& word) { return ContainsWholeWord(code, word); }) ||
+                                [&](const std::string& word) { return source::HasWord(code, word); }) ||
             std::ranges::any_of(common::SplitWords(signs.fragments), [&](const std::string& fragment) {
                 return packed.find(fragment) != std::string::npos;
             });

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/text/program_document.h"
 #include "tests/support/host/headless_host.h"
 
 #include <algorithm>
@@ -100,8 +101,15 @@ std::string GetEditorText()
 void ForgetEditorProgram()
 {
     Host().editor_text.clear();
-    Host().program_path.clear();
+    g_ProgramPath.clear();
     ClearVariables();
+}
+
+bool LoadProgramText(std::string_view text, const std::string& path)
+{
+    Host().editor_text = text;
+    g_ProgramPath = path;
+    return true;
 }
 
 void HighlightLine(int line)
@@ -153,7 +161,14 @@ void ShowEngineBadge(std::string_view) {}
 bool CheckStopKeys() { return false; }
 bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
+void OpenAutosaveWindow(bool, bool) {}
+void ShowSourceLine(int) {}
+void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
+std::string ScanProgramForEngine(std::string_view) { return {}; }
+bool HandleCorePromptCommand(std::string_view) { return false; }
+bool OpenCoreFileManager(std::string&) { return false; }
+bool CoreHoldsLibrary() { return false; }
 bool StartCoreRun(std::string_view) { return false; }
 void OnRunStarting() {}
 void OnRunEnding() {}

@@ -64,7 +64,6 @@ public:
 
     // What the user has set up.
     std::string editor_text;
-    std::string program_path;
     std::set<int> breakpoints;
     std::function<std::optional<std::string>()> answer_input; // nothing: leave it waiting
     std::function<void()> on_events; // stands for the user's doings, between slices and in waits

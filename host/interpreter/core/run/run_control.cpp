@@ -1,6 +1,7 @@
 #include "host/interpreter/core/run/run_control.h"
 
 #include "common/text/split.h"
+#include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/data_items.h"
 #include "host/interpreter/core/program/preparation.h"
@@ -14,8 +15,8 @@
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/directives.h"
+#include "host/interpreter/text/name_spellings.h"
 #include "host/pending/board.h"
-#include "host/pending/editor.h"
 #include "host/pending/files.h"
 #include "platform/clock.h"
 
