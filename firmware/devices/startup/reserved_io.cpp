@@ -14,6 +14,7 @@
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/pwm.h"
 #include "firmware/sim/sdk/spi.h"
+#include "firmware/storage/spi/system_spi.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
@@ -90,6 +91,9 @@ void ReserveSystemSpi()
     if (Option.SYSTEM_CLK) {
         ReserveSpiPins(Option.SYSTEM_CLK, Option.SYSTEM_MOSI, Option.SYSTEM_MISO);
         LockSpiBlock(SpiBlockOf(Option.SYSTEM_CLK, Option.SYSTEM_MOSI, Option.SYSTEM_MISO));
+        SD_CLK_PIN = SPI_CLK_PIN = GpioOf(Option.SYSTEM_CLK);
+        SD_MOSI_PIN = SPI_MOSI_PIN = GpioOf(Option.SYSTEM_MOSI);
+        SD_MISO_PIN = SPI_MISO_PIN = GpioOf(Option.SYSTEM_MISO);
     }
 }
 
@@ -160,6 +164,9 @@ void ReserveSpiPanel()
     if (!is_st7920)
         ReserveOutput(Option.LCD_CS, kHigh);
     ReserveOutput(Option.LCD_Reset, kLow);
+    LCD_CD_PIN = GpioOf(Option.LCD_CD);
+    LCD_CS_PIN = Option.LCD_CS ? GpioOf(Option.LCD_CS) : 0;
+    LCD_Reset_PIN = GpioOf(Option.LCD_Reset);
     dobacklight();
 }
 
@@ -180,8 +187,12 @@ void ReserveSdCard()
 {
     if (!Option.CombinedCS)
         ReserveOutput(Option.SD_CS, kHigh);
-    if ((Option.SD_CS || Option.CombinedCS) && Option.SD_CLK_PIN)
-        ReserveSpiPins(Option.SD_CLK_PIN, Option.SD_MOSI_PIN, Option.SD_MISO_PIN);
+    if ((!Option.SD_CS && !Option.CombinedCS) || !Option.SD_CLK_PIN)
+        return;
+    ReserveSpiPins(Option.SD_CLK_PIN, Option.SD_MOSI_PIN, Option.SD_MISO_PIN);
+    SD_CLK_PIN = GpioOf(Option.SD_CLK_PIN);
+    SD_MOSI_PIN = GpioOf(Option.SD_MOSI_PIN);
+    SD_MISO_PIN = GpioOf(Option.SD_MISO_PIN);
 }
 
 // ---- Audio ----

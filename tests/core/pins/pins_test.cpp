@@ -186,7 +186,8 @@ TEST(LargePackage, HasItsOwnAnalogueInputsAndSlices)
     EXPECT_THAT(core.Type("SETPIN GP26, AIN"), HasSubstr("Invalid configuration"));
     core.Configure({"SETPIN GP47, ARAW : SETPIN GP32, PWM : PWM 8, 1000, 50", "SETPIN GP31, DOUT : SETPIN GP33, DOUT"});
     QLN(qln_pin_volts)(47, 3300);
-    EXPECT_EQ(core.Type("PORT(GP33, 1, GP31, 1) = 1 : PRINT PIN(GP47); CINT(PIN(TEMP)); PORT(GP31, 1, GP33, 1)"), " 4095 27 2\n");
+    EXPECT_EQ(core.Type("PORT(GP33, 1, GP31, 1) = 1 : PRINT PIN(GP47); CINT(PIN(TEMP)); PORT(GP31, 1, GP33, 1)"),
+              " 4095 27 2\n");
     EXPECT_EQ(QLN(qln_pwm_get)(32, nullptr, nullptr), 1);
 }
 
