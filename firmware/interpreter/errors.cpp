@@ -178,8 +178,6 @@ void RaiseError(const char* format, const ErrorArgument* arguments, int count)
     RecordError(Message(format, {arguments, static_cast<size_t>(count)}), optionlogging && recovery != Recovery::Catch);
     if (DefinedSubFunMem)
         AbandonCallSetup();
-    if (recovery != Recovery::Catch)
-        AbandonChain();
 
     if (recovery != Recovery::None)
         Recover();

@@ -11,3 +11,10 @@ namespace fw { // for firmware/system
 inline const char* RBStatus() { return "Not built yet"; } // KX.INFO(COMPILE)
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline bool RBLive = false;
+inline void RBPrepare() {} // at the end of a preparation for running
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

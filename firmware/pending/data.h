@@ -6,8 +6,6 @@
 namespace fw { // for firmware/system
 inline void InstallCallTable() {} // first thing at start-up: the address of CallTable into word 7 of the vector table
 inline void TickCSub() {} // each millisecond: calls CFuncmSec when it is set
-inline InterruptRoutine PidInterruptDue() { return nullptr; }
-inline bool PidInterruptPolled() { return false; }
 inline void CountInterruptCall(const uint8_t* /*sub*/) {} // the profiler's call count of a SUB entered by an interrupt
 } // namespace fw (for firmware/system)
 // clang-format on
@@ -21,3 +19,12 @@ inline void StartProfiling(uint32_t /*sample_buffer_size, 0 for no sampling*/) {
 inline void StopProfiling() {} // OPTION PROFILING OFF
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void ClearCSubHooks() {} // by ClearRuntime: the CSUB interrupt and timer hooks
+inline void CallCFunction(const uint8_t* /*definition*/, const uint8_t* /*arguments*/, const uint8_t* /*types*/, const uint8_t* /*line*/) { error("Not built yet"); }
+inline void ResetPerfCounters() {}
+inline void PrintProfileReport() {} // at END, when profiling is on
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

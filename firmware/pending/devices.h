@@ -79,3 +79,10 @@ inline int read_battery() { return 0; }
 inline int read_biosversion() { return 0; } // negative on failure
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline bool MouseRunning() { return false; } // the PS/2 mouse
+inline bool SystemI2cDeviceAnswers(int /*address*/) { return false; } // for LIST SYSTEM I2C
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

@@ -19,3 +19,10 @@ namespace fw { // for firmware/devices/pins
 inline void StartGpsUart(int /*uart*/, uint32_t /*baud*/) {}
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline bool GpsCanTransmit() { return false; } // PRINT #GPS: a GPS is open, or the GPSTX option is a UART TX pin
+inline void GPSPutchar(char) {}
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

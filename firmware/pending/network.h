@@ -46,3 +46,12 @@ struct NetworkHeap { int used, peak, errors; };
 inline NetworkHeap NetworkHeapFigures() { return {}; }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void CloseTcpServerConnections() {} // by ClearRuntime; also frees their receive buffers
+inline void RestoreTcpServerBuffers() {} // after AUTOSAVE: new receive buffers, when the server exists
+inline void cleanserver() {} // when a program starts
+inline void close_tcpclient() {} // by do_end
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

@@ -25,3 +25,9 @@ inline bool PioTxDmaBusy() { return false; }
 inline uint64_t GpiosOfAudioPio() { return 0; } // OPTION AUDIO I2S: piomap of PIO 2
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void AbortPioDma() {} // by do_end: the two receive and the two transmit channels
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

@@ -40,3 +40,9 @@ inline const char* PlayingTrackName() { return "OFF"; } // KX.INFO(TRACK)
 inline int BBCSoundFree(int /*channel, -1 for all*/) { error("Not built yet"); }
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void ForgetPlayInterrupt() {} // by do_end: the WAV interrupt routine and its completion flag
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

@@ -19,3 +19,10 @@ namespace fw { // for firmware/devices/pins
 inline bool StepperInitialised() { return false; }
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void stepper_abort_to_safe_state_on_error() {}
+inline void StepperReclaimRetired() {}
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

@@ -45,3 +45,10 @@ namespace fw { // for firmware/system
 inline void ConfigTouch(const uint8_t*) { error("Not built yet"); } // OPTION TOUCH; the caller saves and restarts
 } // namespace fw (for firmware/system)
 // clang-format on
+
+// clang-format off
+namespace fw { // for firmware/statements
+inline void CursorOnHeapWipe() {}
+inline void ClearGuiControlTable() {} // by ClearRuntime, after the heap was wiped
+} // namespace fw (for firmware/statements)
+// clang-format on (statements)

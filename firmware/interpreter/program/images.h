@@ -3,6 +3,7 @@
 //     lines | zeros | FF FF FF FF | [symbol table] | records of CSUBs and fonts | FF FF FF FF
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "firmware/editions/edition.h"
@@ -16,6 +17,20 @@ extern Text RamLibMemory; // not null while the library runs from its RAM slot
 extern int FlashLoad;     // the slot that the running program came from; 0 for the program area
 
 bool LibraryInUse();
+
+// The library if one is in use, then the program.
+struct ImageList {
+    std::array<Text, 2> images;
+    int first;
+
+    const Text* begin() const { return images.data() + first; }
+    const Text* end() const { return images.data() + images.size(); }
+};
+
+inline ImageList ImagesInUse()
+{
+    return {{LibMemory, ProgMemory}, LibraryInUse() ? 0 : 1};
+}
 
 // Goes back to the library in flash.
 void RamLibRelease();
@@ -34,6 +49,9 @@ inline bool InLibrary(Text position)
 {
     return InImage(LibMemory, position) && LibraryInUse();
 }
+
+// The line that holds a position of the program or the library; null for any other.
+Text LineOf(Text position);
 
 // Whether an image begins with the '# line that names the file it was loaded from. That line is neither listed,
 // saved nor counted.
@@ -77,10 +95,10 @@ struct ImageParts {
     RecordIterator end() const { return {reinterpret_cast<const BinaryRecord*>(records.data() + records.size())}; }
 };
 
-// Never reads beyond the slot size, whatever the image holds.
-ImageParts SplitImage(Text image);
+// Keeps within `size` bytes, whatever the image holds.
+ImageParts SplitImage(Text image, uint32_t size = kEdition.slot_size);
 
 // Whether an image is whole and holds at least one line.
-bool LibraryImageValid(Text image);
+bool LibraryImageValid(Text image, uint32_t size = kEdition.slot_size);
 
 } // namespace fw

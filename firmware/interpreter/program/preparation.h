@@ -20,8 +20,14 @@ int PrepareProgram(bool report);
 // Prints the fault that the last preparation found, with its line.
 void PrintPreprogramError();
 
+// Prints "[n] " or "[LIBRARY] " and the line that holds the position, if there is one.
+void PrintFaultyLine(Text position);
+
 // PrepareProgram(true), printing any fault. True when the program may run.
 bool PrepareForRun();
+
+// Drops all that the last preparation found.
+void ForgetPreparedProgram();
 
 // The symbol bindings, the name index and the IF table: what a preparation keeps on the heap.
 void FreePreparedTables();

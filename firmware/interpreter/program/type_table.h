@@ -51,7 +51,7 @@ extern int g_structcnt;
 // "Invalid structure type index" for one that the prepared program lacks.
 const TypeDefinition& StructType(int index);
 
-// Names match in any case. The text forms take a symbol reference too, and end a name at a dot.
+// Names match in any case.
 int FindStructType(std::string_view name); // -1 when there is none
 int FindStructType(Text text);
 const TypeMember* FindStructMember(int type_index, std::string_view name); // or null

@@ -2,6 +2,7 @@
 // Without the table, or without an answer in it, the statements walk.
 #pragma once
 
+#include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/text.h"
 
 namespace fw {
@@ -18,6 +19,16 @@ void IfTableBuild();
 void IfTableFree();
 void IfTableForget(); // the heap has been wiped
 const IfTableEntry* IfTableLookup(Text clause);
+
+constexpr bool IsElseIf(int command)
+{
+    return command == cmdELSEIF || command == cmdELSE_IF;
+}
+
+constexpr bool IsEndIf(int command)
+{
+    return command == cmdENDIF || command == cmdEND_IF;
+}
 
 // The next THEN or ELSE token of a statement from `p` on, which may be at a command token; else the statement's end.
 Text FindThenOrElse(Text p);

@@ -79,10 +79,6 @@ void MakeRoomForDo(Text do_stmt);
 // closes, starts again; null when they have all ended.
 Text StepForLoops(int index);
 
-// From `start`, the zero that ends a FOR or DO statement: the command token of the statement that closes it, or null.
-Text ForFindNext(Text start, Text variable_name);
-Text DoFindLoop(Text start);
-
 // Drops the loops of this SUB level and deeper.
 inline void CutLoopStacks(int level)
 {
@@ -95,7 +91,7 @@ inline void CutLoopStacks(int level)
 // The variable in this slot is being erased.
 void DoFastForget(int slot);
 
-// The program's text may have changed: forgets where its loops end.
-void ForgetLoopEnds();
+// Compiles the text of a WHILE or UNTIL test if it has the right shape.
+FastTest DoFastCompile(Text test, bool until);
 
 } // namespace fw

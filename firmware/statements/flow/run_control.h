@@ -20,7 +20,7 @@ bool RestartProgram();
 // RUN with this argument text.
 void do_run(Text arguments, bool lds2 = false);
 
-// For the error routine: brings the variables back when CHAIN fails to load its program.
-void AbandonChain();
+// Brings back the mouse of OPTION MOUSE if a program has closed it.
+void RestartConfiguredMouse();
 
 } // namespace fw

@@ -3,7 +3,9 @@
 
 #include <string_view>
 
+#include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
 
 namespace fw {
 
@@ -13,6 +15,9 @@ Text OutputRedirect(Text text);
 
 // Prints through KXputchar, so any byte may occur.
 void PrintText(std::string_view text);
+
+// A number as PRINT writes it, with a space in place of a plus sign. Returns `buffer`.
+char* NumberAsPrinted(char (&buffer)[kNumberTextSize], Value number);
 
 // Ends the console's line unless the print position is at its start.
 void StartNewLine();

@@ -11,6 +11,9 @@ namespace fw {
 inline constexpr int kFirstListingRow = 2;
 int RowBelowCursor();
 
+// The columns of the console.
+int ListingWidth();
+
 // Ends a row. Unless `all`, waits for a key when the screen is full.
 void ListNewLine(int* rows, bool all);
 

@@ -11,12 +11,16 @@ namespace fw {
 // is raised.
 Text CheckIfTypeSpecified(Text text, int* type, bool allow_default);
 
-// The name of the hidden global behind a STATIC of the running SUB, followed by the variable's suffix. In temporary
+// The name of the hidden global behind a STATIC of the running SUB, followed by the rest of its text. In temporary
 // memory.
 Text StaticVarName(Text variable);
 
 // Declares `variable` at the current SUB level as another name for `global`.
 void StaticLink(Text variable, VarSlot& global);
+
+// A global that the firmware itself sets, such as "KX.ANSWER!". It is declared if need be, whatever the program's
+// OPTION EXPLICIT and OPTION DEFAULT.
+Variable SystemVariable(const char* name_with_suffix);
 
 // Makes a freshly declared variable share the storage, the shape and the size of another.
 void ShareStorage(VarSlot& reference, void* data, const VarSlot& shape);

@@ -11,6 +11,9 @@ namespace fw {
 // The program's 64 flags: FLAG(n) and KX.FLAGS.
 extern uint64_t g_flag;
 
+// The arguments in the brackets of a statement such as MID$(s$, 1) = ..., whose keyword holds the opening one.
+Arguments BracketedArguments(int minimum, int maximum);
+
 // What MID$( ) = and LMID( ) = have in common, from the second argument on. `storage` holds a text of `length` bytes;
 // returns its new length.
 int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length);

@@ -1,5 +1,6 @@
 #include "firmware/storage/files/file_errors.h"
 
+#include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/sim/drives/disk.h"
 #include "firmware/sim/drives/fat.h"
@@ -96,6 +97,22 @@ bool ErrorCheck(int code, int fnbr)
     ForceFileClose(fnbr);
     ErrorThrow(code);
     return false;
+}
+
+bool FileTry(bool (*work)(void*), void* argument)
+{
+    std::array<bool, kMaxOpenFiles + 1> was_in_use{};
+    for (int fnbr = 1; fnbr <= kMaxOpenFiles; ++fnbr)
+        was_in_use[fnbr] = IsFileNumberInUse(fnbr);
+
+    bool succeeded = false;
+    CatchError([&] { succeeded = work(argument); });
+
+    for (int fnbr = 1; fnbr <= kMaxOpenFiles; ++fnbr) {
+        if (!was_in_use[fnbr] && IsFileNumberInUse(fnbr))
+            ForceFileClose(fnbr);
+    }
+    return succeeded;
 }
 
 } // namespace fw

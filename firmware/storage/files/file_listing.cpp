@@ -19,6 +19,7 @@
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
@@ -67,14 +68,6 @@ bool ByType(const DirectoryEntry& a, const DirectoryEntry& b)
     if (a.is_directory != b.is_directory || common::EqualsIgnoringCase(extension(a.name), extension(b.name)))
         return ByName(a, b);
     return common::LessIgnoringCase(extension(a.name), extension(b.name));
-}
-
-void ClearDisplayConsole()
-{
-    if (!Option.DISPLAY_CONSOLE)
-        return;
-    ClearScreen(gui_bcolour);
-    CurrentX = CurrentY = 0;
 }
 
 class Lister {

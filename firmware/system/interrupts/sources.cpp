@@ -1,12 +1,12 @@
 #include "firmware/system/interrupts/sources.h"
 
 #include "firmware/graphics/sprites/collision_interrupts.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
+#include "firmware/statements/math/pid_channels.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
@@ -36,7 +36,7 @@ InterruptRoutine AnyKeyDue()
 }
 
 constexpr InterruptSource kSources[] = {
-    {PidInterruptDue, PidInterruptPolled},
+    {TakeDuePidRoutine, AnyPidChannelActive},
     {WhenFlagged<KeyInterrupt, Keycomplete>},
     {AnyKeyDue},
     {WhenFlagged<OnPS2GOSUB, PS2int>},

@@ -1,0 +1,212 @@
+#include "firmware/interpreter/calls/calls.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/name_index.h"
+#include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/symbol_binding.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/interpreter/tokeniser.h"
+#include "firmware/interpreter/variables.h"
+#include "firmware/pending/data.h"
+#include "firmware/statements/flow/run_control.h"
+#include "firmware/statements/variables/declarations.h"
+#include "firmware/system/boot/prompt.h"
+#include "firmware/system/boot/stack_check.h"
+
+namespace fw {
+namespace {
+
+// What a FUNCTION's body changes, and the statement that called it still needs.
+struct CallerState {
+    Text arguments = cmdline;
+    Text next = nextstmt;
+    Text line = CurrentLinePtr;
+    Text token_position = CmdTokenPtr;
+    int token = cmdtoken;
+    int struct_type = g_StructArg;
+    bool in_call_setup = DefinedSubFunMem;
+
+    void Restore() const
+    {
+        cmdline = arguments;
+        nextstmt = next;
+        CurrentLinePtr = line;
+        CmdTokenPtr = token_position;
+        cmdtoken = token;
+        g_StructArg = struct_type;
+        DefinedSubFunMem = in_call_setup;
+    }
+};
+
+int FindSubFunText(Text name)
+{
+    const std::string_view spelling = NameAt(name);
+    if (spelling.size() > kMaxNameLength)
+        error("Variable name too long");
+    const NameIndexEntry* entry = NameFind(spelling, kRoutineKinds);
+    return entry ? static_cast<int>(entry->value) : -1;
+}
+
+void CheckRoomForCall()
+{
+    TestStackOverflow();
+    if (!CurrentLinePtr && g_LocalIndex == 0) {
+        // At the prompt: drop what a program that stopped inside a routine has left.
+        ClearVars(1);
+        gosubindex = 0;
+    }
+    if (gosubindex >= kMaxCallDepth)
+        error("Too many nested SUB/FUN");
+}
+
+// Evaluates the arguments at `p`, pushes the frame and makes the parameters. A FUNCTION that gives a string gets
+// `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is gone when the body
+// runs.
+[[gnu::noinline]] void EnterRoutine(const RoutineLayout& layout, Text& p, Text return_to, uint8_t** string_result)
+{
+    CheckRoomForCall();
+    const CallArguments arguments(layout, p);
+    if (string_result)
+        *string_result = GetTempStrMemory();
+    PushCallFrame(return_to, layout.definition);
+    DefinedSubFunMem = true;
+    arguments.Bind();
+}
+
+bool ReturnsString(const RoutineLayout& layout)
+{
+    if (layout.result.type)
+        return layout.result.type & kTypeString;
+    return layout.suffix ? layout.suffix == '$' : DefaultType == kTypeString;
+}
+
+Variable DeclareResult(const RoutineLayout& layout, uint8_t* string_result)
+{
+    const Text bounds = layout.result_bounds;
+    const std::string_view bounds_text = bounds ? TextView(bounds, getclosebracket(bounds) + 1) : std::string_view();
+    Variable result = DeclareLocal(layout, layout.result, kAllowSubName, bounds_text);
+    if (string_result) {
+        ShareStorage(*result.slot, string_result, *result.slot);
+        result.data = string_result;
+    }
+    return result;
+}
+
+// A structure or an array must outlast the locals, so it moves to temporary memory of the caller's level.
+Value CopyResultToCaller(VarSlot& result)
+{
+    const int count = result.ElementCount();
+    const int size = count * result.ElementSize();
+    const bool in_call_setup = std::exchange(DefinedSubFunMem, true); // lack of memory must take the frame back
+    void* copy = GetTempMainMemory(size);
+    DefinedSubFunMem = in_call_setup;
+    g_StrTmpLocalIndex[g_StrTmpIndex - 1] = g_LocalIndex - 1;
+    std::memcpy(copy, result.Data(), size);
+
+    if (result.IsArray())
+        g_FunReturnArrayCount = count;
+    else
+        g_ExprStructType = result.size;
+    return {.s = static_cast<const uint8_t*>(copy), .type = result.ValueType()};
+}
+
+// The body never came back to its END FUNCTION: it ran another program to its end, or off the end of this one.
+[[noreturn]] void EndProgramInsideCall()
+{
+    cmdline = kEmptyText;
+    do_end(true);
+    ReturnToPrompt();
+}
+
+} // namespace
+
+int g_FunReturnArrayCount = 0;
+bool DefinedSubFunMem = false;
+
+int FindSubFun(Text name, bool function)
+{
+    SymbolBinding* binding = BindingAt(name);
+    if (binding && binding->routine == kRoutineUnknown)
+        binding->routine = FindSubFunText(name);
+    const int index = binding ? binding->routine : FindSubFunText(name);
+    return index >= 0 && (commandtbl_at(subfun[index]) == cmdFUN) == function ? index : -1;
+}
+
+void DefinedSub(Text call, int index)
+{
+    const RoutineLayout& layout = LayoutOf(index);
+    Text p = SkipName(SkipSpaces(call));
+    if (IsTypeSuffix(*p))
+        error("Type specification");
+    p = SkipSpaces(p);
+    if (*p == '(')
+        checkend(getclosebracket(p) + 1);
+
+    if (layout.is_csub) {
+        CallCFunction(layout.definition, p, layout.list, CurrentLinePtr);
+        g_TempMemoryIsChanged = true;
+        return;
+    }
+    EnterRoutine(layout, p, nextstmt, nullptr);
+    DefinedSubFunMem = false;
+    nextstmt = layout.body;
+}
+
+Value DefinedFun(Text& p, int index)
+{
+    const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
+    const RoutineLayout& layout = LayoutOf(index);
+    p = SkipName(p);
+    const uint8_t suffix = IsTypeSuffix(*p) ? *p++ : 0;
+    if (suffix != layout.suffix)
+        error("Inconsistent type suffix");
+    if (layout.result_bounds && !array_allowed)
+        error("Array function is only valid in an array assignment");
+
+    const CallerState caller;
+    uint8_t* string_result = nullptr;
+    p = SkipSpaces(p);
+    EnterRoutine(layout, p, nullptr, ReturnsString(layout) ? &string_result : nullptr);
+    const Variable result = DeclareResult(layout, string_result);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    ExecuteProgram(layout.body);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const bool is_compound = layout.result_bounds || result.type == kTypeStruct;
+    const Value value = is_compound ? CopyResultToCaller(*result.slot) : result.Get();
+    PopCallFrame();
+    return value;
+}
+
+bool RunSubIfDefined(const char* name)
+{
+    TokenBuffer call{};
+    std::strcpy(reinterpret_cast<char*>(call.data()), name);
+    if (!ProgramValid || FindSubFun(call.data(), false) < 0)
+        return false;
+    const Text resume = nextstmt;
+    ExecuteProgram(call.data());
+    nextstmt = resume;
+    return true;
+}
+
+void AbandonCallSetup()
+{
+    if (std::exchange(DefinedSubFunMem, false))
+        PopCallFrame();
+}
+
+} // namespace fw

@@ -1,0 +1,183 @@
+#include "firmware/interpreter/calls/parameters.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/tokeniser.h"
+#include "firmware/interpreter/variables.h"
+#include "firmware/statements/variables/declarations.h"
+
+namespace fw {
+namespace {
+
+using Argument = CallArguments::Argument;
+using Passing = LocalDeclaration::Passing;
+
+bool EndsArgument(Text p)
+{
+    return *p == ',' || *p == ')' || AtStatementEnd(p);
+}
+
+// Whether the argument is one variable, element or member and nothing more.
+bool IsLoneVariable(Text p)
+{
+    if (!StartsName(*p))
+        return false;
+    Text after = SkipName(p);
+    after = SkipSpaces(after + IsTypeSuffix(*after));
+    if (*after != '(' && *after != '.')
+        return EndsArgument(after);
+    return FindSubFun(p, true) < 0 && EndsArgument(SkipSpaces(skipvar(p)));
+}
+
+void HoldValue(Argument& argument, Value value)
+{
+    argument.variable.data = nullptr;
+    argument.value = value;
+    if (value.IsString())
+        argument.value.s = StoreString(argument.string, StringView(value.s));
+}
+
+// Returns the position behind the argument.
+Text ReadArgument(Text start, Passing passing, Argument& argument)
+{
+    Text p = start;
+    if (IsLoneVariable(start)) {
+        const Variable& variable = argument.variable = FindVariable(start, kWholeArray);
+        p = SkipSpaces(variable.end);
+        if (passing == Passing::ByValue && variable.whole_array)
+            error("Array as BYVAL not allowed $", TextView(start, variable.end));
+        if (passing == Passing::ByValue || variable.slot->IsConstant())
+            HoldValue(argument, variable.Get());
+    } else {
+        HoldValue(argument, EndsArgument(p) ? Value{} : evaluate(p));
+    }
+    argument.text = TextView(start, p);
+    if (passing == Passing::ByReference && !argument.variable)
+        error("Variable required for BYREF $", argument.text);
+    return p;
+}
+
+void RequireSameStructType(const LocalDeclaration& declaration, const Argument& argument)
+{
+    if (argument.variable.size != declaration.struct_type)
+        error("Structure type mismatch: $", argument.text);
+}
+
+void BindArray(VarSlot& parameter, const LocalDeclaration& declaration, const Argument& argument)
+{
+    const Variable& array = argument.variable;
+    if (argument.text.empty())
+        error("Incompatible type: ");
+    if (!array || !array.slot->IsArray() || array.is_member)
+        error("Expected an array");
+    if (array.type != parameter.ValueType())
+        error("Incompatible type: $", argument.text);
+    if (array.type == kTypeStruct)
+        RequireSameStructType(declaration, argument);
+    ShareStorage(parameter, array.slot->Data(), *array.slot);
+}
+
+void BindReference(VarSlot& parameter, const Variable& variable)
+{
+    if (!variable.IsNumber())
+        parameter.ReleaseStorage();
+    parameter.type |= kTypeReference;
+    parameter.value.p = static_cast<uint8_t*>(variable.data);
+    parameter.size = variable.size;
+}
+
+void BindStructure(VarSlot& parameter, const LocalDeclaration& declaration, const Argument& argument)
+{
+    const Variable& structure = argument.variable;
+    if (!structure || structure.type != kTypeStruct)
+        error("Expected a structure variable: $", argument.text);
+    RequireSameStructType(declaration, argument);
+    if (structure.whole_array && !structure.is_member)
+        ShareStorage(parameter, structure.data, *structure.slot);
+    else
+        BindReference(parameter, structure);
+}
+
+void BindScalar(const Variable& parameter, Passing passing, const Argument& argument)
+{
+    const Variable& variable = argument.variable;
+    if (variable && variable.type == parameter.type)
+        return BindReference(*parameter.slot, variable);
+    if (passing == Passing::ByReference && variable)
+        error("BYREF requires same types: $", argument.text);
+
+    const Value value = variable ? variable.Get() : argument.value;
+    if (value.type == kTypeAny)
+        return;
+    if (parameter.IsString() ? !value.IsString() : !value.IsNumber())
+        error("Incompatible type: $", argument.text);
+    parameter.Set(value);
+}
+
+void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declaration, const Argument& argument)
+{
+    const Variable parameter = DeclareLocal(layout, declaration, kWholeArray);
+    VarSlot& slot = *parameter.slot;
+    if (slot.dims[0] == kBoundUnsized)
+        BindArray(slot, declaration, argument);
+    else if (slot.IsArray())
+        error("Argument list");
+    else if (parameter.type == kTypeStruct)
+        BindStructure(slot, declaration, argument);
+    else
+        BindScalar(parameter, declaration.passing, argument);
+}
+
+} // namespace
+
+CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
+{
+    const int earlier_temporaries = g_StrTmpIndex;
+    const bool bracketed = *p == '(';
+    p = SkipSpaces(p + bracketed);
+    for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
+        // Only arguments between two others can be left out.
+        if (count_ == layout.parameter_count || (EndsArgument(p) && (count_ == 0 || *p != ',')))
+            error("Argument list");
+        p = ReadArgument(p, layout.parameters[count_].passing, arguments_[count_]);
+        more = *p == ',';
+        if (more)
+            p = SkipSpaces(p + 1);
+    }
+    if (bracketed != (*p == ')'))
+        SyntaxError();
+    p += bracketed;
+
+    // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > earlier_temporaries)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+}
+
+void CallArguments::Bind() const
+{
+    static constexpr Argument kAbsent{};
+    for (int i = 0; i < layout_.parameter_count; ++i)
+        BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
+}
+
+Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                      std::string_view bounds)
+{
+    uint8_t name[kLineBufferSize];
+    const Text written = layout.definition + declaration.offset;
+    uint8_t* end = std::copy_n(written, declaration.length, name);
+    *std::ranges::copy(bounds, end).out = 0;
+
+    const Text caller = std::exchange(CurrentLinePtr, layout.line);
+    g_StructArg = declaration.struct_type;
+    const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
+    CurrentLinePtr = caller;
+    return local;
+}
+
+} // namespace fw

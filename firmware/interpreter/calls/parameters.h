@@ -1,0 +1,39 @@
+// The arguments of a call, and the parameters that they become.
+#pragma once
+
+#include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+// Lives on the stack between the evaluation of the arguments, at the caller's level, and the making of the parameters
+// at the routine's. It owns no heap memory, so an error in between leaves nothing to free.
+class CallArguments {
+public:
+    // Evaluates the list at `p`, in brackets or not, and moves `p` behind it.
+    CallArguments(const RoutineLayout& layout, Text& p);
+
+    // Declares every parameter at the current level and gives it its argument.
+    void Bind() const;
+
+    struct Argument {
+        Variable variable; // to be passed by reference; `data` is null for a value
+        Value value;       // of type 0 when the argument was left out
+        std::string_view text;
+        uint8_t string[kStringSize]; // a later argument may change the variable that a string came from
+    };
+
+private:
+    const RoutineLayout& layout_;
+    int count_ = 0;
+    union { // left uninitialised: most calls use only the first few
+        Argument arguments_[kMaxParameters];
+    };
+};
+
+// Makes a parameter or a result variable. `bounds` is text to put behind the name.
+Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                      std::string_view bounds = {});
+
+} // namespace fw

@@ -1,0 +1,137 @@
+#include "firmware/interpreter/calls/routine_layout.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/variables.h"
+#include "firmware/statements/variables/declarations.h"
+
+namespace fw {
+namespace {
+
+using Passing = LocalDeclaration::Passing;
+
+RoutineLayout layouts[kMaxRoutines];
+
+// BYVAL and BYREF may also be written as two words.
+Passing ReadPassingMark(Text& p)
+{
+    static constexpr KeywordValue<Passing> kMarks[] = {{"BYVAL", Passing::ByValue}, {"BYREF", Passing::ByReference}};
+    static constexpr KeywordValue<Passing> kAfterBy[] = {{"VAL", Passing::ByValue}, {"REF", Passing::ByReference}};
+    if (const auto* mark = MatchKeyword(p, kMarks))
+        return mark->value;
+    if (Text rest = checkstring(p, "BY")) {
+        if (const auto* mark = MatchKeyword(rest, kAfterBy)) {
+            p = rest;
+            return mark->value;
+        }
+    }
+    return Passing::Automatic;
+}
+
+// [AS type]
+Text ReadTypeClause(Text p, LocalDeclaration& declaration)
+{
+    declaration.struct_type = -1;
+    if (*p != tokenAS)
+        return p;
+    int type = 0;
+    p = CheckIfTypeSpecified(SkipSpaces(p + 1), &type, false);
+    declaration.type = type;
+    declaration.struct_type = g_StructArg;
+    return p;
+}
+
+// [BYVAL | BYREF] name [()] [AS type]
+Text ReadParameter(Text p, Text definition, LocalDeclaration& parameter)
+{
+    parameter.passing = ReadPassingMark(p);
+    const Text end = skipexpression(p);
+    const Text name_end = std::find(skipvar(p), end, tokenAS);
+    if (name_end == p)
+        error("Argument list");
+    parameter.offset = p - definition;
+    parameter.length = name_end - p;
+    ReadTypeClause(name_end, parameter);
+    return end;
+}
+
+// Returns the position behind the list.
+Text ReadParameterList(Text definition, RoutineLayout& layout)
+{
+    const bool bracketed = *layout.list == '(';
+    Text p = SkipSpaces(layout.list + bracketed);
+    for (bool more = !AtStatementEnd(p) && *p != ')'; more;) {
+        if (layout.parameter_count == kMaxParameters)
+            SyntaxError();
+        p = ReadParameter(SkipSpaces(p), definition, layout.parameters[layout.parameter_count++]);
+        more = *p == ',';
+        p += more;
+    }
+    if (bracketed != (*p == ')'))
+        SyntaxError();
+    return SkipSpaces(p + bracketed);
+}
+
+// [AS type [(bounds)]]
+void ReadResultClause(Text p, RoutineLayout& layout)
+{
+    p = ReadTypeClause(p, layout.result);
+    if (layout.result.type == 0 || *p != '(')
+        return;
+    if (!(layout.result.type & kTypeNumber))
+        error("Variable type");
+    layout.result_bounds = p;
+}
+
+void SubLayoutBuild(Text definition, RoutineLayout& layout)
+{
+    layout = {};
+    layout.line = LineOf(definition);
+    layout.body = StatementEnd(definition);
+    const Text caller = std::exchange(CurrentLinePtr, layout.line);
+
+    const int command = commandtbl_at(definition);
+    const Text name = SkipSpaces(definition + kCommandTokenSize);
+    Text p = SkipName(name);
+    if (IsTypeSuffix(*p))
+        layout.suffix = *p++;
+    if (layout.suffix && command != cmdFUN)
+        error("Type specification is invalid: @", layout.suffix);
+    layout.result.offset = name - definition;
+    layout.result.length = p - name;
+    layout.list = SkipSpaces(p);
+    layout.is_csub = command == cmdCSUB;
+
+    if (command == cmdFUN) {
+        if (*layout.list != '(')
+            error("Function definition");
+        ReadResultClause(ReadParameterList(definition, layout), layout);
+    } else if (command == cmdSUB) {
+        ReadParameterList(definition, layout);
+    }
+    layout.definition = definition;
+    CurrentLinePtr = caller;
+}
+
+} // namespace
+
+const RoutineLayout& LayoutOf(int index)
+{
+    RoutineLayout& layout = layouts[index];
+    if (!layout.definition) [[unlikely]]
+        SubLayoutBuild(subfun[index], layout);
+    return layout;
+}
+
+void SubLayoutForget()
+{
+    for (RoutineLayout& layout : layouts)
+        layout.definition = nullptr;
+}
+
+} // namespace fw

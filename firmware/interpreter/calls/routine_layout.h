@@ -1,0 +1,42 @@
+// What the defining statement of a SUB or FUNCTION says, read at its first call and kept for the others.
+#pragma once
+
+#include <span>
+
+#include "firmware/interpreter/text.h"
+
+namespace fw {
+
+inline constexpr int kMaxParameters = 38;
+
+// A local that a call declares: a parameter, or the result of a FUNCTION.
+struct LocalDeclaration {
+    enum class Passing : uint8_t { Automatic, ByValue, ByReference };
+
+    uint8_t offset; // of its name, from the start of the definition
+    uint8_t length; // with its suffix and brackets
+    uint8_t type;   // from an AS clause, else 0
+    int8_t struct_type;
+    Passing passing;
+};
+
+struct RoutineLayout {
+    Text definition; // null until the layout has been read
+    Text line;
+    Text list;          // the text behind the name
+    Text body;          // the zero that ends the defining statement
+    Text result_bounds; // the "(...)" of a FUNCTION that returns an array, else null
+    uint8_t suffix;     // of the name, or 0
+    bool is_csub;
+    uint8_t parameter_count;
+    LocalDeclaration result;
+    LocalDeclaration parameters[kMaxParameters];
+};
+
+// For the routine at this place in `subfun`. A fault in the definition is raised against its line.
+const RoutineLayout& LayoutOf(int index);
+
+// `subfun` is about to change.
+void SubLayoutForget();
+
+} // namespace fw

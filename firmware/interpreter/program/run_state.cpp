@@ -1,0 +1,127 @@
+#include "firmware/interpreter/program/run_state.h"
+
+#include <cstring>
+
+#include "firmware/devices/pins/external_io.h"
+#include "firmware/editions/edition.h"
+#include "firmware/graphics/panels/panels.h"
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/numeric_functions.h"
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/variable_store.h"
+#include "firmware/interpreter/variables.h"
+#include "firmware/pending/data.h"
+#include "firmware/pending/devices.h"
+#include "firmware/pending/editor.h"
+#include "firmware/pending/network.h"
+#include "firmware/pending/sound.h"
+#include "firmware/pending/touch.h"
+#include "firmware/sim/runtime/memory.h"
+#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/statements/flow/run_control.h"
+#include "firmware/statements/io/data_statements.h"
+#include "firmware/statements/variables/partial_assignment.h"
+#include "firmware/storage/files/file_table.h"
+#include "firmware/storage/flash/flash_map.h"
+#include "firmware/system/boot/chip.h"
+#include "firmware/system/boot/prompt.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/interrupts/interrupts.h"
+#include "firmware/system/time/clock.h"
+
+namespace fw {
+namespace {
+
+void ReleaseDevices()
+{
+    if constexpr (kEdition.has_network)
+        CloseTcpServerConnections();
+    CloseAllFiles();
+    ClearExternalIO();
+    ClearCSubHooks();
+    clearrepeat();
+    ResetPanelScroll();
+    clear320();
+}
+
+void ResetRunTimeOptions()
+{
+    OptionExplicit = false;
+    OptionEscape = false;
+    OptionConsole = kConsoleBoth;
+    DefaultType = kTypeFloat;
+    OptionErrorSkip = kOnErrorAbort;
+    SetAngleInDegrees(false);
+    optionfulltime = false;
+    optionfastaudio = false;
+    optionlogging = false;
+    PrintScreenOn = false;
+    PrintScreenPending = false;
+}
+
+void WipeMemory(bool all)
+{
+    ClearVars(0, true);
+    if (all)
+        ResetVariableSplit();
+    ForgetPreparedProgram();
+    CursorOnHeapWipe();
+    InitHeap(all);
+    VarChunkSeed();
+    ClearGuiControlTable();
+}
+
+} // namespace
+
+void ClearControlStacks()
+{
+    g_forindex = 0;
+    g_doindex = 0;
+    gosubindex = 0;
+    DefinedSubFunMem = false;
+}
+
+void ClearStack()
+{
+    RewindData();
+    ClearControlStacks();
+    g_LocalIndex = 0;
+    InterruptReturn = nullptr;
+    CSubComplete = false;
+}
+
+void ClearRuntime(bool all)
+{
+    StopProfiling();
+    RamLibRelease();
+    ReleaseDevices();
+    ClearStack();
+    ResetRunTimeOptions();
+    ClearLastError();
+    WipeMemory(all);
+
+    ForgetSavedDataPositions();
+    g_flag = 0;
+    cmdlinebuff[0] = 0;
+    ContinuePoint = nullptr;
+    ContinueLocalIndex = 0;
+    CurrentLinePtr = nullptr;
+}
+
+void ClearProgram(bool full)
+{
+    ForgetProgramFonts();
+    ProgMemory = flash_progmemory;
+    ClearRuntime(true);
+    // Only now: until the devices have let go, the heaps hold what they need for closing.
+    if (full && PSRAMsize != 0)
+        std::memset(PointerTo(kPsramBase), 0, PSRAMsize);
+    StartEditPoint = nullptr;
+    StartEditChar = 0;
+    TraceOn = false;
+}
+
+} // namespace fw

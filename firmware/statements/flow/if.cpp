@@ -1,0 +1,154 @@
+// IF on one line and as a block. A block keeps no record while a branch runs, so coming to ELSE or ELSEIF from above
+// always means that the block is done.
+
+#include <algorithm>
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/tokeniser.h"
+#include "firmware/statements/flow/block_search.h"
+#include "firmware/statements/flow/if_table.h"
+
+namespace fw {
+namespace {
+
+constexpr int kWhileCommand = GetCommandValue("While");
+constexpr const char* kNoEndIf = "No matching ENDIF";
+
+[[noreturn]] void RaiseBadCondition(Text rest)
+{
+    error(*FindThenOrElse(rest) == tokenTHEN ? "Expression syntax" : "IF without THEN");
+}
+
+Clause ClauseAfter(Text statement)
+{
+    const IfTableEntry* entry = IfTableLookup(statement);
+    if (entry && entry->next_clause)
+        return {entry->next_clause, entry->next_line};
+    const Clause clause = FindIfClause(StatementEnd(statement));
+    if (!clause.statement)
+        error(kNoEndIf);
+    return clause;
+}
+
+// ELSEIF condition THEN
+bool TestElseIf(const Clause& clause)
+{
+    if (clause.line)
+        CurrentLinePtr = clause.line;
+    Text p = SkipSpaces(clause.statement + kCommandTokenSize);
+    if (*p == 0)
+        SyntaxError();
+    const bool holds = EvaluatePrefix(p).IsTrue();
+    if (*p != tokenTHEN)
+        RaiseBadCondition(p);
+    if (!AtStatementEnd(SkipSpaces(p + 1)))
+        error("Unexpected text");
+    return holds;
+}
+
+// The condition of the block IF at `statement` was false.
+void ChooseLaterBranch(Text statement)
+{
+    for (;;) {
+        const Clause clause = ClauseAfter(statement);
+        statement = clause.statement;
+        nextstmt = StatementEnd(statement);
+        if (!IsElseIf(commandtbl_at(statement)) || TestElseIf(clause))
+            return;
+    }
+}
+
+// The statement between THEN and ELSE needs an end of its own, so it runs from a copy.
+[[gnu::noinline]] void execute_one_command(Text start, Text end)
+{
+    const int command = commandtbl_at(start);
+    if (command == cmdFOR || command == cmdDO || command == kWhileCommand)
+        error("Invalid inside THEN ... ELSE");
+    if (command == kNoCommand && !StartsName(*start))
+        error("Invalid character");
+
+    while (end[-1] == ' ')
+        --end;
+    TokenBuffer copy;
+    std::fill_n(std::copy(start, end, copy.begin()), 2, 0);
+    DispatchStatement(copy.data());
+}
+
+// What follows THEN or ELSE: a line number, or statements up to the end of the line.
+void ContinueAt(Text p)
+{
+    if (common::IsDigit(*p))
+        nextstmt = findline(EvaluatePrefix(p, kTypeInteger).i);
+    else
+        nextstmt = p;
+}
+
+void SkipRestOfLine()
+{
+    while (nextstmt[1] != 0 && nextstmt[1] != kLineStart)
+        nextstmt = StatementEnd(nextstmt + 1);
+}
+
+// The ELSE that belongs to the branch, or null. That of a nested IF is the nested one's.
+Text FindOwnElse(Text branch)
+{
+    if (commandtbl_at(branch) == cmdIF)
+        return nullptr;
+    const Text separator = FindThenOrElse(branch);
+    if (*separator == 0)
+        return nullptr;
+    if (*separator != tokenELSE || AtStatementEnd(SkipSpaces(separator + 1)))
+        SyntaxError();
+    return separator;
+}
+
+// IF condition {THEN branch | GOTO target} [ELSE branch]; `p` is at the THEN or GOTO.
+void RunSingleLineIf(Text p, bool holds)
+{
+    Text branch = SkipSpaces(p + 1);
+    const Text otherwise = FindOwnElse(branch);
+    if (!holds)
+        return otherwise ? ContinueAt(SkipSpaces(otherwise + 1)) : SkipRestOfLine();
+
+    if (*p == tokenGOTO)
+        nextstmt = StartsName(*branch) ? findlabel(branch) : findline(EvaluatePrefix(branch, kTypeInteger).i);
+    else if (otherwise && !common::IsDigit(*branch))
+        execute_one_command(branch, otherwise);
+    else
+        ContinueAt(branch);
+}
+
+} // namespace
+
+void cmd_if()
+{
+    const Text statement = CmdTokenPtr;
+    Text p = cmdline;
+    const bool holds = EvaluatePrefix(p).IsTrue();
+    if (*p != tokenTHEN && *p != tokenGOTO)
+        RaiseBadCondition(p);
+
+    if (*p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1)))
+        RunSingleLineIf(p, holds);
+    else if (!holds)
+        ChooseLaterBranch(statement);
+}
+
+// ELSE and ELSEIF, at the end of the branch above them
+void cmd_else()
+{
+    if (cmdtoken == cmdELSE && *cmdline)
+        checkend(cmdline);
+
+    const IfTableEntry* entry = IfTableLookup(CmdTokenPtr);
+    Text statement = entry && entry->end_if ? entry->end_if : CmdTokenPtr;
+    while (!IsEndIf(commandtbl_at(statement)))
+        statement = ClauseAfter(statement).statement;
+    nextstmt = StatementEnd(statement);
+}
+
+} // namespace fw

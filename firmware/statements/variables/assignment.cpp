@@ -1,0 +1,158 @@
+// LET, INC and CAT.
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+namespace {
+
+void RequireWritable(const Variable& variable)
+{
+    if (variable.slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+}
+
+void RequireSameStructType(int a, int b)
+{
+    if (a != b)
+        error("Structure types must match");
+}
+
+[[noreturn]] void RaiseNoAssignment()
+{
+    if (TextView(cmdline).find(static_cast<char>(tokenEQUAL)) != std::string_view::npos)
+        SyntaxError();
+    StandardError(Err::UnknownCommand);
+}
+
+void AssignStructure(const Variable& target, Text& p)
+{
+    const Value value = evaluate(p);
+    if (value.type != kTypeStruct)
+        error("Expected a structure value");
+    if (g_ExprStructType >= 0)
+        RequireSameStructType(g_ExprStructType, target.size);
+    if (!value.s)
+        error("No struct value");
+    if (target.size >= g_structcnt)
+        error("Invalid struct type");
+    std::memmove(target.data, value.s, StructType(target.size).Size());
+}
+
+Variable FindWholeArray(Text text)
+{
+    const Variable array = FindVariable(text, kWholeArray | kMustExist);
+    if (array.is_member)
+        StandardError(Err::MemberArray);
+    return array;
+}
+
+struct ArraySource {
+    const void* data;
+    int type;
+    int size; // as in a slot
+    int count;
+};
+
+// name() or a call of a FUNCTION that returns an array; moves `p` behind it.
+ArraySource ReadArraySource(Text& p)
+{
+    if (!StartsName(*p))
+        error("Expected an array");
+    if (const int function = FindSubFun(p, true); function >= 0) {
+        g_FunReturnArrayCount = -1;
+        const Value result = DefinedFun(p, function);
+        const int count = std::exchange(g_FunReturnArrayCount, 0);
+        if (count < 1)
+            error("Expected an array");
+        return {result.s, result.type, 0, count};
+    }
+    const Variable array = FindWholeArray(p);
+    if (!array.whole_array)
+        error("Expected an array");
+    p = array.end;
+    return {array.data, array.type, array.size, array.slot->ElementCount()};
+}
+
+// target() = source
+void cmd_let_arraycopy()
+{
+    const Variable target = FindWholeArray(cmdline);
+    Text p = SkipSpaces(target.end);
+    if (*p != tokenEQUAL)
+        RaiseNoAssignment();
+    RequireWritable(target);
+
+    const ArraySource source = ReadArraySource(p = SkipSpaces(p + 1));
+    if (source.type != target.type)
+        error("Incompatible type");
+    if (target.IsString() && source.size != target.size)
+        StandardError(Err::StringLength);
+    if (target.type == kTypeStruct)
+        RequireSameStructType(source.size, target.size);
+    if (source.count != target.slot->ElementCount())
+        StandardError(Err::ArraySizeMismatch);
+    checkend(p);
+    std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
+}
+
+} // namespace
+
+// [LET] variable = expression
+void cmd_let()
+{
+    Text p = SkipName(cmdline);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    if (*p != tokenEQUAL) {
+        if (*p != '(')
+            RaiseNoAssignment();
+        if (*SkipSpaces(p + 1) == ')')
+            return cmd_let_arraycopy();
+    }
+
+    const Variable target = FindVariable(cmdline);
+    p = SkipSpaces(target.end);
+    if (*p++ != tokenEQUAL)
+        RaiseNoAssignment();
+    RequireWritable(target);
+    if (target.IsNumber())
+        target.Integer() = evaluate(p, target.type).i; // converted already, so the bits serve for a float too
+    else if (target.IsString())
+        StoreString(target.String(), StringView(evaluate(p, kTypeString).s), target.size);
+    else
+        AssignStructure(target, p);
+    if (*p)
+        checkend(p);
+}
+
+// INC variable [, amount] and CAT variable, text
+void cmd_inc()
+{
+    const Variable target = FindVariable(cmdline);
+    RequireWritable(target);
+    Text p = SkipSpaces(target.end);
+    const bool has_amount = *p == ',';
+    if (target.IsString() && !has_amount)
+        StandardError(Err::InvalidVariable);
+    if (target.type == kTypeStruct)
+        SyntaxError();
+
+    const Value amount = has_amount ? evaluate(++p, target.type) : Value::Integer(1);
+    if (!AtStatementEnd(p))
+        SyntaxError();
+    if (target.IsInteger())
+        target.Integer() += amount.i;
+    else if (target.IsFloat())
+        target.Float() += amount.AsFloat();
+    else
+        AppendString(target.String(), StringView(amount.s), target.size);
+}
+
+} // namespace fw

@@ -1,0 +1,223 @@
+#include "firmware/storage/programs/program_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/text/ascii.h"
+#include "firmware/graphics/text/fonts.h"
+#include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/string_functions.h"
+#include "firmware/interpreter/symbol_writer.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/pending/devices.h"
+#include "firmware/statements/io/data_statements.h"
+#include "firmware/statements/io/print.h"
+#include "firmware/storage/flash/flash_map.h"
+#include "firmware/storage/flash/flash_writer.h"
+#include "firmware/storage/programs/image_writer.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/options/option_record.h"
+#include "firmware/system/options/option_store.h"
+
+namespace fw {
+namespace {
+
+constexpr uint32_t kRamBlockSize = 32;
+
+// Stores one program, in the program area or in a RAM slot. The records are made from the hexadecimal words of the
+// lines that have just been written.
+class ProgramWriter {
+public:
+    ProgramWriter(const char* source, uint8_t* ram_slot)
+        : source_(source, false), ram_slot_(ram_slot), image_(ram_slot ? ram_slot : flash_progmemory)
+    {
+    }
+
+    // Returns the size that the user is told.
+    int Store()
+    {
+        const uint32_t alignment = ram_slot_ ? kRamBlockSize : kFlashPageSize;
+        if (source_.refusal())
+            Fail(source_.refusal());
+        if (source_.SizeBeforeRecords(alignment) > kImageLimit)
+            Fail(StandardMessage(Err::NotEnoughMemory));
+
+        OpenStream();
+        source_.Write(alignment);
+        const int statements = WriteRecords();
+        FlashWriteWord(kImageMarker);
+        FlashWriteClose();
+
+        const int size = source_.line_bytes() + SymTableSize() + 3 + 2 * (statements + 1);
+        Finish();
+        return size;
+    }
+
+private:
+    void OpenStream()
+    {
+        if (ram_slot_) {
+            std::memset(ram_slot_, kErasedByte, kSlotSize);
+            MemWriteInit(ram_slot_);
+        } else if (!OpenErasedFlashArea(kProgramOffset)) {
+            Fail("Flash erase problem");
+        }
+        stream_open_ = true;
+    }
+
+    void Finish() const
+    {
+        source_.Finish();
+        SymSetProgram(ProgMemory);
+        clearrepeat();
+    }
+
+    // Leaves the empty program. A faulty line is shown first, since the error report will no longer find it.
+    template <typename... Args>
+    [[noreturn]] void Fail(const char* format, Args... args) const
+    {
+        if (stream_open_)
+            FlashWriteClose();
+        if (image_ == ProgMemory) {
+            SymSetProgram(image_);
+            PrintFaultyLine(faulty_line_);
+            CurrentLinePtr = nullptr;
+        }
+        if (ram_slot_)
+            std::fill_n(std::fill_n(ram_slot_, 3, 0), kSlotSize - 3, kErasedByte);
+        else
+            EraseStoredProgram();
+        Finish();
+        error(format, args...);
+    }
+
+    // Returns the number of statements.
+    int WriteRecords()
+    {
+        int statements = 0;
+        for (StatementWalker walker(image_); source_.line_bytes() > 0 && walker.Next(); ++statements) {
+            faulty_line_ = walker.line();
+            if (walker.command() == kDefineFontCommand)
+                WriteFont(walker);
+            else if (walker.command() == cmdCSUB)
+                WriteCSub(walker);
+        }
+        return statements;
+    }
+
+    // DEFINEFONT [#]number
+    void WriteFont(StatementWalker& walker)
+    {
+        const Text argument = walker.arguments();
+        const int64_t number = LeadingInteger(TextView(SkipSpaces(argument + (*argument == '#'))));
+        if (number < 1 || number > kFontSlots)
+            Fail(StandardMessage(Err::OutOfRange), number, 1, kFontSlots);
+        if (IsReservedFont(number))
+            Fail(ram_slot_ ? "Cannot redefine fonts 1, 6, or 7" : "Cannot redefine fonts 1, 6 or 7");
+        WriteBlock(BinaryRecord::kFontFlag + number - 1, kEmptyText, walker);
+    }
+
+    // CSUB name, and then either a list of types or the first words
+    void WriteCSub(StatementWalker& walker)
+    {
+        if (!StartsName(*walker.arguments()))
+            Fail("Function name");
+        const Text rest = SkipSpaces(SkipName(walker.arguments()));
+        const bool has_words = std::all_of(rest, rest + 3, [](uint8_t c) { return common::HexDigitValue(c) >= 0; });
+        WriteBlock(walker.statement() - image_, has_words ? rest : kEmptyText, walker);
+    }
+
+    // Leaves the walker at the block's END.
+    void WriteBlock(uint32_t key, Text first_words, StatementWalker& walker)
+    {
+        BinaryRecord record{key, 0};
+        StatementWalker measuring = walker;
+        ForEachWord(first_words, measuring, [&](uint32_t word) {
+            const uint8_t first_character = word >> 16;
+            if (record.IsFont() && record.size == 0 && first_character < ' ')
+                Fail("Can't define non-printing characters");
+            record.size += sizeof word;
+        });
+        if (FlashWriteCount() + sizeof record + record.size > kImageLimit)
+            Fail(StandardMessage(Err::NotEnoughMemory));
+
+        FlashWriteBytes(&record, sizeof record);
+        ForEachWord(first_words, walker, FlashWriteWord);
+    }
+
+    template <typename Taker>
+    void ForEachWord(Text p, StatementWalker& walker, Taker take)
+    {
+        for (;; p = walker.statement()) {
+            for (uint32_t word = 0; !AtStatementEnd(p); p = SkipSpaces(p)) {
+                if (!ReadHexWord(p, word))
+                    Fail("Invalid hex word");
+                take(word);
+            }
+            if (!walker.Next())
+                Fail("Missing END declaration");
+            faulty_line_ = walker.line();
+            if (EndsDataBlock(walker.command()))
+                return;
+        }
+    }
+
+    TokenisedSource source_;
+    uint8_t* ram_slot_; // null for the program area
+    Text image_;
+    Text faulty_line_ = nullptr;
+    bool stream_open_ = false;
+};
+
+void SaveProgram(const char* source, bool announce, uint8_t* ram_slot)
+{
+    const int size = ProgramWriter(source, ram_slot).Store();
+    if (announce) {
+        StartNewLine();
+        KXPrintf("Saved %d bytes\r\n", size);
+    }
+}
+
+} // namespace
+
+void SaveProgramToFlash(const char* source, bool announce)
+{
+    // What was known of the old program points into the area that is about to change.
+    ForgetProgramFonts();
+    ForgetPreparedProgram();
+    RewindData();
+    SaveProgram(source, announce, nullptr);
+}
+
+void SaveProgramToRAM(const char* source, bool announce, uint8_t* slot)
+{
+    SaveProgram(source, announce, slot);
+}
+
+void EraseStoredLibrary()
+{
+    safe_flash_range_erase(kLibraryOffset, kSlotSize);
+    Option.LIBRARY_FLASH_SIZE = 0;
+    Option.LibraryStamp = 0;
+    SaveOptions();
+}
+
+void DiscardDamagedImage(bool library)
+{
+    if (library && !RamLibMemory && FlashLibraryStored()) {
+        EraseStoredLibrary();
+        KXPrintString("Library was damaged and has been discarded\r\n");
+    } else if (!library && ProgMemory == flash_progmemory) {
+        EraseStoredProgram();
+        KXPrintString("Program was damaged and has been erased\r\n");
+    }
+    CurrentLinePtr = nullptr;
+}
+
+} // namespace fw

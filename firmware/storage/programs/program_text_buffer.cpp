@@ -1,0 +1,95 @@
+#include "firmware/storage/programs/program_text_buffer.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "firmware/interpreter/errors.h"
+#include "firmware/storage/programs/program_files.h"
+#include "firmware/system/console/keys.h"
+
+namespace fw {
+namespace {
+
+struct Cruncher {
+    bool in_quotes = false;
+    bool in_comment = false;
+    char last = '\r'; // kept outside quotes
+
+    // Whether to keep the character, whose line end is always CR.
+    bool Keeps(char c)
+    {
+        if (c == '\r') {
+            in_quotes = in_comment = false;
+            return std::exchange(last, c) != c;
+        }
+        in_comment = in_comment || (c == '\'' && !in_quotes);
+        if (in_comment)
+            return false;
+        if (in_quotes) {
+            in_quotes = c != '"';
+            return true;
+        }
+        if (c == ' ' && (last == '\r' || last == ' ' || last == ','))
+            return false;
+        in_quotes = c == '"';
+        last = c;
+        return true;
+    }
+} cruncher;
+
+} // namespace
+
+void CrunchData(char*& cursor, char c)
+{
+    if (c == '\n')
+        c = '\r';
+    if (c == 0)
+        cruncher = {};
+    else if (cruncher.Keeps(c))
+        *cursor++ = c;
+}
+
+ProgramTextBuffer::ProgramTextBuffer(std::span<char> storage, bool crunch)
+    : storage_(storage), end_(storage.data()), crunch_(crunch)
+{
+    *end_ = 0;
+    CrunchData(end_, 0);
+}
+
+void ProgramTextBuffer::Reserve(size_t count) const
+{
+    if (end_ - storage_.data() + count >= storage_.size())
+        StandardError(Err::NotEnoughMemory);
+}
+
+void ProgramTextBuffer::Append(std::string_view text)
+{
+    Reserve(text.size());
+    end_ = std::ranges::copy(text, end_).out;
+    *end_ = 0;
+}
+
+void ProgramTextBuffer::AppendHeader(std::string_view path)
+{
+    Append("'#");
+    Append(path);
+    Append("\r\n");
+}
+
+char ProgramTextBuffer::Receive(int byte)
+{
+    const char c = byte == '\t' ? ' ' : byte;
+    if (!IsPrintableKey(c) && c != '\r' && c != '\n')
+        return 0;
+    Reserve(1);
+    if (crunch_)
+        CrunchData(end_, c);
+    else
+        *end_++ = c;
+    *end_ = 0;
+    return c;
+}
+
+} // namespace fw
