@@ -1,7 +1,8 @@
 // Colours: 0xRRGGBB in BASIC and in every drawing routine, the narrower forms that displays store, and the colour maps.
 #pragma once
 
-#include <array>
+#include "common/graphics/palette.h"
+
 #include <cstdint>
 
 namespace fw {
@@ -30,12 +31,12 @@ constexpr uint8_t BlueOf(int colour)
 
 constexpr uint8_t RGB121(int colour)
 {
-    return (colour >> 20 & 8) | (colour >> 13 & 6) | (colour >> 7 & 1);
+    return common::PackRgb121(colour);
 }
 
 constexpr uint8_t RGB332(int colour)
 {
-    return (RedOf(colour) & 0xE0) | (GreenOf(colour) >> 3 & 0x1C) | BlueOf(colour) >> 6;
+    return common::PackRgb332(colour);
 }
 
 constexpr uint16_t RGB555(int colour)
@@ -83,15 +84,13 @@ constexpr void StorePixel(uint8_t* pixels, int index, int colour)
     pixels[2] = RedOf(colour);
 }
 
-using Palette = std::array<int, 16>;
+using common::Palette;
 
 // The colour of each 4-bit value.
-inline constexpr Palette RGB121map = {0x000000, 0x0000FF, 0x004000, 0x0040FF, 0x008000, 0x0080FF, 0x00FF00, 0x00FFFF,
-                                      0xFF0000, 0xFF00FF, 0xFF4000, 0xFF40FF, 0xFF8000, 0xFF80FF, 0xFFFF00, 0xFFFFFF};
+inline constexpr Palette RGB121map = common::kRgb121Palette;
 
 // The colour numbers of OPTION LEGACY ON and of sprite files.
-inline constexpr Palette LDS1map = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-                                    0x004000, 0x0040FF, 0x008000, 0x0080FF, 0xFF4000, 0xFF40FF, 0xFF8000, 0xFF80FF};
+inline constexpr Palette LDS1map = common::kLegacyPalette;
 
 extern bool LDS1; // OPTION LEGACY ON: colour arguments are indexes into `LDS1map`
 

@@ -38,3 +38,8 @@ inline void CheckProgramDevices(bool /*after_rescan*/) {}
 // the resets of the ADC and ONESHOT, and WATCHDOG off at ResetTime::RunRequest.
 
 } // namespace host
+#pragma once
+
+namespace host { // for the display
+inline bool IsOutputDrivenLow(int /*gp*/) { return false; } // and call UpdateActivePanelsByCs after pin changes
+} // namespace host (for the display)

@@ -1,0 +1,36 @@
+// The PC's mouse over the Display window, as a touch panel and as a mouse. Positions are display pixels.
+#pragma once
+
+#include <optional>
+
+namespace host {
+
+struct DisplayPoint {
+    int x = -1;
+    int y = -1;
+
+    bool operator==(const DisplayPoint&) const = default;
+};
+
+struct PointerState {
+    bool touched = false;
+    DisplayPoint touch; // (-1, -1) while nothing touches
+    DisplayPoint last;  // where the last touch or click ended
+
+    int mouse_buttons = 0; // 1 left, 2 right, 4 middle
+    DisplayPoint mouse;    // (-1, -1) while it is not over the picture
+
+    // Each is set by its edge, and cleared by whoever serves the GUI interrupts.
+    bool pen_went_down = false;
+    bool pen_went_up = false;
+};
+
+inline PointerState g_PointerState;
+
+// GUI TEST TOUCH: every touch leaves a dot.
+inline bool g_TouchTestMode = false;
+
+// Where the pen is now, or nothing when it is lifted.
+void UpdateTouch(std::optional<DisplayPoint> point);
+
+} // namespace host
