@@ -41,5 +41,8 @@ inline void CheckProgramDevices(bool /*after_rescan*/) {}
 #pragma once
 
 namespace host { // for the display
-inline bool IsOutputDrivenLow(int /*gp*/) { return false; } // and call UpdateActivePanelsByCs after pin changes
-} // namespace host (for the display)
+inline bool IsOutputDrivenLow(int /*gp*/)
+{
+    return false;
+} // and call UpdateActivePanelsByCs after pin changes
+} // namespace host

@@ -19,7 +19,8 @@ struct Steps {
 
     Steps(double start, double end, double step, double centre, double reach)
         : first(start + std::max(std::floor((centre - reach - start) / step), 0.0) * step),
-          count(static_cast<int>(std::clamp((std::min(end, centre + reach) - first) / step + 1, 0.0, 2 * reach / step + 2)))
+          count(static_cast<int>(
+              std::clamp((std::min(end, centre + reach) - first) / step + 1, 0.0, 2 * reach / step + 2)))
     {
     }
 };
@@ -40,7 +41,8 @@ void DrawBand(Picture& picture, Vertex from, Vertex to, int64_t width, Pixel col
     const double centre_y = picture.Height() / 2.0 - from.y;
     const double reach = std::hypot(picture.Width(), picture.Height()) / 2 + 2;
     const Steps along(0, length, 1, centre_x * ux + centre_y * uy, reach);
-    const Steps across(std::min(width / 2.0, 0.0), width < 0 ? -width / 2.0 : width, kAcrossStep, centre_y * ux - centre_x * uy, reach);
+    const Steps across(std::min(width / 2.0, 0.0), width < 0 ? -width / 2.0 : width, kAcrossStep,
+                       centre_y * ux - centre_x * uy, reach);
     for (int i = 0; i < along.count; ++i) {
         for (int j = 0; j < across.count; ++j) {
             const double t = along.first + i;

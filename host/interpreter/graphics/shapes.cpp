@@ -10,7 +10,8 @@ constexpr double kFullTurn = 360;
 
 // Calls plot(along, across) for the line's pixels with 0 <= along < limit. The line is longer along x than along y.
 // This is Bresenham's line in closed form, so that it can start at the picture's edge.
-template <typename Plot> void WalkLine(Vertex from, Vertex to, int64_t limit, Plot plot)
+template <typename Plot>
+void WalkLine(Vertex from, Vertex to, int64_t limit, Plot plot)
 {
     const int64_t length = std::abs(to.x - from.x);
     const int64_t rise = std::abs(to.y - from.y);
@@ -54,10 +55,13 @@ void DrawLine(Picture& picture, Vertex from, Vertex to, Pixel colour, int64_t th
 {
     const int64_t back = thickness / 2;
     if (std::abs(to.y - from.y) > std::abs(to.x - from.x)) {
-        WalkLine({from.y, from.x}, {to.y, to.x}, picture.Height(),
-                 [&](int64_t y, int64_t x) { picture.Fill({x - back, y, thickness, 1}, colour); });
+        WalkLine({from.y, from.x}, {to.y, to.x}, picture.Height(), [&](int64_t y, int64_t x) {
+            picture.Fill({x - back, y, thickness, 1}, colour);
+        });
     } else {
-        WalkLine(from, to, picture.Width(), [&](int64_t x, int64_t y) { picture.Fill({x, y - back, 1, thickness}, colour); });
+        WalkLine(from, to, picture.Width(), [&](int64_t x, int64_t y) {
+            picture.Fill({x, y - back, 1, thickness}, colour);
+        });
     }
 }
 
@@ -96,7 +100,8 @@ void DrawOvalRing(Picture& picture, const Oval& outer, const Oval& inner, Pixel 
     for (int64_t y = rows.y; y < rows.Bottom(); ++y) {
         const Area whole = RowOf(outer, y, ReachOnRow(outer, y));
         // The hole is made of the pixels whose four neighbours all belong to the inner oval.
-        const Area hole = RowOf(inner, y, std::min({ReachOnRow(inner, y - 1), ReachOnRow(inner, y) - 1, ReachOnRow(inner, y + 1)}));
+        const Area hole =
+            RowOf(inner, y, std::min({ReachOnRow(inner, y - 1), ReachOnRow(inner, y) - 1, ReachOnRow(inner, y + 1)}));
         if (hole.IsEmpty()) {
             picture.Fill(whole, colour);
         } else {
@@ -106,14 +111,17 @@ void DrawOvalRing(Picture& picture, const Oval& outer, const Oval& inner, Pixel 
     }
 }
 
-void DrawArc(Picture& picture, Vertex centre, int64_t inner_radius, int64_t outer_radius, double start, double end, Pixel colour)
+void DrawArc(Picture& picture, Vertex centre, int64_t inner_radius, int64_t outer_radius, double start, double end,
+             Pixel colour)
 {
     constexpr double kSlack = 1e-9; // keeps the pixels that lie exactly on an end
     const double turned = PositiveDegrees(end - start);
     const double sweep = end - start >= kFullTurn || turned == 0 ? kFullTurn : turned;
     const double first = PositiveDegrees(start) - kSlack;
 
-    const Area box = Area{centre.x - outer_radius, centre.y - outer_radius, 2 * outer_radius + 1, 2 * outer_radius + 1}.Within(picture.Bounds());
+    const Area box =
+        Area{centre.x - outer_radius, centre.y - outer_radius, 2 * outer_radius + 1, 2 * outer_radius + 1}.Within(
+            picture.Bounds());
     for (int64_t y = box.y; y < box.Bottom(); ++y) {
         for (int64_t x = box.x; x < box.Right(); ++x) {
             const double right = x - centre.x;

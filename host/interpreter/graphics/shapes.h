@@ -33,7 +33,8 @@ void FillOval(Picture& picture, const Oval& oval, Pixel colour);
 void DrawOvalRing(Picture& picture, const Oval& outer, const Oval& inner, Pixel colour);
 
 // Degrees run clockwise from twelve o'clock. Equal angles give the whole ring.
-void DrawArc(Picture& picture, Vertex centre, int64_t inner_radius, int64_t outer_radius, double start, double end, Pixel colour);
+void DrawArc(Picture& picture, Vertex centre, int64_t inner_radius, int64_t outer_radius, double start, double end,
+             Pixel colour);
 
 void FillPolygonArea(Picture& picture, std::span<const Vertex> vertices, Pixel colour);
 void DrawPolygonOutline(Picture& picture, std::span<const Vertex> vertices, Pixel colour);

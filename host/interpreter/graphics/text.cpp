@@ -55,7 +55,8 @@ void ConsoleNewLine(int cell_height)
     picture.Fill({0, picture.Height() - cell_height, picture.Width(), cell_height}, ColourToScreenRgb(echo.background));
 }
 
-void DrawCell(int64_t x, int64_t y, char16_t character, const HostFont& font, int64_t scale, int64_t foreground, int64_t background)
+void DrawCell(int64_t x, int64_t y, char16_t character, const HostFont& font, int64_t scale, int64_t foreground,
+              int64_t background)
 {
     Picture& picture = DrawingPicture();
     picture.Fill({x, y, font.CellWidth() * scale, font.CellHeight() * scale}, ColourToScreenRgb(background));
@@ -120,8 +121,8 @@ void DrawCharCellOnDisplay(uint16_t cell, int64_t column, int64_t row)
 {
     const HostFont font(g_ScreenFont);
     const int scale = g_ScreenFontScale;
-    DrawCell(column * scale * font.CellWidth(), row * scale * font.CellHeight(), cell & 0xFF ? cell & 0xFF : ' ', font, scale,
-             Rgb121PaletteColour(cell >> 8), Rgb121PaletteColour(cell >> 12));
+    DrawCell(column * scale * font.CellWidth(), row * scale * font.CellHeight(), cell & 0xFF ? cell & 0xFF : ' ', font,
+             scale, Rgb121PaletteColour(cell >> 8), Rgb121PaletteColour(cell >> 12));
 }
 
 void EchoConsoleToDisplay(std::u16string_view text, bool newline)

@@ -79,7 +79,8 @@ void ComputeTileGrid()
 {
     TileColours& tiles = g_TileColours;
     tiles.columns = std::max(g_DisplayState.Width / TileColours::kCellWidth, 1);
-    tiles.rows = std::min((g_DisplayState.Height + tiles.height - 1) / tiles.height, TileColours::kMaxCells / tiles.columns);
+    tiles.rows =
+        std::min((g_DisplayState.Height + tiles.height - 1) / tiles.height, TileColours::kMaxCells / tiles.columns);
 }
 
 void SetAllTileColours(int64_t foreground, int64_t background)

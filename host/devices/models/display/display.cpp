@@ -60,7 +60,10 @@ void TakeHdmiSize(DisplayState& display)
     const int width = std::clamp(std::atoi(sides.front().c_str()), 320, 1280);
     const int height = std::clamp(std::atoi(sides.back().c_str()), 240, 768);
     const int mode = display.VideoMode;
-    const int divisor = width >= 1024 ? (mode == 1 ? 1 : mode == 2 || mode == 5 ? 4 : 2) : (mode == 1 || mode == 3 ? 1 : 2);
+    const int divisor = width >= 1024 ? (mode == 1                ? 1
+                                         : mode == 2 || mode == 5 ? 4
+                                                                  : 2)
+                                      : (mode == 1 || mode == 3 ? 1 : 2);
     display.Width = width / divisor;
     display.Height = height / divisor;
 }
@@ -122,10 +125,12 @@ void SetupDisplayPanel(std::string_view name, std::string_view orientation)
 void SetupMirroredDisplay(int width, int height)
 {
     DisplayState& display = g_DisplayState;
+    display.CoreMirrored = true;
+    if (display.Width == width && display.Height == height)
+        return;
     display.Width = width;
     display.Height = height;
-    display.Zoom = ZoomFor(width, height);
-    display.CoreMirrored = true;
+    display.Zoom = 1;
     MakePictures();
 }
 

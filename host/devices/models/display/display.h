@@ -50,7 +50,7 @@ inline DisplayState g_DisplayState;
 // Makes a panel or video mode the display, with a black picture. An empty or unknown name leaves none.
 void SetupDisplayPanel(std::string_view name, std::string_view orientation);
 
-// The same for a screen whose size the firmware core decides.
+// Hands the picture to the firmware core, and makes it anew when the core's screen has another size.
 void SetupMirroredDisplay(int width, int height);
 
 // What the Display window says about the panel.

@@ -53,7 +53,8 @@ void Picture::Draw(const Picture& source, int64_t x, int64_t y)
 {
     const Area shown = Area{x, y, source.width_, source.height_}.Within(Bounds());
     for (int64_t row = shown.y; row < shown.Bottom(); ++row)
-        std::copy_n(&source.pixels_[(row - y) * source.width_ + shown.x - x], shown.width, &pixels_[row * width_ + shown.x]);
+        std::copy_n(&source.pixels_[(row - y) * source.width_ + shown.x - x], shown.width,
+                    &pixels_[row * width_ + shown.x]);
 }
 
 } // namespace host

@@ -80,7 +80,8 @@ public:
     // Places `part` of the source, which must hold it, at (x, y) inside `clip`, calling put(target, colour) for
     // each pixel: that decides what is see-through and how colours are converted.
     template <typename Put>
-    void Compose(const Picture& source, const Area& part, int64_t x, int64_t y, Mirror mirror, const Area& clip, Put put)
+    void Compose(const Picture& source, const Area& part, int64_t x, int64_t y, Mirror mirror, const Area& clip,
+                 Put put)
     {
         const Area shown = Area{x, y, part.width, part.height}.Within(clip).Within(Bounds());
         for (int64_t row = shown.y; row < shown.Bottom(); ++row) {
@@ -92,7 +93,8 @@ public:
         }
     }
 
-    template <typename Put> void Compose(const Picture& source, int64_t x, int64_t y, Mirror mirror, Put put)
+    template <typename Put>
+    void Compose(const Picture& source, int64_t x, int64_t y, Mirror mirror, Put put)
     {
         Compose(source, source.Bounds(), x, y, mirror, Bounds(), put);
     }
