@@ -36,7 +36,7 @@ bool IsLoneVariable(Text p)
 
 void HoldValue(Argument& argument, Value value)
 {
-    argument.variable.data = nullptr;
+    argument.variable = {};
     argument.value = value;
     if (value.IsString())
         argument.value.s = StoreString(argument.string, StringView(value.s));

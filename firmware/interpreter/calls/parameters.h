@@ -18,7 +18,7 @@ public:
     void Bind() const;
 
     struct Argument {
-        Variable variable; // to be passed by reference; `data` is null for a value
+        Variable variable; // to be passed by reference; absent for a value
         Value value;       // of type 0 when the argument was left out
         std::string_view text;
         uint8_t string[kStringSize]; // a later argument may change the variable that a string came from
