@@ -12,13 +12,17 @@ struct DisplayPoint {
     bool operator==(const DisplayPoint&) const = default;
 };
 
+inline constexpr int kLeftMouseButton = 1;
+inline constexpr int kRightMouseButton = 2;
+inline constexpr int kMiddleMouseButton = 4;
+
 struct PointerState {
     bool touched = false;
     DisplayPoint touch; // (-1, -1) while nothing touches
     DisplayPoint last;  // where the last touch or click ended
 
-    int mouse_buttons = 0; // 1 left, 2 right, 4 middle
-    DisplayPoint mouse;    // (-1, -1) while it is not over the picture
+    int mouse_buttons = 0;
+    DisplayPoint mouse; // where it last was over the picture
 
     // Each is set by its edge, and cleared by whoever serves the GUI interrupts.
     bool pen_went_down = false;

@@ -1,0 +1,45 @@
+// The drawing statements and functions, for the interpreter's tables.
+#pragma once
+
+#include "host/interpreter/core/value.h"
+
+namespace host {
+
+void StmtArc();
+void StmtBacklight();
+void StmtBezier();
+void StmtBlit();
+void StmtBox();
+void StmtCircle();
+void StmtCls();
+void StmtColour();
+void StmtFill();
+void StmtFont();
+void StmtFramebuffer();
+void StmtLine();
+void StmtMandelbrot();
+void StmtMap();
+void StmtMode();
+void StmtPixel();
+void StmtPolygon();
+void StmtRbox();
+void StmtResolution();
+void StmtSprite();
+void StmtText();
+void StmtTile();
+void StmtTilemap();
+void StmtTriangle();
+
+void FnClick(InterpValue& result);
+void FnGetscanline(InterpValue& result);
+void FnMap(InterpValue& result);
+void FnPixel(InterpValue& result);
+void FnRgb(InterpValue& result);
+void FnSprite(InterpValue& result);
+void FnTilemap(InterpValue& result);
+
+// What follows SAVE IMAGE, and LOAD IMAGE, BMP, JPG or PNG. The extension is "bmp", "jpg" or "png".
+void SaveImageBmp();
+void LoadImageFile(std::string_view default_extension);
+
+} // namespace host
