@@ -5,11 +5,11 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_catalogue.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/display/display.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/text/module_usage.h"
 #include "host/pending/board.h"
-#include "host/pending/display.h"
 #include "host/toolkit/feature.h"
 
 namespace host {

@@ -40,6 +40,7 @@ inline void FnTouch(InterpValue&) { NotBuiltYet(); }
 inline void StmtBoardOption() { NotBuiltYet(); }
 inline ScanningFunction FindSystemValue(std::string_view name) { return name.starts_with("KX.") ? FnKxInfo : nullptr; }
 inline void ClearStructureTypes() {}
+inline uint8_t PeekSimulatedByte(int64_t) { return 0; }
 inline int FindEndType(int index) { return index; }
 inline bool DefineStructureType(int index, int) { ReportPrescanError(index, "Not built yet"); return false; }
 inline bool IsStructureType(std::string_view) { return false; }

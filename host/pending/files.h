@@ -8,6 +8,7 @@
 
 // clang-format off
 namespace host {
+inline std::string ResolveBasicPath(std::string_view) { return ""; }
 
 inline Drive g_CurrentDrive = kDriveA;
 inline std::string ResolveBasicPath(const std::string& /*path*/)

@@ -59,7 +59,8 @@ DRESULT StoreNumber(std::optional<uint32_t> number, void* answer)
     return ResultOf(number.has_value());
 }
 
-template <size_t size> std::span<uint8_t, size> BytesAt(void* answer)
+template <size_t size>
+std::span<uint8_t, size> BytesAt(void* answer)
 {
     return std::span<uint8_t, size>(static_cast<uint8_t*>(answer), size);
 }

@@ -6,7 +6,7 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/display.h"
+#include "host/interpreter/graphics/text.h"
 #include "host/pending/files.h"
 
 namespace host {

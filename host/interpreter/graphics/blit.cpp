@@ -49,24 +49,36 @@ int TakeWord(int64_t& address)
 constexpr RunFormat kNibbleRuns{
     .highest_code = 15,
     .size_mask = 0xFFFF,
-    .take_run = [](int64_t& address) { const int run = TakeByte(address); return std::pair(run & 15, run >> 4); },
+    .take_run =
+        [](int64_t& address) {
+            const int run = TakeByte(address);
+            return std::pair(run & 15, run >> 4);
+        },
     .colour_of = [](int code) { return ColourToScreenRgb(Rgb121PaletteColour(code)); },
 };
 
 constexpr RunFormat kRgb332Runs{
     .highest_code = 255,
     .size_mask = 0x7FFF,
-    .take_run = [](int64_t& address) { const int run = TakeWord(address); return std::pair(run & 255, run >> 8); },
-    .colour_of = [](int code) -> Pixel { return (code >> 5) * 255 / 7 << 16 | (code >> 2 & 7) * 255 / 7 << 8 | (code & 3) * 255 / 3; },
+    .take_run =
+        [](int64_t& address) {
+            const int run = TakeWord(address);
+            return std::pair(run & 255, run >> 8);
+        },
+    .colour_of = [](int code) -> Pixel {
+        return (code >> 5) * 255 / 7 << 16 | (code >> 2 & 7) * 255 / 7 << 8 | (code & 3) * 255 / 3;
+    },
 };
 
 // COMPRESSED | MEMORY332 address, x, y [, transparent]
-template <const RunFormat& format> void BlitFromMemory()
+template <const RunFormat& format>
+void BlitFromMemory()
 {
     int64_t address, x, y, transparent = -1;
     if (!ScanLeadingCoordinates({&address, &x, &y}, "Argument count") || !ScanOptionalCoordinates({&transparent}) ||
         !ExpectStatementEnd() ||
-        !Require(&format != &kRgb332Runs || g_DisplayState.VideoMode == kRgb332Mode, "Only available with an RGB332 display") ||
+        !Require(&format != &kRgb332Runs || g_DisplayState.VideoMode == kRgb332Mode,
+                 "Only available with an RGB332 display") ||
         !Require(transparent >= -1 && transparent <= format.highest_code, kOutOfBounds))
         return;
     const int width = TakeWord(address) & format.size_mask;
@@ -121,8 +133,9 @@ void BlitFromFlash()
 {
     const int64_t slot = EvalInteger();
     if (Transfer transfer; transfer.Scan() && Require(slot >= 1 && slot <= kFlashImageSlots, kOutOfBounds) &&
-        Require(g_FlashImageSlots[slot].Exists(), "Invalid Image") &&
-        Require(transfer.destination != Surface::Display || g_DisplayState.VideoMode != 0, "Not available on this display"))
+                           Require(g_FlashImageSlots[slot].Exists(), "Invalid Image") &&
+                           Require(transfer.destination != Surface::Display || g_DisplayState.VideoMode != 0,
+                                   "Not available on this display"))
         transfer.From(g_FlashImageSlots[slot]);
 }
 

@@ -68,7 +68,8 @@ void Copy()
     if (AcceptText(","))
         ScanName();
     if (ExpectStatementEnd() &&
-        Require(IsMade(from) && IsMade(to), "FRAMEBUFFER COPY: N, F or L, and the buffer must have been made") && from != to)
+        Require(IsMade(from) && IsMade(to), "FRAMEBUFFER COPY: N, F or L, and the buffer must have been made") &&
+        from != to)
         PictureOf(*to).Draw(PictureOf(*from), 0, 0);
 }
 
@@ -104,8 +105,9 @@ void Wait()
 
 void StmtFramebuffer()
 {
-    static constexpr Subcommand kForms[] = {{"CREATE", Create}, {"LAYER", CreateLayer}, {"WRITE", Write}, {"CLOSE", Close},
-                                            {"COPY", Copy},     {"MERGE", Merge},       {"WAIT", Wait},   {"SYNC", Wait}};
+    static constexpr Subcommand kForms[] = {{"CREATE", Create}, {"LAYER", CreateLayer}, {"WRITE", Write},
+                                            {"CLOSE", Close},   {"COPY", Copy},         {"MERGE", Merge},
+                                            {"WAIT", Wait},     {"SYNC", Wait}};
     if (!RequireDisplay())
         return;
     DispatchSubcommand(kForms, "Use FRAMEBUFFER CREATE | LAYER | WRITE | COPY | MERGE | WAIT | SYNC | CLOSE");

@@ -40,7 +40,9 @@ void RenderMandelbrot()
     for (int y = 0; y < g_DisplayState.Height && KeepDrawing(); ++y) {
         Picture& picture = DrawingPicture();
         for (int x = 0; x < picture.Width(); ++x)
-            picture.Plot(x, y, ColourToScreenRgb(common::MandelbrotColour(view.RealAt(x), view.ImaginaryAt(y), view.iterations)));
+            picture.Plot(
+                x, y,
+                ColourToScreenRgb(common::MandelbrotColour(view.RealAt(x), view.ImaginaryAt(y), view.iterations)));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "host/interpreter/graphics/picture_files.h"
 
 #include "common/text/split.h"
+#include "host/devices/models/display/colour_modes.h"
+#include "host/devices/models/frontend.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/pending/files.h"
@@ -27,21 +29,35 @@ std::string CannotRead(std::string_view statement, const std::string& name)
     return std::string(statement) + ": Quillon can't read " + name;
 }
 
-} // namespace
-
 void DropAlpha(Picture& picture)
 {
     for (Pixel& pixel : picture.Pixels())
         pixel &= kWhitePixel;
 }
 
-std::optional<Picture> ReadOpaquePicture(const std::string& pc_path)
+Pixel OverBlack(Pixel pixel)
 {
-    std::optional<Picture> picture = DecodePictureFile(platform::ReadFile(pc_path).value_or(""));
-    if (picture)
-        DropAlpha(*picture);
+    Pixel blended = 0;
+    for (const int shift : {0, 8, 16})
+        blended |= (pixel >> shift & 0xFF) * (pixel >> 24) / 0xFF << shift;
+    return blended;
+}
+
+// For LOAD and FLASH LOAD IMAGE. The name gets its extension.
+std::optional<Picture> ReadNamedPicture(std::string& name, std::string_view default_extension)
+{
+    if (!HasPictureExtension(name))
+        name.append(".").append(default_extension);
+    const std::string path = ResolveBasicPath(name);
+    if (ErrorPending() || !Require(platform::IsFile(path), "Cannot find " + name + " on drive A:"))
+        return std::nullopt;
+    std::optional<Picture> picture = DecodePictureFile(platform::ReadFile(path).value_or(""));
+    Require(picture.has_value(),
+            "Cannot read " + name + " (not a " + common::UpperCase(default_extension) + " picture?)");
     return picture;
 }
+
+} // namespace
 
 std::optional<GraphicsFile> ReadGraphicsFile(std::string_view statement, std::string name, std::string_view extension)
 {
@@ -108,14 +124,31 @@ void LoadImageFile(std::string_view default_extension)
     int64_t x = 0, y = 0;
     if (!ScanOptionalCoordinates({&x, &y}) || !RequireDisplay())
         return;
-    if (!HasPictureExtension(name))
-        name.append(".").append(default_extension);
-    const std::string path = ResolveBasicPath(name);
-    if (ErrorPending() || !Require(platform::IsFile(path), "Cannot find " + name + " on drive A:"))
-        return;
-    const std::optional<Picture> picture = ReadOpaquePicture(path);
-    if (Require(picture.has_value(), "Cannot read " + name + " (not a " + common::UpperCase(default_extension) + " picture?)"))
+    if (std::optional<Picture> picture = ReadNamedPicture(name, default_extension)) {
+        DropAlpha(*picture);
         DrawingPicture().Draw(*picture, x, y);
+    }
+}
+
+// FLASH LOAD IMAGE n, file$ [, O]. A slot holds 16 colours, and what is see-through in the file is black there.
+void StmtFlashLoadImage()
+{
+    const int64_t slot = EvalInteger();
+    ExpectCommaOrError("Use FLASH LOAD IMAGE n, file$ [, O]");
+    std::string name = EvalUtf8String();
+    if (AcceptText(","))
+        ScanName();
+    if (!ExpectStatementEnd() ||
+        !Require(slot >= 1 && slot <= kFlashImageSlots, "FLASH LOAD IMAGE: the slot must be 1 to 3"))
+        return;
+    std::optional<Picture> picture = ReadNamedPicture(name, "bmp");
+    if (!picture)
+        return;
+    for (Pixel& pixel : picture->Pixels())
+        pixel = Rgb121PaletteColour(common::PackRgb121(OverBlack(pixel)));
+    AddSimulationLogLine("FLASH LOAD IMAGE " + std::to_string(slot) + ", " + name + " (" +
+                         std::to_string(picture->Width()) + " x " + std::to_string(picture->Height()) + ")");
+    g_FlashImageSlots[slot] = std::move(*picture);
 }
 
 } // namespace host

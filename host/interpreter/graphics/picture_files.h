@@ -13,10 +13,6 @@ namespace host {
 std::optional<Picture> DecodePictureFile(std::string_view bytes);
 std::string EncodeBmpFile(const Picture& picture);
 
-// The picture in a file on the PC, without its alpha.
-std::optional<Picture> ReadOpaquePicture(const std::string& pc_path);
-void DropAlpha(Picture& picture);
-
 // A file that SPRITE or BLIT is to load.
 struct GraphicsFile {
     std::string name; // as the program gave it, with its extension

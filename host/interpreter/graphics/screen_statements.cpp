@@ -8,6 +8,7 @@
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/graphics/text.h"
+#include "platform/clock.h"
 
 namespace host {
 namespace {
@@ -21,11 +22,13 @@ struct NamedColour {
 };
 
 constexpr NamedColour kColourNames[] = {
-    {"WHITE", 0xFFFFFF},    {"YELLOW", 0xFFFF00},   {"LILAC", 0xFF80FF},     {"BROWN", 0xFF8000},     {"FUCHSIA", 0xFF40FF},
-    {"RUST", 0xFF4000},     {"MAGENTA", 0xFF00FF},  {"RED", 0xFF0000},       {"CYAN", 0x00FFFF},      {"GREEN", 0x00FF00},
-    {"CERULEAN", 0x0080FF}, {"MIDGREEN", 0x008000}, {"COBALT", 0x0040FF},    {"MYRTLE", 0x004000},    {"BLUE", 0x0000FF},
-    {"BLACK", 0x000000},    {"GRAY", 0x808080},     {"GREY", 0x808080},      {"LIGHTGRAY", 0xC0C0C0}, {"LIGHTGREY", 0xC0C0C0},
-    {"ORANGE", 0xFFA500},   {"PINK", 0xFFA0AB},     {"GOLD", 0xFFD700},      {"SALMON", 0xFA8072},    {"BEIGE", 0xF5F5DC},
+    {"WHITE", 0xFFFFFF},   {"YELLOW", 0xFFFF00}, {"LILAC", 0xFF80FF},     {"BROWN", 0xFF8000},
+    {"FUCHSIA", 0xFF40FF}, {"RUST", 0xFF4000},   {"MAGENTA", 0xFF00FF},   {"RED", 0xFF0000},
+    {"CYAN", 0x00FFFF},    {"GREEN", 0x00FF00},  {"CERULEAN", 0x0080FF},  {"MIDGREEN", 0x008000},
+    {"COBALT", 0x0040FF},  {"MYRTLE", 0x004000}, {"BLUE", 0x0000FF},      {"BLACK", 0x000000},
+    {"GRAY", 0x808080},    {"GREY", 0x808080},   {"LIGHTGRAY", 0xC0C0C0}, {"LIGHTGREY", 0xC0C0C0},
+    {"ORANGE", 0xFFA500},  {"PINK", 0xFFA0AB},   {"GOLD", 0xFFD700},      {"SALMON", 0xFA8072},
+    {"BEIGE", 0xF5F5DC},
 };
 
 bool RequireFont(std::string_view keyword, int64_t number)
@@ -107,11 +110,21 @@ void StmtColour()
 void StmtBacklight()
 {
     const int64_t percent = EvalInteger();
-    const bool wired = g_BoardOptions.lcd_backlight_pin != kNoPin || std::ranges::count(kPanelsWithOwnBacklight, g_DisplayState.PanelName);
+    const bool wired = g_BoardOptions.lcd_backlight_pin != kNoPin ||
+                       std::ranges::count(kPanelsWithOwnBacklight, g_DisplayState.PanelName);
     if (!ExpectStatementEnd() || !Require(percent >= 0 && percent <= kFullBacklight, "BACKLIGHT: 0 to 100") ||
         !Require(wired, "Backlight not set up"))
         return;
     g_DisplayState.Backlight = percent;
+    g_DisplayState.RefreshNeeded = true;
+}
+
+// REFRESH
+void StmtRefresh()
+{
+    if (!Require(AtStatementEnd(), "REFRESH takes no arguments"))
+        return;
+    ServiceFramebufferMerge(platform::ElapsedMilliseconds());
     g_DisplayState.RefreshNeeded = true;
 }
 
@@ -170,14 +183,21 @@ void FnClick(InterpValue& result)
     const bool pressed = pointer.touched || (pointer.mouse_buttons & kLeftMouseButton);
     const DisplayPoint place = pointer.touched ? pointer.touch : pressed ? pointer.mouse : DisplayPoint{};
     const std::pair<std::string_view, int> answers[] = {
-        {"DOWN", pressed}, {"UP", !pressed}, {"X", place.x},            {"Y", place.y},
-        {"REF", 0},        {"LASTREF", 0},   {"LASTX", pointer.last.x}, {"LASTY", pointer.last.y},
+        {"DOWN", pressed},
+        {"UP", !pressed},
+        {"X", place.x},
+        {"Y", place.y},
+        {"REF", 0},
+        {"LASTREF", 0},
+        {"LASTX", pointer.last.x},
+        {"LASTY", pointer.last.y},
     };
 
     ExpectText("(");
     const auto* answer = std::ranges::find(answers, ScanName(), &std::pair<std::string_view, int>::first);
-    if (Require(answer != std::end(answers) && AcceptText(")"),
-                "Use CLICK(DOWN), CLICK(UP), CLICK(X), CLICK(Y), CLICK(REF), CLICK(LASTREF), CLICK(LASTX) or CLICK(LASTY)"))
+    if (Require(
+            answer != std::end(answers) && AcceptText(")"),
+            "Use CLICK(DOWN), CLICK(UP), CLICK(X), CLICK(Y), CLICK(REF), CLICK(LASTREF), CLICK(LASTX) or CLICK(LASTY)"))
         SetValueInteger(result, answer->second);
 }
 

@@ -114,7 +114,8 @@ void DrawOneCircle()
     if (paint.Fills())
         FillOval(DrawingPicture(), ellipse(radius), paint.Fill());
     if (thickness >= 1)
-        DrawOvalRing(DrawingPicture(), ellipse(radius), ellipse(std::max<int64_t>(radius - thickness + 1, 1)), paint.Line());
+        DrawOvalRing(DrawingPicture(), ellipse(radius), ellipse(std::max<int64_t>(radius - thickness + 1, 1)),
+                     paint.Line());
 }
 
 // TRIANGLE x1, y1, x2, y2, x3, y3 [, c [, fill]]
@@ -146,7 +147,8 @@ struct RepeatedArgument {
             return;
         const double value = array ? array.NumberAt(element) : *number;
         char digits[32];
-        text.append(digits, std::to_chars(digits, std::end(digits), std::isfinite(value) ? value : ToCoordinate(value)).ptr);
+        text.append(digits,
+                    std::to_chars(digits, std::end(digits), std::isfinite(value) ? value : ToCoordinate(value)).ptr);
     }
 };
 
@@ -172,7 +174,9 @@ void DrawWithArrayArguments(const std::string& keyword, void (*draw_one)())
     if (ErrorPending())
         return;
     const int64_t count = arguments.front().array.Count();
-    const auto is_short = [count](const RepeatedArgument& argument) { return argument.array && argument.array.Count() < count; };
+    const auto is_short = [count](const RepeatedArgument& argument) {
+        return argument.array && argument.array.Count() < count;
+    };
     if (!Require(std::ranges::none_of(arguments, is_short),
                  keyword + ": every array needs " + std::to_string(count) + " or more elements (like the first)") ||
         !ExpectStatementEnd() || !Require(count >= 1, keyword + ": the arrays are empty") || !RequireDisplay())
@@ -267,7 +271,8 @@ void StmtArc()
     constexpr std::string_view kUsage = "Use ARC x, y, r1, [r2], a1, a2 [, c]";
     Vertex centre;
     int64_t first;
-    if (!RequireDisplay() || !ScanLeadingCoordinates({&centre.x, &centre.y, &first}, kUsage) || !ExpectCommaOrError(kUsage))
+    if (!RequireDisplay() || !ScanLeadingCoordinates({&centre.x, &centre.y, &first}, kUsage) ||
+        !ExpectCommaOrError(kUsage))
         return;
     const int64_t second = PeekChar() == ',' ? first : EvalCoordinate();
     ExpectCommaOrError(kUsage);
@@ -339,7 +344,8 @@ void StmtFill()
     ScanCoordinates({&colour}, "Syntax");
     const bool bordered = ScanOptionalCommaInt(border);
     if (ExpectStatementEnd())
-        FloodFill(DrawingPicture(), {x, y}, ColourToScreenRgb(colour), bordered ? std::optional(ColourToScreenRgb(border)) : std::nullopt);
+        FloodFill(DrawingPicture(), {x, y}, ColourToScreenRgb(colour),
+                  bordered ? std::optional(ColourToScreenRgb(border)) : std::nullopt);
 }
 
 } // namespace host

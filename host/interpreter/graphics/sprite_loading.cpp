@@ -56,7 +56,8 @@ public:
     Picture Sprite(int64_t index) const
     {
         Picture picture(width, height);
-        for (size_t y = 0, line = 1 + index * height; y < static_cast<size_t>(height) && line < lines_.size(); ++y, ++line) {
+        for (size_t y = 0, line = 1 + index * height; y < static_cast<size_t>(height) && line < lines_.size();
+             ++y, ++line) {
             const std::string& row = lines_[line];
             for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
                 const int digit = x < row.size() ? common::HexDigitValue(row[x]) : -1;
@@ -97,7 +98,8 @@ void LoadSpriteFile(const GraphicsFile& source, int first)
     for (int64_t index = 0; index < file.count && file.HasAllRowsOf(index - 1); ++index)
         LoadSpriteFromImage(first + index, file.Sprite(index));
     if (!file.HasAllRowsOf(file.count - 1))
-        ConsolePrint("(SPRITE LOAD: " + source.name + " has " + std::to_string(file.SpritesPresent()) + " of " + count + " sprites)");
+        ConsolePrint("(SPRITE LOAD: " + source.name + " has " + std::to_string(file.SpritesPresent()) + " of " + count +
+                     " sprites)");
 }
 
 } // namespace
@@ -120,11 +122,12 @@ void SpriteLoadArray()
     if (!ScanCoordinates({&width, &height}) || !ExpectCommaOrError("Use SPRITE LOADARRAY [#]n, w, h, array%()"))
         return;
     const ArrayRef array = ScanArrayArgument();
-    if (!ExpectStatementEnd() || !Require(width >= 1 && height >= 1, "SPRITE LOADARRAY: width and height must be 1 or more") ||
+    if (!ExpectStatementEnd() ||
+        !Require(width >= 1 && height >= 1, "SPRITE LOADARRAY: width and height must be 1 or more") ||
         !RequireRoomFor(width, height))
         return;
     Picture picture(width, height);
-    for (int64_t i = 0; Pixel& pixel : picture.Pixels())
+    for (int64_t i = 0; Pixel & pixel : picture.Pixels())
         pixel = TruncateToInteger(FindArrayElementVar(array, i++));
     LoadSpriteFromImage(number, std::move(picture));
 }
@@ -136,7 +139,8 @@ void SpriteLoadBmp()
     Area part;
     if (!ScanOptionalCoordinates({&part.x, &part.y, &part.width, &part.height}) || !ExpectStatementEnd())
         return;
-    if (auto picture = ReadPicturePart("SPRITE LOADBMP", name, part); picture && RequireRoomFor(picture->Width(), picture->Height()))
+    if (auto picture = ReadPicturePart("SPRITE LOADBMP", name, part);
+        picture && RequireRoomFor(picture->Width(), picture->Height()))
         LoadSpriteFromImage(number, std::move(*picture));
 }
 

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <numbers>
+#include <utility>
 
 namespace host {
 namespace {
@@ -36,7 +37,8 @@ void SpriteWrite()
 {
     const int number = ScanSpriteNumber();
     int64_t x, y, options = kSpriteOpaque;
-    if (ScanCoordinates({&x, &y}) && ScanOptionalCoordinates({&options}) && ExpectStatementEnd() && RequirePixels(number))
+    if (ScanCoordinates({&x, &y}) && ScanOptionalCoordinates({&options}) && ExpectStatementEnd() &&
+        RequirePixels(number))
         DrawSpritePixels(g_SpriteTable[number], x, y, Mirror::FromBits(options), !(options & kSpriteOpaque));
 }
 
@@ -132,8 +134,8 @@ void SpriteScroll()
 {
     constexpr int64_t kWrapRound = -2;
     int64_t right, up, colour = kWrapRound;
-    if (!ScanLeadingCoordinates({&right, &up}, "Use SPRITE SCROLL x, y [, colour]") || !ScanOptionalCoordinates({&colour}) ||
-        !ExpectStatementEnd())
+    if (!ScanLeadingCoordinates({&right, &up}, "Use SPRITE SCROLL x, y [, colour]") ||
+        !ScanOptionalCoordinates({&colour}) || !ExpectStatementEnd())
         return;
 
     const std::vector<int> shown = HideShownSprites();
@@ -164,7 +166,8 @@ void SpriteSwap()
     int64_t options = sprite.options;
     if (!ScanOptionalCoordinates({&options}) || !ExpectStatementEnd() ||
         !Require(sprite.shown, "SPRITE SWAP: sprite " + std::to_string(number) + " isn't showing") ||
-        !Require(g_SpriteTable[other].pixels.Bounds() == sprite.pixels.Bounds(), "SPRITE SWAP: the sprites must be the same size"))
+        !Require(g_SpriteTable[other].pixels.Bounds() == sprite.pixels.Bounds(),
+                 "SPRITE SWAP: the sprites must be the same size"))
         return;
     HideSprite(number);
     ShowSprite(other, sprite.x, sprite.y, sprite.layer, options);
@@ -240,15 +243,21 @@ int ScanSpriteNumber()
 void StmtSprite()
 {
     static constexpr Subcommand kForms[] = {
-        {"SHOW", SpriteShow},       {"NEXT", SpriteNext},           {"MOVE", SpriteMove},       {"WRITE", SpriteWrite},
-        {"HIDE ALL", SpriteHideAll}, {"HIDE", SpriteHide},          {"RESTORE", SpriteRestore}, {"CLOSE ALL", SpriteCloseAll},
-        {"CLOSE", SpriteClose},     {"COPY", SpriteCopy},           {"SCROLL", SpriteScroll},   {"SWAP", SpriteSwap},
-        {"INTERRUPT", SpriteInterrupt}, {"SET", SpriteSet},         {"READ", SpriteRead},       {"LOADARRAY", SpriteLoadArray},
-        {"LOADBMP", SpriteLoadBmp}, {"LOADPNG", SpriteLoadPng},     {"LOAD", SpriteLoadFile},
+        {"SHOW", SpriteShow},           {"NEXT", SpriteNext},
+        {"MOVE", SpriteMove},           {"WRITE", SpriteWrite},
+        {"HIDE ALL", SpriteHideAll},    {"HIDE", SpriteHide},
+        {"RESTORE", SpriteRestore},     {"CLOSE ALL", SpriteCloseAll},
+        {"CLOSE", SpriteClose},         {"COPY", SpriteCopy},
+        {"SCROLL", SpriteScroll},       {"SWAP", SpriteSwap},
+        {"INTERRUPT", SpriteInterrupt}, {"SET", SpriteSet},
+        {"READ", SpriteRead},           {"LOADARRAY", SpriteLoadArray},
+        {"LOADBMP", SpriteLoadBmp},     {"LOADPNG", SpriteLoadPng},
+        {"LOAD", SpriteLoadFile},
     };
     if (RequireDisplay())
-        DispatchSubcommand(kForms, "Use SPRITE READ | WRITE | SHOW | HIDE | RESTORE | MOVE | NEXT | SCROLL | COPY | SWAP | "
-                                   "CLOSE | LOADARRAY | LOADBMP | LOADPNG | INTERRUPT | SET TRANSPARENT");
+        DispatchSubcommand(kForms,
+                           "Use SPRITE READ | WRITE | SHOW | HIDE | RESTORE | MOVE | NEXT | SCROLL | COPY | SWAP | "
+                           "CLOSE | LOADARRAY | LOADBMP | LOADPNG | INTERRUPT | SET TRANSPARENT");
 }
 
 // SPRITE(letter [, n [, m]])
@@ -262,7 +271,9 @@ void FnSprite(InterpValue& result)
     if (!ExpectText(")"))
         return;
 
-    const auto is_counted = [first](const SpriteRecord& sprite) { return sprite.shown && (first == 0 || sprite.layer == first); };
+    const auto is_counted = [first](const SpriteRecord& sprite) {
+        return sprite.shown && (first == 0 || sprite.layer == first);
+    };
     if (name == "S")
         SetValueFloat(result, g_SpriteSettings.last_colliding);
     else if (name == "N")

@@ -23,6 +23,7 @@ void StmtMode();
 void StmtPixel();
 void StmtPolygon();
 void StmtRbox();
+void StmtRefresh();
 void StmtResolution();
 void StmtSprite();
 void StmtText();
@@ -41,5 +42,8 @@ void FnTilemap(InterpValue& result);
 // What follows SAVE IMAGE, and LOAD IMAGE, BMP, JPG or PNG. The extension is "bmp", "jpg" or "png".
 void SaveImageBmp();
 void LoadImageFile(std::string_view default_extension);
+
+// What follows FLASH LOAD IMAGE.
+void StmtFlashLoadImage();
 
 } // namespace host

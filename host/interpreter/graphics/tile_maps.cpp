@@ -46,15 +46,18 @@ int TilemapRecord::FirstTileUnder(const Area& pixels, std::optional<int64_t> mas
     return 0;
 }
 
-void TilemapRecord::DrawTile(Picture& picture, int64_t tile, int64_t x, int64_t y, const Area& clip, int64_t see_through) const
+void TilemapRecord::DrawTile(Picture& picture, int64_t tile, int64_t x, int64_t y, const Area& clip,
+                             int64_t see_through) const
 {
     if (!made || tile < 1)
         return;
     const Picture& sheet = g_FlashImageSlots[slot];
-    const Area part{(tile - 1) % tiles_per_row * tile_width, (tile - 1) / tiles_per_row * tile_height, tile_width, tile_height};
+    const Area part{(tile - 1) % tiles_per_row * tile_width, (tile - 1) / tiles_per_row * tile_height, tile_width,
+                    tile_height};
     const auto key = static_cast<Pixel>(MapPaletteIndex(see_through));
     if (sheet.Holds(part))
-        picture.Compose(sheet, part, x, y, {}, clip, [key](Pixel& target, Pixel colour) { target = colour == key ? target : colour; });
+        picture.Compose(sheet, part, x, y, {}, clip,
+                        [key](Pixel& target, Pixel colour) { target = colour == key ? target : colour; });
 }
 
 void TilemapRecord::DrawView(Picture& picture, const Area& window, int64_t see_through) const
@@ -65,7 +68,8 @@ void TilemapRecord::DrawView(Picture& picture, const Area& window, int64_t see_t
     const Area covered = CellsUnder({shown.x - left, shown.y - top, shown.width, shown.height});
     for (int64_t row = covered.y; row < covered.Bottom(); ++row) {
         for (int64_t column = covered.x; column < covered.Right(); ++column)
-            DrawTile(picture, GetMapTile(column, row), left + column * tile_width, top + row * tile_height, shown, see_through);
+            DrawTile(picture, GetMapTile(column, row), left + column * tile_width, top + row * tile_height, shown,
+                     see_through);
     }
 }
 

@@ -49,10 +49,10 @@ size_t FindDataAfterLabel()
     std::string label = ScanName();
     for (const bool numbered = label.empty(); numbered && IsDigitChar(CharCodeAt(g_StatementText.position));)
         label += static_cast<char>(CharCodeAt(g_StatementText.position++));
-    const std::optional<int> line = FindLabel(label);
-    if (!Require(line.has_value(), "Cannot find label"))
+    const auto line = g_Labels.find(label);
+    if (!Require(line != g_Labels.end(), "Cannot find label"))
         return 0;
-    const size_t first = FindDataItem(*line);
+    const size_t first = FindDataItem(line->second);
     Require(first < g_DataItems.size(), "TILEMAP: there is no DATA after " + label);
     ExpectCommaOrError(kExpectedComma);
     return first;
@@ -86,13 +86,17 @@ bool CheckShape(const TilemapRecord& map, int64_t slot, size_t first_item)
 {
     const std::string slot_text = std::to_string(slot);
     return Require(InRange(slot, 1, kFlashImageSlots), "TILEMAP CREATE: the flash slot must be 1 to 3") &&
-           Require(g_FlashImageSlots[slot].Exists(),
-                   "TILEMAP CREATE: flash slot " + slot_text + " has no picture (FLASH LOAD IMAGE " + slot_text + ", file$)") &&
-           Require(InRange(map.tile_width, 1, 256) && InRange(map.tile_height, 1, 256), "TILEMAP CREATE: tiles are 1 to 256 pixels") &&
+           Require(g_FlashImageSlots[slot].Exists(), "TILEMAP CREATE: flash slot " + slot_text +
+                                                         " has no picture (FLASH LOAD IMAGE " + slot_text +
+                                                         ", file$)") &&
+           Require(InRange(map.tile_width, 1, 256) && InRange(map.tile_height, 1, 256),
+                   "TILEMAP CREATE: tiles are 1 to 256 pixels") &&
            Require(InRange(map.tiles_per_row, 1, 1024), "TILEMAP CREATE: tiles per row must be 1 to 1024") &&
-           Require(InRange(map.columns, 1, 10000) && InRange(map.rows, 1, 10000), "TILEMAP CREATE: columns and rows must be 1 to 10000") &&
-           Require(HasDataItems(first_item, map.columns * map.rows),
-                   "TILEMAP CREATE: not enough DATA for " + std::to_string(map.columns) + " x " + std::to_string(map.rows) + " tiles");
+           Require(InRange(map.columns, 1, 10000) && InRange(map.rows, 1, 10000),
+                   "TILEMAP CREATE: columns and rows must be 1 to 10000") &&
+           Require(HasDataItems(first_item, map.columns * map.rows), "TILEMAP CREATE: not enough DATA for " +
+                                                                         std::to_string(map.columns) + " x " +
+                                                                         std::to_string(map.rows) + " tiles");
 }
 
 // CREATE label, map, slot, tile width, tile height, tiles per row, columns, rows
@@ -111,7 +115,8 @@ void Create()
     for (int64_t i = 0; i < map.columns * map.rows && !ErrorPending(); ++i) {
         const int64_t tile = EvalDataItem(first + i);
         if (!InRange(tile, 0, kHighestTile))
-            SetInterpreterError("TILEMAP CREATE: tile numbers are 0 to 65535 (DATA item " + std::to_string(i + 1) + ")");
+            SetInterpreterError("TILEMAP CREATE: tile numbers are 0 to 65535 (DATA item " + std::to_string(i + 1) +
+                                ")");
         map.cells.push_back(tile);
     }
     if (!ErrorPending())
@@ -124,7 +129,8 @@ void SetAttributes()
     const size_t first = FindDataAfterLabel();
     TilemapRecord& map = ScanMadeTilemap();
     int64_t count;
-    if (!ScanValues({&count}) || !ExpectStatementEnd() || !Require(InRange(count, 1, kHighestTile), "TILEMAP ATTR: 1 to 65535 tiles") ||
+    if (!ScanValues({&count}) || !ExpectStatementEnd() ||
+        !Require(InRange(count, 1, kHighestTile), "TILEMAP ATTR: 1 to 65535 tiles") ||
         !Require(HasDataItems(first, count), "TILEMAP ATTR: not enough DATA for " + std::to_string(count) + " tiles"))
         return;
     std::vector<int32_t> attributes;
@@ -138,10 +144,10 @@ void SetAttributes()
 void SetCell()
 {
     TilemapRecord& map = ScanMadeTilemap();
-    if (int64_t column, row, tile;
-        ScanValues({&column, &row, &tile}) && ExpectStatementEnd() &&
-        Require(InRange(column, 0, map.columns - 1) && InRange(row, 0, map.rows - 1), "TILEMAP SET: column / row outside the map") &&
-        Require(InRange(tile, 0, kHighestTile), "TILEMAP SET: tile numbers are 0 to 65535"))
+    if (int64_t column, row, tile; ScanValues({&column, &row, &tile}) && ExpectStatementEnd() &&
+                                   Require(InRange(column, 0, map.columns - 1) && InRange(row, 0, map.rows - 1),
+                                           "TILEMAP SET: column / row outside the map") &&
+                                   Require(InRange(tile, 0, kHighestTile), "TILEMAP SET: tile numbers are 0 to 65535"))
         map.cells[row * map.columns + column] = tile;
 }
 
@@ -241,7 +247,7 @@ void SpriteSet()
 {
     TilemapSpriteRecord& sprite = MadeSprite(ScanSpriteId());
     if (int64_t tile; ScanValues({&tile}) && ExpectStatementEnd() &&
-        Require(InRange(tile, 1, kHighestTile), "TILEMAP SPRITE SET: the tile must be 1 to 65535"))
+                      Require(InRange(tile, 1, kHighestTile), "TILEMAP SPRITE SET: the tile must be 1 to 65535"))
         sprite.tile = tile;
 }
 
@@ -351,9 +357,12 @@ void StmtTilemap()
     static constexpr Subcommand kForms[] = {{"CREATE", Create},   {"ATTR", SetAttributes}, {"SET", SetCell},
                                             {"DRAW", Draw},       {"SCROLL", Scroll},      {"VIEW", SetView},
                                             {"DESTROY", Destroy}, {"CLOSE", Close},        {"SPRITE", SpriteForm}};
-    if (Require(g_DisplayState.Width > 0, "Display not configured: choose a panel in View > Display, or use OPTION LCDPANEL / MODE") &&
-        Require(g_DisplayState.VideoMode != 0 || g_DisplayState.DrawTarget != Surface::Display, "Framebuffer not created"))
-        DispatchSubcommand(kForms, "Use TILEMAP CREATE | ATTR | SET | DRAW | SCROLL | VIEW | DESTROY | CLOSE | SPRITE ...");
+    if (Require(g_DisplayState.Width > 0,
+                "Display not configured: choose a panel in View > Display, or use OPTION LCDPANEL / MODE") &&
+        Require(g_DisplayState.VideoMode != 0 || g_DisplayState.DrawTarget != Surface::Display,
+                "Framebuffer not created"))
+        DispatchSubcommand(kForms,
+                           "Use TILEMAP CREATE | ATTR | SET | DRAW | SCROLL | VIEW | DESTROY | CLOSE | SPRITE ...");
 }
 
 void FnTilemap(InterpValue& result)
@@ -362,9 +371,10 @@ void FnTilemap(InterpValue& result)
         return;
     const Query* query = AcceptRow(kQueries);
     if (!query) {
-        return SetInterpreterError(AcceptKeyword("SPRITE")
-                                       ? "Use TILEMAP(SPRITE X | Y | TILE | W | H id) or TILEMAP(SPRITE HIT id1, id2)"
-                                       : "Use TILEMAP(TILE | COLLISION | ATTR | VIEWX | VIEWY | COLS | ROWS | SPRITE ...)");
+        return SetInterpreterError(
+            AcceptKeyword("SPRITE")
+                ? "Use TILEMAP(SPRITE X | Y | TILE | W | H id) or TILEMAP(SPRITE HIT id1, id2)"
+                : "Use TILEMAP(TILE | COLLISION | ATTR | VIEWX | VIEWY | COLS | ROWS | SPRITE ...)");
     }
     if (const int64_t answer = query->answer(); ExpectText(")"))
         SetValueFloat(result, answer);

@@ -76,7 +76,8 @@ void MapEntry()
     if (!ExpectText("(", "Syntax error: use MAP(n) = colour, MAP SET, MAP RESET or MAP LODESTAR"))
         return;
     const int64_t index = EvalIntInRange(0, 255);
-    Require(!g_Board.hdmi || g_DisplayState.VideoMode == kRgb332Mode || index < kSmallPaletteSize, "Mode supports 16 colours (0-15)");
+    Require(!g_Board.hdmi || g_DisplayState.VideoMode == kRgb332Mode || index < kSmallPaletteSize,
+            "Mode supports 16 colours (0-15)");
     ExpectText(")");
     ExpectText("=", "Syntax error: use MAP(n) = colour");
     const int64_t colour = EvalInteger();
@@ -89,15 +90,18 @@ std::string ScanResolutionText()
 {
     std::string text;
     SkipBlanks();
-    for (char16_t c; c = common::ToUpper(CharCodeAt(g_StatementText.position)), IsDigitChar(c) || c == 'X'; ++g_StatementText.position)
+    for (char16_t c; c = common::ToUpper(CharCodeAt(g_StatementText.position)), IsDigitChar(c) || c == 'X';
+         ++g_StatementText.position)
         text += static_cast<char>(c);
     return text;
 }
 
 // "1024" names the first entry that is so wide.
-template <size_t count> const std::string_view* FindResolution(const std::string_view (&known)[count], const std::string& text)
+template <size_t count>
+const std::string_view* FindResolution(const std::string_view (&known)[count], const std::string& text)
 {
-    const auto* found = std::ranges::find_if(known, [&](std::string_view full) { return full == text || full.starts_with(text + 'X'); });
+    const auto* found = std::ranges::find_if(
+        known, [&](std::string_view full) { return full == text || full.starts_with(text + 'X'); });
     return found == std::end(known) ? nullptr : found;
 }
 
@@ -148,7 +152,8 @@ void TileCells()
 
     for (int64_t row = y; row < y + rows; ++row) {
         for (int64_t column = x; column < x + columns; ++column) {
-            TileColours::Cell& cell = tiles.cells[std::min<int64_t>(row * tiles.columns + column, TileColours::kMaxCells)];
+            TileColours::Cell& cell =
+                tiles.cells[std::min<int64_t>(row * tiles.columns + column, TileColours::kMaxCells)];
             cell = {foreground.value_or(cell.foreground), background.value_or(cell.background)};
         }
     }
@@ -182,7 +187,8 @@ void StmtResolution()
         const int64_t khz = EvalIntInRange(252000, 378000);
         Require(khz == 252000 || khz == 315000 || khz == 378000, "Invalid speed");
     }
-    if (!ExpectStatementEnd() || !Require(!FindResolution(kNeedRestart, text), "Needs more memory: use OPTION RESOLUTION") ||
+    if (!ExpectStatementEnd() ||
+        !Require(!FindResolution(kNeedRestart, text), "Needs more memory: use OPTION RESOLUTION") ||
         !Require(resolution != nullptr, "Invalid resolution"))
         return;
     g_DisplayState.Resolution = *resolution;
@@ -219,12 +225,14 @@ void FnMap(InterpValue& result)
         return;
     const int64_t n = EvalInteger();
     if (!ExpectText(")") ||
-        !Require(g_Board.video, g_Board.rp2350 ? kWrongDisplay : "MAP( ) is only on the VGA / HDMI and RP2350 firmware") ||
+        !Require(g_Board.video,
+                 g_Board.rp2350 ? kWrongDisplay : "MAP( ) is only on the VGA / HDMI and RP2350 firmware") ||
         !Require(n >= 0 && n <= 255, std::to_string(n) + " is invalid (valid is 0 to 255)"))
         return;
     if (g_DisplayState.VideoMode == kRgb332Mode)
         SetValueInteger(result, (n & 0xE0) << 16 | (n & 0x1C) << 11 | (n & 3) << 6);
-    else if (Require(InSixteenColourMode(), "Invalid for Mode") && Require(n < kSmallPaletteSize, "Mode has 16 colours - 0 to 15"))
+    else if (Require(InSixteenColourMode(), "Invalid for Mode") &&
+             Require(n < kSmallPaletteSize, "Mode has 16 colours - 0 to 15"))
         SetValueInteger(result, (n & 8) << 20 | (n & 6) << 13 | (n & 1) << 7);
 }
 
