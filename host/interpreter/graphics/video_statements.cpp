@@ -1,6 +1,7 @@
 // The statements of the VGA and HDMI boards: MODE, RESOLUTION, MAP and TILE, with MAP( ) and GETSCANLINE.
 
 #include "host/devices/models/board.h"
+#include "host/devices/models/board_options.h"
 #include "host/devices/models/display/colour_modes.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/subcommands.h"
@@ -191,7 +192,7 @@ void StmtResolution()
         !Require(!FindResolution(kNeedRestart, text), "Needs more memory: use OPTION RESOLUTION") ||
         !Require(resolution != nullptr, "Invalid resolution"))
         return;
-    g_DisplayState.Resolution = *resolution;
+    g_BoardOptions.video_mode = *resolution;
     EnterMode(kMonochromeMode);
 }
 

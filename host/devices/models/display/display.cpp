@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/board_options.h"
 #include "host/devices/models/display/colour_modes.h"
 #include "host/devices/models/display/panel_images.h"
 #include "host/devices/models/display/pointer.h"
@@ -56,7 +57,7 @@ std::string NormalOrientation(std::string_view typed)
 // The modes with more colours have fewer pixels.
 void TakeHdmiSize(DisplayState& display)
 {
-    const std::vector<std::string> sides = common::Split(display.Resolution, 'X');
+    const std::vector<std::string> sides = common::Split(g_BoardOptions.video_mode, 'X');
     const int width = std::clamp(std::atoi(sides.front().c_str()), 320, 1280);
     const int height = std::clamp(std::atoi(sides.back().c_str()), 240, 768);
     const int mode = display.VideoMode;
@@ -106,6 +107,8 @@ void SetupDisplayPanel(std::string_view name, std::string_view orientation)
     DisplayState& display = g_DisplayState;
     display.Orientation = NormalOrientation(orientation);
     display.PanelName = panel.name;
+    g_BoardOptions.lcd_panel = display.PanelName;
+    g_BoardOptions.lcd_orientation = display.Orientation;
     display.Width = panel.width;
     display.Height = panel.height;
     display.Monochrome = panel.monochrome;
@@ -132,6 +135,12 @@ void SetupMirroredDisplay(int width, int height)
     display.Height = height;
     display.Zoom = 1;
     MakePictures();
+}
+
+void TakeDisplayBackFromCore()
+{
+    if (g_DisplayState.CoreMirrored)
+        SetupDisplayPanel(g_BoardOptions.lcd_panel, g_BoardOptions.lcd_orientation);
 }
 
 std::string DisplayStatusText()

@@ -34,8 +34,7 @@ struct DisplayState {
     bool Monochrome = false;
     int VideoMode = 0; // 1 to 5, or 0 for a panel
     int Zoom = 1;
-    std::string Resolution = "640X480"; // of the HDMI boards
-    bool CoreMirrored = false;          // the picture is the firmware core's
+    bool CoreMirrored = false; // the picture is the firmware core's
 
     Surface DrawTarget = Surface::Display;
     int64_t ForegroundColour = kWhitePixel; // program colours
@@ -47,11 +46,15 @@ struct DisplayState {
 
 inline DisplayState g_DisplayState;
 
-// Makes a panel or video mode the display, with a black picture. An empty or unknown name leaves none.
+// Makes a panel or video mode the display, with a black picture, and the board's option. An empty or unknown name
+// leaves none.
 void SetupDisplayPanel(std::string_view name, std::string_view orientation);
 
 // Hands the picture to the firmware core, and makes it anew when the core's screen has another size.
 void SetupMirroredDisplay(int width, int height);
+
+// Sets the chosen panel up again, if the core had the picture.
+void TakeDisplayBackFromCore();
 
 // What the Display window says about the panel.
 std::string DisplayStatusText();

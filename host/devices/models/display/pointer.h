@@ -24,9 +24,12 @@ struct PointerState {
     int mouse_buttons = 0;
     DisplayPoint mouse; // where it last was over the picture
 
-    // Each is set by its edge, and cleared by whoever serves the GUI interrupts.
+    // Each of these is set when it happens, and cleared by the statement or interrupt that takes note of it.
     bool pen_went_down = false;
     bool pen_went_up = false;
+    bool buttons_changed = false;
+    bool double_clicked = false;
+    int clicked_buttons = 0;
 };
 
 inline PointerState g_PointerState;
@@ -36,5 +39,8 @@ inline bool g_TouchTestMode = false;
 
 // Where the pen is now, or nothing when it is lifted.
 void UpdateTouch(std::optional<DisplayPoint> point);
+
+// The mouse's buttons, and its place while that is on the picture.
+void UpdateMouse(std::optional<DisplayPoint> point, int buttons);
 
 } // namespace host
