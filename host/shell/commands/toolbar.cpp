@@ -1,0 +1,88 @@
+#include "host/shell/commands/toolbar.h"
+
+#include "host/devices/models/core_link.h"
+#include "host/editor/find/find_window.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/frontend.h"
+#include "host/shell/commands/icons.h"
+#include "host/toolkit/main_gadgets.h"
+
+namespace host {
+namespace {
+
+using enum ui::Command;
+
+void Enable(std::initializer_list<ui::Command> commands, bool enabled)
+{
+    for (const ui::Command command : commands)
+        ui::EnableCommand(command, enabled);
+}
+
+void ShowBreakOrContinue(bool paused)
+{
+    ui::SetToolbarButtonText(Break, paused ? "Continue" : "Break",
+                             paused ? "Continue the program (Esc)" : "Break into the program (Esc)");
+    ui::SetMenuText(Break, paused ? "&Continue\tEsc" : "&Break\tEsc");
+}
+
+} // namespace
+
+ui::ToolbarButton MakeToolbarButton(ui::Command command, std::string caption, std::string tip)
+{
+    return {.command = command,
+            .caption = std::move(caption),
+            .tip = std::move(tip),
+            .icon = [command](ui::Painter& painter) { DrawToolbarIcon(painter, command); },
+            .toggle = command == Trace};
+}
+
+void CreateMainToolbar()
+{
+    const ui::ToolbarButton separator;
+    ui::CreateToolbar(
+        ui::kMainWindow,
+        {
+            MakeToolbarButton(New, "New", "New program (Ctrl+N)"),
+            MakeToolbarButton(Open, "Open", "Open a .bas file (Ctrl+O)"),
+            MakeToolbarButton(Save, "Save", "Save (Ctrl+S)"),
+            separator,
+            MakeToolbarButton(CheckProgram, "Check", "Check the whole program for faults without running it (Ctrl+F7)"),
+            MakeToolbarButton(Deploy, "Deploy", "Check the program and send it to a real Zedu on a COM port (F2)"),
+            MakeToolbarButton(Run, "Run", "Run, or continue after Pause (F5)"),
+            MakeToolbarButton(Pause, "Pause", "Pause the program (F6)"),
+            MakeToolbarButton(Break, "Break", "Break into the program (Esc)"),
+            MakeToolbarButton(Stop, "Stop", "Stop the program (Shift+F5)"),
+            separator,
+            MakeToolbarButton(Step, "Step", "Run one statement, going into SUBs (F7)"),
+            MakeToolbarButton(StepOver, "Step Over",
+                              "Run the next line, SUB calls and all, then stop (F10). Shift+F10 skips the line without "
+                              "running it"),
+            MakeToolbarButton(StepBack, "Back",
+                              "Step Back: while paused, show the line that ran before this one; press again to go "
+                              "further back. Step walks forward again, Run carries on (Shift+F7)"),
+            separator,
+            MakeToolbarButton(Trace, "Trace", "Follow the code line by line (F8)"),
+        });
+    ui::FitToolbarButtonCaptions(Break, "Continue");
+}
+
+void UpdateRunControls()
+{
+    const bool running = IsRunActive();
+    const bool paused = running && g_DebugPaused;
+    const bool busy = running && !paused;
+
+    ShowBreakOrContinue(paused);
+    Enable({New, Open, ReloadFromDisk, CloseFile, CheckProgram, Deploy}, !running);
+    Enable({Run, Step, StepOver, Cut, Paste, Undo, Redo}, !busy);
+    Enable({Break, Stop}, running || g_CoreRunActive);
+    Enable({Pause}, busy);
+    Enable({StepBack}, paused);
+    Enable({SkipLine}, !busy && !g_CoreRunActive);
+
+    // Only the host interpreter can take in edits made while it is paused.
+    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || (running && g_CoreRunActive));
+    UpdateFindReplaceButtons();
+}
+
+} // namespace host

@@ -1,0 +1,174 @@
+#include "host/shell/console/console_input.h"
+
+#include "common/text/encoding.h"
+#include "host/bridge/frontend.h"
+#include "host/bridge/link/monitor.h"
+#include "host/bridge/run/core_input.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/key_tables.h"
+#include "host/interpreter/core/console.h"
+#include "host/interpreter/core/run/keyboard_interrupts.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/pending/debugger.h"
+#include "host/shell/console/console_rows.h"
+#include "host/shell/console/console_window.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/main_gadgets.h"
+
+namespace host {
+namespace {
+
+using ui::Command;
+using ui::kConsoleInput;
+using ui::kConsoleOutput;
+
+constexpr int kPs2Release = 0xF000;
+
+struct TerminalKey {
+    Command command;
+    const char* text;
+};
+
+constexpr TerminalKey kTerminalKeys[] = {
+    {Command::ConsoleSendCtrlC, "\x03"}, {Command::TerminalEscape, "\x1B"}, {Command::TerminalBackspace, "\b"},
+    {Command::TerminalUp, "\x1B[A"},     {Command::TerminalDown, "\x1B[B"}, {Command::TerminalLeft, "\x1B[D"},
+    {Command::TerminalRight, "\x1B[C"},
+};
+
+bool IsTerminal()
+{
+    return IsMonitorOpen() || g_CoreRunActive;
+}
+
+bool IsProgramTakingKeys()
+{
+    return IsRunActive() && g_RunState != RunState::WaitingForInput;
+}
+
+std::string TakeTypedText()
+{
+    std::string text = kConsoleInput.Text();
+    kConsoleInput.SetText({});
+    return text;
+}
+
+void OnTyping()
+{
+    if (kConsoleInput.Text().empty())
+        return;
+    if (IsTerminal())
+        SendCoreConsoleText(TakeTypedText());
+    else if (IsProgramTakingKeys())
+        QueueConsoleKeys(common::ToUtf16(TakeTypedText()));
+}
+
+void OnReturn()
+{
+    if (IsTerminal())
+        SendCoreConsoleText(TakeTypedText() + '\r');
+    else
+        SubmitConsoleInput();
+}
+
+void OnEscape()
+{
+    if (IsProgramTakingKeys() && !g_DebugPaused && !g_AtCommandPrompt)
+        QueueConsoleKeys(u"\x1B");
+    else
+        BreakOrContinue();
+}
+
+void CopyOrBreak()
+{
+    if (CopyConsoleSelection())
+        return;
+    if (IsRunActive() && !IsMonitorOpen())
+        BreakOrContinue();
+    else
+        kConsoleInput.CopySelection();
+}
+
+void CopyOrSendCtrlC()
+{
+    if (!CopyConsoleSelection())
+        ui::RunCommand(Command::ConsoleSendCtrlC);
+}
+
+// After a click in the output, typing must still reach the program.
+void KeepFocusInInputBox()
+{
+    if (kConsoleInput.IsEnabled() && kConsoleOutput.HasFocus() && !kConsoleOutput.IsBeingDragged() &&
+        !kConsoleOutput.HasSelection())
+        kConsoleInput.Focus();
+}
+
+void Start()
+{
+    kConsoleInput.OnChange(OnTyping);
+    ui::OnCommand(Command::ConsoleSubmit, OnReturn);
+    ui::OnCommand(Command::ConsoleEscape, OnEscape);
+    ui::OnCommand(Command::ConsoleCopyOrBreak, CopyOrBreak);
+    ui::OnCommand(Command::TerminalCopyOrCtrlC, CopyOrSendCtrlC);
+    for (const TerminalKey& key : kTerminalKeys)
+        ui::OnCommand(key.command, [&key] { SendCoreConsoleText(key.text); });
+    ui::OnTick(ui::FastTick::Console, KeepFocusInInputBox);
+}
+
+const ui::Feature kFeature({.start = Start});
+
+} // namespace
+
+void SetConsoleInputMode(ConsoleInputMode mode)
+{
+    using enum ConsoleInputMode;
+    ui::kConsoleInputLabel.SetText(mode == Keys ? "Keys:" : mode == Monitor ? "Send:" : "Input:");
+    kConsoleInput.SetTip(mode == Monitor ? "Keys typed here go to the board"
+                                         : "Answers to INPUT / LINE INPUT: type here and press Enter");
+    kConsoleInput.SetText({});
+    kConsoleInput.Enable(mode != Idle);
+    kConsoleInput.Focus();
+}
+
+void ShowInputPrompt(std::string_view row)
+{
+    ShowInputRow(row);
+    SetConsoleInputMode(ConsoleInputMode::Answer);
+    ShowConsoleWindow(true);
+}
+
+void SubmitConsoleInput()
+{
+    if (IsProgramTakingKeys()) {
+        g_KeyBuffer += common::ToUtf16(TakeTypedText()) + u'\r';
+    } else if (g_RunState == RunState::WaitingForInput && !g_DebugPaused) {
+        const std::string answer = TakeTypedText();
+        CompleteInputRow(GetInputPromptLine() + answer);
+        SetConsoleInputMode(ConsoleInputMode::Keys);
+        AnswerConsoleInput(answer);
+    }
+}
+
+void QueueConsoleKeys(std::u16string_view keys)
+{
+    g_KeyBuffer += keys;
+    if (g_OnPs2Routine.empty())
+        return;
+    for (const char16_t key : keys) {
+        if (const int code = GetPs2ScanCode(key))
+            g_Ps2Queue.insert(g_Ps2Queue.end(), {code, code | kPs2Release});
+    }
+}
+
+void OnRunStarting()
+{
+    SetConsoleInputMode(ConsoleInputMode::Keys);
+    RefreshProgramViews();
+}
+
+void OnRunEnded()
+{
+    SetConsoleInputMode(IsMonitorOpen() ? ConsoleInputMode::Monitor : ConsoleInputMode::Idle);
+    RefreshProgramViews();
+}
+
+} // namespace host

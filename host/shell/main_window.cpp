@@ -1,0 +1,77 @@
+#include "host/shell/main_window.h"
+
+#include "host/bridge/engine/engine.h"
+#include "host/bridge/frontend.h"
+#include "host/devices/models/board.h"
+#include "host/pending/display.h"
+#include "host/shell/commands/toolbar.h"
+#include "host/shell/host_main.h"
+#include "host/shell/panes/headers.h"
+#include "host/shell/panes/main_panes.h"
+#include "host/shell/window_places.h"
+#include "host/toolkit/main_gadgets.h"
+
+namespace host {
+namespace {
+
+using ui::kMainWindow;
+
+enum StatusField { kMessageField, kLastOutputField, kEngineField };
+
+constexpr ui::Canvas kEngineBadge{544};
+constexpr ui::Colour kCoreBadgeColour{200, 236, 200};
+constexpr ui::Colour kInterpreterBadgeColour{255, 196, 64};
+
+void DrawStatusBadge(ui::Painter& painter)
+{
+    painter.FillRect(painter.Bounds(), g_BadgeShowsCore ? kCoreBadgeColour : kInterpreterBadgeColour, 3);
+    painter.SetFont(HeaderFont());
+    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()},
+                   g_BadgeShowsCore ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter", ui::kBlack);
+}
+
+} // namespace
+
+void CreateMainWindow()
+{
+    kMainWindow.Create(kProductTitle, g_MainPlace.size, ui::WindowStyle::Main, CreateMainPanes());
+    kMainWindow.SetMinimumSize(kSmallestMainWindow);
+    kMainWindow.CreateStatusBar({450, 0, 240});
+    kMainWindow.FillStatusField(kEngineField, kEngineBadge.Create(DrawStatusBadge).Hidden());
+    kMainWindow.AcceptDroppedFiles();
+    kMainWindow.OnResize(LayoutMainWindow);
+    CreateMainToolbar();
+    BuildMenuBar();
+}
+
+void UpdateMainTitle()
+{
+    kMainWindow.SetTitle(std::string(kProductTitle) + " - " + ProgramTitle() + "  [" + g_Board.name + "]");
+    RedrawPaneHeaders();
+}
+
+void SetStatusText(std::string_view text)
+{
+    kMainWindow.SetStatusText(kMessageField, text);
+}
+
+void SetLastOutputText(std::string_view text)
+{
+    kMainWindow.SetStatusText(kLastOutputField, text);
+}
+
+void ShowEngineBadge(std::string_view text)
+{
+    g_BadgeShowsCore = text.starts_with("Engine: firmware core") || text.starts_with("Engine: Kestrel firmware core");
+    if (g_BadgeShowsCore) {
+        kEngineBadge.SetTip("Kestrel firmware ran this program");
+    } else {
+        const std::string_view reason = text.substr(std::min(text.find('('), text.size()));
+        kEngineBadge.SetTip("The Quillon interpreter ran this program " + std::string(reason));
+        TakeDisplayBackFromCore();
+    }
+    kEngineBadge.Show();
+    kEngineBadge.Redraw();
+}
+
+} // namespace host

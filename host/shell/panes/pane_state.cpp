@@ -1,0 +1,77 @@
+#include "host/shell/panes/pane_state.h"
+
+#include "host/toolkit/feature.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr int kRoomBelowBoard = 138;
+constexpr int kSectionFrame = kSectionHeaderHeight + kSplitterBarSize;
+
+// What a list gets of the free height while `later` open lists below it still need their least.
+int ListHeight(const Section& section, int free, int later)
+{
+    if (!section.open)
+        return 0;
+    if (later == 0)
+        return free;
+    const int wanted = section.height > 0 ? section.height : free / (later + 1);
+    return std::min(std::max(std::min(wanted, free - kLowestSection * later), kLowestSection), free);
+}
+
+void BindSettings(ui::Settings& settings)
+{
+    bool board_collapsed = !g_Panes.board.open;
+    settings.Group("Main")
+        .Bind("ShowPins", g_Panes.pins.open)
+        .Bind("ShowVars", g_Panes.variables.open)
+        .Bind("ZeduDocked", g_Panes.board_docked)
+        .Bind("RightPane", g_Panes.right_pane_shown)
+        .Bind("RightPaneWidth", g_Panes.right_pane_width)
+        .Bind("RightPaneZeduH", g_Panes.board.height)
+        .Bind("RightPaneVarsH", g_Panes.variables.height)
+        .Bind("ZeduCollapsed", board_collapsed)
+        .Bind("KeepOpenZedu", g_Panes.board.keep_open)
+        .Bind("KeepOpenVars", g_Panes.variables.keep_open)
+        .Bind("KeepOpenPins", g_Panes.pins.keep_open)
+        .Bind("KeepOpenWatch", g_Panes.watch.keep_open)
+        .Bind("RightPanePinsH", g_Panes.pins.height)
+        .Bind("ShowWatch", g_Panes.watch.open);
+    g_Panes.board.open = !board_collapsed;
+}
+
+const ui::Feature kFeature({.settings = BindSettings});
+
+} // namespace
+
+void PaneState::Open(Section& section)
+{
+    for (Section* other : {&board, &variables, &pins, &watch}) {
+        if (!other->keep_open && (other != &board || board_docked))
+            other->open = false;
+    }
+    section.open = true;
+    right_pane_shown = true;
+}
+
+SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int natural_board_height)
+{
+    SectionHeights heights;
+    const int below_header = pane_height - kPaneHeaderHeight;
+    int free = below_header - 2 * kSectionFrame - kSectionHeaderHeight;
+    if (panes.board_docked) {
+        const int wanted = panes.board.height > 0 ? std::min(panes.board.height, natural_board_height) : natural_board_height;
+        if (panes.board.open)
+            heights.board = std::max(std::min(wanted, below_header - kRoomBelowBoard), kLowestSection);
+        free -= kSectionFrame + heights.board;
+    }
+    free = std::max(free, 0);
+    heights.variables = ListHeight(panes.variables, free, panes.pins.open + panes.watch.open);
+    heights.pins = ListHeight(panes.pins, free - heights.variables, panes.watch.open);
+    heights.watch = ListHeight(panes.watch, free - heights.variables - heights.pins, 0);
+    return heights;
+}
+
+} // namespace host
