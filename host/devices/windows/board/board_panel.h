@@ -20,4 +20,7 @@ int FloatingBoardHeight();
 // Soon, and once for any number of calls.
 void DrawBoardPanel();
 
+// Where the pin's LED or slider lies on the canvas.
+ui::Rect GetPinIndicatorBounds(int gp);
+
 } // namespace host
