@@ -28,13 +28,11 @@ void SelectHardware(const std::string& name)
     const std::string status = MakeBoardCurrent(name);
     ForgetCompiledStatements();
     OnBoardKeywordsChanged();
-    BuildBoardPinMap();
     if (g_Board.video && ui::Window(ui::HostWindowId::Display).IsShown() &&
         !g_BoardOptions.lcd_panel.starts_with("VGA_"))
         SetupDisplayPanel("VGA_1", "LANDSCAPE");
 
     LayoutMainWindow();
-    DrawBoardPanel();
     UpdateMainTitle();
     BuildMenuBar();
     SetStatusText(status);
@@ -99,7 +97,7 @@ ui::Menu BuildBoardMenu()
     for (const CatalogueBoard& board : g_BoardCatalogue.boards)
         menu.push_back({ui::Command::FirstBoard + static_cast<int>(menu.size()),
                         ui::EscapeCaption(board.name) + (board.IsAvailable() ? "" : "   (not implemented yet)"),
-                        board.IsAvailable()});
+                        board.IsAvailable() && !IsConsoleMode()});
     return menu;
 }
 

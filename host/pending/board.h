@@ -1,6 +1,7 @@
 // Placeholders for the board picture, the pin model and the program scans for devices.
 #pragma once
 
+#include "host/devices/models/pins.h"
 #include "host/pending/not_built.h"
 #include <string>
 #include <string_view>
@@ -8,9 +9,6 @@
 // clang-format off
 namespace host {
 
-inline void BuildBoardPinMap() {}
-inline void DrawBoardPanel() {}
-inline void ResetPinStates() {}
 inline void ResetDeviceSimulations() {}
 inline void OpenModulesForProgram() {}
 inline std::string ScanProgramForSensors(std::string_view /*program*/, bool /*apply*/)
@@ -37,12 +35,4 @@ inline void CheckProgramDevices(bool /*after_rescan*/) {}
 // To register in run/hooks.h: the services Pulses, Oneshot, Counters, Heartbeat and Adc, the interrupts Pin and Adc,
 // the resets of the ADC and ONESHOT, and WATCHDOG off at ResetTime::RunRequest.
 
-} // namespace host
-#pragma once
-
-namespace host { // for the display
-inline bool IsOutputDrivenLow(int /*gp*/)
-{
-    return false;
-} // and call UpdateActivePanelsByCs after pin changes
 } // namespace host

@@ -5,7 +5,7 @@
 #include "host/devices/models/drive_folders.h"
 #include "host/shell/commands/icons.h"
 #include "host/shell/console/console_window.h"
-#include "host/shell/files/startup_files.h"
+#include "host/shell/files/program_file.h"
 #include "host/shell/main_loop.h"
 #include "host/shell/main_window.h"
 #include "host/shell/panes/floating_panes.h"
@@ -63,11 +63,9 @@ void StartHost(const std::string& program_path)
     ui::kMainWindow.Show();
     RestoreFloatingPanes();
     SetStatusText("Drive A: is " + g_DriveFolders[kDriveA].folder + "   (Options > Drive A:)");
-    OpenSavedProject();
     ReportMissingDriveFolder();
 
     LoadBoardCatalogue();
-    SelectSavedBoard();
     RunFeatureHooks(&ui::FeatureHooks::ready);
     BuildMenuBar();
     UpdateMainTitle();
@@ -80,7 +78,6 @@ void StartHost(const std::string& program_path)
 
 void ShutdownRuntime()
 {
-    SaveProjectMainFile();
     SaveSettings();
     RunFeatureHooks(&ui::FeatureHooks::stop);
     ui::StopToolkit();

@@ -3,13 +3,17 @@
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/board.h"
-#include "host/pending/display.h"
+#include "host/devices/models/board_options.h"
+#include "host/devices/models/display/display.h"
+#include "host/pending/debugger.h"
 #include "host/shell/commands/toolbar.h"
 #include "host/shell/host_main.h"
 #include "host/shell/panes/headers.h"
 #include "host/shell/panes/main_panes.h"
 #include "host/shell/window_places.h"
 #include "host/toolkit/main_gadgets.h"
+
+#include <utility>
 
 namespace host {
 namespace {
@@ -28,6 +32,12 @@ void DrawStatusBadge(ui::Painter& painter)
     painter.SetFont(HeaderFont());
     painter.TextIn({8, 0, painter.Width() - 10, painter.Height()},
                    g_BadgeShowsCore ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter", ui::kBlack);
+}
+
+void TakeDisplayBackFromCore()
+{
+    if (std::exchange(g_DisplayState.CoreMirrored, false) && !g_BoardOptions.lcd_panel.empty())
+        SetupDisplayPanel(std::string(g_BoardOptions.lcd_panel), std::string(g_BoardOptions.lcd_orientation));
 }
 
 } // namespace
@@ -58,6 +68,12 @@ void SetStatusText(std::string_view text)
 void SetLastOutputText(std::string_view text)
 {
     kMainWindow.SetStatusText(kLastOutputField, text);
+}
+
+void RefreshProgramViews()
+{
+    // The pins and the device windows notice their models' changes by themselves.
+    RefreshVariablesSoon();
 }
 
 void ShowEngineBadge(std::string_view text)

@@ -1,5 +1,5 @@
 #include "host/bridge/frontend.h"
-#include "host/editor/appearance/appearance.h"
+#include "host/editor/editor_options.h"
 #include "host/toolkit/dialogs.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ std::vector<Choice> ChoicesOf(DialogButtons buttons)
 // Someone who needs a large code font needs larger messages too.
 ui::Font DialogFont()
 {
-    return ui::InterfaceFont(std::max((g_CodeFont.points + 3) / 2, 9));
+    return ui::InterfaceFont(std::max((g_EditorOptions.font.points + 3) / 2, 9));
 }
 
 } // namespace

@@ -169,6 +169,11 @@ double ReadCountingPin(int gp)
     return std::floor(pin.count);
 }
 
+bool IsOutputDrivenLow(int gp)
+{
+    return g_PinState[gp].mode == PinMode::DigitalOut && !g_PinState[gp].level;
+}
+
 uint64_t GatherPinLevels(int first, int count)
 {
     uint64_t levels = 0;

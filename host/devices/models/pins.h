@@ -112,6 +112,8 @@ int GetFirstAdcPin();
 double GetPinInputFrequency(int gp);
 double ReadCountingPin(int gp);
 
+bool IsOutputDrivenLow(int gp);
+
 // For the PIO, whose pin numbers wrap at 32.
 uint64_t GatherPinLevels(int first, int count);
 

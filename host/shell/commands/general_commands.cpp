@@ -1,6 +1,6 @@
 // Exit, About, and the Edit menu's commands on the code editor.
 #include "host/interpreter/frontend.h"
-#include "host/shell/files/program_files.h"
+#include "host/shell/files/program_file.h"
 #include "host/shell/main_loop.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"

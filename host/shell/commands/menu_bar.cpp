@@ -1,8 +1,7 @@
-#include "host/shell/commands/menu_bar.h"
-
+// The menu bar, which is built anew whenever what it lists has changed.
+#include "host/bridge/board_choice.h"
 #include "host/bridge/engine/engine.h"
 #include "host/devices/models/board.h"
-#include "host/devices/models/board_catalogue.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/devices/windows/frontend.h"
 #include "host/devices/windows/module_table.h"
@@ -60,7 +59,7 @@ Menu RecentFilesMenu()
 
 Menu ProjectMenu()
 {
-    const std::filesystem::path project = g_ProjectPath;
+    const std::filesystem::path project = g_ProjectFile;
     Menu menu = {{NewProject, "&New Project..."},
                  {OpenProject, "&Open Project..."},
                  {CloseProject, "&Close Project", !project.empty()}};
@@ -235,7 +234,7 @@ Menu SimulateMenu()
         kSeparator,
         Submenu("&Engine",
                 {{EngineInterpreter, "Quillon Interpreter"}, {EngineCore, "Firmware Core"}, {ResetCore, "Reset Firmware Core"}}),
-        Submenu("&Hardware: " + ui::EscapeCaption(g_Board.name), BoardMenuItems()),
+        Submenu("&Hardware: " + ui::EscapeCaption(g_Board.name), BuildBoardMenu()),
     };
 }
 
@@ -257,18 +256,6 @@ Menu WindowMenu()
 }
 
 } // namespace
-
-Menu BoardMenuItems()
-{
-    Menu menu;
-    for (int index = 0; const CatalogueBoard& board : g_BoardCatalogue.boards) {
-        const std::string text = ui::EscapeCaption(board.name) + (board.IsAvailable() ? "" : "   (not implemented yet)");
-        menu.push_back(OutsideConsoleMode(FirstBoard + index, text, board.IsAvailable()));
-        ui::TickWhen(FirstBoard + index, [index] { return index == g_BoardCatalogue.selected; });
-        ++index;
-    }
-    return menu;
-}
 
 void BuildMenuBar()
 {

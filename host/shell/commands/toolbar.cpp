@@ -1,7 +1,6 @@
 #include "host/shell/commands/toolbar.h"
 
 #include "host/devices/models/core_link.h"
-#include "host/editor/find/find_window.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/commands/icons.h"
@@ -82,7 +81,6 @@ void UpdateRunControls()
 
     // Only the host interpreter can take in edits made while it is paused.
     ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || (running && g_CoreRunActive));
-    UpdateFindReplaceButtons();
 }
 
 } // namespace host

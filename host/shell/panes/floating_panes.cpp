@@ -1,9 +1,9 @@
 #include "host/shell/panes/floating_panes.h"
 
+#include "host/bridge/board_choice.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
 #include "host/interpreter/core/run/run_state.h"
-#include "host/shell/commands/menu_bar.h"
 #include "host/shell/commands/shortcuts.h"
 #include "host/shell/panes/headers.h"
 #include "host/shell/panes/pane_state.h"
@@ -141,7 +141,7 @@ void ShowBoardMenu()
     if (IsRunActive())
         return SetStatusText("Stop the program to change the board or dock the Zedu");
     const bool docked = g_Panes.board_docked;
-    ui::Menu menu = BoardMenuItems();
+    ui::Menu menu = BuildBoardMenu();
     menu.push_back(ui::MenuSeparator());
     menu.push_back({Command::DockZedu, docked ? "Undock The Zedu (its own window)" : "Dock The Zedu In The Right Pane"});
     const ui::Rect header = (docked ? kBoardHeader : kZeduWindowHeader).ScreenBounds();

@@ -2,7 +2,7 @@
 
 #include "common/text/split.h"
 #include "host/devices/models/display/display.h"
-#include "host/pending/board.h"
+#include "host/devices/models/pins.h"
 
 #include <bit>
 #include <charconv>

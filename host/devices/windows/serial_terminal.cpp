@@ -1,0 +1,2 @@
+#include "host/devices/models/frontend.h"
+namespace host { void AppendSerialLog(int, SerialDirection, std::string_view) {} }

@@ -1,0 +1,204 @@
+#include "host/devices/models/frontend.h"
+#include "host/devices/windows/board/board_panel.h"
+#include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "host/shell/panes/floating_panes.h"
+#include "host/shell/panes/headers.h"
+#include "host/shell/panes/pane_state.h"
+#include "host/toolkit/desktop.h"
+#include "tests/app/support/app_test.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using host::g_Panes;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using ui::Command;
+using ui::Key;
+using ui::kMainWindow;
+
+using MainWindow = test::AppTest;
+
+constexpr char kEndlessLoop[] = "DO\nn = n + 1\nLOOP\n";
+
+TEST_F(MainWindow, FirstStartShowsTheUsualLayoutWithNothingClipped)
+{
+    Start();
+    EXPECT_THAT(kMainWindow.Title(), testing::StartsWith("Quillon (Ver 1.2a) - untitled  ["));
+    EXPECT_EQ(kMainWindow.Bounds().width, 1000);
+    EXPECT_EQ(host::kBoardPanel.OwnerWindow(), kMainWindow.id);
+    EXPECT_EQ(host::kBoardPanel.Bounds().width, 480);
+    EXPECT_FALSE(ui::kConsoleWindow.IsShown());
+    EXPECT_TRUE(IsTicked(Command::OpenUsedModules));
+    EXPECT_EQ(robot::FindMenuItem(Command::FirstRecentFile)->text, "(no recent files)");
+    EXPECT_THAT(dialogs, IsEmpty());
+
+    Choose(Command::ViewConsole);
+    Choose(Command::WindowWatch);
+    for (const ui::Window window : {kMainWindow, ui::kConsoleWindow, ui::kCommandWindow})
+        EXPECT_THAT(robot::FindClippedGadgets(window), IsEmpty()) << window.Title();
+}
+
+TEST_F(MainWindow, ClosingAsksAboutUnsavedChanges)
+{
+    Start();
+    Type(ui::kCodeEditor, "x");
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("untitled *"));
+    Close(ui::kCommandWindow);
+    EXPECT_THAT(dialogs, IsEmpty());
+
+    Answer("Cancel");
+    Close(kMainWindow);
+    EXPECT_FALSE(HasQuit());
+    Answer("No");
+    Choose(Command::Exit);
+    EXPECT_TRUE(HasQuit());
+}
+
+TEST_F(MainWindow, OpensOnlyTheFirstDroppedFile)
+{
+    Start();
+    test::PutFile(folder / "a&b.bas", "PRINT 1\n");
+    test::PutFile(folder / "second.bas", "PRINT 2\n");
+    robot::DropFiles(kMainWindow, {folder / "a&b.bas", folder / "second.bas"});
+    Settle();
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("a&b.bas"));
+    EXPECT_THAT(robot::FindMenuItem(Command::FirstRecentFile)->text, testing::EndsWith("a&&b.bas"));
+    EXPECT_FALSE(robot::FindMenuItem(Command::FirstRecentFile + 1));
+}
+
+TEST_F(MainWindow, ControlsFollowTheRunWithoutMovingTheToolbar)
+{
+    Start();
+    const ui::Rect stop_button = robot::FindToolbarButton(Command::Stop)->bounds;
+    const auto enabled = [] {
+        std::string captions;
+        for (const Command command : {Command::New, Command::Run, Command::Pause, Command::Break, Command::Stop,
+                                      Command::Step, Command::StepBack, Command::Trace}) {
+            if (const auto button = robot::FindToolbarButton(command); button->enabled)
+                captions += button->text + ' ';
+        }
+        return captions;
+    };
+    EXPECT_EQ(enabled(), "New Run Step Trace ");
+
+    StartOnHost(kEndlessLoop);
+    EXPECT_EQ(enabled(), "Pause Break Stop Trace ");
+    Type(ui::kCodeEditor, "'");
+    EXPECT_EQ(host::GetEditorText(), kEndlessLoop);
+
+    host::PauseHostRun();
+    Settle();
+    EXPECT_EQ(enabled(), "Run Continue Stop Step Back Trace ");
+    EXPECT_EQ(robot::FindMenuItem(Command::Break)->text, "&Continue\tEsc");
+    EXPECT_EQ(robot::FindToolbarButton(Command::Stop)->bounds, stop_button);
+    Type(ui::kCodeEditor, "'");
+    EXPECT_NE(host::GetEditorText(), kEndlessLoop);
+
+    Press(kMainWindow, Shift(Key::F5));
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(enabled(), "New Run Step Trace ");
+}
+
+TEST_F(MainWindow, EachWindowHasItsOwnShortcuts)
+{
+    Start();
+    Choose(Command::ViewConsole);
+    std::vector<Command> seen;
+    for (const Command command : {Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit, Command::New,
+                                  Command::WatchReturn})
+        ui::OnCommand(command, [&seen, command] { seen.push_back(command); });
+
+    Press(kMainWindow, Key::Escape);
+    Press(ui::kConsoleWindow, Key::Escape);
+    Press(ui::kConsoleWindow, Key::Return);
+    Press(ui::kConsoleWindow, ui::Ctrl('N'));
+    Press(ui::kCommandWindow, Key::Escape);
+    Type(ui::kCodeEditor, "\n");
+    Choose(Command::WindowWatch);
+    Type(ui::kWatchExpression, "\n");
+    EXPECT_THAT(seen, testing::ElementsAre(Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit,
+                                           Command::WatchReturn));
+}
+
+TEST_F(MainWindow, HoldingEscapeOrCtrlBreakStopsARun)
+{
+    Start();
+    Choose(Command::ViewConsole);
+    StartOnHost(kEndlessLoop);
+    robot::KeyDown(ui::kConsoleWindow, Key::Escape);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_EQ(Status(), "Stopped (Esc held down, or Ctrl+Break)");
+    robot::KeyUp(ui::kConsoleWindow, Key::Escape);
+
+    StartOnHost(kEndlessLoop);
+    ASSERT_TRUE(host::IsRunActive());
+    Press(kMainWindow, Ctrl(Key::Pause));
+    EXPECT_FALSE(host::IsRunActive());
+}
+
+TEST_F(MainWindow, SectionsOpenAndCloseFromTheirHeaders)
+{
+    Start();
+    const int width = host::kVariablesHeader.Bounds().width;
+    Click(host::kVariablesHeader, {width - 20, 10});
+    EXPECT_FALSE(g_Panes.variables.keep_open);
+    Click(host::kWatchHeader, {10, 10});
+    EXPECT_TRUE(ui::kWatchExpression.IsShown());
+    EXPECT_FALSE(ui::kVariablesList.IsShown());
+    EXPECT_TRUE(g_Panes.pins.open);
+
+    Click(host::kBoardHeader, {60, 10});
+    Choose(Command::DockZedu);
+    EXPECT_TRUE(host::kZeduWindow.IsShown());
+    EXPECT_EQ(host::kBoardPanel.OwnerWindow(), host::kZeduWindow.id);
+
+    Click(host::kRightPaneHeader, {width - 10, 10});
+    EXPECT_FALSE(IsTicked(Command::ViewRightPane));
+    EXPECT_GT(ui::kCodeEditor.Bounds().width, 900);
+    EXPECT_TRUE(host::kBoardCanvas.IsShown());
+}
+
+TEST(RightPane, SharesItsHeight)
+{
+    using host::PaneState;
+    using host::SectionHeights;
+    constexpr host::Section kClosed{.open = false};
+    const std::pair<PaneState, SectionHeights> cases[] = {
+        {{}, {440, 215, 215, 0}},
+        {{.pins = kClosed}, {440, 430, 0, 0}},
+        {{.pins = kClosed, .watch = {}}, {440, 215, 0, 215}},
+        {{.board = {.height = 900}}, {440, 215, 215, 0}},
+        {{.board = {.height = 100}, .variables = {.height = 5000}, .watch = {}}, {100, 690, 40, 40}},
+        {{.board = kClosed, .variables = kClosed}, {0, 0, 870, 0}},
+        {{.board_docked = false}, {0, 449, 449, 0}},
+    };
+    for (const auto& [panes, heights] : cases)
+        EXPECT_EQ(host::ShareRightPaneHeight(panes, 1000, 440), heights);
+    EXPECT_EQ(host::ShareRightPaneHeight({}, 100, 440), (SectionHeights{40, 0, 0, 0}));
+}
+
+TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)
+{
+    using enum host::DialogAnswer;
+    using host::DialogButtons;
+    Start();
+    const std::tuple<DialogButtons, const char*, host::DialogAnswer> cases[] = {
+        {DialogButtons::YesNo, "Escape", No},       {DialogButtons::YesNoCancel, "Escape", Cancel},
+        {DialogButtons::YesNoCancel, "Return", Yes}, {DialogButtons::YesNoCancel, "No", No},
+        {DialogButtons::Ok, "Escape", Ok},
+    };
+    for (const auto& [buttons, action, answer] : cases) {
+        Answer(action);
+        EXPECT_EQ(host::ShowMessageDialog("Quillon", "Well?", buttons), answer) << action;
+    }
+    host::ShowMessageDialog("Quillon", std::string(200, '\n'));
+    EXPECT_EQ(dialogs.back().size.height, 520 + 66);
+    host::ShowMessageDialog("Quillon", std::string(2000, 'x'));
+    EXPECT_EQ(dialogs.back().size.width, 780);
+}
+
+} // namespace
