@@ -56,7 +56,7 @@ void CreateMainWindow()
 
 void UpdateMainTitle()
 {
-    kMainWindow.SetTitle(std::string(kProductTitle) + " - " + ProgramTitle() + "  [" + g_Board.name + "]");
+    kMainWindow.SetTitle(kProductTitle + (" - " + ProgramTitle()) + "  [" + g_Board.name + "]");
     RedrawPaneHeaders();
 }
 

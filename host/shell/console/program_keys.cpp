@@ -59,8 +59,8 @@ void SendKeyToProgram(int key)
         return;
     if (IsCoreKeyboardActive())
         g_CoreApi.qln_ps2_char(WithControlKey(character));
-    else if (g_CoreRunActive && g_CoreApi.qln_usb_char)
-        g_CoreApi.qln_usb_char(WithControlKey(character));
+    else if (g_CoreRunActive && g_CoreApi.qln_usb_key)
+        g_CoreApi.qln_usb_key(WithControlKey(character));
     else
         SendKeyToHostProgram(key, character);
 }

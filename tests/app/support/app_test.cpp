@@ -25,7 +25,8 @@ void LinkCoreLibraries(const fs::path& core_folder)
 {
     fs::create_directory(core_folder);
     std::error_code none_built;
-    for (const fs::path file : fs::directory_iterator(BuiltProgramFolder() / "x64", none_built)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(BuiltProgramFolder() / "x64", none_built)) {
+        const fs::path& file = entry.path();
         if (file.extension() == ".so")
             fs::create_symlink(file, core_folder / file.filename());
     }

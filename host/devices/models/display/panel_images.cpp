@@ -21,6 +21,11 @@ std::optional<int> ParseCsPin(std::string_view field)
     return gp >= 0 && gp <= kHighestCsPin && field == std::to_string(gp) ? std::optional(gp) : std::nullopt;
 }
 
+const PinWatcher kChipSelects{[] {
+    if (!g_PanelImages.panels.empty())
+        UpdateActivePanelsByCs();
+}};
+
 } // namespace
 
 std::string SetPanelCsPins(std::string_view text)
