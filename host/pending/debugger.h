@@ -11,11 +11,26 @@ namespace host {
 void ToggleBreakpoint(int line);
 void ClearBreakpointMarkers();
 inline void ShowHoverValueTip(int /*position*/) {}
-inline void PauseRun() { ReportCommandNotBuilt(); }
-inline void BreakOrContinue() { ReportCommandNotBuilt(); }
-inline void StepRun(StepMode /*mode*/) { ReportCommandNotBuilt(); }
-inline void SkipRunLine() { ReportCommandNotBuilt(); }
-inline void SetTraceMode(bool on) { g_TraceMode = on; }
+inline void PauseRun()
+{
+    ReportCommandNotBuilt();
+}
+inline void BreakOrContinue()
+{
+    ReportCommandNotBuilt();
+}
+inline void StepRun(StepMode /*mode*/)
+{
+    ReportCommandNotBuilt();
+}
+inline void SkipRunLine()
+{
+    ReportCommandNotBuilt();
+}
+inline void SetTraceMode(bool on)
+{
+    g_TraceMode = on;
+}
 inline void RefreshVariablesSoon() {}
 inline void RefreshWatchValues() {}
 inline void SaveBreakpointFile() {}

@@ -5,6 +5,9 @@
 namespace host {
 
 // For the commands of features that have no handler yet.
-inline void ReportCommandNotBuilt() { SetStatusText("Not built yet"); }
+inline void ReportCommandNotBuilt()
+{
+    SetStatusText("Not built yet");
+}
 
 } // namespace host

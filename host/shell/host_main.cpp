@@ -40,9 +40,9 @@ void ReportMissingDriveFolder()
     const std::string missing = TakeMissingDriveAFolder();
     if (missing.empty())
         return;
-    ShowMessageDialog("Quillon - Drive A:", "The Drive A: folder\n" + missing + "\ncan't be found, so Quillon is using\n" +
-                                                g_DriveFolders[kDriveA].folder +
-                                                "\n\nOptions > Drive A: chooses another.");
+    ShowMessageDialog("Quillon - Drive A:",
+                      "The Drive A: folder\n" + missing + "\ncan't be found, so Quillon is using\n" +
+                          g_DriveFolders[kDriveA].folder + "\n\nOptions > Drive A: chooses another.");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/board.h"
-#include "host/devices/models/board_options.h"
 #include "host/devices/models/display/display.h"
 #include "host/pending/debugger.h"
 #include "host/shell/commands/toolbar.h"
@@ -12,8 +11,6 @@
 #include "host/shell/panes/main_panes.h"
 #include "host/shell/window_places.h"
 #include "host/toolkit/main_gadgets.h"
-
-#include <utility>
 
 namespace host {
 namespace {
@@ -32,12 +29,6 @@ void DrawStatusBadge(ui::Painter& painter)
     painter.SetFont(HeaderFont());
     painter.TextIn({8, 0, painter.Width() - 10, painter.Height()},
                    g_BadgeShowsCore ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter", ui::kBlack);
-}
-
-void TakeDisplayBackFromCore()
-{
-    if (std::exchange(g_DisplayState.CoreMirrored, false) && !g_BoardOptions.lcd_panel.empty())
-        SetupDisplayPanel(std::string(g_BoardOptions.lcd_panel), std::string(g_BoardOptions.lcd_orientation));
 }
 
 } // namespace

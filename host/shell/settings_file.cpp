@@ -39,7 +39,7 @@ void BindDriveFolder(ui::Settings& settings, Drive drive, const char* group_name
     group.Bind(prefix + "Folder", folder.chosen);
 
     folder.recent.resize(kMaxRecentDriveFolders);
-    for (int number = 1; std::string& recent : folder.recent)
+    for (int number = 1; std::string & recent : folder.recent)
         group.Bind(prefix + "Recent" + std::to_string(number++), recent);
     std::erase(folder.recent, "");
 

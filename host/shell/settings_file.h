@@ -1,4 +1,5 @@
-// Quillon.ini: read once at the start and written once at the end. Each feature binds its own keys (toolkit/settings.h).
+// Quillon.ini: read once at the start and written once at the end. Each feature binds its own keys
+// (toolkit/settings.h).
 #pragma once
 
 #include <string>

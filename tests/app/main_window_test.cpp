@@ -108,8 +108,8 @@ TEST_F(MainWindow, EachWindowHasItsOwnShortcuts)
     Start();
     Choose(Command::ViewConsole);
     std::vector<Command> seen;
-    for (const Command command : {Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit, Command::New,
-                                  Command::WatchReturn})
+    for (const Command command :
+         {Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit, Command::New, Command::WatchReturn})
         ui::OnCommand(command, [&seen, command] { seen.push_back(command); });
 
     Press(kMainWindow, Key::Escape);
@@ -178,6 +178,7 @@ TEST(RightPane, SharesItsHeight)
     };
     for (const auto& [panes, heights] : cases)
         EXPECT_EQ(host::ShareRightPaneHeight(panes, 1000, 440), heights);
+    EXPECT_EQ(host::ShareRightPaneHeight({}, 562, 440), (SectionHeights{300, 66, 66, 0}));
     EXPECT_EQ(host::ShareRightPaneHeight({}, 100, 440), (SectionHeights{40, 0, 0, 0}));
 }
 
@@ -187,7 +188,7 @@ TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)
     using host::DialogButtons;
     Start();
     const std::tuple<DialogButtons, const char*, host::DialogAnswer> cases[] = {
-        {DialogButtons::YesNo, "Escape", No},       {DialogButtons::YesNoCancel, "Escape", Cancel},
+        {DialogButtons::YesNo, "Escape", No},        {DialogButtons::YesNoCancel, "Escape", Cancel},
         {DialogButtons::YesNoCancel, "Return", Yes}, {DialogButtons::YesNoCancel, "No", No},
         {DialogButtons::Ok, "Escape", Ok},
     };

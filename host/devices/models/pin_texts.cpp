@@ -72,7 +72,8 @@ std::string SignalText(int gp)
 std::string DescribeOutput(int gp, const PinState& pin)
 {
     return std::string("SETPIN DOUT (digital output)\nLevel: ") + (pin.level ? "HIGH (3.3 V)" : "LOW (0 V)") +
-           (pin.pulse_end_ms != 0 ? "\nA PULSE is running" : "") + (gp == g_BigLedPin ? "\nDrives the big red LED" : "");
+           (pin.pulse_end_ms != 0 ? "\nA PULSE is running" : "") +
+           (gp == g_BigLedPin ? "\nDrives the big red LED" : "");
 }
 
 std::string DescribeInput(const PinState& pin)
@@ -80,13 +81,14 @@ std::string DescribeInput(const PinState& pin)
     const std::string mode = pin.interrupt == PinInterrupt::None
                                  ? " (digital input)"
                                  : " (input with an interrupt)\nInterrupt calls: " + pin.interrupt_routine;
-    return "SETPIN " + InputModeName(pin) + mode + "\nLevel: " +
-           (pin.level ? "HIGH (PIN() reads 1)" : "LOW (PIN() reads 0)") + "\nClick to change it";
+    return "SETPIN " + InputModeName(pin) + mode +
+           "\nLevel: " + (pin.level ? "HIGH (PIN() reads 1)" : "LOW (PIN() reads 0)") + "\nClick to change it";
 }
 
 std::string DescribeAnalog(int gp, const PinState& pin)
 {
-    std::string text = "SETPIN AIN (analogue input)\nVoltage: " + WithDecimals(pin.volts, 2) + " V  (PIN() reads this)\n";
+    std::string text =
+        "SETPIN AIN (analogue input)\nVoltage: " + WithDecimals(pin.volts, 2) + " V  (PIN() reads this)\n";
     if (g_AdcSampleRate > 0 && GetAdcChannel(gp) >= 0)
         text += "Sampled by ADC OPEN (" + WithDecimals(g_AdcSampleRate, 0) + " Hz)\n";
     return text + "Drag the slider to change it";
@@ -95,7 +97,8 @@ std::string DescribeAnalog(int gp, const PinState& pin)
 std::string DescribePwm(int gp, const PinState& pin)
 {
     if (!pin.is_servo)
-        return PwmOutputName(gp) + "\nDuty: " + WithDecimals(pin.pwm_duty, 1) + "%\nFrequency: " + PwmFrequencyText(gp) + " Hz";
+        return PwmOutputName(gp) + "\nDuty: " + WithDecimals(pin.pwm_duty, 1) +
+               "%\nFrequency: " + PwmFrequencyText(gp) + " Hz";
     return "SERVO on " + PwmOutputName(gp) + "\nAngle: " + WithDecimals(pin.ServoAngle(), 0) + "°  (position " +
            WithDecimals(pin.servo_position, 0) + ", " + WithDecimals(pin.ServoPulseMs(), 2) + " ms)";
 }
@@ -228,7 +231,8 @@ std::string BuildHeaderPinHoverText(int pin)
 std::string DescribePinCapabilities(int gp)
 {
     if (gp == g_Board.led_pin)
-        return g_Board.rp2350b ? "DOUT (lights LED1), PIO0 / PIO1 / PIO2" : "DOUT (lights the LED), HEARTBEAT, PIO0 / PIO1";
+        return g_Board.rp2350b ? "DOUT (lights LED1), PIO0 / PIO1 / PIO2"
+                               : "DOUT (lights the LED), HEARTBEAT, PIO0 / PIO1";
 
     constexpr const char* kI2cSignals[] = {"I2C SDA", "I2C SCL", "I2C2 SDA", "I2C2 SCL"};
     std::string text = "DIN, DOUT, INTH / INTL / INTB, " + PwmOutputName(gp);

@@ -26,8 +26,9 @@ struct ModuleWindowSettings {
 
 // In the order of their numbers in the settings file, from 1.
 ModuleWindowSettings g_ModuleWindowSettings[] = {
-    {Id::SerialTerminal, {74}}, {Id::I2cDevices, {76}},  {Id::Servos, {78}},   {Id::Ws2812, {81}},    {Id::Keypad, {82}},
-    {Id::PulseDistance, {100}}, {Id::ZeduDevice, {189}}, {Id::Sensors, {216}}, {Id::IrRemote, {225}}, {Id::WifiSim, {252}},
+    {Id::SerialTerminal, {74}}, {Id::I2cDevices, {76}},     {Id::Servos, {78}},      {Id::Ws2812, {81}},
+    {Id::Keypad, {82}},         {Id::PulseDistance, {100}}, {Id::ZeduDevice, {189}}, {Id::Sensors, {216}},
+    {Id::IrRemote, {225}},      {Id::WifiSim, {252}},
 };
 
 std::map<Id, DeviceWindowHooks> g_hooks;
@@ -62,7 +63,7 @@ void BindSettings(ui::Settings& file)
     if (!file.IsReading())
         RecordDeviceWindowPlaces();
     ui::SettingsGroup group = file.Group("Modules");
-    for (int number = 1; ModuleWindowSettings& settings : g_ModuleWindowSettings) {
+    for (int number = 1; ModuleWindowSettings & settings : g_ModuleWindowSettings) {
         const std::string suffix = std::to_string(number++);
         group.Bind("OnTop" + suffix, settings.on_top).BindFont({}, settings.font, suffix);
         settings.place.BindCorner(group, {}, suffix);

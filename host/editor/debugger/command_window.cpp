@@ -41,7 +41,8 @@ int g_dragged_divider = 0; // the column right of it; 0 for none
 
 int BreakOnColumnX(int column)
 {
-    const int shares = column < kColumnCount ? std::reduce(g_column_shares.begin(), g_column_shares.begin() + column) : kWholeShare;
+    const int shares =
+        column < kColumnCount ? std::reduce(g_column_shares.begin(), g_column_shares.begin() + column) : kWholeShare;
     return kFixedColumnsWidth + shares * (kPaneWidth - kFixedColumnsWidth) / kWholeShare;
 }
 
@@ -174,11 +175,14 @@ void CreateCommandWindow()
             })
             .At(0, 0, kPaneWidth, 26),
         kGridTitle.Create("Set Conditional Breakpoints").WithFont(InterfaceFont(9, kBold)).At(0, 32, kPaneWidth, 18),
-        kBreakOnHeader.Create(DrawBreakOnHeader).OnMouse(OnBreakOnHeaderMouse).At(0, kHeaderTop, kPaneWidth, kHeaderHeight),
+        kBreakOnHeader.Create(DrawBreakOnHeader)
+            .OnMouse(OnBreakOnHeaderMouse)
+            .At(0, kHeaderTop, kPaneWidth, kHeaderHeight),
     };
     for (int row = 0; row < kBreakOnRowCount; ++row)
         std::ranges::move(CreateRow(row), std::back_inserter(gadgets));
-    kCommandWindow.Create("Quillon - Command and Breakpoints", {}, WindowStyle::Tool, Fixed({kPane.Create(Fixed(gadgets))}));
+    kCommandWindow.Create("Quillon - Command and Breakpoints", {}, WindowStyle::Tool,
+                          Fixed({kPane.Create(Fixed(gadgets))}));
     LayoutCommandPane();
 }
 

@@ -232,8 +232,9 @@ Menu SimulateMenu()
         OutsideConsoleMode(Trace, "&Trace\tF8"),
         {ForceHostInterpreter, "Run on Quillon &Interpreter"},
         kSeparator,
-        Submenu("&Engine",
-                {{EngineInterpreter, "Quillon Interpreter"}, {EngineCore, "Firmware Core"}, {ResetCore, "Reset Firmware Core"}}),
+        Submenu("&Engine", {{EngineInterpreter, "Quillon Interpreter"},
+                            {EngineCore, "Firmware Core"},
+                            {ResetCore, "Reset Firmware Core"}}),
         Submenu("&Hardware: " + ui::EscapeCaption(g_Board.name), BuildBoardMenu()),
     };
 }

@@ -14,9 +14,9 @@ using ui::Shortcut;
 
 // Wherever a program is debugged from.
 constexpr Shortcut kDebugging[] = {
-    {Key::F5, Command::Run},        {Shift(Key::F5), Command::Stop},     {Key::F6, Command::Pause},
-    {Key::F7, Command::Step},       {Shift(Key::F7), Command::StepBack}, {Key::F8, Command::Trace},
-    {Key::F10, Command::StepOver},  {Key::F11, Command::StepKey},        {Ctrl('K'), Command::ViewConsole},
+    {Key::F5, Command::Run},       {Shift(Key::F5), Command::Stop},     {Key::F6, Command::Pause},
+    {Key::F7, Command::Step},      {Shift(Key::F7), Command::StepBack}, {Key::F8, Command::Trace},
+    {Key::F10, Command::StepOver}, {Key::F11, Command::StepKey},        {Ctrl('K'), Command::ViewConsole},
 };
 
 constexpr Shortcut kPanes[] = {{Shift(Key::F10), Command::SkipLine}, {Ctrl('D'), Command::BringPopOutsToFront}};
@@ -24,10 +24,10 @@ constexpr Shortcut kPanes[] = {{Shift(Key::F10), Command::SkipLine}, {Ctrl('D'),
 constexpr Shortcut kChecking[] = {{Ctrl(Key::F7), Command::CheckProgram}, {Key::F2, Command::Deploy}};
 
 constexpr Shortcut kEditing[] = {
-    {Ctrl('N'), Command::New},       {Ctrl('O'), Command::Open},
-    {Ctrl('S'), Command::Save},      {Ctrl('W'), Command::CloseFile},
-    {Key::Escape, Command::Break},   {Ctrl('F'), Command::FindReplace},
-    {Key::F3, Command::FindNext},    {Shift(Key::F3), Command::FindPrevious},
+    {Ctrl('N'), Command::New},     {Ctrl('O'), Command::Open},
+    {Ctrl('S'), Command::Save},    {Ctrl('W'), Command::CloseFile},
+    {Key::Escape, Command::Break}, {Ctrl('F'), Command::FindReplace},
+    {Key::F3, Command::FindNext},  {Shift(Key::F3), Command::FindPrevious},
 };
 
 constexpr Shortcut kTerminal[] = {

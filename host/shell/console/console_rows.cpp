@@ -90,7 +90,8 @@ std::string WithoutFullRows(std::string_view line)
     if (g_pending.length_in_full_rows == 0)
         return std::string(line);
     const std::u16string text = common::ToUtf16(line);
-    return common::ToUtf8(text.size() < g_pending.length_in_full_rows ? text : text.substr(g_pending.length_in_full_rows));
+    return common::ToUtf8(text.size() < g_pending.length_in_full_rows ? text
+                                                                      : text.substr(g_pending.length_in_full_rows));
 }
 
 } // namespace

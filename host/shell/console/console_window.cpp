@@ -142,7 +142,8 @@ ui::Item CreateConsoleContents()
         kAlwaysOnTop.CreateFor("Always On Top", g_options.always_on_top, ApplyConsoleOptions)
             .Tip("Keep the console above all other windows"),
         ui::kConsoleMonitor.Create("Monitor real-world device")
-            .Tip("Show what the real Zedu prints and send it the keys typed below (the COM port from Check and Deploy)"),
+            .Tip(
+                "Show what the real Zedu prints and send it the keys typed below (the COM port from Check and Deploy)"),
         kWordWrap.CreateFor("Word Wrap", g_options.word_wrap, ApplyConsoleOptions)
             .Tip("Wrap long lines at the window's edge (PRINT @ rows line up best with this off)"),
     });

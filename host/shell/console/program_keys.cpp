@@ -74,7 +74,8 @@ void BindProgramKeys()
     for (int key = 0; key < ui::kKeyCodeCount; ++key) {
         if (!IsProgramKey(key))
             continue;
-        for (const ui::KeyCombination keys : {ui::KeyCombination(ui::Key(key)), ui::Shift(ui::Key(key)), ui::Ctrl(ui::Key(key))}) {
+        for (const ui::KeyCombination keys :
+             {ui::KeyCombination(ui::Key(key)), ui::Shift(ui::Key(key)), ui::Ctrl(ui::Key(key))}) {
             if (wanted)
                 kDisplayWindow.AddShortcut(keys, ui::Command::FirstProgramKey + key);
             else

@@ -143,9 +143,11 @@ void ShowBoardMenu()
     const bool docked = g_Panes.board_docked;
     ui::Menu menu = BuildBoardMenu();
     menu.push_back(ui::MenuSeparator());
-    menu.push_back({Command::DockZedu, docked ? "Undock The Zedu (its own window)" : "Dock The Zedu In The Right Pane"});
+    menu.push_back(
+        {Command::DockZedu, docked ? "Undock The Zedu (its own window)" : "Dock The Zedu In The Right Pane"});
     const ui::Rect header = (docked ? kBoardHeader : kZeduWindowHeader).ScreenBounds();
-    ui::ShowPopupMenu(docked ? kMainWindow : kZeduWindow, menu, ui::Point{header.x + (docked ? 22 : 8), header.Bottom()});
+    ui::ShowPopupMenu(docked ? kMainWindow : kZeduWindow, menu,
+                      ui::Point{header.x + (docked ? 22 : 8), header.Bottom()});
 }
 
 bool IsFloatingPaneShown(ui::Window window)

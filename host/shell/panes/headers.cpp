@@ -282,7 +282,8 @@ ui::Font HeaderFont()
 
 std::string ProgramTitle()
 {
-    const std::string name = g_ProgramPath.empty() ? "untitled" : std::filesystem::path(g_ProgramPath).filename().string();
+    const std::string name =
+        g_ProgramPath.empty() ? "untitled" : std::filesystem::path(g_ProgramPath).filename().string();
     return g_ProgramModified ? name + " *" : name;
 }
 

@@ -37,8 +37,9 @@ void DrawSplitterBar(ui::Painter& painter)
     constexpr ui::Colour kGrip{150, 156, 165};
     const bool upright = painter.Height() > painter.Width();
     for (const int offset : {-10, -5, 0, 5, 10}) {
-        painter.FillCircle({painter.Width() / 2.0 + (upright ? 0 : offset), painter.Height() / 2.0 + (upright ? offset : 0)},
-                           1.1, kGrip);
+        painter.FillCircle(
+            {painter.Width() / 2.0 + (upright ? 0 : offset), painter.Height() / 2.0 + (upright ? offset : 0)}, 1.1,
+            kGrip);
     }
 }
 
@@ -90,15 +91,19 @@ ui::Item CreateBar(ui::Canvas bar, ui::Cursor cursor, std::string_view tip, void
 ui::Item CreateWatchContents()
 {
     return kWatchContents.Create(
-        ui::Column({
-                       ui::kWatchExpression.Create().Tip("An expression to watch, e.g. x, a(3) * 2, LEFT$(n$, 4) or "
-                                                         "PIN(GP15): then Enter or Add Watch"),
-                       ui::Row({
-                           ui::kWatchAdd.Create("Add").Tip("Watch the expression typed above").Grow(),
-                           ui::kWatchRemove.Create("Remove").Tip("Stop watching the selected expression").Grow(),
-                           ui::kWatchRemoveAll.Create("Remove All").Tip("Stop watching every expression in the list").Grow(),
-                       }).Spacing(4),
-                   })
+        ui::Column(
+            {
+                ui::kWatchExpression.Create().Tip("An expression to watch, e.g. x, a(3) * 2, LEFT$(n$, 4) or "
+                                                  "PIN(GP15): then Enter or Add Watch"),
+                ui::Row({
+                            ui::kWatchAdd.Create("Add").Tip("Watch the expression typed above").Grow(),
+                            ui::kWatchRemove.Create("Remove").Tip("Stop watching the selected expression").Grow(),
+                            ui::kWatchRemoveAll.Create("Remove All")
+                                .Tip("Stop watching every expression in the list")
+                                .Grow(),
+                        })
+                    .Spacing(4),
+            })
             .Margin(4)
             .Spacing(4));
 }
@@ -131,7 +136,7 @@ void AddListSection(Stack& pane, ui::Container section, ui::Canvas header, ui::L
 void AddWatchSection(Stack& pane, int height)
 {
     pane.Add(kWatchSection, kSectionHeaderHeight + height);
-    const int controls_height = g_Panes.watch.open ? kWatchContents.NaturalSize().height : 0;
+    const int controls_height = std::min(kWatchContents.NaturalSize().height, height);
     Stack inside({0, 0, kWatchSection.Bounds().width, 0});
     inside.Add(kWatchHeader, kSectionHeaderHeight);
     inside.Add(kWatchContents, controls_height);
@@ -168,8 +173,9 @@ void LayoutRightPane(ui::Rect area)
 
 void HideRightPane()
 {
-    for (const ui::Gadget gadget : std::initializer_list<ui::Gadget>{
-             kRightPaneHeader, kBoardHeader, kBoardBar, kVariablesSection, kVariablesBar, kPinsSection, kPinsBar, kWatchSection})
+    for (const ui::Gadget gadget :
+         std::initializer_list<ui::Gadget>{kRightPaneHeader, kBoardHeader, kBoardBar, kVariablesSection, kVariablesBar,
+                                           kPinsSection, kPinsBar, kWatchSection})
         gadget.Show(false);
     if (g_Panes.board_docked)
         kBoardPanel.Show(false);
@@ -197,7 +203,8 @@ ui::Item CreateMainPanes()
 {
     using enum ui::Cursor;
     return ui::Fixed({
-        kCodePane.Create(ui::Column({CreateCodePaneHeader().Height(kPaneHeaderHeight), ui::kCodeEditor.Create()}).Spacing(0)),
+        kCodePane.Create(
+            ui::Column({CreateCodePaneHeader().Height(kPaneHeaderHeight), ui::kCodeEditor.Create()}).Spacing(0)),
         CreateBar(kRightPaneBar, LeftRight, "Drag to change the right pane's width", DragRightPaneBar),
         CreateRightPaneHeader(),
         CreateSectionHeader(kBoardHeader),
@@ -205,7 +212,8 @@ ui::Item CreateMainPanes()
         CreateBar(kBoardBar, UpDown, "Drag to change the Zedu's height", DragBoardBar),
         kVariablesSection.Create(ui::Fixed({
             CreateSectionHeader(kVariablesHeader),
-            ui::kVariablesList.Create({{"Name", 80}, {"Type", 60}, {"Value", 70}, {"Pin", 70}, {"Use", 55}, {"Scope", 60}}),
+            ui::kVariablesList.Create(
+                {{"Name", 80}, {"Type", 60}, {"Value", 70}, {"Pin", 70}, {"Use", 55}, {"Scope", 60}}),
         })),
         CreateBar(kVariablesBar, UpDown, "Drag to change the height of Variables", DragVariablesBar),
         kPinsSection.Create(ui::Fixed({

@@ -8,6 +8,7 @@ namespace host {
 namespace {
 
 constexpr int kRoomBelowBoard = 138;
+constexpr int kUsableList = 66;
 constexpr int kSectionFrame = kSectionHeaderHeight + kSplitterBarSize;
 
 // What a list gets of the free height while `later` open lists below it still need their least.
@@ -19,6 +20,13 @@ int ListHeight(const Section& section, int free, int later)
         return free;
     const int wanted = section.height > 0 ? section.height : free / (later + 1);
     return std::min(std::max(std::min(wanted, free - kLowestSection * later), kLowestSection), free);
+}
+
+// Until the user drags it, the board leaves each open list a few rows; otherwise a low window would show none.
+int AutomaticBoardHeight(const PaneState& panes, int free)
+{
+    return free - kSectionFrame - kUsableList * (panes.variables.open + panes.pins.open) -
+           2 * kUsableList * panes.watch.open;
 }
 
 void BindSettings(ui::Settings& settings)
@@ -62,7 +70,8 @@ SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int
     const int below_header = pane_height - kPaneHeaderHeight;
     int free = below_header - 2 * kSectionFrame - kSectionHeaderHeight;
     if (panes.board_docked) {
-        const int wanted = panes.board.height > 0 ? std::min(panes.board.height, natural_board_height) : natural_board_height;
+        const int wanted = std::min(panes.board.height > 0 ? panes.board.height : AutomaticBoardHeight(panes, free),
+                                    natural_board_height);
         if (panes.board.open)
             heights.board = std::max(std::min(wanted, below_header - kRoomBelowBoard), kLowestSection);
         free -= kSectionFrame + heights.board;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QProxyStyle>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <clocale>
@@ -51,6 +52,12 @@ public:
         case CT_LineEdit:
         case CT_ComboBox:
         case CT_SpinBox: return size.expandedTo({0, kControlHeight});
+        case CT_ToolButton:
+            return size -
+                   QSize(qobject_cast<QToolBar*>(widget ? widget->parent() : nullptr) && size.width() > size.height()
+                             ? 5
+                             : 0,
+                         0);
         case CT_ItemViewItem: return size + QSize(0, 4);
         case CT_MenuItem: return size + QSize(12, size.height() > 12 ? 2 : 0);
         default: return size;

@@ -32,7 +32,7 @@ public:
 
     QSize minimumSizeHint() const override
     {
-        constexpr int kPadding = 12;
+        constexpr int kPadding = 10;
         return {fontMetrics().size(Qt::TextShowMnemonic, text()).width() + kPadding, sizeHint().height()};
     }
 

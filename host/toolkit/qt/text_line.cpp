@@ -26,6 +26,12 @@ void TextLine::SetText(const QString& text)
     update();
 }
 
+void TextLine::FitKeptWidthToText()
+{
+    fitted_width_ = SizeOf(text_).width() + contentsMargins().left() + contentsMargins().right();
+    updateGeometry();
+}
+
 bool TextLine::IsShortened() const
 {
     return SizeOf(text_).width() > contentsRect().width();
@@ -39,7 +45,7 @@ QSize TextLine::SizeOf(const QString& text) const
 
 QSize TextLine::sizeHint() const
 {
-    return kept_size_.value_or(SizeOf(widest_text_));
+    return kept_size_ ? kept_size_->expandedTo({fitted_width_, 0}) : SizeOf(widest_text_);
 }
 
 QSize TextLine::minimumSizeHint() const

@@ -19,6 +19,7 @@ public:
 
     // For a text that changes very often: no change then disturbs the layout.
     void KeepSize(QSize size) { kept_size_ = size; }
+    void FitKeptWidthToText();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +36,7 @@ private:
     QString widest_text_; // the line never asks for less again, so that its neighbours do not jitter
     Align align_;
     std::optional<QSize> kept_size_;
+    int fitted_width_ = 0;
 };
 
 } // namespace ui

@@ -341,8 +341,13 @@ void Window::CreateStatusBar(const std::vector<int>& field_widths) const
 
 void Window::SetStatusText(int field, std::string_view text) const
 {
-    if (TextLine* line = FindStatusField(id, field))
-        line->SetText(ToQt(text));
+    TextLine* line = FindStatusField(id, field);
+    if (!line)
+        return;
+    line->SetText(ToQt(text));
+    // A long message takes room from the field that has no width of its own.
+    if (line->sizePolicy().horizontalPolicy() == QSizePolicy::Maximum)
+        line->FitKeptWidthToText();
 }
 
 std::string Window::StatusText(int field) const

@@ -1,6 +1,6 @@
 // Runs the whole desktop program offscreen, in the test's own process and with its own settings and drives, and works
-// it as a user would. Each action fails the test if a user could not have done it, and returns once it has been handled.
-// host/toolkit/robot.h has further actions; call Settle after those.
+// it as a user would. Each action fails the test if a user could not have done it, and returns once it has been
+// handled. host/toolkit/robot.h has further actions; call Settle after those.
 #pragma once
 
 #include "host/toolkit/main_gadgets.h"

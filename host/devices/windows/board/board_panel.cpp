@@ -69,7 +69,8 @@ bool g_PinHoverTips = false;
 void LayOutLabels()
 {
     g_view.labels = LayOutPinLabels(g_view.scale);
-    const bool any_in_use = std::ranges::any_of(g_PinState, [](const PinState& pin) { return pin.mode != PinMode::Off; });
+    const bool any_in_use =
+        std::ranges::any_of(g_PinState, [](const PinState& pin) { return pin.mode != PinMode::Off; });
     if (!any_in_use || !g_view.docked) {
         g_view.left = 0;
         g_view.right = g_view.PictureWidth();
@@ -108,7 +109,8 @@ ui::Point PictureOrigin()
     const int centred_x = (canvas.width - g_view.PictureWidth()) / 2;
     return {kHorizontalBar.Maximum() > 0 ? -g_view.left - kHorizontalBar.Value()
                                          : std::max(std::min(centred_x, canvas.width - g_view.right), -g_view.left),
-            kVerticalBar.Maximum() > 0 ? kEdgeGap - kVerticalBar.Value() : (canvas.height - g_view.PictureHeight()) / 2};
+            kVerticalBar.Maximum() > 0 ? kEdgeGap - kVerticalBar.Value()
+                                       : (canvas.height - g_view.PictureHeight()) / 2};
 }
 
 void WidenZeduWindow(int panel_width)
@@ -315,7 +317,8 @@ ui::Item CreateBoardPanel()
 void LayoutBoardPanel(bool docked)
 {
     const ui::Rect panel = kBoardPanel.Bounds();
-    const double fitting = std::min(panel.width / kWidthWithLabels, (panel.height - 2 * kEdgeGap) / GetBoardGeometry().height);
+    const double fitting =
+        std::min(panel.width / kWidthWithLabels, (panel.height - 2 * kEdgeGap) / GetBoardGeometry().height);
     g_view = {.docked = docked, .scale = docked ? kDockedScale : std::max(fitting, 0.1)};
     DrawBoardPanel();
 }

@@ -55,7 +55,10 @@ PinLabel WithLed(int gp, std::string text, double level, Indicator shape = Indic
 
 PinLabel WithSlider(int gp, std::string text)
 {
-    return {.gp = gp, .text = std::move(text), .indicator = Indicator::Slider, .level = g_PinState[gp].volts / kSupplyVolts};
+    return {.gp = gp,
+            .text = std::move(text),
+            .indicator = Indicator::Slider,
+            .level = g_PinState[gp].volts / kSupplyVolts};
 }
 
 PinLabel DescribeRolePin(int gp)
@@ -84,10 +87,12 @@ PinLabel DescribePin(int gp)
             return WithLed(gp, pin.program_name.empty() ? "Onboard LED" : pin.program_name, pin.level && IsRunActive());
         return WithLed(gp, named("Output"), pin.level);
     case PinMode::DigitalIn:
-        return WithLed(gp, named(pin.interrupt == PinInterrupt::None ? "Input" : "Interrupt"), pin.level, Indicator::RoundLed);
+        return WithLed(gp, named(pin.interrupt == PinInterrupt::None ? "Input" : "Interrupt"), pin.level,
+                       Indicator::RoundLed);
     case PinMode::Pwm:
         if (pin.is_servo)
-            return WithLed(gp, named("Servo") + "  " + WithDecimals(pin.ServoAngle(), 0) + "°", pin.servo_position / 200 + 0.3);
+            return WithLed(gp, named("Servo") + "  " + WithDecimals(pin.ServoAngle(), 0) + "°",
+                           pin.servo_position / 200 + 0.3);
         return WithLed(gp, named("PWM") + "  " + WithDecimals(pin.pwm_duty, 0) + "%", pin.pwm_duty / 100);
     case PinMode::Special: return DescribeRolePin(gp);
     case PinMode::AnalogIn: return WithSlider(gp, named("Analog") + "  " + GetPinValueText(gp));
@@ -116,7 +121,8 @@ void Place(PinLabel& label, ui::PointF position, double scale)
     const int width = text.width + 2 * Scaled(4, scale, 2);
     const int height = text.height + 2 * Scaled(2, scale, 1) - (pad_label_y ? 2 : 0);
     const int top = Scaled(pad_label_y.value_or(position.y), scale) - height / 2;
-    const int indicator = label.indicator == Indicator::None ? 0 : height * (label.indicator == Indicator::Slider ? kSliderAspect : 1);
+    const int indicator =
+        label.indicator == Indicator::None ? 0 : height * (label.indicator == Indicator::Slider ? kSliderAspect : 1);
     const int indicator_room = indicator > 0 ? indicator + gap : 0;
 
     label.pin = {Scaled(position.x, scale), Scaled(position.y, scale)};
@@ -136,7 +142,8 @@ void Place(PinLabel& label, ui::PointF position, double scale)
     }
 
     if (label.gp >= 0 && g_PinState[label.gp].mode == PinMode::Off)
-        label.area = {Scaled(position.x - 7, scale), Scaled(position.y - 5, scale), Scaled(14, scale), Scaled(10, scale)};
+        label.area = {Scaled(position.x - 7, scale), Scaled(position.y - 5, scale), Scaled(14, scale),
+                      Scaled(10, scale)};
     else
         label.area = Union(label.text_box, label.indicator_box);
 }
