@@ -39,6 +39,12 @@ constexpr uint8_t RGB332(int colour)
     return common::PackRgb332(colour);
 }
 
+// The low bits of each channel are 0.
+constexpr int UnpackRGB332(uint8_t value)
+{
+    return rgb(value & 0xE0, value << 3 & 0xE0, value << 6);
+}
+
 constexpr uint16_t RGB555(int colour)
 {
     return (colour >> 9 & 0x7C00) | (colour >> 6 & 0x3E0) | (colour >> 3 & 0x1F);

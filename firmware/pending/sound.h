@@ -46,3 +46,9 @@ namespace fw { // for firmware/statements
 inline void ForgetPlayInterrupt() {} // by do_end: the WAV interrupt routine and its completion flag
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)
+
+// clang-format off
+namespace fw { // for firmware/graphics
+inline void CheckAudio() {} // keeps playback fed during long work
+} // namespace fw (for firmware/graphics)
+// clang-format on

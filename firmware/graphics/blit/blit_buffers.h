@@ -1,13 +1,12 @@
-// The 64 numbered buffers of BLIT READ and BLIT LOAD, which TRIANGLE SAVE shares.
+// The numbered buffers of BLIT READ and BLIT LOAD, which TRIANGLE SAVE shares.
 #pragma once
 
-#include "firmware/interpreter/text.h"
+#include "firmware/graphics/statements/form_arguments.h"
 
+#include <array>
 #include <cstdint>
 
 namespace fw {
-
-inline constexpr int kBlitBuffers = 64;
 
 struct BlitBufferEntry {
     static constexpr int16_t kTriangleMark = 9999; // in place of the height
@@ -15,16 +14,21 @@ struct BlitBufferEntry {
     uint8_t* data; // on the heap, in the form of `ReadBuffer`; null while the buffer is free
     int16_t width;
     int16_t height;
+
+    void Close();
 };
 
-extern BlitBufferEntry blitbuff[kBlitBuffers];
-
-// The number of a BLIT buffer or a sprite: [#]n, from 1 to 64.
-int GetBufferNumber(Text argument);
+extern std::array<BlitBufferEntry, kHighestBufferNumber> blitbuff;
 
 inline BlitBufferEntry& BlitBuffer(int number)
 {
     return blitbuff[number - 1];
 }
+
+// The forms of BLIT that use them, each with the text behind its keyword.
+void BlitRead(Text text);
+void BlitWrite(Text text);
+void BlitLoad(Text text);
+void BlitClose(Text text);
 
 } // namespace fw

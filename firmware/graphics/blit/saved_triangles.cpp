@@ -52,9 +52,7 @@ size_t ForEachSavedRow(const EdgeTable& table, Visit visit)
 void cmd_ReadTriangle(Text text)
 {
     CheckDisplayCanBeRead();
-    const Arguments args(text, 7);
-    if (args.size() != 7)
-        SyntaxError();
+    const FormArguments args(text, 7);
     BlitBufferEntry& buffer = BlitBuffer(GetBufferNumber(args[0]));
     if (buffer.data)
         error("Buffer in use");
@@ -82,8 +80,7 @@ void cmd_RestoreTriangle(Text text)
     std::memcpy(&triangle, buffer.data, sizeof triangle);
     ForEachSavedRow(CoveredRows(triangle),
                     [&](const Rect& row, size_t offset) { WriteRect(row, buffer.data + offset); });
-    FreeMemory(buffer.data);
-    buffer = {};
+    buffer.Close();
     AutoRefresh();
 }
 

@@ -125,8 +125,8 @@ void Copy(Text text)
     if (args.size() == 3 && !args.Is(2, "B"))
         SyntaxError();
     const Surface from = GetKeyword(args[0], kSurfaceLetters);
-    if (from == Surface::Display && InstalledDisplayDriver().read_buffer == ReadEntry{EntryNotSet})
-        StandardError(Err::InvalidOnDisplay);
+    if (from == Surface::Display)
+        CheckInstalledDisplayCanBeRead();
     const Surface to = GetKeyword(args[1], kSurfaceLetters);
     const NibbleImage source = SurfaceAt(BufferOf(from));
     const NibbleImage destination = SurfaceAt(BufferOf(to));
@@ -174,7 +174,8 @@ uint8_t* SecondFrame;
 bool framebuffer_display()
 {
     const int type = Option.DISPLAY_TYPE;
-    return IsSpiColourPanel(type) || IsParallelPanel(type) || (kEdition.has_buffered_panels && type > kCodecDataSpeed);
+    return IsSpiColourPanel(type) || IsParallelPanel(type) ||
+           (kEdition.has_buffered_panels && type >= kFirstRgb222Type);
 }
 
 void setframebuffer()
@@ -247,6 +248,12 @@ void CopySurfaceToDisplay(const NibbleImage& source, const Rect& area, Point pla
                 copyframetoscreen(source.pixels, index_of(run_start, y), stride, {run_start, y, x - 1, y});
         }
     }
+}
+
+void CheckInstalledDisplayCanBeRead()
+{
+    if (InstalledDisplayDriver().read_buffer == ReadEntry{EntryNotSet})
+        StandardError(Err::InvalidOnDisplay);
 }
 
 void CopyDisplayToSurface(const Rect& area, const NibbleImage& destination, Point place, int transparent)

@@ -38,4 +38,7 @@ void copyframetoscreen(const uint8_t* pixels, size_t first, size_t stride, const
 void CopySurfaceToDisplay(const NibbleImage& source, const Rect& area, Point place, int transparent);
 void CopyDisplayToSurface(const Rect& area, const NibbleImage& destination, Point place, int transparent);
 
+// Raises "Invalid on this display" unless the second of those can work.
+void CheckInstalledDisplayCanBeRead();
+
 } // namespace fw

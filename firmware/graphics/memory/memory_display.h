@@ -22,6 +22,12 @@ extern uint8_t sprite_transparent;
 extern const DisplayDriver kDriver16; // 4 bits a pixel
 extern const DisplayDriver kDriver2;  // 1 bit a pixel, bit 0 of a byte leftmost
 
+// Whether drawing goes to a 4-bit surface, at `WriteBuf`.
+inline bool IsDrawingOnNibbles()
+{
+    return WriteBuf && DrawBufferFast == kDriver16.draw_buffer_fast;
+}
+
 // A 4-bit buffer of the current drawing size.
 inline NibbleImage SurfaceAt(uint8_t* buffer)
 {

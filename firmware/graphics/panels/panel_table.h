@@ -24,6 +24,7 @@ enum DisplayType : uint8_t {
     kIPS_4_16, kSSD1963_5E_16, kSSD1963_7E_16, kILI9486_16,
     kVirtualC = 55, kVirtualM,
     kCodecCommandSpeed = 57, kCodecDataSpeed,
+    kFirstRgb222Type = 59, kFirstRgb332Type = 80, // only in the editions with buffered panels
 };
 // clang-format on
 

@@ -1,11 +1,11 @@
 // FLASH and RAM. The two share most forms, which are written once for either kind of slot.
 
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/pictures/slot_pictures.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/sprites.h"
 #include "firmware/pending/usb.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"

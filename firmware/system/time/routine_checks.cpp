@@ -1,5 +1,6 @@
 #include "firmware/system/time/routine_checks.h"
 
+#include "firmware/graphics/memory/merge.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
 #include "firmware/pending/network.h"
@@ -99,6 +100,7 @@ constexpr Step kBackgroundSteps[] = {
     RefreshPointerCursor,
     OnlyIf(kEdition.has_network, WebHeartbeat),
     PollTouchPanel,
+    OnlyIf(kHasBackgroundMerge, PollRepeatedMerge),
     PollKeyboard,
     PollAudioPlayer,
     RepairTick,
