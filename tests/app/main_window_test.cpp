@@ -228,6 +228,18 @@ TEST_F(MainWindowLayout, IsSavedOnQuit)
     EXPECT_THAT(settings, testing::ContainsRegex("\\[Console\\][^[]*X = 40\r\nY = 50\r\n"));
 }
 
+TEST_F(MainWindowLayout, ADamagedSettingsFileGivesTheDefaults)
+{
+    static constexpr char kDamaged[] = "\xFF\xFE\0[Main\r\nWidth = banana\nHeight=-5\n[[[]\nX=99999999999999999999\n"
+                                       "[Main]\nCodeSplit=\x80\x80\nRightPaneWidth=-7\n[Console]\nWidth\nHeight==\n";
+    WriteSettings(std::string_view(kDamaged, sizeof kDamaged - 1));
+    Start();
+    EXPECT_EQ(kMainWindow.Bounds().width, 1000);
+    EXPECT_EQ(kMainWindow.Bounds().height, 660);
+    EXPECT_EQ(host::kBoardPanel.Bounds().width, 480);
+    EXPECT_THAT(robot::FindClippedGadgets(kMainWindow), IsEmpty());
+}
+
 TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
 {
     WriteSettings("[Main]\nX=9000\nY=9000\nZeduDocked=0\nShowVars=0\nRightPaneWidth=580\n"
