@@ -1,0 +1,90 @@
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/main_gadgets.h"
+#include "tests/app/support/app_test.h"
+
+#include <ranges>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class CoreRun : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_EDITION("rp2350");
+        ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    // What the program printed, without the host's own notes.
+    std::string Printed(const std::string& console) const
+    {
+        std::string printed;
+        for (const std::string_view row : std::views::split(console, '\n') | std::views::transform([](auto row) {
+                                               return std::string_view(row.begin(), row.end());
+                                           })) {
+            if (!row.empty() && !row.starts_with("[Quillon]"))
+                printed += std::string(row) + '\n';
+        }
+        return printed;
+    }
+};
+
+TEST_F(CoreRun, ShowsTheOutputAndMarksTheFailingLine)
+{
+    EXPECT_EQ(Printed(RunOnCore("FOR i = 1 TO 3 : PRINT i; : NEXT\nPRINT\nPRINT \"Errors found: 0\"\n")),
+              " 1 2 3\nErrors found: 0\n");
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
+    EXPECT_TRUE(dialogs.empty());
+
+    RunOnCore("PRINT \"one\"\nPRINT \"two\"\nx = 1 / 0\nPRINT \"never\"\n");
+    EXPECT_THAT(Status(), testing::MatchesRegex("Error in Line 3: Divide by zero   \\(firmware core\\)"));
+    EXPECT_EQ(host::g_HighlightedLine, 3);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_THAT(dialogs.back().text, HasSubstr("x = 1 / 0"));
+}
+
+// A program that replaces itself leaves another program in the core's memory, which the next run must not take for
+// the editor's.
+TEST_F(CoreRun, SendsTheProgramAgainAfterItHasChainedAnother)
+{
+    test::PutFile(DriveA() / "other.bas", "PRINT \"other\"\n");
+    constexpr char kChaining[] = "PRINT \"main\"\nCHAIN \"other.bas\"\n";
+    EXPECT_EQ(Printed(RunOnCore(kChaining)), "main\nother\n");
+    EXPECT_EQ(Printed(RunOnCore(kChaining)), "main\nother\n");
+    EXPECT_EQ(Printed(RunOnCore("PRINT \"third\"\n")), "third\n");
+}
+
+TEST_F(CoreRun, AnIncludedFileBesideTheProgramIsCopiedAndItsLinesNamed)
+{
+    test::PutFile(folder / "work/lib.inc", "SUB Show\n  PRINT \"in lib\"\n  x = 1 / 0\nEND SUB\n");
+    test::PutFile(folder / "work/main.bas", "#INCLUDE \"lib.inc\"\nPRINT \"main\"\nShow\n");
+    Answer((folder / "work/main.bas").string());
+    Choose(ui::Command::Open);
+    ASSERT_THAT(ui::kMainWindow.Title(), HasSubstr("main.bas"));
+
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Printed(Console()), testing::StartsWith("main\nin lib\n"));
+    EXPECT_TRUE(std::filesystem::exists(DriveA() / "lib.inc"));
+    EXPECT_THAT(Status(), HasSubstr("line 3 of lib.inc"));
+}
+
+TEST_F(CoreRun, RefusesAnIncludeThatLeavesItsFolder)
+{
+    test::PutFile(folder / "secret.inc", "PRINT \"secret\"\n");
+    test::PutFile(folder / "work/main.bas", "#INCLUDE \"../secret.inc\"\nPRINT \"main\"\n");
+    Answer((folder / "work/main.bas").string());
+    Choose(ui::Command::Open);
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("../secret.inc lies outside the drive or the program's folder"));
+    EXPECT_THAT(Console(), Not(HasSubstr("secret\n")));
+    EXPECT_THAT(Status(), HasSubstr("Error while LDS2 RUN loaded the program and its #INCLUDE files"));
+    EXPECT_FALSE(std::filesystem::exists(DriveA().parent_path() / "secret.inc"));
+}
+
+} // namespace
