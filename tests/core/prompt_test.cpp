@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <clocale>
 #include <iterator>
 
 #include "firmware/editions/edition.h"
@@ -229,6 +230,48 @@ TEST(Prompt, AStoredProgramCarriesItsNamesAndSurvivesADamagedOne)
                 run.find("Program damaged: symbol table") != std::string::npos)
         << boot << run;
     EXPECT_EQ(core.Type("PRINT 1+1"), " 2\n");
+}
+
+// The host sets the process's locale from the user's, which may write 2,5 for 2.5. The firmware must not follow it.
+TEST(Prompt, RecordsReadFromTextAreWrittenAsBinaryWhateverTheLocale)
+{
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale on this machine";
+    CoreDriver core;
+    WriteFile(core.DriveA() / "data.csv", "id, name , value\n1, alpha , 2.5\n2, \"beta, gamma\" , -17\n3, delta, 1e3\n");
+    const std::string output = core.Run(R"(
+OPEN "data.csv" FOR INPUT AS #1
+OPEN "out.bin" FOR OUTPUT AS #2
+LINE INPUT #1, header$
+DO WHILE NOT EOF(1)
+  LINE INPUT #1, l$
+  id% = VAL(FIELD$(l$, 1))
+  n$ = TRIM$(FIELD$(l$, 2, ",", CHR$(34)), " ", B)
+  v = VAL(TRIM$(FIELD$(l$, 3, ",", CHR$(34)), " ", B))
+  at% = INSTR(1, l$, "-?[0-9.]+e?[0-9]*$", size%)
+  PRINT id%; " ["; n$; "] "; v; at%; size%
+  PRINT #2, BIN2STR$(INT32, id%); BIN2STR$(DOUBLE, v); BIN2STR$(UINT16, size%, BIG);
+LOOP
+CLOSE #1, #2
+)");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(output, " 1 [alpha]  2.5 12 3\n 2 [\"beta, gamma\"] -17 20 3\n 3 [delta]  1000 11 3\n");
+
+    const std::string records = ReadFile(core.DriveA() / "out.bin");
+    constexpr size_t kRecordSize = 4 + 8 + 2;
+    ASSERT_EQ(records.size(), 3 * kRecordSize);
+    const double values[] = {2.5, -17, 1000};
+    for (int record = 0; record < 3; ++record) {
+        const char* const bytes = records.data() + record * kRecordSize;
+        int32_t id;
+        double value;
+        std::memcpy(&id, bytes, sizeof id);
+        std::memcpy(&value, bytes + 4, sizeof value);
+        EXPECT_EQ(id, record + 1);
+        EXPECT_EQ(value, values[record]);
+        EXPECT_EQ(bytes[12], 0) << "BIG puts the high byte first";
+        EXPECT_EQ(bytes[13], 3);
+    }
 }
 
 } // namespace
