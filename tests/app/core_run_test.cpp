@@ -1,3 +1,4 @@
+#include "host/devices/models/pins.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/main_gadgets.h"
@@ -85,6 +86,31 @@ TEST_F(CoreRun, RefusesAnIncludeThatLeavesItsFolder)
     EXPECT_THAT(Console(), Not(HasSubstr("secret\n")));
     EXPECT_THAT(Status(), HasSubstr("Error while LDS2 RUN loaded the program and its #INCLUDE files"));
     EXPECT_FALSE(std::filesystem::exists(DriveA().parent_path() / "secret.inc"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreRun, ThePinPanelFollowsTheCoresPins)
+{
+    using host::g_PinState;
+    using host::PinMode;
+    StartOnCore("SETPIN GP2, DOUT : PIN(GP2) = 1\nSETPIN GP3, DIN\nSETPIN GP0, GP1, COM1\nSETPIN GP4, PWM\n"
+                "PWM 2, 50, 7.5\nSETPIN GP26, AIN\nDO : LOOP\n");
+    ASSERT_TRUE(RunUntil([] { return g_PinState[4].is_servo && g_PinState[26].mode == PinMode::AnalogIn; }))
+        << Console();
+    EXPECT_EQ(g_PinState[2].mode, PinMode::DigitalOut);
+    EXPECT_TRUE(g_PinState[2].level);
+    EXPECT_EQ(host::g_BigLedPin, 2);
+    EXPECT_EQ(g_PinState[3].mode, PinMode::DigitalIn);
+    EXPECT_EQ(g_PinState[0].role, "COM1 TX");
+    EXPECT_EQ(g_PinState[1].role, "COM1 RX");
+    EXPECT_EQ(g_PinState[4].mode, PinMode::Pwm);
+    EXPECT_NEAR(g_PinState[4].servo_position, 50, 0.5);
+    EXPECT_NEAR(g_PinState[4].pwm_duty, 7.5, 0.05);
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
 }
 
 } // namespace
