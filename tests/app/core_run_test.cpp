@@ -1,4 +1,7 @@
+#include "host/devices/models/display/display.h"
+#include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/windows/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/main_gadgets.h"
@@ -111,6 +114,44 @@ TEST_F(CoreRun, ThePinPanelFollowsTheCoresPins)
     EXPECT_NEAR(g_PinState[4].pwm_duty, 7.5, 0.05);
     Press(ui::kMainWindow, Shift(ui::Key::F5));
     ASSERT_TRUE(RunUntilStopped());
+}
+
+} // namespace
+
+namespace {
+
+using CorePanel = test::AppTest;
+
+TEST_F(CorePanel, TheFirstRunSetsThePanelUpAndShowsItsPicture)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nLcdPanel = ILI9341\n");
+    Start();
+    host::g_ModuleShown[host::Module::Display] = true;
+    host::BuildMenuBar();
+    Choose(ui::Command::ViewDisplay);
+    constexpr char kProgram[] = "CLS RGB(255, 0, 0)\nBOX 10, 10, 40, 40, 1, RGB(0, 255, 0), RGB(0, 255, 0)\n"
+                                "PRINT \"drawn\"\nDO : LOOP\n";
+    StartOnCore(kProgram);
+    ASSERT_TRUE(RunUntilConsoleShows("drawn"));
+    EXPECT_THAT(Console(), HasSubstr("[Quillon] Core set up: OPTION SYSTEM SPI"));
+    EXPECT_THAT(Console(), HasSubstr("OPTION LCDPANEL ILI9341"));
+    ASSERT_TRUE(RunUntil([] {
+        const host::Picture& screen = host::PictureOf(host::Surface::Display);
+        return screen.Width() == 320 && screen.At(20, 20) == 0x00FF00 && screen.At(5, 5) == 0xFF0000;
+    }));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(CorePanel, OptionsThatTheFlashHoldsAreNotSentAgain)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+    Start();
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
 }
 
 } // namespace
