@@ -1,3 +1,4 @@
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
@@ -6,6 +7,9 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
+
+#include <filesystem>
+#include <optional>
 
 #include <ranges>
 
@@ -152,6 +156,42 @@ TEST_F(CorePanel, OptionsThatTheFlashHoldsAreNotSentAgain)
     EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
     EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
     EXPECT_EQ(Status(), "Program finished   (firmware core)");
+}
+
+} // namespace
+
+namespace {
+
+using BrokenCore = test::AppTest;
+
+// Each case puts something else in the core's place, which F5 tries to load afresh.
+TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    namespace fs = std::filesystem;
+    const fs::path core = folder / "x64/corvalis_rp2350_x64.so";
+    const std::string real = test::GetFile(fs::canonical(core));
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
+        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
+                                   " (the file is incomplete))"},
+        {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
+         "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
+    };
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    for (const auto& [contents, reason] : cases) {
+        fs::remove(core);
+        if (contents)
+            test::PutFile(core, *contents);
+        SetProgram("PRINT \"on the host\"\n");
+        host::g_ForceHostInterpreter = false;
+        ui::RunCommand(ui::Command::Run);
+        EXPECT_FALSE(host::g_CoreRunActive);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(Console(), "on the host\n");
+        EXPECT_THAT(ui::kConsoleOutput.Row(0), HasSubstr("[Quillon] Engine: Quillon interpreter " + reason));
+    }
 }
 
 } // namespace
