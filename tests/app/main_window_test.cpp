@@ -261,3 +261,25 @@ TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
 }
 
 } // namespace
+
+namespace {
+
+using HardwareMenu = test::AppTest;
+
+TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
+{
+    Start();
+    std::vector<std::string> boards;
+    for (int i = 0; const auto item = robot::FindMenuItem(Command(int(Command::FirstBoard) + i)); ++i)
+        boards.push_back(item->text);
+    ASSERT_EQ(boards.size(), 17u);
+    EXPECT_EQ(boards.front(), "CorvalisRP2040");
+    EXPECT_EQ(boards.back(), "CorvalisHDMIUSB");
+
+    Choose(Command(int(Command::FirstBoard) + 2));
+    EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
+    EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);
+    EXPECT_THAT(Quit(), HasSubstr("Hardware = CorvalisRP2350B (Tidewell)\r\n"));
+}
+
+} // namespace
