@@ -195,3 +195,29 @@ TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+using ConsoleMode = test::AppTest;
+
+TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(ui::Command::EngineCore);
+    EXPECT_EQ(Status(), "Engine: the firmware core (Kestrel). F5 runs the program on it.");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  (the firmware core: Kestrel)");
+    ASSERT_TRUE(RunUntilConsoleShows("> "));
+
+    SetProgram("PRINT \"typed in\" ; 6 * 7\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
+    EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
+
+    Choose(ui::Command::EngineInterpreter);
+    EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
+}
+
+} // namespace
