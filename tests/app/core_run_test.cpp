@@ -221,3 +221,21 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(folder / "my drive");
+    Answer((folder / "my drive").string());
+    Choose(ui::Command::ChooseDriveAFolder);
+    EXPECT_EQ(Status(), "Drive A: is " + (folder / "my drive/").string());
+    RunOnCore("OPEN \"made.txt\" FOR OUTPUT AS #1 : PRINT #1, \"on A:\" : CLOSE #1\n");
+    EXPECT_EQ(test::GetFile(folder / "my drive/made.txt"), "on A:\r\n");
+
+    Choose(ui::Command::DefaultDriveA);
+    EXPECT_EQ(ui::robot::FindMenuItem(ui::Command::FirstRecentDriveA)->text, "&1  " + (folder / "my drive").string());
+}
+
+} // namespace
