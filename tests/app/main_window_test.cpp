@@ -283,3 +283,21 @@ TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartUp, WithoutADisplaySaysWhyAndFails)
+{
+    if (!test::IsHostBuilt())
+        GTEST_SKIP() << "The desktop program is not built";
+    test::TemporaryFolder settings;
+    setenv("XDG_CONFIG_HOME", settings.Path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    test::Process quillon({(test::BuiltProgramFolder() / "quillon").string()});
+    EXPECT_EQ(quillon.Wait(), 1);
+    EXPECT_THAT(quillon.Errors(), HasSubstr("Quillon cannot open its main window: could not connect to display"));
+}
+
+} // namespace
