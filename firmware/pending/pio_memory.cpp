@@ -2,7 +2,6 @@
 
 NOT_BUILT_YET(cmd_pio);
 NOT_BUILT_YET(cmd_adc);
-NOT_BUILT_YET(cmd_cfunction);
 NOT_BUILT_YET(cmd_memory);
 NOT_BUILT_YET(cmd_wraptarget);
 NOT_BUILT_YET(cmd_wrap);
