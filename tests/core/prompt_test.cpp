@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <clocale>
@@ -46,6 +47,72 @@ TEST(Prompt, EveryEditionBootsFromBlankFlashAndNamesItself)
         EXPECT_EQ(core.Type("PRINT 2^10, LEFT$(\"abc\",2)"), " 1024\tab\n") << suffix;
         EXPECT_EQ(core.Type("PRINT KX.INFO(DISK SIZE) > 0, KX.INFO(BOOT)"), " 1\tPower On\n") << suffix;
     }
+}
+
+// The option record as the flash keeps it, at the start of the edition's option sector.
+struct StoredOptions {
+    uint32_t magic;
+    int8_t autorun;
+    int8_t tab;
+    uint8_t skipped_6[2];
+    uint32_t program_slot_size;
+    uint8_t skipped_12[12];
+    int32_t baudrate;
+    uint8_t skipped_28[4];
+    int32_t cpu_speed;
+    int32_t telnet;
+    int32_t foreground;
+    int32_t background;
+    uint16_t version_hash;
+};
+static_assert(offsetof(StoredOptions, version_hash) == 48);
+
+StoredOptions OptionsIn(const std::string& image, const fw::Edition& edition)
+{
+    StoredOptions options;
+    std::memcpy(&options, image.data() + edition.option_offset, sizeof options);
+    return options;
+}
+
+TEST(Prompt, BlankFlashGetsTheFactoryOptionsOfItsEdition)
+{
+    for (const std::string& suffix : BuiltEditions()) {
+        const fw::Edition& edition = *fw::FindEdition(suffix);
+        CoreDriver core(suffix);
+        core.Stop();
+        const StoredOptions options = OptionsIn(ReadFile(core.FlashImage()), edition);
+        EXPECT_EQ(options.magic, edition.option_magic) << suffix;
+        EXPECT_EQ(options.program_slot_size, edition.slot_size) << suffix;
+        EXPECT_EQ(options.version_hash, 0x3D82) << suffix << ": the low bits of the hash of 7.00.00";
+        EXPECT_EQ(options.tab, 2) << suffix;
+        EXPECT_EQ(options.baudrate, 115200) << suffix;
+        EXPECT_EQ(options.cpu_speed, edition.has_video ? 315000 : 200000) << suffix;
+        EXPECT_EQ(options.foreground, 0xFFFFFF) << suffix;
+    }
+}
+
+TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
+{
+    CoreDriver core;
+    core.Configure({"OPTION TAB 8"});
+    core.Store("PRINT \"kept\"");
+    core.Restart();
+    EXPECT_EQ(core.Type("RUN"), "kept\n");
+    core.Stop();
+    std::string image = ReadFile(core.FlashImage());
+    const fw::Edition& edition = *fw::FindEdition("rp2350");
+    EXPECT_EQ(OptionsIn(image, edition).tab, 8);
+
+    image[edition.option_offset] ^= 0x01;
+    WriteFile(core.FlashImage(), image);
+    core.Start();
+    EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
+    core.Stop();
+    image = ReadFile(core.FlashImage());
+    EXPECT_EQ(OptionsIn(image, edition).magic, edition.option_magic);
+    EXPECT_EQ(OptionsIn(image, edition).tab, 2);
+    core.Start();
+    EXPECT_EQ(core.Type("RUN"), "") << "all flash storage was erased with the record";
 }
 
 // The bytes of the stored form, found in the flash image: a line's header, its number, a label, an empty statement
