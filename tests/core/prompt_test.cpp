@@ -207,17 +207,28 @@ TEST(Prompt, TheLineEditorEditsAWrappedLineAndRecallsIt)
     EXPECT_THAT(answer, EndsWith("\n" + std::string(254 - 7, 'b') + "\n"));
 }
 
-TEST(Prompt, FunctionKeysAndALoneEscapeReachTheProgram)
+// Prints the codes of the next `count` keys.
+std::string KeyReader(int count)
+{
+    return "DO : k$ = INKEY$ : IF k$ <> \"\" THEN PRINT ASC(k$); : n = n + 1 : IF n = " + std::to_string(count) +
+           " THEN END\nLOOP\n";
+}
+
+TEST(Prompt, FunctionKeysAndEscapeSequencesReachTheProgramAsKeys)
 {
     CoreDriver core;
-    core.Store("DO : k$ = INKEY$ : IF k$ <> \"\" THEN PRINT \"key\"; ASC(k$) : END\nLOOP\n");
+    core.Store(KeyReader(1));
     core.Send(std::string(kF2));
     core.WaitFor("RUN");
     core.Send("\x1b");
-    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("key 27\n"));
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr(" 27\n")) << "a lone escape";
+
+    core.Store(KeyReader(8));
     core.Send("RUN\r");
-    core.Send("\x1b[24~");
-    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("key 156\n")) << "F12";
+    core.WaitFor("RUN");
+    core.Send("\x1b[24~\x1b[A\x1b[1~\x1b[22~");
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr(" 156 128 134 27 91 50 50 126\n"))
+        << "F12, Up, Home, and a sequence that names no key";
 }
 
 TEST(Prompt, AStarRunsAFileWithItsCommandLine)
@@ -297,6 +308,22 @@ TEST(Prompt, AStoredProgramCarriesItsNamesAndSurvivesADamagedOne)
                 run.find("Program damaged: symbol table") != std::string::npos)
         << boot << run;
     EXPECT_EQ(core.Type("PRINT 1+1"), " 2\n");
+}
+
+TEST(Prompt, AProgramWithMoreNamesThanReferencesCanNumberIsStoredSpelledOut)
+{
+    CoreDriver core;
+    constexpr int kNames = 4033;
+    std::string program = "v4032 = 7 : PRINT v4032 : END\n"; // so that the others never become variables
+    for (int i = 0; i < kNames; ++i)
+        program += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    WriteFile(core.DriveA() / "many.bas", program);
+    EXPECT_EQ(core.Type("LOAD \"many\""), "");
+    EXPECT_EQ(core.Type("RUN"), " 7\n");
+    core.Stop();
+    const std::string image = ReadFile(core.FlashImage());
+    EXPECT_EQ(image.find("SYM1"), std::string::npos);
+    EXPECT_NE(image.find("v4031 "), std::string::npos);
 }
 
 // The host sets the process's locale from the user's, which may write 2,5 for 2.5. The firmware must not follow it.
