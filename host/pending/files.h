@@ -2,6 +2,8 @@
 #pragma once
 
 #include "host/devices/models/drive_folders.h"
+#include "host/interpreter/core/scanner.h"
+#include "host/interpreter/hardware/pins/pin_listing.h"
 #include "host/pending/not_built.h"
 
 #include <string>
@@ -30,7 +32,14 @@ inline void StmtRmdir() { NotBuiltYet(); }
 inline void StmtChdir() { NotBuiltYet(); }
 inline void StmtDrive() { NotBuiltYet(); }
 inline void StmtNew() { NotBuiltYet(); }
-inline void StmtList() { NotBuiltYet(); }
+// LIST PINS is the pins' own; the other forms wait for the program listing.
+inline void StmtList()
+{
+    if (!AcceptKeyword("PINS"))
+        return NotBuiltYet();
+    if (ExpectStatementEnd())
+        PrintPinUsage();
+}
 inline void StmtSave() { NotBuiltYet(); }
 inline void StmtLoad() { NotBuiltYet(); }
 inline void StmtRun() { NotBuiltYet(); }
