@@ -11,6 +11,7 @@
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
+#include "host/interpreter/hardware/watchdog.h"
 #include "host/pending/board.h"
 #include "host/pending/data.h"
 #include "host/pending/deploy.h"
