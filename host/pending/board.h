@@ -19,9 +19,6 @@ inline std::string ScanProgramForCameraModel(std::string_view /*program*/)
 {
     return "";
 }
-inline void StmtAdc() { NotBuiltYet(); }
 inline void CheckProgramDevices(bool /*after_rescan*/) {}
-// To register in run/hooks.h: the service Adc, the interrupt Adc,
-// the reset of the ADC.
 
 } // namespace host

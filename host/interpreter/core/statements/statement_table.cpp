@@ -10,6 +10,7 @@
 #include "host/interpreter/functions/random.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/board_statements.h"
+#include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/pending/board.h"
