@@ -2,6 +2,8 @@
 #pragma once
 
 #include "host/devices/models/drive_folders.h"
+#include "host/interpreter/core/scanner.h"
+#include "host/interpreter/hardware/pins/pin_listing.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
@@ -13,7 +15,14 @@
 namespace host {
 inline void ClearCommandHistory() {}
 inline void StmtNew() { NotBuiltYet(); }
-inline void StmtList() { NotBuiltYet(); }
+// LIST PINS is the pins' own; the other forms wait for the program listing.
+inline void StmtList()
+{
+    if (!AcceptKeyword("PINS"))
+        return NotBuiltYet();
+    if (ExpectStatementEnd())
+        PrintPinUsage();
+}
 inline void StmtSave() { NotBuiltYet(); }
 inline void StmtLoad() { NotBuiltYet(); }
 inline void StmtRun() { NotBuiltYet(); }

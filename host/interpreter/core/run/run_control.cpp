@@ -138,8 +138,11 @@ void StartHostRun(const std::string& program, const std::string& reason)
     if (!PrescanProgram())
         return;
     CollectDataItems();
-    if (!g_KeepVariables)
+    if (!g_KeepVariables) {
         PredeclareGlobals();
+        // Its SETPINs ran with variables that the program has not set yet; the run sets its pins up itself.
+        ResetPinStates();
+    }
     CheckProgramDevices(false);
     ClearInterpreterError();
 
