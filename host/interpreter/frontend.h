@@ -69,6 +69,9 @@ void ForgetEditorProgram();
 // False when the user has chosen to keep the present one.
 bool LoadProgramText(std::string_view text, const std::string& path);
 
+// The question about unsaved changes: false when the user cancels, or wants them saved and that fails.
+bool ConfirmSaveChanges();
+
 // AUTOSAVE: lets the user paste a program.
 void OpenAutosaveWindow(bool crunch, bool append);
 

@@ -5,6 +5,7 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
+#include "host/interpreter/storage/program_commands.h"
 #include "host/pending/not_built.h"
 
 #include <string>
@@ -12,16 +13,6 @@
 // clang-format off
 namespace host {
 inline void ClearCommandHistory() {}
-inline void StmtNew() { NotBuiltYet(); }
-inline void StmtList() { NotBuiltYet(); }
-inline void StmtSave() { NotBuiltYet(); }
-inline void StmtLoad() { NotBuiltYet(); }
-inline void StmtRun() { NotBuiltYet(); }
-inline void StmtChain() { NotBuiltYet(); }
-inline void StmtEdit() { NotBuiltYet(); }
-inline void StmtAutosave() { NotBuiltYet(); }
-inline void StmtUpdate() { NotBuiltYet(); }
-inline void StmtCpu() { NotBuiltYet(); }
 inline void StmtLds2() { NotBuiltYet(); }
 inline void StmtExecute() { NotBuiltYet(); }
 inline void StmtHelp() { NotBuiltYet(); }

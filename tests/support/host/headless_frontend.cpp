@@ -162,6 +162,7 @@ bool CheckStopKeys() { return false; }
 bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
+bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }
 void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
