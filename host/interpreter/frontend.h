@@ -69,6 +69,15 @@ void ForgetEditorProgram();
 // False when the user has chosen to keep the present one.
 bool LoadProgramText(std::string_view text, const std::string& path);
 
+// Shows or hides the console window, which keeps its place.
+void ShowConsoleWindow(bool shown);
+
+// The Zedu Device window's lists of slots, the library and drive A:, when the window is shown.
+void RefreshDrivePane();
+
+// Restarts the firmware core that g_CoreRunning says is running.
+void RebootCore();
+
 // The question about unsaved changes: false when the user cancels, or wants them saved and that fails.
 bool ConfirmSaveChanges();
 

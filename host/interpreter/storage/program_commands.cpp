@@ -51,23 +51,6 @@ std::string ByteCount(std::string_view text)
     return std::to_string(common::WithLineEnds(text, "\r\n").size()) + " bytes";
 }
 
-// The program in the code window gives way to another. A run that was going on has ended by then.
-bool LoadNewProgram(const ProgramFile& file, bool run, bool keep_variables, std::u16string_view command_line)
-{
-    EndRunIfActive("Stopped");
-    if (!LoadProgramText(file.text, file.path)) {
-        SetInterpreterError("Cancelled: the program in the code window was kept");
-        return false;
-    }
-    if (!keep_variables)
-        ResetDeviceSimulations();
-    if (run)
-        QueueRun(keep_variables, command_line);
-    else
-        QueueDeferredAction(DeferredAction::Rescan);
-    return true;
-}
-
 // ---- NEW and LIST
 
 void PrintWordList(std::span<const std::string_view> words)
@@ -182,7 +165,7 @@ void LoadProgram()
         file->text = CrunchProgramText(file->text);
         file->path.clear();
     }
-    if (LoadNewProgram(*file, run, false, {}))
+    if (LoadNewProgram(file->text, file->path, run, false, {}))
         AddSimulationLogLine("LOAD " + file->name + " (" + ByteCount(file->text) + ")");
 }
 
@@ -207,6 +190,23 @@ void CpuSleep()
 }
 
 } // namespace
+
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run, bool keep_variables,
+                    std::u16string_view command_line)
+{
+    EndRunIfActive("Stopped");
+    if (!LoadProgramText(text, path)) {
+        SetInterpreterError("Cancelled: the program in the code window was kept");
+        return false;
+    }
+    if (!keep_variables)
+        ResetDeviceSimulations();
+    if (run)
+        QueueRun(keep_variables, command_line);
+    else
+        QueueDeferredAction(DeferredAction::Rescan);
+    return true;
+}
 
 std::string DefaultBasExtension(std::string_view name)
 {
@@ -275,7 +275,7 @@ void StmtRun()
         return QueueRun(false, command_line);
     }
     if (const std::optional<ProgramFile> file = ReadProgramFile(written);
-        file && LoadNewProgram(*file, true, false, command_line))
+        file && LoadNewProgram(file->text, file->path, true, false, command_line))
         AddSimulationLogLine("RUN " + file->name);
 }
 
@@ -290,7 +290,7 @@ void StmtChain()
         !Require(!g_AtCommandPrompt, "CHAIN is used inside a program (use RUN at the command prompt)"))
         return;
     if (const std::optional<ProgramFile> file = ReadProgramFile(written);
-        file && LoadNewProgram(*file, true, true, command_line))
+        file && LoadNewProgram(file->text, file->path, true, true, command_line))
         AddSimulationLogLine("CHAIN " + file->name + " (variables kept)");
 }
 
