@@ -1,6 +1,6 @@
 // The Zedu Device window: the firmware, the three flash slots, the library and drive A:, with the Activity log.
-// Its buttons act by running commands as if typed, so that each is echoed and logged; a file name goes into the
-// command as a string expression, so that no name can change what the command does.
+// Its buttons act by running commands as if typed, so that each is echoed and logged. A file name goes into such a
+// command only when the board could hold it, which leaves it no quote to end the string with.
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
@@ -180,12 +180,13 @@ const DriveRow* SelectedEntry()
     return row >= 0 && row < std::ssize(g_drive_rows) ? &g_drive_rows[row] : nullptr;
 }
 
-// The command with the entry's drive A: name as its argument; the echo shows the name as it would be typed.
+// The command with the entry's drive A: name as its argument.
 void EntryCommand(std::string_view command, std::string_view name)
 {
+    if (!IsBoardFileName(name))
+        return SetStatusText(std::string(name) + ": the Zedu's drives can't hold that name, so it can't be used here");
     const std::string path = "A:" + g_DriveFolders[kDriveA].current_directory + std::string(name);
-    RunConsoleCommand(std::string(command) + " " + BasicStringExpression(path),
-                      std::string(command) + " \"" + path + "\"");
+    RunConsoleCommand(std::string(command) + " \"" + path + "\"");
 }
 
 void OpenEntry()

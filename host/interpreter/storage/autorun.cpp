@@ -25,7 +25,7 @@ void StartAutorunProgram()
         if (program.find_first_not_of(" \n") == program.npos)
             return;
         ConsolePrint("OPTION AUTORUN ON: running the program in program memory");
-        return QueueRun();
+        return QueueAutorunProgram();
     }
     if (option.size() != 1 || option[0] < '1' || option[0] > '0' + kFlashSlots)
         return;
@@ -38,8 +38,9 @@ void StartAutorunProgram()
     ConsolePrint("OPTION AUTORUN " + option + ": running flash slot " + option);
     if (!LoadNewProgram(*text, "", true, false, {})) {
         ConsolePrint("Error: " + g_InterpError.message);
-        ClearInterpreterError();
+        return ClearInterpreterError();
     }
+    QueueAutorunProgram();
 }
 
 } // namespace

@@ -157,24 +157,7 @@ std::string MaskSecrets(std::string_view line)
     return std::string(line.substr(0, comma)) + ", \"********\"";
 }
 
-std::string BasicStringExpression(std::string_view text)
-{
-    std::string expression;
-    bool quoted = false;
-    for (const char c : text) {
-        const bool plain = static_cast<unsigned char>(c) >= ' ' && c != '"';
-        if (plain != quoted)
-            expression += plain ? (expression.empty() ? "\"" : " + \"") : "\"";
-        quoted = plain;
-        if (plain)
-            expression += c;
-        else
-            expression += (expression.empty() ? "CHR$(" : " + CHR$(") + std::to_string(static_cast<unsigned char>(c)) + ")";
-    }
-    return expression.empty() ? "\"\"" : quoted ? expression + '"' : expression;
-}
-
-void RunConsoleCommand(std::string_view typed, std::string_view shown)
+void RunConsoleCommand(std::string_view typed)
 {
     const std::string line(common::Trim(typed));
     if (line.empty())
@@ -187,7 +170,7 @@ void RunConsoleCommand(std::string_view typed, std::string_view shown)
     ShowConsoleWindow(true);
     FlushPendingConsoleText();
     const std::string masked = MaskSecrets(line);
-    ConsolePrint("> " + (!shown.empty() ? std::string(shown) : masked.empty() ? line : masked));
+    ConsolePrint("> " + (masked.empty() ? line : masked));
     if (HandleCorePromptCommand(line))
         return;
 
