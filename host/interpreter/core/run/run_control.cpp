@@ -120,7 +120,7 @@ void StartHostRun(const std::string& program, const std::string& reason)
     ShowCsubNotice(program);
     const std::string engine = "Engine: Quillon interpreter (" + reason + ")";
     ShowEngineBadge(engine);
-    if (!g_KeepVariables)
+    if (!g_KeepVariables && !g_KeepConsole)
         ClearConsole();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();
