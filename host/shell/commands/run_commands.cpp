@@ -5,7 +5,7 @@
 #include "host/bridge/run/core_run.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/run_commands.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 #include "platform/clock.h"
@@ -43,6 +43,7 @@ constexpr RunCommand kRunCommands[] = {
     {Command::StepOver, [] { StepRun(StepMode::Over); }, ShowCoreNotWiredMessage},
     {Command::SkipLine, SkipRunLine, ShowCoreNotWiredMessage},
     {Command::Trace, ToggleTrace, ShowCoreNotWiredMessage},
+    {Command::StepBack, StepBackOne, ShowCoreNotWiredMessage},
 };
 
 void ReportForcedEngine()

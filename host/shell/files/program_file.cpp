@@ -5,6 +5,8 @@
 #include "host/bridge/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/editor/code_editor.h"
+#include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/breakpoints.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"

@@ -1,0 +1,214 @@
+#include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/breakpoints.h"
+#include "host/editor/debugger/command_window.h"
+#include "host/editor/debugger/run_commands.h"
+#include "host/editor/debugger/variables_pane.h"
+#include "host/editor/debugger/watches.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using ui::Command;
+using ui::Key;
+using ui::kMainWindow;
+
+class Debugger : public test::AppTest {
+protected:
+    // Runs the program on the host interpreter with breakpoints on those lines.
+    void Launch(std::string_view program, std::initializer_list<int> breakpoints = {})
+    {
+        SetProgram(program);
+        for (const int line : breakpoints)
+            host::ToggleBreakpoint(line);
+        host::g_ForceHostInterpreter = true;
+        ui::RunCommand(Command::Run);
+        Settle();
+    }
+
+    // Runs on the host interpreter until the run pauses, and gives the line where it stands.
+    int RunToPause()
+    {
+        EXPECT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+        return host::g_DebugPaused ? host::CurrentLine().source_line : 0;
+    }
+
+    int Press(ui::KeyCombination keys)
+    {
+        AppTest::Press(kMainWindow, keys);
+        return RunToPause();
+    }
+
+    std::string Watch(const char* expression)
+    {
+        std::string type;
+        return host::EvaluateWatch(expression, type);
+    }
+
+    std::string VariableRows()
+    {
+        std::string text;
+        for (const ui::ListRow& row : ui::kVariablesList.Rows())
+            text += row[0] + " " + row[2] + " " + row[5] + "\n";
+        return text;
+    }
+};
+
+constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n"    // 1
+                          "Greet 1\n"                  // 2
+                          "x = 5\n"                    // 3
+                          "Greet 2\n"                  // 4
+                          "END\n"                      // 5
+                          "SUB Greet n\n"              // 6
+                          "  ' says hello\n"           // 7
+                          "  REM\n"                    // 8
+                          "  PRINT \"hello\"; n\n"     // 9
+                          "END SUB\n";                 // 10
+
+TEST_F(Debugger, LineBreakpointsStopOnceAndRoutineHeadersAtEveryCall)
+{
+    Start();
+    SetProgram(kCalls);
+    for (const int line : {8, 10, 7})
+        host::ToggleBreakpoint(line);
+    EXPECT_EQ(Status(), "No breakpoint on line 7: it is blank, a comment, CSUB or END SUB / FUNCTION");
+    EXPECT_THAT(host::GetBreakpointLines(), testing::IsEmpty());
+
+    host::ToggleBreakpoint(6);
+    EXPECT_EQ(Status(), "Breakpoint set on line 6: it stops each time the routine is called");
+    host::ToggleBreakpoint(6);
+    Launch(kCalls, {1, 6});
+    EXPECT_EQ(RunToPause(), 1);
+    EXPECT_EQ(Status(), "Breakpoint at line 1 - Run to continue, or step");
+    EXPECT_EQ(Press(Key::F5), 9);
+    EXPECT_EQ(Press(Key::F5), 9);
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), "hello 1\nhello 2\n");
+}
+
+TEST_F(Debugger, StepsOverRoutinesSkipsLinesAndWalksBack)
+{
+    Start();
+    Launch(kCalls, {2});
+    ASSERT_EQ(RunToPause(), 2);
+    EXPECT_EQ(Press(Key::F10), 3);
+    EXPECT_EQ(Console(), "hello 1\n");
+    EXPECT_EQ(Press(Shift(Key::F10)), 4);
+    EXPECT_EQ(Status(), "Skipped line 3, now at line 4");
+    EXPECT_EQ(Watch("x"), "(no variable X yet)");
+    EXPECT_EQ(Press(Key::F7), 9);
+
+    EXPECT_THAT(host::GetStepBackHistory(), ElementsAre(9, 4, 10, 9, 2, 1));
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    EXPECT_EQ(host::g_HighlightedLine, 10);
+    EXPECT_THAT(Status(), StartsWith("Step Back 2: line 10 ran before line 9 (where it stopped)."));
+    AppTest::Press(kMainWindow, Key::F7);
+    AppTest::Press(kMainWindow, Key::F7);
+    EXPECT_EQ(host::g_HighlightedLine, 9);
+    EXPECT_THAT(Status(), StartsWith("Back at line 9, where it stopped - Step"));
+}
+
+TEST_F(Debugger, StepFromAStoppedProgramStandsAtItsFirstStatement)
+{
+    Start();
+    SetProgram("PRINT 1\nPRINT 2\n");
+    host::g_ForceHostInterpreter = true;
+    AppTest::Press(kMainWindow, Key::F7);
+    EXPECT_TRUE(host::g_DebugPaused) << Status();
+    EXPECT_EQ(host::CurrentLine().source_line, 1);
+    EXPECT_EQ(Console(), "");
+    EXPECT_EQ(Press(Key::F7), 2);
+    EXPECT_EQ(Console(), " 1\n");
+}
+
+TEST_F(Debugger, WatchesNeverChangeWhatTheProgramSees)
+{
+    Start();
+    constexpr char kProgram[] = "DIM n AS INTEGER = 4, s$ = \"hi\"\nPRINT Twice(n)\nEND\n"
+                                "FUNCTION Twice(v)\n  calls = calls + 1\n  Twice = v * 2\nEND FUNCTION\n";
+    Launch(kProgram, {2});
+    ASSERT_EQ(RunToPause(), 2);
+
+    const std::pair<const char*, const char*> kCases[] = {
+        {"n * 2 + 1", "9"},
+        {"s$ + \"!\"", "\"hi!\""},
+        {"LEFT$(s$, 1)", "\"h\""},
+        {"RND * 10", "(not worked out: RND would change what the program sees)"},
+        {"INKEY$", "(not worked out: INKEY$ would change what the program sees)"},
+        {"EVAL(\"calls\")", "(not worked out: EVAL would change what the program sees)"},
+        {"CALL(\"Twice\", 2)", "(not worked out: CALL would change what the program sees)"},
+        {"SPI(1)", "(not worked out: SPI would change what the program sees)"},
+        {"Twice(3)", "(not worked out: it would run the FUNCTION TWICE)"},
+        {"calls", "(no variable CALLS yet)"},
+        {"&HFF + 1E2", "355"},
+        {"(n", "(Expected ))"},
+    };
+    for (const auto& [expression, value] : kCases)
+        EXPECT_EQ(Watch(expression), value) << expression;
+
+    host::AddWatch("n ");
+    host::AddWatch("N");
+    EXPECT_EQ(Status(), "Already in the Watch window: N");
+    ASSERT_EQ(ui::kWatchList.RowCount(), 1);
+    EXPECT_EQ(ui::kWatchList.Cell(0, 1), "4");
+    EXPECT_EQ(ui::kWatchList.Cell(0, 2), "Number");
+
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), " 8\n");
+}
+
+TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
+{
+    Start();
+    constexpr char kProgram[] = "DIM count AS INTEGER = 1, myVar(3)\nCONST k = 2\nShow 5\nPRINT count\nEND\n"
+                                "SUB Show count\n  PRINT count\nEND SUB\n";
+    Launch(kProgram, {7});
+    ASSERT_EQ(RunToPause(), 7);
+    Settle();
+    host::RefreshVariablesPane();
+    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar array (3) global\n");
+
+    Answer("2.6");
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
+    Settle();
+    EXPECT_EQ(Status(), "COUNT changed to 2.6");
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 2));
+    Settle();
+    EXPECT_EQ(Status(), "MYVAR can't be changed here (a constant, an array or a structure: change its elements)");
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), " 5\n 3\n");
+}
+
+TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
+{
+    Start();
+    constexpr char kProgram[] = "DIM A(5)\nFOR i = 1 TO 12\n  A(3) = i\nNEXT\n";
+    SetProgram(kProgram);
+    host::RescanProgram();
+    ui::kBreakOnVariable.SetEntries({"", "A()", "I"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnIndex.SetText("3");
+    ui::kBreakOnCondition.Select(4);
+    ui::kBreakOnTarget.SetText("\"10\"");
+    (ui::kBreakOnVariable + 1).SetEntries({"", "A()", "I"});
+    (ui::kBreakOnVariable + 1).Select(2);
+    (ui::kBreakOnCondition + 1).Select(1);
+    (ui::kBreakOnEnabled + 1).SetTicked(false);
+    host::ReadBreakOnGrid();
+
+    Launch(kProgram);
+    RunToPause();
+    EXPECT_EQ(host::g_HighlightedLine, 3);
+    EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 3 - Run to continue, or step");
+    EXPECT_EQ(host::HitBreakOnRow(), 0);
+    EXPECT_EQ(Press(Key::F5), 0);
+}
+
+} // namespace
