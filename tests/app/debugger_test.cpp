@@ -1,3 +1,5 @@
+#include "host/bridge/run/core_run.h"
+#include "host/devices/models/core_link.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/debugger/command_window.h"
@@ -209,6 +211,62 @@ TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
     EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 3 - Run to continue, or step");
     EXPECT_EQ(host::HitBreakOnRow(), 0);
     EXPECT_EQ(Press(Key::F5), 0);
+}
+
+
+TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    constexpr char kProgram[] = "FOR i = 1 TO 2\n"  // 1
+                                "  Count i\n"       // 2
+                                "NEXT\n"            // 3
+                                "END\n"             // 4
+                                "SUB Count n\n"     // 5
+                                "  total = total + n\n" // 6
+                                "END SUB\n";        // 7
+    SetProgram(kProgram);
+    host::ToggleBreakpoint(5);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(host::g_HighlightedLine, 6);
+    EXPECT_EQ(Status(), "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
+    EXPECT_EQ(Watch("n"), "1");
+
+    AppTest::Press(kMainWindow, Key::F5);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(Watch("n"), "2");
+    EXPECT_EQ(Watch("total"), "1");
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    EXPECT_THAT(Status(), StartsWith("Step Back 1: line 2 ran before line 6"));
+    host::RefreshVariablesPane();
+    EXPECT_THAT(VariableRows(), HasSubstr("i 2 global"));
+
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, OnTheCoreEscPausesAnEndlessLoopAndAWatchSeesItsCounter)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("DO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 1000; }));
+    AppTest::Press(kMainWindow, Key::Escape);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_THAT(Status(), testing::MatchesRegex("Paused at line [23] - Run \\(F5\\) carries on.*"));
+    const std::string paused_at = Watch("n");
+    Settle();
+    EXPECT_EQ(Watch("n"), paused_at);
+
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_FALSE(host::g_DebugPaused);
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+    EXPECT_TRUE(RunUntilStopped());
 }
 
 } // namespace
