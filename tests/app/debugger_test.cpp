@@ -1,6 +1,7 @@
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/debugger/command_window.h"
 #include "host/editor/debugger/run_commands.h"
@@ -11,6 +12,8 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 #include "tests/app/support/app_test.h"
+#include "platform/files.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -267,6 +270,70 @@ TEST_F(Debugger, OnTheCoreEscPausesAnEndlessLoopAndAWatchSeesItsCounter)
     EXPECT_FALSE(host::g_DebugPaused);
     AppTest::Press(kMainWindow, Shift(Key::F5));
     EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, BreakpointsAndBreakOnRowsComeBackWhereTheirLinesMoved)
+{
+    const std::filesystem::path program = folder / "count.bas";
+    const std::filesystem::path saved = folder / "count.bas.bp";
+    constexpr char kProgram[] = "DIM A(5)\nFOR i = 1 TO 12\n  A(3) = i\nNEXT\nPRINT \"done\"\n";
+    test::PutFile(program, kProgram);
+    Start(program.string());
+    host::ToggleBreakpoint(5);
+    ui::kBreakOnVariable.SetEntries({"", "A()", "I"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnIndex.SetText("3");
+    ui::kBreakOnCondition.Select(4);
+    ui::kBreakOnTarget.SetText("10");
+    host::ReadBreakOnGrid();
+
+    Answer("Yes");
+    Choose(Command::New);
+    EXPECT_EQ(dialogs.back().text,
+              "1 breakpoint(s) and 1 conditional breakpoint row(s) set in count.bas.\nSave them for next time?");
+    const std::string kept = platform::ReadFile(saved).value_or("");
+    EXPECT_EQ(kept, "; Quillon breakpoints for count.bas (B line|text, C on|break on|variable|target)\r\n"
+                    "B 5|PRINT \"done\"\nC 1|4|A(3)|10\n");
+
+    // Another editor adds two lines above, and a pin row was kept from a run that used the pin.
+    test::PutFile(program, std::string("' counts\n\n") + kProgram);
+    test::PutFile(saved, kept + "C 0|7|GP2 (pin 4)|\n");
+    Answer("Yes");
+    ui::robot::DropFiles(kMainWindow, {program.string()});
+    Settle();
+    EXPECT_EQ(Status(), "1 breakpoint(s) and 2 conditional row(s) loaded from count.bas.bp");
+    EXPECT_THAT(host::GetBreakpointLines(), ElementsAre(7));
+    EXPECT_EQ(ui::kBreakOnVariable.Text(), "A()");
+    EXPECT_EQ(ui::kBreakOnIndex.Text(), "3");
+    EXPECT_EQ((ui::kBreakOnVariable + 1).Text(), "GP2 (pin 4)");
+    EXPECT_EQ((ui::kBreakOnIndex + 1).Text(), "");
+    EXPECT_FALSE((ui::kBreakOnEnabled + 1).IsTicked());
+
+    host::g_ForceHostInterpreter = true;
+    ui::RunCommand(Command::Run);
+    RunToPause();
+    EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 5 - Run to continue, or step");
+    EXPECT_EQ(host::HitBreakOnRow(), 0);
+    EXPECT_EQ(Press(Key::F5), 7);
+    EXPECT_EQ(host::HitBreakOnRow(), -1);
+    Press(Key::F5);
+
+    // The breakpoint has moved with its line, so leaving asks again; declining keeps the file as it was.
+    Answer("No");
+    Choose(Command::New);
+    EXPECT_THAT(dialogs.back().text, StartsWith("1 breakpoint(s) and 2 conditional breakpoint row(s)"));
+    EXPECT_EQ(platform::ReadFile(saved).value_or(""), kept + "C 0|7|GP2 (pin 4)|\n");
+}
+
+TEST(BreakpointFile, FindsAMovedLineNearestFirstAndTheUpperOfTwo)
+{
+    const std::vector<std::string> lines = {"a = 1", "x = 2", "b = 3", "", "x = 2", "c = 4"};
+    const std::tuple<int, const char*, int> kCases[] = {
+        {2, "x = 2", 2}, {3, "x = 2", 2}, {4, "x = 2", 5}, {1, "c = 4", 6},
+        {9, "a = 1", 1}, {3, "gone", 0},  {4, "", 4},      {7, "", 0},
+    };
+    for (const auto& [line, text, found] : kCases)
+        EXPECT_EQ(host::FindMovedLine(line, text, lines), found) << line << " " << text;
 }
 
 } // namespace

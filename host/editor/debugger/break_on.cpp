@@ -235,7 +235,8 @@ const ui::Feature kFeature({.start = Start});
 std::string GetBreakOnVariable(int row)
 {
     const std::string text = (ui::kBreakOnVariable + row).Text();
-    if (g_BreakOnPinEntries.contains(text))
+    // A pin entry, such as "GP2 (pin 4)", even one of a pin that the program has not set up yet.
+    if (g_BreakOnPinEntries.contains(text) || text.find(" (") != std::string::npos)
         return text;
     const std::string name = common::UpperCase(common::Trim(text));
     const size_t brackets = name.find("()");

@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/devices/models/core_link.h"
+#include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/debugging.h"
@@ -86,7 +87,13 @@ bool IsBreakpointLine(int core_line)
     return g_CoreRunUsesIncludes ? g_ExpandedBreakpoints.contains(core_line) : HasBreakpointAt(core_line);
 }
 
-void SendBreakpointsToCore()
+void NoteExpandedBreakpoint(int core_line)
+{
+    g_ExpandedBreakpoints.insert(core_line);
+    g_CoreApi.qln_dbg_break(core_line, 1);
+}
+
+void SendBreakpointsToCore(bool report)
 {
     if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
         return;
@@ -96,10 +103,16 @@ void SendBreakpointsToCore()
     for (const int line : GetBreakpointLines()) {
         const int target = BreakTargetLine(line);
         const int core_line = g_CoreRunUsesIncludes ? FindExpandedLine("", target) : target;
-        if (core_line <= 0)
-            continue;
-        g_ExpandedBreakpoints.insert(core_line);
-        g_CoreApi.qln_dbg_break(core_line, 1);
+        if (core_line > 0)
+            NoteExpandedBreakpoint(core_line);
+    }
+    if (!g_CoreRunUsesIncludes)
+        return;
+    for (const auto& [name, file] : g_IncludeLineMap.files) {
+        const int count = LoadBreakpointsForFile(name);
+        if (count > 0 && report)
+            ConsolePrint("[Quillon] #INCLUDE: " + std::to_string(count) + " breakpoint(s) in " + name +
+                         " (saved in its .bp file)");
     }
 }
 

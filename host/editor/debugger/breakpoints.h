@@ -25,7 +25,11 @@ void ClearBreakpointMarkers();
 // Whether the core stops at this line of the program that it runs: an expanded one has its own set of lines.
 bool IsBreakpointLine(int core_line);
 
-// Gives a core that is about to run, or runs, every breakpoint of the editor (and of the #INCLUDE files).
-void SendBreakpointsToCore();
+// Gives a core that is about to run, or runs, every breakpoint of the editor and, of an expanded program, those kept
+// for its #INCLUDE files, which the console is told of when `report` is set.
+void SendBreakpointsToCore(bool report = false);
+
+// A breakpoint of the expanded program that the core runs.
+void NoteExpandedBreakpoint(int core_line);
 
 } // namespace host

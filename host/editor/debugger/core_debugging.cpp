@@ -91,7 +91,7 @@ void SyncDebuggerToCore()
         g_CoreApi.qln_dbg_watch_restart();
         SendBreakOnRowsToCore();
     }
-    SendBreakpointsToCore();
+    SendBreakpointsToCore(true);
     ClearPauseState();
     ForgetShownVariables();
 

@@ -1,9 +1,0 @@
-// Placeholders for the debugger's breakpoint file.
-#pragma once
-
-namespace host {
-
-inline void SaveBreakpointFile() {}
-inline void OfferSavedBreakpoints() {}
-
-} // namespace host
