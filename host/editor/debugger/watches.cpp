@@ -153,6 +153,9 @@ void Start()
 {
     ui::OnCommand(ui::Command::AddWatchFromSelection, AddWatchFromSelection);
     ui::OnCommand(ui::Command::WatchVariable, WatchSelectedVariable);
+    ui::kVariablesList.On(ui::EventType::RightClick, [] {
+        ui::ShowPopupMenu(ui::kMainWindow, {{ui::Command::WatchVariable, "Add variable to Watch List"}});
+    });
     ui::OnCommand(ui::Command::WatchReturn, [] { AddWatch(ui::kWatchExpression.Text()); });
     ui::kWatchAdd.OnClick([] { AddWatch(ui::kWatchExpression.Text()); });
     ui::kWatchRemove.OnClick(RemoveSelectedWatch);

@@ -3,6 +3,7 @@
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_run.h"
+#include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/editor/debugger/run_commands.h"
@@ -67,6 +68,7 @@ void Start()
             ui::RefreshTicks();
         });
     }
+    ui::OnCommand(Command::CheckProgram, CheckProgramCommand);
     ui::TickWhen(Command::Trace, [] { return g_TraceMode; });
     ui::OnToggle(Command::ForceHostInterpreter, g_ForceHostInterpreter, ReportForcedEngine);
 }
