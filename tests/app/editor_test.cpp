@@ -161,4 +161,37 @@ TEST_F(Editor, AnIncludeNameCannotLeadOutOfTheDrives)
     EXPECT_TRUE(host::LocateIncludeFile("lib"));
 }
 
+TEST_F(Editor, TheAppearanceWindowOffersWhatEachKindUses)
+{
+    Start();
+    Choose(Command::CodeAppearance);
+    constexpr ui::List kKinds{378};
+    constexpr ui::Gadget kText{380}, kBack{382}, kBold{384}, kItalic{385}, kCapitals{387}, kFont{389};
+    const auto offered = [&] {
+        std::string names;
+        for (const auto& [gadget, name] : {std::pair{kText, "text "}, {kBack, "back "}, {kBold, "bold "},
+                                           {kItalic, "italic "}, {kCapitals, "case "}, {kFont, "font"}}) {
+            if (gadget.IsEnabled())
+                names += name;
+        }
+        return names;
+    };
+    const std::pair<int, const char*> kRows[] = {
+        {0, "text bold italic case font"}, {9, "text back "}, {10, "back "},
+        {14, "text back bold italic font"}, {15, "text bold italic case font"},
+    };
+    for (const auto& [row, names] : kRows) {
+        Select(kKinds, row);
+        EXPECT_EQ(offered(), names) << row;
+    }
+}
+
+TEST_F(Editor, AProgramThatDrawsStaysOnTheHostWithoutAPanel)
+{
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("CIRCLE 10, 10, 5\n"), "uses CIRCLE");
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT \"CIRCLE\" ' CIRCLE\nREM CIRCLE\n"), "");
+}
+
 } // namespace
