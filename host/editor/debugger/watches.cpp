@@ -161,6 +161,11 @@ void Start()
     ui::kWatchRemove.OnClick(RemoveSelectedWatch);
     ui::kWatchRemoveAll.OnClick(RemoveAllWatches);
     FillWatchList();
+    // A value tip belongs to the pause in which it was shown.
+    ui::OnTick(ui::SlowTick::Other, [] {
+        if (!g_DebugPaused && ui::kCodeEditor.Exists() && Sci(sci::SCI_CALLTIPACTIVE))
+            Sci(sci::SCI_CALLTIPCANCEL);
+    });
 }
 
 const ui::Feature kFeature({.settings = BindSettings, .start = Start});
