@@ -46,6 +46,8 @@ struct FileStatus {
     bool is_link = false;       // the other members then describe its target
     uint64_t size = 0;          // 0 for a folder
     common::CivilTime modified; // in local time
+    uint64_t device = 0;        // with the inode, what tells two names of one file apart from two files
+    uint64_t inode = 0;
 };
 
 // Nothing for a missing path, and for anything but a regular file or a folder.

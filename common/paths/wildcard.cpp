@@ -2,6 +2,8 @@
 
 #include "common/text/ascii.h"
 
+#include <algorithm>
+
 namespace common {
 
 // After a mismatch only the latest "*" has to take one character more: whatever an earlier one could still take,
@@ -31,6 +33,21 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name, LetterCase
         }
     }
     return pattern.find_first_not_of('*', in_pattern) == pattern.npos;
+}
+
+bool MatchesFileName(std::string_view pattern, std::string_view name)
+{
+    if (MatchesWildcard(pattern, name))
+        return true;
+    const bool any_extension = pattern.ends_with(".*");
+    return any_extension && name.find('.') == name.npos && MatchesWildcard(pattern.substr(0, pattern.size() - 2), name);
+}
+
+void SortFileNames(std::vector<std::string>& names)
+{
+    std::ranges::sort(names, [](const std::string& a, const std::string& b) {
+        return LessIgnoringCase(a, b) || (!LessIgnoringCase(b, a) && a < b);
+    });
 }
 
 } // namespace common

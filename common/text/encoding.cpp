@@ -77,6 +77,18 @@ std::string DecodeUtf16File(std::string_view bytes, bool big_endian)
     return ToUtf8(units);
 }
 
+std::string DecodeUtf32File(std::string_view bytes, bool big_endian)
+{
+    std::string text;
+    for (; bytes.size() >= 4; bytes.remove_prefix(4)) {
+        char32_t c = 0;
+        for (int i = 0; i < 4; ++i)
+            c |= char32_t{static_cast<unsigned char>(bytes[big_endian ? i : 3 - i])} << 8 * (3 - i);
+        AppendUtf8(text, c > 0x10FFFF || IsSurrogate(c) ? kReplacement : c);
+    }
+    return text;
+}
+
 std::string DecodeWindows1252(std::string_view bytes)
 {
     std::string text;
@@ -136,6 +148,9 @@ std::string DecodeTextFile(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return std::string(bytes.substr(3));
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
+        return DecodeUtf32File(bytes.substr(4), bytes[0] == '\0');
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return DecodeUtf16File(bytes.substr(2), bytes[0] == '\xFE');
     return IsValidUtf8(bytes) ? std::string(bytes) : DecodeWindows1252(bytes);

@@ -17,7 +17,7 @@ std::string ToUtf8(std::u16string_view utf16);
 std::u16string BytesToText(std::string_view bytes);
 std::string TextToBytes(std::u16string_view text);
 
-// The UTF-8 text of a program or settings file. A byte-order mark (UTF-8 or UTF-16) decides the encoding;
+// The UTF-8 text of a program or settings file. A byte-order mark (UTF-8, UTF-16 or UTF-32) decides the encoding;
 // without one the file is UTF-8 if it is valid as such, else Windows-1252.
 std::string DecodeTextFile(std::string_view bytes);
 

@@ -92,7 +92,9 @@ std::optional<FileStatus> ExamineFile(const std::string& path)
     return FileStatus{.is_folder = is_folder,
                       .is_link = is_link,
                       .size = is_folder ? 0 : static_cast<uint64_t>(status.st_size),
-                      .modified = LocalTime(status.st_mtime)};
+                      .modified = LocalTime(status.st_mtime),
+                      .device = static_cast<uint64_t>(status.st_dev),
+                      .inode = static_cast<uint64_t>(status.st_ino)};
 }
 
 std::vector<std::string> ListFolder(const std::string& path)

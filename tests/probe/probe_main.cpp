@@ -18,6 +18,7 @@
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
+#include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
 
 namespace fw {
@@ -288,6 +289,7 @@ constexpr Scenario kScenarios[] = {
     {"state", ShowState},
     {"watchdog", [] { watchdog_enable(1, false); }},
     {"panic", [] { panic("oh no"); }},
+    {"unreached", [] { docrc8(0); }},
     {"spin", SpinWithoutChecks},
     {"sleep", SleepForAnHour},
     {"read rom", ReadBootRom},

@@ -69,6 +69,7 @@ TEST_F(Chip, FaultsRestartTheFirmwareAndSpareTheHost)
         {"overflow", "Hard fault: invalid memory access"},
         {"trap", "Hard fault: invalid instruction"},
         {"panic", "*** SDK panic: oh no"},
+        {"unreached", "*** SDK panic: unreached function docrc8"},
     };
     for (const auto& [scenario, message] : kCases) {
         const int boots = QLN(qln_boot_count)();

@@ -179,6 +179,7 @@ void ResetBreakOnState() {}
 int EvaluateBreakOnRows(std::string&) { return -1; }
 void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
+void PollDisplayTouch() {}
 void AppendSerialLog(int, SerialDirection, std::string_view) {}
 // clang-format on
 

@@ -1,0 +1,149 @@
+#include "host/interpreter/storage/drive_paths.h"
+
+#include "common/paths/drive_path.h"
+#include "common/text/ascii.h"
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/devices/models/board_options.h"
+#include "host/interpreter/core/errors.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace host {
+namespace {
+
+constexpr std::string_view kFlashFolderName = "Flash/";
+constexpr std::string_view kLibraryFile = "library.bas";
+constexpr std::string_view kSavedVarsFile = "savedvars.txt";
+
+// Characters that a FAT or littlefs name on the board cannot hold. On Linux they would be legal, and "C:" or
+// ".." followed by a NUL would then name something that the program did not mean.
+constexpr std::string_view kForbiddenInNames = ":*?\"<>|";
+
+std::optional<Drive> DrivePrefix(std::string_view path)
+{
+    if (path.size() < 2 || path[1] != ':')
+        return std::nullopt;
+    const char letter = common::ToUpper(path[0]);
+    return letter == 'A' ? std::optional(kDriveA) : letter == 'B' ? std::optional(kDriveB) : std::nullopt;
+}
+
+bool IsAllowedName(const std::string& part)
+{
+    return std::ranges::none_of(part, [](char c) {
+        return static_cast<unsigned char>(c) < ' ' || kForbiddenInNames.find(c) != kForbiddenInNames.npos;
+    });
+}
+
+} // namespace
+
+Drive GetPathDrive(std::string_view path)
+{
+    return DrivePrefix(common::Trim(path)).value_or(g_CurrentDrive);
+}
+
+std::string NormaliseBasicPath(std::string_view path)
+{
+    std::string text = common::ReplaceAll(common::Trim(path), "\\", "/");
+    const Drive drive = GetPathDrive(text);
+    if (DrivePrefix(text))
+        text.erase(0, 2);
+    if (!text.starts_with('/'))
+        text.insert(0, g_DriveFolders[drive].current_directory);
+
+    std::vector<std::string> names;
+    for (std::string& part : common::Split(text, '/')) {
+        if (part == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!part.empty() && part != ".") {
+            names.push_back(std::move(part));
+        }
+    }
+    std::string normalised;
+    for (const std::string& name : names)
+        normalised.append("/").append(name);
+    return normalised.empty() ? "/" : normalised;
+}
+
+bool CheckSdCard()
+{
+    if (!Require(g_BoardOptions.sd_cs >= 0, "SD card not configured") ||
+        !Require(g_BoardOptions.sd_inserted, "SD card not found"))
+        return false;
+    EnsureDriveBFolder();
+    return true;
+}
+
+std::string ResolveBasicPath(std::string_view path, common::FinalLink final_link)
+{
+    const Drive drive = GetPathDrive(path);
+    if (drive == kDriveB ? !CheckSdCard() : (EnsureDriveAFolder(), false))
+        return "";
+    const std::string normalised = NormaliseBasicPath(path);
+    const std::vector<std::string> parts = common::Split(normalised, '/');
+    if (!std::ranges::all_of(parts, IsAllowedName))
+        return "";
+    return common::ResolveDrivePath(g_DriveFolders[drive].folder, normalised, final_link).value_or("");
+}
+
+std::string GetCurrentDirectoryText()
+{
+    std::string directory = g_DriveFolders[g_CurrentDrive].current_directory;
+    if (directory.size() > 1 && directory.ends_with('/'))
+        directory.pop_back();
+    return (g_CurrentDrive == kDriveB ? "B:" : "A:") + directory;
+}
+
+std::string EnsureFlashFolder()
+{
+    const std::filesystem::path folder = platform::SettingsFolder() / kFlashFolderName;
+    platform::EnsureFolder(folder); // a failure shows when the file is written
+    return folder.string();
+}
+
+std::string GetFlashSlotPath(int slot)
+{
+    return EnsureFlashFolder() + "slot" + std::to_string(slot) + ".bas";
+}
+
+std::string GetLibraryPath()
+{
+    return EnsureFlashFolder() + std::string(kLibraryFile);
+}
+
+std::string GetSavedVarsPath()
+{
+    return EnsureFlashFolder() + std::string(kSavedVarsFile);
+}
+
+void DeleteSavedVars()
+{
+    std::error_code ignored; // a file that is not there is deleted already
+    if (const std::string path = GetSavedVarsPath(); platform::IsFile(path))
+        std::filesystem::remove(path, ignored);
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    const std::optional<std::string> bytes = platform::ReadFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return common::WithLineEnds(common::DecodeTextFile(*bytes), "\n");
+}
+
+bool WriteTextFile(const std::string& path, std::string_view text)
+{
+    return !path.empty() && platform::WriteFileAtomically(path, common::WithLineEnds(text, "\r\n"));
+}
+
+int CountTextLines(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    return static_cast<int>(std::ranges::count(text, '\n')) + (text.ends_with('\n') ? 0 : 1);
+}
+
+} // namespace host
