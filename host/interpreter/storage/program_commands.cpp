@@ -192,23 +192,6 @@ void CpuSleep()
 
 } // namespace
 
-bool LoadNewProgram(std::string_view text, const std::string& path, bool run, bool keep_variables,
-                    std::u16string_view command_line)
-{
-    EndRunIfActive("Stopped");
-    if (!LoadProgramText(text, path)) {
-        SetInterpreterError("Cancelled: the program in the code window was kept");
-        return false;
-    }
-    if (!keep_variables)
-        ResetDeviceSimulations();
-    if (run)
-        QueueRun(keep_variables, command_line);
-    else
-        QueueDeferredAction(DeferredAction::Rescan);
-    return true;
-}
-
 std::string DefaultBasExtension(std::string_view name)
 {
     const std::string text = common::ReplaceAll(name, "/", "\\");

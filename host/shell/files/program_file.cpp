@@ -313,13 +313,13 @@ bool LoadProgramText(std::string_view text, const std::string& path)
     return true;
 }
 
-void LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
                     std::u16string_view command_line)
 {
     EndRunIfActive("Loading a new program");
     if (!LoadProgramText(text, path)) {
         SetInterpreterError("Cancelled: the program in the code window was kept");
-        return;
+        return false;
     }
     if (!keep_state)
         ResetDeviceSimulations();
@@ -329,6 +329,7 @@ void LoadNewProgram(std::string_view text, const std::string& path, bool run_aft
         QueueDeferredAction(DeferredAction::Rescan);
     else
         RescanProgram();
+    return true;
 }
 
 void OpenFirstProgram(const std::string& command_line_path)
