@@ -162,6 +162,10 @@ bool CheckStopKeys() { return false; }
 bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
+void RefreshDrivePane() {}
+void ShowConsoleWindow(bool) {}
+void RebootCore() {}
+bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }
 void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
