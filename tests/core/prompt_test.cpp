@@ -200,6 +200,17 @@ TEST(Prompt, TheLineEditorEditsAWrappedLineAndRecallsIt)
     core.Send(std::string(kUp) + std::string(kUp) + std::string(kDown) + "\r");
     EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
 
+    // The history keeps a line that was entered twice in a row once.
+    core.Type("PRINT 11");
+    core.Type("PRINT 11");
+    core.Type("PRINT 22");
+    core.Send(Repeat(kUp, 3) + "\r");
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
+
+    core.Configure({"OPTION TAB 4"});
+    core.Send("PRINT \"ab\t|\"\r");
+    EXPECT_THAT(core.WaitForPrompt(), EndsWith("\nab   |\n")) << "a tab goes on to the next multiple of 4";
+
     core.Send("PRINT \"" + Repeat("b", 300) + "\r");
     const std::string answer = core.WaitForPrompt();
     const std::string echo = answer.substr(0, answer.find('\n'));
