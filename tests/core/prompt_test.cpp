@@ -253,6 +253,16 @@ TEST(Prompt, AStarRunsAFileWithItsCommandLine)
     EXPECT_EQ(core.Type("*nothing"), "Error : Neither file nor function found\n");
 }
 
+TEST(Prompt, TheConsolePinIsAskedForWithoutEcho)
+{
+    CoreDriver core;
+    core.Send("OPTION PIN 1234\r");
+    core.WaitFor("Enter PIN or 0 to restart: ");
+    core.Send("1234\r");
+    EXPECT_THAT(core.WaitForPrompt(), testing::Not(HasSubstr("1234")));
+    EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
+}
+
 TEST(Prompt, StartupAndPromptSubsTakeEffectAfterARestart)
 {
     CoreDriver core;
