@@ -1,4 +1,5 @@
 // The board picture and the small tool windows, driven as the user drives them.
+#include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/windows/board/board_panel.h"
 #include "host/toolkit/desktop.h"
@@ -70,6 +71,38 @@ TEST_F(Board, TheCharacterMapCopiesTheChosenCharacter)
     EXPECT_EQ(kDescription.Text(), "Click a character (font 6: 48 to 58)");
     EXPECT_FALSE(kCopyChr.IsEnabled());
     EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using Modules = test::AppTest;
+
+TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
+{
+    constexpr ui::Window kModulesWindow{ui::HostWindowId::Modules};
+    constexpr ui::CheckBox kDisplayBox{519 + int(host::Module::Display)};
+    constexpr ui::CheckBox kWifiBox{519 + int(host::Module::WifiSim)};
+    constexpr ui::Button kUseSelected{538};
+    constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
+
+    Start();
+    Choose(Command::Modules);
+    ASSERT_TRUE(kModulesWindow.IsShown());
+    EXPECT_FALSE(kWifiBox.Exists()) << "a board without a radio has no WiFi Sim";
+    EXPECT_THAT(robot::FindClippedGadgets(kModulesWindow), IsEmpty());
+    Click(kDisplayBox);
+    Click(kUseSelected);
+    EXPECT_FALSE(kModulesWindow.Exists());
+    EXPECT_TRUE(kDisplayWindow.IsShown());
+    EXPECT_TRUE(host::g_ModuleShown[host::Module::Display]);
+
+    Choose(Command::Modules);
+    EXPECT_TRUE(kDisplayBox.IsTicked());
+    Click(ui::Button{537});
+    Click(kUseSelected);
+    EXPECT_FALSE(kDisplayWindow.IsShown());
 }
 
 } // namespace
