@@ -1,7 +1,9 @@
 // The board picture and the small tool windows, driven as the user drives them.
+#include "host/devices/models/frontend.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/interpreter/storage/open_files.h"
 #include "host/toolkit/desktop.h"
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
@@ -103,6 +105,46 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
     Click(ui::Button{537});
     Click(kUseSelected);
     EXPECT_FALSE(kDisplayWindow.IsShown());
+}
+
+} // namespace
+
+namespace {
+
+using SerialTerminal = test::AppTest;
+
+TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
+{
+    constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
+    constexpr ui::Log kLog{44};
+    constexpr ui::Combo kPort{45};
+    constexpr ui::TextField kText{46};
+    constexpr ui::Button kSend{47};
+
+    Start();
+    host::ShowModuleWindow(host::Module::SerialTerminal, true);
+    ASSERT_TRUE(kTerminal.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kTerminal), IsEmpty());
+
+    StartOnHost(R"(OPEN "COM1:9600" AS #1
+        LINE INPUT #1, a$ : PRINT #1, "got "; a$
+        PRINT "done" : DO : LOOP)");
+    ASSERT_TRUE(RunUntil([] { return host::g_ComPorts[1].bound_file != 0; }));
+    Select(kPort, 1);
+    Type(kText, "early");
+    Click(kSend);
+    Select(kPort, 0);
+    Type(kText, "hello");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("done"));
+    EXPECT_EQ(kText.Text(), "");
+
+    std::vector<std::string> rows;
+    for (int row = 0; row < kLog.RowCount(); ++row)
+        rows.push_back(kLog.Row(row));
+    EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
+    EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
+    EXPECT_THAT(rows, testing::Contains("COM1 > got hello"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "host/toolkit/desktop.h"
 #include "host/toolkit/events.h"
 #include "host/toolkit/feature.h"
+#include "host/toolkit/keys.h"
 #include "host/toolkit/layout.h"
 #include "host/toolkit/window.h"
 
@@ -89,6 +90,8 @@ void ModulesDialog()
         kUseSelected.CreateDefault("USE SELECTED").At(10, y + 38, kBoxWidth, 24).OnClick(OnModulesWindowToggle));
     kWindow.Create("Modules", {kBoxWidth + 20, y + 74}, ui::WindowStyle::Dialog, ui::Fixed(std::move(boxes)));
     kWindow.OnClose([] { kWindow.Destroy(); });
+    kWindow.AddShortcut(ui::Key::Return, ui::Command::ModulesReturn);
+    kWindow.AddShortcut(ui::Key::Escape, ui::Command::ModulesEscape);
     kWindow.Move(ui::MousePosition());
     kWindow.Activate();
 }
@@ -96,6 +99,8 @@ void ModulesDialog()
 void Start()
 {
     ui::OnCommand(ui::Command::Modules, ModulesDialog);
+    ui::OnCommand(ui::Command::ModulesReturn, OnModulesWindowToggle);
+    ui::OnCommand(ui::Command::ModulesEscape, [] { kWindow.Destroy(); });
 }
 
 const ui::Feature kFeature({.start = Start});
