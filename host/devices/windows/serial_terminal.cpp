@@ -131,8 +131,10 @@ const ui::Feature kFeature({.start = Start});
 
 void AppendSerialLog(int port, SerialDirection direction, std::string_view text)
 {
-    if (kLog.Exists())
-        kLog.Append("COM" + std::to_string(port) + " " + static_cast<char>(direction) + " " + std::string(text));
+    if (!kLog.Exists())
+        return;
+    const std::string line = static_cast<char>(direction) + (" " + std::string(text));
+    kLog.Append(port == 0 ? line : "COM" + std::to_string(port) + " " + line);
 }
 
 } // namespace host
