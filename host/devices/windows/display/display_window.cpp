@@ -255,14 +255,6 @@ void Create()
     g_shown = {};
 }
 
-// The core's touch controller answers from the same pen.
-void PassTouchToCore()
-{
-    PollDisplayTouch();
-    if (g_CoreApi.qln_touch)
-        g_CoreApi.qln_touch(g_PointerState.touch.x, g_PointerState.touch.y, g_PointerState.touched);
-}
-
 void Start()
 {
     RegisterDeviceWindow(kDisplayWindow, {.create = Create, .shown = ShowDisplay});
@@ -280,7 +272,8 @@ void Ready()
 
 const ui::Feature kFeature({.start = Start, .ready = Ready});
 const CoreStep kSendPanels{CoreMoment::RunStart, SendPanelCsPinsToCore};
-const CoreStep kPassTouch{CorePoll::Touch, PassTouchToCore};
+// The core's touch controller answers from the same pen, which the bridge passes on.
+const CoreStep kPollTouch{CorePoll::Touch, PollDisplayTouch};
 
 } // namespace
 
