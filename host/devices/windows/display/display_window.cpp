@@ -115,7 +115,7 @@ void SizeWindow(ui::Size size)
     kDisplayWindow.Resize(size);
 }
 
-void ShowPicture(const Picture& picture, ui::Size size, int left)
+void PutPicture(const Picture& picture, ui::Size size, int left)
 {
     kPicture.SetPixels({picture.Pixels(), {picture.Width(), picture.Height()}}, size);
     kPicture.Place({left, kPictureTop, size.width, size.height});
@@ -131,7 +131,7 @@ void ShowOnePanel()
     const ui::Size size = {view.Width() * zoom, view.Height() * zoom};
     const int width = std::max(size.width + kSideMargins, kNarrowestWindow);
     SizeWindow({width, kPictureTop + size.height + kPanelBelowPicture});
-    ShowPicture(view, size, (width - size.width) / 2);
+    PutPicture(view, size, (width - size.width) / 2);
 }
 
 void DrawPanelStrip()
@@ -140,17 +140,11 @@ void DrawPanelStrip()
     const ui::Size size = {strip.Width(), strip.Height()};
     SizeWindow({std::max(size.width + kSideMargins, kNarrowestWindow),
                 kPictureTop + g_DisplayState.Height * g_DisplayState.Zoom + kStripBelowPicture});
-    ShowPicture(strip, size, kSideMargins / 2);
+    PutPicture(strip, size, kSideMargins / 2);
 }
 
-void TickDisplayRefresh()
+void ShowPicture()
 {
-    ServiceFramebufferMerge(platform::ElapsedMilliseconds());
-    if (!kDisplayWindow.IsShown())
-        return;
-    FollowDisplayState();
-    if (!std::exchange(g_DisplayState.RefreshNeeded, false))
-        return;
     if (g_DisplayState.Width == 0 || !PictureOf(Surface::Display).Exists()) {
         kPicture.Show(false);
         SizeWindow(kEmptyWindow);
@@ -160,6 +154,17 @@ void TickDisplayRefresh()
     } else {
         ShowOnePanel();
     }
+}
+
+// The lists and the status follow the picture, since the strip may lower the zoom.
+void TickDisplayRefresh()
+{
+    ServiceFramebufferMerge(platform::ElapsedMilliseconds());
+    if (!kDisplayWindow.IsShown())
+        return;
+    if (std::exchange(g_DisplayState.RefreshNeeded, false))
+        ShowPicture();
+    FollowDisplayState();
 }
 
 void ShowDisplay()
