@@ -1,9 +1,13 @@
 // Check and Deploy against the firmware core behind its pseudo-port, which answers as a real board would.
+#include "host/bridge/deploy/uf2_files.h"
+#include "host/devices/models/board_catalogue.h"
 #include "host/toolkit/window.h"
 #include "platform/folders.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/core_driver.h"
 #include "tests/support/temporary_folder.h"
+
+#include <cstring>
 
 namespace {
 
@@ -65,6 +69,59 @@ TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
     EXPECT_EQ(kSteps.Cell(0, 1), "FAILED: could not open /dev/no-such-port");
     EXPECT_EQ(kSteps.Cell(3, 1), "");
     EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), HasSubstr("Could not open"));
+}
+
+// One block of a UF2 file, with the family id when it is not 0 and `text` at the start of its data.
+std::string Uf2Block(uint32_t family, std::string_view text)
+{
+    std::string block(512, '\0');
+    const auto put = [&](size_t offset, uint32_t value) { std::memcpy(block.data() + offset, &value, 4); };
+    put(0, 0x0A324655);
+    put(4, 0x9E5D5157);
+    put(8, family ? 0x2000 : 0);
+    put(28, family);
+    block.replace(32, text.size(), text);
+    return block;
+}
+
+std::string BoardName(int index)
+{
+    return index < 0 ? "(none)" : host::g_BoardCatalogue.boards[index].name;
+}
+
+TEST_F(Deploy, UF2FilesTellTheirChipVersionAndBoard)
+{
+    ChooseBoardAtStart("CorvalisRP2040");
+    Start();
+    struct Case {
+        std::string name;
+        std::string contents;
+        std::string chip, version, board;
+    };
+    const Case cases[] = {
+        {"firmware.uf2", Uf2Block(0xE48BFF59, "Corvalis Kestrel V7.01.00"), "RP2350", "7.01.00", "CorvalisRP2350"},
+        {"CorvalisRP2350V6.00.02.uf2", Uf2Block(0, "no version"), "RP2350", "6.00.02", "CorvalisRP2350"},
+        {"x.uf2", Uf2Block(0xE48BFF5B, "V4.05.00 V10.00.00"), "", "", "CorvalisRP2040"},
+        {"netwren_rp2040.uf2", Uf2Block(0xE48BFF56, ""), "RP2040", "", "NetwrenRP2040"},
+    };
+    for (const Case& c : cases) {
+        test::PutFile(folder / c.name, c.contents);
+        const std::optional<host::Uf2Firmware> firmware = host::ParseUf2File(folder / c.name);
+        ASSERT_TRUE(firmware) << c.name;
+        EXPECT_EQ(firmware->chip, c.chip) << c.name;
+        EXPECT_EQ(firmware->version, c.version) << c.name;
+        EXPECT_EQ(BoardName(firmware->board), c.board) << c.name;
+    }
+    test::PutFile(folder / "short.uf2", Uf2Block(0, "").substr(0, 511));
+    EXPECT_FALSE(host::ParseUf2File(folder / "short.uf2"));
+
+    // The information dialog offers the board that the file is for.
+    Answer((folder / "CorvalisRP2350V6.00.02.uf2").string());
+    Answer("Yes");
+    Choose(ui::Command::LoadUf2);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Kestrel version: 6.00.02\nChip: RP2350\nBoard: CorvalisRP2350"));
+    EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
 }
 
 } // namespace

@@ -29,6 +29,8 @@ inline std::string g_FirmwareBanner = "Corvalis Kestrel V7.00.00";
 // The board starts: the run ends, the console is cleared, the banner shown, and the autorun program queued.
 void RunAutorun();
 
+// FLASH ERASE ALL.
+void EraseAllFlashSlots();
 void StmtFlash();
 void StmtLibrary();
 void StmtRam();
