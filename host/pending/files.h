@@ -6,6 +6,7 @@
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
+#include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/not_built.h"
 
@@ -17,6 +18,5 @@ inline void ClearCommandHistory() {}
 inline void StmtLds2() { NotBuiltYet(); }
 inline void StmtExecute() { NotBuiltYet(); }
 inline void StmtHelp() { NotBuiltYet(); }
-inline void StmtVar() { NotBuiltYet(); }
 
 } // namespace host

@@ -15,10 +15,12 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
+#include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
 #include "host/pending/board.h"
+#include "host/pending/data.h"
 #include "platform/files.h"
 
 namespace host {
@@ -218,7 +220,7 @@ std::string DefaultBasExtension(std::string_view name)
 void StmtList()
 {
     static constexpr Subcommand kForms[] = {
-        {"COMMANDS", ListCommands}, {"FUNCTIONS", ListFunctions},
+        {"COMMANDS", ListCommands}, {"FUNCTIONS", ListFunctions}, {"VARIABLES", ListVariables},
     };
     if (!TrySubcommand(kForms))
         ListProgram();
@@ -228,6 +230,8 @@ void StmtSave()
 {
     static constexpr Subcommand kForms[] = {
         {"IMAGE", SaveImageBmp},
+        {"DATA", StmtSaveData},
+        {"CONTEXT", [] { StmtContext(true); }},
         {"PERSISTENT", SavePersistent},
         {"COMPRESSED", SaveNotSimulated},
         {"PNG", SaveNotSimulated},
@@ -241,7 +245,7 @@ void StmtLoad()
     static constexpr Subcommand kForms[] = {
         {"IMAGE", [] { LoadImageFile("bmp"); }}, {"BMP", [] { LoadImageFile("bmp"); }},
         {"JPG", [] { LoadImageFile("jpg"); }},   {"PNG", [] { LoadImageFile("png"); }},
-        {"FONT", LoadNotSimulated},
+        {"DATA", StmtLoadData}, {"CONTEXT", [] { StmtContext(false); }}, {"FONT", LoadNotSimulated},
     };
     if (!TrySubcommand(kForms))
         LoadProgram();
