@@ -12,6 +12,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 #include "tests/app/support/app_test.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/temporary_folder.h"
 
@@ -334,6 +335,43 @@ TEST(BreakpointFile, FindsAMovedLineNearestFirstAndTheUpperOfTwo)
     };
     for (const auto& [line, text, found] : kCases)
         EXPECT_EQ(host::FindMovedLine(line, text, lines), found) << line << " " << text;
+}
+
+TEST_F(Debugger, OnTheCoreABreakpointKeptForAnIncludedSubNamesItsFile)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    test::PutFile(DriveA() / "lib.inc", "' greetings\nSUB Hello n\n  PRINT \"hello\"; n\nEND SUB\n");
+    test::PutFile(DriveA() / "lib.inc.bp", "; Quillon breakpoints for lib.inc\r\nB 2|SUB Hello n\n");
+    host::g_ForceHostInterpreter = false;
+    SetProgram("#INCLUDE \"lib\"\nx = 1\nHello x\n");
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    EXPECT_EQ(Status(), "Breakpoint at line 3 of lib.inc, called from line 3 - Run (F5) carries on, Step (F7), Step "
+                        "Back (Shift+F7)");
+    EXPECT_THAT(Console(), HasSubstr("[Quillon] #INCLUDE: 1 breakpoint(s) in lib.inc (saved in its .bp file)"));
+    EXPECT_EQ(Watch("n"), "1");
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("hello 1"));
+}
+
+TEST_F(Debugger, OnTheCoreASecondEscBreaksIntoAnInput)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("PRINT \"ready\"\nINPUT a\nPRINT a\n");
+    ASSERT_TRUE(RunUntilConsoleShows("?"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_THAT(Status(), StartsWith("Pausing: it stops before its next line"));
+    const int64_t asked = platform::ElapsedMilliseconds();
+    ASSERT_TRUE(RunUntil([&] { return platform::ElapsedMilliseconds() > asked + 400; }));
+    EXPECT_FALSE(host::g_DebugPaused);
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
 }
 
 } // namespace
