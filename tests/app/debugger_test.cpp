@@ -244,10 +244,20 @@ TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
     ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
     EXPECT_EQ(Watch("n"), "2");
     EXPECT_EQ(Watch("total"), "1");
+    host::BuildPinUsageList();
+    const std::vector<std::string> names = ui::kBreakOnVariable.Entries();
+    ui::kBreakOnVariable.Select(static_cast<int>(std::ranges::find(names, "total") - names.begin()));
+    host::BuildPinUsageList();
+    EXPECT_EQ(ui::kBreakOnValue.Text(), "1");
     AppTest::Press(kMainWindow, Shift(Key::F7));
     EXPECT_THAT(Status(), StartsWith("Step Back 1: line 2 ran before line 6"));
     host::RefreshVariablesPane();
     EXPECT_THAT(VariableRows(), HasSubstr("i 2 global"));
+    // A row of the core's is no host interpreter variable, even when one of that name exists.
+    const size_t asked = dialogs.size();
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
+    Settle();
+    EXPECT_EQ(dialogs.size(), asked);
 
     AppTest::Press(kMainWindow, Key::F5);
     EXPECT_TRUE(RunUntilStopped());

@@ -370,8 +370,8 @@ std::string BreakOnValueText(std::string_view name)
     if (name.empty())
         return {};
     const auto pin = g_BreakOnPinEntries.find(std::string(name));
-    if (IsCoreEngine() && pin == g_BreakOnPinEntries.end() &&
-        ((name.ends_with(')') && !name.ends_with("()")) || name.find('.') != std::string_view::npos)) {
+    // The core keeps its own variables: the host interpreter's tables would give an old value or none.
+    if (IsCoreEngine() && pin == g_BreakOnPinEntries.end()) {
         std::string type;
         return EvaluateWatch(name, type);
     }
