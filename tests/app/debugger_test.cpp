@@ -384,4 +384,20 @@ TEST_F(Debugger, OnTheCoreASecondEscBreaksIntoAnInput)
     EXPECT_TRUE(RunUntilStopped());
 }
 
+TEST_F(Debugger, ABreakOnRowOnAPinKeepsTheRunOnTheHost)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+    ui::kBreakOnVariable.SetEntries({"", "GP2 (pin 4)"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(7);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "Break On rows on a pin");
+    (ui::kBreakOnEnabled).SetTicked(false);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+}
+
 } // namespace

@@ -232,11 +232,15 @@ const ui::Feature kFeature({.start = Start});
 
 } // namespace
 
+bool IsPinEntry(std::string_view text)
+{
+    return g_BreakOnPinEntries.contains(std::string(text)) || text.find(" (") != std::string_view::npos;
+}
+
 std::string GetBreakOnVariable(int row)
 {
     const std::string text = (ui::kBreakOnVariable + row).Text();
-    // A pin entry, such as "GP2 (pin 4)", even one of a pin that the program has not set up yet.
-    if (g_BreakOnPinEntries.contains(text) || text.find(" (") != std::string::npos)
+    if (IsPinEntry(text))
         return text;
     const std::string name = common::UpperCase(common::Trim(text));
     const size_t brackets = name.find("()");
@@ -337,12 +341,14 @@ bool HasBreakRowOnPin()
 {
     ReadBreakOnGrid();
     return std::ranges::any_of(g_BreakOnRows, [](const BreakOnRow& row) {
-        return row.condition != WatchCondition::None && g_BreakOnPinEntries.contains(row.variable);
+        return row.condition != WatchCondition::None && IsPinEntry(row.variable);
     });
 }
 
 bool NoBreakRowOnPin()
 {
+    if (g_CoreRunning && !g_CoreApi.qln_dbg_watch_set)
+        return false;
     return !HasBreakRowOnPin();
 }
 
