@@ -400,4 +400,18 @@ TEST_F(Debugger, ABreakOnRowOnAPinKeepsTheRunOnTheHost)
     EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
 }
 
+TEST_F(Debugger, UnderLiveUpdateTheVariablesFollowARunAndKeepTheSelection)
+{
+    Start();
+    Launch("a = 1\nDO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([] { return ui::kVariablesList.RowCount() == 2; }));
+    ui::kVariablesList.Select(1);
+    const std::string first = ui::kVariablesList.Cell(1, 2);
+    ASSERT_TRUE(RunUntil([&] { return ui::kVariablesList.Cell(1, 2) != first; }));
+    EXPECT_EQ(ui::kVariablesList.Cell(1, 0), "n");
+    EXPECT_EQ(ui::kVariablesList.Selected(), 1);
+    EXPECT_TRUE(host::IsRunActive());
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
 } // namespace
