@@ -414,4 +414,18 @@ TEST_F(Debugger, UnderLiveUpdateTheVariablesFollowARunAndKeepTheSelection)
     AppTest::Press(kMainWindow, Shift(Key::F5));
 }
 
+TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
+{
+    Start();
+    Launch("DO\n  n = n + 1\nLOOP\n");
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(host::g_DebugPaused);
+    EXPECT_THAT(Status(), testing::MatchesRegex(
+                              "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_EQ(Status(), "Running");
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
 } // namespace

@@ -155,7 +155,7 @@ void ShowRows(std::vector<ui::ListRow> rows)
     list.Select(found == rows.end() ? -1 : static_cast<int>(found - rows.begin()));
 }
 
-// The level whose routine is the scope, the deepest first; -1 when none holds the variable.
+// In the deepest level whose routine is the scope; nullptr when there is none, or the row is the core's.
 Variable* FindEditableVariable(const std::string& name, const std::string& scope)
 {
     if (PanesShowCore())
