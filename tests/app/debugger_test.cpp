@@ -7,6 +7,7 @@
 #include "host/editor/debugger/run_commands.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
+#include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -425,6 +426,26 @@ TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
     AppTest::Press(kMainWindow, Key::Escape);
     EXPECT_FALSE(host::g_DebugPaused);
     EXPECT_EQ(Status(), "Running");
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, HoverShowsWhatCanBeWorkedOutSafelyAndNothingElse)
+{
+    Start();
+    constexpr char kProgram[] = "DIM X(5)\nX(3) = 7 : s$ = \"it\"\nPRINT X(3), s$, later, Twice(2), 42\nEND\n"
+                                "FUNCTION Twice(v)\n  Twice = v * 2\nEND FUNCTION\n";
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    const auto tip_at = [](std::string_view word) {
+        ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPCANCEL);
+        const size_t column = host::GetEditorLine(2).find(word);
+        host::ShowHoverValueTip(host::LineStart(2) + static_cast<int>(column) + 1);
+        return ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPACTIVE) != 0;
+    };
+    EXPECT_TRUE(tip_at("X(3)"));
+    EXPECT_TRUE(tip_at("s$"));
+    for (const char* word : {"later", "Twice", "42"})
+        EXPECT_FALSE(tip_at(word)) << word;
     AppTest::Press(kMainWindow, Shift(Key::F5));
 }
 
