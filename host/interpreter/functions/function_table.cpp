@@ -5,6 +5,7 @@
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/functions/builtins.h"
 #include "host/interpreter/graphics/statements.h"
+#include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/pending/board.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"

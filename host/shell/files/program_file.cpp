@@ -10,6 +10,8 @@
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/text/module_usage.h"
 #include "host/interpreter/text/program_document.h"
@@ -308,6 +310,25 @@ bool LoadProgramText(std::string_view text, const std::string& path)
         return false;
     ReplaceProgram(text, path);
     DeleteSavedVars();
+    return true;
+}
+
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+                    std::u16string_view command_line)
+{
+    EndRunIfActive("Loading a new program");
+    if (!LoadProgramText(text, path)) {
+        SetInterpreterError("Cancelled: the program in the code window was kept");
+        return false;
+    }
+    if (!keep_state)
+        ResetDeviceSimulations();
+    if (run_after)
+        QueueRun(keep_state, command_line);
+    else if (g_AtCommandPrompt)
+        QueueDeferredAction(DeferredAction::Rescan);
+    else
+        RescanProgram();
     return true;
 }
 

@@ -120,7 +120,7 @@ void StartHostRun(const std::string& program, const std::string& reason)
     ShowCsubNotice(program);
     const std::string engine = "Engine: Quillon interpreter (" + reason + ")";
     ShowEngineBadge(engine);
-    if (!g_KeepVariables)
+    if (!g_KeepVariables && !g_KeepConsole)
         ClearConsole();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();
@@ -138,8 +138,11 @@ void StartHostRun(const std::string& program, const std::string& reason)
     if (!PrescanProgram())
         return;
     CollectDataItems();
-    if (!g_KeepVariables)
+    if (!g_KeepVariables) {
         PredeclareGlobals();
+        // Its SETPINs ran with variables that the program has not set yet; the run sets its pins up itself.
+        ResetPinStates();
+    }
     CheckProgramDevices(false);
     ClearInterpreterError();
 
