@@ -449,4 +449,17 @@ TEST_F(Debugger, HoverShowsWhatCanBeWorkedOutSafelyAndNothingElse)
     AppTest::Press(kMainWindow, Shift(Key::F5));
 }
 
+TEST_F(Debugger, OnTheCoreHoldingEscStopsAnEndlessLoop)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("DO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 0; }));
+    ui::robot::KeyDown(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Status(), StartsWith("Stopped"));
+    ui::robot::KeyUp(kMainWindow, Key::Escape);
+}
+
 } // namespace
