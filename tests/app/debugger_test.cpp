@@ -12,9 +12,9 @@
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
-#include "tests/app/support/app_test.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/app/support/app_test.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -67,16 +67,16 @@ protected:
     }
 };
 
-constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n"    // 1
-                          "Greet 1\n"                  // 2
-                          "x = 5\n"                    // 3
-                          "Greet 2\n"                  // 4
-                          "END\n"                      // 5
-                          "SUB Greet n\n"              // 6
-                          "  ' says hello\n"           // 7
-                          "  REM\n"                    // 8
-                          "  PRINT \"hello\"; n\n"     // 9
-                          "END SUB\n";                 // 10
+constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n" // 1
+                          "Greet 1\n"               // 2
+                          "x = 5\n"                 // 3
+                          "Greet 2\n"               // 4
+                          "END\n"                   // 5
+                          "SUB Greet n\n"           // 6
+                          "  ' says hello\n"        // 7
+                          "  REM\n"                 // 8
+                          "  PRINT \"hello\"; n\n"  // 9
+                          "END SUB\n";              // 10
 
 TEST_F(Debugger, LineBreakpointsStopOnceAndRoutineHeadersAtEveryCall)
 {
@@ -218,19 +218,18 @@ TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
     EXPECT_EQ(Press(Key::F5), 0);
 }
 
-
 TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
 {
     SKIP_WITHOUT_EDITION("rp2350");
     ChooseBoardAtStart("CorvalisRP2350");
     Start();
-    constexpr char kProgram[] = "FOR i = 1 TO 2\n"  // 1
-                                "  Count i\n"       // 2
-                                "NEXT\n"            // 3
-                                "END\n"             // 4
-                                "SUB Count n\n"     // 5
+    constexpr char kProgram[] = "FOR i = 1 TO 2\n"      // 1
+                                "  Count i\n"           // 2
+                                "NEXT\n"                // 3
+                                "END\n"                 // 4
+                                "SUB Count n\n"         // 5
                                 "  total = total + n\n" // 6
-                                "END SUB\n";        // 7
+                                "END SUB\n";            // 7
     SetProgram(kProgram);
     host::ToggleBreakpoint(5);
     host::g_ForceHostInterpreter = false;
@@ -238,7 +237,8 @@ TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
     ASSERT_TRUE(host::g_CoreRunActive);
     ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
     EXPECT_EQ(host::g_HighlightedLine, 6);
-    EXPECT_EQ(Status(), "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
+    EXPECT_EQ(Status(),
+              "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
     EXPECT_EQ(Watch("n"), "1");
 
     AppTest::Press(kMainWindow, Key::F5);
@@ -421,8 +421,9 @@ TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
     Launch("DO\n  n = n + 1\nLOOP\n");
     AppTest::Press(kMainWindow, Key::Escape);
     EXPECT_TRUE(host::g_DebugPaused);
-    EXPECT_THAT(Status(), testing::MatchesRegex(
-                              "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
+    EXPECT_THAT(Status(),
+                testing::MatchesRegex(
+                    "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
     AppTest::Press(kMainWindow, Key::Escape);
     EXPECT_FALSE(host::g_DebugPaused);
     EXPECT_EQ(Status(), "Running");

@@ -130,10 +130,11 @@ std::vector<std::string> ListVariableNames()
             names.push_back(ApplyDeclaredNameCase(key));
     };
     if (IsCoreEngine()) {
-        for (const CoreVariable& variable : ReadCoreVariableList()) {
+        for (const CoreVariable& variable : ReadCoreVariables()) {
             if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
                 continue;
-            const bool whole_array = variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
+            const bool whole_array =
+                variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
             add(whole_array ? variable.name + "()" : variable.name);
         }
     } else {
@@ -184,9 +185,8 @@ void FillVariableLists(const std::vector<std::string>& entries)
         const std::string chosen = list.Text();
         std::vector<std::string> items{""};
         items.insert(items.end(), entries.begin(), entries.end());
-        auto found = std::ranges::find_if(items, [&](const std::string& item) {
-            return common::EqualsIgnoringCase(item, chosen);
-        });
+        auto found = std::ranges::find_if(
+            items, [&](const std::string& item) { return common::EqualsIgnoringCase(item, chosen); });
         if (found == items.end() && !chosen.empty()) {
             items.push_back(chosen);
             found = items.end() - 1;
@@ -290,9 +290,9 @@ int EvaluateBreakOnRows(std::string& message)
         const common::WatchedValue before{row.previous_text, row.previous_number, row.previous_is_string};
         if (row.armed && hit < 0 && common::WatchFires(row.condition, row.target, before, reading->value)) {
             hit = index;
-            message = common::DescribeWatchHit(ApplyDeclaredNameCase(row.variable), row.condition,
-                                               ApplyDeclaredNameCase(reading->element), row.previous_text,
-                                               reading->text);
+            message =
+                common::DescribeWatchHit(ApplyDeclaredNameCase(row.variable), row.condition,
+                                         ApplyDeclaredNameCase(reading->element), row.previous_text, reading->text);
             if (g_BreakOnPinEntries.contains(row.variable))
                 message += ", changed on the Zedu picture while this line ran";
         }
@@ -324,7 +324,8 @@ std::string FormatBreakOnHit(std::string_view text)
     const size_t name_end = text.find(' ', kPrefix.size());
     if (name_end == std::string_view::npos)
         return std::string(text);
-    std::string result = std::string(kPrefix) + ApplyDeclaredNameCase(text.substr(kPrefix.size(), name_end - kPrefix.size()));
+    std::string result =
+        std::string(kPrefix) + ApplyDeclaredNameCase(text.substr(kPrefix.size(), name_end - kPrefix.size()));
     std::string_view rest = text.substr(name_end);
     const size_t at = rest.find(" at ");
     const size_t bracket = rest.find(" (");

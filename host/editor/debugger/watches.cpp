@@ -33,8 +33,8 @@ constexpr int kTypeColumn = 2;
 constexpr int kMostWatchesKept = 1000;
 
 // Reading these consumes input or data, moves the random sequence or runs code.
-constexpr std::string_view kChangingNames[] = {"INKEY$", "RND", "INPUT$", "SPI", "SPI2", "LINPUT", "DIR$", "EVAL",
-                                               "CALL"};
+constexpr std::string_view kChangingNames[] = {"INKEY$", "RND",  "INPUT$", "SPI", "SPI2",
+                                               "LINPUT", "DIR$", "EVAL",   "CALL"};
 
 bool IsRoutineOfProgram(std::string_view name)
 {
@@ -92,7 +92,6 @@ HostResult EvaluateOnHost(std::string_view expression)
     g_InterpError = saved_error;
     return result;
 }
-
 
 void AddWatchFromSelection()
 {
@@ -210,7 +209,8 @@ std::string ScreenWatchExpression(std::string_view expression)
             ++at;
         }
         // A name character right after a number belongs to it: "1E5" holds no name.
-        while (at < expression.size() && common::IsDigit(expression[at - 1]) && source::IsIdentifierChar(expression[at]))
+        while (at < expression.size() && common::IsDigit(expression[at - 1]) &&
+               source::IsIdentifierChar(expression[at]))
             ++at;
     }
     return {};
