@@ -463,4 +463,21 @@ TEST_F(Debugger, OnTheCoreHoldingEscStopsAnEndlessLoop)
     ui::robot::KeyUp(kMainWindow, Key::Escape);
 }
 
+TEST_F(Debugger, AWatchOnAnElementLeavesAWholeArrayRowAlone)
+{
+    Start();
+    constexpr char kProgram[] = "DIM A(5)\nA(2) = 7\nx = 1\nx = 2\n";
+    SetProgram(kProgram);
+    host::RescanProgram();
+    ui::kBreakOnVariable.SetEntries({"", "A()"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(1);
+    host::ReadBreakOnGrid();
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    EXPECT_EQ(Watch("A(1)"), "0");
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(host::HitBreakOnRow(), -1) << Status();
+}
+
 } // namespace

@@ -70,9 +70,36 @@ struct HostResult {
     bool is_string = false;
 };
 
+// Reading an element marks it as the array's last used one, which a Break On row on the whole array looks at.
+class LastUsedElements {
+public:
+    LastUsedElements()
+    {
+        for (int level = 0; level <= g_ScopeLevel; ++level) {
+            for (Variable* variable : g_ScopeTable[level].variables) {
+                if (variable->IsArray())
+                    saved_.emplace_back(VariableRef(*variable), variable->last_used);
+            }
+        }
+    }
+    ~LastUsedElements()
+    {
+        for (const auto& [array, last_used] : saved_) {
+            if (Variable* variable = array.Owner())
+                variable->last_used = last_used;
+        }
+    }
+    LastUsedElements(const LastUsedElements&) = delete;
+    LastUsedElements& operator=(const LastUsedElements&) = delete;
+
+private:
+    std::vector<std::pair<VariableRef, std::optional<ArrayIndex>>> saved_;
+};
+
 // The statement that the run stands at is left exactly as it was.
 HostResult EvaluateOnHost(std::string_view expression)
 {
+    const LastUsedElements kept_last_used;
     const InterpError saved_error = g_InterpError;
     ClearInterpreterError();
     HostResult result;
