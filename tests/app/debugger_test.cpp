@@ -17,6 +17,8 @@
 #include "tests/app/support/app_test.h"
 #include "tests/support/temporary_folder.h"
 
+#include <set>
+
 namespace {
 
 using testing::ElementsAre;
@@ -478,6 +480,33 @@ TEST_F(Debugger, AWatchOnAnElementLeavesAWholeArrayRowAlone)
     EXPECT_EQ(Watch("A(1)"), "0");
     EXPECT_EQ(Press(Key::F5), 0);
     EXPECT_EQ(host::HitBreakOnRow(), -1) << Status();
+}
+
+TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("a = 1\nb = 2\nc = 3\nPRINT a + b + c\n");
+    host::ToggleBreakpoint(4);
+    AppTest::Press(kMainWindow, Key::F8);
+    ASSERT_TRUE(host::g_TraceMode);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    std::set<std::string> shown;
+    const bool paused = RunUntil([&] {
+        if (Status().starts_with("Trace: "))
+            shown.insert(Status());
+        return host::g_DebugPaused;
+    });
+    ASSERT_TRUE(paused);
+    EXPECT_THAT(shown, testing::IsSupersetOf({"Trace: line 2", "Trace: line 3"}));
+    EXPECT_THAT(Status(), StartsWith("Breakpoint at line 4"));
+    AppTest::Press(kMainWindow, Key::F8);
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr(" 6"));
 }
 
 } // namespace
