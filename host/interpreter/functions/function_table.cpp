@@ -6,7 +6,6 @@
 #include "host/interpreter/functions/builtins.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
-#include "host/pending/board.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"
 #include "host/pending/files.h"

@@ -16,7 +16,8 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/name_spellings.h"
-#include "host/pending/board.h"
+#include "host/interpreter/text/device_scan.h"
+#include "host/devices/models/pins.h"
 #include "host/pending/files.h"
 #include "platform/clock.h"
 

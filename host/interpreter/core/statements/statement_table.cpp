@@ -13,7 +13,6 @@
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/watchdog.h"
-#include "host/pending/board.h"
 #include "host/pending/data.h"
 #include "host/pending/deploy.h"
 #include "host/pending/devices.h"
