@@ -117,6 +117,17 @@ TEST(PanelConsole, ScrollsInPortraitWithTheRowsInOrder)
         EXPECT_EQ(rows[row], (row + 16) % 20 + 1) << row;
 }
 
+TEST(PanelConsole, TheCursorBlinksAtThePrompt)
+{
+    CoreDriver core;
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13",
+                    "OPTION LCDPANEL CONSOLE"});
+    core.Type("PRINT \"ready\"");
+    const std::vector<uint32_t> first = core.FetchFrame().pixels;
+    core.Await([&] { return core.FetchFrame().pixels != first; }, "the cursor to change");
+    core.Await([&] { return core.FetchFrame().pixels == first; }, "the cursor to come back");
+}
+
 TEST(PanelBus, OnlyThePanelWhoseChipSelectIsLowIsDrawn)
 {
     CoreDriver core;

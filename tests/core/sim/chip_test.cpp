@@ -42,6 +42,7 @@ TEST_F(Chip, RunsInterruptsClocksAndJumps)
         {"chip time", "3E8 "},
         {"virtual time", "33 1 "},
         {"identify", "EF 40 18 D 5D 40 "},
+        {"ask", "0 1 2673C0 E6613890 1 "},
     };
     for (const auto& [scenario, expected] : kCases) {
         EXPECT_EQ(core->Type(scenario), expected) << scenario;
