@@ -215,6 +215,17 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
     EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
 
+    // The Console reads the core's output as a terminal does.
+    SetProgram("PRINT \"a\" + CHR$(9) + \"b\"\nPRINT \"gone\" + CHR$(13) + \"kept\"\nPRINT \"xy\" + CHR$(8) + \"z\"\n"
+               "PRINT \"last\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("last"));
+    EXPECT_THAT(Console(), HasSubstr("\na       b\nkept\nxz\nlast\n"));
+    SetProgram("PRINT CHR$(27) + \"[2J\";\nPRINT \"after\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("after"));
+    EXPECT_THAT(Console(), Not(HasSubstr("last")));
+
     Choose(ui::Command::EngineInterpreter);
     EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
     EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
