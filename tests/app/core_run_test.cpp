@@ -250,3 +250,24 @@ TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
 }
 
 } // namespace
+
+namespace {
+
+// The firmware refuses OPTION WIFI until it has a network, which lets the refusal be seen too.
+TEST_F(CorePanel, TheWifiLineQuotesItsTextsAndNeverShowsThePassword)
+{
+    SKIP_WITHOUT_EDITION("webrp2350");
+    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[WiFiSim]\nSSID = My \"Net\"\nWifiPassword = se\"cret\n");
+    Start();
+    const std::string first = RunOnCore("PRINT \"online\"\n");
+    EXPECT_THAT(first, HasSubstr("OPTION WIFI \"My \"+Chr$(34)+\"Net\"+Chr$(34)+\"\", \"********\""));
+    EXPECT_THAT(first, Not(HasSubstr("cret")));
+    EXPECT_THAT(Status(), Not(HasSubstr("cret")));
+
+    // A refused line is tried again at the next run; one that the core took would not be.
+    const std::string second = RunOnCore("PRINT \"again\"\n");
+    EXPECT_EQ(first.find("Error : ") != std::string::npos, second.find("OPTION WIFI") != std::string::npos);
+    EXPECT_THAT(second, Not(HasSubstr("cret")));
+}
+
+} // namespace
