@@ -1,3 +1,4 @@
+#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
@@ -296,6 +297,11 @@ TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
     EXPECT_EQ(boards.front(), "CorvalisRP2040");
     EXPECT_EQ(boards.back(), "CorvalisHDMIUSB");
 
+    // Only the RP2350 drives HDMI, though the names leave the chip out.
+    for (const int hdmi : {15, 16}) {
+        Choose(Command(int(Command::FirstBoard) + hdmi));
+        EXPECT_TRUE(host::g_Board.rp2350 && host::g_Board.hdmi) << boards[hdmi];
+    }
     Choose(Command(int(Command::FirstBoard) + 2));
     EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
     EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);
