@@ -271,3 +271,26 @@ TEST_F(CorePanel, TheWifiLineQuotesItsTextsAndNeverShowsThePassword)
 }
 
 } // namespace
+
+namespace {
+
+// The two RP2350 packages share a core library but each has a flash image, with its own options and program.
+TEST_F(CorePanel, EachFlashImageKeepsItsOwnOptionsAndProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    const auto choose_board = [this](int index) { Choose(ui::Command(int(ui::Command::FirstBoard) + index)); };
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+    Start();
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+
+    choose_board(2);
+    ASSERT_TRUE(host::g_Board.rp2350b);
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+
+    choose_board(1);
+    ASSERT_FALSE(host::g_Board.rp2350b);
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+}
+
+} // namespace
