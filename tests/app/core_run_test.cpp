@@ -294,3 +294,20 @@ TEST_F(CorePanel, EachFlashImageKeepsItsOwnOptionsAndProgram)
 }
 
 } // namespace
+
+namespace {
+
+// The OPTION lines of a first run restart the board, and a card that the user took out must stay out.
+TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSdCs = 22\nSdClk = 18\nSdMosi = 19\nSdMiso = 16\n"
+                  "SdInserted = 0\n");
+    Start();
+    const std::string console = RunOnCore("OPEN \"B:/f\" FOR APPEND AS #1 : CLOSE #1\nPRINT \"reached\"\n");
+    EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
+    EXPECT_THAT(console, Not(HasSubstr("reached")));
+    EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
+}
+
+} // namespace
