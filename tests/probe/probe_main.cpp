@@ -375,8 +375,6 @@ constexpr Scenario kScenarios[] = {
     {"i2c too long", WriteTooMuch},
     {"wii", ReadWii},
     {"idle spi", ReadIdleSpi},
-}
-
     {"ask", AskTheChip},
 };
 
