@@ -48,8 +48,7 @@ bool IsWatchdogArmed()
 
 void CheckWatchdog()
 {
-    if (g_deadline_ms == 0 || g_DebugPaused || HasDeferredAction() ||
-        platform::ElapsedMilliseconds() < g_deadline_ms)
+    if (g_deadline_ms == 0 || g_DebugPaused || HasDeferredAction() || platform::ElapsedMilliseconds() < g_deadline_ms)
         return;
     g_deadline_ms = 0;
     FlushPendingConsoleText();

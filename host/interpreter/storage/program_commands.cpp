@@ -16,10 +16,12 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
+#include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/board.h"
+#include "host/interpreter/hardware/device_reset.h"
+#include "host/pending/data.h"
 #include "platform/files.h"
 
 namespace host {
@@ -204,6 +206,7 @@ void StmtList()
     static constexpr Subcommand kForms[] = {
         {"COMMANDS", ListCommands},
         {"FUNCTIONS", ListFunctions},
+        {"VARIABLES", ListVariables},
         {"PINS", [] {
              if (ExpectStatementEnd())
                  PrintPinUsage();
@@ -217,6 +220,8 @@ void StmtSave()
 {
     static constexpr Subcommand kForms[] = {
         {"IMAGE", SaveImageBmp},
+        {"DATA", StmtSaveData},
+        {"CONTEXT", [] { StmtContext(true); }},
         {"PERSISTENT", SavePersistent},
         {"COMPRESSED", SaveNotSimulated},
         {"PNG", SaveNotSimulated},
@@ -230,7 +235,7 @@ void StmtLoad()
     static constexpr Subcommand kForms[] = {
         {"IMAGE", [] { LoadImageFile("bmp"); }}, {"BMP", [] { LoadImageFile("bmp"); }},
         {"JPG", [] { LoadImageFile("jpg"); }},   {"PNG", [] { LoadImageFile("png"); }},
-        {"FONT", LoadNotSimulated},
+        {"DATA", StmtLoadData}, {"CONTEXT", [] { StmtContext(false); }}, {"FONT", LoadNotSimulated},
     };
     if (!TrySubcommand(kForms))
         LoadProgram();

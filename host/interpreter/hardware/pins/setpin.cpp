@@ -200,9 +200,10 @@ bool IsBusRole(const std::u16string& word)
 // SETPIN pin, pin [, pin], COM1 | COM2 | I2C | I2C2 | SPI | SPI2
 void SetpinDeviceRole(const std::vector<std::u16string>& arguments, const std::string& role)
 {
-    const std::vector<std::string_view> names = role.starts_with("COM")   ? std::vector<std::string_view>{"RX", "TX"}
-                                                : role.starts_with("I2C") ? std::vector<std::string_view>{"SDA", "SCL"}
-                                                                          : std::vector<std::string_view>{"RX", "TX", "CLK"};
+    const std::vector<std::string_view> names = role.starts_with("COM") ? std::vector<std::string_view>{"RX", "TX"}
+                                                : role.starts_with("I2C")
+                                                    ? std::vector<std::string_view>{"SDA", "SCL"}
+                                                    : std::vector<std::string_view>{"RX", "TX", "CLK"};
     if (arguments.size() != names.size() + 1) {
         std::string usage = "SETPIN ";
         for (const std::string_view name : names)
