@@ -117,4 +117,15 @@ void CYW43Report()
     KXPrintString(text);
 }
 
+// After the banner: why the option's pins were not taken, and whether the radio failed on the last start.
+void ReportRadioPins()
+{
+    if (cyw43_pins_refused) {
+        KXPrintString("OPTION CYW43 PINS not used (");
+        KXPrintString(cyw43_pins_refused);
+        KXPrintString("): the radio is on GP23, GP24, GP25, GP29\r\n");
+    }
+    CYW43Report();
+}
+
 } // namespace fw

@@ -299,6 +299,7 @@ constexpr Step kStartUpSteps[] = {
     PrepareTerminal,
     SelectAutorunProgram,
     ReportRestart,
+    OnlyIf(kHasRadioPins, ReportRadioPins),
     DisableMissingDevices,
     updatebootcount,
     StartMouse,

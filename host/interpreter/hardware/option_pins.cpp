@@ -2,6 +2,8 @@
 
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/display/display.h"
+#include "host/devices/models/drive_folders.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/evaluator.h"
@@ -275,6 +277,28 @@ void ApplyOptionPins()
     LogKept(options.sd_cs != kNoPin && options.sd_clk != kNoPin,
             "OPTION SDCARD " + GpText(options.sd_cs) + ", " + GpText(options.sd_clk) + ", " + GpText(options.sd_mosi) +
                 ", " + GpText(options.sd_miso) + " (kept): drive B: is the Drive B folder");
+}
+
+void ResetBoardOptions()
+{
+    BoardOptions& options = g_BoardOptions;
+    BoardOptions power_on;
+    // What the table of power-on values leaves out stays as the user set it.
+    power_on.lcd_cs_pins = options.lcd_cs_pins;
+    power_on.lcd_backlight_pin = options.lcd_backlight_pin;
+    power_on.video_mode = options.video_mode;
+    power_on.wifi_ssid.clear();
+    power_on.wifi_password.clear();
+    power_on.wifi_connected = false;
+    power_on.sd_inserted = false;
+    options = std::move(power_on);
+
+    g_CurrentDrive = kDriveA;
+    for (DriveFolder& drive : g_DriveFolders)
+        drive.current_directory = "/";
+    SetupDisplayPanel("", "LANDSCAPE");
+    ResetPinStates();
+    ApplyOptionPins();
 }
 
 } // namespace host
