@@ -42,7 +42,7 @@ void PutPosition(std::uint8_t bytes[4], std::uint32_t position)
 std::size_t FrameWriter::PutEscaped(std::uint8_t* out, std::uint8_t byte)
 {
     const bool is_cr = (byte & 0x7F) == '\r';
-    const bool escape = AlwaysEscaped(byte) || (is_cr && (escape_controls_ || (last_sent_ & 0x7F) == '@')) ||
+    const bool escape = AlwaysEscaped(byte) || (is_cr && (escape_controls_ || escape_every_cr_ || (last_sent_ & 0x7F) == '@')) ||
                         (escape_controls_ && (byte & 0x60) == 0);
     if (!escape) {
         out[0] = last_sent_ = byte;

@@ -64,7 +64,11 @@ constexpr std::size_t MaxSubpacketBytes(std::size_t length) { return 2 * (length
 // escaped, so one writer should serve a whole session.
 class FrameWriter {
 public:
-    explicit FrameWriter(bool escape_controls = false) : escape_controls_(escape_controls) {}
+    // `escape_every_cr` escapes CR wherever it stands, not only behind '@' as the protocol asks.
+    explicit FrameWriter(bool escape_controls = false, bool escape_every_cr = false)
+        : escape_controls_(escape_controls), escape_every_cr_(escape_every_cr)
+    {
+    }
 
     void SetEscapeControls(bool on) { escape_controls_ = on; }
 
@@ -80,6 +84,7 @@ private:
     std::size_t PutCrc(std::uint8_t* out, std::uint32_t crc, bool crc32);
 
     bool escape_controls_;
+    bool escape_every_cr_;
     std::uint8_t last_sent_ = 0;
 };
 

@@ -69,6 +69,23 @@ void ForgetEditorProgram();
 // False when the user has chosen to keep the present one.
 bool LoadProgramText(std::string_view text, const std::string& path);
 
+// LOAD, RUN of a file, CHAIN: ends the run and puts the program into the editor, raising an error when the user
+// keeps the old one (and the result is false). It runs at the end of the main loop's turn when `run_after` is set,
+// with the console and the devices as they are when `keep_state` is set, and given the command line.
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+                    std::u16string_view command_line = {});
+// Shows or hides the console window, which keeps its place.
+void ShowConsoleWindow(bool shown);
+
+// The Zedu Device window's lists of slots, the library and drive A:, when the window is shown.
+void RefreshDrivePane();
+
+// Restarts the firmware core that g_CoreRunning says is running.
+void RebootCore();
+
+// The question about unsaved changes: false when the user cancels, or wants them saved and that fails.
+bool ConfirmSaveChanges();
+
 // AUTOSAVE: lets the user paste a program.
 void OpenAutosaveWindow(bool crunch, bool append);
 

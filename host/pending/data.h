@@ -15,6 +15,8 @@ inline void StmtStruct() { NotBuiltYet(); }
 inline void StmtLongString() { NotBuiltYet(); }
 inline void StmtPoke() { NotBuiltYet(); }
 inline void StmtMemory() { NotBuiltYet(); }
+inline void StmtSaveData() { NotBuiltYet(); }
+inline void StmtLoadData() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
 inline void StmtDateAssign() { NotBuiltYet(); }
 inline void StmtTimeAssign() { NotBuiltYet(); }

@@ -1,5 +1,7 @@
 #include "host/shell/command_history.h"
 
+#include "common/text/ascii.h"
+#include "host/interpreter/core/run/command_box.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"
 
@@ -31,6 +33,17 @@ void CommandHistoryStep(int older)
     kCommandBox.SetText(g_browsed < 0 ? "" : g_CommandHistory[g_browsed]);
 }
 
+// A line that holds a password is shown masked and is not kept in the settings.
+void OnConsoleCommandEntered()
+{
+    const std::string line = kCommandBox.Text();
+    if (common::Trim(line).empty())
+        return;
+    RememberCommand(line, MaskSecrets(line).empty());
+    kCommandBox.SetText("");
+    RunConsoleCommand(line);
+}
+
 void BindSettings(ui::Settings& settings)
 {
     std::erase_if(g_CommandHistory, [](const std::string& line) { return g_unsaved_commands.contains(line); });
@@ -42,6 +55,8 @@ void Start()
     ui::kCommandWindow.AddShortcut(kCommandBox, ui::Key::Return, Command::CommandBoxReturn);
     ui::kCommandWindow.AddShortcut(kCommandBox, ui::Key::Up, Command::CommandBoxUp);
     ui::kCommandWindow.AddShortcut(kCommandBox, ui::Key::Down, Command::CommandBoxDown);
+    ui::OnCommand(Command::CommandBoxReturn, OnConsoleCommandEntered);
+    ui::kCommandRun.OnClick(OnConsoleCommandEntered);
     ui::OnCommand(Command::CommandBoxUp, [] { CommandHistoryStep(1); });
     ui::OnCommand(Command::CommandBoxDown, [] { CommandHistoryStep(-1); });
 }
@@ -57,6 +72,13 @@ void RememberCommand(const std::string& line, bool may_be_saved)
     std::erase(g_CommandHistory, line);
     g_CommandHistory.insert(g_CommandHistory.begin(), line);
     g_CommandHistory.resize(std::min(g_CommandHistory.size(), kMostCommands));
+    g_browsed = -1;
+    FillCommandHistory();
+}
+
+void ClearCommandHistory()
+{
+    g_CommandHistory.clear();
     g_browsed = -1;
     FillCommandHistory();
 }

@@ -3,6 +3,7 @@
 #include "host/bridge/board_choice.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/drive_folders.h"
+#include "host/interpreter/storage/slots.h"
 #include "host/shell/commands/icons.h"
 #include "host/shell/console/console_window.h"
 #include "host/shell/files/program_file.h"
@@ -53,6 +54,7 @@ void StartHost(const std::string& program_path)
     ui::SetApplicationIcon(DrawApplicationIcon);
     LoadSettings();
     EnsureDriveAFolder();
+    LoadLibraryFile();
 
     CreateMainWindow();
     CreateConsoleWindow();

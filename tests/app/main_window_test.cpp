@@ -261,3 +261,43 @@ TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
 }
 
 } // namespace
+
+namespace {
+
+using HardwareMenu = test::AppTest;
+
+TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
+{
+    Start();
+    std::vector<std::string> boards;
+    for (int i = 0; const auto item = robot::FindMenuItem(Command(int(Command::FirstBoard) + i)); ++i)
+        boards.push_back(item->text);
+    ASSERT_EQ(boards.size(), 17u);
+    EXPECT_EQ(boards.front(), "CorvalisRP2040");
+    EXPECT_EQ(boards.back(), "CorvalisHDMIUSB");
+
+    Choose(Command(int(Command::FirstBoard) + 2));
+    EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
+    EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);
+    EXPECT_THAT(Quit(), HasSubstr("Hardware = CorvalisRP2350B (Tidewell)\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartUp, WithoutADisplaySaysWhyAndFails)
+{
+    if (!test::IsHostBuilt())
+        GTEST_SKIP() << "The desktop program is not built";
+    test::TemporaryFolder settings;
+    setenv("XDG_CONFIG_HOME", settings.Path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    test::Process quillon({(test::BuiltProgramFolder() / "quillon").string()});
+    EXPECT_EQ(quillon.Wait(), 1);
+    EXPECT_THAT(quillon.Errors(), HasSubstr("Quillon cannot open its main window: could not connect to display"));
+}
+
+} // namespace

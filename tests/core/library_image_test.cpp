@@ -21,8 +21,7 @@ constexpr LibraryArea kAreas[] = {{"rp2350", 0x18D000, 0x34000}, {"zedu", 0x1290
 
 constexpr std::string_view kFunction = "FUNCTION Half(v)\n  Half = v / 2\nEND FUNCTION\n";
 // An 8 x 16 font of one character, a space.
-constexpr std::string_view kFont =
-    "DefineFont #8\n  01201008\n  FFFFFFFF FFFFFFFF 00000000 FFFFFFFF\nEnd DefineFont\n";
+constexpr std::string_view kFont = "DefineFont #8\n  01201008\n  FFFFFFFF FFFFFFFF 00000000 FFFFFFFF\nEnd DefineFont\n";
 
 uint32_t WordAt(const std::string& bytes, size_t offset)
 {
@@ -109,6 +108,33 @@ TEST(LibrarySave, AppendsSubsFontsAndDataThatANewProgramUses)
     EXPECT_THAT(core.Run(program), HasSubstr("HALF is not declared"));
     EXPECT_EQ(core.Type("LIBRARY DISK LOAD \"kept\""), "");
     EXPECT_EQ(core.Run(program), expected);
+}
+
+TEST(LibraryLoad, KeepsTheStoredLibraryUntilTheNewOneIsSureToFit)
+{
+    REQUIRE_EDITION("rp2350");
+    CoreDriver core;
+    PutFile(core.DriveA() / "fn.bas", std::string(kFunction));
+    PutFile(core.DriveA() / "bad.bas", "FUNCTION Bad(v)\n/*x\nEND FUNCTION\n");
+    PutFile(core.DriveA() / "other.bas", "SUB Other\nEND SUB\n");
+    core.Type("LIBRARY LOAD \"fn\"");
+
+    EXPECT_THAT(core.Type("LIBRARY LOAD \"bad\", OVERWRITE"), HasSubstr("must be followed by a space"));
+    EXPECT_THAT(
+        core.Type("LIBRARY LOAD \"other\"", "n"),
+        HasSubstr("This replaces the library already in flash - are you sure (Y/N) ? n\nError : Library not replaced"));
+    EXPECT_EQ(core.Type("PRINT Half(3)"), " 1.5\n");
+
+    core.Type("LIBRARY DELETE");
+    core.Store("PRINT 1\n");
+    core.Type("FLASH SAVE 3");
+    core.Type("LIBRARY DISK SAVE \"none\"");
+    PutFile(core.DriveA() / "kept.lib", "not a library");
+    EXPECT_THAT(core.Type("LIBRARY DISK LOAD \"kept\""), HasSubstr("Flash Slot 3 already in use"));
+    EXPECT_THAT(core.Type("LIBRARY LOAD \"fn\""), HasSubstr("Flash Slot 3 already in use"));
+    core.Type("FLASH ERASE 3");
+    EXPECT_THAT(core.Type("LIBRARY DISK LOAD \"kept\""), HasSubstr("Invalid library file"));
+    EXPECT_THAT(core.Type("FLASH LIST"), HasSubstr(" Slot 3 available\n"));
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
-#include <clocale>
 #include <iterator>
 
 #include "firmware/editions/edition.h"
@@ -37,15 +38,81 @@ TEST(Prompt, EveryEditionBootsFromBlankFlashAndNamesItself)
         // Blank flash holds no valid options, so the first boot sets them and restarts without a banner.
         CoreDriver core(suffix);
         const std::string chip = edition.is_rp2350 ? " RP2350A" : " RP2040";
-        EXPECT_THAT(core.Restart(), HasSubstr(edition.device_name + std::string(" Kestrel") + chip +
-                                            " Edition V" + fw::kFirmwareVersion))
+        EXPECT_THAT(core.Restart(), HasSubstr(edition.device_name + std::string(" Kestrel") + chip + " Edition V" +
+                                              fw::kFirmwareVersion))
             << suffix;
-        EXPECT_EQ(core.Type("PRINT 6*7, KX.DEVICE$"), " 42\t" + std::string(edition.device_name) +
-                                                          (edition.is_rp2350 ? " RP2350A\n" : "\n"))
+        EXPECT_EQ(core.Type("PRINT 6*7, KX.DEVICE$"),
+                  " 42\t" + std::string(edition.device_name) + (edition.is_rp2350 ? " RP2350A\n" : "\n"))
             << suffix;
         EXPECT_EQ(core.Type("PRINT 2^10, LEFT$(\"abc\",2)"), " 1024\tab\n") << suffix;
         EXPECT_EQ(core.Type("PRINT KX.INFO(DISK SIZE) > 0, KX.INFO(BOOT)"), " 1\tPower On\n") << suffix;
     }
+}
+
+// The option record as the flash keeps it, at the start of the edition's option sector.
+struct StoredOptions {
+    uint32_t magic;
+    int8_t autorun;
+    int8_t tab;
+    uint8_t skipped_6[2];
+    uint32_t program_slot_size;
+    uint8_t skipped_12[12];
+    int32_t baudrate;
+    uint8_t skipped_28[4];
+    int32_t cpu_speed;
+    int32_t telnet;
+    int32_t foreground;
+    int32_t background;
+    uint16_t version_hash;
+};
+static_assert(offsetof(StoredOptions, version_hash) == 48);
+
+StoredOptions OptionsIn(const std::string& image, const fw::Edition& edition)
+{
+    StoredOptions options;
+    std::memcpy(&options, image.data() + edition.option_offset, sizeof options);
+    return options;
+}
+
+TEST(Prompt, BlankFlashGetsTheFactoryOptionsOfItsEdition)
+{
+    for (const std::string& suffix : BuiltEditions()) {
+        const fw::Edition& edition = *fw::FindEdition(suffix);
+        CoreDriver core(suffix);
+        core.Stop();
+        const StoredOptions options = OptionsIn(ReadFile(core.FlashImage()), edition);
+        EXPECT_EQ(options.magic, edition.option_magic) << suffix;
+        EXPECT_EQ(options.program_slot_size, edition.slot_size) << suffix;
+        EXPECT_EQ(options.version_hash, 0x3D82) << suffix << ": the low bits of the hash of 7.00.00";
+        EXPECT_EQ(options.tab, 2) << suffix;
+        EXPECT_EQ(options.baudrate, 115200) << suffix;
+        EXPECT_EQ(options.cpu_speed, edition.has_video ? 315000 : 200000) << suffix;
+        EXPECT_EQ(options.foreground, 0xFFFFFF) << suffix;
+    }
+}
+
+TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
+{
+    CoreDriver core;
+    core.Configure({"OPTION TAB 8"});
+    core.Store("PRINT \"kept\"");
+    core.Restart();
+    EXPECT_EQ(core.Type("RUN"), "kept\n");
+    core.Stop();
+    std::string image = ReadFile(core.FlashImage());
+    const fw::Edition& edition = *fw::FindEdition("rp2350");
+    EXPECT_EQ(OptionsIn(image, edition).tab, 8);
+
+    image[edition.option_offset] ^= 0x01;
+    WriteFile(core.FlashImage(), image);
+    core.Start();
+    EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
+    core.Stop();
+    image = ReadFile(core.FlashImage());
+    EXPECT_EQ(OptionsIn(image, edition).magic, edition.option_magic);
+    EXPECT_EQ(OptionsIn(image, edition).tab, 2);
+    core.Start();
+    EXPECT_EQ(core.Type("RUN"), "") << "all flash storage was erased with the record";
 }
 
 // The bytes of the stored form, found in the flash image: a line's header, its number, a label, an empty statement
@@ -133,6 +200,17 @@ TEST(Prompt, TheLineEditorEditsAWrappedLineAndRecallsIt)
     core.Send(std::string(kUp) + std::string(kUp) + std::string(kDown) + "\r");
     EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
 
+    // The history keeps a line that was entered twice in a row once.
+    core.Type("PRINT 11");
+    core.Type("PRINT 11");
+    core.Type("PRINT 22");
+    core.Send(Repeat(kUp, 3) + "\r");
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
+
+    core.Configure({"OPTION TAB 4"});
+    core.Send("PRINT \"ab\t|\"\r");
+    EXPECT_THAT(core.WaitForPrompt(), EndsWith("\nab   |\n")) << "a tab goes on to the next multiple of 4";
+
     core.Send("PRINT \"" + Repeat("b", 300) + "\r");
     const std::string answer = core.WaitForPrompt();
     const std::string echo = answer.substr(0, answer.find('\n'));
@@ -140,17 +218,28 @@ TEST(Prompt, TheLineEditorEditsAWrappedLineAndRecallsIt)
     EXPECT_THAT(answer, EndsWith("\n" + std::string(254 - 7, 'b') + "\n"));
 }
 
-TEST(Prompt, FunctionKeysAndALoneEscapeReachTheProgram)
+// Prints the codes of the next `count` keys.
+std::string KeyReader(int count)
+{
+    return "DO : k$ = INKEY$ : IF k$ <> \"\" THEN PRINT ASC(k$); : n = n + 1 : IF n = " + std::to_string(count) +
+           " THEN END\nLOOP\n";
+}
+
+TEST(Prompt, FunctionKeysAndEscapeSequencesReachTheProgramAsKeys)
 {
     CoreDriver core;
-    core.Store("DO : k$ = INKEY$ : IF k$ <> \"\" THEN PRINT \"key\"; ASC(k$) : END\nLOOP\n");
+    core.Store(KeyReader(1));
     core.Send(std::string(kF2));
     core.WaitFor("RUN");
     core.Send("\x1b");
-    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("key 27\n"));
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr(" 27\n")) << "a lone escape";
+
+    core.Store(KeyReader(8));
     core.Send("RUN\r");
-    core.Send("\x1b[24~");
-    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("key 156\n")) << "F12";
+    core.WaitFor("RUN");
+    core.Send("\x1b[24~\x1b[A\x1b[1~\x1b[22~");
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr(" 156 128 134 27 91 50 50 126\n"))
+        << "F12, Up, Home, and a sequence that names no key";
 }
 
 TEST(Prompt, AStarRunsAFileWithItsCommandLine)
@@ -162,6 +251,16 @@ TEST(Prompt, AStarRunsAFileWithItsCommandLine)
     core.Type("6");
     EXPECT_EQ(core.Type("*7"), " 42\n") << "a star that names no file is a product";
     EXPECT_EQ(core.Type("*nothing"), "Error : Neither file nor function found\n");
+}
+
+TEST(Prompt, TheConsolePinIsAskedForWithoutEcho)
+{
+    CoreDriver core;
+    core.Send("OPTION PIN 1234\r");
+    core.WaitFor("Enter PIN or 0 to restart: ");
+    core.Send("1234\r");
+    EXPECT_THAT(core.WaitForPrompt(), testing::Not(HasSubstr("1234")));
+    EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
 }
 
 TEST(Prompt, StartupAndPromptSubsTakeEffectAfterARestart)
@@ -232,13 +331,30 @@ TEST(Prompt, AStoredProgramCarriesItsNamesAndSurvivesADamagedOne)
     EXPECT_EQ(core.Type("PRINT 1+1"), " 2\n");
 }
 
+TEST(Prompt, AProgramWithMoreNamesThanReferencesCanNumberIsStoredSpelledOut)
+{
+    CoreDriver core;
+    constexpr int kNames = 4033;
+    std::string program = "v4032 = 7 : PRINT v4032 : END\n"; // so that the others never become variables
+    for (int i = 0; i < kNames; ++i)
+        program += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    WriteFile(core.DriveA() / "many.bas", program);
+    EXPECT_EQ(core.Type("LOAD \"many\""), "");
+    EXPECT_EQ(core.Type("RUN"), " 7\n");
+    core.Stop();
+    const std::string image = ReadFile(core.FlashImage());
+    EXPECT_EQ(image.find("SYM1"), std::string::npos);
+    EXPECT_NE(image.find("v4031 "), std::string::npos);
+}
+
 // The host sets the process's locale from the user's, which may write 2,5 for 2.5. The firmware must not follow it.
 TEST(Prompt, RecordsReadFromTextAreWrittenAsBinaryWhateverTheLocale)
 {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale on this machine";
     CoreDriver core;
-    WriteFile(core.DriveA() / "data.csv", "id, name , value\n1, alpha , 2.5\n2, \"beta, gamma\" , -17\n3, delta, 1e3\n");
+    WriteFile(core.DriveA() / "data.csv",
+              "id, name , value\n1, alpha , 2.5\n2, \"beta, gamma\" , -17\n3, delta, 1e3\n");
     const std::string output = core.Run(R"(
 OPEN "data.csv" FOR INPUT AS #1
 OPEN "out.bin" FOR OUTPUT AS #2

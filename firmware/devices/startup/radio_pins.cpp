@@ -107,6 +107,24 @@ void CYW43Failed()
     cyw43_failed = true;
 }
 
+void CYW43PinsReport()
+{
+    if (!cyw43_pins_refused)
+        return;
+    const std::array pins = {Option.CYW43_ON, Option.CYW43_D, Option.CYW43_CS, Option.CYW43_CLK};
+    KXPrintString("OPTION CYW43 PINS not used (");
+    for (size_t i = 0; i < pins.size(); ++i) {
+        char name[16];
+        if (IsInvalidPin(pins[i]))
+            std::snprintf(name, sizeof name, "pin %d", pins[i]);
+        else
+            std::snprintf(name, sizeof name, "GP%d", GpioOf(pins[i]));
+        KXPrintString(i ? ", " : "");
+        KXPrintString(name);
+    }
+    KXPrintString("): the radio is on GP23, GP24, GP25, GP29\r\n");
+}
+
 void CYW43Report()
 {
     if (!cyw43_failed)
@@ -115,17 +133,6 @@ void CYW43Report()
     std::snprintf(text, sizeof text, "CYW43 radio failed to start on GP%d,GP%d,GP%d,GP%d (OPTION CYW43 PINS)\r\n",
                   cyw43_gp[kPowerOn], cyw43_gp[kData], cyw43_gp[kChipSelect], cyw43_gp[kClock]);
     KXPrintString(text);
-}
-
-// After the banner: why the option's pins were not taken, and whether the radio failed on the last start.
-void ReportRadioPins()
-{
-    if (cyw43_pins_refused) {
-        KXPrintString("OPTION CYW43 PINS not used (");
-        KXPrintString(cyw43_pins_refused);
-        KXPrintString("): the radio is on GP23, GP24, GP25, GP29\r\n");
-    }
-    CYW43Report();
 }
 
 } // namespace fw

@@ -27,7 +27,7 @@ bool CYW43Responds();
 void CYW43Failed();
 // Prints a line when the radio is marked as failed.
 void CYW43Report();
-// The refusal of the option's pins, if any, and CYW43Report.
-void ReportRadioPins();
+// Prints a line when the option's pins were refused at start-up.
+void CYW43PinsReport();
 
 } // namespace fw

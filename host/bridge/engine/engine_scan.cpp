@@ -6,7 +6,6 @@
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/text/device_scan.h"
-#include "host/pending/debugger.h"
 #include "host/pending/devices.h"
 
 #include <filesystem>

@@ -28,14 +28,14 @@ std::optional<Drive> DrivePrefix(std::string_view path)
     return letter == 'A' ? std::optional(kDriveA) : letter == 'B' ? std::optional(kDriveB) : std::nullopt;
 }
 
-bool IsAllowedName(const std::string& part)
+} // namespace
+
+bool IsBoardFileName(std::string_view part)
 {
     return std::ranges::none_of(part, [](char c) {
         return static_cast<unsigned char>(c) < ' ' || kForbiddenInNames.find(c) != kForbiddenInNames.npos;
     });
 }
-
-} // namespace
 
 Drive GetPathDrive(std::string_view path)
 {
@@ -82,7 +82,7 @@ std::string ResolveBasicPath(std::string_view path, common::FinalLink final_link
         return "";
     const std::string normalised = NormaliseBasicPath(path);
     const std::vector<std::string> parts = common::Split(normalised, '/');
-    if (!std::ranges::all_of(parts, IsAllowedName))
+    if (!std::ranges::all_of(parts, [](const std::string& part) { return IsBoardFileName(part); }))
         return "";
     return common::ResolveDrivePath(g_DriveFolders[drive].folder, normalised, final_link).value_or("");
 }

@@ -26,6 +26,9 @@ std::string NormaliseBasicPath(std::string_view path);
 // With FinalLink::Itself a symbolic link in the last place is the thing itself, as for deleting it.
 std::string ResolveBasicPath(std::string_view path, common::FinalLink final_link = common::FinalLink::Followed);
 
+// Whether a board's drive can hold a file of that name: no control character and none of : * ? " < > |.
+bool IsBoardFileName(std::string_view name);
+
 // Whether drive B: can be used. Raises "SD card not configured" or "SD card not found" when not.
 bool CheckSdCard();
 

@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/hardware/watchdog.h"
+#include "host/interpreter/storage/slots.h"
 #include "platform/folders.h"
 #include "tests/support/build_info.h"
 
@@ -27,6 +28,7 @@ HeadlessHost::HeadlessHost(std::string_view board)
     platform::SetProgramFolder(folder_.Path());
     host::UseDriveFolder(host::kDriveA, "");
     host::UseDriveFolder(host::kDriveB, "");
+    host::LoadLibraryFile();
 
     host::ReadBoardCatalogue();
     if (host::g_BoardCatalogue.Find(board) < 0)

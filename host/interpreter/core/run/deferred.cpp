@@ -2,7 +2,7 @@
 
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/slots.h"
 
 #include <utility>
 
@@ -11,14 +11,17 @@ namespace {
 
 DeferredAction g_action = DeferredAction::None;
 bool g_keep_variables = false;
+bool g_keep_console = false;
 
-void StartQueuedRun(bool keep_variables)
+void StartQueuedRun(bool keep_variables, bool keep_console)
 {
     if (IsRunActive())
         EndRun("Stopped");
     g_KeepVariables = keep_variables;
+    g_KeepConsole = keep_console;
     RunProgram();
     g_KeepVariables = false;
+    g_KeepConsole = false;
 }
 
 } // namespace
@@ -27,13 +30,21 @@ void QueueDeferredAction(DeferredAction action)
 {
     g_action = action;
     g_keep_variables = false;
+    g_keep_console = false;
 }
 
 void QueueRun(bool keep_variables, std::u16string_view command_line)
 {
     g_action = DeferredAction::Run;
     g_keep_variables = keep_variables;
+    g_keep_console = false;
     g_PendingCommandLine = command_line;
+}
+
+void QueueAutorunProgram()
+{
+    QueueRun();
+    g_keep_console = true;
 }
 
 bool HasDeferredAction()
@@ -46,8 +57,9 @@ void RunDeferredAction()
     if (IsStatementExecuting())
         return;
     const bool keep_variables = std::exchange(g_keep_variables, false);
+    const bool keep_console = std::exchange(g_keep_console, false);
     switch (std::exchange(g_action, DeferredAction::None)) {
-    case DeferredAction::Run: return StartQueuedRun(keep_variables);
+    case DeferredAction::Run: return StartQueuedRun(keep_variables, keep_console);
     case DeferredAction::FocusEditor: return FocusCodeEditor();
     case DeferredAction::Autorun: return RunAutorun();
     case DeferredAction::Rescan: return RescanProgram();

@@ -13,6 +13,9 @@ void QueueDeferredAction(DeferredAction action);
 // DeferredAction::Run as RUN and CHAIN ask for it.
 void QueueRun(bool keep_variables = false, std::u16string_view command_line = {});
 
+// DeferredAction::Run for the program that a reset starts, which keeps the console as the reset left it.
+void QueueAutorunProgram();
+
 bool HasDeferredAction();
 void RunDeferredAction();
 

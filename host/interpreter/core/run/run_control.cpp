@@ -14,11 +14,11 @@
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/name_spellings.h"
-#include "host/interpreter/text/device_scan.h"
 #include "host/devices/models/pins.h"
-#include "host/pending/files.h"
+#include "host/interpreter/text/device_scan.h"
 #include "platform/clock.h"
 
 #include <utility>
@@ -121,7 +121,7 @@ void StartHostRun(const std::string& program, const std::string& reason)
     ShowCsubNotice(program);
     const std::string engine = "Engine: Quillon interpreter (" + reason + ")";
     ShowEngineBadge(engine);
-    if (!g_KeepVariables)
+    if (!g_KeepVariables && !g_KeepConsole)
         ClearConsole();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();

@@ -14,6 +14,9 @@ inline bool g_RunStartedByStep = false;
 // Set around RunProgram for CHAIN: the globals, the pins and the console survive.
 inline bool g_KeepVariables = false;
 
+// Set around RunProgram for the program that a reset starts: the banner that the reset printed stays.
+inline bool g_KeepConsole = false;
+
 // What RUN or CHAIN hands to the next run, and what this run was given (KX.CMDLINE$).
 inline std::u16string g_PendingCommandLine;
 inline std::u16string g_RunCommandLine;

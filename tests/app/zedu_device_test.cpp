@@ -1,0 +1,96 @@
+#include "host/interpreter/storage/drive_paths.h"
+#include "tests/app/support/app_test.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using ui::Command;
+
+using ZeduDevice = test::AppTest;
+using test::PutFile;
+
+constexpr ui::Window kWindow{ui::HostWindowId::ZeduDevice};
+constexpr ui::List kSlotList{192};
+constexpr ui::Button kSaveHere{193};
+constexpr ui::Label kDriveHeading{200};
+constexpr ui::List kDriveList{201};
+constexpr ui::Button kDeleteEntry{204};
+constexpr ui::Button kReset{207};
+
+int RowOf(ui::List list, std::string_view name)
+{
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (list.Cell(row, 0) == name)
+            return row;
+    }
+    return -1;
+}
+
+TEST_F(ZeduDevice, ShowsTheSlotsAndTheDriveAndActsThroughTypedCommands)
+{
+    Start();
+    Choose(Command::WindowZeduDevice);
+    ASSERT_TRUE(kWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        SaveScreenshot(kWindow, std::filesystem::path(folder) / "zedu_device.png");
+    EXPECT_EQ(kSlotList.Cell(1, 1), "(empty)");
+
+    SetProgram("PRINT \"two\"\nPRINT 2\n");
+    Type(ui::kCommandBox, "FLASH SAVE 2\n");
+    Settle();
+    EXPECT_EQ(kSlotList.Cell(1, 1), "PRINT \"two\"");
+    EXPECT_EQ(kSlotList.Cell(1, 2), "22");
+    EXPECT_THAT(Console(), HasSubstr("> FLASH SAVE 2"));
+
+    // A used slot is overwritten only when the user agrees.
+    Select(kSlotList, 1);
+    Answer("No");
+    Click(kSaveHere);
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Flash slot 2 already holds a program. Overwrite it?"));
+    EXPECT_THAT(Console(), testing::Not(HasSubstr("FLASH OVERWRITE")));
+}
+
+TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)
+{
+    Start();
+    PutFile(DriveA() / "a\"+\"b.bas", "x");
+    PutFile(DriveA() / "ab.bas", "y");
+    Choose(Command::WindowZeduDevice);
+    EXPECT_THAT(kDriveHeading.Text(), testing::StartsWith("Drive A:/     ("));
+    // A name that no board could hold would end the quoted name early: it is refused.
+    Select(kDriveList, RowOf(kDriveList, "a\"+\"b.bas"));
+    Answer("Yes");
+    Click(kDeleteEntry);
+    EXPECT_TRUE(std::filesystem::exists(DriveA() / "a\"+\"b.bas"));
+    EXPECT_TRUE(std::filesystem::exists(DriveA() / "ab.bas"));
+    EXPECT_THAT(Status(), HasSubstr("can't hold that name"));
+
+    Select(kDriveList, RowOf(kDriveList, "ab.bas"));
+    Answer("Yes");
+    Click(kDeleteEntry);
+    Settle();
+    EXPECT_FALSE(std::filesystem::exists(DriveA() / "ab.bas"));
+    EXPECT_THAT(Console(), HasSubstr("> KILL \"A:/ab.bas\""));
+    EXPECT_LT(RowOf(kDriveList, "ab.bas"), 0);
+}
+
+TEST_F(ZeduDevice, ResetRunsTheAutorunSlot)
+{
+    WriteSettings("[Options]\nAutorun=2\n");
+    Start();
+    SetProgram("PRINT \"from slot 2\"\n");
+    Type(ui::kCommandBox, "FLASH SAVE 2\n");
+    SetProgram("");
+    Choose(Command::WindowZeduDevice);
+    Click(kReset);
+    ASSERT_TRUE(RunUntilConsoleShows("from slot 2"));
+    EXPECT_THAT(Console(), HasSubstr("Corvalis Kestrel V7.00.00  (simulated by Quillon)\n"
+                                     "OPTION AUTORUN 2: running flash slot 2\n"));
+    EXPECT_THAT(Console(), testing::Not(HasSubstr("FLASH SAVE 2")));
+}
+
+} // namespace

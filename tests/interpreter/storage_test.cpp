@@ -1,0 +1,122 @@
+// The host interpreter's storage where the test needs to set up the board or look at the PC's files.
+
+#include "host/devices/models/board_options.h"
+#include "host/interpreter/storage/drive_paths.h"
+#include "host/interpreter/storage/slots.h"
+#include "host/interpreter/text/program_document.h"
+#include "platform/files.h"
+#include "tests/support/host/headless_host.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+TEST(Storage, DriveBNeedsTheCardAndKeepsItsFiles)
+{
+    test::HeadlessHost host;
+    g_BoardOptions.sd_cs = 13;
+    g_BoardOptions.sd_inserted = true;
+    host.Run(R"(OPEN "A:/Day1.CSV" FOR OUTPUT AS #1
+        FOR i = 0 TO 255 : PRINT #1, CHR$(i); : NEXT : CLOSE #1
+        COPY "a:\x\..\DAY1.csv" TO "B:/copy.csv"
+        DRIVE "b" : PRINT CWD$ : FILES
+        RENAME "A:/day1.csv" AS "B:/COPY.CSV")");
+    EXPECT_EQ(host.Output(), "B:/\nB:/\n       256  copy.csv\n0 directories, 1 file\n");
+    EXPECT_EQ(host.status, "Error in line 5: Cannot rename A:/day1.csv");
+    const auto original = platform::ReadFile(host.DriveA() / "Day1.CSV");
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->size(), 256u);
+    EXPECT_EQ(platform::ReadFile(host.DriveB() / "copy.csv"), original);
+
+    g_BoardOptions.sd_inserted = false;
+    host.Run(R"(OPEN "B:/copy.csv" FOR INPUT AS #1)");
+    EXPECT_EQ(host.status, "Error in line 1: SD card not found");
+}
+
+TEST(Storage, RenameMovesBetweenTheDrivesAndChangesCase)
+{
+    test::HeadlessHost host;
+    g_BoardOptions.sd_cs = 13;
+    host.Run(R"(OPEN "a.txt" FOR OUTPUT AS #1 : PRINT #1, "x" : CLOSE #1
+        RENAME "a.txt" AS "A.TXT" : RENAME "A.TXT" AS "B:/b.txt")");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_FALSE(platform::IsFile(host.DriveA() / "a.txt"));
+    EXPECT_EQ(platform::ReadFile(host.DriveB() / "b.txt"), "x\r\n");
+}
+
+TEST(Storage, RamSlotsNeedPsramAndOutliveRuns)
+{
+    test::HeadlessHost host;
+    host.Run("RAM LIST");
+    EXPECT_EQ(host.status, "Error in line 1: PSRAM not enabled");
+    g_BoardOptions.psram_pin = 47;
+    host.Run("PRINT \"kept\" : RAM SAVE 2\nRAM LIST\nRAM LIST 2, ALL");
+    EXPECT_EQ(host.Output(), "kept\n RAM Slot 1 available\n RAM Slot 2 in use: \"PRINT \"kept\" : RAM SAVE 2\"\n"
+                             " RAM Slot 3 available\n RAM Slot 4 available\n RAM Slot 5 available\n"
+                             "PRINT \"kept\" : RAM SAVE 2\nRAM LIST\nRAM LIST 2, ALL\n");
+    for (const auto& [line, status] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"RAM SAVE 2", "Already programmed"},
+             {"RAM RUN 0", "RAM slot empty"},
+             {"RAM LOAD 0", "0 is invalid (valid is 1 to 5)"},
+             {"RAM LOAD 2", "Invalid in a program"},
+             {"RAM LIST 2, X", "Syntax"},
+             {"RAM FILE LOAD 3, \"none\"", "File not found"},
+         }) {
+        host.Run(line);
+        EXPECT_EQ(host.status, std::string("Error in line 1: ") + status) << line;
+    }
+    host.Run("RAM RUN 2");
+    EXPECT_EQ(host.Output(), "kept\n");
+    EXPECT_EQ(host.status, "Error in line 1: Already programmed");
+}
+
+TEST(Storage, AnUntitledProgramTakesTheFileThatItIsSavedTo)
+{
+    test::HeadlessHost host;
+    g_ProgramPath.clear();
+    host.Run("SAVE \"mine\"");
+    EXPECT_EQ(g_ProgramPath, (host.DriveA() / "mine.bas").string());
+    EXPECT_EQ(platform::ReadFile(g_ProgramPath), "SAVE \"mine\"");
+    host.Run("SAVE \"other.bas\"");
+    EXPECT_EQ(g_ProgramPath, (host.DriveA() / "mine.bas").string());
+}
+
+TEST(Storage, AWriteThatFailsIsReported)
+{
+    test::HeadlessHost host;
+    host.Run("MKDIR \"p.bas\" : SAVE \"p\"");
+    EXPECT_EQ(host.status, "Error in line 1: Cannot write p.bas");
+    EXPECT_TRUE(platform::IsFolder(host.DriveA() / "p.bas"));
+    EXPECT_FALSE(WriteTextFile((host.DriveA() / "none/x.txt").string(), "text"));
+}
+
+TEST(Storage, TheFlashFolderHoldsTheSlotsAndTheLibrary)
+{
+    test::HeadlessHost host;
+    host.Run("' slot program\nFLASH SAVE 1");
+    EXPECT_EQ(platform::ReadFile(GetFlashSlotPath(1)), "' slot program\r\nFLASH SAVE 1");
+    ASSERT_TRUE(platform::WriteFileAtomically(GetLibraryPath(), "\xEF\xBB\xBF" "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
+    LoadLibraryFile();
+    EXPECT_EQ(host.Run("PRINT ASC(f$())"), " 233\n");
+}
+
+TEST(Storage, SavedVariablesOfOlderFilesAndNonsenseLines)
+{
+    test::HeadlessHost host;
+    // Seven fields as older stores have them; then lines whose shape, index or fields make no sense.
+    ASSERT_TRUE(platform::WriteFileAtomically(GetSavedVarsPath(),
+                                              "A\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                              "S$\t1\t0\t0\t0\t0\t0\t00410042\r\n"
+                                              "D()\t0\t0\t1\t-5\t0\t0\t\r\n"
+                                              "E()\t0\t0\t1\t2\t0\t0\t\r\n"
+                                              "E(9)\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                              "E(1)\t0\t0\t0\t0\t0\t4000000000000000\t\r\n"
+                                              "no tab here\r\n"
+                                              "B\tnonsense\r\n"));
+    EXPECT_EQ(host.Run("VAR RESTORE : PRINT A; S$; E(1); E(2); B\nPRINT D(0)"), " 1AB 2 0 0\n");
+    EXPECT_EQ(host.status, "Error in line 2: Array D is not declared (use DIM D(n))");
+}
+
+} // namespace
+} // namespace host
