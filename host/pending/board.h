@@ -28,6 +28,7 @@ inline void StmtPwm() { NotBuiltYet(); }
 inline void StmtSync() { NotBuiltYet(); }
 inline void StmtAdc() { NotBuiltYet(); }
 inline void StmtWatchdog() { NotBuiltYet(); }
+inline void ListPinUsage() { NotBuiltYet(); }
 inline void FnPin(InterpValue&) { NotBuiltYet(); }
 inline void FnPort(InterpValue&) { NotBuiltYet(); }
 inline void FnPulsin(InterpValue&) { NotBuiltYet(); }
