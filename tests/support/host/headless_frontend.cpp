@@ -184,6 +184,7 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
+void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}
 bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }
