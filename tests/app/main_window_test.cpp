@@ -1,6 +1,8 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/modules.h"
+#include "host/devices/windows/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
@@ -123,6 +125,12 @@ TEST_F(MainWindow, EachWindowHasItsOwnShortcuts)
     Type(ui::kCodeEditor, "\n");
     Choose(Command::WindowWatch);
     Type(ui::kWatchExpression, "\n");
+    host::g_ModuleShown[host::Module::SerialTerminal] = true;
+    host::BuildMenuBar();
+    Choose(Command::ViewSerialTerminal);
+    const ui::Window terminal{ui::HostWindowId::SerialTerminal};
+    ASSERT_TRUE(terminal.IsShown());
+    Press(terminal, ui::Ctrl('N'));
     EXPECT_THAT(seen, testing::ElementsAre(Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit,
                                            Command::WatchReturn));
 }
