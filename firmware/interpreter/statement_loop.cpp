@@ -65,11 +65,11 @@ void CallSub(Text statement)
     command_handlers[row]();
 }
 
-[[gnu::always_inline]] inline void StartLine(Text line)
+[[gnu::always_inline]] inline void StartLine(Text line, Text statement)
 {
     NoteLine(line);
     if (qln_dbg_on && InProgramMemory(line)) [[unlikely]]
-        qln_line_hook(line);
+        qln_line_hook(line, statement);
     if (TraceOn) [[unlikely]]
         TraceLine(line);
 }
@@ -109,12 +109,13 @@ void ExecuteProgram(Text p)
     for (;;) {
         if (*p == 0)
             ++p;
-        if (*p == kLineStart)
-            StartLine(p);
-        else if (AtProgramEnd(p))
+        const bool starts_line = *p == kLineStart;
+        if (!starts_line && AtProgramEnd(p))
             break;
 
         const Text statement = SkipLineHeader(p);
+        if (starts_line)
+            StartLine(p, statement);
         p = StatementEnd(statement);
         if (AtStatementEnd(statement))
             continue;

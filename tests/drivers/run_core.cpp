@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]...\n"
+    "                [--setup LINE]... [--debugger]\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
@@ -21,6 +21,7 @@ struct Request {
     std::string drive_a;
     std::string drive_b;
     std::vector<std::string> setup;
+    bool debugger = false; // the debugger watches the run, as it does in the desktop program, with nothing set
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
     std::vector<std::string> operands;
@@ -40,6 +41,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.drive_b = words.at(++i);
         else if (words[i] == "--setup")
             request.setup.push_back(words.at(++i));
+        else if (words[i] == "--debugger")
+            request.debugger = true;
         else if (words[i] == "--input")
             request.takes_input = true;
         else if (words[i] == "--type")
@@ -76,6 +79,11 @@ int Perform(const Request& request)
         QLN(qln_set_drive)(1, request.drive_b.c_str());
     for (const std::string& line : request.setup)
         core.Configure({line});
+    if (request.debugger) {
+        QLN(qln_dbg_reset)();
+        QLN(qln_dbg_break_clear)();
+        QLN(qln_dbg_watch_restart)();
+    }
 
     switch (request.action) {
     case Request::Action::ServeTerminal: ServeTerminal(core); return 0;

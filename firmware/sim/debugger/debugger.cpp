@@ -45,7 +45,7 @@ constinit std::atomic<int> s_dbg_depth = kNoPause; // the next line that runs at
 constinit std::atomic<int> s_dbg_paused_line = 0;  // the firmware stays parked until the host clears it
 constinit std::atomic<int> s_lines_to_follow = 0;
 
-bool MayStop()
+[[gnu::always_inline]] inline bool MayStop()
 {
     return s_dbg_depth.load(std::memory_order_relaxed) != kNoPause ||
            s_dbg_bp_count.load(std::memory_order_relaxed) != 0 || HasWatches();
@@ -105,9 +105,9 @@ const TickStep kFollowAgain{TickStage::Alarms, [](uint64_t) { s_lines_to_follow 
 
 } // namespace
 
-void qln_line_hook(Text line)
+void qln_line_hook(Text line, Text statement)
 {
-    if (AtStatementEnd(SkipLineHeader(line)))
+    if (AtStatementEnd(statement))
         return;
     const int lines_to_follow = s_lines_to_follow.load(std::memory_order_relaxed);
     if (lines_to_follow == 0 && !MayStop()) [[likely]]

@@ -14,8 +14,9 @@ namespace fw {
 // Set by the host's first debugger call after a boot.
 extern std::atomic<bool> qln_dbg_on;
 
-// While that is set, before each line of the program in program memory. It returns when the line may run.
-void qln_line_hook(Text line);
+// While that is set, before each line of the program in program memory, with the line's first statement (past its
+// header, number, label and spaces). It returns when the line may run.
+void qln_line_hook(Text line, Text statement);
 
 // The firmware is parked or waits at its prompt, so the host's thread may read its variables.
 bool IsFirmwareAtRest();
