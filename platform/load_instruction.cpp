@@ -4,6 +4,8 @@ namespace platform {
 namespace {
 
 constexpr uint8_t kOperandSizePrefix = 0x66;
+// gcc uses it for a pointer made from a 32-bit integer. It changes only how the address is formed, not the operand.
+constexpr uint8_t kAddressSizePrefix = 0x67;
 constexpr uint8_t kRexWide = 0x08;
 constexpr uint8_t kRexHighRegister = 0x04;
 constexpr uint8_t kMoveByte = 0x8A;
@@ -11,9 +13,11 @@ constexpr uint8_t kMove = 0x8B;
 constexpr uint8_t kMoveSignedDoubleword = 0x63;
 constexpr uint8_t kTwoByteOpcode = 0x0F;
 
-bool IsSegmentPrefix(uint8_t byte)
+bool IsIgnoredPrefix(uint8_t byte)
 {
-    return byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0x64 || byte == 0x65;
+    const bool is_segment =
+        byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0x64 || byte == 0x65;
+    return is_segment || byte == kAddressSizePrefix;
 }
 
 bool IsExtendingMove(uint8_t second_opcode_byte)
@@ -38,7 +42,7 @@ std::optional<LoadInstruction> DecodeLoad(const uint8_t* code)
 {
     const uint8_t* next = code;
     bool is_16_bit = false;
-    for (; IsSegmentPrefix(*next) || *next == kOperandSizePrefix; ++next)
+    for (; IsIgnoredPrefix(*next) || *next == kOperandSizePrefix; ++next)
         is_16_bit |= *next == kOperandSizePrefix;
     const uint8_t rex = (*next & 0xF0) == 0x40 ? *next++ : 0;
 

@@ -17,6 +17,7 @@ struct Interruption {
 };
 
 struct PreemptedThread {
+    const char* name; // as debuggers and process listings show it: at most 15 characters
     void (*body)();
     // Runs on the thread itself, on `handler_stack`. It can be interrupted in turn, and may leave by a long jump.
     // System calls that it interrupts are restarted, except for sleeps and polls.

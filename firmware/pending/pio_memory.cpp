@@ -2,9 +2,7 @@
 
 NOT_BUILT_YET(cmd_pio);
 NOT_BUILT_YET(cmd_adc);
-NOT_BUILT_YET(cmd_cfunction);
 NOT_BUILT_YET(cmd_memory);
-NOT_BUILT_YET(cmd_poke);
 NOT_BUILT_YET(cmd_wraptarget);
 NOT_BUILT_YET(cmd_wrap);
 NOT_BUILT_YET(cmd_PIOline);
@@ -29,4 +27,3 @@ NOT_BUILT_YET(cmd_irqnext);
 NOT_BUILT_YET(cmd_irq);
 NOT_BUILT_YET(cmd_set);
 NOT_BUILT_YET(fun_pio);
-NOT_BUILT_YET(fun_peek);

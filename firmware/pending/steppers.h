@@ -26,3 +26,12 @@ inline void stepper_abort_to_safe_state_on_error() {}
 inline void StepperReclaimRetired() {}
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)
+
+// clang-format off
+namespace fw { // for PEEK(STEPPER ...), firmware/system: until STEPPER exists, no stepper is ever set up
+inline int stepper_query_active() { return -1; } // 1 moving or dwelling, 0 idle, -1 not initialised
+inline int stepper_query_status_bitmap() { return 0; } // limit switches and emergency stop
+inline int stepper_query_buffer_free() { return 0; } // G-code blocks
+inline bool stepper_query_position_mm(char /*axis X, Y, Z or A*/, float* /*mm*/) { return false; }
+} // namespace fw (for firmware/system)
+// clang-format on (system)

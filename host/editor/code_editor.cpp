@@ -12,7 +12,7 @@
 #include "host/editor/styling.h"
 #include "host/editor/text/lexer.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/watches.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 

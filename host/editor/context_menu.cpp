@@ -9,7 +9,7 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
 #include "host/interpreter/text/source_line.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/breakpoints.h"
 #include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"

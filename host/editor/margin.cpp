@@ -2,7 +2,7 @@
 
 #include "host/editor/editor_text.h"
 #include "host/editor/styling.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/breakpoints.h"
 
 namespace host {
 namespace {

@@ -69,6 +69,11 @@ void ForgetEditorProgram();
 // False when the user has chosen to keep the present one.
 bool LoadProgramText(std::string_view text, const std::string& path);
 
+// LOAD, RUN of a file, CHAIN: ends the run and puts the program into the editor, raising an error when the user
+// keeps the old one (and the result is false). It runs at the end of the main loop's turn when `run_after` is set,
+// with the console and the devices as they are when `keep_state` is set, and given the command line.
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+                    std::u16string_view command_line = {});
 // Shows or hides the console window, which keeps its place.
 void ShowConsoleWindow(bool shown);
 

@@ -5,6 +5,7 @@
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/hardware/watchdog.h"
 #include "host/pending/shell.h"
 #include "host/shell/console/terminal.h"
 #include "host/toolkit/feature.h"
@@ -36,6 +37,7 @@ bool IsRunGoing()
 void ServeRunAndConsole()
 {
     ui::RunTurnServices();
+    CheckWatchdog();
     if (IsRunGoing() && !g_CoreRunActive)
         RunInterpreterSlice();
     if (!g_CoreRunActive)
@@ -61,7 +63,7 @@ int ChooseEventWait()
     if (HasDeferredAction())
         return 0;
     if (!IsRunGoing())
-        return IsMonitorOpen() || g_CoreRunning ? kWatchingWaitMs : ui::kWaitForever;
+        return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
     if (g_CoreRunActive || g_RunState == RunState::WaitingForInput)
         return kRunningWaitMs;
     if (g_RunState == RunState::Sleeping)

@@ -4,7 +4,7 @@
 #include "host/bridge/frontend.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/display/display.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/variables_pane.h"
 #include "host/shell/commands/toolbar.h"
 #include "host/shell/host_main.h"
 #include "host/shell/panes/headers.h"

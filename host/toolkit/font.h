@@ -38,6 +38,9 @@ inline Font FixedFont(int points = 10, int style = 0)
 // The installed family that draws this name.
 std::string ResolveFontName(std::string_view name);
 
+// For the captions beside toolbar icons.
+Font ToolbarCaptionFont();
+
 // The size of one line of text.
 Size MeasureText(const Font& font, std::string_view text);
 

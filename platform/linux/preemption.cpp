@@ -111,6 +111,8 @@ bool CreateThread()
     const bool created = pthread_attr_setstack(&attributes, setup.stack.data(), setup.stack.size()) == 0 &&
                          pthread_create(&thread_handle, &attributes, RunThread, nullptr) == 0;
     pthread_attr_destroy(&attributes);
+    if (created)
+        pthread_setname_np(thread_handle, setup.name);
     return created;
 }
 

@@ -203,3 +203,101 @@ TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)
 }
 
 } // namespace
+
+namespace {
+
+using MainWindowLayout = test::AppTest;
+
+TEST_F(MainWindowLayout, IsSavedOnQuit)
+{
+    Start();
+    Click(host::kBoardHeader, {60, 10});
+    Choose(Command::DockZedu);
+    Click(host::kVariablesHeader, {10, 10});
+    const ui::Rect bar = ui::Canvas{549}.Bounds();
+    Drag(ui::Canvas{549}, {2, bar.height / 2}, {-98, bar.height / 2});
+    Choose(Command::ViewConsole);
+    ui::kConsoleWindow.Move({40, 50});
+    Settle();
+
+    const std::string settings = Quit();
+    EXPECT_THAT(settings, HasSubstr("ZeduDocked = 0\r\n"));
+    EXPECT_THAT(settings, HasSubstr("ShowVars = 0\r\n"));
+    EXPECT_THAT(settings, testing::ContainsRegex("RightPaneWidth = 5[78][0-9]\r\n"));
+    EXPECT_THAT(settings, HasSubstr("[Console]\r\nVisible = 1\r\n"));
+    EXPECT_THAT(settings, testing::ContainsRegex("\\[Console\\][^[]*X = 40\r\nY = 50\r\n"));
+}
+
+TEST_F(MainWindowLayout, ADamagedSettingsFileGivesTheDefaults)
+{
+    static constexpr char kDamaged[] = "\xFF\xFE\0[Main\r\nWidth = banana\nHeight=-5\n[[[]\nX=99999999999999999999\n"
+                                       "[Main]\nCodeSplit=\x80\x80\nRightPaneWidth=-7\n[Console]\nWidth\nHeight==\n";
+    WriteSettings(std::string_view(kDamaged, sizeof kDamaged - 1));
+    Start();
+    EXPECT_EQ(kMainWindow.Bounds().width, 1000);
+    EXPECT_EQ(kMainWindow.Bounds().height, 660);
+    EXPECT_EQ(host::kBoardPanel.Bounds().width, 480);
+    EXPECT_THAT(robot::FindClippedGadgets(kMainWindow), IsEmpty());
+}
+
+TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
+{
+    WriteSettings("[Main]\nX=9000\nY=9000\nZeduDocked=0\nShowVars=0\nRightPaneWidth=580\n"
+                  "[Console]\nVisible=1\nX=40\nY=50\n");
+    Start();
+    const ui::Rect main = kMainWindow.Bounds();
+    EXPECT_TRUE(ui::Monitors().front().Contains(main.Centre())) << main.x << "," << main.y;
+    EXPECT_EQ(host::kBoardPanel.OwnerWindow(), host::kZeduWindow.id);
+    EXPECT_FALSE(g_Panes.variables.open);
+    EXPECT_EQ(host::kRightPaneHeader.Bounds().width, 580);
+    EXPECT_TRUE(ui::kConsoleWindow.IsShown());
+    EXPECT_EQ(ui::kConsoleWindow.Bounds().x, 40);
+    EXPECT_EQ(ui::kConsoleWindow.Bounds().y, 50);
+
+    Choose(Command::ResetWindowLayout);
+    EXPECT_EQ(host::kBoardPanel.OwnerWindow(), kMainWindow.id);
+    EXPECT_TRUE(g_Panes.variables.open);
+    EXPECT_EQ(host::kBoardPanel.Bounds().width, 480);
+}
+
+} // namespace
+
+namespace {
+
+using HardwareMenu = test::AppTest;
+
+TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
+{
+    Start();
+    std::vector<std::string> boards;
+    for (int i = 0; const auto item = robot::FindMenuItem(Command(int(Command::FirstBoard) + i)); ++i)
+        boards.push_back(item->text);
+    ASSERT_EQ(boards.size(), 17u);
+    EXPECT_EQ(boards.front(), "CorvalisRP2040");
+    EXPECT_EQ(boards.back(), "CorvalisHDMIUSB");
+
+    Choose(Command(int(Command::FirstBoard) + 2));
+    EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
+    EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);
+    EXPECT_THAT(Quit(), HasSubstr("Hardware = CorvalisRP2350B (Tidewell)\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartUp, WithoutADisplaySaysWhyAndFails)
+{
+    if (!test::IsHostBuilt())
+        GTEST_SKIP() << "The desktop program is not built";
+    test::TemporaryFolder settings;
+    setenv("XDG_CONFIG_HOME", settings.Path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    test::Process quillon({(test::BuiltProgramFolder() / "quillon").string()});
+    EXPECT_EQ(quillon.Wait(), 1);
+    EXPECT_THAT(quillon.Errors(), HasSubstr("Quillon cannot open its main window: could not connect to display"));
+}
+
+} // namespace

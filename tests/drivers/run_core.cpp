@@ -11,13 +11,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--setup LINE]...\n"
+    "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
+    "                [--setup LINE]...\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
     std::string edition = "rp2350";
     test::CoreOptions options;
     std::string drive_a;
+    std::string drive_b;
     std::vector<std::string> setup;
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
@@ -34,6 +36,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.options.large_package = true;
         else if (words[i] == "--drive-a")
             request.drive_a = words.at(++i);
+        else if (words[i] == "--drive-b")
+            request.drive_b = words.at(++i);
         else if (words[i] == "--setup")
             request.setup.push_back(words.at(++i));
         else if (words[i] == "--input")
@@ -68,6 +72,8 @@ int Perform(const Request& request)
     test::CoreDriver core(request.edition, request.options);
     if (!request.drive_a.empty())
         QLN(qln_set_drive)(0, request.drive_a.c_str());
+    if (!request.drive_b.empty())
+        QLN(qln_set_drive)(1, request.drive_b.c_str());
     for (const std::string& line : request.setup)
         core.Configure({line});
 

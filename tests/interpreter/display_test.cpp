@@ -2,6 +2,7 @@
 
 #include "host/devices/models/display/colour_modes.h"
 #include "host/devices/models/display/display.h"
+#include "host/devices/models/display/display_view.h"
 #include "host/devices/models/display/panel_images.h"
 #include "host/interpreter/graphics/raster.h"
 #include "host/interpreter/graphics/text.h"
@@ -64,6 +65,51 @@ TEST(Display, ChipSelectListsAreChecked)
     for (const char* list : {"GP20", "GP30, GP31", "020, 21", "1,2,3,4,5,6,7,8,9", "20,"})
         EXPECT_NE(SetPanelCsPins(list), "") << list;
     EXPECT_EQ(g_PanelImages.panels.size(), 2u);
+}
+
+TEST(Display, TheWindowShowsPanelsSideBySideAndDimsOnePanel)
+{
+    SetupDisplayPanel("VIRTUAL_C", "");
+    ASSERT_EQ(SetPanelCsPins("GP2, GP3, GP4T, GP5"), "");
+    g_DisplayState.Zoom = 2;
+    const Picture strip = BuildPanelStrip();
+    EXPECT_EQ(g_DisplayState.Zoom, 1); // 4 x (640 + 8) would be too wide
+    EXPECT_EQ(strip.Width(), 4 * 328 - 8);
+    EXPECT_EQ(strip.Height(), 240 + 18);
+    EXPECT_EQ(strip.At(330, 20), kBlackPixel);   // the second panel
+    EXPECT_NE(strip.At(324, 100), kBlackPixel); // the gap between two panels
+    EXPECT_TRUE(std::ranges::any_of(strip.Copy({328, 0, 320, 18}).Pixels(), [](Pixel p) { return p == 0xC8C8C8; }));
+
+    int x = 2 * 328 + 10, y = 18 + 5;
+    EXPECT_TRUE(MapDisplayPointToTouchPanel(x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 5);
+    x = 10, y = 23;
+    EXPECT_FALSE(MapDisplayPointToTouchPanel(x, y));
+
+    ASSERT_EQ(SetPanelCsPins(""), "");
+    PictureOf(Surface::Display).Fill({0, 0, 1, 1}, 0x808080);
+    for (const auto& [backlight, shown] : {std::pair{100, 0x808080u}, {50, 0x404040u}, {0, 0u}}) {
+        g_DisplayState.Backlight = backlight;
+        EXPECT_EQ(BuildPanelView().At(0, 0), shown) << backlight;
+    }
+    g_DisplayState.Backlight = kFullBacklight;
+}
+
+TEST(Display, OnlyThePanelWhoseChipSelectIsLowIsDrawn)
+{
+    test::HeadlessHost host;
+    SetupDisplayPanel("ST7789", "");
+    ASSERT_EQ(SetPanelCsPins("GP20, GP21T"), "");
+    host.Run("SETPIN GP20, DOUT : SETPIN GP21, DOUT : PIN(GP20) = 1 : PIN(GP21) = 0 : CLS RGB(RED)\n"
+             "PIN(GP21) = 1 : PIN(GP20) = 0 : CLS RGB(BLUE)\n"
+             "PIN(GP20) = 1 : PIN(GP21) = 0 : PIXEL 0, 0, RGB(GREEN)");
+    CopyDisplayToActivePanels();
+    const std::vector<PanelImages::Panel>& panels = g_PanelImages.panels;
+    EXPECT_EQ(panels[0].image.At(5, 5), 0x0000FFu);
+    EXPECT_EQ(panels[1].image.At(5, 5), 0xFF0000u);
+    EXPECT_EQ(panels[1].image.At(0, 0), 0x00FF00u);
+    EXPECT_EQ(panels[0].image.At(0, 0), 0x0000FFu);
 }
 
 TEST(Raster, FarLinesDrawTheSamePixelsAsNearOnes)

@@ -15,9 +15,12 @@
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/flash.h"
 #include "firmware/sim/sdk/gpio.h"
+#include "firmware/sim/sdk/i2c.h"
+#include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
+#include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
 
 namespace fw {
@@ -278,6 +281,64 @@ void IdentifyParts()
     }
 }
 
+// ---- Buses ----
+
+// The host answers as an LM75 whose temperature register reads 0x19 0x80.
+void ReadTemperature()
+{
+    const uint8_t pointer = 0;
+    uint8_t reading[2] = {};
+    Show(i2c_write_blocking_until(1, 0x48, &pointer, 1, true, 0));
+    const int result = i2c_read_blocking_until(1, 0x48, reading, 2, false, 0);
+    Show(result, reading[0], reading[1]);
+}
+
+void ReadWithNobodyAnswering()
+{
+    uint8_t reading[2];
+    const uint64_t start = time_us_64();
+    const int result = i2c_read_blocking_until(0, 0x48, reading, 2, false, 0);
+    Show(result, (time_us_64() - start) / 100'000);
+}
+
+void WriteTooMuch()
+{
+    static uint8_t bytes[1025];
+    Show(i2c_write_blocking_until(0, 0x48, bytes, sizeof bytes, false, 0));
+}
+
+// The host's Wii window would set the kind; a classic controller identifies itself so.
+void ReadWii()
+{
+    s_wii_kind = kWiiClassic;
+    const uint8_t pointer = 0xFA;
+    uint8_t answer[6];
+    i2c_write_blocking_until(0, 0x52, &pointer, 1, false, 0);
+    i2c_read_blocking_until(0, 0x52, answer, sizeof answer, false, 0);
+    for (const uint8_t byte : answer)
+        Show(byte);
+}
+
+void ReadIdleSpi()
+{
+    uint8_t bytes[2] = {};
+    spi_read_blocking(0, 0, bytes, sizeof bytes);
+    Show(bytes[0], bytes[1]);
+}
+
+// The limits of the clock, the board's name as a short buffer takes it, and two random numbers that must differ.
+void AskTheChip()
+{
+    uint32_t vco = 0;
+    const bool too_slow = check_sys_clock_khz(47'999, nullptr, nullptr, nullptr);
+    const bool fastest = check_sys_clock_khz(420'000, &vco, nullptr, nullptr);
+    Show(too_slow, fastest, vco / 1000);
+    char id[8];
+    zedu_get_unique_board_id_string(id, sizeof id);
+    Print(id);
+    Show(0, get_rand_32() != get_rand_32());
+}
+
 struct Scenario {
     std::string_view name;
     void (*run)();
@@ -288,6 +349,7 @@ constexpr Scenario kScenarios[] = {
     {"state", ShowState},
     {"watchdog", [] { watchdog_enable(1, false); }},
     {"panic", [] { panic("oh no"); }},
+    {"unreached", [] { docrc8(0); }},
     {"spin", SpinWithoutChecks},
     {"sleep", SleepForAnHour},
     {"read rom", ReadBootRom},
@@ -308,6 +370,12 @@ constexpr Scenario kScenarios[] = {
     {"program flash", ProgramFlash},
     {"show flash", ShowFlash},
     {"identify", IdentifyParts},
+    {"lm75", ReadTemperature},
+    {"i2c unanswered", ReadWithNobodyAnswering},
+    {"i2c too long", WriteTooMuch},
+    {"wii", ReadWii},
+    {"idle spi", ReadIdleSpi},
+    {"ask", AskTheChip},
 };
 
 std::string_view ReadLine(char (&line)[64])

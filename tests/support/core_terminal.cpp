@@ -35,18 +35,35 @@ void CoreTerminal::Relay(std::stop_token stop)
 {
     std::string to_core;
     std::string to_peer;
+    size_t sent_to_core = 0;
+    size_t sent_to_peer = 0;
+    const auto damage = [](std::string& pending, size_t sent, size_t offset) {
+        if (offset >= sent && offset < sent + pending.size())
+            pending[offset - sent] ^= 0xFF;
+    };
     while (!stop.stop_requested()) {
         pollfd line{.fd = master_, .events = POLLIN};
         poll(&line, 1, 1);
 
         char block[4096];
-        if (const ssize_t count = read(master_, block, sizeof block); count > 0)
+        if (const ssize_t count = read(master_, block, sizeof block); count > 0) {
+            const size_t before = to_core.size();
             to_core.append(block, count);
-        to_core.erase(0, QLN(qln_console_write)(to_core.data(), to_core.size()));
+            std::string arrived = to_core.substr(before);
+            damage(arrived, sent_to_core + before, damage_to_core_);
+            to_core.replace(before, std::string::npos, arrived);
+        }
+        const size_t taken = QLN(qln_console_write)(to_core.data(), to_core.size());
+        to_core.erase(0, taken);
+        sent_to_core += taken;
 
-        to_peer += core_.Read();
-        if (const ssize_t count = write(master_, to_peer.data(), to_peer.size()); count > 0)
+        std::string arrived = core_.Read();
+        damage(arrived, sent_to_peer + to_peer.size(), damage_to_peer_);
+        to_peer += arrived;
+        if (const ssize_t count = write(master_, to_peer.data(), to_peer.size()); count > 0) {
             to_peer.erase(0, count);
+            sent_to_peer += count;
+        }
     }
 }
 

@@ -15,6 +15,11 @@ public:
 
     const std::filesystem::path& Device() const { return device_; }
 
+    // Flips the bits of the byte that lies this far into the stream towards the core, or towards the peer, as a bad
+    // line would. Call before the peer starts.
+    void DamageToCore(size_t offset) { damage_to_core_ = offset; }
+    void DamageToPeer(size_t offset) { damage_to_peer_ = offset; }
+
 private:
     void Relay(std::stop_token stop);
 
@@ -22,6 +27,8 @@ private:
     int master_;
     int slave_; // held open, so that the line stays up between two peers
     std::filesystem::path device_;
+    size_t damage_to_core_ = SIZE_MAX;
+    size_t damage_to_peer_ = SIZE_MAX;
     std::jthread relay_;
 };
 

@@ -19,6 +19,7 @@ TEST(LoadInstruction, DecodesPlainLoadsAndNothingElse)
         {"movsx r9, word [rbp+8]", {0x4C, 0x0F, 0xBF, 0x4D, 0x08}, {{5, 9, 0}}},
         {"movsxd rdx, [rax]", {0x48, 0x63, 0x10}, {{3, 2, 0}}},
         {"mov cx, [rsp]", {0x66, 0x8B, 0x0C, 0x24}, {{4, 1, kAbove16}}},
+        {"movzx eax, word [edx]", {0x67, 0x0F, 0xB7, 0x02}, {{4, 0, 0}}},
         {"mov eax, fs:[0]", {0x64, 0x8B, 0x04, 0x25, 0, 0, 0, 0}, {{8, 0, 0}}},
         {"mov rbx, [rip+0]", {0x48, 0x8B, 0x1D, 0, 0, 0, 0}, {{7, 3, 0}}},
         {"mov esi, [rax+rcx+256]", {0x8B, 0xB4, 0x08, 0, 1, 0, 0}, {{7, 6, 0}}},

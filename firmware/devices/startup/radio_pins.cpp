@@ -107,6 +107,24 @@ void CYW43Failed()
     cyw43_failed = true;
 }
 
+void CYW43PinsReport()
+{
+    if (!cyw43_pins_refused)
+        return;
+    const std::array pins = {Option.CYW43_ON, Option.CYW43_D, Option.CYW43_CS, Option.CYW43_CLK};
+    KXPrintString("OPTION CYW43 PINS not used (");
+    for (size_t i = 0; i < pins.size(); ++i) {
+        char name[16];
+        if (IsInvalidPin(pins[i]))
+            std::snprintf(name, sizeof name, "pin %d", pins[i]);
+        else
+            std::snprintf(name, sizeof name, "GP%d", GpioOf(pins[i]));
+        KXPrintString(i ? ", " : "");
+        KXPrintString(name);
+    }
+    KXPrintString("): the radio is on GP23, GP24, GP25, GP29\r\n");
+}
+
 void CYW43Report()
 {
     if (!cyw43_failed)

@@ -27,5 +27,7 @@ bool CYW43Responds();
 void CYW43Failed();
 // Prints a line when the radio is marked as failed.
 void CYW43Report();
+// Prints a line when the option's pins were refused at start-up.
+void CYW43PinsReport();
 
 } // namespace fw

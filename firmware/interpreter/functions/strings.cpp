@@ -255,11 +255,15 @@ void fun_trim()
 // TAB(column)
 void fun_tab()
 {
+    constexpr std::string_view kNewLine = "\r\n";
     const int column = getint(ep, 1, kMaxStringLength);
     const bool passed = KXCharPos > column;
-    uint8_t spaces[kStringSize];
-    uint8_t* const result = TempString(passed ? "\r\n" : "");
-    Mstrcat(result, StrFill(spaces, ' ', column - (passed ? 1 : KXCharPos)));
+    const int spaces = passed ? column - 1 : column - KXCharPos;
+    if (passed && kNewLine.size() + spaces > kMaxStringLength)
+        error("String too long");
+    uint8_t* const result = TempString(passed ? kNewLine : "");
+    uint8_t filler[kStringSize];
+    Mstrcat(result, StrFill(filler, ' ', spaces));
     ReturnTempString(result);
 }
 

@@ -19,6 +19,7 @@ namespace fw {
 namespace {
 
 constexpr const char* kDefaultFlashPath = "quillon_flash.bin";
+constexpr const char* kFirmwareThreadName = "quillon-core";
 
 QLN_KEPT bool initialised = false;
 QLN_KEPT bool started = false;
@@ -100,7 +101,8 @@ int qln_start()
     if (started)
         return 1;
     SetStopRequested(false);
-    started = initialised && platform::StartPreemptedThread({.body = boot_loop,
+    started = initialised && platform::StartPreemptedThread({.name = kFirmwareThreadName,
+                                                             .body = boot_loop,
                                                              .handler = OnTickInterruption,
                                                              .period_us = kTickPeriodUs,
                                                              .stack = FirmwareStack(),

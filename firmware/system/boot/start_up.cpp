@@ -303,6 +303,7 @@ constexpr Step kStartUpSteps[] = {
     updatebootcount,
     StartMouse,
     OnlyIf(kEdition.has_psram, ReportPsram),
+    OnlyIf(kHasRadioPins, CYW43PinsReport),
     StartI2sAudio,
     OnlyIf(kEdition.has_network, StartRadio),
     DiscardCorruptLibrary,

@@ -3,6 +3,7 @@
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/sim/chip/registers.h"
+#include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/gpio.h"
 
 #include <algorithm>
@@ -31,6 +32,14 @@ void Watch(int pin, bool on)
 bool Fires(PinEdge edge, int from, int to)
 {
     return edge == PinEdge::Rising ? to > from : edge == PinEdge::Falling ? to < from : to != from;
+}
+
+// The edges latched on the pin, which are then forgotten.
+uint32_t TakeEdges(unsigned gpio)
+{
+    const uint32_t edges = gpio_get_latched_edges(gpio);
+    gpio_acknowledge_irq(gpio, edges);
+    return edges;
 }
 
 } // namespace
@@ -66,10 +75,18 @@ InterruptRoutine PinInterruptDue()
     for (PinInterrupt& entry : inttbl) {
         if (entry.pin == 0)
             continue;
-        // Cleared before the level is read, so that an edge in between is looked at again.
-        gpio_acknowledge_irq(GpioOf(entry.pin), GPIO_IRQ_EDGE_BOTH);
+        const unsigned gpio = GpioOf(entry.pin);
+        // With the tick held off, the edges taken are exactly those up to the level read: the read itself may latch
+        // one, and a later edge stays latched for the next look.
+        host_irq_disable();
+        uint32_t edges = TakeEdges(gpio);
         const int level = ExtInp(entry.pin);
-        const bool fires = Fires(entry.edge, entry.last_level, level);
+        edges |= TakeEdges(gpio);
+        host_irq_enable();
+        // A pin that went away and came back since the last look had an edge each way, though its level is the same:
+        // a click on the board can be that quick, and the program may even have read the level in between.
+        const bool missed_pulse = level == entry.last_level && edges == GPIO_IRQ_EDGE_BOTH;
+        const bool fires = missed_pulse || Fires(entry.edge, entry.last_level, level);
         entry.last_level = level;
         if (fires)
             return entry.routine;

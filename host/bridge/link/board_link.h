@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -23,10 +24,23 @@ public:
 
     // What has arrived, which may be nothing. Never waits.
     virtual std::string Read(size_t limit) = 0;
+
+    // False once a real board's line has gone: its cable pulled, or its port taken away.
+    virtual bool Alive() const { return true; }
 };
 
 // Null when the core does not start; g_CoreError tells why.
 std::unique_ptr<BoardLink> OpenCoreLink();
+
+// The core for its pseudo-port's name, else the serial port of that path. Null when it cannot be opened; `why` then
+// holds the reason.
+std::unique_ptr<BoardLink> OpenBoardLink(std::string_view name, std::string& why);
+
+// What a board's serial line carries for text: a byte for each character, "?" for one that no byte stands for.
+std::string TextToLinkBytes(std::string_view utf8);
+
+// The serial ports that a board may be on, in the order to offer them.
+std::vector<std::string> ListComPorts();
 
 // A board prints bytes, and each stands for the character with its code. Zero bytes are dropped.
 std::string LinkBytesToText(std::string_view bytes);

@@ -11,13 +11,20 @@ namespace host {
 bool GetModuleFlag(Module module);
 void ShowModuleWindow(Module module, bool shown);
 
+// After a program was opened, or the board changed: shows the console, and the windows of the devices that the
+// program uses when Open Used Modules On Load is ticked. DetectUsedModules must have run.
+void OpenModulesForProgram();
+
 // The Activity log of the Zedu Device window, and the IR Remote's log. Both add the time.
 void AddSimulationLogLine(std::string_view text);
 void AddDeviceLogLine(std::string_view text);
 
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
-// The Serial Terminal's log; the port is 1 or 2.
+// Reads the mouse over the Display window as the touch screen, at most every 15 ms.
+void PollDisplayTouch();
+
+// The Serial Terminal's log; the port is 1 or 2, or 0 for a note about neither.
 void AppendSerialLog(int port, SerialDirection direction, std::string_view text);
 
 } // namespace host

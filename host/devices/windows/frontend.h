@@ -13,4 +13,7 @@ void RefreshMenuChecks();
 
 void ShowConsoleWindow(bool shown);
 
+// In BOOTSEL mode: takes a UF2 file as the simulated board's new firmware, as if copied to its boot drive.
+void UpdateFirmwareFromUf2();
+
 } // namespace host

@@ -230,7 +230,7 @@ void Firmware()
     if (!g_BootselMode)
         RunConsoleCommand("UPDATE FIRMWARE");
     else
-        SetStatusText("A .uf2 file goes to a real board; the simulated Zedu leaves BOOTSEL mode by Reset");
+        UpdateFirmwareFromUf2();
 }
 
 void Create()

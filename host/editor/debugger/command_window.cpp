@@ -36,7 +36,7 @@ constexpr int kColumnCount = kColumnTitles.size();
 
 std::array<int, kColumnCount> g_column_shares = {200, 200, 200, 200, 200};
 int g_visible_rows = kFewestRows;
-int g_hit_row = -1;
+int g_BreakOnHitRow = -1;
 int g_dragged_divider = 0; // the column right of it; 0 for none
 
 int BreakOnColumnX(int column)
@@ -143,7 +143,7 @@ std::vector<Item> CreateRow(int row)
 {
     return {
         (kBreakOnLight + row)
-            .Create([row](Painter& painter) { DrawBreakOnLight(painter, row == g_hit_row); })
+            .Create([row](Painter& painter) { DrawBreakOnLight(painter, row == g_BreakOnHitRow); })
             .Tip("Lights up when this row stopped the program"),
         (kBreakOnEnabled + row).Create({}, true).Tip("Use this row's Break On (untick to keep it but not stop)"),
         (kBreakOnClear + row).Create("×").Tip("Clear this row: no variable, no Break On, no target"),
@@ -223,14 +223,14 @@ void FitBreakOnGrid()
 
 void SetHitBreakOnRow(int hit_row)
 {
-    g_hit_row = hit_row;
+    g_BreakOnHitRow = hit_row;
     for (int row = 0; row < kBreakOnRowCount; ++row)
         (kBreakOnLight + row).Redraw();
 }
 
 int HitBreakOnRow()
 {
-    return g_hit_row;
+    return g_BreakOnHitRow;
 }
 
 } // namespace host

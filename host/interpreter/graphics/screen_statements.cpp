@@ -4,6 +4,7 @@
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/display/colour_modes.h"
 #include "host/devices/models/display/pointer.h"
+#include "host/devices/models/frontend.h"
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/statements.h"
@@ -82,6 +83,9 @@ void ResetGraphicsState()
     g_PointerState.last = {};
 }
 const RunReset kReset{ResetGraphicsState};
+
+// The pen of TOUCH( ) and the GUI interrupts moves between statements too.
+const BackgroundService kTouchService{ServiceOrder::Touch, [](int64_t) { PollDisplayTouch(); }};
 
 } // namespace
 

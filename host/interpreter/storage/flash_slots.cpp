@@ -97,12 +97,9 @@ void EraseFile(int slot)
 void Erase()
 {
     if (AcceptKeyword("ALL")) {
-        if (!ExpectStatementEnd())
-            return;
-        for (int slot = 1; slot <= kFlashSlots; ++slot)
-            EraseFile(slot);
-        AddSimulationLogLine("FLASH ERASE ALL");
-        return RefreshDrivePane();
+        if (ExpectStatementEnd())
+            EraseAllFlashSlots();
+        return;
     }
     const int slot = ScanSlotToEnd();
     if (slot == 0 || RefuseLibrarySlot(slot))
@@ -216,6 +213,14 @@ constexpr std::string_view kUsage = "Expected FLASH LIST, SAVE, OVERWRITE, LOAD,
 bool IsFlashSlotInUse(int slot)
 {
     return HoldsLibrary(slot) || platform::IsFile(GetFlashSlotPath(slot));
+}
+
+void EraseAllFlashSlots()
+{
+    for (int slot = 1; slot <= kFlashSlots; ++slot)
+        EraseFile(slot);
+    AddSimulationLogLine("FLASH ERASE ALL");
+    RefreshDrivePane();
 }
 
 void StmtFlash()

@@ -12,14 +12,16 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/functions/function_table.h"
 #include "host/interpreter/graphics/statements.h"
+#include "host/interpreter/hardware/pins/pin_listing.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/saved_variables.h"
+#include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/board.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"
 #include "platform/files.h"
@@ -198,23 +200,6 @@ void CpuSleep()
 
 } // namespace
 
-bool LoadNewProgram(std::string_view text, const std::string& path, bool run, bool keep_variables,
-                    std::u16string_view command_line)
-{
-    EndRunIfActive("Stopped");
-    if (!LoadProgramText(text, path)) {
-        SetInterpreterError("Cancelled: the program in the code window was kept");
-        return false;
-    }
-    if (!keep_variables)
-        ResetDeviceSimulations();
-    if (run)
-        QueueRun(keep_variables, command_line);
-    else
-        QueueDeferredAction(DeferredAction::Rescan);
-    return true;
-}
-
 std::string DefaultBasExtension(std::string_view name)
 {
     const std::string text = common::ReplaceAll(name, "/", "\\");
@@ -228,7 +213,10 @@ void StmtList()
         {"COMMANDS", ListCommands},
         {"FUNCTIONS", ListFunctions},
         {"VARIABLES", ListVariables},
-        {"PINS", [] { ExpectStatementEnd() ? ListPinUsage() : void(); }},
+        {"PINS", [] {
+             if (ExpectStatementEnd())
+                 PrintPinUsage();
+         }},
         {"SYSTEM", ListSystemI2c},
         {"TYPE", ListStructureTypes},
     };

@@ -10,14 +10,6 @@ namespace host {
 // SAVE PERSISTENT's value, which KX.PERSISTENT reads until Quillon closes.
 inline int64_t g_PersistentValue = 0;
 
-// Why the next start of the simulated board happens, as CPU RESTART and the watchdog ask for it.
-inline std::string g_PendingRestartReason;
-
-// Another program takes the code window's place, and runs when `run` says so; a run that was going on ends first.
-// False, with an error raised, when the user chose to keep the present program.
-bool LoadNewProgram(std::string_view text, const std::string& path, bool run, bool keep_variables,
-                    std::u16string_view command_line);
-
 // The name with ".bas" added when its last part has no extension.
 std::string DefaultBasExtension(std::string_view name);
 

@@ -3,9 +3,10 @@
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_run.h"
+#include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/run_commands.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 #include "platform/clock.h"
@@ -43,6 +44,7 @@ constexpr RunCommand kRunCommands[] = {
     {Command::StepOver, [] { StepRun(StepMode::Over); }, ShowCoreNotWiredMessage},
     {Command::SkipLine, SkipRunLine, ShowCoreNotWiredMessage},
     {Command::Trace, ToggleTrace, ShowCoreNotWiredMessage},
+    {Command::StepBack, StepBackOne, ShowCoreNotWiredMessage},
 };
 
 void ReportForcedEngine()
@@ -66,6 +68,7 @@ void Start()
             ui::RefreshTicks();
         });
     }
+    ui::OnCommand(Command::CheckProgram, CheckProgramCommand);
     ui::TickWhen(Command::Trace, [] { return g_TraceMode; });
     ui::OnToggle(Command::ForceHostInterpreter, g_ForceHostInterpreter, ReportForcedEngine);
 }

@@ -9,7 +9,7 @@
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/keyboard_interrupts.h"
 #include "host/interpreter/core/run/run_state.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/run_commands.h"
 #include "host/shell/console/console_rows.h"
 #include "host/shell/console/console_window.h"
 #include "host/toolkit/feature.h"

@@ -5,14 +5,19 @@
 #include "host/bridge/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/editor/code_editor.h"
+#include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/breakpoint_file.h"
+#include "host/editor/debugger/breakpoints.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/module_usage.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/pending/board.h"
-#include "host/pending/debugger.h"
+#include "host/devices/models/frontend.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/shell/command_history.h"
 #include "host/shell/files/recent_files.h"
 #include "host/toolkit/dialogs.h"
@@ -307,6 +312,25 @@ bool LoadProgramText(std::string_view text, const std::string& path)
         return false;
     ReplaceProgram(text, path);
     DeleteSavedVars();
+    return true;
+}
+
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+                    std::u16string_view command_line)
+{
+    EndRunIfActive("Loading a new program");
+    if (!LoadProgramText(text, path)) {
+        SetInterpreterError("Cancelled: the program in the code window was kept");
+        return false;
+    }
+    if (!keep_state)
+        ResetDeviceSimulations();
+    if (run_after)
+        QueueRun(keep_state, command_line);
+    else if (g_AtCommandPrompt)
+        QueueDeferredAction(DeferredAction::Rescan);
+    else
+        RescanProgram();
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include "host/devices/models/board.h"
 #include "host/editor/debugger/live_update.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/variables_pane.h"
+#include "host/editor/debugger/watches.h"
 #include "host/shell/panes/floating_panes.h"
 #include "host/shell/panes/pane_state.h"
 

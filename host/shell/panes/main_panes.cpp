@@ -1,8 +1,10 @@
 #include "host/shell/panes/main_panes.h"
 
 #include "host/bridge/frontend.h"
+#include "host/editor/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
-#include "host/pending/debugger.h"
+#include "host/editor/debugger/variables_pane.h"
+#include "host/editor/debugger/watches.h"
 #include "host/shell/panes/floating_panes.h"
 #include "host/shell/panes/headers.h"
 #include "host/shell/panes/pane_state.h"
@@ -261,6 +263,16 @@ void ShowWatchPane(bool shown)
         RefreshWatchValues();
         ui::kWatchExpression.Focus();
     }
+}
+
+bool IsWatchPaneOpen()
+{
+    return g_Panes.watch.open;
+}
+
+bool IsVariablesPaneVisible()
+{
+    return g_Panes.variables.open && g_Panes.right_pane_shown;
 }
 
 } // namespace host

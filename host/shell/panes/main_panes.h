@@ -1,5 +1,5 @@
 // What fills the main window: the code pane and, right of it, the board, Variables, Pins In Use and Watch.
-// LayoutMainWindow is declared in the bridge's frontend.h.
+// LayoutMainWindow is declared in the bridge's frontend.h, ShowWatchPane in the editor's.
 #pragma once
 
 #include "host/toolkit/layout.h"
@@ -7,7 +7,5 @@
 namespace host {
 
 ui::Item CreateMainPanes();
-
-void ShowWatchPane(bool shown);
 
 } // namespace host

@@ -27,6 +27,9 @@ void WatchStart(QtMsgType type, const QMessageLogContext&, const QString& messag
         g_start_warnings = FromQt(message);
 }
 
+// What a captioned toolbar button gives up of Fusion's margins; the caption keeps room to spare.
+constexpr int kToolbarButtonTrim = 9;
+
 class Style : public QProxyStyle {
 public:
     Style() : QProxyStyle("Fusion") {}
@@ -43,6 +46,16 @@ public:
         }
     }
 
+    // Captioned toolbars give up some of Fusion's air between their buttons rather than hide the last ones.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarItemSpacing: return 0;
+        case PM_ToolBarSeparatorExtent: return 7;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override
     {
@@ -55,7 +68,7 @@ public:
         case CT_ToolButton:
             return size -
                    QSize(qobject_cast<QToolBar*>(widget ? widget->parent() : nullptr) && size.width() > size.height()
-                             ? 5
+                             ? kToolbarButtonTrim
                              : 0,
                          0);
         case CT_ItemViewItem: return size + QSize(0, 4);

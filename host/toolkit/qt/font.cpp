@@ -27,6 +27,15 @@ std::string ResolveFontName(std::string_view name)
     return name == kFixedFontName || name.empty() ? fixed_family : std::string(name);
 }
 
+Font ToolbarCaptionFont()
+{
+    // The toolbars' widths were chosen for the captions in the interface font. The sans fonts that stand in for it
+    // set a good tenth wider, and a point less makes up for that.
+    constexpr int kStandInSmaller = 1;
+    const Font usual = InterfaceFont();
+    return ResolveFontName(usual.name) == usual.name ? usual : InterfaceFont(usual.points - kStandInSmaller);
+}
+
 QFont ToQt(const Font& font)
 {
     QFont made(ToQt(ResolveFontName(font.name)), std::max(font.points, 1));

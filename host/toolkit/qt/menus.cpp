@@ -115,6 +115,7 @@ void CreateToolbar(Window window, const std::vector<ToolbarButton>& buttons)
     toolbar->setMovable(false);
     toolbar->setIconSize({kToolbarIconSize, kToolbarIconSize});
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar->setFont(ToQt(ToolbarCaptionFont()));
     for (const ToolbarButton& button : buttons) {
         if (button.command == Command::None) {
             toolbar->addSeparator();

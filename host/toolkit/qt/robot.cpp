@@ -317,6 +317,16 @@ std::vector<std::string> FindClippedGadgets(Window window)
         if (!widget->parentWidget()->rect().contains(widget->geometry()))
             faults.push_back(name + " sticks out of its container");
     }
+    // A toolbar that is too narrow hides its last buttons behind a chevron.
+    for (const QToolBar* toolbar : frame->findChildren<QToolBar*>()) {
+        if (toolbar->window() != frame || !toolbar->isVisible())
+            continue;
+        for (QAction* action : toolbar->actions()) {
+            const QWidget* button = toolbar->widgetForAction(action);
+            if (!action->isSeparator() && action->isVisible() && button && !button->isVisible())
+                faults.push_back("toolbar button \"" + FromQt(action->text()) + "\" does not fit");
+        }
+    }
     return faults;
 }
 

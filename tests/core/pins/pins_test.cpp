@@ -98,6 +98,18 @@ TEST_P(Pins, AnInterruptRunsOnceForEachChosenEdge)
     EXPECT_EQ(core->WaitForPrompt(), "\nfell 3\n");
 }
 
+TEST_P(Pins, APulseWithinOneStatementStillInterrupts)
+{
+    // The short PULSE goes out and back before the statement ends, so only the latched edges tell of it.
+    QLN(qln_pin_link)(3, 2, 1);
+    EXPECT_EQ(core->Run(R"(SETPIN GP3, DOUT : SETPIN GP2, INTH, Rose : SETPIN GP4, INTL, Fell, PULLDOWN
+        PULSE GP3, 0.2 : PAUSE 5
+        PRINT n; m
+        SUB Rose : INC n : END SUB
+        SUB Fell : INC m : END SUB)"),
+              " 1 0\n");
+}
+
 TEST_P(Pins, ACounterCountsTheEdgesThatItsOptionNames)
 {
     QLN(qln_pin_link)(2, 6, 1);

@@ -42,6 +42,7 @@ TEST_F(Chip, RunsInterruptsClocksAndJumps)
         {"chip time", "3E8 "},
         {"virtual time", "33 1 "},
         {"identify", "EF 40 18 D 5D 40 "},
+        {"ask", "0 1 2673C0 E6613890 1 "},
     };
     for (const auto& [scenario, expected] : kCases) {
         EXPECT_EQ(core->Type(scenario), expected) << scenario;
@@ -69,6 +70,7 @@ TEST_F(Chip, FaultsRestartTheFirmwareAndSpareTheHost)
         {"overflow", "Hard fault: invalid memory access"},
         {"trap", "Hard fault: invalid instruction"},
         {"panic", "*** SDK panic: oh no"},
+        {"unreached", "*** SDK panic: unreached function docrc8"},
     };
     for (const auto& [scenario, message] : kCases) {
         const int boots = QLN(qln_boot_count)();
@@ -97,6 +99,47 @@ TEST_F(Chip, ResetAndStopEndEveryWait)
         EXPECT_EQ(QLN(qln_is_running)(), 0);
         core->Start();
     }
+}
+
+TEST_F(Chip, HandsI2cTransfersToTheHostAndAnswersTheWiiItself)
+{
+    EXPECT_EQ(core->Type("i2c too long"), "FFFFFFFFFFFFFFFF ") << "nobody serves the bus yet";
+    QLN(qln_i2c_host)(1);
+    EXPECT_EQ(core->Type("i2c too long"), "FFFFFFFFFFFFFFFF ");
+
+    core->Send("lm75\r");
+    const auto answer = [&](int expected_is_read, const std::vector<uint8_t>& reply) {
+        int bus = -1, address = -1, is_read = -1, length = -1;
+        uint8_t data[1024] = {0xEE};
+        core->Await([&] { return QLN(qln_i2c_pending)(&bus, &address, &is_read, &length, data) == 1; }, "a transfer");
+        EXPECT_EQ(bus, 1);
+        EXPECT_EQ(address, 0x48);
+        EXPECT_EQ(is_read, expected_is_read);
+        EXPECT_EQ(length, expected_is_read ? 2 : 1);
+        if (!expected_is_read)
+            EXPECT_EQ(data[0], 0);
+        QLN(qln_i2c_answer)(1, reply.data());
+        QLN(qln_i2c_answer)(0, nullptr); // no longer waiting: ignored
+    };
+    answer(0, {});
+    answer(1, {0x19, 0x80});
+    EXPECT_THAT(core->WaitForPrompt(), HasSubstr("1 2 19 80 "));
+
+    const std::string timed_out = core->Type("i2c unanswered");
+    EXPECT_THAT(timed_out, testing::AnyOf("FFFFFFFFFFFFFFFE A ", "FFFFFFFFFFFFFFFE B ")) << "after about a second";
+
+    const int boots = QLN(qln_boot_count)();
+    core->Send("i2c unanswered\r");
+    int bus, address, is_read, length;
+    uint8_t data[1024];
+    core->Await([&] { return QLN(qln_i2c_pending)(&bus, &address, &is_read, &length, data) == 1; }, "a transfer");
+    Reset();
+    EXPECT_EQ(QLN(qln_boot_count)(), boots + 1);
+    EXPECT_EQ(QLN(qln_i2c_pending)(&bus, &address, &is_read, &length, data), 0);
+    EXPECT_EQ(core->Type("i2c too long"), "FFFFFFFFFFFFFFFF ") << "a reboot switches the hand-over off";
+
+    EXPECT_EQ(core->Type("wii"), "A4 20 1 1 FF FF ");
+    EXPECT_EQ(core->Type("idle spi"), "FF FF ");
 }
 
 TEST_F(Chip, UnloadingGivesTheSignalsBack)

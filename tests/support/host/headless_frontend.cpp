@@ -1,6 +1,9 @@
 // The frontends of the interpreter and of the device models, over the current HeadlessHost.
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/deferred.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
@@ -112,6 +115,24 @@ bool LoadProgramText(std::string_view text, const std::string& path)
     return true;
 }
 
+bool LoadNewProgram(std::string_view text, const std::string& path, bool run_after, bool keep_state,
+                    std::u16string_view command_line)
+{
+    EndRunIfActive("Loading a new program");
+    if (!ConfirmSaveChanges()) {
+        SetInterpreterError("Cancelled: the program in the code window was kept");
+        return false;
+    }
+    LoadProgramText(text, path);
+    if (!keep_state)
+        ResetDeviceSimulations();
+    if (run_after)
+        QueueRun(keep_state, command_line);
+    else
+        QueueDeferredAction(DeferredAction::Rescan);
+    return true;
+}
+
 void HighlightLine(int line)
 {
     Host().highlighted_line = line;
@@ -184,6 +205,7 @@ void ResetBreakOnState() {}
 int EvaluateBreakOnRows(std::string&) { return -1; }
 void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
+void PollDisplayTouch() {}
 void AppendSerialLog(int, SerialDirection, std::string_view) {}
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/hardware/watchdog.h"
 #include "host/interpreter/storage/slots.h"
 #include "platform/folders.h"
 #include "tests/support/build_info.h"
@@ -77,6 +78,7 @@ void HeadlessHost::HandleEvents(int64_t timeout_ms)
 void HeadlessHost::Turn()
 {
     HandleEvents(host::g_RunState == host::RunState::Sleeping ? 1 : 0);
+    host::CheckWatchdog();
     host::RunInterpreterSlice();
     host::RunDeferredAction();
 }

@@ -17,7 +17,8 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/name_spellings.h"
-#include "host/pending/board.h"
+#include "host/devices/models/pins.h"
+#include "host/interpreter/text/device_scan.h"
 #include "platform/clock.h"
 
 #include <utility>
@@ -138,8 +139,11 @@ void StartHostRun(const std::string& program, const std::string& reason)
     if (!PrescanProgram())
         return;
     CollectDataItems();
-    if (!g_KeepVariables)
+    if (!g_KeepVariables) {
         PredeclareGlobals();
+        // Its SETPINs ran with variables that the program has not set yet; the run sets its pins up itself.
+        ResetPinStates();
+    }
     CheckProgramDevices(false);
     ClearInterpreterError();
 

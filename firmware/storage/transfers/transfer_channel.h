@@ -1,0 +1,35 @@
+// The console as the byte channel of the XMODEM, YMODEM and ZMODEM statements. Firmware thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+inline constexpr uint8_t kSOH = 0x01, kSTX = 0x02, kEOT = 0x04, kACK = 0x06, kNAK = 0x15, kCAN = 0x18, kCrcRequest = 'C';
+
+// The next byte within `timeout_us`, or -1.
+int _inbyte(uint64_t timeout_us);
+// `flush` pushes the console output out at once.
+void _outbyte(int c, bool flush);
+// Discards input until 1.5 s pass without a byte.
+void flushinput();
+// Drains input until `quiet_us` pass without a byte, for at most `limit_us` in all.
+void DrainInput(uint64_t quiet_us, uint64_t limit_us);
+
+// With a serial console, a file received onto drive A: is read straight from the UART, because the flash writes
+// block the receive interrupt. Begin waits for the console output to drain and masks the UART's interrupt; End
+// unmasks it. End may be called when Begin was not.
+void BeginDirectUartReceive();
+void EndDirectUartReceive();
+
+// Runs a transfer with the break key and PRINTSCREEN's capture off, since both would take bytes out of a binary
+// stream, and puts them and the UART back on every way out. An error that ends the transfer is raised again after.
+void RunTransfer(void (*work)(void*), void* closure);
+
+template <typename Work>
+void RunTransfer(Work work)
+{
+    RunTransfer([](void* closure) { (*static_cast<Work*>(closure))(); }, &work);
+}
+
+} // namespace fw

@@ -1,0 +1,274 @@
+#include "host/editor/debugger/variables_pane.h"
+
+#include "common/basic/watch_condition.h"
+#include "common/text/ascii.h"
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/pin_texts.h"
+#include "host/devices/models/pins.h"
+#include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/host_values.h"
+#include "host/editor/debugger/live_update.h"
+#include "host/editor/debugger/watches.h"
+#include "host/editor/frontend.h"
+#include "host/interpreter/core/formatting.h"
+#include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/frontend.h"
+#include "host/interpreter/text/name_spellings.h"
+#include "host/toolkit/dialogs.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/main_gadgets.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr int kCoreTextSize = 65536;
+constexpr int kNameColumn = 0;
+constexpr int kScopeColumn = 5;
+constexpr int kColumnCount = 6;
+constexpr int64_t kRefreshCostFactor = 19; // a live refresh takes at most a twentieth of the time
+
+std::string g_shown_rows;
+std::string g_shown_keys;
+int64_t g_next_live_refresh = 0;
+bool g_refresh_soon = true;
+
+std::string PinText(int gp)
+{
+    const int pin = GetPhysicalPin(gp);
+    return "GP" + std::to_string(gp) + (pin ? " (pin " + std::to_string(pin) + ")" : "");
+}
+
+std::string PinUse(int gp)
+{
+    const PinState& pin = g_PinState[gp];
+    switch (pin.mode) {
+    case PinMode::DigitalOut: return "Output";
+    case PinMode::DigitalIn: return pin.interrupt != PinInterrupt::None ? "Interrupt" : "Input";
+    case PinMode::AnalogIn: return "Analog in";
+    case PinMode::Pwm: return pin.is_servo ? "Servo" : "PWM";
+    case PinMode::Special: return pin.role;
+    case PinMode::Counting: return "Counting (" + GetCounterModeName(gp) + ")";
+    case PinMode::Off: break;
+    }
+    return "Off";
+}
+
+ui::ListRow HostRow(const Variable& variable, int level)
+{
+    std::string name = variable.Key();
+    std::string type;
+    std::string value;
+    if (variable.IsStructure() || variable.IsArray())
+        name.resize(name.size() - 2);
+    if (variable.IsStructure()) {
+        type = "STRUCT";
+        value = "AS " + common::ToUtf8(variable.value.text);
+        if (variable.Shape().dims > 0)
+            value += " (" + DescribeArrayShape(variable.Shape()).substr(7);
+    } else {
+        const SimVar& record = variable.value;
+        type = record.IsString()                                                          ? "STRING"
+               : record.IsInteger() || record.AsNumber() == std::trunc(record.AsNumber()) ? "INTEGER"
+                                                                                          : "FLOAT";
+        if (variable.IsArray())
+            value = DescribeArrayShape(variable.Shape());
+        else
+            value = record.IsString() ? "\"" + common::ToUtf8(record.text) + "\"" : FormatValueRecordText(record);
+    }
+    std::string pin;
+    std::string use;
+    if (const auto named = g_PinNames.find(common::UpperCase(name)); named != g_PinNames.end()) {
+        pin = PinText(named->second);
+        use = PinUse(named->second);
+    }
+    const std::string scope = level == 0 ? "global" : std::string(g_ScopeTable[level].RoutineName());
+    return {ApplyDeclaredNameCase(name), type, value, pin, use, scope};
+}
+
+std::vector<ui::ListRow> ReadHostRows()
+{
+    std::vector<ui::ListRow> rows;
+    for (int level = 0; level <= g_ScopeLevel; ++level) {
+        for (const Variable* variable : g_ScopeTable[level].variables) {
+            if (!variable->value.is_const)
+                rows.push_back(HostRow(*variable, level));
+        }
+    }
+    return rows;
+}
+
+std::optional<std::vector<ui::ListRow>> ReadCoreRows()
+{
+    const std::vector<CoreVariable> variables = ReadCoreVariables();
+    if (variables.empty())
+        return std::nullopt;
+    std::vector<ui::ListRow> rows;
+    for (const CoreVariable& variable : variables) {
+        if (!common::UpperCase(variable.type).starts_with("CONST"))
+            rows.push_back(
+                {ApplyDeclaredNameCase(variable.name), variable.type, variable.value, "", "", variable.scope});
+    }
+    return rows;
+}
+
+std::string JoinRows(const std::vector<ui::ListRow>& rows, bool keys_only)
+{
+    std::string text;
+    for (const ui::ListRow& row : rows)
+        text += (keys_only ? row[kNameColumn] + "|" + row[kScopeColumn] : common::Join(row, "\n")) + "\r";
+    return text;
+}
+
+void ShowRows(std::vector<ui::ListRow> rows)
+{
+    std::ranges::stable_sort(rows, [](const ui::ListRow& a, const ui::ListRow& b) {
+        return common::UpperCase(a[kNameColumn]) < common::UpperCase(b[kNameColumn]);
+    });
+    const std::string text = JoinRows(rows, false);
+    if (text == g_shown_rows)
+        return;
+    g_shown_rows = text;
+    const std::string keys = JoinRows(rows, true);
+    const ui::List list = ui::kVariablesList;
+    if (keys == g_shown_keys && list.RowCount() == static_cast<int>(rows.size())) {
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            for (int column = 1; column < kColumnCount; ++column) {
+                if (list.Cell(row, column) != rows[row][column])
+                    list.SetCell(row, column, rows[row][column]);
+            }
+        }
+        return;
+    }
+
+    g_shown_keys = keys;
+    const int selected = list.Selected();
+    const std::string selected_key =
+        selected >= 0 ? list.Cell(selected, kNameColumn) + "|" + list.Cell(selected, kScopeColumn) : "";
+    list.SetRows(rows);
+    const auto found = std::ranges::find_if(
+        rows, [&](const ui::ListRow& row) { return row[kNameColumn] + "|" + row[kScopeColumn] == selected_key; });
+    list.Select(found == rows.end() ? -1 : static_cast<int>(found - rows.begin()));
+}
+
+// In the deepest level whose routine is the scope; nullptr when there is none, or the row is the core's.
+Variable* FindEditableVariable(const std::string& name, const std::string& scope)
+{
+    if (PanesShowCore())
+        return nullptr; // the core's variables live in the core
+    if (scope == "global")
+        return FindVariableInScope(0, name);
+    for (int level = g_ScopeLevel; level >= 1; --level) {
+        if (common::EqualsIgnoringCase(g_ScopeTable[level].RoutineName(), scope))
+            return FindVariableInScope(level, name);
+    }
+    return nullptr;
+}
+
+std::string VariableKey(const std::string& name, const std::string& type, const std::string& value)
+{
+    if (type == "STRUCT")
+        return name + "{}";
+    return value.starts_with("array (") ? name + "()" : name;
+}
+
+void EditVariableValue()
+{
+    const ui::List list = ui::kVariablesList;
+    const int row = list.Selected();
+    if (row < 0)
+        return;
+    const std::string name = common::UpperCase(list.Cell(row, kNameColumn));
+    Variable* variable =
+        FindEditableVariable(VariableKey(name, list.Cell(row, 1), list.Cell(row, 2)), list.Cell(row, kScopeColumn));
+    if (!variable)
+        return;
+    if (variable->value.is_const || variable->IsArray() || variable->IsStructure())
+        return SetStatusText(name +
+                             " can't be changed here (a constant, an array or a structure: change its elements)");
+
+    SimVar& value = variable->value;
+    const std::string now = value.IsString() ? common::ToUtf8(value.text) : FormatNumber(value.AsNumber());
+    const std::optional<std::string> answer = ui::AskText("Quillon - Change Value", "New value for " + name + ":", now);
+    if (!answer || *answer == now || (!value.IsString() && common::Trim(*answer).empty()))
+        return;
+    if (value.IsString())
+        value.text = common::ToUtf16(*answer);
+    else
+        value.SetNumber(common::ParseWatchNumber(*answer));
+    SetStatusText(name + " changed to " + *answer);
+    g_shown_rows.clear();
+    RefreshVariablesPane();
+}
+
+void RefreshOnTimer()
+{
+    const int64_t now = platform::ElapsedMilliseconds();
+    const bool running = IsRunActive() && !g_DebugPaused;
+    if (running && !g_refresh_soon && (!g_LiveUpdate || now < g_next_live_refresh))
+        return;
+    g_refresh_soon = false;
+    RefreshVariablesPane();
+    RefreshWatchValues();
+    const int64_t cost = platform::ElapsedMilliseconds() - now;
+    g_next_live_refresh = now + cost * (kRefreshCostFactor + 1);
+}
+
+void Start()
+{
+    ui::kVariablesList.On(ui::EventType::DoubleClick, EditVariableValue);
+    ui::OnTick(ui::SlowTick::Variables, RefreshOnTimer);
+}
+
+const ui::Feature kFeature({.start = Start});
+
+} // namespace
+
+std::vector<CoreVariable> ReadCoreVariables()
+{
+    if (!g_CoreRunning || !g_CoreApi.qln_dbg_vars)
+        return {};
+    std::string text(kCoreTextSize + 1, '\0');
+    const int length = g_CoreApi.qln_dbg_vars(g_RunHistory.step_back_position, text.data(), kCoreTextSize);
+    if (length < 0)
+        return {};
+    text.resize(length);
+    std::vector<CoreVariable> variables;
+    for (const std::string& line : common::Split(common::ToUtf8(common::BytesToText(text)), '\n')) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::vector<std::string> fields = common::Split(line, '\t');
+        fields.resize(4);
+        variables.push_back({fields[0], fields[1], fields[2], fields[3]});
+    }
+    return variables;
+}
+
+void RefreshVariablesPane()
+{
+    BuildPinUsageList();
+    if (!IsVariablesPaneVisible() || !ui::kVariablesList.Exists())
+        return;
+    if (!PanesShowCore())
+        return ShowRows(ReadHostRows());
+    if (std::optional<std::vector<ui::ListRow>> rows = ReadCoreRows())
+        ShowRows(std::move(*rows));
+}
+
+void ForgetShownVariables()
+{
+    g_shown_rows.clear();
+    g_shown_keys.clear();
+    ui::kVariablesList.Clear();
+}
+
+void RefreshVariablesSoon()
+{
+    g_refresh_soon = true;
+}
+
+} // namespace host

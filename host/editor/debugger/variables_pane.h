@@ -1,0 +1,29 @@
+// The Variables section: the program's variables with their type, value, pin, use and scope, from whichever engine
+// runs it, kept current without flicker; a double-click changes a host interpreter variable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// One line of the core's variable text.
+struct CoreVariable {
+    std::string name;
+    std::string type;
+    std::string value;
+    std::string scope;
+};
+
+// As they were at the Step Back position. Empty when the core is not loaded or said nothing.
+std::vector<CoreVariable> ReadCoreVariables();
+
+void RefreshVariablesPane();
+
+// The next refresh rebuilds the whole list.
+void ForgetShownVariables();
+
+// At the next tick of the 300 ms timer, whether or not the run is followed live.
+void RefreshVariablesSoon();
+
+} // namespace host

@@ -1,0 +1,18 @@
+// The one reader of a pin argument, for every hardware statement and function of the host interpreter.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// The variable, as the program wrote it, through which the last pin argument came; empty for any other expression.
+inline std::string g_PinArgumentName;
+
+// Reads a GP name ("GP7"), a header pin's number or a string holding a GP name at the scan position, and gives its GP
+// number. After an error, which has been raised, the result is -1.
+int ParsePinArgument();
+
+// "GP" and the number, as messages write a pin.
+std::string GpText(int gp);
+
+} // namespace host

@@ -1,0 +1,57 @@
+// LIST PINS: every GPIO of the board and what it is used for.
+#include "host/interpreter/hardware/pins/pin_listing.h"
+
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/pin_texts.h"
+#include "host/devices/models/pins.h"
+#include "host/interpreter/core/console.h"
+
+#include <array>
+
+namespace host {
+namespace {
+
+constexpr size_t kGpColumn = 6;
+constexpr size_t kPinColumn = 5;
+constexpr int kCoreTextSize = 256;
+
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+std::string HostLine(int gp)
+{
+    const PinState& pin = g_PinState[gp];
+    std::string use = GetPinModeName(gp);
+    if (!pin.program_name.empty())
+        use += "  (" + pin.program_name + ")";
+    return Padded(GpName(gp), kGpColumn) + Padded(GetPinPlaceText(gp), kPinColumn) + use;
+}
+
+// The core's own words for a pin, or nothing for one that it does not have.
+std::optional<std::string> CoreLine(int gp)
+{
+    std::array<char, kCoreTextSize> text{};
+    const int pin = g_CoreApi.qln_pin_status(gp, text.data(), static_cast<int>(text.size()));
+    if (pin < 0)
+        return std::nullopt;
+    return Padded(GpName(gp), kGpColumn) + Padded(std::to_string(pin), kPinColumn) + text.data();
+}
+
+} // namespace
+
+void PrintPinUsage()
+{
+    const bool from_core = g_CoreRunActive && g_CoreApi.qln_pin_status;
+    std::string listing = "GPIO  Pin  Use";
+    for (int gp = 0; gp <= g_Board.highest_gp; ++gp) {
+        const std::optional<std::string> line = from_core ? CoreLine(gp) : HostLine(gp);
+        if (line)
+            listing += "\n" + *line;
+    }
+    PrintMultiLine(0, listing);
+}
+
+} // namespace host

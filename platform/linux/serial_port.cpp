@@ -1,0 +1,120 @@
+#include "platform/serial_port.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool SetLine(int descriptor)
+{
+    termios line{};
+    if (tcgetattr(descriptor, &line) != 0)
+        return false;
+    cfmakeraw(&line);
+    cfsetispeed(&line, B115200);
+    cfsetospeed(&line, B115200);
+    line.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    line.c_cflag |= CS8 | CREAD | CLOCAL;
+    line.c_iflag &= ~(IXON | IXOFF | IXANY);
+    line.c_cc[VMIN] = 0;
+    line.c_cc[VTIME] = 0;
+    return tcsetattr(descriptor, TCSANOW, &line) == 0;
+}
+
+// Boards reset or wake on these lines. A pseudo-terminal has neither, so a refusal is no reason to fail.
+void RaiseModemLines(int descriptor)
+{
+    int bits = TIOCM_DTR;
+    ioctl(descriptor, TIOCMBIS, &bits);
+    bits = TIOCM_RTS;
+    ioctl(descriptor, TIOCMBIS, &bits);
+}
+
+// "ttyACM10" sorts after "ttyACM2".
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    const auto split = [](const std::string& name) {
+        const size_t digits = name.find_last_not_of("0123456789") + 1;
+        return std::pair(name.substr(0, digits), digits < name.size() ? std::stoul(name.substr(digits)) : 0ul);
+    };
+    return split(a) < split(b);
+}
+
+} // namespace
+
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::string& why)
+{
+    const int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    // Another program that holds the port exclusively makes this fail; holding it so keeps others off.
+    if (ioctl(descriptor, TIOCEXCL) != 0 || !SetLine(descriptor)) {
+        why = std::strerror(errno);
+        close(descriptor);
+        return nullptr;
+    }
+    RaiseModemLines(descriptor);
+    return std::unique_ptr<SerialPort>(new SerialPort(descriptor));
+}
+
+SerialPort::~SerialPort()
+{
+    ioctl(descriptor_, TIOCNXCL);
+    close(descriptor_);
+}
+
+size_t SerialPort::Write(std::string_view bytes)
+{
+    const ssize_t count = write(descriptor_, bytes.data(), bytes.size());
+    if (count < 0 && errno != EAGAIN && errno != EINTR)
+        alive_ = false;
+    return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+std::string SerialPort::Read(size_t limit)
+{
+    std::string bytes(limit, '\0');
+    const ssize_t count = read(descriptor_, bytes.data(), limit);
+    if (count < 0 && errno != EAGAIN && errno != EINTR)
+        alive_ = false;
+    bytes.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    return bytes;
+}
+
+size_t SerialPort::Waiting() const
+{
+    int count = 0;
+    return ioctl(descriptor_, FIONREAD, &count) == 0 && count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+std::vector<std::string> ListSerialPorts()
+{
+    std::vector<std::string> acm;
+    std::vector<std::string> usb;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("ttyACM") && name.size() > 6)
+            acm.push_back(name);
+        else if (name.starts_with("ttyUSB") && name.size() > 6)
+            usb.push_back(name);
+    }
+    std::ranges::sort(acm, NaturalLess);
+    std::ranges::sort(usb, NaturalLess);
+    std::vector<std::string> ports;
+    for (const auto* list : {&acm, &usb})
+        for (const std::string& name : *list)
+            ports.push_back("/dev/" + name);
+    return ports;
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/main_gadgets.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using ui::Command;
+using ui::kConsoleOutput;
+
+using ConsoleWindow = test::AppTest;
+
+std::vector<size_t> RowLengths(const std::string& text)
+{
+    std::vector<size_t> lengths;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lengths.push_back(end - start);
+    return lengths;
+}
+
+TEST_F(ConsoleWindow, AnUnfinishedLineIsShownInRowsOfItsOwn)
+{
+    Start();
+    Choose(Command::ViewConsole);
+    StartOnHost("PRINT STRING$(600, \"x\");\nDO : LOOP\n");
+    ASSERT_TRUE(RunUntil([this] { return RowLengths(Console()).size() == 3; }));
+    EXPECT_THAT(RowLengths(Console()), testing::ElementsAre(256, 256, 88));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    EXPECT_THAT(RowLengths(Console()), testing::ElementsAre(256, 256, 88));
+}
+
+TEST_F(ConsoleWindow, KeepsItsNewestRowsButNotWhileTheUserSelects)
+{
+    Start();
+    Choose(Command::ViewConsole);
+    StartOnHost("FOR i = 1 TO 5000 : PRINT i : NEXT\nDO : PRINT \"more\" : PAUSE 5 : LOOP\n");
+    ASSERT_TRUE(RunUntilConsoleShows("more"));
+    EXPECT_EQ(kConsoleOutput.RowCount(), 2000);
+
+    ASSERT_TRUE(robot::Mouse(kConsoleOutput, ui::EventType::LeftDown, {4, 4}));
+    const std::string first_row = kConsoleOutput.Row(0);
+    ASSERT_TRUE(RunUntil([] { return kConsoleOutput.RowCount() > 2020; }));
+    EXPECT_EQ(kConsoleOutput.Row(0), first_row);
+    ASSERT_TRUE(robot::Mouse(kConsoleOutput, ui::EventType::LeftUp, {4, 4}));
+    ASSERT_TRUE(RunUntil([] { return kConsoleOutput.RowCount() == 2000; }));
+
+    robot::SelectText(kConsoleOutput, 0, 40);
+    const std::string selected = kConsoleOutput.SelectedText();
+    ASSERT_TRUE(RunUntil([] { return kConsoleOutput.RowCount() > 2020; }));
+    EXPECT_EQ(kConsoleOutput.SelectedText(), selected);
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+}
+
+TEST_F(ConsoleWindow, ComesUpForAProgramThatPrints)
+{
+    Start();
+    RunOnHost("x = 1 ' PRINT is only in the comment\ns$ = \"INPUT\"\n");
+    EXPECT_FALSE(ui::kConsoleWindow.IsShown());
+    RunOnHost("x = 1\n? x\n");
+    EXPECT_TRUE(ui::kConsoleWindow.IsShown());
+    EXPECT_TRUE(ui::kMainWindow.IsActive());
+}
+
+TEST_F(ConsoleWindow, PrintAtOverwritesPartOfAnEarlierRow)
+{
+    Start();
+    const std::string console = RunOnHost("PRINT \"0123456789\"\nPRINT \"second\"\n"
+                                          "PRINT @(24, 12) \"abc\";\nPRINT @(0, 24) \"!\"\n");
+    EXPECT_EQ(console, "012abc6789\n!econd\n");
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/display/display.h"
+#include "host/devices/models/modules.h"
+#include "host/devices/models/pins.h"
+#include "host/devices/windows/frontend.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/main_gadgets.h"
+#include "tests/app/support/app_test.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <ranges>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class CoreRun : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_EDITION("rp2350");
+        ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    // What the program printed, without the host's own notes.
+    std::string Printed(const std::string& console) const
+    {
+        std::string printed;
+        for (const std::string_view row : std::views::split(console, '\n') | std::views::transform([](auto row) {
+                                               return std::string_view(row.begin(), row.end());
+                                           })) {
+            if (!row.empty() && !row.starts_with("[Quillon]"))
+                printed += std::string(row) + '\n';
+        }
+        return printed;
+    }
+};
+
+TEST_F(CoreRun, ShowsTheOutputAndMarksTheFailingLine)
+{
+    EXPECT_EQ(Printed(RunOnCore("FOR i = 1 TO 3 : PRINT i; : NEXT\nPRINT\nPRINT \"Errors found: 0\"\n")),
+              " 1 2 3\nErrors found: 0\n");
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
+    EXPECT_TRUE(dialogs.empty());
+
+    RunOnCore("PRINT \"one\"\nPRINT \"two\"\nx = 1 / 0\nPRINT \"never\"\n");
+    EXPECT_THAT(Status(), testing::MatchesRegex("Error in Line 3: Divide by zero   \\(firmware core\\)"));
+    EXPECT_EQ(host::g_HighlightedLine, 3);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_THAT(dialogs.back().text, HasSubstr("x = 1 / 0"));
+}
+
+// A program that replaces itself leaves another program in the core's memory, which the next run must not take for
+// the editor's.
+TEST_F(CoreRun, SendsTheProgramAgainAfterItHasChainedAnother)
+{
+    test::PutFile(DriveA() / "other.bas", "PRINT \"other\"\n");
+    constexpr char kChaining[] = "PRINT \"main\"\nCHAIN \"other.bas\"\n";
+    EXPECT_EQ(Printed(RunOnCore(kChaining)), "main\nother\n");
+    EXPECT_EQ(Printed(RunOnCore(kChaining)), "main\nother\n");
+    EXPECT_EQ(Printed(RunOnCore("PRINT \"third\"\n")), "third\n");
+}
+
+TEST_F(CoreRun, AnIncludedFileBesideTheProgramIsCopiedAndItsLinesNamed)
+{
+    test::PutFile(folder / "work/lib.inc", "SUB Show\n  PRINT \"in lib\"\n  x = 1 / 0\nEND SUB\n");
+    test::PutFile(folder / "work/main.bas", "#INCLUDE \"lib.inc\"\nPRINT \"main\"\nShow\n");
+    Answer((folder / "work/main.bas").string());
+    Choose(ui::Command::Open);
+    ASSERT_THAT(ui::kMainWindow.Title(), HasSubstr("main.bas"));
+
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Printed(Console()), testing::StartsWith("main\nin lib\n"));
+    EXPECT_TRUE(std::filesystem::exists(DriveA() / "lib.inc"));
+    EXPECT_THAT(Status(), HasSubstr("line 3 of lib.inc"));
+}
+
+TEST_F(CoreRun, RefusesAnIncludeThatLeavesItsFolder)
+{
+    test::PutFile(folder / "secret.inc", "PRINT \"secret\"\n");
+    test::PutFile(folder / "work/main.bas", "#INCLUDE \"../secret.inc\"\nPRINT \"main\"\n");
+    Answer((folder / "work/main.bas").string());
+    Choose(ui::Command::Open);
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("../secret.inc lies outside the drive or the program's folder"));
+    EXPECT_THAT(Console(), Not(HasSubstr("secret\n")));
+    EXPECT_THAT(Status(), HasSubstr("Error while LDS2 RUN loaded the program and its #INCLUDE files"));
+    EXPECT_FALSE(std::filesystem::exists(DriveA().parent_path() / "secret.inc"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreRun, ThePinPanelFollowsTheCoresPins)
+{
+    using host::g_PinState;
+    using host::PinMode;
+    StartOnCore("SETPIN GP2, DOUT : PIN(GP2) = 1\nSETPIN GP3, DIN\nSETPIN GP0, GP1, COM1\nSETPIN GP4, PWM\n"
+                "PWM 2, 50, 7.5\nSETPIN GP26, AIN\nDO : LOOP\n");
+    ASSERT_TRUE(RunUntil([] { return g_PinState[4].is_servo && g_PinState[26].mode == PinMode::AnalogIn; }))
+        << Console();
+    EXPECT_EQ(g_PinState[2].mode, PinMode::DigitalOut);
+    EXPECT_TRUE(g_PinState[2].level);
+    EXPECT_EQ(host::g_BigLedPin, 2);
+    EXPECT_EQ(g_PinState[3].mode, PinMode::DigitalIn);
+    EXPECT_EQ(g_PinState[0].role, "COM1 TX");
+    EXPECT_EQ(g_PinState[1].role, "COM1 RX");
+    EXPECT_EQ(g_PinState[4].mode, PinMode::Pwm);
+    EXPECT_NEAR(g_PinState[4].servo_position, 50, 0.5);
+    EXPECT_NEAR(g_PinState[4].pwm_duty, 7.5, 0.05);
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+} // namespace
+
+namespace {
+
+using CorePanel = test::AppTest;
+
+TEST_F(CorePanel, TheFirstRunSetsThePanelUpAndShowsItsPicture)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nLcdPanel = ILI9341\n");
+    Start();
+    host::g_ModuleShown[host::Module::Display] = true;
+    host::BuildMenuBar();
+    Choose(ui::Command::ViewDisplay);
+    constexpr char kProgram[] = "CLS RGB(255, 0, 0)\nBOX 10, 10, 40, 40, 1, RGB(0, 255, 0), RGB(0, 255, 0)\n"
+                                "PRINT \"drawn\"\nDO : LOOP\n";
+    StartOnCore(kProgram);
+    ASSERT_TRUE(RunUntilConsoleShows("drawn"));
+    EXPECT_THAT(Console(), HasSubstr("[Quillon] Core set up: OPTION SYSTEM SPI"));
+    EXPECT_THAT(Console(), HasSubstr("OPTION LCDPANEL ILI9341"));
+    ASSERT_TRUE(RunUntil([] {
+        const host::Picture& screen = host::PictureOf(host::Surface::Display);
+        return screen.Width() == 320 && screen.At(20, 20) == 0x00FF00 && screen.At(5, 5) == 0xFF0000;
+    }));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(CorePanel, OptionsThatTheFlashHoldsAreNotSentAgain)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+    Start();
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
+}
+
+} // namespace
+
+namespace {
+
+using BrokenCore = test::AppTest;
+
+// Each case puts something else in the core's place, which F5 tries to load afresh.
+TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    namespace fs = std::filesystem;
+    const fs::path core = folder / "x64/corvalis_rp2350_x64.so";
+    const std::string real = test::GetFile(fs::canonical(core));
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
+        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
+                                   " (the file is incomplete))"},
+        {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
+         "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
+    };
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    for (const auto& [contents, reason] : cases) {
+        fs::remove(core);
+        if (contents)
+            test::PutFile(core, *contents);
+        SetProgram("PRINT \"on the host\"\n");
+        host::g_ForceHostInterpreter = false;
+        ui::RunCommand(ui::Command::Run);
+        EXPECT_FALSE(host::g_CoreRunActive);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(Console(), "on the host\n");
+        EXPECT_THAT(ui::kConsoleOutput.Row(0), HasSubstr("[Quillon] Engine: Quillon interpreter " + reason));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using ConsoleMode = test::AppTest;
+
+TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(ui::Command::EngineCore);
+    EXPECT_EQ(Status(), "Engine: the firmware core (Kestrel). F5 runs the program on it.");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  (the firmware core: Kestrel)");
+    ASSERT_TRUE(RunUntilConsoleShows("> "));
+
+    SetProgram("PRINT \"typed in\" ; 6 * 7\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
+    EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
+
+    Choose(ui::Command::EngineInterpreter);
+    EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(folder / "my drive");
+    Answer((folder / "my drive").string());
+    Choose(ui::Command::ChooseDriveAFolder);
+    EXPECT_EQ(Status(), "Drive A: is " + (folder / "my drive/").string());
+    RunOnCore("OPEN \"made.txt\" FOR OUTPUT AS #1 : PRINT #1, \"on A:\" : CLOSE #1\n");
+    EXPECT_EQ(test::GetFile(folder / "my drive/made.txt"), "on A:\r\n");
+
+    Choose(ui::Command::DefaultDriveA);
+    EXPECT_EQ(ui::robot::FindMenuItem(ui::Command::FirstRecentDriveA)->text, "&1  " + (folder / "my drive").string());
+}
+
+} // namespace

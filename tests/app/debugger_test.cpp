@@ -1,0 +1,512 @@
+#include "host/bridge/run/core_run.h"
+#include "host/devices/models/core_link.h"
+#include "host/editor/debugger/break_on.h"
+#include "host/editor/debugger/breakpoint_file.h"
+#include "host/editor/debugger/breakpoints.h"
+#include "host/editor/debugger/command_window.h"
+#include "host/editor/debugger/run_commands.h"
+#include "host/editor/debugger/variables_pane.h"
+#include "host/editor/debugger/watches.h"
+#include "host/editor/editor_text.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/app/support/app_test.h"
+#include "tests/support/temporary_folder.h"
+
+#include <set>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using ui::Command;
+using ui::Key;
+using ui::kMainWindow;
+
+class Debugger : public test::AppTest {
+protected:
+    // Runs the program on the host interpreter with breakpoints on those lines.
+    void Launch(std::string_view program, std::initializer_list<int> breakpoints = {})
+    {
+        SetProgram(program);
+        for (const int line : breakpoints)
+            host::ToggleBreakpoint(line);
+        host::g_ForceHostInterpreter = true;
+        ui::RunCommand(Command::Run);
+        Settle();
+    }
+
+    // Runs on the host interpreter until the run pauses, and gives the line where it stands.
+    int RunToPause()
+    {
+        EXPECT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+        return host::g_DebugPaused ? host::CurrentLine().source_line : 0;
+    }
+
+    int Press(ui::KeyCombination keys)
+    {
+        AppTest::Press(kMainWindow, keys);
+        return RunToPause();
+    }
+
+    std::string Watch(const char* expression)
+    {
+        std::string type;
+        return host::EvaluateWatch(expression, type);
+    }
+
+    std::string VariableRows()
+    {
+        std::string text;
+        for (const ui::ListRow& row : ui::kVariablesList.Rows())
+            text += row[0] + " " + row[2] + " " + row[5] + "\n";
+        return text;
+    }
+};
+
+constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n" // 1
+                          "Greet 1\n"               // 2
+                          "x = 5\n"                 // 3
+                          "Greet 2\n"               // 4
+                          "END\n"                   // 5
+                          "SUB Greet n\n"           // 6
+                          "  ' says hello\n"        // 7
+                          "  REM\n"                 // 8
+                          "  PRINT \"hello\"; n\n"  // 9
+                          "END SUB\n";              // 10
+
+TEST_F(Debugger, LineBreakpointsStopOnceAndRoutineHeadersAtEveryCall)
+{
+    Start();
+    SetProgram(kCalls);
+    for (const int line : {8, 10, 7})
+        host::ToggleBreakpoint(line);
+    EXPECT_EQ(Status(), "No breakpoint on line 7: it is blank, a comment, CSUB or END SUB / FUNCTION");
+    EXPECT_THAT(host::GetBreakpointLines(), testing::IsEmpty());
+
+    host::ToggleBreakpoint(6);
+    EXPECT_EQ(Status(), "Breakpoint set on line 6: it stops each time the routine is called");
+    host::ToggleBreakpoint(6);
+    Launch(kCalls, {1, 6});
+    EXPECT_EQ(RunToPause(), 1);
+    EXPECT_EQ(Status(), "Breakpoint at line 1 - Run to continue, or step");
+    EXPECT_EQ(Press(Key::F5), 9);
+    EXPECT_EQ(Press(Key::F5), 9);
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), "hello 1\nhello 2\n");
+}
+
+TEST_F(Debugger, StepsOverRoutinesSkipsLinesAndWalksBack)
+{
+    Start();
+    Launch(kCalls, {2});
+    ASSERT_EQ(RunToPause(), 2);
+    EXPECT_EQ(Press(Key::F10), 3);
+    EXPECT_EQ(Console(), "hello 1\n");
+    EXPECT_EQ(Press(Shift(Key::F10)), 4);
+    EXPECT_EQ(Status(), "Skipped line 3, now at line 4");
+    EXPECT_EQ(Watch("x"), "(no variable X yet)");
+    EXPECT_EQ(Press(Key::F7), 9);
+
+    EXPECT_THAT(host::GetStepBackHistory(), ElementsAre(9, 4, 10, 9, 2, 1));
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    EXPECT_EQ(host::g_HighlightedLine, 10);
+    EXPECT_THAT(Status(), StartsWith("Step Back 2: line 10 ran before line 9 (where it stopped)."));
+    AppTest::Press(kMainWindow, Key::F7);
+    AppTest::Press(kMainWindow, Key::F7);
+    EXPECT_EQ(host::g_HighlightedLine, 9);
+    EXPECT_THAT(Status(), StartsWith("Back at line 9, where it stopped - Step"));
+}
+
+TEST_F(Debugger, StepFromAStoppedProgramStandsAtItsFirstStatement)
+{
+    Start();
+    SetProgram("PRINT 1\nPRINT 2\n");
+    host::g_ForceHostInterpreter = true;
+    AppTest::Press(kMainWindow, Key::F7);
+    EXPECT_TRUE(host::g_DebugPaused) << Status();
+    EXPECT_EQ(host::CurrentLine().source_line, 1);
+    EXPECT_EQ(Console(), "");
+    EXPECT_EQ(Press(Key::F7), 2);
+    EXPECT_EQ(Console(), " 1\n");
+}
+
+TEST_F(Debugger, WatchesNeverChangeWhatTheProgramSees)
+{
+    Start();
+    constexpr char kProgram[] = "DIM n AS INTEGER = 4, s$ = \"hi\"\nPRINT Twice(n)\nEND\n"
+                                "FUNCTION Twice(v)\n  calls = calls + 1\n  Twice = v * 2\nEND FUNCTION\n";
+    Launch(kProgram, {2});
+    ASSERT_EQ(RunToPause(), 2);
+
+    const std::pair<const char*, const char*> kCases[] = {
+        {"n * 2 + 1", "9"},
+        {"s$ + \"!\"", "\"hi!\""},
+        {"LEFT$(s$, 1)", "\"h\""},
+        {"RND * 10", "(not worked out: RND would change what the program sees)"},
+        {"INKEY$", "(not worked out: INKEY$ would change what the program sees)"},
+        {"EVAL(\"calls\")", "(not worked out: EVAL would change what the program sees)"},
+        {"CALL(\"Twice\", 2)", "(not worked out: CALL would change what the program sees)"},
+        {"SPI(1)", "(not worked out: SPI would change what the program sees)"},
+        {"Twice(3)", "(not worked out: it would run the FUNCTION TWICE)"},
+        {"calls", "(no variable CALLS yet)"},
+        {"&HFF + 1E2", "355"},
+        {"(n", "(Expected ))"},
+    };
+    for (const auto& [expression, value] : kCases)
+        EXPECT_EQ(Watch(expression), value) << expression;
+
+    host::AddWatch("n ");
+    host::AddWatch("N");
+    EXPECT_EQ(Status(), "Already in the Watch window: N");
+    ASSERT_EQ(ui::kWatchList.RowCount(), 1);
+    EXPECT_EQ(ui::kWatchList.Cell(0, 1), "4");
+    EXPECT_EQ(ui::kWatchList.Cell(0, 2), "Number");
+
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), " 8\n");
+}
+
+TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
+{
+    Start();
+    constexpr char kProgram[] = "DIM count AS INTEGER = 1, myVar(3)\nCONST k = 2\nShow 5\nPRINT count\nEND\n"
+                                "SUB Show count\n  PRINT count\nEND SUB\n";
+    Launch(kProgram, {7});
+    ASSERT_EQ(RunToPause(), 7);
+    Settle();
+    host::RefreshVariablesPane();
+    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar array (3) global\n");
+
+    Answer("2.6");
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
+    Settle();
+    EXPECT_EQ(Status(), "COUNT changed to 2.6");
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 2));
+    Settle();
+    EXPECT_EQ(Status(), "MYVAR can't be changed here (a constant, an array or a structure: change its elements)");
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(Console(), " 5\n 3\n");
+}
+
+TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
+{
+    Start();
+    constexpr char kProgram[] = "DIM A(5)\nFOR i = 1 TO 12\n  A(3) = i\nNEXT\n";
+    SetProgram(kProgram);
+    host::RescanProgram();
+    ui::kBreakOnVariable.SetEntries({"", "A()", "I"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnIndex.SetText("3");
+    ui::kBreakOnCondition.Select(4);
+    ui::kBreakOnTarget.SetText("\"10\"");
+    (ui::kBreakOnVariable + 1).SetEntries({"", "A()", "I"});
+    (ui::kBreakOnVariable + 1).Select(2);
+    (ui::kBreakOnCondition + 1).Select(1);
+    (ui::kBreakOnEnabled + 1).SetTicked(false);
+    host::ReadBreakOnGrid();
+
+    Launch(kProgram);
+    RunToPause();
+    EXPECT_EQ(host::g_HighlightedLine, 3);
+    EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 3 - Run to continue, or step");
+    EXPECT_EQ(host::HitBreakOnRow(), 0);
+    EXPECT_EQ(Press(Key::F5), 0);
+}
+
+TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    constexpr char kProgram[] = "FOR i = 1 TO 2\n"      // 1
+                                "  Count i\n"           // 2
+                                "NEXT\n"                // 3
+                                "END\n"                 // 4
+                                "SUB Count n\n"         // 5
+                                "  total = total + n\n" // 6
+                                "END SUB\n";            // 7
+    SetProgram(kProgram);
+    host::ToggleBreakpoint(5);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(host::g_HighlightedLine, 6);
+    EXPECT_EQ(Status(),
+              "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
+    EXPECT_EQ(Watch("n"), "1");
+
+    AppTest::Press(kMainWindow, Key::F5);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(Watch("n"), "2");
+    EXPECT_EQ(Watch("total"), "1");
+    host::BuildPinUsageList();
+    const std::vector<std::string> names = ui::kBreakOnVariable.Entries();
+    ui::kBreakOnVariable.Select(static_cast<int>(std::ranges::find(names, "total") - names.begin()));
+    host::BuildPinUsageList();
+    EXPECT_EQ(ui::kBreakOnValue.Text(), "1");
+    AppTest::Press(kMainWindow, Shift(Key::F7));
+    EXPECT_THAT(Status(), StartsWith("Step Back 1: line 2 ran before line 6"));
+    host::RefreshVariablesPane();
+    EXPECT_THAT(VariableRows(), HasSubstr("i 2 global"));
+    // A row of the core's is no host interpreter variable, even when one of that name exists.
+    const size_t asked = dialogs.size();
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
+    Settle();
+    EXPECT_EQ(dialogs.size(), asked);
+
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, OnTheCoreEscPausesAnEndlessLoopAndAWatchSeesItsCounter)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("DO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 1000; }));
+    AppTest::Press(kMainWindow, Key::Escape);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_THAT(Status(), testing::MatchesRegex("Paused at line [23] - Run \\(F5\\) carries on.*"));
+    const std::string paused_at = Watch("n");
+    Settle();
+    EXPECT_EQ(Watch("n"), paused_at);
+
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_FALSE(host::g_DebugPaused);
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, BreakpointsAndBreakOnRowsComeBackWhereTheirLinesMoved)
+{
+    const std::filesystem::path program = folder / "count.bas";
+    const std::filesystem::path saved = folder / "count.bas.bp";
+    constexpr char kProgram[] = "DIM A(5)\nFOR i = 1 TO 12\n  A(3) = i\nNEXT\nPRINT \"done\"\n";
+    test::PutFile(program, kProgram);
+    Start(program.string());
+    host::ToggleBreakpoint(5);
+    ui::kBreakOnVariable.SetEntries({"", "A()", "I"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnIndex.SetText("3");
+    ui::kBreakOnCondition.Select(4);
+    ui::kBreakOnTarget.SetText("10");
+    host::ReadBreakOnGrid();
+
+    Answer("Yes");
+    Choose(Command::New);
+    EXPECT_EQ(dialogs.back().text,
+              "1 breakpoint(s) and 1 conditional breakpoint row(s) set in count.bas.\nSave them for next time?");
+    const std::string kept = platform::ReadFile(saved).value_or("");
+    EXPECT_EQ(kept, "; Quillon breakpoints for count.bas (B line|text, C on|break on|variable|target)\r\n"
+                    "B 5|PRINT \"done\"\nC 1|4|A(3)|10\n");
+
+    // Another editor adds two lines above, and a pin row was kept from a run that used the pin.
+    test::PutFile(program, std::string("' counts\n\n") + kProgram);
+    test::PutFile(saved, kept + "C 0|7|GP2 (pin 4)|\n");
+    Answer("Yes");
+    ui::robot::DropFiles(kMainWindow, {program.string()});
+    Settle();
+    EXPECT_EQ(Status(), "1 breakpoint(s) and 2 conditional row(s) loaded from count.bas.bp");
+    EXPECT_THAT(host::GetBreakpointLines(), ElementsAre(7));
+    EXPECT_EQ(ui::kBreakOnVariable.Text(), "A()");
+    EXPECT_EQ(ui::kBreakOnIndex.Text(), "3");
+    EXPECT_EQ((ui::kBreakOnVariable + 1).Text(), "GP2 (pin 4)");
+    EXPECT_EQ((ui::kBreakOnIndex + 1).Text(), "");
+    EXPECT_FALSE((ui::kBreakOnEnabled + 1).IsTicked());
+
+    host::g_ForceHostInterpreter = true;
+    ui::RunCommand(Command::Run);
+    RunToPause();
+    EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 5 - Run to continue, or step");
+    EXPECT_EQ(host::HitBreakOnRow(), 0);
+    EXPECT_EQ(Press(Key::F5), 7);
+    EXPECT_EQ(host::HitBreakOnRow(), -1);
+    Press(Key::F5);
+
+    // The breakpoint has moved with its line, so leaving asks again; declining keeps the file as it was.
+    Answer("No");
+    Choose(Command::New);
+    EXPECT_THAT(dialogs.back().text, StartsWith("1 breakpoint(s) and 2 conditional breakpoint row(s)"));
+    EXPECT_EQ(platform::ReadFile(saved).value_or(""), kept + "C 0|7|GP2 (pin 4)|\n");
+}
+
+TEST(BreakpointFile, FindsAMovedLineNearestFirstAndTheUpperOfTwo)
+{
+    const std::vector<std::string> lines = {"a = 1", "x = 2", "b = 3", "", "x = 2", "c = 4"};
+    const std::tuple<int, const char*, int> kCases[] = {
+        {2, "x = 2", 2}, {3, "x = 2", 2}, {4, "x = 2", 5}, {1, "c = 4", 6},
+        {9, "a = 1", 1}, {3, "gone", 0},  {4, "", 4},      {7, "", 0},
+    };
+    for (const auto& [line, text, found] : kCases)
+        EXPECT_EQ(host::FindMovedLine(line, text, lines), found) << line << " " << text;
+}
+
+TEST_F(Debugger, OnTheCoreABreakpointKeptForAnIncludedSubNamesItsFile)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    test::PutFile(DriveA() / "lib.inc", "' greetings\nSUB Hello n\n  PRINT \"hello\"; n\nEND SUB\n");
+    test::PutFile(DriveA() / "lib.inc.bp", "; Quillon breakpoints for lib.inc\r\nB 2|SUB Hello n\n");
+    host::g_ForceHostInterpreter = false;
+    SetProgram("#INCLUDE \"lib\"\nx = 1\nHello x\n");
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    EXPECT_EQ(Status(), "Breakpoint at line 3 of lib.inc, called from line 3 - Run (F5) carries on, Step (F7), Step "
+                        "Back (Shift+F7)");
+    EXPECT_THAT(Console(), HasSubstr("[Quillon] #INCLUDE: 1 breakpoint(s) in lib.inc (saved in its .bp file)"));
+    EXPECT_EQ(Watch("n"), "1");
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("hello 1"));
+}
+
+TEST_F(Debugger, OnTheCoreASecondEscBreaksIntoAnInput)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("PRINT \"ready\"\nINPUT a\nPRINT a\n");
+    ASSERT_TRUE(RunUntilConsoleShows("?"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_THAT(Status(), StartsWith("Pausing: it stops before its next line"));
+    const int64_t asked = platform::ElapsedMilliseconds();
+    ASSERT_TRUE(RunUntil([&] { return platform::ElapsedMilliseconds() > asked + 400; }));
+    EXPECT_FALSE(host::g_DebugPaused);
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, ABreakOnRowOnAPinKeepsTheRunOnTheHost)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+    ui::kBreakOnVariable.SetEntries({"", "GP2 (pin 4)"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(7);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "Break On rows on a pin");
+    (ui::kBreakOnEnabled).SetTicked(false);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+}
+
+TEST_F(Debugger, UnderLiveUpdateTheVariablesFollowARunAndKeepTheSelection)
+{
+    Start();
+    Launch("a = 1\nDO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([] { return ui::kVariablesList.RowCount() == 2; }));
+    ui::kVariablesList.Select(1);
+    const std::string first = ui::kVariablesList.Cell(1, 2);
+    ASSERT_TRUE(RunUntil([&] { return ui::kVariablesList.Cell(1, 2) != first; }));
+    EXPECT_EQ(ui::kVariablesList.Cell(1, 0), "n");
+    EXPECT_EQ(ui::kVariablesList.Selected(), 1);
+    EXPECT_TRUE(host::IsRunActive());
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
+{
+    Start();
+    Launch("DO\n  n = n + 1\nLOOP\n");
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(host::g_DebugPaused);
+    EXPECT_THAT(Status(),
+                testing::MatchesRegex(
+                    "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_EQ(Status(), "Running");
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, HoverShowsWhatCanBeWorkedOutSafelyAndNothingElse)
+{
+    Start();
+    constexpr char kProgram[] = "DIM X(5)\nX(3) = 7 : s$ = \"it\"\nPRINT X(3), s$, later, Twice(2), 42\nEND\n"
+                                "FUNCTION Twice(v)\n  Twice = v * 2\nEND FUNCTION\n";
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    const auto tip_at = [](std::string_view word) {
+        ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPCANCEL);
+        const size_t column = host::GetEditorLine(2).find(word);
+        host::ShowHoverValueTip(host::LineStart(2) + static_cast<int>(column) + 1);
+        return ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPACTIVE) != 0;
+    };
+    EXPECT_TRUE(tip_at("X(3)"));
+    EXPECT_TRUE(tip_at("s$"));
+    for (const char* word : {"later", "Twice", "42"})
+        EXPECT_FALSE(tip_at(word)) << word;
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, OnTheCoreHoldingEscStopsAnEndlessLoop)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("DO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 0; }));
+    ui::robot::KeyDown(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Status(), StartsWith("Stopped"));
+    ui::robot::KeyUp(kMainWindow, Key::Escape);
+}
+
+TEST_F(Debugger, AWatchOnAnElementLeavesAWholeArrayRowAlone)
+{
+    Start();
+    constexpr char kProgram[] = "DIM A(5)\nA(2) = 7\nx = 1\nx = 2\n";
+    SetProgram(kProgram);
+    host::RescanProgram();
+    ui::kBreakOnVariable.SetEntries({"", "A()"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(1);
+    host::ReadBreakOnGrid();
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    EXPECT_EQ(Watch("A(1)"), "0");
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(host::HitBreakOnRow(), -1) << Status();
+}
+
+TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("a = 1\nb = 2\nc = 3\nPRINT a + b + c\n");
+    host::ToggleBreakpoint(4);
+    AppTest::Press(kMainWindow, Key::F8);
+    ASSERT_TRUE(host::g_TraceMode);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    std::set<std::string> shown;
+    const bool paused = RunUntil([&] {
+        if (Status().starts_with("Trace: "))
+            shown.insert(Status());
+        return host::g_DebugPaused;
+    });
+    ASSERT_TRUE(paused);
+    EXPECT_THAT(shown, testing::IsSupersetOf({"Trace: line 2", "Trace: line 3"}));
+    EXPECT_THAT(Status(), StartsWith("Breakpoint at line 4"));
+    AppTest::Press(kMainWindow, Key::F8);
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr(" 6"));
+}
+
+} // namespace

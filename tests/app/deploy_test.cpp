@@ -1,0 +1,127 @@
+// Check and Deploy against the firmware core behind its pseudo-port, which answers as a real board would.
+#include "host/bridge/deploy/uf2_files.h"
+#include "host/devices/models/board_catalogue.h"
+#include "host/toolkit/window.h"
+#include "platform/folders.h"
+#include "tests/app/support/app_test.h"
+#include "tests/support/core_driver.h"
+#include "tests/support/temporary_folder.h"
+
+#include <cstring>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
+constexpr ui::Combo kPort{321};
+constexpr ui::Combo kMethod{324};
+constexpr ui::Combo kSaveTo{329};
+constexpr ui::CheckBox kRun{327};
+constexpr ui::List kSteps{330};
+constexpr ui::Button kStart{333};
+
+using Deploy = test::AppTest;
+
+TEST_F(Deploy, EachMethodWritesReadsBackSavesAndRunsOnTheCore)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("' a comment\nPRINT \"deployed \"; 6 * 7\nDO : PAUSE 100 : LOOP\n");
+    Choose(ui::Command::Deploy);
+    ASSERT_TRUE(kDeployWindow.IsShown());
+    Type(kPort, "QUILLON CORE");
+    Select(kSaveTo, 2);
+    Click(kRun);
+
+    for (int method = 0; method < 3; ++method) {
+        Select(kMethod, method);
+        Answer("Yes"); // Code good, deploy now?
+        Click(kStart);
+        ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+        for (int row = 0; row < 7; ++row)
+            EXPECT_THAT(kSteps.Cell(row, 1), testing::AnyOf(StartsWith("OK"), StartsWith("started")))
+                << "method " << method << ", " << kSteps.Cell(row, 0);
+        EXPECT_THAT(kSteps.Cell(6, 1), HasSubstr("FLASH slot 2"));
+        EXPECT_TRUE(RunUntilConsoleShows("deployed  42")) << method;
+        const std::string log = test::GetFile(platform::SettingsFolder() / "deploy_log.txt");
+        EXPECT_THAT(log, HasSubstr("] TX: "));
+        EXPECT_THAT(log, HasSubstr("] RX: "));
+        EXPECT_THAT(log, HasSubstr("Deployed"));
+    }
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kDeployWindow), testing::IsEmpty());
+    if (const char* path = getenv("QUILLON_SCREENSHOT"))
+        SaveScreenshot(kDeployWindow, path);
+}
+
+TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
+{
+    Start();
+    SetProgram("PRINT 1\n");
+    Choose(ui::Command::Deploy);
+    kPort.SetText(""); // as a user would clear it
+    Type(kPort, "/dev/no-such-port");
+    Answer("OK");
+    Click(kStart);
+    ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+    EXPECT_EQ(kSteps.Cell(0, 1), "FAILED: could not open /dev/no-such-port");
+    EXPECT_EQ(kSteps.Cell(3, 1), "");
+    EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), HasSubstr("Could not open"));
+}
+
+// One block of a UF2 file, with the family id when it is not 0 and `text` at the start of its data.
+std::string Uf2Block(uint32_t family, std::string_view text)
+{
+    std::string block(512, '\0');
+    const auto put = [&](size_t offset, uint32_t value) { std::memcpy(block.data() + offset, &value, 4); };
+    put(0, 0x0A324655);
+    put(4, 0x9E5D5157);
+    put(8, family ? 0x2000 : 0);
+    put(28, family);
+    block.replace(32, text.size(), text);
+    return block;
+}
+
+std::string BoardName(int index)
+{
+    return index < 0 ? "(none)" : host::g_BoardCatalogue.boards[index].name;
+}
+
+TEST_F(Deploy, UF2FilesTellTheirChipVersionAndBoard)
+{
+    ChooseBoardAtStart("CorvalisRP2040");
+    Start();
+    struct Case {
+        std::string name;
+        std::string contents;
+        std::string chip, version, board;
+    };
+    const Case cases[] = {
+        {"firmware.uf2", Uf2Block(0xE48BFF59, "Corvalis Kestrel V7.01.00"), "RP2350", "7.01.00", "CorvalisRP2350"},
+        {"CorvalisRP2350V6.00.02.uf2", Uf2Block(0, "no version"), "RP2350", "6.00.02", "CorvalisRP2350"},
+        {"x.uf2", Uf2Block(0xE48BFF5B, "V4.05.00 V10.00.00"), "", "", "CorvalisRP2040"},
+        {"netwren_rp2040.uf2", Uf2Block(0xE48BFF56, ""), "RP2040", "", "NetwrenRP2040"},
+    };
+    for (const Case& c : cases) {
+        test::PutFile(folder / c.name, c.contents);
+        const std::optional<host::Uf2Firmware> firmware = host::ParseUf2File(folder / c.name);
+        ASSERT_TRUE(firmware) << c.name;
+        EXPECT_EQ(firmware->chip, c.chip) << c.name;
+        EXPECT_EQ(firmware->version, c.version) << c.name;
+        EXPECT_EQ(BoardName(firmware->board), c.board) << c.name;
+    }
+    test::PutFile(folder / "short.uf2", Uf2Block(0, "").substr(0, 511));
+    EXPECT_FALSE(host::ParseUf2File(folder / "short.uf2"));
+
+    // The information dialog offers the board that the file is for.
+    Answer((folder / "CorvalisRP2350V6.00.02.uf2").string());
+    Answer("Yes");
+    Choose(ui::Command::LoadUf2);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Kestrel version: 6.00.02\nChip: RP2350\nBoard: CorvalisRP2350"));
+    EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "host/editor/editor_text.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "host/interpreter/text/directives.h"
+#include "host/interpreter/text/include_map.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using ui::Command;
+using ui::Key;
+using ui::kMainWindow;
+
+using Editor = test::AppTest;
+
+std::string Line(int line)
+{
+    return std::string(host::GetEditorLine(line));
+}
+
+void PutCaret(int line, int column)
+{
+    ui::kCodeEditor.Send(ui::sci::SCI_GOTOPOS, host::LineStart(line) + column);
+}
+
+TEST_F(Editor, TypingClosesTheLoopTheBracketAndTheQuoteAndUndoingAllOfItIsUnmodified)
+{
+    Start();
+    Type(ui::kCodeEditor, "for i=1 to 3\nprint mid$(\"it's");
+    Press(kMainWindow, Key::Down);
+    Settle();
+    EXPECT_EQ(host::GetEditorText(), "FOR i=1 TO 3\n  PRINT MID$(\"it's\")\nNEXT i");
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("untitled *"));
+
+    while (ui::kCodeEditor.Send(ui::sci::SCI_CANUNDO))
+        ui::kCodeEditor.Send(ui::sci::SCI_UNDO);
+    Settle();
+    EXPECT_EQ(host::GetEditorText(), "");
+    EXPECT_THAT(kMainWindow.Title(), testing::Not(HasSubstr("*")));
+}
+
+TEST_F(Editor, CaseAidsLeaveTheItemsOfDataAlone)
+{
+    Start();
+    Type(ui::kCodeEditor, "dim Red, MyVar$\ndata on, off, red : print myvar$\nread red\n");
+    Settle();
+    EXPECT_EQ(Line(0), "DIM Red, MyVar$");
+    EXPECT_EQ(Line(1), "DATA on, off, red : PRINT MyVar$");
+    EXPECT_EQ(Line(2), "READ Red");
+}
+
+TEST_F(Editor, ATodoNoteComesAndGoesWithoutTouchingTheCode)
+{
+    Start();
+    constexpr char kLine[] = "PRINT \"<<-- TODO not a note\" : a = 1  ";
+    SetProgram(kLine);
+    PutCaret(0, 3);
+    ui::RunCommand(Command::RemoveTodoNote);
+    EXPECT_EQ(Status(), "No TODO note on line 1");
+    EXPECT_EQ(Line(0), kLine);
+
+    Answer("tidy up");
+    ui::RunCommand(Command::AddTodoNote);
+    Settle();
+    EXPECT_THAT(Line(0), HasSubstr("' <<-- TODO : tidy up - "));
+    ui::RunCommand(Command::RemoveTodoNote);
+    EXPECT_EQ(Line(0), kLine);
+}
+
+TEST_F(Editor, ReplaceAllCanSkipCommentsAndStringsAndIsOneUndo)
+{
+    Start();
+    constexpr char kProgram[] = "count = 1 ' count\nPRINT \"count\"; count\n";
+    SetProgram(kProgram);
+    Choose(Command::FindReplace);
+    constexpr ui::Combo kFindText{27};
+    constexpr ui::Combo kReplaceText{29};
+    constexpr ui::CheckBox kWholeWords{31};
+    constexpr ui::Button kReplaceAll{35};
+    constexpr ui::CheckBox kReplaceMode{38};
+    constexpr ui::CheckBox kSkipComments{41};
+    constexpr ui::CheckBox kSkipStrings{42};
+    if (!kReplaceMode.IsTicked())
+        Click(kReplaceMode);
+    kFindText.SetText("count");
+    kReplaceText.SetText("count2");
+    for (const ui::CheckBox box : {kWholeWords, kSkipComments, kSkipStrings}) {
+        if (!box.IsTicked())
+            Click(box);
+    }
+    Click(kReplaceAll);
+    EXPECT_EQ(host::GetEditorText(), "count2 = 1 ' count\nPRINT \"count\"; count2\n");
+    ui::kCodeEditor.Send(ui::sci::SCI_UNDO);
+    EXPECT_EQ(host::GetEditorText(), kProgram);
+}
+
+TEST_F(Editor, RespellingASubMakesItsCallsFollowInOneUndo)
+{
+    Start();
+    SetProgram("DrawIt\nPRINT \"DrawIt\" ' DrawIt\nDrawit\nSUB DrawIt\nEND SUB\n");
+    PutCaret(3, 10);
+    for (int i = 0; i < 6; ++i)
+        Press(kMainWindow, Key::Backspace);
+    Type(ui::kCodeEditor, "drawIT");
+    Press(kMainWindow, Key::Up);
+    EXPECT_TRUE(RunUntil([this] { return Status().ends_with("(Edit > Undo puts them back)"); }));
+    EXPECT_EQ(host::GetEditorText(), "drawIT\nPRINT \"DrawIt\" ' DrawIt\ndrawIT\nSUB drawIT\nEND SUB\n");
+    EXPECT_EQ(Status(), "2 calls changed to match the SUB / FUNCTION name (Edit > Undo puts them back)");
+    ui::kCodeEditor.Send(ui::sci::SCI_UNDO);
+    EXPECT_EQ(Line(0), "DrawIt");
+    EXPECT_EQ(Line(3), "SUB drawIT");
+}
+
+TEST_F(Editor, TheCheckerMarksEachProblemAndRunAsksWhetherToGoOn)
+{
+    Start();
+    SetProgram("OPTION EXPLICIT\nDIM a$\nPRINT \"open\nPRINT LEFT$(a$)\nGOTO nowhere\nb = 1\n");
+    Choose(Command::CheckProgram);
+    ASSERT_FALSE(dialogs.empty()) << Status();
+    const std::string report = dialogs.back().text;
+    const size_t order[] = {report.find("Line 3:"), report.find("Line 4:"), report.find("Line 5:"),
+                            report.find("Line 6:")};
+    EXPECT_TRUE(std::ranges::is_sorted(order) && order[0] != std::string::npos && order[3] != std::string::npos)
+        << report;
+    std::vector<int> marked;
+    for (int line = 0; line < host::GetEditorLineCount(); ++line) {
+        if (ui::kCodeEditor.Send(ui::sci::SCI_MARKERGET, line) & (1 << host::kErrorMarker))
+            marked.push_back(line + 1);
+    }
+    EXPECT_THAT(marked, testing::ElementsAre(3, 4, 5, 6));
+
+    Answer("No");
+    host::g_ForceHostInterpreter = true;
+    ui::RunCommand(Command::Run);
+    Settle();
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Run anyway?"));
+    EXPECT_FALSE(host::IsRunActive());
+}
+
+TEST(Directives, ABlockOfCommentsEndsHoweverItsDirectiveIsSpaced)
+{
+    host::DirectiveState state;
+    const std::pair<const char*, host::SourceLineKind> kLines[] = {
+        {"#comment  start", host::SourceLineKind::Dropped},
+        {"PRINT 1", host::SourceLineKind::Dropped},
+        {"  #COMMENT   END", host::SourceLineKind::Dropped},
+        {"PRINT 2", host::SourceLineKind::Code},
+    };
+    for (const auto& [line, kind] : kLines)
+        EXPECT_EQ(host::ScanDirectiveLine(line, state), kind) << line;
+}
+
+TEST_F(Editor, AnIncludeNameCannotLeadOutOfTheDrives)
+{
+    Start();
+    for (const char* name : {"../secret", "A:/../../etc/passwd", "B:../x.inc"})
+        EXPECT_FALSE(host::LocateIncludeFile(name)) << name;
+    EXPECT_TRUE(host::LocateIncludeFile("lib"));
+}
+
+TEST_F(Editor, TheAppearanceWindowOffersWhatEachKindUses)
+{
+    Start();
+    Choose(Command::CodeAppearance);
+    constexpr ui::List kKinds{378};
+    constexpr ui::Gadget kText{380}, kBack{382}, kBold{384}, kItalic{385}, kCapitals{387}, kFont{389};
+    const auto offered = [&] {
+        std::string names;
+        for (const auto& [gadget, name] : {std::pair{kText, "text "},
+                                           {kBack, "back "},
+                                           {kBold, "bold "},
+                                           {kItalic, "italic "},
+                                           {kCapitals, "case "},
+                                           {kFont, "font"}}) {
+            if (gadget.IsEnabled())
+                names += name;
+        }
+        return names;
+    };
+    const std::pair<int, const char*> kRows[] = {
+        {0, "text bold italic case font"},  {9, "text back "}, {10, "back "}, {14, "text back bold italic font"},
+        {15, "text bold italic case font"},
+    };
+    for (const auto& [row, names] : kRows) {
+        Select(kKinds, row);
+        EXPECT_EQ(offered(), names) << row;
+    }
+}
+
+TEST_F(Editor, AProgramThatDrawsStaysOnTheHostWithoutAPanel)
+{
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("CIRCLE 10, 10, 5\n"), "uses CIRCLE");
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT \"CIRCLE\" ' CIRCLE\nREM CIRCLE\n"), "");
+}
+
+TEST_F(Editor, BlockGuidesGiveElseAndEachCaseABoxAndCloseTwoLoopsAtOnce)
+{
+    Start();
+    SetProgram("FOR i = 1 TO 2\n FOR j = 1 TO 2\n  IF i = j THEN\n   PRINT 1\n  ELSE\n   PRINT 2\n  ENDIF\n"
+               "NEXT i, j\nSELECT CASE i\n CASE 1\n  PRINT\n CASE 2\nEND SELECT\nIF i THEN PRINT\nPRINT\n");
+    ASSERT_TRUE(
+        RunUntil([] { return ui::kCodeEditor.Send(ui::sci::SCI_GETFOLDLEVEL, 0) & ui::sci::SC_FOLDLEVELHEADERFLAG; }));
+    std::string guides;
+    for (int line = 0; line < host::GetEditorLineCount(); ++line) {
+        const int level = static_cast<int>(ui::kCodeEditor.Send(ui::sci::SCI_GETFOLDLEVEL, line));
+        guides += std::to_string((level & ui::sci::SC_FOLDLEVELNUMBERMASK) - ui::sci::SC_FOLDLEVELBASE);
+        guides += (level & ui::sci::SC_FOLDLEVELHEADERFLAG) ? "+ " : " ";
+    }
+    EXPECT_EQ(guides, "0+ 1+ 2+ 3 2+ 3 3 2 0+ 0+ 1 0+ 1 0 0 0 ");
+}
+
+} // namespace

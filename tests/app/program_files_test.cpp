@@ -1,0 +1,112 @@
+#include "host/editor/editor_text.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "host/shell/files/program_file.h"
+#include "tests/app/support/app_test.h"
+#include "tests/support/process.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using ui::Command;
+using ui::kMainWindow;
+
+using ProgramFiles = test::AppTest;
+
+std::string LittleEndian(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t unit : text)
+        bytes += {char(unit & 0xFF), char(unit >> 8)};
+    return bytes;
+}
+
+TEST_F(ProgramFiles, TextIsReadByItsEncodingAndSavedAsUtf8)
+{
+    const std::pair<std::string, std::string> files[] = {
+        {"plain.bas", "PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n"},
+        {"marked.bas", "\xEF\xBB\xBFPRINT \"caf\xC3\xA9\"\r\nPRINT \"\xE2\x82\xAC\"\r\n"},
+        {"western.bas", "PRINT \"caf\xE9\"\rPRINT \"\x80\"\r"},
+        {"wide.bas", LittleEndian(u"\uFEFFPRINT \"caf\u00E9\"\nPRINT \"\u20AC\"\n")},
+    };
+    Start();
+    for (const auto& [name, bytes] : files) {
+        test::PutFile(folder / name, bytes);
+        host::OpenProgramFile((folder / name).string());
+        Settle();
+        EXPECT_EQ(host::GetEditorText(), "PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n") << name;
+    }
+    Type(ui::kCodeEditor, "'");
+    Choose(Command::Save);
+    EXPECT_EQ(test::GetFile(folder / "wide.bas"), "'PRINT \"caf\xC3\xA9\"\r\nPRINT \"\xE2\x82\xAC\"\r\n");
+    host::OpenProgramFile((folder / "wide.bas").string());
+    Settle();
+    EXPECT_EQ(host::GetEditorText(), "'PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n");
+}
+
+TEST_F(ProgramFiles, AFailedSaveKeepsThePathAndSaysSo)
+{
+    test::PutFile(folder / "kept.bas", "PRINT 1\n");
+    Start((folder / "kept.bas").string());
+    Type(ui::kCodeEditor, "'");
+
+    const std::string nowhere = (folder / "missing/new.bas").string();
+    Answer(nowhere);
+    Choose(Command::SaveAs);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text, "Cannot write " + nowhere);
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("kept.bas *"));
+    EXPECT_EQ(test::GetFile(folder / "kept.bas"), "PRINT 1\n");
+
+    // Something else has taken the name meanwhile.
+    fs::rename(folder / "kept.bas", folder / "moved.bas");
+    fs::create_directory(folder / "kept.bas");
+    Choose(Command::Save);
+    EXPECT_EQ(dialogs.back().text, "Cannot write " + (folder / "kept.bas").string());
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("kept.bas *"));
+    EXPECT_NE(Status(), "Saved kept.bas");
+}
+
+TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
+{
+    test::PutFile(folder / "watched.bas", "PRINT 1\nPRINT 2\nPRINT 3\n");
+    Start((folder / "watched.bas").string());
+    host::SetBreakpointMarker(2, true);
+
+    test::Process({"sed", "-i", "s/PRINT 1/PRINT 10/", (folder / "watched.bas").string()}).Wait();
+    Answer("Yes");
+    Choose(Command::ViewConsole);
+    kMainWindow.Activate();
+    Settle();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().title, "Quillon - File changed");
+    EXPECT_EQ(dialogs.back().text, "watched.bas has been changed outside Quillon.\n\nReload it?");
+    EXPECT_EQ(host::GetEditorText(), "PRINT 10\nPRINT 2\nPRINT 3\n");
+    EXPECT_EQ(host::GetBreakpointLines(), std::vector<int>{2});
+    EXPECT_EQ(Status(), "Reloaded watched.bas");
+}
+
+TEST_F(ProgramFiles, ARunningProgramCanHandOverAnother)
+{
+    Start();
+    StartOnHost("DO : LOOP\n");
+    Answer("No");
+    host::LoadNewProgram("PRINT \"next\"\n", "", true, false);
+    EXPECT_FALSE(host::ErrorPending());
+    ASSERT_TRUE(RunUntilConsoleShows("next"));
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"next\"\n");
+
+    Type(ui::kCodeEditor, "'");
+    Answer("Cancel");
+    host::LoadNewProgram("PRINT \"third\"\n", "", false, false);
+    EXPECT_TRUE(host::ErrorPending());
+    EXPECT_EQ(host::g_InterpError.message, "Cancelled: the program in the code window was kept");
+    EXPECT_EQ(host::GetEditorText(), "'PRINT \"next\"\n");
+}
+
+} // namespace
