@@ -149,6 +149,23 @@ TEST(Run, ABreakpointInsideAFunctionStopsThere)
     EXPECT_EQ(host.Output(), "> n\n 20\n 41\n");
 }
 
+// Stop and then Run, pressed while a FUNCTION waits in its nested loop: the new run starts once that has unwound.
+TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
+{
+    test::HeadlessHost host;
+    int turn = 0;
+    host.on_events = [&] {
+        if (++turn == 3) {
+            EndRun("Stopped");
+            RunProgram();
+        }
+    };
+    host.Run("PRINT \"start\"\nx = f()\nPRINT \"after\"\nFUNCTION f()\n  DO WHILE n < 3 : n = n + 1 : PAUSE 30 : LOOP\n"
+             "  f = n\nEND FUNCTION\n");
+    EXPECT_EQ(host.Output(), "start\nafter\n");
+    EXPECT_EQ(host.status, "Program finished");
+}
+
 TEST(Run, NumbersIgnoreTheLocale)
 {
     test::HeadlessHost host;
