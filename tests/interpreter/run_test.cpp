@@ -63,6 +63,25 @@ TEST(Run, EditsWhilePausedKeepEveryReturnInItsPlace)
     EXPECT_EQ(host.status, "Program ended (END)");
 }
 
+TEST(Run, AnEditWhilePausedKeepsTheReadPositionAndTheInterruptsReturn)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {4};
+    host.Run("READ a : PRINT a\n"
+             "INTERRUPT there : INTERRUPT\n"
+             "READ b : PRINT b : END\n"
+             "there: PRINT \"in\"\n"
+             "IRETURN\n"
+             "DATA 1, 2\n");
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    host.editor_text = "' added\nPRINT \"not run\"\n" + host.editor_text;
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), " 1\nin\n 2\n");
+    EXPECT_EQ(host.status, "Program ended (END)");
+}
+
 TEST(Run, AnEditThatBreaksTheBlocksLeavesThePausedProgram)
 {
     test::HeadlessHost host;
