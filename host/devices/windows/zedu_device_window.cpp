@@ -262,7 +262,7 @@ void Create()
             Row({kLibraryLine.Create("Library: empty").Grow(),
                  kListLibrary.Create("List Library").OnClick([] { RunConsoleCommand("LIBRARY LIST ALL"); }),
                  kDeleteLibrary.Create("Delete Library").OnClick(DeleteLibrary)}),
-            Group("Drive A:", Column({kDriveHeading.Create(),
+            Group("Files", Column({kDriveHeading.Create(),
                                       kDriveList.Create({{"Name", 260}, {"Bytes", 90}, {"Modified", 130}})
                                           .On(EventType::DoubleClick, OpenEntry)
                                           .Grow(2),
