@@ -2,6 +2,7 @@
 
 #include "host/devices/models/board_options.h"
 #include "host/interpreter/storage/drive_paths.h"
+#include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/program_document.h"
 #include "platform/files.h"
@@ -140,6 +141,26 @@ TEST(Storage, FoldersAreSummedAndEmptiedWithoutFollowingLinks)
     EXPECT_TRUE(EmptyFolder(drive.string()));
     EXPECT_TRUE(fs::is_empty(drive));
     EXPECT_TRUE(platform::IsFile(outside / "kept.txt"));
+}
+
+TEST(Storage, AComPortGivesWholeLinesAndWaitsForThem)
+{
+    test::HeadlessHost host;
+    int turn = 0;
+    host.on_events = [&] {
+        if (g_ComPorts[1].bound_file != 0 && ++turn == 5)
+            g_ComPorts[1].rx += u"two\r\nthree";
+    };
+    host.Run("OPEN \"COM1:9600,8N1\" AS #2\n"
+             "PRINT LOF(2); EOF(2); LOC(2)\n"
+             "LINE INPUT #2, a$ : PRINT a$; LOC(2); \" [\"; INPUT$(9, #2); \"]\"\n"
+             "PRINT #2, \"sent\"; : CLOSE #2\n"
+             "ON ERROR SKIP : OPEN \"COM3:\" AS #1 : PRINT KX.ERRMSG$\n"
+             "OPEN \"COM2:\" AS GPS, 2 : ON ERROR SKIP : OPEN \"COM2\" AS #3 : PRINT KX.ERRMSG$\n"
+             "ON ERROR SKIP : OPEN \"COM1\" AS GPS : PRINT KX.ERRMSG$\n"
+             "CLOSE GPS : ON ERROR SKIP : CLOSE GPS : PRINT KX.ERRMSG$\n");
+    EXPECT_EQ(host.Output(), " 256 1 0\ntwo 5 [three]\nExpected FOR INPUT, OUTPUT, APPEND or RANDOM\n"
+                             "COM2 is already open\nCOM1 is already open\nGPS not activated\n");
 }
 
 } // namespace

@@ -114,6 +114,8 @@ void CloseAllChannels()
         CloseFileChannel(number);
     for (ComPort& port : g_ComPorts)
         port = {};
+    g_GpsPort = 0;
+    g_GpsTimeZone = 0;
 }
 const RunReset kReset{CloseAllChannels};
 
