@@ -141,6 +141,7 @@ void SaveProgram()
     if (g_ProgramPath.empty()) {
         g_ProgramPath = path;
         g_ProgramModified = false;
+        UpdateMainTitle();
     }
     AddSimulationLogLine("SAVE " + name + " (" + ByteCount(text) + ")");
 }
