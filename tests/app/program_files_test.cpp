@@ -80,7 +80,9 @@ TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
 
     test::Process({"sed", "-i", "s/PRINT 1/PRINT 10/", (folder / "watched.bas").string()}).Wait();
     Answer("Yes");
-    Choose(Command::ViewConsole);
+    // Loading a program that prints has shown the console already; the main window gets the focus back from it.
+    ui::kConsoleWindow.Activate();
+    Settle();
     kMainWindow.Activate();
     Settle();
     ASSERT_FALSE(dialogs.empty());
