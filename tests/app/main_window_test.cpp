@@ -1,5 +1,7 @@
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/editor/debugger/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
@@ -263,6 +265,24 @@ TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
 } // namespace
 
 namespace {
+
+TEST_F(MainWindow, AtABreakpointOnTheCoreTheEditorStaysReadOnly)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    constexpr char kProgram[] = "n = 1\nn = 2\nPRINT n\n";
+    SetProgram(kProgram);
+    host::ToggleBreakpoint(2);
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(robot::FindToolbarButton(Command::Break)->text, "Continue");
+    Type(ui::kCodeEditor, "'");
+    EXPECT_EQ(host::GetEditorText(), kProgram);
+    Press(kMainWindow, Shift(Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
 
 using HardwareMenu = test::AppTest;
 

@@ -80,9 +80,7 @@ TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
 
     test::Process({"sed", "-i", "s/PRINT 1/PRINT 10/", (folder / "watched.bas").string()}).Wait();
     Answer("Yes");
-    // Loading a program that prints has shown the console already; the main window gets the focus back from it.
-    ui::kConsoleWindow.Activate();
-    Settle();
+    Choose(Command::WindowConsole);
     kMainWindow.Activate();
     Settle();
     ASSERT_FALSE(dialogs.empty());

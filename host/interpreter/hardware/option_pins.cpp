@@ -8,6 +8,7 @@
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "host/interpreter/storage/drive_paths.h"
 
@@ -285,6 +286,7 @@ void ResetBoardOptions()
     SetupDisplayPanel("", "LANDSCAPE");
     ResetPinStates();
     ApplyOptionPins();
+    RefreshDrivePane();
 }
 
 } // namespace host
