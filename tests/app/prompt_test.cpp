@@ -12,7 +12,8 @@ using Library = test::AppTest;
 TEST_F(Library, ALibrarySavedAtThePromptServesEveryLaterProgram)
 {
     Start();
-    SetProgram("' greets\nFUNCTION greet$(n)\n  IF n < 0 THEN ERROR \"negative\"\n  greet$ = \"Grüße \" + STR$(n)\nEND FUNCTION\n");
+    SetProgram("' greets\nFUNCTION greet$(n)\n  IF n < 0 THEN ERROR \"negative\"\n  greet$ = \"Grüße \" + STR$(n)\nEND "
+               "FUNCTION\n");
     Answer("No"); // the program need not be saved first
     Type(ui::kCommandBox, "LIBRARY SAVE\n");
     EXPECT_THAT(Console(), HasSubstr("Library: 4 lines"));

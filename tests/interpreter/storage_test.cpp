@@ -98,7 +98,9 @@ TEST(Storage, TheFlashFolderHoldsTheSlotsAndTheLibrary)
     test::HeadlessHost host;
     host.Run("' slot program\nFLASH SAVE 1");
     EXPECT_EQ(platform::ReadFile(GetFlashSlotPath(1)), "' slot program\r\nFLASH SAVE 1");
-    ASSERT_TRUE(platform::WriteFileAtomically(GetLibraryPath(), "\xEF\xBB\xBF" "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(GetLibraryPath(),
+                                              "\xEF\xBB\xBF"
+                                              "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
     LoadLibraryFile();
     EXPECT_EQ(host.Run("PRINT ASC(f$())"), " 233\n");
 }
@@ -107,15 +109,14 @@ TEST(Storage, SavedVariablesOfOlderFilesAndNonsenseLines)
 {
     test::HeadlessHost host;
     // Seven fields as older stores have them; then lines whose shape, index or fields make no sense.
-    ASSERT_TRUE(platform::WriteFileAtomically(GetSavedVarsPath(),
-                                              "A\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
-                                              "S$\t1\t0\t0\t0\t0\t0\t00410042\r\n"
-                                              "D()\t0\t0\t1\t-5\t0\t0\t\r\n"
-                                              "E()\t0\t0\t1\t2\t0\t0\t\r\n"
-                                              "E(9)\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
-                                              "E(1)\t0\t0\t0\t0\t0\t4000000000000000\t\r\n"
-                                              "no tab here\r\n"
-                                              "B\tnonsense\r\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(GetSavedVarsPath(), "A\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                                                  "S$\t1\t0\t0\t0\t0\t0\t00410042\r\n"
+                                                                  "D()\t0\t0\t1\t-5\t0\t0\t\r\n"
+                                                                  "E()\t0\t0\t1\t2\t0\t0\t\r\n"
+                                                                  "E(9)\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                                                  "E(1)\t0\t0\t0\t0\t0\t4000000000000000\t\r\n"
+                                                                  "no tab here\r\n"
+                                                                  "B\tnonsense\r\n"));
     EXPECT_EQ(host.Run("VAR RESTORE : PRINT A; S$; E(1); E(2); B\nPRINT D(0)"), " 1AB 2 0 0\n");
     EXPECT_EQ(host.status, "Error in line 2: Array D is not declared (use DIM D(n))");
 }

@@ -159,8 +159,8 @@ void StmtCopy()
     const std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second);
     if (ErrorPending())
         return;
-    Require(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) &&
-                !IsFileOpen(to) && CopyFileBytes(from, to),
+    Require(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) && !IsFileOpen(to) &&
+                CopyFileBytes(from, to),
             "Cannot copy " + names->first);
 }
 

@@ -278,7 +278,7 @@ void FnEof(InterpValue& result)
         return;
     const OpenChannel& channel = g_OpenFiles[number];
     const bool at_end = channel.kind == ChannelKind::Com ? g_ComPorts[channel.port].rx.empty()
-                                                          : channel.position >= channel.file.Size();
+                                                         : channel.position >= channel.file.Size();
     SetValueFloat(result, at_end ? 1 : 0);
 }
 
