@@ -1,7 +1,9 @@
 // Runs on the host interpreter that a .cases file cannot describe: where errors are shown, edits while paused,
 // breakpoints and stepping, and a locale that writes numbers with a comma.
 
+#include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
+#include "host/interpreter/hardware/pins/pin_inputs.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/command_box.h"
 #include "host/interpreter/core/run/debugging.h"
@@ -183,6 +185,24 @@ TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
              "  f = n\nEND FUNCTION\n");
     EXPECT_EQ(host.Output(), "start\nafter\n");
     EXPECT_EQ(host.status, "Program finished");
+}
+
+TEST(Run, PinsRaisedTogetherAreServedLowerGpFirst)
+{
+    test::HeadlessHost host;
+    bool raised = false;
+    host.on_events = [&] {
+        if (!raised && g_PinState[3].mode == PinMode::DigitalIn && g_PinState[5].mode == PinMode::DigitalIn) {
+            raised = true;
+            TogglePinInput(5);
+            TogglePinInput(3);
+        }
+    };
+    EXPECT_EQ(host.Run("SETPIN GP5, INTH, five : SETPIN GP3, INTH, three\n"
+                       "DO WHILE LEN(order$) < 2 : PAUSE 1 : LOOP : PRINT order$\n"
+                       "SUB five : order$ = order$ + \"5\" : END SUB\n"
+                       "SUB three : order$ = order$ + \"3\" : END SUB\n"),
+              "35\n");
 }
 
 TEST(Run, NumbersIgnoreTheLocale)
