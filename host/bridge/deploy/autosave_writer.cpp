@@ -54,7 +54,7 @@ bool WriteByAutosave(std::string_view text, bool crunch, int line_delay_ms)
     for (size_t i = 1; i <= lines.size(); ++i) {
         SendTransferText(lines[i - 1] + "\r");
         ReadTransferFor(line_delay_ms);
-        if (g_TransferCancel) {
+        if (TransferStopped()) {
             SendTransferText("\x03");
             return false;
         }

@@ -1,0 +1,212 @@
+// Check and Deploy and the Console's monitor over a real serial line: the platform's serial port on a
+// pseudo-terminal, with one of our cores or an lrzsz program at the board's end.
+#include "host/bridge/deploy/board_writers.h"
+#include "host/bridge/deploy/deploy_connection.h"
+#include "platform/serial_port.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/serial_cable.h"
+#include "tests/support/process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
+constexpr ui::Combo kPort{321};
+constexpr ui::Combo kMethod{324};
+constexpr ui::Combo kSaveTo{329};
+constexpr ui::CheckBox kRun{327};
+constexpr ui::List kSteps{330};
+constexpr ui::Button kStart{333};
+
+// One of our cores in a process of its own, serving its console on a pseudo-terminal as a board on a USB port.
+class Board {
+public:
+    Board() : process_({test::DriverPath("run_core").string(), "--pty"})
+    {
+        if (!test::WaitUntil([&] { return process_.Output().find('\n') != std::string::npos; }))
+            throw std::runtime_error("run_core --pty gave no device: " + process_.Errors());
+        const std::string output = process_.Output();
+        device_ = output.substr(0, output.find('\n'));
+    }
+
+    const fs::path& Device() const { return device_; }
+
+private:
+    test::Process process_;
+    fs::path device_;
+};
+
+std::string ForeverProgram()
+{
+    return "' a comment\nPRINT \"deployed \"; 6 * 7\nDO : PAUSE 100 : LOOP\n";
+}
+
+// About 40 KB, so that XMODEM goes past block 256.
+std::string LargeProgram()
+{
+    std::string program;
+    for (int line = 1; program.size() < 40'000; ++line)
+        program += "PRINT " + std::to_string(line) + " ' " + std::string(40, 'x') + "\n";
+    return program + "PRINT \"done\"";
+}
+
+class SerialDeploy : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_EDITION("rp2350");
+        ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    // Check and Deploy on that port, answering its questions Yes; the window must come back.
+    // `then` answers the dialog that follows.
+    void Deploy(const fs::path& port, int method = 0, std::string then = {})
+    {
+        Choose(ui::Command::Deploy);
+        kPort.SetText("");
+        Type(kPort, port.string());
+        Select(kMethod, method);
+        Answer("Yes");
+        if (!then.empty())
+            Answer(then);
+        Click(kStart);
+        ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+        ASSERT_TRUE(kDeployWindow.IsShown());
+    }
+
+    std::string Row(int row) const { return kSteps.Cell(row, 1); }
+};
+
+TEST_F(SerialDeploy, EachMethodReachesACoreOnASerialLineAndTheConsoleTakesOver)
+{
+    Board board;
+    test::SerialCable cable(board.Device());
+    SetProgram(ForeverProgram());
+    Choose(ui::Command::Deploy);
+    Select(kSaveTo, 2);
+    Click(kRun);
+    for (int method = 0; method < 3; ++method) {
+        Deploy(cable.Device(), method);
+        for (int row = 0; row < 7; ++row)
+            EXPECT_THAT(Row(row), testing::AnyOf(StartsWith("OK"), StartsWith("started")))
+                << "method " << method << ", " << kSteps.Cell(row, 0);
+        EXPECT_TRUE(RunUntilConsoleShows("deployed  42")) << method;
+        EXPECT_TRUE(ui::kConsoleMonitor.IsTicked());
+        EXPECT_THAT(Console(), HasSubstr("Monitoring the real Zedu on " + cable.Device().string()));
+    }
+
+    // The Console is a terminal on the board: what is typed there reaches it, and unticking lets the port go.
+    Type(ui::kConsoleInput, "\x03");
+    Type(ui::kConsoleInput, "PRINT 7 * 6\n");
+    EXPECT_TRUE(RunUntilConsoleShows(" 42"));
+    Click(ui::kConsoleMonitor);
+    EXPECT_FALSE(ui::kConsoleMonitor.IsTicked());
+    std::string why;
+    EXPECT_TRUE(platform::SerialPort::Open(cable.Device(), why)) << why;
+}
+
+TEST_F(SerialDeploy, APortThatCannotBeHadNamesTheCauseAndNothingIsDone)
+{
+    SetProgram("PRINT 1\n");
+
+    // Another program holds it.
+    test::SerialCable busy;
+    std::string why;
+    const std::unique_ptr<platform::SerialPort> other = platform::SerialPort::Open(busy.Device(), why);
+    ASSERT_TRUE(other) << why;
+    Deploy(busy.Device());
+    EXPECT_EQ(Row(0), "FAILED: could not open " + busy.Device().string());
+    EXPECT_EQ(Row(3), "");
+    EXPECT_THAT(dialogs.back().text, HasSubstr("another program is using it"));
+    // The Console's monitor says so too, on the port that Check and Deploy remembers.
+    Choose(ui::Command::WindowConsole);
+    Answer("OK");
+    Click(ui::kConsoleMonitor);
+    EXPECT_FALSE(ui::kConsoleMonitor.IsTicked());
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Could not open " + busy.Device().string()));
+
+    // Nothing answers at the far end.
+    test::SerialCable silent;
+    Deploy(silent.Device());
+    EXPECT_EQ(Row(0), "FAILED: no > prompt from the Zedu");
+    EXPECT_EQ(Row(3), "");
+    EXPECT_THAT(dialogs.back().text, HasSubstr("didn't give its > prompt"));
+    EXPECT_THAT(Status(), testing::Not(HasSubstr("Deployed")));
+
+    // The user may not open it.
+    if (geteuid() != 0) {
+        test::PutFile(folder / "locked", "");
+        chmod((folder / "locked").c_str(), 0);
+        Deploy(folder / "locked");
+        EXPECT_EQ(Row(0), "FAILED: could not open " + (folder / "locked").string());
+        EXPECT_THAT(dialogs.back().text, HasSubstr("Permission denied"));
+    }
+
+}
+
+TEST_F(SerialDeploy, ACablePulledInMidTransferIsNamedAndNotShownAsDone)
+{
+    for (const int method : {0, 2}) {
+        Board board; // a fresh one, since the first still waits for the rest of its file
+        test::SerialCable cable(board.Device());
+        cable.PullAfter(3000);
+        SetProgram(LargeProgram());
+        Deploy(cable.Device(), method, "OK");
+        EXPECT_EQ(Row(3), "FAILED: the line to the Zedu went dead") << method;
+        EXPECT_EQ(Row(4), "") << method;
+        EXPECT_THAT(dialogs.back().text, HasSubstr("went dead")) << method;
+        EXPECT_THAT(Status(), HasSubstr("went dead")) << method;
+    }
+}
+
+// The host's senders against lrzsz's receivers, started at the board's receive command as a board would start its
+// own. The damaged byte lies in a data block or subpacket.
+TEST_F(SerialDeploy, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
+{
+    const std::string program = LargeProgram();
+    const std::string image = host::PrepareTransferImage(program);
+    struct Case {
+        const char* receiver;
+        bool zmodem;
+        size_t damaged;
+    };
+    for (const Case c : {Case{"rx -q got.bin", false, SIZE_MAX}, Case{"rx -q -c got.bin", false, 5000},
+                         Case{"rx -q got.bin", false, 20'000}, Case{"rz -q", true, SIZE_MAX},
+                         Case{"rz -q", true, 30'000}}) {
+        test::TemporaryFolder peer_folder;
+        test::PeerLine line;
+        test::SerialCable cable(line);
+        cable.DamageToBoard(c.damaged);
+        // The command's echo, then the receiver, then a prompt.
+        test::Process peer({"sh", "-c", std::string("head -c 15; printf '\\r\\n'; ") + c.receiver + "; printf '\\r\\n> '"},
+                           {.folder = peer_folder.Path(), .terminal = line.Device()});
+        std::string why;
+        host::g_TransferPort = host::OpenBoardLink(cable.Device().string(), why);
+        ASSERT_TRUE(host::g_TransferPort) << why;
+        host::StartDeployLog();
+        const bool sent = c.zmodem ? host::SendByZmodem(program, false, "program.bas")
+                                   : host::SendByXmodem(program, false);
+        host::g_TransferPort.reset();
+        EXPECT_TRUE(sent) << c.receiver << "\n" << host::g_DeployLog;
+        EXPECT_EQ(peer.Wait(), 0) << c.receiver << peer.Errors();
+        const std::string got = test::GetFile(peer_folder / (c.zmodem ? "program.bas" : "got.bin"));
+        if (c.zmodem) {
+            EXPECT_TRUE(got == image) << c.receiver << ": " << got.size() << " of " << image.size() << " bytes";
+        } else {
+            const std::string padded = image + std::string((128 - image.size() % 128) % 128, '\x1A');
+            EXPECT_TRUE(got == padded) << c.receiver << ": " << got.size() << " of " << padded.size() << " bytes";
+        }
+        if (c.damaged != SIZE_MAX)
+            EXPECT_THAT(host::g_DeployLog, testing::AnyOf(HasSubstr("NAK, sending it again"), HasSubstr("ZRPOS")))
+                << c.receiver;
+    }
+}
+
+} // namespace
