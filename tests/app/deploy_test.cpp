@@ -1,4 +1,5 @@
 // Check and Deploy against the firmware core behind its pseudo-port, which answers as a real board would.
+#include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/uf2_files.h"
 #include "host/devices/models/board_catalogue.h"
 #include "host/toolkit/window.h"
@@ -69,6 +70,18 @@ TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
     EXPECT_EQ(kSteps.Cell(0, 1), "FAILED: could not open /dev/no-such-port");
     EXPECT_EQ(kSteps.Cell(3, 1), "");
     EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), HasSubstr("Could not open"));
+}
+
+TEST(ListAllCompare, IgnoresBlanksAndTheCaseOfWordsButNotOfStrings)
+{
+    const std::pair<const char*, const char*> kSame[] = {
+        {"PRINT  A ,B", "PRINT A,B"}, {"? A", "PRINT A"}, {"print a", "Print A"}, {"PRINT \"hello world\"", "Print \"helloworld\""}};
+    for (const auto& [sent, listed] : kSame)
+        EXPECT_EQ(host::NormaliseListLine(sent), host::NormaliseListLine(listed)) << sent;
+    EXPECT_NE(host::NormaliseListLine("PRINT \"Hi\""), host::NormaliseListLine("PRINT \"HI\""));
+    EXPECT_EQ(host::StripTrailingComment("X = 1 ' set x"), "X = 1 ");
+    EXPECT_EQ(host::StripTrailingComment("  rem hello"), "");
+    EXPECT_EQ(host::StripTrailingComment("PRINT \"it's\""), "PRINT \"it's\"");
 }
 
 // One block of a UF2 file, with the family id when it is not 0 and `text` at the start of its data.

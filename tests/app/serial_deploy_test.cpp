@@ -42,9 +42,13 @@ private:
     fs::path device_;
 };
 
+// With a line so long that the board's listing wraps it, inside a string.
 std::string ForeverProgram()
 {
-    return "' a comment\nPRINT \"deployed \"; 6 * 7\nDO : PAUSE 100 : LOOP\n";
+    std::string words;
+    for (int i = 0; i < 16; ++i)
+        words += " Hello world";
+    return "' a comment\nIF 0 THEN PRINT \"" + words + "\"\nPRINT \"deployed \"; 6 * 7\nDO : PAUSE 100 : LOOP\n";
 }
 
 // About 40 KB, so that XMODEM goes past block 256.
