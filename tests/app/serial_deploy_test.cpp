@@ -116,6 +116,23 @@ TEST_F(SerialDeploy, EachMethodReachesACoreOnASerialLineAndTheConsoleTakesOver)
     EXPECT_TRUE(platform::SerialPort::Open(cable.Device(), why)) << why;
 }
 
+TEST_F(SerialDeploy, TheMonitorAsksForThePortAndLetsGoWhenTheLineDies)
+{
+    Board board;
+    std::optional<test::SerialCable> cable(board.Device());
+    Choose(ui::Command::WindowConsole);
+    Answer(" " + cable->Device().string() + " "); // the port, as a user might type it
+    Click(ui::kConsoleMonitor);
+    ASSERT_TRUE(RunUntilConsoleShows("--- Monitoring the real Zedu on " + cable->Device().string()));
+    EXPECT_EQ(dialogs.back().title, "Quillon - Monitor");
+    Type(ui::kConsoleInput, "PRINT 6 * 7\n");
+    EXPECT_TRUE(RunUntilConsoleShows(" 42"));
+
+    cable.reset();
+    EXPECT_TRUE(RunUntilConsoleShows("line went dead"));
+    EXPECT_FALSE(ui::kConsoleMonitor.IsTicked());
+}
+
 TEST_F(SerialDeploy, APortThatCannotBeHadNamesTheCauseAndNothingIsDone)
 {
     SetProgram("PRINT 1\n");
