@@ -9,7 +9,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/text/module_usage.h"
-#include "host/pending/board.h"
+#include "host/devices/models/frontend.h"
 #include "host/toolkit/feature.h"
 
 namespace host {

@@ -89,6 +89,7 @@ void ShowConsoleWindow(bool shown);
 
 // The Zedu Device window's lists of slots, the library and drive A:, when the window is shown.
 void RefreshDrivePane();
+void ShowZeduDeviceWindow();
 
 // Restarts the firmware core that g_CoreRunning says is running.
 void RebootCore();

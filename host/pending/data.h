@@ -2,8 +2,10 @@
 
 #include "host/interpreter/core/program/preparation.h"
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/functions/function_table.h"
+#include "host/interpreter/hardware/option_pins.h"
 #include "host/pending/not_built.h"
 
 // clang-format off
@@ -13,6 +15,9 @@ inline void StmtStruct() { NotBuiltYet(); }
 inline void StmtLongString() { NotBuiltYet(); }
 inline void StmtPoke() { NotBuiltYet(); }
 inline void StmtMemory() { NotBuiltYet(); }
+inline void StmtSaveData() { NotBuiltYet(); }
+inline void ListStructureTypes() { NotBuiltYet(); }
+inline void StmtLoadData() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
 inline void StmtDateAssign() { NotBuiltYet(); }
 inline void StmtTimeAssign() { NotBuiltYet(); }
@@ -37,7 +42,15 @@ inline void FnEpoch(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnDay(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnKxInfo(InterpValue&) { NotBuiltYet(); }
 inline void FnTouch(InterpValue&) { NotBuiltYet(); }
-inline void StmtBoardOption() { NotBuiltYet(); }
+// The pin options are the pins' own; the other board options wait for their table.
+inline void StmtBoardOption()
+{
+    static constexpr Subcommand kForms[] = {{"SYSTEM SPI", StmtOptionSystemSpi}, {"SYSTEM I2C", StmtOptionSystemI2c},
+                                            {"SDCARD", StmtOptionSdcard},        {"AUDIO", StmtOptionAudio},
+                                            {"GPS", StmtOptionGps}};
+    if (!TrySubcommand(kForms))
+        NotBuiltYet();
+}
 inline ScanningFunction FindSystemValue(std::string_view name) { return name.starts_with("KX.") ? FnKxInfo : nullptr; }
 inline void ClearStructureTypes() {}
 inline uint8_t PeekSimulatedByte(int64_t) { return 0; }

@@ -76,4 +76,11 @@ void RememberCommand(const std::string& line, bool may_be_saved)
     FillCommandHistory();
 }
 
+void ClearCommandHistory()
+{
+    g_CommandHistory.clear();
+    g_browsed = -1;
+    FillCommandHistory();
+}
+
 } // namespace host

@@ -8,4 +8,7 @@ namespace host {
 // A line that is not to be saved stays in the history only until the program ends.
 void RememberCommand(const std::string& line, bool may_be_saved = true);
 
+// Another program has been opened: the lines typed for the last one go.
+void ClearCommandHistory();
+
 } // namespace host

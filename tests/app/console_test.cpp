@@ -51,6 +51,16 @@ TEST_F(ConsoleWindow, KeepsItsNewestRowsButNotWhileTheUserSelects)
     Press(ui::kMainWindow, Shift(ui::Key::F5));
 }
 
+TEST_F(ConsoleWindow, ComesUpForAProgramThatPrints)
+{
+    Start();
+    RunOnHost("x = 1 ' PRINT is only in the comment\ns$ = \"INPUT\"\n");
+    EXPECT_FALSE(ui::kConsoleWindow.IsShown());
+    RunOnHost("x = 1\n? x\n");
+    EXPECT_TRUE(ui::kConsoleWindow.IsShown());
+    EXPECT_TRUE(ui::kMainWindow.IsActive());
+}
+
 TEST_F(ConsoleWindow, PrintAtOverwritesPartOfAnEarlierRow)
 {
     Start();

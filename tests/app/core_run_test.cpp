@@ -1,3 +1,4 @@
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
@@ -6,6 +7,9 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
+
+#include <filesystem>
+#include <optional>
 
 #include <ranges>
 
@@ -152,6 +156,158 @@ TEST_F(CorePanel, OptionsThatTheFlashHoldsAreNotSentAgain)
     EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
     EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
     EXPECT_EQ(Status(), "Program finished   (firmware core)");
+}
+
+} // namespace
+
+namespace {
+
+using BrokenCore = test::AppTest;
+
+// Each case puts something else in the core's place, which F5 tries to load afresh.
+TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    namespace fs = std::filesystem;
+    const fs::path core = folder / "x64/corvalis_rp2350_x64.so";
+    const std::string real = test::GetFile(fs::canonical(core));
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
+        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
+                                   " (the file is incomplete))"},
+        {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
+         "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
+    };
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    for (const auto& [contents, reason] : cases) {
+        fs::remove(core);
+        if (contents)
+            test::PutFile(core, *contents);
+        SetProgram("PRINT \"on the host\"\n");
+        host::g_ForceHostInterpreter = false;
+        ui::RunCommand(ui::Command::Run);
+        EXPECT_FALSE(host::g_CoreRunActive);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(Console(), "on the host\n");
+        EXPECT_THAT(ui::kConsoleOutput.Row(0), HasSubstr("[Quillon] Engine: Quillon interpreter " + reason));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using ConsoleMode = test::AppTest;
+
+TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(ui::Command::EngineCore);
+    EXPECT_EQ(Status(), "Engine: the firmware core (Kestrel). F5 runs the program on it.");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  (the firmware core: Kestrel)");
+    ASSERT_TRUE(RunUntilConsoleShows("> "));
+
+    SetProgram("PRINT \"typed in\" ; 6 * 7\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
+    EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
+
+    // The Console reads the core's output as a terminal does.
+    SetProgram("PRINT \"a\" + CHR$(9) + \"b\"\nPRINT \"gone\" + CHR$(13) + \"kept\"\nPRINT \"xy\" + CHR$(8) + \"z\"\n"
+               "PRINT \"last\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("last"));
+    EXPECT_THAT(Console(), HasSubstr("\na       b\nkept\nxz\nlast\n"));
+    SetProgram("PRINT CHR$(27) + \"[2J\";\nPRINT \"after\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("after"));
+    EXPECT_THAT(Console(), Not(HasSubstr("last")));
+
+    Choose(ui::Command::EngineInterpreter);
+    EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(folder / "my drive");
+    Answer((folder / "my drive").string());
+    Choose(ui::Command::ChooseDriveAFolder);
+    EXPECT_EQ(Status(), "Drive A: is " + (folder / "my drive/").string());
+    RunOnCore("OPEN \"made.txt\" FOR OUTPUT AS #1 : PRINT #1, \"on A:\" : CLOSE #1\n");
+    EXPECT_EQ(test::GetFile(folder / "my drive/made.txt"), "on A:\r\n");
+
+    Choose(ui::Command::DefaultDriveA);
+    EXPECT_EQ(ui::robot::FindMenuItem(ui::Command::FirstRecentDriveA)->text, "&1  " + (folder / "my drive").string());
+}
+
+} // namespace
+
+namespace {
+
+// The firmware refuses OPTION WIFI until it has a network, which lets the refusal be seen too.
+TEST_F(CorePanel, TheWifiLineQuotesItsTextsAndNeverShowsThePassword)
+{
+    SKIP_WITHOUT_EDITION("webrp2350");
+    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[WiFiSim]\nSSID = My \"Net\"\nWifiPassword = se\"cret\n");
+    Start();
+    const std::string first = RunOnCore("PRINT \"online\"\n");
+    EXPECT_THAT(first, HasSubstr("OPTION WIFI \"My \"+Chr$(34)+\"Net\"+Chr$(34)+\"\", \"********\""));
+    EXPECT_THAT(first, Not(HasSubstr("cret")));
+    EXPECT_THAT(Status(), Not(HasSubstr("cret")));
+
+    // A refused line is tried again at the next run; one that the core took would not be.
+    const std::string second = RunOnCore("PRINT \"again\"\n");
+    EXPECT_EQ(first.find("Error : ") != std::string::npos, second.find("OPTION WIFI") != std::string::npos);
+    EXPECT_THAT(second, Not(HasSubstr("cret")));
+}
+
+} // namespace
+
+namespace {
+
+// The two RP2350 packages share a core library but each has a flash image, with its own options and program.
+TEST_F(CorePanel, EachFlashImageKeepsItsOwnOptionsAndProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    const auto choose_board = [this](int index) { Choose(ui::Command(int(ui::Command::FirstBoard) + index)); };
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+    Start();
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+
+    choose_board(2);
+    ASSERT_TRUE(host::g_Board.rp2350b);
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+
+    choose_board(1);
+    ASSERT_FALSE(host::g_Board.rp2350b);
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+}
+
+} // namespace
+
+namespace {
+
+// The OPTION lines of a first run restart the board, and a card that the user took out must stay out.
+TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSdCs = 22\nSdClk = 18\nSdMosi = 19\nSdMiso = 16\n"
+                  "SdInserted = 0\n");
+    Start();
+    const std::string console = RunOnCore("OPEN \"B:/f\" FOR APPEND AS #1 : CLOSE #1\nPRINT \"reached\"\n");
+    EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
+    EXPECT_THAT(console, Not(HasSubstr("reached")));
+    EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include "host/editor/debugger/run_commands.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
+#include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
-#include "tests/app/support/app_test.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/app/support/app_test.h"
 #include "tests/support/temporary_folder.h"
+
+#include <set>
 
 namespace {
 
@@ -65,16 +69,16 @@ protected:
     }
 };
 
-constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n"    // 1
-                          "Greet 1\n"                  // 2
-                          "x = 5\n"                    // 3
-                          "Greet 2\n"                  // 4
-                          "END\n"                      // 5
-                          "SUB Greet n\n"              // 6
-                          "  ' says hello\n"           // 7
-                          "  REM\n"                    // 8
-                          "  PRINT \"hello\"; n\n"     // 9
-                          "END SUB\n";                 // 10
+constexpr char kCalls[] = "a = 1 : b = 2 : c = 3\n" // 1
+                          "Greet 1\n"               // 2
+                          "x = 5\n"                 // 3
+                          "Greet 2\n"               // 4
+                          "END\n"                   // 5
+                          "SUB Greet n\n"           // 6
+                          "  ' says hello\n"        // 7
+                          "  REM\n"                 // 8
+                          "  PRINT \"hello\"; n\n"  // 9
+                          "END SUB\n";              // 10
 
 TEST_F(Debugger, LineBreakpointsStopOnceAndRoutineHeadersAtEveryCall)
 {
@@ -178,7 +182,7 @@ TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
     ASSERT_EQ(RunToPause(), 7);
     Settle();
     host::RefreshVariablesPane();
-    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar array (3) global\n");
+    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar() array (3) global\n");
 
     Answer("2.6");
     ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
@@ -186,7 +190,7 @@ TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
     EXPECT_EQ(Status(), "COUNT changed to 2.6");
     ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 2));
     Settle();
-    EXPECT_EQ(Status(), "MYVAR can't be changed here (a constant, an array or a structure: change its elements)");
+    EXPECT_EQ(Status(), "MYVAR() can't be changed here (a constant, an array or a structure: change its elements)");
     EXPECT_EQ(Press(Key::F5), 0);
     EXPECT_EQ(Console(), " 5\n 3\n");
 }
@@ -216,19 +220,18 @@ TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
     EXPECT_EQ(Press(Key::F5), 0);
 }
 
-
 TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
 {
     SKIP_WITHOUT_EDITION("rp2350");
     ChooseBoardAtStart("CorvalisRP2350");
     Start();
-    constexpr char kProgram[] = "FOR i = 1 TO 2\n"  // 1
-                                "  Count i\n"       // 2
-                                "NEXT\n"            // 3
-                                "END\n"             // 4
-                                "SUB Count n\n"     // 5
+    constexpr char kProgram[] = "FOR i = 1 TO 2\n"      // 1
+                                "  Count i\n"           // 2
+                                "NEXT\n"                // 3
+                                "END\n"                 // 4
+                                "SUB Count n\n"         // 5
                                 "  total = total + n\n" // 6
-                                "END SUB\n";        // 7
+                                "END SUB\n";            // 7
     SetProgram(kProgram);
     host::ToggleBreakpoint(5);
     host::g_ForceHostInterpreter = false;
@@ -236,17 +239,28 @@ TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
     ASSERT_TRUE(host::g_CoreRunActive);
     ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
     EXPECT_EQ(host::g_HighlightedLine, 6);
-    EXPECT_EQ(Status(), "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
+    EXPECT_EQ(Status(),
+              "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
     EXPECT_EQ(Watch("n"), "1");
 
     AppTest::Press(kMainWindow, Key::F5);
     ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
     EXPECT_EQ(Watch("n"), "2");
     EXPECT_EQ(Watch("total"), "1");
+    host::BuildPinUsageList();
+    const std::vector<std::string> names = ui::kBreakOnVariable.Entries();
+    ui::kBreakOnVariable.Select(static_cast<int>(std::ranges::find(names, "total") - names.begin()));
+    host::BuildPinUsageList();
+    EXPECT_EQ(ui::kBreakOnValue.Text(), "1");
     AppTest::Press(kMainWindow, Shift(Key::F7));
     EXPECT_THAT(Status(), StartsWith("Step Back 1: line 2 ran before line 6"));
     host::RefreshVariablesPane();
     EXPECT_THAT(VariableRows(), HasSubstr("i 2 global"));
+    // A row of the core's is no host interpreter variable, even when one of that name exists.
+    const size_t asked = dialogs.size();
+    ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
+    Settle();
+    EXPECT_EQ(dialogs.size(), asked);
 
     AppTest::Press(kMainWindow, Key::F5);
     EXPECT_TRUE(RunUntilStopped());
@@ -334,6 +348,165 @@ TEST(BreakpointFile, FindsAMovedLineNearestFirstAndTheUpperOfTwo)
     };
     for (const auto& [line, text, found] : kCases)
         EXPECT_EQ(host::FindMovedLine(line, text, lines), found) << line << " " << text;
+}
+
+TEST_F(Debugger, OnTheCoreABreakpointKeptForAnIncludedSubNamesItsFile)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    test::PutFile(DriveA() / "lib.inc", "' greetings\nSUB Hello n\n  PRINT \"hello\"; n\nEND SUB\n");
+    test::PutFile(DriveA() / "lib.inc.bp", "; Quillon breakpoints for lib.inc\r\nB 2|SUB Hello n\n");
+    host::g_ForceHostInterpreter = false;
+    SetProgram("#INCLUDE \"lib\"\nx = 1\nHello x\n");
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    EXPECT_EQ(Status(), "Breakpoint at line 3 of lib.inc, called from line 3 - Run (F5) carries on, Step (F7), Step "
+                        "Back (Shift+F7)");
+    EXPECT_THAT(Console(), HasSubstr("[Quillon] #INCLUDE: 1 breakpoint(s) in lib.inc (saved in its .bp file)"));
+    EXPECT_EQ(Watch("n"), "1");
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("hello 1"));
+}
+
+TEST_F(Debugger, OnTheCoreASecondEscBreaksIntoAnInput)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("PRINT \"ready\"\nINPUT a\nPRINT a\n");
+    ASSERT_TRUE(RunUntilConsoleShows("?"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_THAT(Status(), StartsWith("Pausing: it stops before its next line"));
+    const int64_t asked = platform::ElapsedMilliseconds();
+    ASSERT_TRUE(RunUntil([&] { return platform::ElapsedMilliseconds() > asked + 400; }));
+    EXPECT_FALSE(host::g_DebugPaused);
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, ABreakOnRowOnAPinKeepsTheRunOnTheHost)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+    ui::kBreakOnVariable.SetEntries({"", "GP2 (pin 4)"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(7);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "Break On rows on a pin");
+    (ui::kBreakOnEnabled).SetTicked(false);
+    host::ReadBreakOnGrid();
+    EXPECT_EQ(host::ScanProgramForEngine("PRINT 1\n"), "");
+}
+
+TEST_F(Debugger, UnderLiveUpdateTheVariablesFollowARunAndKeepTheSelection)
+{
+    Start();
+    Launch("a = 1\nDO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([] { return ui::kVariablesList.RowCount() == 2; }));
+    ui::kVariablesList.Select(1);
+    const std::string first = ui::kVariablesList.Cell(1, 2);
+    ASSERT_TRUE(RunUntil([&] { return ui::kVariablesList.Cell(1, 2) != first; }));
+    EXPECT_EQ(ui::kVariablesList.Cell(1, 0), "n");
+    EXPECT_EQ(ui::kVariablesList.Selected(), 1);
+    EXPECT_TRUE(host::IsRunActive());
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
+{
+    Start();
+    Launch("DO\n  n = n + 1\nLOOP\n");
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_TRUE(host::g_DebugPaused);
+    EXPECT_THAT(Status(),
+                testing::MatchesRegex(
+                    "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
+    AppTest::Press(kMainWindow, Key::Escape);
+    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_EQ(Status(), "Running");
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, HoverShowsWhatCanBeWorkedOutSafelyAndNothingElse)
+{
+    Start();
+    constexpr char kProgram[] = "DIM X(5)\nX(3) = 7 : s$ = \"it\"\nPRINT X(3), s$, later, Twice(2), 42\nEND\n"
+                                "FUNCTION Twice(v)\n  Twice = v * 2\nEND FUNCTION\n";
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    const auto tip_at = [](std::string_view word) {
+        ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPCANCEL);
+        const size_t column = host::GetEditorLine(2).find(word);
+        host::ShowHoverValueTip(host::LineStart(2) + static_cast<int>(column) + 1);
+        return ui::kCodeEditor.Send(ui::sci::SCI_CALLTIPACTIVE) != 0;
+    };
+    EXPECT_TRUE(tip_at("X(3)"));
+    EXPECT_TRUE(tip_at("s$"));
+    for (const char* word : {"later", "Twice", "42"})
+        EXPECT_FALSE(tip_at(word)) << word;
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
+TEST_F(Debugger, OnTheCoreHoldingEscStopsAnEndlessLoop)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    StartOnCore("DO\n  n = n + 1\nLOOP\n");
+    ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 0; }));
+    ui::robot::KeyDown(kMainWindow, Key::Escape);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Status(), StartsWith("Stopped"));
+    ui::robot::KeyUp(kMainWindow, Key::Escape);
+}
+
+TEST_F(Debugger, AWatchOnAnElementLeavesAWholeArrayRowAlone)
+{
+    Start();
+    constexpr char kProgram[] = "DIM A(5)\nA(2) = 7\nx = 1\nx = 2\n";
+    SetProgram(kProgram);
+    host::RescanProgram();
+    ui::kBreakOnVariable.SetEntries({"", "A()"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(1);
+    host::ReadBreakOnGrid();
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    EXPECT_EQ(Watch("A(1)"), "0");
+    EXPECT_EQ(Press(Key::F5), 0);
+    EXPECT_EQ(host::HitBreakOnRow(), -1) << Status();
+}
+
+TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("a = 1\nb = 2\nc = 3\nPRINT a + b + c\n");
+    host::ToggleBreakpoint(4);
+    AppTest::Press(kMainWindow, Key::F8);
+    ASSERT_TRUE(host::g_TraceMode);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    std::set<std::string> shown;
+    const bool paused = RunUntil([&] {
+        if (Status().starts_with("Trace: "))
+            shown.insert(Status());
+        return host::g_DebugPaused;
+    });
+    ASSERT_TRUE(paused);
+    EXPECT_THAT(shown, testing::IsSupersetOf({"Trace: line 2", "Trace: line 3"}));
+    EXPECT_THAT(Status(), StartsWith("Breakpoint at line 4"));
+    AppTest::Press(kMainWindow, Key::F8);
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr(" 6"));
 }
 
 } // namespace

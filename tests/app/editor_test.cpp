@@ -169,16 +169,20 @@ TEST_F(Editor, TheAppearanceWindowOffersWhatEachKindUses)
     constexpr ui::Gadget kText{380}, kBack{382}, kBold{384}, kItalic{385}, kCapitals{387}, kFont{389};
     const auto offered = [&] {
         std::string names;
-        for (const auto& [gadget, name] : {std::pair{kText, "text "}, {kBack, "back "}, {kBold, "bold "},
-                                           {kItalic, "italic "}, {kCapitals, "case "}, {kFont, "font"}}) {
+        for (const auto& [gadget, name] : {std::pair{kText, "text "},
+                                           {kBack, "back "},
+                                           {kBold, "bold "},
+                                           {kItalic, "italic "},
+                                           {kCapitals, "case "},
+                                           {kFont, "font"}}) {
             if (gadget.IsEnabled())
                 names += name;
         }
         return names;
     };
     const std::pair<int, const char*> kRows[] = {
-        {0, "text bold italic case font"}, {9, "text back "}, {10, "back "},
-        {14, "text back bold italic font"}, {15, "text bold italic case font"},
+        {0, "text bold italic case font"},  {9, "text back "}, {10, "back "}, {14, "text back bold italic font"},
+        {15, "text bold italic case font"},
     };
     for (const auto& [row, names] : kRows) {
         Select(kKinds, row);
@@ -192,6 +196,22 @@ TEST_F(Editor, AProgramThatDrawsStaysOnTheHostWithoutAPanel)
     Start();
     EXPECT_EQ(host::ScanProgramForEngine("CIRCLE 10, 10, 5\n"), "uses CIRCLE");
     EXPECT_EQ(host::ScanProgramForEngine("PRINT \"CIRCLE\" ' CIRCLE\nREM CIRCLE\n"), "");
+}
+
+TEST_F(Editor, BlockGuidesGiveElseAndEachCaseABoxAndCloseTwoLoopsAtOnce)
+{
+    Start();
+    SetProgram("FOR i = 1 TO 2\n FOR j = 1 TO 2\n  IF i = j THEN\n   PRINT 1\n  ELSE\n   PRINT 2\n  ENDIF\n"
+               "NEXT i, j\nSELECT CASE i\n CASE 1\n  PRINT\n CASE 2\nEND SELECT\nIF i THEN PRINT\nPRINT\n");
+    ASSERT_TRUE(
+        RunUntil([] { return ui::kCodeEditor.Send(ui::sci::SCI_GETFOLDLEVEL, 0) & ui::sci::SC_FOLDLEVELHEADERFLAG; }));
+    std::string guides;
+    for (int line = 0; line < host::GetEditorLineCount(); ++line) {
+        const int level = static_cast<int>(ui::kCodeEditor.Send(ui::sci::SCI_GETFOLDLEVEL, line));
+        guides += std::to_string((level & ui::sci::SC_FOLDLEVELNUMBERMASK) - ui::sci::SC_FOLDLEVELBASE);
+        guides += (level & ui::sci::SC_FOLDLEVELHEADERFLAG) ? "+ " : " ";
+    }
+    EXPECT_EQ(guides, "0+ 1+ 2+ 3 2+ 3 3 2 0+ 0+ 1 0+ 1 0 0 0 ");
 }
 
 } // namespace

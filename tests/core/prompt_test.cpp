@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
-#include <clocale>
 #include <iterator>
 
 #include "firmware/editions/edition.h"
@@ -38,11 +38,11 @@ TEST(Prompt, EveryEditionBootsFromBlankFlashAndNamesItself)
         // Blank flash holds no valid options, so the first boot sets them and restarts without a banner.
         CoreDriver core(suffix);
         const std::string chip = edition.is_rp2350 ? " RP2350A" : " RP2040";
-        EXPECT_THAT(core.Restart(), HasSubstr(edition.device_name + std::string(" Kestrel") + chip +
-                                            " Edition V" + fw::kFirmwareVersion))
+        EXPECT_THAT(core.Restart(), HasSubstr(edition.device_name + std::string(" Kestrel") + chip + " Edition V" +
+                                              fw::kFirmwareVersion))
             << suffix;
-        EXPECT_EQ(core.Type("PRINT 6*7, KX.DEVICE$"), " 42\t" + std::string(edition.device_name) +
-                                                          (edition.is_rp2350 ? " RP2350A\n" : "\n"))
+        EXPECT_EQ(core.Type("PRINT 6*7, KX.DEVICE$"),
+                  " 42\t" + std::string(edition.device_name) + (edition.is_rp2350 ? " RP2350A\n" : "\n"))
             << suffix;
         EXPECT_EQ(core.Type("PRINT 2^10, LEFT$(\"abc\",2)"), " 1024\tab\n") << suffix;
         EXPECT_EQ(core.Type("PRINT KX.INFO(DISK SIZE) > 0, KX.INFO(BOOT)"), " 1\tPower On\n") << suffix;
@@ -200,6 +200,17 @@ TEST(Prompt, TheLineEditorEditsAWrappedLineAndRecallsIt)
     core.Send(std::string(kUp) + std::string(kUp) + std::string(kDown) + "\r");
     EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
 
+    // The history keeps a line that was entered twice in a row once.
+    core.Type("PRINT 11");
+    core.Type("PRINT 11");
+    core.Type("PRINT 22");
+    core.Send(Repeat(kUp, 3) + "\r");
+    EXPECT_THAT(core.WaitForPrompt(), HasSubstr("\nZY" + std::string(79, 'a') + "X\n"));
+
+    core.Configure({"OPTION TAB 4"});
+    core.Send("PRINT \"ab\t|\"\r");
+    EXPECT_THAT(core.WaitForPrompt(), EndsWith("\nab   |\n")) << "a tab goes on to the next multiple of 4";
+
     core.Send("PRINT \"" + Repeat("b", 300) + "\r");
     const std::string answer = core.WaitForPrompt();
     const std::string echo = answer.substr(0, answer.find('\n'));
@@ -240,6 +251,16 @@ TEST(Prompt, AStarRunsAFileWithItsCommandLine)
     core.Type("6");
     EXPECT_EQ(core.Type("*7"), " 42\n") << "a star that names no file is a product";
     EXPECT_EQ(core.Type("*nothing"), "Error : Neither file nor function found\n");
+}
+
+TEST(Prompt, TheConsolePinIsAskedForWithoutEcho)
+{
+    CoreDriver core;
+    core.Send("OPTION PIN 1234\r");
+    core.WaitFor("Enter PIN or 0 to restart: ");
+    core.Send("1234\r");
+    EXPECT_THAT(core.WaitForPrompt(), testing::Not(HasSubstr("1234")));
+    EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
 }
 
 TEST(Prompt, StartupAndPromptSubsTakeEffectAfterARestart)
@@ -332,7 +353,8 @@ TEST(Prompt, RecordsReadFromTextAreWrittenAsBinaryWhateverTheLocale)
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale on this machine";
     CoreDriver core;
-    WriteFile(core.DriveA() / "data.csv", "id, name , value\n1, alpha , 2.5\n2, \"beta, gamma\" , -17\n3, delta, 1e3\n");
+    WriteFile(core.DriveA() / "data.csv",
+              "id, name , value\n1, alpha , 2.5\n2, \"beta, gamma\" , -17\n3, delta, 1e3\n");
     const std::string output = core.Run(R"(
 OPEN "data.csv" FOR INPUT AS #1
 OPEN "out.bin" FOR OUTPUT AS #2

@@ -114,13 +114,18 @@ TEST_F(Transfers, XmodemSendsWithTheCheckThatTheReceiverAsksFor)
     }
 }
 
-TEST_F(Transfers, YmodemKeepsTheAnnouncedSizeAndRefusesDriveA)
+TEST_F(Transfers, YmodemKeepsTheAnnouncedSizeBothWaysAndRefusesDriveA)
 {
     const std::string data = RandomBytes(1000, 3);
     PutFile(peer_folder_ / "exact.bin", data);
     const Outcome outcome = Transfer(R"(YMODEM RECEIVE "B:/exact.bin")", {"sb", "-q", "exact.bin"});
     EXPECT_EQ(outcome.peer_exit, 0) << outcome.answer;
     EXPECT_EQ(GetFile(core_->DriveB() / "exact.bin"), data);
+
+    PutFile(core_->DriveA() / "sub/deep.bin", data);
+    const Outcome sent = Transfer(R"(YMODEM SEND "sub/deep.bin")", {"rb", "-q"});
+    EXPECT_EQ(sent.peer_exit, 0) << sent.answer;
+    EXPECT_EQ(GetFile(peer_folder_ / "deep.bin"), data); // its base name, and its exact size
 
     PutFile(core_->DriveA() / "keep.bin", "kept");
     EXPECT_THAT(core_->Type(R"(YMODEM RECEIVE "keep.bin")"), HasSubstr("YMODEM receive not available to A: drive"));

@@ -96,6 +96,22 @@ TEST(Display, TheWindowShowsPanelsSideBySideAndDimsOnePanel)
     g_DisplayState.Backlight = kFullBacklight;
 }
 
+TEST(Display, OnlyThePanelWhoseChipSelectIsLowIsDrawn)
+{
+    test::HeadlessHost host;
+    SetupDisplayPanel("ST7789", "");
+    ASSERT_EQ(SetPanelCsPins("GP20, GP21T"), "");
+    host.Run("SETPIN GP20, DOUT : SETPIN GP21, DOUT : PIN(GP20) = 1 : PIN(GP21) = 0 : CLS RGB(RED)\n"
+             "PIN(GP21) = 1 : PIN(GP20) = 0 : CLS RGB(BLUE)\n"
+             "PIN(GP20) = 1 : PIN(GP21) = 0 : PIXEL 0, 0, RGB(GREEN)");
+    CopyDisplayToActivePanels();
+    const std::vector<PanelImages::Panel>& panels = g_PanelImages.panels;
+    EXPECT_EQ(panels[0].image.At(5, 5), 0x0000FFu);
+    EXPECT_EQ(panels[1].image.At(5, 5), 0xFF0000u);
+    EXPECT_EQ(panels[1].image.At(0, 0), 0x00FF00u);
+    EXPECT_EQ(panels[0].image.At(0, 0), 0x0000FFu);
+}
+
 TEST(Raster, FarLinesDrawTheSamePixelsAsNearOnes)
 {
     for (const int width : {1, -1, 0, 3, -4}) {

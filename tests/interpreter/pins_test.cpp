@@ -30,7 +30,8 @@ TEST(Pins, EachClickOnAnInputRaisesItsInterruptForTheEdgesChosen)
         test::HeadlessHost host;
         ClickWhenReady(host, 2, 5);
         EXPECT_EQ(host.Run("SETPIN GP2, " + std::string(mode) + R"(, Changed
-            DO WHILE n < )" + std::to_string(interrupts) + R"( : PAUSE 1 : LOOP
+            DO WHILE n < )" +
+                           std::to_string(interrupts) + R"( : PAUSE 1 : LOOP
             PAUSE 50 : PRINT n; PIN(GP2)
             SUB Changed : INC n : END SUB)"),
                   " " + std::to_string(interrupts) + " 1\n")

@@ -326,6 +326,19 @@ void ReadIdleSpi()
     Show(bytes[0], bytes[1]);
 }
 
+// The limits of the clock, the board's name as a short buffer takes it, and two random numbers that must differ.
+void AskTheChip()
+{
+    uint32_t vco = 0;
+    const bool too_slow = check_sys_clock_khz(47'999, nullptr, nullptr, nullptr);
+    const bool fastest = check_sys_clock_khz(420'000, &vco, nullptr, nullptr);
+    Show(too_slow, fastest, vco / 1000);
+    char id[8];
+    zedu_get_unique_board_id_string(id, sizeof id);
+    Print(id);
+    Show(0, get_rand_32() != get_rand_32());
+}
+
 struct Scenario {
     std::string_view name;
     void (*run)();
@@ -362,6 +375,7 @@ constexpr Scenario kScenarios[] = {
     {"i2c too long", WriteTooMuch},
     {"wii", ReadWii},
     {"idle spi", ReadIdleSpi},
+    {"ask", AskTheChip},
 };
 
 std::string_view ReadLine(char (&line)[64])

@@ -117,17 +117,6 @@ private:
     int fnbr_;
 };
 
-void SendCheck(std::span<const uint8_t> data, bool crc)
-{
-    if (crc) {
-        const uint16_t value = common::Crc16Xmodem(data);
-        _outbyte(value >> 8, false);
-        _outbyte(value & 0xFF, true);
-    } else {
-        _outbyte(common::ByteSum(data), true);
-    }
-}
-
 } // namespace
 
 void xmodemReceive(char* text, int size, int fnbr, bool crunch)
@@ -185,34 +174,44 @@ void xmodemReceive(char* text, int size, int fnbr, bool crunch)
     }
 }
 
-void xmodemTransmit(const char* text, int fnbr, int length)
+bool WaitForReceiver()
 {
-    bool crc = false;
-    int waits = 0;
-    for (; waits < kReceiverWaits; ++waits) {
+    for (int waits = 0; waits < kReceiverWaits; ++waits) {
         const int c = _inbyte(kSecond);
-        if (c == kNAK || c == kCrcRequest) {
-            crc = c == kCrcRequest;
-            break;
-        }
+        if (c == kNAK || c == kCrcRequest)
+            return c == kCrcRequest;
         if (c == kCAN)
             error("Cancelled by remote");
     }
-    if (waits == kReceiverWaits)
-        error("Receiver did not respond");
+    error("Receiver did not respond");
+}
 
+void SendBlock(uint8_t start, uint8_t number, std::span<const uint8_t> data, bool crc)
+{
+    _outbyte(start, false);
+    _outbyte(number, false);
+    _outbyte(static_cast<uint8_t>(~number), false);
+    for (const uint8_t byte : data)
+        _outbyte(byte, false);
+    if (crc) {
+        const uint16_t value = common::Crc16Xmodem(data);
+        _outbyte(value >> 8, false);
+        _outbyte(value & 0xFF, true);
+    } else {
+        _outbyte(common::ByteSum(data), true);
+    }
+}
+
+void xmodemTransmit(const char* text, int fnbr, int length)
+{
+    const bool crc = WaitForReceiver();
     SendSource source(text, fnbr, length);
     uint8_t block[kBlockSize];
     for (uint8_t number = 1; source.Fill(block, kBlockSize) > 0; ++number) {
         for (int sends = 0;; ++sends) {
             if (sends == kErrorBudget)
                 CancelWith("Too many errors");
-            _outbyte(kSOH, false);
-            _outbyte(number, false);
-            _outbyte(static_cast<uint8_t>(~number), false);
-            for (const uint8_t byte : block)
-                _outbyte(byte, false);
-            SendCheck(block, crc);
+            SendBlock(kSOH, number, block, crc);
             const int answer = _inbyte(3 * kSecond);
             if (answer == kACK)
                 break;

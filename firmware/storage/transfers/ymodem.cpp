@@ -24,7 +24,6 @@ constexpr uint64_t kSecond = 1'000'000;
 constexpr int kHeaderTries = 10;
 constexpr int kChecksumAfter = 6;
 constexpr int kRetries = 25;
-constexpr int kReceiverWaits = 60;
 constexpr int kEotTries = 10;
 constexpr int kMaxSizedName = 119; // with its NUL; a longer name leaves no room for the size
 
@@ -123,22 +122,6 @@ private:
     int announced_ = 0;
     int received_ = 0;
 };
-
-void SendBlock(uint8_t start, uint8_t number, std::span<const uint8_t> data, bool crc)
-{
-    _outbyte(start, false);
-    _outbyte(number, false);
-    _outbyte(static_cast<uint8_t>(~number), false);
-    for (const uint8_t byte : data)
-        _outbyte(byte, false);
-    if (crc) {
-        const uint16_t value = common::Crc16Xmodem(data);
-        _outbyte(value >> 8, false);
-        _outbyte(value & 0xFF, true);
-    } else {
-        _outbyte(common::ByteSum(data), true);
-    }
-}
 
 void MakeHeader(uint8_t (&header)[kHeaderSize], const char* name, int length)
 {
@@ -266,20 +249,7 @@ void ymodemReceive(char* text, int size, int fnbr, bool crunch)
 
 void ymodemTransmit(const char* text, int fnbr, const char* name, int length)
 {
-    bool crc = false;
-    int waits = 0;
-    for (; waits < kReceiverWaits; ++waits) {
-        const int c = _inbyte(kSecond);
-        if (c == kCrcRequest || c == kNAK) {
-            crc = c == kCrcRequest;
-            break;
-        }
-        if (c == kCAN)
-            error("Cancelled by remote");
-    }
-    if (waits == kReceiverWaits)
-        error("Receiver did not respond");
-
+    const bool crc = WaitForReceiver();
     uint8_t header[kHeaderSize];
     MakeHeader(header, name, length);
     for (int tries = 0;; ++tries) {

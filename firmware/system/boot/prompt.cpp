@@ -67,7 +67,8 @@ bool FileManagerIsWaiting()
 {
     WatchdogSet = started_by_watchdog;
     const int command = commandtbl_at(SkipSpaces(tknbuf));
-    const bool may_run_program = command == cmdRUN || command == cmdEDIT || command == cmdAUTOSAVE;
+    // Read again after a jump back to jmprun (a RUN from inside a command line), so it must live in memory.
+    const volatile bool may_run_program = command == cmdRUN || command == cmdEDIT || command == cmdAUTOSAVE;
     ProgramRunStarted = false;
     if (qln_setjmp(jmprun)) {
         AbandonStatements();

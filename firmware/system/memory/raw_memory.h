@@ -17,14 +17,15 @@ namespace fw {
 uint32_t GetPeekAddr(Text text);
 uint32_t GetPokeAddr(Text text);
 
+// Address 0 is the boot ROM's first byte, which a program may well read: no sanitizer should call that a fault.
 template <typename T>
-requires(std::is_integral_v<T>) T LoadAt(uint32_t address)
+requires(std::is_integral_v<T>) [[gnu::no_sanitize("null")]] T LoadAt(uint32_t address)
 {
     return *reinterpret_cast<const volatile T*>(uintptr_t{address});
 }
 
 template <typename T>
-requires(std::is_integral_v<T>) void StoreAt(uint32_t address, T value)
+requires(std::is_integral_v<T>) [[gnu::no_sanitize("null")]] void StoreAt(uint32_t address, T value)
 {
     *reinterpret_cast<volatile T*>(uintptr_t{address}) = value;
 }

@@ -7,7 +7,7 @@
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
-#include "host/bridge/setup/board_reset.h"
+#include "host/interpreter/hardware/option_pins.h"
 #include "host/bridge/setup/option_memo.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/devices/models/frontend.h"

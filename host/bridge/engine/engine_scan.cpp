@@ -5,7 +5,7 @@
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/run/debugging.h"
-#include "host/pending/board.h"
+#include "host/interpreter/text/device_scan.h"
 #include "host/pending/devices.h"
 
 #include <filesystem>

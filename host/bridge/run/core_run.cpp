@@ -15,7 +15,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/include_map.h"
-#include "host/pending/board.h"
+#include "host/devices/models/pins.h"
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 

@@ -11,6 +11,14 @@ namespace host {
 bool GetModuleFlag(Module module);
 void ShowModuleWindow(Module module, bool shown);
 
+// After a program was opened, or the board changed: shows the console, and the windows of the devices that the
+// program uses when Open Used Modules On Load is ticked. DetectUsedModules must have run.
+void OpenModulesForProgram();
+
+// The console part of it alone, also for a program that is about to run: shows the Console when the program prints
+// or reads keys and the Console is hidden. True when it did.
+bool ShowConsoleForProgram();
+
 // The Activity log of the Zedu Device window, and the IR Remote's log. Both add the time.
 void AddSimulationLogLine(std::string_view text);
 void AddDeviceLogLine(std::string_view text);
@@ -20,7 +28,7 @@ enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '
 // Reads the mouse over the Display window as the touch screen, at most every 15 ms.
 void PollDisplayTouch();
 
-// The Serial Terminal's log; the port is 1 or 2.
+// The Serial Terminal's log; the port is 1 or 2, or 0 for a note about neither.
 void AppendSerialLog(int port, SerialDirection direction, std::string_view text);
 
 } // namespace host

@@ -102,6 +102,11 @@ void ShowDeviceWindow(ui::Window window, bool shown)
     RefreshMenuChecks();
 }
 
+bool CanShowDeviceWindow(ui::Window window)
+{
+    return window.Exists() || g_hooks[window.id].create;
+}
+
 void RefreshModuleWindows(ui::Window window)
 {
     ShowDeviceWindow(window, true);

@@ -22,6 +22,9 @@ void CreateDeviceWindow(ui::Window window, std::string_view title, ui::Size size
 // Leaves the focus where it is. ShowModuleWindow does the same for a module.
 void ShowDeviceWindow(ui::Window window, bool shown);
 
+// Whether it exists or can be made: the windows of some devices are still to come.
+bool CanShowDeviceWindow(ui::Window window);
+
 // Shows the window in front and gives it the focus.
 void RefreshModuleWindows(ui::Window window);
 

@@ -1,9 +1,14 @@
 #include "host/devices/windows/module_table.h"
 
+#include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/frontend.h"
+#include "host/interpreter/text/module_usage.h"
+#include "host/interpreter/text/source_line.h"
 #include "host/toolkit/feature.h"
+#include "host/toolkit/main_gadgets.h"
 #include "host/toolkit/menus.h"
 
 namespace host {
@@ -36,6 +41,9 @@ ui::Window WindowOf(Module module)
 {
     return kModules[int(module) - 1].window;
 }
+
+// A program that uses one of them talks on the console.
+constexpr std::string_view kConsoleWords[] = {"PRINT", "INPUT", "INKEY$", "WAITKEY"};
 
 std::string TicksAsText()
 {
@@ -114,6 +122,34 @@ bool GetModuleFlag(Module module)
 void ShowModuleWindow(Module module, bool shown)
 {
     ShowDeviceWindow(WindowOf(module), shown);
+}
+
+bool ShowConsoleForProgram()
+{
+    if (ui::kConsoleWindow.IsShown())
+        return false;
+    const std::string code = common::UpperCase(StripCommentsForScan(GetEditorText(), false));
+    const bool talks =
+        code.find('?') != std::string::npos ||
+        std::ranges::any_of(kConsoleWords, [&](std::string_view word) { return source::HasWord(code, word); });
+    if (talks)
+        ShowConsoleWindow(true);
+    return talks;
+}
+
+void OpenModulesForProgram()
+{
+    ShowConsoleForProgram();
+    if (!g_OpenUsedModules)
+        return;
+    for (const ModuleInfo& info : kModules) {
+        const ui::Window window = info.window;
+        if (!g_ModuleUsed[info.module] || !IsModuleOnBoard(info.module) || window.IsShown() ||
+            !CanShowDeviceWindow(window))
+            continue;
+        g_ModuleShown[info.module] = true;
+        ShowModuleWindow(info.module, true);
+    }
 }
 
 } // namespace host

@@ -1,4 +1,140 @@
+// The Serial Terminal: the far end of the board's serial ports. It shows what a program sends on COM1 and COM2,
+// and sends the user's text to COM1, COM2 or a software serial input (DEVICE SERIALRX).
+#include "common/text/encoding.h"
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/serial_input.h"
+#include "host/devices/windows/device_window.h"
+#include "host/devices/windows/frontend.h"
+#include "host/interpreter/storage/open_files.h"
+#include "host/toolkit/events.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/keys.h"
+#include "host/toolkit/layout.h"
+
+#include <algorithm>
+
 namespace host {
-void AppendSerialLog(int, SerialDirection, std::string_view) {}
+namespace {
+
+constexpr ui::Window kWindow{ui::HostWindowId::SerialTerminal};
+constexpr ui::Log kLog{44};
+constexpr ui::Button kFontButton{75};
+constexpr ui::Combo kPortChoice{45};
+constexpr ui::TextField kSendText{46};
+constexpr ui::Button kSend{47};
+constexpr ui::CheckBox kAddLineEnd{48};
+
+constexpr int kLogRows = 2000;
+constexpr int kSerialRxPort = 3;
+constexpr ui::Colour kLogBackground{10, 20, 40};
+constexpr ui::Colour kLogText{120, 210, 255};
+
+std::string WithoutLineEnds(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+// The board's serial lines carry bytes: characters beyond Latin-1 have no byte and go as "?".
+std::string ToLineBytes(std::string_view utf8)
+{
+    std::string bytes;
+    for (const char16_t unit : common::ToUtf16(utf8))
+        bytes += unit < 0x100 ? static_cast<char>(unit) : '?';
+    return bytes;
+}
+
+void LogSerialRx(std::string_view text)
+{
+    kLog.Append(std::string("SERIALRX ") + std::string(text));
+}
+
+void SendToSerialRx(const std::string& text)
+{
+    const bool can_send = g_CoreRunActive && g_CoreApi.qln_serialrx_send && g_SerialRxPin >= 0;
+    if (!can_send)
+        return LogSerialRx("* no DEVICE SERIALRX pin, baud in the running program (green) - nothing sent");
+    const std::string bytes = ToLineBytes(text);
+    g_CoreApi.qln_serialrx_send(bytes.data(), static_cast<int>(bytes.size()));
+    LogSerialRx("GP" + std::to_string(g_SerialRxPin) + " " + std::to_string(g_SerialRxBaud) + " < " +
+                WithoutLineEnds(text));
+}
+
+void SendToComPort(int port, const std::string& text)
+{
+    bool is_open = false;
+    if (g_CoreRunActive && g_CoreApi.qln_com_open) {
+        is_open = g_CoreApi.qln_com_open(port) != 0;
+        if (is_open) {
+            const std::string bytes = ToLineBytes(text);
+            g_CoreApi.qln_com_write(port, bytes.data(), static_cast<int>(bytes.size()));
+        }
+    } else {
+        is_open = g_ComPorts[port].bound_file != 0;
+        if (is_open)
+            g_ComPorts[port].rx += common::ToUtf16(text);
+    }
+    if (is_open)
+        AppendSerialLog(port, SerialDirection::ToProgram, WithoutLineEnds(text));
+    else
+        AppendSerialLog(port, SerialDirection::Note, "not open in the program - nothing received");
+}
+
+void OnSerialRxSend()
+{
+    const int port = std::max(kPortChoice.Selected() + 1, 1);
+    std::string text = kSendText.Text();
+    if (text.empty())
+        return;
+    if (kAddLineEnd.IsTicked())
+        text += "\r\n";
+    if (port == kSerialRxPort)
+        SendToSerialRx(text);
+    else
+        SendToComPort(port, text);
+    kSendText.SetText("");
+    kSendText.Focus();
+}
+
+void Create()
+{
+    CreateDeviceWindow(
+        kWindow, "Quillon - Serial Terminal", {560, 360},
+        ui::Column({
+            ui::Row({AlwaysOnTopBox(kWindow), ui::Stretch(),
+                     kFontButton.Create("Font...").Tip("Choose the Serial Terminal font").OnClick([] {
+                         ChoosePaneFont(kWindow, kLog);
+                     })}),
+            kLog.Create(kLogRows).WithFont(DeviceWindowFont(kWindow)).WithColours(kLogText, kLogBackground).Grow(),
+            ui::Row({
+                kPortChoice.Create({"COM1", "COM2", "SERIALRX"}, 0).Width(100),
+                kSendText.Create()
+                    .Tip("Text sent to the program on this port (it reads it with LINE INPUT #, INPUT$ ...)")
+                    .Grow(),
+                kSend.CreateDefault("Send").OnClick(OnSerialRxSend),
+                kAddLineEnd.Create("Add CR LF", true),
+            }),
+        }));
+    kWindow.AddShortcut(ui::Key::Return, ui::Command::SerialSend);
+}
+
+void Start()
+{
+    RegisterDeviceWindow(kWindow, {.create = Create});
+    ui::OnCommand(ui::Command::SerialSend, OnSerialRxSend);
+}
+
+const ui::Feature kFeature({.start = Start});
+
+} // namespace
+
+void AppendSerialLog(int port, SerialDirection direction, std::string_view text)
+{
+    if (!kLog.Exists())
+        return;
+    const std::string line = static_cast<char>(direction) + (" " + std::string(text));
+    kLog.Append(port == 0 ? line : "COM" + std::to_string(port) + " " + line);
+}
+
 } // namespace host

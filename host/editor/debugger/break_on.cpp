@@ -130,10 +130,11 @@ std::vector<std::string> ListVariableNames()
             names.push_back(ApplyDeclaredNameCase(key));
     };
     if (IsCoreEngine()) {
-        for (const CoreVariable& variable : ReadCoreVariableList()) {
+        for (const CoreVariable& variable : ReadCoreVariables()) {
             if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
                 continue;
-            const bool whole_array = variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
+            const bool whole_array =
+                variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
             add(whole_array ? variable.name + "()" : variable.name);
         }
     } else {
@@ -184,9 +185,8 @@ void FillVariableLists(const std::vector<std::string>& entries)
         const std::string chosen = list.Text();
         std::vector<std::string> items{""};
         items.insert(items.end(), entries.begin(), entries.end());
-        auto found = std::ranges::find_if(items, [&](const std::string& item) {
-            return common::EqualsIgnoringCase(item, chosen);
-        });
+        auto found = std::ranges::find_if(
+            items, [&](const std::string& item) { return common::EqualsIgnoringCase(item, chosen); });
         if (found == items.end() && !chosen.empty()) {
             items.push_back(chosen);
             found = items.end() - 1;
@@ -232,11 +232,15 @@ const ui::Feature kFeature({.start = Start});
 
 } // namespace
 
+bool IsPinEntry(std::string_view text)
+{
+    return g_BreakOnPinEntries.contains(std::string(text)) || text.find(" (") != std::string_view::npos;
+}
+
 std::string GetBreakOnVariable(int row)
 {
     const std::string text = (ui::kBreakOnVariable + row).Text();
-    // A pin entry, such as "GP2 (pin 4)", even one of a pin that the program has not set up yet.
-    if (g_BreakOnPinEntries.contains(text) || text.find(" (") != std::string::npos)
+    if (IsPinEntry(text))
         return text;
     const std::string name = common::UpperCase(common::Trim(text));
     const size_t brackets = name.find("()");
@@ -286,9 +290,9 @@ int EvaluateBreakOnRows(std::string& message)
         const common::WatchedValue before{row.previous_text, row.previous_number, row.previous_is_string};
         if (row.armed && hit < 0 && common::WatchFires(row.condition, row.target, before, reading->value)) {
             hit = index;
-            message = common::DescribeWatchHit(ApplyDeclaredNameCase(row.variable), row.condition,
-                                               ApplyDeclaredNameCase(reading->element), row.previous_text,
-                                               reading->text);
+            message =
+                common::DescribeWatchHit(ApplyDeclaredNameCase(row.variable), row.condition,
+                                         ApplyDeclaredNameCase(reading->element), row.previous_text, reading->text);
             if (g_BreakOnPinEntries.contains(row.variable))
                 message += ", changed on the Zedu picture while this line ran";
         }
@@ -320,7 +324,8 @@ std::string FormatBreakOnHit(std::string_view text)
     const size_t name_end = text.find(' ', kPrefix.size());
     if (name_end == std::string_view::npos)
         return std::string(text);
-    std::string result = std::string(kPrefix) + ApplyDeclaredNameCase(text.substr(kPrefix.size(), name_end - kPrefix.size()));
+    std::string result =
+        std::string(kPrefix) + ApplyDeclaredNameCase(text.substr(kPrefix.size(), name_end - kPrefix.size()));
     std::string_view rest = text.substr(name_end);
     const size_t at = rest.find(" at ");
     const size_t bracket = rest.find(" (");
@@ -337,12 +342,14 @@ bool HasBreakRowOnPin()
 {
     ReadBreakOnGrid();
     return std::ranges::any_of(g_BreakOnRows, [](const BreakOnRow& row) {
-        return row.condition != WatchCondition::None && g_BreakOnPinEntries.contains(row.variable);
+        return row.condition != WatchCondition::None && IsPinEntry(row.variable);
     });
 }
 
 bool NoBreakRowOnPin()
 {
+    if (g_CoreRunning && !g_CoreApi.qln_dbg_watch_set)
+        return false;
     return !HasBreakRowOnPin();
 }
 
@@ -370,8 +377,8 @@ std::string BreakOnValueText(std::string_view name)
     if (name.empty())
         return {};
     const auto pin = g_BreakOnPinEntries.find(std::string(name));
-    if (IsCoreEngine() && pin == g_BreakOnPinEntries.end() &&
-        ((name.ends_with(')') && !name.ends_with("()")) || name.find('.') != std::string_view::npos)) {
+    // The core keeps its own variables: the host interpreter's tables would give an old value or none.
+    if (IsCoreEngine() && pin == g_BreakOnPinEntries.end()) {
         std::string type;
         return EvaluateWatch(name, type);
     }

@@ -29,6 +29,9 @@ inline std::array<BreakOnRow, ui::kBreakOnRowCount> g_BreakOnRows;
 // Pin entries of the variable lists, such as "GP2 (pin 4)", and their GP numbers.
 inline std::map<std::string, int> g_BreakOnPinEntries;
 
+// "GP2 (pin 4)" or "LED (pin 20, GP15)", even of a pin that the program has not set up yet.
+bool IsPinEntry(std::string_view text);
+
 // The row's variable: an array with an index in its box becomes that element.
 std::string GetBreakOnVariable(int row);
 

@@ -68,9 +68,8 @@ void ChooseVariable(int row, const std::string& variable)
     std::vector<std::string> entries = list.Entries();
     if (entries.empty())
         entries.emplace_back();
-    auto found = std::ranges::find_if(entries, [&](const std::string& entry) {
-        return common::EqualsIgnoringCase(entry, variable);
-    });
+    auto found = std::ranges::find_if(
+        entries, [&](const std::string& entry) { return common::EqualsIgnoringCase(entry, variable); });
     if (found == entries.end()) {
         entries.push_back(variable);
         list.SetEntries(entries);
@@ -191,8 +190,8 @@ void SaveBreakpointFile()
     if (ShowMessageDialog(kTitle, question, DialogButtons::YesNo) != DialogAnswer::Yes)
         return;
 
-    const std::string text = "; Quillon breakpoints for " + program +
-                             " (B line|text, C on|break on|variable|target)\r\n" + current;
+    const std::string text =
+        "; Quillon breakpoints for " + program + " (B line|text, C on|break on|variable|target)\r\n" + current;
     if (!platform::WriteFileAtomically(path, text))
         return void(ShowMessageDialog(kTitle, "Cannot write " + path));
     SetStatusText("Breakpoints saved in " + FileNameOf(path));

@@ -93,27 +93,35 @@ void NoteExpandedBreakpoint(int core_line)
     g_CoreApi.qln_dbg_break(core_line, 1);
 }
 
-void SendBreakpointsToCore(bool report)
+void SendIncludeBreakpointsToCore(bool report)
 {
     if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
         return;
-    RebuildRoutineBreakpointMap();
     g_CoreApi.qln_dbg_break_clear();
     g_ExpandedBreakpoints.clear();
     for (const int line : GetBreakpointLines()) {
-        const int target = BreakTargetLine(line);
-        const int core_line = g_CoreRunUsesIncludes ? FindExpandedLine("", target) : target;
-        if (core_line > 0)
+        if (const int core_line = FindExpandedLine("", BreakTargetLine(line)); core_line > 0)
             NoteExpandedBreakpoint(core_line);
     }
-    if (!g_CoreRunUsesIncludes)
-        return;
     for (const auto& [name, file] : g_IncludeLineMap.files) {
         const int count = LoadBreakpointsForFile(name);
         if (count > 0 && report)
             ConsolePrint("[Quillon] #INCLUDE: " + std::to_string(count) + " breakpoint(s) in " + name +
                          " (saved in its .bp file)");
     }
+}
+
+void SendBreakpointsToCore(bool report)
+{
+    if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
+        return;
+    RebuildRoutineBreakpointMap();
+    if (g_CoreRunUsesIncludes)
+        return SendIncludeBreakpointsToCore(report);
+    g_CoreApi.qln_dbg_break_clear();
+    g_ExpandedBreakpoints.clear();
+    for (const int line : GetBreakpointLines())
+        g_CoreApi.qln_dbg_break(BreakTargetLine(line), 1);
 }
 
 void ToggleBreakpoint(int line)
@@ -123,7 +131,8 @@ void ToggleBreakpoint(int line)
     const std::string number = std::to_string(line);
     const bool had = HasBreakpointMarker(line);
     if (!had && !CanHoldBreakpoint(line))
-        return SetStatusText("No breakpoint on line " + number + ": it is blank, a comment, CSUB or END SUB / FUNCTION");
+        return SetStatusText("No breakpoint on line " + number +
+                             ": it is blank, a comment, CSUB or END SUB / FUNCTION");
 
     SetBreakpointMarker(line, !had);
     if (had)
@@ -136,7 +145,7 @@ void ToggleBreakpoint(int line)
     if (!IsCoreListening())
         return;
     if (g_CoreRunUsesIncludes)
-        return SendBreakpointsToCore();
+        return SendIncludeBreakpointsToCore(false);
     const int target = BreakTargetLine(line);
     g_CoreApi.qln_dbg_break(target, HasBreakpointAt(target));
 }

@@ -29,6 +29,9 @@ bool IsBreakpointLine(int core_line);
 // for its #INCLUDE files, which the console is told of when `report` is set.
 void SendBreakpointsToCore(bool report = false);
 
+// The same for a program expanded from #INCLUDE files, whose lines the core numbers in the expanded text.
+void SendIncludeBreakpointsToCore(bool report);
+
 // A breakpoint of the expanded program that the core runs.
 void NoteExpandedBreakpoint(int core_line);
 

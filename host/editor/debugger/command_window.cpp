@@ -36,7 +36,7 @@ constexpr int kColumnCount = kColumnTitles.size();
 
 std::array<int, kColumnCount> g_column_shares = {200, 200, 200, 200, 200};
 int g_visible_rows = kFewestRows;
-int g_hit_row = -1;
+int g_BreakOnHitRow = -1;
 int g_dragged_divider = 0; // the column right of it; 0 for none
 
 int BreakOnColumnX(int column)
@@ -101,10 +101,14 @@ void DrawBreakOnHeader(Painter& painter)
     }
 }
 
+// Only the row that stopped the program shows a lamp.
 void DrawBreakOnLight(Painter& painter, bool lit)
 {
-    painter.FillCircle({9, 9}, 6.5, lit ? Colour{255, 40, 40} : Colour{206, 210, 216});
-    painter.OutlineCircle({9, 9}, 6.5, lit ? Colour{140, 0, 0} : Colour{150, 156, 165});
+    constexpr double kRadius = 6;
+    if (!lit)
+        return;
+    painter.FillCircle({9, 9}, kRadius, Colour{255, 30, 30});
+    painter.OutlineCircle({9, 9}, kRadius, Colour{40, 40, 40});
 }
 
 int DividerAt(int x)
@@ -143,7 +147,7 @@ std::vector<Item> CreateRow(int row)
 {
     return {
         (kBreakOnLight + row)
-            .Create([row](Painter& painter) { DrawBreakOnLight(painter, row == g_hit_row); })
+            .Create([row](Painter& painter) { DrawBreakOnLight(painter, row == g_BreakOnHitRow); })
             .Tip("Lights up when this row stopped the program"),
         (kBreakOnEnabled + row).Create({}, true).Tip("Use this row's Break On (untick to keep it but not stop)"),
         (kBreakOnClear + row).Create("×").Tip("Clear this row: no variable, no Break On, no target"),
@@ -223,14 +227,14 @@ void FitBreakOnGrid()
 
 void SetHitBreakOnRow(int hit_row)
 {
-    g_hit_row = hit_row;
+    g_BreakOnHitRow = hit_row;
     for (int row = 0; row < kBreakOnRowCount; ++row)
         (kBreakOnLight + row).Redraw();
 }
 
 int HitBreakOnRow()
 {
-    return g_hit_row;
+    return g_BreakOnHitRow;
 }
 
 } // namespace host

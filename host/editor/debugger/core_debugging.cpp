@@ -3,8 +3,8 @@
 #include "host/bridge/run/core_run.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoints.h"
-#include "host/editor/debugger/watches.h"
 #include "host/editor/debugger/variables_pane.h"
+#include "host/editor/debugger/watches.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/include_map.h"
@@ -21,20 +21,20 @@ constexpr int kCallStackSize = 64;
 constexpr int kHitTextSize = 512;
 constexpr std::string_view kHowToGoOn = " - Run (F5) carries on, Step (F7), Step Back (Shift+F7)";
 
-bool g_pause_awaited = false;   // a pause or a step was asked for, and the core has not parked since
-int64_t g_last_trace_step = 0;
+bool g_CorePauseAwaited = false; // a pause or a step was asked for, and the core has not parked since
+int64_t g_LastTraceStepTime = 0;
 
 void ClearPauseState()
 {
     g_CorePausedLine = 0;
     g_CorePauseRequestTime = 0;
-    g_pause_awaited = false;
+    g_CorePauseAwaited = false;
     g_RunHistory.step_back_position = 0;
 }
 
 void ShowCorePause(int line)
 {
-    g_pause_awaited = false;
+    g_CorePauseAwaited = false;
     g_CorePauseRequestTime = 0;
     g_RunHistory.step_back_position = 0;
     g_StepMode = StepMode::None;
@@ -65,7 +65,7 @@ void PollCorePause()
         return;
     const int64_t now = platform::ElapsedMilliseconds();
     if (g_CorePausedLine != 0) {
-        if (g_TraceMode && now - g_last_trace_step >= kTraceStepMs) {
+        if (g_TraceMode && now - g_LastTraceStepTime >= kTraceStepMs) {
             g_CorePausedLine = 0;
             g_CoreApi.qln_dbg_step();
         }
@@ -74,9 +74,9 @@ void PollCorePause()
 
     g_CorePausedLine = line;
     HighlightLine(g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line));
-    const bool asked = g_pause_awaited || g_CorePauseRequestTime != 0;
+    const bool asked = g_CorePauseAwaited || g_CorePauseRequestTime != 0;
     if (g_TraceMode && !asked && !IsBreakpointLine(line)) {
-        g_last_trace_step = now;
+        g_LastTraceStepTime = now;
         return SetStatusText("Trace: " + FormatLineRef(line));
     }
     ShowCorePause(line);
@@ -95,7 +95,7 @@ void SyncDebuggerToCore()
     ClearPauseState();
     ForgetShownVariables();
 
-    g_pause_awaited = g_StartPaused;
+    g_CorePauseAwaited = g_StartPaused;
     if (g_StartPaused || g_TraceMode)
         g_CoreApi.qln_dbg_pause();
     g_StartPaused = false;
@@ -126,7 +126,7 @@ void PauseCoreRun()
                       std::string(kHowToGoOn));
         return UpdateRunControls();
     }
-    g_pause_awaited = true;
+    g_CorePauseAwaited = true;
     if (g_CorePauseRequestTime == 0)
         g_CorePauseRequestTime = platform::ElapsedMilliseconds();
     g_CoreApi.qln_dbg_pause();
@@ -158,7 +158,7 @@ void StepCoreRun(StepMode mode)
     g_DebugPaused = false;
     g_CorePausedLine = 0;
     g_RunHistory.step_back_position = 0;
-    g_pause_awaited = true;
+    g_CorePauseAwaited = true;
     if (mode == StepMode::Over)
         g_CoreApi.qln_dbg_step_over();
     else

@@ -1,8 +1,8 @@
 #include "host/editor/debugger/variables_pane.h"
 
+#include "common/basic/watch_condition.h"
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
-#include "common/basic/watch_condition.h"
 #include "common/text/split.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pin_texts.h"
@@ -63,18 +63,17 @@ ui::ListRow HostRow(const Variable& variable, int level)
     std::string name = variable.Key();
     std::string type;
     std::string value;
-    if (variable.IsStructure() || variable.IsArray())
-        name.resize(name.size() - 2);
     if (variable.IsStructure()) {
+        name.resize(name.size() - 2);
         type = "STRUCT";
         value = "AS " + common::ToUtf8(variable.value.text);
         if (variable.Shape().dims > 0)
             value += " (" + DescribeArrayShape(variable.Shape()).substr(7);
     } else {
         const SimVar& record = variable.value;
-        type = record.IsString() ? "STRING" : record.IsInteger() || record.AsNumber() == std::trunc(record.AsNumber())
-                                                  ? "INTEGER"
-                                                  : "FLOAT";
+        type = record.IsString()                                                          ? "STRING"
+               : record.IsInteger() || record.AsNumber() == std::trunc(record.AsNumber()) ? "INTEGER"
+                                                                                          : "FLOAT";
         if (variable.IsArray())
             value = DescribeArrayShape(variable.Shape());
         else
@@ -104,13 +103,14 @@ std::vector<ui::ListRow> ReadHostRows()
 
 std::optional<std::vector<ui::ListRow>> ReadCoreRows()
 {
-    const std::vector<CoreVariable> variables = ReadCoreVariableList();
+    const std::vector<CoreVariable> variables = ReadCoreVariables();
     if (variables.empty())
         return std::nullopt;
     std::vector<ui::ListRow> rows;
     for (const CoreVariable& variable : variables) {
         if (!common::UpperCase(variable.type).starts_with("CONST"))
-            rows.push_back({ApplyDeclaredNameCase(variable.name), variable.type, variable.value, "", "", variable.scope});
+            rows.push_back(
+                {ApplyDeclaredNameCase(variable.name), variable.type, variable.value, "", "", variable.scope});
     }
     return rows;
 }
@@ -149,13 +149,12 @@ void ShowRows(std::vector<ui::ListRow> rows)
     const std::string selected_key =
         selected >= 0 ? list.Cell(selected, kNameColumn) + "|" + list.Cell(selected, kScopeColumn) : "";
     list.SetRows(rows);
-    const auto found = std::ranges::find_if(rows, [&](const ui::ListRow& row) {
-        return row[kNameColumn] + "|" + row[kScopeColumn] == selected_key;
-    });
+    const auto found = std::ranges::find_if(
+        rows, [&](const ui::ListRow& row) { return row[kNameColumn] + "|" + row[kScopeColumn] == selected_key; });
     list.Select(found == rows.end() ? -1 : static_cast<int>(found - rows.begin()));
 }
 
-// The level whose routine is the scope, the deepest first; -1 when none holds the variable.
+// In the deepest level whose routine is the scope; nullptr when there is none, or the row is the core's.
 Variable* FindEditableVariable(const std::string& name, const std::string& scope)
 {
     if (PanesShowCore())
@@ -169,11 +168,10 @@ Variable* FindEditableVariable(const std::string& name, const std::string& scope
     return nullptr;
 }
 
-std::string VariableKey(const std::string& name, const std::string& type, const std::string& value)
+// An array's row is named as its key, "A()"; a structure's has its key's "{}" taken off.
+std::string VariableKey(const std::string& name, const std::string& type)
 {
-    if (type == "STRUCT")
-        return name + "{}";
-    return value.starts_with("array (") ? name + "()" : name;
+    return type == "STRUCT" ? name + "{}" : name;
 }
 
 void EditVariableValue()
@@ -183,8 +181,7 @@ void EditVariableValue()
     if (row < 0)
         return;
     const std::string name = common::UpperCase(list.Cell(row, kNameColumn));
-    Variable* variable = FindEditableVariable(VariableKey(name, list.Cell(row, 1), list.Cell(row, 2)),
-                                              list.Cell(row, kScopeColumn));
+    Variable* variable = FindEditableVariable(VariableKey(name, list.Cell(row, 1)), list.Cell(row, kScopeColumn));
     if (!variable)
         return;
     if (variable->value.is_const || variable->IsArray() || variable->IsStructure())
@@ -228,7 +225,7 @@ const ui::Feature kFeature({.start = Start});
 
 } // namespace
 
-std::vector<CoreVariable> ReadCoreVariableList()
+std::vector<CoreVariable> ReadCoreVariables()
 {
     if (!g_CoreRunning || !g_CoreApi.qln_dbg_vars)
         return {};

@@ -16,7 +16,7 @@ struct CoreVariable {
 };
 
 // As they were at the Step Back position. Empty when the core is not loaded or said nothing.
-std::vector<CoreVariable> ReadCoreVariableList();
+std::vector<CoreVariable> ReadCoreVariables();
 
 void RefreshVariablesPane();
 

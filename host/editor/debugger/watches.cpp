@@ -33,8 +33,8 @@ constexpr int kTypeColumn = 2;
 constexpr int kMostWatchesKept = 1000;
 
 // Reading these consumes input or data, moves the random sequence or runs code.
-constexpr std::string_view kChangingNames[] = {"INKEY$", "RND", "INPUT$", "SPI", "SPI2", "LINPUT", "DIR$", "EVAL",
-                                               "CALL"};
+constexpr std::string_view kChangingNames[] = {"INKEY$", "RND",  "INPUT$", "SPI", "SPI2",
+                                               "LINPUT", "DIR$", "EVAL",   "CALL"};
 
 bool IsRoutineOfProgram(std::string_view name)
 {
@@ -70,9 +70,36 @@ struct HostResult {
     bool is_string = false;
 };
 
+// Reading an element marks it as the array's last used one, which a Break On row on the whole array looks at.
+class LastUsedElements {
+public:
+    LastUsedElements()
+    {
+        for (int level = 0; level <= g_ScopeLevel; ++level) {
+            for (Variable* variable : g_ScopeTable[level].variables) {
+                if (variable->IsArray())
+                    saved_.emplace_back(VariableRef(*variable), variable->last_used);
+            }
+        }
+    }
+    ~LastUsedElements()
+    {
+        for (const auto& [array, last_used] : saved_) {
+            if (Variable* variable = array.Owner())
+                variable->last_used = last_used;
+        }
+    }
+    LastUsedElements(const LastUsedElements&) = delete;
+    LastUsedElements& operator=(const LastUsedElements&) = delete;
+
+private:
+    std::vector<std::pair<VariableRef, std::optional<ArrayIndex>>> saved_;
+};
+
 // The statement that the run stands at is left exactly as it was.
 HostResult EvaluateOnHost(std::string_view expression)
 {
+    const LastUsedElements kept_last_used;
     const InterpError saved_error = g_InterpError;
     ClearInterpreterError();
     HostResult result;
@@ -92,7 +119,6 @@ HostResult EvaluateOnHost(std::string_view expression)
     g_InterpError = saved_error;
     return result;
 }
-
 
 void AddWatchFromSelection()
 {
@@ -210,7 +236,8 @@ std::string ScreenWatchExpression(std::string_view expression)
             ++at;
         }
         // A name character right after a number belongs to it: "1E5" holds no name.
-        while (at < expression.size() && common::IsDigit(expression[at - 1]) && source::IsIdentifierChar(expression[at]))
+        while (at < expression.size() && common::IsDigit(expression[at - 1]) &&
+               source::IsIdentifierChar(expression[at]))
             ++at;
     }
     return {};
@@ -272,8 +299,8 @@ void ShowHoverValueTip(int position)
     if (!IsRunActive() || !g_DebugPaused || position < 0)
         return;
     const std::string_view text = GetEditorChars();
-    size_t start = position;
-    size_t end = position;
+    size_t start = std::min<size_t>(position, text.size());
+    size_t end = start;
     while (start > 0 && source::IsIdentifierChar(text[start - 1]))
         --start;
     while (end < text.size() && source::IsIdentifierChar(text[end]))
@@ -282,7 +309,7 @@ void ShowHoverValueTip(int position)
         return;
     if (end < text.size() && (text[end] == '$' || text[end] == '%' || text[end] == '!'))
         ++end;
-    if (text[end] == '(') {
+    if (end < text.size() && text[end] == '(') {
         int depth = 0;
         size_t close = end;
         for (; close < text.size() && text[close] != '\r' && text[close] != '\n'; ++close) {

@@ -7,7 +7,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/graphics/text.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/open_files.h"
 
 namespace host {
 namespace {

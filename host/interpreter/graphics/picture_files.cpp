@@ -5,7 +5,7 @@
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/statements.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/drive_paths.h"
 #include "platform/files.h"
 
 namespace host {

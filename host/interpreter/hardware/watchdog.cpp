@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/storage/program_commands.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -48,12 +49,11 @@ bool IsWatchdogArmed()
 
 void CheckWatchdog()
 {
-    if (g_deadline_ms == 0 || g_DebugPaused || HasDeferredAction() ||
-        platform::ElapsedMilliseconds() < g_deadline_ms)
+    if (g_deadline_ms == 0 || g_DebugPaused || HasDeferredAction() || platform::ElapsedMilliseconds() < g_deadline_ms)
         return;
     g_deadline_ms = 0;
     FlushPendingConsoleText();
-    g_RestartReason = g_hardware ? "H/W Watchdog" : "S/W Watchdog";
+    g_PendingRestartReason = g_hardware ? "H/W Watchdog" : "S/W Watchdog";
     EndRunIfActive("Watchdog timeout");
     QueueDeferredAction(DeferredAction::Autorun);
 }

@@ -14,8 +14,4 @@ void CheckWatchdog();
 // Whether the main loop must look again soon.
 bool IsWatchdogArmed();
 
-// Why the board restarts next: "S/W Watchdog" or "H/W Watchdog"; empty for a power-on. The autorun start moves it to
-// the last restart reason, which KX.INFO(BOOT) and KX.WATCHDOG read.
-inline std::string g_RestartReason;
-
 } // namespace host

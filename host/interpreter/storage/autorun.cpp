@@ -10,7 +10,8 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/slots.h"
-#include "host/pending/board.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/hardware/device_reset.h"
 
 #include <utility>
 

@@ -16,16 +16,17 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
+#include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/board.h"
+#include "host/interpreter/hardware/device_reset.h"
+#include "host/pending/data.h"
+#include "host/pending/devices.h"
 #include "platform/files.h"
 
 namespace host {
 namespace {
-
-constexpr std::string_view kAtThePromptOnly = " can only be used at the command prompt";
 
 struct ProgramFile {
     std::string name; // as the program wrote it, with ".bas" when it had no extension
@@ -99,6 +100,12 @@ void ListProgram()
         text = *read;
     }
     PrintMultiLine(channel, text);
+}
+
+void ListSystemI2c()
+{
+    if (ExpectKeyword("I2C", "Use LIST SYSTEM I2C") && ExpectStatementEnd())
+        ListSystemI2cDevices();
 }
 
 // ---- SAVE and LOAD
@@ -204,10 +211,13 @@ void StmtList()
     static constexpr Subcommand kForms[] = {
         {"COMMANDS", ListCommands},
         {"FUNCTIONS", ListFunctions},
+        {"VARIABLES", ListVariables},
         {"PINS", [] {
              if (ExpectStatementEnd())
                  PrintPinUsage();
          }},
+        {"SYSTEM", ListSystemI2c},
+        {"TYPE", ListStructureTypes},
     };
     if (!TrySubcommand(kForms))
         ListProgram();
@@ -217,6 +227,8 @@ void StmtSave()
 {
     static constexpr Subcommand kForms[] = {
         {"IMAGE", SaveImageBmp},
+        {"DATA", StmtSaveData},
+        {"CONTEXT", [] { StmtContext(true); }},
         {"PERSISTENT", SavePersistent},
         {"COMPRESSED", SaveNotSimulated},
         {"PNG", SaveNotSimulated},
@@ -230,7 +242,7 @@ void StmtLoad()
     static constexpr Subcommand kForms[] = {
         {"IMAGE", [] { LoadImageFile("bmp"); }}, {"BMP", [] { LoadImageFile("bmp"); }},
         {"JPG", [] { LoadImageFile("jpg"); }},   {"PNG", [] { LoadImageFile("png"); }},
-        {"FONT", LoadNotSimulated},
+        {"DATA", StmtLoadData}, {"CONTEXT", [] { StmtContext(false); }}, {"FONT", LoadNotSimulated},
     };
     if (!TrySubcommand(kForms))
         LoadProgram();
@@ -244,7 +256,7 @@ void StmtCpu()
 
 void StmtNew()
 {
-    if (!ExpectStatementEnd() || !Require(g_AtCommandPrompt, "NEW" + std::string(kAtThePromptOnly)))
+    if (!ExpectStatementEnd() || !Require(g_AtCommandPrompt, "NEW can only be used at the command prompt"))
         return;
     if (!ConfirmSaveChanges())
         return ConsolePrint("NEW cancelled: the program was kept");
@@ -316,7 +328,7 @@ void StmtAutosave()
     const bool append = !crunch && AcceptKeyword("APPEND");
     if (!crunch && !append)
         AcceptKeyword("N");
-    if (ExpectStatementEnd() && Require(g_AtCommandPrompt, "AUTOSAVE" + std::string(kAtThePromptOnly)))
+    if (ExpectStatementEnd() && Require(g_AtCommandPrompt, "AUTOSAVE can only be used at the command prompt"))
         OpenAutosaveWindow(crunch, append);
 }
 
@@ -324,7 +336,7 @@ void StmtAutosave()
 void StmtUpdate()
 {
     if (!ExpectKeyword("FIRMWARE", "Expected UPDATE FIRMWARE") || !ExpectStatementEnd() ||
-        !Require(g_AtCommandPrompt, "UPDATE FIRMWARE" + std::string(kAtThePromptOnly)))
+        !Require(g_AtCommandPrompt, "UPDATE FIRMWARE can only be used at the command prompt"))
         return;
     EndRunIfActive("Stopped");
     g_BootselMode = true;
@@ -332,6 +344,7 @@ void StmtUpdate()
     ConsolePrint("The Zedu restarts in BOOTSEL mode (firmware update): Kestrel is not running.");
     ConsolePrint("Use Copy UF2 File or Reset in the Zedu Device window.");
     AddSimulationLogLine("UPDATE FIRMWARE: BOOTSEL mode, the RPI-RP2 drive waits for a .uf2 file");
+    ShowZeduDeviceWindow();
     SetStatusText("BOOTSEL mode - see the Zedu Device window");
 }
 

@@ -27,4 +27,9 @@ void StmtAutosave();
 void StmtUpdate();
 void StmtCpu();
 
+// EXECUTE, HELP and LDS2.
+void StmtExecute();
+void StmtHelp();
+void StmtLds2();
+
 } // namespace host

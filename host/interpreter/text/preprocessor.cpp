@@ -4,9 +4,9 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/interpreter/core/errors.h"
+#include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/source_line.h"
-#include "host/pending/files.h"
 #include "platform/files.h"
 
 namespace host {
@@ -30,6 +30,7 @@ public:
     }
 
     std::string TakeText() { return std::move(text_); }
+    size_t DefineCount() const { return defines_.size(); }
 
 private:
     void AddLine(std::string_view line)
@@ -73,10 +74,12 @@ private:
 
 } // namespace
 
-std::string PreprocessProgramFile(const std::string& path, const std::string& base_folder)
+std::string PreprocessProgramFile(const std::string& path, const std::string& base_folder, size_t* define_count)
 {
     Preprocessor preprocessor(base_folder);
     preprocessor.AddFile(path);
+    if (define_count)
+        *define_count = preprocessor.DefineCount();
     return ErrorPending() ? "" : preprocessor.TakeText();
 }
 

@@ -7,7 +7,7 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/module_usage.h"
-#include "host/pending/board.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/toolkit/window.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/drive_folders.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/drive_paths.h"
 #include "host/toolkit/desktop.h"
 #include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"

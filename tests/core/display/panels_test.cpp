@@ -64,8 +64,9 @@ TEST_P(Panels, ShowTheSamePictureInEveryOrientation)
         SCOPED_TRACE(orientation);
         core.Configure({"OPTION LCDPANEL " + std::string(panel.name) + ", " + orientation + ", GP15, GP14, GP13"});
         EXPECT_EQ(core.Run(kTestPicture), "");
-        if (panel.read_back)
+        if (panel.read_back) {
             EXPECT_EQ(core.Run(kReadBack), panel.read_back);
+        }
 
         const Frame frame = core.FetchFrame();
         const bool portrait = std::string_view(orientation).ends_with("PORTRAIT");
@@ -115,6 +116,17 @@ TEST(PanelConsole, ScrollsInPortraitWithTheRowsInOrder)
     // Lines 16 to 40 from the top: the panel has scrolled in its own memory, and the host undoes that.
     for (int row = 0; row < 25; ++row)
         EXPECT_EQ(rows[row], (row + 16) % 20 + 1) << row;
+}
+
+TEST(PanelConsole, TheCursorBlinksAtThePrompt)
+{
+    CoreDriver core;
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13",
+                    "OPTION LCDPANEL CONSOLE"});
+    core.Type("PRINT \"ready\"");
+    const std::vector<uint32_t> first = core.FetchFrame().pixels;
+    core.Await([&] { return core.FetchFrame().pixels != first; }, "the cursor to change");
+    core.Await([&] { return core.FetchFrame().pixels == first; }, "the cursor to come back");
 }
 
 TEST(PanelBus, OnlyThePanelWhoseChipSelectIsLowIsDrawn)

@@ -3,7 +3,7 @@
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
-#include "host/pending/board.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
@@ -206,6 +206,7 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
+void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}
 bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }

@@ -115,7 +115,7 @@ void SizeWindow(ui::Size size)
     kDisplayWindow.Resize(size);
 }
 
-void ShowPicture(const Picture& picture, ui::Size size, int left)
+void PutPicture(const Picture& picture, ui::Size size, int left)
 {
     kPicture.SetPixels({picture.Pixels(), {picture.Width(), picture.Height()}}, size);
     kPicture.Place({left, kPictureTop, size.width, size.height});
@@ -131,7 +131,7 @@ void ShowOnePanel()
     const ui::Size size = {view.Width() * zoom, view.Height() * zoom};
     const int width = std::max(size.width + kSideMargins, kNarrowestWindow);
     SizeWindow({width, kPictureTop + size.height + kPanelBelowPicture});
-    ShowPicture(view, size, (width - size.width) / 2);
+    PutPicture(view, size, (width - size.width) / 2);
 }
 
 void DrawPanelStrip()
@@ -140,17 +140,11 @@ void DrawPanelStrip()
     const ui::Size size = {strip.Width(), strip.Height()};
     SizeWindow({std::max(size.width + kSideMargins, kNarrowestWindow),
                 kPictureTop + g_DisplayState.Height * g_DisplayState.Zoom + kStripBelowPicture});
-    ShowPicture(strip, size, kSideMargins / 2);
+    PutPicture(strip, size, kSideMargins / 2);
 }
 
-void TickDisplayRefresh()
+void ShowPicture()
 {
-    ServiceFramebufferMerge(platform::ElapsedMilliseconds());
-    if (!kDisplayWindow.IsShown())
-        return;
-    FollowDisplayState();
-    if (!std::exchange(g_DisplayState.RefreshNeeded, false))
-        return;
     if (g_DisplayState.Width == 0 || !PictureOf(Surface::Display).Exists()) {
         kPicture.Show(false);
         SizeWindow(kEmptyWindow);
@@ -160,6 +154,17 @@ void TickDisplayRefresh()
     } else {
         ShowOnePanel();
     }
+}
+
+// The lists and the status follow the picture, since the strip may lower the zoom.
+void TickDisplayRefresh()
+{
+    ServiceFramebufferMerge(platform::ElapsedMilliseconds());
+    if (!kDisplayWindow.IsShown())
+        return;
+    if (std::exchange(g_DisplayState.RefreshNeeded, false))
+        ShowPicture();
+    FollowDisplayState();
 }
 
 void ShowDisplay()
@@ -255,14 +260,6 @@ void Create()
     g_shown = {};
 }
 
-// The core's touch controller answers from the same pen.
-void PassTouchToCore()
-{
-    PollDisplayTouch();
-    if (g_CoreApi.qln_touch)
-        g_CoreApi.qln_touch(g_PointerState.touch.x, g_PointerState.touch.y, g_PointerState.touched);
-}
-
 void Start()
 {
     RegisterDeviceWindow(kDisplayWindow, {.create = Create, .shown = ShowDisplay});
@@ -280,7 +277,8 @@ void Ready()
 
 const ui::Feature kFeature({.start = Start, .ready = Ready});
 const CoreStep kSendPanels{CoreMoment::RunStart, SendPanelCsPinsToCore};
-const CoreStep kPassTouch{CorePoll::Touch, PassTouchToCore};
+// The core's touch controller answers from the same pen, which the bridge passes on.
+const CoreStep kPollTouch{CorePoll::Touch, PollDisplayTouch};
 
 } // namespace
 

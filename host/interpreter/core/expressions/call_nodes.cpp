@@ -3,6 +3,7 @@
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/scanner.h"
+#include "host/interpreter/core/variables/variables.h"
 #include "host/pending/data.h"
 
 namespace host {
@@ -43,12 +44,22 @@ private:
         return count >= allowed.min && (count <= std::max(allowed.max, 0) || allowed.max == kAnyNumberOfArguments);
     }
 
+    // A plain name that is no variable yet becomes one, as it would by an assignment: it is to get a result.
     VariableRef EvaluateLast(InterpValue& value) const
     {
         CallArgument argument;
-        arguments_.back().Evaluate(argument);
+        const ArgumentSyntax& last = arguments_.back();
+        last.Evaluate(argument);
         value = std::move(argument.value);
-        return argument.is_whole_array ? VariableRef() : argument.source;
+        if (argument.is_whole_array || argument.source || !last.structure || ErrorPending())
+            return argument.is_whole_array ? VariableRef() : argument.source;
+        ScannerGuard guard;
+        last.start.ResumeScan();
+        ScanName();
+        if (PeekChar() != ')' && PeekChar() != ',')
+            return {};
+        last.start.ResumeScan();
+        return ScanVariableForWrite();
     }
 
     bool CheckArguments(std::span<const InterpValue> values) const

@@ -2,7 +2,7 @@
 
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/slots.h"
 
 #include <utility>
 

@@ -14,10 +14,11 @@
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/name_spellings.h"
-#include "host/pending/board.h"
-#include "host/pending/files.h"
+#include "host/devices/models/pins.h"
+#include "host/interpreter/text/device_scan.h"
 #include "platform/clock.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/file_statements.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include "host/interpreter/core/formatting.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/files.h"
+#include "host/interpreter/storage/open_files.h"
 
 namespace host {
 namespace {

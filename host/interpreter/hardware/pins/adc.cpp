@@ -104,7 +104,8 @@ void FillRunArray(const std::string& key)
     for (int64_t k = 0; k < shape.Count(); ++k) {
         uint64_t samples = 0;
         for (int sample = 0; sample < kSamplesPerRunElement; ++sample) {
-            const auto byte = std::min<int64_t>(255, RoundHalfAway(ChannelVolts(channel) / kSupplyVolts * kByteFullScale));
+            const auto byte =
+                std::min<int64_t>(255, RoundHalfAway(ChannelVolts(channel) / kSupplyVolts * kByteFullScale));
             samples |= static_cast<uint64_t>(byte) << (8 * sample);
             channel = (channel + 1) % g_adc.channels;
         }
@@ -157,7 +158,8 @@ void AdcOpen()
         !Require(IsFrequencyInRange(frequency, static_cast<int>(channels)), "ADC OPEN: frequency out of range"))
         return;
     ResetAdcChannels();
-    if (g_Board.name.starts_with("NetwrenRP2040") && !Require(channels < kMostChannels, "4 is invalid (valid is 1 to 3)"))
+    if (g_Board.name.starts_with("NetwrenRP2040") &&
+        !Require(channels < kMostChannels, "4 is invalid (valid is 1 to 3)"))
         return;
     for (int channel = 0; channel < channels; ++channel) {
         PinState& pin = g_PinState[ChannelPin(channel)];
@@ -220,8 +222,8 @@ void AdcStart()
         arrays.push_back(key);
     } while (!ErrorPending() && AcceptText(","));
     if (!ExpectStatementEnd() ||
-        !Require(std::ssize(arrays) == g_adc.channels, "ADC START needs one array for each of the " +
-                                                             std::to_string(g_adc.channels) + " channel(s)"))
+        !Require(std::ssize(arrays) == g_adc.channels,
+                 "ADC START needs one array for each of the " + std::to_string(g_adc.channels) + " channel(s)"))
         return;
     for (size_t index = 0; index < arrays.size(); ++index) {
         const size_t low = 2 * index;
@@ -264,8 +266,8 @@ void AdcRun()
 
 void StmtAdc()
 {
-    static constexpr Subcommand kForms[] = {{"OPEN", AdcOpen},   {"FREQUENCY", AdcFrequency}, {"CLOSE", AdcClose},
-                                            {"START", AdcStart}, {"RUN", AdcRun}};
+    static constexpr Subcommand kForms[] = {
+        {"OPEN", AdcOpen}, {"FREQUENCY", AdcFrequency}, {"CLOSE", AdcClose}, {"START", AdcStart}, {"RUN", AdcRun}};
     if (!TrySubcommand(kForms))
         SetInterpreterError("Expected ADC OPEN, START, RUN, FREQUENCY or CLOSE");
 }

@@ -1,6 +1,8 @@
 // The one reader of a pin argument, for every hardware statement and function of the host interpreter.
 #pragma once
 
+#include "host/interpreter/core/errors.h"
+
 #include <string>
 
 namespace host {
@@ -14,5 +16,15 @@ int ParsePinArgument();
 
 // "GP" and the number, as messages write a pin.
 std::string GpText(int gp);
+
+// Require, for a message that must be put together: a pin statement may run millions of times a second, and
+// should not build a text each time that nobody reads.
+template <class MakeMessage>
+bool RequireOr(bool condition, MakeMessage make_message)
+{
+    if (!condition)
+        SetInterpreterError(make_message());
+    return !ErrorPending();
+}
 
 } // namespace host

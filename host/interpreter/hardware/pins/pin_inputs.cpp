@@ -71,7 +71,7 @@ const RunReset kReset{[] { g_may_have_interrupt = false; }};
 void ReadPin(int gp, InterpValue& result)
 {
     const PinState& pin = g_PinState[gp];
-    if (!Require(!IsOneshotPin(gp), "Pin " + GpText(gp) + " is not an input"))
+    if (!RequireOr(!IsOneshotPin(gp), [gp] { return "Pin " + GpText(gp) + " is not an input"; }))
         return;
     if (pin.mode == PinMode::AnalogIn && pin.analog_raw)
         SetValueInteger(result, RoundHalfAway(pin.volts / kSupplyVolts * kAdcFullScale));

@@ -64,8 +64,9 @@ void Enter(OneshotStep step, int64_t us)
 void TriggerOneshot()
 {
     Oneshot& shot = g_Oneshot;
-    const bool may_start = shot.step == OneshotStep::Idle ||
-                           (shot.retriggerable && (shot.step == OneshotStep::Delay || shot.step == OneshotStep::HoldOff));
+    const bool may_start =
+        shot.step == OneshotStep::Idle ||
+        (shot.retriggerable && (shot.step == OneshotStep::Delay || shot.step == OneshotStep::HoldOff));
     if (may_start && shot.delay_us > 0) {
         Enter(OneshotStep::Delay, shot.delay_us);
     } else if (may_start) {
@@ -135,8 +136,8 @@ const RunReset kReset{DisarmOneshot, ResetTime::RunStart};
 
 bool CheckTime(int64_t value, int64_t lowest)
 {
-    return Require(value >= lowest && value <= kLongestTimeUs, std::to_string(value) + " is invalid (valid is " +
-                                                                   std::to_string(lowest) + " to 2147483647)");
+    return Require(value >= lowest && value <= kLongestTimeUs,
+                   std::to_string(value) + " is invalid (valid is " + std::to_string(lowest) + " to 2147483647)");
 }
 
 // [R] trigger, edge, output, delay, width [, hold-off]
@@ -201,8 +202,8 @@ void StmtPulse()
     if (gp < 0 || !ExpectText(","))
         return;
     const double width_ms = EvalNumber();
-    if (!ExpectStatementEnd() || !Require(g_PinState[gp].mode == PinMode::DigitalOut, NotAnOutput(gp)) ||
-        width_ms <= 0)
+    if (!ExpectStatementEnd() ||
+        !RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] { return NotAnOutput(gp); }) || width_ms <= 0)
         return;
     PinState& pin = g_PinState[gp];
     // A second PULSE on a running one only moves its end.
@@ -235,9 +236,9 @@ void FnPulsin(InterpValue& result)
     int64_t limit_us = kUsualPulsinLimitUs;
     ScanOptionalCommaInt(limit_us);
     ScanOptionalCommaInt(limit_us);
-    if (!ExpectText(")") ||
-        !Require(g_PinState[gp].mode == PinMode::DigitalIn, "Pin " + std::to_string(GetPhysicalPin(gp)) +
-                                                                " is not set as a digital input (SETPIN pin, DIN)"))
+    if (!ExpectText(")") || !RequireOr(g_PinState[gp].mode == PinMode::DigitalIn, [gp] {
+            return "Pin " + std::to_string(GetPhysicalPin(gp)) + " is not set as a digital input (SETPIN pin, DIN)";
+        }))
         return;
     g_PulseWindow.last_read = "PULSIN on " + GpText(gp);
     const bool seen = !g_PulseWindow.no_pulse && g_PulseWindow.width_us <= limit_us;

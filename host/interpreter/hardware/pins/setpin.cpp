@@ -200,9 +200,10 @@ bool IsBusRole(const std::u16string& word)
 // SETPIN pin, pin [, pin], COM1 | COM2 | I2C | I2C2 | SPI | SPI2
 void SetpinDeviceRole(const std::vector<std::u16string>& arguments, const std::string& role)
 {
-    const std::vector<std::string_view> names = role.starts_with("COM")   ? std::vector<std::string_view>{"RX", "TX"}
-                                                : role.starts_with("I2C") ? std::vector<std::string_view>{"SDA", "SCL"}
-                                                                          : std::vector<std::string_view>{"RX", "TX", "CLK"};
+    const std::vector<std::string_view> names = role.starts_with("COM") ? std::vector<std::string_view>{"RX", "TX"}
+                                                : role.starts_with("I2C")
+                                                    ? std::vector<std::string_view>{"SDA", "SCL"}
+                                                    : std::vector<std::string_view>{"RX", "TX", "CLK"};
     if (arguments.size() != names.size() + 1) {
         std::string usage = "SETPIN ";
         for (const std::string_view name : names)
@@ -243,7 +244,7 @@ void StmtSetpin()
     if (gp < 0)
         return;
     const std::string name = g_PinArgumentName;
-    if (!Require(!IsSystemReservedPin(gp), ReservedMessage(gp)) || !ExpectText(","))
+    if (!RequireOr(!IsSystemReservedPin(gp), [gp] { return ReservedMessage(gp); }) || !ExpectText(","))
         return;
 
     const bool was_servo = g_PinState[gp].mode == PinMode::Pwm && g_PinState[gp].is_servo;
@@ -267,8 +268,9 @@ void StmtPinAssign()
     const double value = EvalNumber();
     if (!ExpectStatementEnd())
         return;
-    if (!Require(g_PinState[gp].mode == PinMode::DigitalOut,
-                 "Pin " + GpText(gp) + " is not set as an output (use SETPIN " + GpText(gp) + ", DOUT)"))
+    if (!RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] {
+            return "Pin " + GpText(gp) + " is not set as an output (use SETPIN " + GpText(gp) + ", DOUT)";
+        }))
         return;
     SetOutputLevel(gp, value != 0);
 }

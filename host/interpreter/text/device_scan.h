@@ -1,0 +1,25 @@
+// What a program's text says about the simulated devices it will use, found without running it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Finds the pins of the program's sensors. With `apply`, attaches them to the firmware core's simulated sensors.
+// Gives a warning when a sensor's pin is not written out, which the core's sensors need.
+std::string ScanProgramForSensors(std::string_view program, bool apply);
+
+bool ProgramUsesCamera(std::string_view program);
+
+// Why the core cannot run the program's camera; empty when it can, or when there is none.
+std::string ScanProgramForCameraModel(std::string_view program);
+
+// Marks the PWM pins that SERVO drives and notes the serial ports that OPEN names. With `report`, the Serial
+// Terminal hears of the ports. The lines' arguments are worked out only when that cannot run any of the program.
+void CheckProgramDevices(bool report);
+
+// Whether the text names GP n, as "GP15" names 15 but not 1.
+bool ProgramNamesGpPin(std::string_view program, int gp);
+
+} // namespace host

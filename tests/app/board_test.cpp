@@ -1,0 +1,150 @@
+// The board picture and the small tool windows, driven as the user drives them.
+#include "host/devices/models/frontend.h"
+#include "host/devices/models/modules.h"
+#include "host/devices/models/pins.h"
+#include "host/devices/windows/board/board_panel.h"
+#include "host/interpreter/storage/open_files.h"
+#include "host/toolkit/desktop.h"
+#include "host/toolkit/main_gadgets.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using testing::IsEmpty;
+using ui::Command;
+
+using Board = test::AppTest;
+
+ui::Point CentreOf(ui::Rect box)
+{
+    return {box.x + box.width / 2, box.y + box.height / 2};
+}
+
+TEST_F(Board, AClickOnAnInputRaisesItsInterruptAndASliderSetsAVoltage)
+{
+    Start();
+    StartOnHost(R"(LED = 27 : SETPIN LED, DOUT : PIN(LED) = 1
+        SETPIN GP2, INTH, Rose : SETPIN GP26, AIN : SETPIN GP0, PWM : PWM 0, 1000, 25
+        DO : LOOP UNTIL n = 2
+        PRINT "rose"; n; " at"; PIN(GP26)
+        SUB Rose : INC n : END SUB)");
+    // The picture follows the pins at its own pace.
+    ASSERT_TRUE(
+        RunUntil([] { return host::GetPinIndicatorBounds(26).width > 0 && host::GetPinIndicatorBounds(2).width > 0; }));
+
+    const ui::Rect slider = host::GetPinIndicatorBounds(26);
+    Drag(host::kBoardCanvas, {slider.x, slider.y + slider.height / 2},
+         {slider.x + slider.width / 2, slider.y + slider.height / 2});
+    for (int click = 0; click < 3; ++click)
+        Click(host::kBoardCanvas, CentreOf(host::GetPinIndicatorBounds(2)));
+    ASSERT_TRUE(RunUntilConsoleShows("rose"));
+    EXPECT_THAT(Console(), testing::HasSubstr("rose 2 at 1.6"));
+
+    std::vector<std::string> rows;
+    for (int row = 0; row < ui::kPinsList.RowCount(); ++row)
+        rows.push_back(ui::kPinsList.Cell(row, 0) + " " + ui::kPinsList.Cell(row, 2) + " " +
+                       ui::kPinsList.Cell(row, 3));
+    EXPECT_THAT(rows, testing::Contains("GP0 PWM 25.0% @ 1000Hz"));
+    EXPECT_THAT(rows, testing::Contains("GP21 DOUT 1"));
+}
+
+TEST_F(Board, TheCharacterMapCopiesTheChosenCharacter)
+{
+    constexpr ui::Canvas kGrid{470};
+    constexpr ui::Combo kFonts{469};
+    constexpr ui::Label kDescription{471};
+    constexpr ui::Button kCopyChr{474};
+    constexpr ui::Window kWindow{ui::HostWindowId::CharacterMap};
+
+    Start();
+    Choose(Command::CharacterMap);
+    ASSERT_TRUE(kWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+    EXPECT_EQ(kDescription.Text(), "Character 65    &H41    Chr$(65)    (font 1, 8 x 12)");
+
+    // Font 1 starts at the blank: B is the 35th glyph, in the third row.
+    Click(kGrid, {2 * 32 + 16, 2 * 32 + 16});
+    Click(kCopyChr);
+    EXPECT_EQ(ui::ClipboardText(), "Chr$(66)");
+    EXPECT_EQ(Status(), "Copied Chr$(66)");
+
+    Select(kFonts, 5);
+    EXPECT_EQ(kDescription.Text(), "Click a character (font 6: 48 to 58)");
+    EXPECT_FALSE(kCopyChr.IsEnabled());
+    EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using Modules = test::AppTest;
+
+TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
+{
+    constexpr ui::Window kModulesWindow{ui::HostWindowId::Modules};
+    constexpr ui::CheckBox kDisplayBox{519 + int(host::Module::Display)};
+    constexpr ui::CheckBox kWifiBox{519 + int(host::Module::WifiSim)};
+    constexpr ui::Button kUseSelected{538};
+    constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
+
+    Start();
+    Choose(Command::Modules);
+    ASSERT_TRUE(kModulesWindow.IsShown());
+    EXPECT_FALSE(kWifiBox.Exists()) << "a board without a radio has no WiFi Sim";
+    EXPECT_THAT(robot::FindClippedGadgets(kModulesWindow), IsEmpty());
+    Click(kDisplayBox);
+    Click(kUseSelected);
+    EXPECT_FALSE(kModulesWindow.Exists());
+    EXPECT_TRUE(kDisplayWindow.IsShown());
+    EXPECT_TRUE(host::g_ModuleShown[host::Module::Display]);
+
+    Choose(Command::Modules);
+    EXPECT_TRUE(kDisplayBox.IsTicked());
+    Click(ui::Button{537});
+    Click(kUseSelected);
+    EXPECT_FALSE(kDisplayWindow.IsShown());
+}
+
+} // namespace
+
+namespace {
+
+using SerialTerminal = test::AppTest;
+
+TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
+{
+    constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
+    constexpr ui::Log kLog{44};
+    constexpr ui::Combo kPort{45};
+    constexpr ui::TextField kText{46};
+    constexpr ui::Button kSend{47};
+
+    Start();
+    host::ShowModuleWindow(host::Module::SerialTerminal, true);
+    ASSERT_TRUE(kTerminal.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kTerminal), IsEmpty());
+
+    StartOnHost(R"(OPEN "COM1:9600" AS #1
+        LINE INPUT #1, a$ : PRINT #1, "got "; a$
+        PRINT "done" : DO : LOOP)");
+    ASSERT_TRUE(RunUntil([] { return host::g_ComPorts[1].bound_file != 0; }));
+    Select(kPort, 1);
+    Type(kText, "early");
+    Click(kSend);
+    Select(kPort, 0);
+    Type(kText, "hello");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("done"));
+    EXPECT_EQ(kText.Text(), "");
+
+    std::vector<std::string> rows;
+    for (int row = 0; row < kLog.RowCount(); ++row)
+        rows.push_back(kLog.Row(row));
+    EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
+    EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
+    EXPECT_THAT(rows, testing::Contains("COM1 > got hello"));
+}
+
+} // namespace

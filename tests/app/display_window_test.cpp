@@ -1,0 +1,63 @@
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using ui::Command;
+
+using DisplayWindow = test::AppTest;
+
+constexpr ui::Window kWindow{ui::HostWindowId::Display};
+constexpr ui::Combo kPanelList{289};
+constexpr ui::Label kStatus{291};
+constexpr ui::Image kPicture{292};
+constexpr ui::TextField kCsPins{452};
+constexpr ui::Button kSetCsPins{453};
+
+TEST_F(DisplayWindow, ShowsTheProgramsPictureZoomedAndFollowsThePanel)
+{
+    WriteSettings("[WiFiSim]\nLcdPanel=ILI9341\n[Options]\nModulesTicked=00000000010000000\n");
+    Start();
+    Choose(Command::WindowDisplay);
+    ASSERT_TRUE(kWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+    EXPECT_EQ(kStatus.Text(), "ILI9341  320 x 240   shown x2");
+
+    RunOnHost("CLS RGB(BLUE) : BOX 0, 0, 10, 10, 1, RGB(RED), RGB(RED)");
+    ASSERT_TRUE(RunUntil([] { return PixelAt(kPicture, {19, 19}) == ui::Colour::FromRgb(0xFF0000); }));
+    EXPECT_EQ(kPicture.Bounds().width, 640);
+    EXPECT_EQ(kPicture.Bounds().height, 480);
+    EXPECT_EQ(PixelAt(kPicture, {19, 19}), ui::Colour::FromRgb(0xFF0000));
+    EXPECT_EQ(PixelAt(kPicture, {21, 21}), ui::Colour::FromRgb(0x0000FF));
+
+    Select(kPanelList, 0);
+    EXPECT_EQ(kStatus.Text(), "No panel: choose one here or use OPTION LCDPANEL");
+    EXPECT_FALSE(kPicture.IsShown());
+}
+
+TEST_F(DisplayWindow, TakesPanelsOnChipSelectPinsAndRefusesAWrongList)
+{
+    WriteSettings("[WiFiSim]\nLcdPanel=ST7789\n[Options]\nModulesTicked=00000000010000000\n");
+    Start();
+    Choose(Command::WindowDisplay);
+    Type(kCsPins, "GP20");
+    Answer("OK");
+    Click(kSetCsPins);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().title, "Quillon - Display");
+    EXPECT_EQ(dialogs.back().text, "CS pins: give 2 or more (one panel needs none)");
+
+    Type(kCsPins, ", gp21T");
+    Click(kSetCsPins);
+    EXPECT_EQ(Status(), "2 panels on one SPI bus: PIN(CS) = 0 picks a panel, 1 lets it go. The touch is on GP21's "
+                        "panel, the USB mouse on GP21's");
+    // Two panels of 240 side by side: at zoom 3 they would be too wide, so they are shown at zoom 2.
+    EXPECT_TRUE(RunUntil([] { return kPicture.Bounds().width == 2 * 480 + 8; }));
+    EXPECT_EQ(kPicture.Bounds().height, 480 + 18);
+    EXPECT_EQ(kStatus.Text(), "ST7789  240 x 240   shown x2");
+    EXPECT_THAT(Quit(), HasSubstr("LcdCsPins = GP20, gp21T"));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// The program checker, which must find what would stop a run half-way and nothing else.
+
+#include "host/interpreter/check/checker.h"
+#include "host/interpreter/core/program/preparation.h"
+#include "tests/support/host/headless_host.h"
+
+#include <gmock/gmock.h>
+
+namespace host {
+namespace {
+
+std::vector<int> ProblemLines(std::string_view program)
+{
+    test::HeadlessHost::Current().editor_text = program;
+    CheckWholeProgram();
+    std::vector<int> lines;
+    for (const CheckProblem& problem : g_CheckProblems)
+        lines.push_back(problem.source_line);
+    return lines;
+}
+
+TEST(Checker, KnowsWhatOptionExplicitCountsAsDeclared)
+{
+    const test::HeadlessHost host;
+    EXPECT_THAT(ProblemLines("OPTION EXPLICIT\nDIM count, point\nPRINT GP0, GP29, count%, point.x\n"
+                             "PRINT GP123\nPRINT GPA1\n"),
+                testing::ElementsAre(4, 5));
+}
+
+TEST(Checker, ListsEachKindOfProblemOnItsLine)
+{
+    const test::HeadlessHost host;
+    const std::pair<const char*, const char*> kCases[] = {
+        {"PRINT \"open\n", "Missing closing quote"},
+        {"a$ = LEFT$(\"abc\")\n", "LEFT$ needs 2 argument(s), not 1"},
+        {"GOTO nowhere\n", "GOTO: label or line NOWHERE not found"},
+        {"OPTION EXPLICIT\nb = 1\n", "B is not declared (OPTION EXPLICIT is on)"},
+    };
+    for (const auto& [program, message] : kCases) {
+        ProblemLines(program);
+        ASSERT_EQ(g_CheckProblems.size(), 1u) << program;
+        EXPECT_EQ(g_CheckProblems[0].message, message) << program;
+    }
+    EXPECT_THAT(ProblemLines("PRINT \"LEFT$(\" ' GOTO nowhere\nREM b = \"\n"), testing::IsEmpty());
+}
+
+} // namespace
+} // namespace host

@@ -1,0 +1,162 @@
+// Runs on the host interpreter that a .cases file cannot describe: where errors are shown, edits while paused,
+// breakpoints and stepping, and a locale that writes numbers with a comma.
+
+#include "host/interpreter/core/console.h"
+#include "host/interpreter/core/program/program_lines.h"
+#include "host/interpreter/core/run/command_box.h"
+#include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "tests/support/host/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace host {
+namespace {
+
+TEST(Run, AnErrorNamesTheEditorLineAndBoxesOnlyItsStatement)
+{
+    test::HeadlessHost host;
+    g_LibraryText = "SUB libsub\nPRINT \"in library\"\nEND SUB\n";
+    host.Run("10 a = 1\nstart: libsub\nCSUB nothing\n  00000000\nEND CSUB\nb = 2 : c = 1 / 0 : d = 3\n");
+    EXPECT_EQ(host.status, "Error in line 6: Divide by zero");
+    const ProgramLine& boxed = g_ProgramLines[host.highlighted_index];
+    EXPECT_EQ(boxed.source_line, 6);
+    EXPECT_EQ(std::u16string_view(boxed.text), u"c = 1 / 0");
+    EXPECT_EQ(boxed.start_column, 8);
+    EXPECT_EQ(host.Output(), "in library\n");
+
+    g_LibraryText = "SUB libsub\nx = 1 / 0\nEND SUB\n";
+    host.Run("libsub\n");
+    EXPECT_EQ(host.status, "Error in library line 2: Divide by zero");
+    g_LibraryText.clear();
+}
+
+TEST(Run, AnUnclosedBlockStopsTheRunBeforeItStarts)
+{
+    test::HeadlessHost host;
+    EXPECT_EQ(host.Run("PRINT \"first\"\nFOR i = 1 TO 3\n"), "");
+    EXPECT_EQ(host.status, "Error in line 2: FOR without NEXT");
+}
+
+TEST(Run, EditsWhilePausedKeepEveryReturnInItsPlace)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {9};
+    host.Run("FOR i = 1 TO 2\n"
+             "  GOSUB there\n"
+             "  PRINT \"back\"; i\n"
+             "NEXT\n"
+             "END\n"
+             "there: show i\n"
+             "RETURN\n"
+             "SUB show(n)\n"
+             "  PRINT \"in\"; n\n"
+             "END SUB\n");
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    host.editor_text = "' one\n' two\n' three\n" + host.editor_text;
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), "in 1\nback 1\nin 2\nback 2\n");
+    EXPECT_EQ(host.status, "Program ended (END)");
+}
+
+TEST(Run, AnEditThatBreaksTheBlocksLeavesThePausedProgram)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {2};
+    host.Run("DO\n  PRINT \"pass\"\n  n = n + 1\nLOOP UNTIL n = 2\n");
+    ASSERT_TRUE(g_DebugPaused);
+    const std::string old_text = host.editor_text;
+    host.editor_text = "DO\n  PRINT \"pass\"\n  n = n + 1\n";
+    RunProgram();
+    EXPECT_TRUE(g_DebugPaused);
+    EXPECT_EQ(host.status, "Fix the error, then press Run or Step again");
+    host.editor_text = old_text;
+    host.breakpoints.clear();
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), "pass\npass\n");
+}
+
+TEST(Run, ABreakpointStopsOncePerPassAndStepOverSkipsASub)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {2};
+    host.Start("FOR i = 1 TO 3\n  a = i : b = a : c = b\n  show\nNEXT\nSUB show\n  PRINT c;\nEND SUB\n");
+    int stops = 0;
+    for (host.Settle(); g_DebugPaused; host.Settle()) {
+        ++stops;
+        RunProgram();
+    }
+    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(host.Output(), " 1 2 3\n");
+
+    host.Start("x = 1\nshow\nx = 2\nSUB show\n  PRINT \"shown\"\nEND SUB\n");
+    host.breakpoints.clear();
+    PauseHostRun();
+    StepHostRun(StepMode::Over);
+    host.Settle();
+    StepHostRun(StepMode::Over);
+    host.Settle();
+    ASSERT_TRUE(g_DebugPaused);
+    EXPECT_EQ(host.highlighted_line, 3);
+    EXPECT_EQ(host.Output(), "shown\n");
+    // Step Back walks back through the lines that ran, the SUB's among them.
+    EXPECT_EQ(GetHostStepBackHistory(), (std::vector<int>{3, 6, 5, 2, 1}));
+}
+
+TEST(Run, KeysTypedForTheProgramRunItsOnKeyRoutine)
+{
+    test::HeadlessHost host;
+    // A key now, and another a few turns of the main loop later.
+    int turn = 0;
+    host.on_events = [&] {
+        ++turn;
+        if (turn == 1 || turn == 4)
+            g_KeyBuffer += u"k";
+    };
+    const std::string_view main = "ON ERROR IGNORE : ERROR \"first\"\nON KEY onkey\nDO WHILE n < 2 : m = m + 1 : LOOP\n"
+                                  "PRINT KX.ERRNO; \" \"; KX.ERRMSG$; n; m > 0\n";
+    EXPECT_EQ(host.Run(std::string(main) + "SUB onkey\n  k$ = INKEY$ : n = n + 1\nEND SUB\n"), " 16 first 2 1\n");
+
+    turn = 0;
+    host.Run(std::string(main) + "SUB onkey\n  ERROR \"in the routine\"\nEND SUB\n");
+    EXPECT_EQ(host.status, "Error in line 6: in the routine");
+}
+
+// The FUNCTION waits in a nested loop of its own while the run is paused, so the user acts from inside it.
+TEST(Run, ABreakpointInsideAFunctionStopsThere)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {3};
+    int paused_at = 0;
+    std::string local;
+    host.on_events = [&] {
+        if (!g_DebugPaused || paused_at != 0)
+            return;
+        paused_at = host.highlighted_line;
+        RunConsoleCommand("n");
+        local = host.console.back();
+        host.breakpoints.clear();
+        RunProgram();
+    };
+    host.Run("PRINT f(20)\nFUNCTION f(n)\n  LOCAL twice = n * 2\n  f = twice + 1\nEND FUNCTION\n");
+    EXPECT_EQ(paused_at, 3);
+    EXPECT_EQ(local, " 20");
+    EXPECT_EQ(host.Output(), "> n\n 20\n 41\n");
+}
+
+TEST(Run, NumbersIgnoreTheLocale)
+{
+    test::HeadlessHost host;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    EXPECT_EQ(host.Run("PRINT VAL(\"1.5\") * 2; \" \"; STR$(1.5); 1.5\n"), " 3 1.5 1.5\n");
+    std::setlocale(LC_ALL, "C");
+}
+
+} // namespace
+} // namespace host
