@@ -1,5 +1,5 @@
-// Check and Deploy and the Console's monitor over a real serial line: the platform's serial port on a
-// pseudo-terminal, with one of our cores or an lrzsz program at the board's end.
+// The board link: Check and Deploy and the Console's monitor over a real serial line (the platform's serial port on a
+// pseudo-terminal, with one of our cores or an lrzsz program at the board's end), and the core's own pseudo-port.
 #include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/deploy_connection.h"
 #include "platform/serial_port.h"
@@ -60,7 +60,7 @@ std::string LargeProgram()
     return program + "PRINT \"done\"";
 }
 
-class SerialDeploy : public test::AppTest {
+class BoardLink : public test::AppTest {
 protected:
     void SetUp() override
     {
@@ -88,7 +88,7 @@ protected:
     std::string Row(int row) const { return kSteps.Cell(row, 1); }
 };
 
-TEST_F(SerialDeploy, EachMethodReachesACoreOnASerialLineAndTheConsoleTakesOver)
+TEST_F(BoardLink, EachMethodReachesACoreOnASerialLineAndTheConsoleTakesOver)
 {
     Board board;
     test::SerialCable cable(board.Device());
@@ -116,7 +116,7 @@ TEST_F(SerialDeploy, EachMethodReachesACoreOnASerialLineAndTheConsoleTakesOver)
     EXPECT_TRUE(platform::SerialPort::Open(cable.Device(), why)) << why;
 }
 
-TEST_F(SerialDeploy, TheMonitorAsksForThePortAndLetsGoWhenTheLineDies)
+TEST_F(BoardLink, TheMonitorAsksForThePortAndLetsGoWhenTheLineDies)
 {
     Board board;
     std::optional<test::SerialCable> cable(board.Device());
@@ -133,7 +133,7 @@ TEST_F(SerialDeploy, TheMonitorAsksForThePortAndLetsGoWhenTheLineDies)
     EXPECT_FALSE(ui::kConsoleMonitor.IsTicked());
 }
 
-TEST_F(SerialDeploy, APortThatCannotBeHadNamesTheCauseAndNothingIsDone)
+TEST_F(BoardLink, APortThatCannotBeHadNamesTheCauseAndNothingIsDone)
 {
     SetProgram("PRINT 1\n");
 
@@ -172,7 +172,7 @@ TEST_F(SerialDeploy, APortThatCannotBeHadNamesTheCauseAndNothingIsDone)
 
 }
 
-TEST_F(SerialDeploy, ACablePulledInMidTransferIsNamedAndNotShownAsDone)
+TEST_F(BoardLink, ACablePulledInMidTransferIsNamedAndNotShownAsDone)
 {
     for (const int method : {0, 2}) {
         Board board; // a fresh one, since the first still waits for the rest of its file
@@ -189,7 +189,7 @@ TEST_F(SerialDeploy, ACablePulledInMidTransferIsNamedAndNotShownAsDone)
 
 // The host's senders against lrzsz's receivers, started at the board's receive command as a board would start its
 // own. The damaged byte lies in a data block or subpacket.
-TEST_F(SerialDeploy, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
+TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
 {
     const std::string program = LargeProgram();
     const std::string image = host::PrepareTransferImage(program);
@@ -228,6 +228,29 @@ TEST_F(SerialDeploy, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
             EXPECT_THAT(host::g_DeployLog, testing::AnyOf(HasSubstr("NAK, sending it again"), HasSubstr("ZRPOS")))
                 << c.receiver;
     }
+}
+
+TEST_F(BoardLink, TheCoresPseudoPortLosesNothingThatAFastProgramPrints)
+{
+    // Far more than the core's ring and the host's buffer hold, printed as fast as the core can.
+    constexpr char kProgram[] = "FOR i = 1 TO 1500 : PRINT i; STRING$(60, \"x\") : NEXT : PRINT \"done\"\n";
+    const auto expect_every_line = [](const std::string& console) {
+        size_t at = 0;
+        for (int i = 1; i <= 1500; ++i) {
+            at = console.find(" " + std::to_string(i) + std::string(60, 'x') + "\n", at);
+            ASSERT_NE(at, std::string::npos) << "line " << i << " is missing";
+        }
+    };
+    expect_every_line(RunOnCore(kProgram));
+
+    // With the Console a terminal on the core.
+    Choose(ui::Command::EngineCore);
+    ASSERT_TRUE(RunUntilConsoleShows("--- The firmware core"));
+    ClickToolbar(ui::Command::ConsoleClear);
+    SetProgram(kProgram);
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("done"));
+    expect_every_line(Console());
 }
 
 } // namespace
