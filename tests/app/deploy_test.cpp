@@ -12,6 +12,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -82,6 +83,25 @@ TEST(ListAllCompare, IgnoresBlanksAndTheCaseOfWordsButNotOfStrings)
     EXPECT_EQ(host::StripTrailingComment("X = 1 ' set x"), "X = 1 ");
     EXPECT_EQ(host::StripTrailingComment("  rem hello"), "");
     EXPECT_EQ(host::StripTrailingComment("PRINT \"it's\""), "PRINT \"it's\"");
+}
+
+// The name would end the quoted SAVE command early, so the board is never asked to save under it.
+TEST_F(Deploy, ANameWithAQuoteIsNotSavedOnTheBoard)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    const fs::path program = folder / "say \"hi\".bas";
+    test::PutFile(program, "PRINT \"hi\"\n");
+    Start(program.string());
+    Choose(ui::Command::Deploy);
+    Type(kPort, "QUILLON CORE");
+    Select(kSaveTo, 4);
+    Answer("Yes");
+    Click(kStart);
+    ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+    EXPECT_EQ(kSteps.Cell(3, 1), "OK");
+    EXPECT_EQ(kSteps.Cell(6, 1), "FAILED: the file name holds a quote or a control character");
+    EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), testing::Not(HasSubstr("TX: SAVE")));
 }
 
 // One block of a UF2 file, with the family id when it is not 0 and `text` at the start of its data.
