@@ -2,6 +2,8 @@
 #include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/uf2_files.h"
 #include "host/devices/models/board_catalogue.h"
+#include "host/interpreter/storage/drive_paths.h"
+#include "host/interpreter/storage/slots.h"
 #include "host/toolkit/window.h"
 #include "platform/folders.h"
 #include "tests/app/support/app_test.h"
@@ -155,6 +157,28 @@ TEST_F(Deploy, UF2FilesTellTheirChipVersionAndBoard)
     ASSERT_FALSE(dialogs.empty());
     EXPECT_THAT(dialogs.back().text, HasSubstr("Kestrel version: 6.00.02\nChip: RP2350\nBoard: CorvalisRP2350"));
     EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
+}
+
+// The simulated board in BOOTSEL mode takes a UF2 file as a real one takes it on its boot drive.
+TEST_F(Deploy, AUF2FileUpdatesTheSimulatedBoardsFirmware)
+{
+    constexpr ui::Button kFirmware{208};
+    ChooseBoardAtStart("CorvalisRP2040");
+    Start();
+    test::PutFile(host::GetFlashSlotPath(1), "PRINT 1");
+    test::PutFile(folder / "firmware.uf2", Uf2Block(0xE48BFF59, "Corvalis Kestrel V7.01.00"));
+    Choose(ui::Command::WindowZeduDevice);
+    Click(kFirmware); // UPDATE FIRMWARE
+    ASSERT_EQ(kFirmware.Text(), "Copy UF2 File...");
+    Answer((folder / "firmware.uf2").string());
+    Answer("Yes"); // erase the flash slots and the library
+    Answer("Yes"); // and set Quillon to the board that the file is for
+    Click(kFirmware);
+    EXPECT_EQ(host::g_FirmwareBanner, "Corvalis Kestrel V7.01.00 (firmware)");
+    EXPECT_FALSE(std::filesystem::exists(host::GetFlashSlotPath(1)));
+    EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
+    EXPECT_TRUE(RunUntilConsoleShows("Corvalis Kestrel V7.01.00"));
+    EXPECT_EQ(kFirmware.Text(), "Update Firmware (BOOTSEL)");
 }
 
 } // namespace
