@@ -6,6 +6,11 @@
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/serial_cable.h"
 #include "tests/support/process.h"
+#include "common/transfer/zmodem_frames.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +233,86 @@ TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
             EXPECT_THAT(host::g_DeployLog, testing::AnyOf(HasSubstr("NAK, sending it again"), HasSubstr("ZRPOS")))
                 << c.receiver;
     }
+}
+
+// A board that answers the ZMODEM sender with a header that a bad line has damaged, then asks for a position past the
+// end of the file.
+class TrickyZmodemBoard {
+public:
+    TrickyZmodemBoard()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0)
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        device_ = ttyname(slave_);
+        thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+    }
+    ~TrickyZmodemBoard()
+    {
+        thread_.request_stop();
+        thread_.join();
+        close(master_);
+        close(slave_);
+    }
+    const fs::path& Device() const { return device_; }
+
+private:
+    std::string Header(uint8_t type, uint32_t value)
+    {
+        uint8_t data[4];
+        common::zmodem::PutPosition(data, value);
+        uint8_t frame[common::zmodem::kMaxHeaderBytes];
+        return std::string(reinterpret_cast<char*>(frame), writer_.HexHeader(frame, type, data));
+    }
+
+    // Waits for the text among what the sender wrote, then answers.
+    void Serve(std::stop_token stop)
+    {
+        std::string heard;
+        const auto hear = [&](std::string_view text) {
+            while (!stop.stop_requested() && heard.find(text) == std::string::npos) {
+                pollfd line{.fd = master_, .events = POLLIN};
+                poll(&line, 1, 5);
+                char block[4096];
+                if (const ssize_t count = read(master_, block, sizeof block); count > 0)
+                    heard.append(block, count);
+            }
+            heard.clear();
+        };
+        const auto say = [&](const std::string& bytes) { (void)write(master_, bytes.data(), bytes.size()); };
+        hear("ZMODEM RECEIVE\r");
+        say("ZMODEM RECEIVE\r\n");
+        hear("**\x18" "B00");
+        say(Header(common::zmodem::ZRINIT, 0));
+        hear("*\x18" "A\x04");
+        std::string damaged = Header(common::zmodem::ZRPOS, 5);
+        damaged[damaged.find('\r') - 1] ^= 0x01; // the last digit of the check
+        say(damaged + Header(common::zmodem::ZRPOS, 0x80000000));
+        hear(std::string(8, '\x18'));
+        say("\r\n> ");
+    }
+
+    int master_;
+    int slave_;
+    fs::path device_;
+    common::zmodem::FrameWriter writer_;
+    std::jthread thread_;
+};
+
+TEST_F(BoardLink, TheZmodemSenderPassesOverADamagedHeaderAndStopsAtAPositionPastTheEnd)
+{
+    TrickyZmodemBoard board;
+    std::string why;
+    host::g_TransferPort = host::OpenBoardLink(board.Device().string(), why);
+    ASSERT_TRUE(host::g_TransferPort) << why;
+    host::StartDeployLog();
+    EXPECT_FALSE(host::SendByZmodem("PRINT 1", false, "program.bas"));
+    host::g_TransferPort.reset();
+    EXPECT_THAT(host::g_DeployLog, testing::Not(HasSubstr("ZRPOS (5)")));
+    EXPECT_THAT(host::g_DeployLog, HasSubstr("The Zedu asked for a position beyond the end (2147483648)"));
+    EXPECT_THAT(host::g_DeployLog, HasSubstr("TX: CAN x8 (ZMODEM abandoned)"));
 }
 
 TEST_F(BoardLink, TheCoresPseudoPortLosesNothingThatAFastProgramPrints)
