@@ -53,6 +53,7 @@ void CheckWatchdog()
         return;
     g_deadline_ms = 0;
     FlushPendingConsoleText();
+    // The restart moves it to the reason that KX.INFO(BOOT) and KX.WATCHDOG read.
     g_PendingRestartReason = g_hardware ? "H/W Watchdog" : "S/W Watchdog";
     EndRunIfActive("Watchdog timeout");
     QueueDeferredAction(DeferredAction::Autorun);

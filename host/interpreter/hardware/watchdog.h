@@ -1,8 +1,6 @@
 // WATCHDOG on the host interpreter: a time-out that restarts the simulated board unless the program renews it.
 #pragma once
 
-#include <string>
-
 namespace host {
 
 // WATCHDOG OFF | WATCHDOG HW OFF | WATCHDOG [HW] timeout
