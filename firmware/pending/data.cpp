@@ -4,8 +4,6 @@ NOT_BUILT_YET(cmd_math);
 NOT_BUILT_YET(cmd_sort);
 NOT_BUILT_YET(cmd_longString);
 NOT_BUILT_YET(cmd_lmid);
-NOT_BUILT_YET(cmd_type);
-NOT_BUILT_YET(cmd_endtype);
 NOT_BUILT_YET(cmd_struct);
 NOT_BUILT_YET(fun_format);
 NOT_BUILT_YET(fun_math);

@@ -7,7 +7,7 @@ namespace fw { // for firmware/system
 inline void ProcessWeb(int) {}
 inline void TelnetPutC(int, bool /*flush*/) {}
 inline void WebHeartbeat() {}
-inline void StartRadio() {} // end of start-up: reports refused pins, starts the radio, WebConnect, CYW43Report
+inline void StartRadio() {} // end of start-up: starts the radio, WebConnect, CYW43Report
 inline void RetimeRadio(int /*khz*/) {} // after CPU SPEED, with interrupts masked: the radio's PIO clock dividers
 inline InterruptRoutine NetworkInterruptDue() { return nullptr; } // TCP, MQTT, then UDP
 } // namespace fw (for firmware/system)

@@ -2,8 +2,10 @@
 // windows, and the tests define them without any. All texts are UTF-8; everything runs on the GUI thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -45,6 +47,14 @@ enum class DialogAnswer { Ok, Cancel, Yes, No };
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text,
                                DialogButtons buttons = DialogButtons::Ok);
 
+// ---- The PC's file dialogs, which XMODEM, YMODEM and ZMODEM use in place of a terminal program
+
+// Patterns are written "All files (*.*)|*.*". `start` is a folder, or a folder and a suggested name; empty for the
+// system's default. Nothing, or no path at all, when the user cancels.
+std::optional<std::string> AskPcSaveFile(std::string_view title, std::string_view start, std::string_view patterns);
+std::optional<std::string> AskPcOpenFile(std::string_view title, std::string_view start, std::string_view patterns);
+std::vector<std::string> AskPcOpenFiles(std::string_view title, std::string_view start, std::string_view patterns);
+
 // ---- Events
 
 // For a statement that waits or runs long: waits at most that long for an event, then dispatches those that are
@@ -79,6 +89,7 @@ void ShowConsoleWindow(bool shown);
 
 // The Zedu Device window's lists of slots, the library and drive A:, when the window is shown.
 void RefreshDrivePane();
+void ShowZeduDeviceWindow();
 
 // Restarts the firmware core that g_CoreRunning says is running.
 void RebootCore();

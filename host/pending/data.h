@@ -16,6 +16,7 @@ inline void StmtLongString() { NotBuiltYet(); }
 inline void StmtPoke() { NotBuiltYet(); }
 inline void StmtMemory() { NotBuiltYet(); }
 inline void StmtSaveData() { NotBuiltYet(); }
+inline void ListStructureTypes() { NotBuiltYet(); }
 inline void StmtLoadData() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
 inline void StmtDateAssign() { NotBuiltYet(); }

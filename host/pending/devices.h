@@ -6,6 +6,7 @@
 
 // clang-format off
 namespace host {
+inline void ListSystemI2cDevices() { NotBuiltYet(); }
 
 // A pad on channel 3 or 4 is connected and is not of the PS4 type.
 inline bool HasForeignGamepad()

@@ -215,6 +215,21 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
     EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
 
+    // The Console reads the core's output as a terminal does.
+    SetProgram("PRINT \"a\" + CHR$(9) + \"b\"\nPRINT \"gone\" + CHR$(13) + \"kept\"\nPRINT \"xy\" + CHR$(8) + \"z\"\n"
+               "PRINT \"last\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("last"));
+    EXPECT_THAT(Console(), HasSubstr("\na       b\nkept\nxz\nlast\n"));
+    SetProgram("PRINT CHR$(27) + \"[2J\";\nPRINT \"after\"\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilConsoleShows("after"));
+    EXPECT_THAT(Console(), Not(HasSubstr("last")));
+
+    // A line typed in the Console's box goes to the core's prompt.
+    Type(ui::kConsoleInput, "PRINT 6 * 7 + 1\n");
+    EXPECT_TRUE(RunUntilConsoleShows(" 43"));
+
     Choose(ui::Command::EngineInterpreter);
     EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
     EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
@@ -236,6 +251,67 @@ TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
 
     Choose(ui::Command::DefaultDriveA);
     EXPECT_EQ(ui::robot::FindMenuItem(ui::Command::FirstRecentDriveA)->text, "&1  " + (folder / "my drive").string());
+}
+
+} // namespace
+
+namespace {
+
+// The firmware refuses OPTION WIFI until it has a network, which lets the refusal be seen too.
+TEST_F(CorePanel, TheWifiLineQuotesItsTextsAndNeverShowsThePassword)
+{
+    SKIP_WITHOUT_EDITION("webrp2350");
+    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[WiFiSim]\nSSID = My \"Net\"\nWifiPassword = se\"cret\n");
+    Start();
+    const std::string first = RunOnCore("PRINT \"online\"\n");
+    EXPECT_THAT(first, HasSubstr("OPTION WIFI \"My \"+Chr$(34)+\"Net\"+Chr$(34)+\"\", \"********\""));
+    EXPECT_THAT(first, Not(HasSubstr("cret")));
+    EXPECT_THAT(Status(), Not(HasSubstr("cret")));
+
+    // A refused line is tried again at the next run; one that the core took would not be.
+    const std::string second = RunOnCore("PRINT \"again\"\n");
+    EXPECT_EQ(first.find("Error : ") != std::string::npos, second.find("OPTION WIFI") != std::string::npos);
+    EXPECT_THAT(second, Not(HasSubstr("cret")));
+}
+
+} // namespace
+
+namespace {
+
+// The two RP2350 packages share a core library but each has a flash image, with its own options and program.
+TEST_F(CorePanel, EachFlashImageKeepsItsOwnOptionsAndProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    const auto choose_board = [this](int index) { Choose(ui::Command(int(ui::Command::FirstBoard) + index)); };
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+    Start();
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+
+    choose_board(2);
+    ASSERT_TRUE(host::g_Board.rp2350b);
+    EXPECT_THAT(RunOnCore("PRINT \"first\"\n"), HasSubstr("OPTION SYSTEM I2C GP4,GP5\nfirst\n"));
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+
+    choose_board(1);
+    ASSERT_FALSE(host::g_Board.rp2350b);
+    EXPECT_EQ(RunOnCore("PRINT \"second\"\n"), "second\n");
+}
+
+} // namespace
+
+namespace {
+
+// The OPTION lines of a first run restart the board, and a card that the user took out must stay out.
+TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nSdCs = 22\nSdClk = 18\nSdMosi = 19\nSdMiso = 16\n"
+                  "SdInserted = 0\n");
+    Start();
+    const std::string console = RunOnCore("OPEN \"B:/f\" FOR APPEND AS #1 : CLOSE #1\nPRINT \"reached\"\n");
+    EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
+    EXPECT_THAT(console, Not(HasSubstr("reached")));
+    EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
 }
 
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
     ASSERT_EQ(RunToPause(), 7);
     Settle();
     host::RefreshVariablesPane();
-    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar array (3) global\n");
+    EXPECT_EQ(VariableRows(), "count 1 global\ncount 5 SHOW\nmyVar() array (3) global\n");
 
     Answer("2.6");
     ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
@@ -190,7 +190,7 @@ TEST_F(Debugger, VariablesShowEachScopeAndTakeNewValues)
     EXPECT_EQ(Status(), "COUNT changed to 2.6");
     ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 2));
     Settle();
-    EXPECT_EQ(Status(), "MYVAR can't be changed here (a constant, an array or a structure: change its elements)");
+    EXPECT_EQ(Status(), "MYVAR() can't be changed here (a constant, an array or a structure: change its elements)");
     EXPECT_EQ(Press(Key::F5), 0);
     EXPECT_EQ(Console(), " 5\n 3\n");
 }

@@ -1,5 +1,10 @@
+#include "host/devices/models/board.h"
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/modules.h"
+#include "host/devices/windows/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/editor/debugger/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
@@ -120,6 +125,12 @@ TEST_F(MainWindow, EachWindowHasItsOwnShortcuts)
     Type(ui::kCodeEditor, "\n");
     Choose(Command::WindowWatch);
     Type(ui::kWatchExpression, "\n");
+    host::g_ModuleShown[host::Module::SerialTerminal] = true;
+    host::BuildMenuBar();
+    Choose(Command::ViewSerialTerminal);
+    const ui::Window terminal{ui::HostWindowId::SerialTerminal};
+    ASSERT_TRUE(terminal.IsShown());
+    Press(terminal, ui::Ctrl('N'));
     EXPECT_THAT(seen, testing::ElementsAre(Command::Break, Command::ConsoleEscape, Command::ConsoleSubmit,
                                            Command::WatchReturn));
 }
@@ -264,6 +275,24 @@ TEST_F(MainWindowLayout, ComesBackOnScreenAndCanBeReset)
 
 namespace {
 
+TEST_F(MainWindow, AtABreakpointOnTheCoreTheEditorStaysReadOnly)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    constexpr char kProgram[] = "n = 1\nn = 2\nPRINT n\n";
+    SetProgram(kProgram);
+    host::ToggleBreakpoint(2);
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    EXPECT_EQ(robot::FindToolbarButton(Command::Break)->text, "Continue");
+    Type(ui::kCodeEditor, "'");
+    EXPECT_EQ(host::GetEditorText(), kProgram);
+    Press(kMainWindow, Shift(Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
 using HardwareMenu = test::AppTest;
 
 TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
@@ -276,6 +305,11 @@ TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
     EXPECT_EQ(boards.front(), "CorvalisRP2040");
     EXPECT_EQ(boards.back(), "CorvalisHDMIUSB");
 
+    // Only the RP2350 drives HDMI, though the names leave the chip out.
+    for (const int hdmi : {15, 16}) {
+        Choose(Command(int(Command::FirstBoard) + hdmi));
+        EXPECT_TRUE(host::g_Board.rp2350 && host::g_Board.hdmi) << boards[hdmi];
+    }
     Choose(Command(int(Command::FirstBoard) + 2));
     EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
     EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);

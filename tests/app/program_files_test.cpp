@@ -80,7 +80,7 @@ TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
 
     test::Process({"sed", "-i", "s/PRINT 1/PRINT 10/", (folder / "watched.bas").string()}).Wait();
     Answer("Yes");
-    Choose(Command::ViewConsole);
+    Choose(Command::WindowConsole);
     kMainWindow.Activate();
     Settle();
     ASSERT_FALSE(dialogs.empty());

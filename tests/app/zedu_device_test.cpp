@@ -80,6 +80,8 @@ TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)
 
 TEST_F(ZeduDevice, ResetRunsTheAutorunSlot)
 {
+    // On the core the run would clear the console first; the interpreter keeps the banner above the program.
+    std::filesystem::remove(folder / "x64" / "corvalis_zedu_x64.so");
     WriteSettings("[Options]\nAutorun=2\n");
     Start();
     SetProgram("PRINT \"from slot 2\"\n");

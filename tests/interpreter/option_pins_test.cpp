@@ -6,6 +6,7 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/dispatcher.h"
+#include "host/interpreter/hardware/option_pins.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,26 @@ TEST(OptionPins, EachOptionChecksItsPinsAndKeepsThem)
     EXPECT_NE(host.status.find("Invalid in a program"), std::string::npos) << host.status;
 
     EXPECT_EQ(Typed("OPTION GPS DISABLE"), "");
+    EXPECT_EQ(g_PinState[0].mode, PinMode::Off);
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+TEST(OptionPins, ErasingTheBoardPutsEveryOptionBack)
+{
+    test::HeadlessHost host;
+    EXPECT_EQ(Typed("OPTION GPS GP0, GP1, 4800"), "");
+    g_BoardOptions.autorun = "On";
+    g_BoardOptions.tcp_server_timeout_ms = 100;
+    ResetBoardOptions();
+    EXPECT_EQ(g_BoardOptions.autorun, "Off");
+    EXPECT_EQ(g_BoardOptions.gps_baud, 9600);
+    EXPECT_EQ(g_BoardOptions.tcp_server_timeout_ms, 5000);
+    EXPECT_FALSE(g_BoardOptions.wifi_connected);
     EXPECT_EQ(g_PinState[0].mode, PinMode::Off);
 }
 

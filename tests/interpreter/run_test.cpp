@@ -1,7 +1,9 @@
 // Runs on the host interpreter that a .cases file cannot describe: where errors are shown, edits while paused,
 // breakpoints and stepping, and a locale that writes numbers with a comma.
 
+#include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/program_lines.h"
+#include "host/interpreter/core/run/command_box.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "tests/support/host/headless_host.h"
@@ -104,6 +106,47 @@ TEST(Run, ABreakpointStopsOncePerPassAndStepOverSkipsASub)
     EXPECT_EQ(host.Output(), "shown\n");
     // Step Back walks back through the lines that ran, the SUB's among them.
     EXPECT_EQ(GetHostStepBackHistory(), (std::vector<int>{3, 6, 5, 2, 1}));
+}
+
+TEST(Run, KeysTypedForTheProgramRunItsOnKeyRoutine)
+{
+    test::HeadlessHost host;
+    // A key now, and another a few turns of the main loop later.
+    int turn = 0;
+    host.on_events = [&] {
+        ++turn;
+        if (turn == 1 || turn == 4)
+            g_KeyBuffer += u"k";
+    };
+    const std::string_view main = "ON ERROR IGNORE : ERROR \"first\"\nON KEY onkey\nDO WHILE n < 2 : m = m + 1 : LOOP\n"
+                                  "PRINT KX.ERRNO; \" \"; KX.ERRMSG$; n; m > 0\n";
+    EXPECT_EQ(host.Run(std::string(main) + "SUB onkey\n  k$ = INKEY$ : n = n + 1\nEND SUB\n"), " 16 first 2 1\n");
+
+    turn = 0;
+    host.Run(std::string(main) + "SUB onkey\n  ERROR \"in the routine\"\nEND SUB\n");
+    EXPECT_EQ(host.status, "Error in line 6: in the routine");
+}
+
+// The FUNCTION waits in a nested loop of its own while the run is paused, so the user acts from inside it.
+TEST(Run, ABreakpointInsideAFunctionStopsThere)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {3};
+    int paused_at = 0;
+    std::string local;
+    host.on_events = [&] {
+        if (!g_DebugPaused || paused_at != 0)
+            return;
+        paused_at = host.highlighted_line;
+        RunConsoleCommand("n");
+        local = host.console.back();
+        host.breakpoints.clear();
+        RunProgram();
+    };
+    host.Run("PRINT f(20)\nFUNCTION f(n)\n  LOCAL twice = n * 2\n  f = twice + 1\nEND FUNCTION\n");
+    EXPECT_EQ(paused_at, 3);
+    EXPECT_EQ(local, " 20");
+    EXPECT_EQ(host.Output(), "> n\n 20\n 41\n");
 }
 
 TEST(Run, NumbersIgnoreTheLocale)

@@ -5,6 +5,7 @@
 #include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/program_document.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,29 @@ TEST(Storage, SavedVariablesOfOlderFilesAndNonsenseLines)
                                               "B\tnonsense\r\n"));
     EXPECT_EQ(host.Run("VAR RESTORE : PRINT A; S$; E(1); E(2); B\nPRINT D(0)"), " 1AB 2 0 0\n");
     EXPECT_EQ(host.status, "Error in line 2: Array D is not declared (use DIM D(n))");
+}
+
+TEST(Storage, FoldersAreSummedAndEmptiedWithoutFollowingLinks)
+{
+    test::HeadlessHost host;
+    namespace fs = std::filesystem;
+    const fs::path drive = host.DriveA();
+    const fs::path outside = drive.parent_path().parent_path() / "outside";
+    fs::create_directories(outside);
+    test::PutFile(outside / "kept.txt", "12345");
+    fs::create_directory_symlink(outside, drive / "link");
+    fs::create_directories(drive / "1/2/3/4/5");
+    test::PutFile(drive / "1/2/3/4/four.txt", "abcd");
+    test::PutFile(drive / "1/2/3/4/5/five.txt", "too deep");
+    test::PutFile(drive / "top.txt", "xy");
+    EXPECT_EQ(GetDriveAUsedBytes(), 6u);
+
+    for (const char* refused : {"/", "/tmp", "/home/"})
+        EXPECT_FALSE(EmptyFolder(refused)) << refused;
+    EXPECT_FALSE(EmptyFolder(platform::HomeFolder().string()));
+    EXPECT_TRUE(EmptyFolder(drive.string()));
+    EXPECT_TRUE(fs::is_empty(drive));
+    EXPECT_TRUE(platform::IsFile(outside / "kept.txt"));
 }
 
 } // namespace

@@ -19,6 +19,20 @@ TEST(Wildcard, MatchesWholeNames)
     EXPECT_FALSE(MatchesWildcard("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(250, 'a')));
 }
 
+TEST(Wildcard, DriveNamesFollowTheBoardsRules)
+{
+    const std::tuple<const char*, const char*, bool> kCases[] = {
+        {"*.*", "README", true}, {"*.*", "a.b", true},      {"x*.*", "yz", false},
+        {"[a].txt", "[A].TXT", true}, {"[a].txt", "a.txt", false}, {"*.BAS", "prog.bas", true},
+    };
+    for (const auto& [pattern, name, matches] : kCases)
+        EXPECT_EQ(MatchesFileName(pattern, name), matches) << pattern << " against " << name;
+
+    std::vector<std::string> names = {"b.txt", "A.txt", "a.txt", "C", "_x"};
+    SortFileNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"_x", "A.txt", "a.txt", "b.txt", "C"}));
+}
+
 TEST(DrivePath, FoldingStopsAtTheRootAndAtTheBuffersEnd)
 {
     char buffer[8];

@@ -13,6 +13,7 @@ TEST(Encoding, FilesAreDecodedByMarkThenByValidity)
     const std::pair<std::string_view, std::string_view> kCases[] = {
         {"caf\xC3\xA9", "café"},       {"caf\xE9 \x80", "café €"},    {"\xEF\xBB\xBFx", "x"},
         {"\xFF\xFEx\0\xE9\0"sv, "xé"}, {"\xFE\xFF\0x\0\xE9"sv, "xé"}, {"\xC0\xAF", "À¯"},
+        {"\xFF\xFE\0\0x\0\0\0\x00\xF6\x01\0"sv, "x\U0001F600"}, {"\0\0\xFE\xFF\0\0\0x"sv, "x"},
     };
     for (const auto& [bytes, text] : kCases)
         EXPECT_EQ(DecodeTextFile(bytes), text);

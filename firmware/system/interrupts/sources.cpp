@@ -11,6 +11,7 @@
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/interrupts/settick.h"
+#include "firmware/system/time/ir_decoder.h"
 
 namespace fw {
 
@@ -50,7 +51,7 @@ constexpr InterruptSource kSources[] = {
     {I2CSlaveInterruptDue},
     {PlayInterruptDue},
     {SerialInterruptDue},
-    {IrInterruptDue},
+    {WhenFlagged<IrInterrupt, IrGotMsg>},
     {KeypadInterruptDue, KeypadInterruptPolled},
     {WhenFlagged<CSubInterrupt, CSubComplete>, [] { return CSubInterrupt != nullptr; }},
     {PinInterruptDue},

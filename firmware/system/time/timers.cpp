@@ -15,6 +15,7 @@
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/interrupts/settick.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/time/ir_decoder.h"
 #include "firmware/system/time/routine_checks.h"
 
 #include <algorithm>

@@ -15,6 +15,10 @@ void ShowModuleWindow(Module module, bool shown);
 // program uses when Open Used Modules On Load is ticked. DetectUsedModules must have run.
 void OpenModulesForProgram();
 
+// The console part of it alone, also for a program that is about to run: shows the Console when the program prints
+// or reads keys and the Console is hidden. True when it did.
+bool ShowConsoleForProgram();
+
 // The Activity log of the Zedu Device window, and the IR Remote's log. Both add the time.
 void AddSimulationLogLine(std::string_view text);
 void AddDeviceLogLine(std::string_view text);

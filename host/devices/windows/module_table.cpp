@@ -124,14 +124,22 @@ void ShowModuleWindow(Module module, bool shown)
     ShowDeviceWindow(WindowOf(module), shown);
 }
 
-void OpenModulesForProgram()
+bool ShowConsoleForProgram()
 {
+    if (ui::kConsoleWindow.IsShown())
+        return false;
     const std::string code = common::UpperCase(StripCommentsForScan(GetEditorText(), false));
     const bool talks =
         code.find('?') != std::string::npos ||
         std::ranges::any_of(kConsoleWords, [&](std::string_view word) { return source::HasWord(code, word); });
-    if (talks && !ui::kConsoleWindow.IsShown())
+    if (talks)
         ShowConsoleWindow(true);
+    return talks;
+}
+
+void OpenModulesForProgram()
+{
+    ShowConsoleForProgram();
     if (!g_OpenUsedModules)
         return;
     for (const ModuleInfo& info : kModules) {

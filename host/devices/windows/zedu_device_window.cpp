@@ -282,6 +282,11 @@ const ui::Feature kFeature({.start = Start});
 
 } // namespace
 
+void ShowZeduDeviceWindow()
+{
+    ShowDeviceWindow(kWindow, true);
+}
+
 void RefreshDrivePane()
 {
     if (kWindow.Exists() && kWindow.IsShown())

@@ -101,10 +101,14 @@ void DrawBreakOnHeader(Painter& painter)
     }
 }
 
+// Only the row that stopped the program shows a lamp.
 void DrawBreakOnLight(Painter& painter, bool lit)
 {
-    painter.FillCircle({9, 9}, 6.5, lit ? Colour{255, 40, 40} : Colour{206, 210, 216});
-    painter.OutlineCircle({9, 9}, 6.5, lit ? Colour{140, 0, 0} : Colour{150, 156, 165});
+    constexpr double kRadius = 6;
+    if (!lit)
+        return;
+    painter.FillCircle({9, 9}, kRadius, Colour{255, 30, 30});
+    painter.OutlineCircle({9, 9}, kRadius, Colour{40, 40, 40});
 }
 
 int DividerAt(int x)

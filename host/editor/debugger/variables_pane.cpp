@@ -63,9 +63,8 @@ ui::ListRow HostRow(const Variable& variable, int level)
     std::string name = variable.Key();
     std::string type;
     std::string value;
-    if (variable.IsStructure() || variable.IsArray())
-        name.resize(name.size() - 2);
     if (variable.IsStructure()) {
+        name.resize(name.size() - 2);
         type = "STRUCT";
         value = "AS " + common::ToUtf8(variable.value.text);
         if (variable.Shape().dims > 0)
@@ -169,11 +168,10 @@ Variable* FindEditableVariable(const std::string& name, const std::string& scope
     return nullptr;
 }
 
-std::string VariableKey(const std::string& name, const std::string& type, const std::string& value)
+// An array's row is named as its key, "A()"; a structure's has its key's "{}" taken off.
+std::string VariableKey(const std::string& name, const std::string& type)
 {
-    if (type == "STRUCT")
-        return name + "{}";
-    return value.starts_with("array (") ? name + "()" : name;
+    return type == "STRUCT" ? name + "{}" : name;
 }
 
 void EditVariableValue()
@@ -183,8 +181,7 @@ void EditVariableValue()
     if (row < 0)
         return;
     const std::string name = common::UpperCase(list.Cell(row, kNameColumn));
-    Variable* variable =
-        FindEditableVariable(VariableKey(name, list.Cell(row, 1), list.Cell(row, 2)), list.Cell(row, kScopeColumn));
+    Variable* variable = FindEditableVariable(VariableKey(name, list.Cell(row, 1)), list.Cell(row, kScopeColumn));
     if (!variable)
         return;
     if (variable->value.is_const || variable->IsArray() || variable->IsStructure())

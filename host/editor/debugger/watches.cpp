@@ -299,8 +299,8 @@ void ShowHoverValueTip(int position)
     if (!IsRunActive() || !g_DebugPaused || position < 0)
         return;
     const std::string_view text = GetEditorChars();
-    size_t start = position;
-    size_t end = position;
+    size_t start = std::min<size_t>(position, text.size());
+    size_t end = start;
     while (start > 0 && source::IsIdentifierChar(text[start - 1]))
         --start;
     while (end < text.size() && source::IsIdentifierChar(text[end]))
@@ -309,7 +309,7 @@ void ShowHoverValueTip(int position)
         return;
     if (end < text.size() && (text[end] == '$' || text[end] == '%' || text[end] == '!'))
         ++end;
-    if (text[end] == '(') {
+    if (end < text.size() && text[end] == '(') {
         int depth = 0;
         size_t close = end;
         for (; close < text.size() && text[close] != '\r' && text[close] != '\n'; ++close) {

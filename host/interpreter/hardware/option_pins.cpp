@@ -2,10 +2,13 @@
 
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/display/display.h"
+#include "host/devices/models/drive_folders.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "host/interpreter/storage/drive_paths.h"
 
@@ -41,13 +44,20 @@ bool RequireCommandBox()
     return Require(g_AtCommandPrompt, "Invalid in a program");
 }
 
-// DISABLE, alone.
-bool AcceptDisable()
+// DISABLE, alone: `clear` forgets the option's pins, which then lose their roles. False for any other form.
+template <class Clear>
+bool TakeDisable(Clear clear)
 {
     if (!AcceptKeyword("DISABLE"))
         return false;
-    ExpectStatementEnd();
+    if (ExpectStatementEnd() && clear())
+        ApplyOptionPins();
     return true;
+}
+
+bool ArePinsFreeForRole(std::initializer_list<int> pins, std::string_view prefix)
+{
+    return std::ranges::all_of(pins, [prefix](int gp) { return CheckPinFreeForRole(gp, prefix); });
 }
 
 // Pins separated by commas; the usage message when one is missing.
@@ -75,16 +85,15 @@ void LogKept(bool is_set, const std::string& text)
 
 void StmtOptionSystemSpi()
 {
-    if (!RequireCommandBox())
-        return;
     BoardOptions& options = g_BoardOptions;
-    if (AcceptDisable()) {
-        if (ErrorPending() || !Require(options.sd_cs == kNoPin || options.sd_clk != kNoPin,
-                                       "The SD card uses the system SPI: OPTION SDCARD DISABLE first"))
-            return;
-        options.sys_spi_clk = options.sys_spi_mosi = options.sys_spi_miso = kNoPin;
-        return ApplyOptionPins();
-    }
+    if (!RequireCommandBox() || TakeDisable([&] {
+            if (!Require(options.sd_cs == kNoPin || options.sd_clk != kNoPin,
+                         "The SD card uses the system SPI: OPTION SDCARD DISABLE first"))
+                return false;
+            options.sys_spi_clk = options.sys_spi_mosi = options.sys_spi_miso = kNoPin;
+            return true;
+        }))
+        return;
     int clk = 0, mosi = 0, miso = 0;
     const std::string_view usage = "Use OPTION SYSTEM SPI clk_pin, mosi_pin, miso_pin or OPTION SYSTEM SPI DISABLE";
     if (!ScanPins({&clk, &mosi, &miso}, usage) || !ExpectStatementEnd())
@@ -95,10 +104,8 @@ void StmtOptionSystemSpi()
                  "OPTION SYSTEM SPI: the CLK, MOSI and MISO pins of one SPI, e.g. GP18, GP19, GP16 (SPI) or GP10, "
                  "GP11, GP12 (SPI2)"))
         return;
-    for (const int gp : {clk, mosi, miso}) {
-        if (!CheckPinFreeForRole(gp, "SYSSPI "))
-            return;
-    }
+    if (!ArePinsFreeForRole({clk, mosi, miso}, "SYSSPI "))
+        return;
     options.sys_spi_clk = clk;
     options.sys_spi_mosi = mosi;
     options.sys_spi_miso = miso;
@@ -107,16 +114,13 @@ void StmtOptionSystemSpi()
 
 void StmtOptionSystemI2c()
 {
-    if (!RequireCommandBox())
-        return;
     BoardOptions& options = g_BoardOptions;
-    if (AcceptDisable()) {
-        if (ErrorPending())
-            return;
-        options.sys_i2c_sda = options.sys_i2c_scl = kNoPin;
-        options.sys_i2c_slow = false;
-        return ApplyOptionPins();
-    }
+    if (!RequireCommandBox() || TakeDisable([&] {
+            options.sys_i2c_sda = options.sys_i2c_scl = kNoPin;
+            options.sys_i2c_slow = false;
+            return true;
+        }))
+        return;
     int sda = 0, scl = 0;
     if (!ScanPins({&sda, &scl}, "Use OPTION SYSTEM I2C sda_pin, scl_pin [, SLOW | FAST] or OPTION SYSTEM I2C DISABLE"))
         return;
@@ -130,10 +134,8 @@ void StmtOptionSystemI2c()
         !Require(sda % 2 == 0 && scl % 2 == 1 && (sda % 4 > 1) == (scl % 4 > 1),
                  "OPTION SYSTEM I2C: the pins must be an I2C SDA and SCL pair, e.g. GP4, GP5 (I2C) or GP2, GP3 (I2C2)"))
         return;
-    for (const int gp : {sda, scl}) {
-        if (!Require(g_PinState[gp].mode == PinMode::Off || g_PinState[gp].role.starts_with("SYSI2C "), PinInUse(gp)))
-            return;
-    }
+    if (!ArePinsFreeForRole({sda, scl}, "SYSI2C "))
+        return;
     options.sys_i2c_sda = sda;
     options.sys_i2c_scl = scl;
     options.sys_i2c_slow = slow;
@@ -142,16 +144,13 @@ void StmtOptionSystemI2c()
 
 void StmtOptionSdcard()
 {
-    if (!RequireCommandBox())
-        return;
     BoardOptions& options = g_BoardOptions;
-    if (AcceptDisable()) {
-        if (ErrorPending())
-            return;
-        options.sd_cs = options.sd_clk = options.sd_mosi = options.sd_miso = kNoPin;
-        g_CurrentDrive = kDriveA;
-        return ApplyOptionPins();
-    }
+    if (!RequireCommandBox() || TakeDisable([&] {
+            options.sd_cs = options.sd_clk = options.sd_mosi = options.sd_miso = kNoPin;
+            g_CurrentDrive = kDriveA;
+            return true;
+        }))
+        return;
     int cs = ParsePinArgument();
     if (cs < 0)
         return;
@@ -169,10 +168,8 @@ void StmtOptionSdcard()
         std::ranges::sort(pins);
         if (!Require(std::ranges::adjacent_find(pins) == pins.end(), "OPTION SDCARD: four different pins"))
             return;
-        for (const int gp : {clk, mosi, miso}) {
-            if (!CheckPinFreeForRole(gp, "SD "))
-                return;
-        }
+        if (!ArePinsFreeForRole({clk, mosi, miso}, "SD "))
+            return;
     }
     options.sd_cs = cs;
     options.sd_clk = clk;
@@ -183,15 +180,12 @@ void StmtOptionSdcard()
 
 void StmtOptionAudio()
 {
-    if (!RequireCommandBox())
-        return;
     BoardOptions& options = g_BoardOptions;
-    if (AcceptDisable()) {
-        if (ErrorPending())
-            return;
-        options.audio_pins.clear();
-        return ApplyOptionPins();
-    }
+    if (!RequireCommandBox() || TakeDisable([&] {
+            options.audio_pins.clear();
+            return true;
+        }))
+        return;
     std::string kind;
     for (const char* word : {"SPI", "VS1053", "I2S"}) {
         if (kind.empty() && AcceptKeyword(word))
@@ -229,15 +223,12 @@ void StmtOptionAudio()
 
 void StmtOptionGps()
 {
-    if (!RequireCommandBox())
-        return;
     BoardOptions& options = g_BoardOptions;
-    if (AcceptDisable()) {
-        if (ErrorPending())
-            return;
-        options.gps_tx = options.gps_rx = kNoPin;
-        return ApplyOptionPins();
-    }
+    if (!RequireCommandBox() || TakeDisable([&] {
+            options.gps_tx = options.gps_rx = kNoPin;
+            return true;
+        }))
+        return;
     int tx = 0, rx = 0;
     if (!ScanPins({&tx, &rx}, "Use OPTION GPS tx_pin, rx_pin [, baud] or OPTION GPS DISABLE"))
         return;
@@ -246,10 +237,8 @@ void StmtOptionGps()
     if (!ExpectStatementEnd() || !Require(IsOnBoard(tx) && IsOnBoard(rx) && tx != rx,
                                           "OPTION GPS: two different GP pins (a UART pair, e.g. GP0, GP1)"))
         return;
-    for (const int gp : {tx, rx}) {
-        if (!Require(g_PinState[gp].mode == PinMode::Off || g_PinState[gp].role.starts_with("GPS "), PinInUse(gp)))
-            return;
-    }
+    if (!ArePinsFreeForRole({tx, rx}, "GPS "))
+        return;
     options.gps_tx = tx;
     options.gps_rx = rx;
     options.gps_baud = static_cast<int>(std::clamp<int64_t>(baud, INT32_MIN, INT32_MAX));
@@ -275,6 +264,29 @@ void ApplyOptionPins()
     LogKept(options.sd_cs != kNoPin && options.sd_clk != kNoPin,
             "OPTION SDCARD " + GpText(options.sd_cs) + ", " + GpText(options.sd_clk) + ", " + GpText(options.sd_mosi) +
                 ", " + GpText(options.sd_miso) + " (kept): drive B: is the Drive B folder");
+}
+
+void ResetBoardOptions()
+{
+    BoardOptions& options = g_BoardOptions;
+    BoardOptions power_on;
+    // What the table of power-on values leaves out stays as the user set it.
+    power_on.lcd_cs_pins = options.lcd_cs_pins;
+    power_on.lcd_backlight_pin = options.lcd_backlight_pin;
+    power_on.video_mode = options.video_mode;
+    power_on.wifi_ssid.clear();
+    power_on.wifi_password.clear();
+    power_on.wifi_connected = false;
+    power_on.sd_inserted = false;
+    options = std::move(power_on);
+
+    g_CurrentDrive = kDriveA;
+    for (DriveFolder& drive : g_DriveFolders)
+        drive.current_directory = "/";
+    SetupDisplayPanel("", "LANDSCAPE");
+    ResetPinStates();
+    ApplyOptionPins();
+    RefreshDrivePane();
 }
 
 } // namespace host

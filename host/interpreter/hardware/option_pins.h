@@ -18,4 +18,7 @@ void StmtOptionGps();
 // After any change of the option pins: the pins take their roles, and the activity log says what is kept.
 void ApplyOptionPins();
 
+// When the simulated board is erased: every OPTION back to its power-on value.
+void ResetBoardOptions();
+
 } // namespace host

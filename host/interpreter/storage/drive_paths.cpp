@@ -8,6 +8,7 @@
 #include "host/interpreter/core/errors.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/open_file.h"
 
 namespace host {
 namespace {
@@ -137,6 +138,53 @@ std::optional<std::string> ReadTextFile(const std::string& path)
 bool WriteTextFile(const std::string& path, std::string_view text)
 {
     return !path.empty() && platform::WriteFileAtomically(path, common::WithLineEnds(text, "\r\n"));
+}
+
+namespace {
+
+constexpr int kDeepestSummedLevel = 4;
+
+uint64_t SumFolderBytes(const std::string& folder, int depth)
+{
+    uint64_t total = 0;
+    for (const std::string& name : platform::ListFolder(folder)) {
+        const std::string path = folder + "/" + name;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (error || std::filesystem::is_symlink(status))
+            continue;
+        if (std::filesystem::is_directory(status))
+            total += depth < kDeepestSummedLevel ? SumFolderBytes(path, depth + 1) : 0;
+        else if (std::filesystem::is_regular_file(status))
+            total += std::filesystem::file_size(path, error);
+    }
+    return total;
+}
+
+} // namespace
+
+uint64_t GetDriveAUsedBytes()
+{
+    EnsureDriveAFolder();
+    const std::string& folder = g_DriveFolders[kDriveA].folder;
+    return folder.empty() ? 0 : SumFolderBytes(folder, 0);
+}
+
+bool EmptyFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fs::weakly_canonical(fs::absolute(folder, error), error);
+    const fs::path home = fs::weakly_canonical(platform::HomeFolder(), error);
+    const bool is_too_high = std::distance(path.begin(), path.end()) <= 2 || path == home;
+    if (folder.empty() || error || is_too_high || fs::is_symlink(folder, error) || !fs::is_directory(path, error))
+        return false;
+    for (const std::string& name : platform::ListFolder(path.string())) {
+        const fs::path entry = path / name;
+        fs::permissions(entry, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, error);
+        fs::remove_all(entry, error); // a link goes itself: remove_all does not follow it
+    }
+    return true;
 }
 
 int CountTextLines(std::string_view text)

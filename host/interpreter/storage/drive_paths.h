@@ -5,6 +5,7 @@
 #include "common/paths/drive_path.h"
 #include "host/devices/models/drive_folders.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ std::optional<std::string> ReadTextFile(const std::string& path);
 // Writes UTF-8 with CR LF line ends to a new file that replaces the old one only once it is whole, so that a full
 // disk keeps the old contents. False when that failed.
 [[nodiscard]] bool WriteTextFile(const std::string& path, std::string_view text);
+
+// The bytes of the files in drive A:'s folder and four levels of folders below it. Links count for nothing.
+uint64_t GetDriveAUsedBytes();
+
+// Deletes everything inside the folder and keeps the folder, as the board's erase does. Refuses "/", a folder
+// directly below it and the home folder, and deletes a link itself, never what it points at. False when refused.
+bool EmptyFolder(const std::string& folder);
 
 // 0 for the empty text; a last line needs no line end.
 int CountTextLines(std::string_view text);

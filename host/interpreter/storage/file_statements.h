@@ -15,6 +15,11 @@ void StmtChdir();
 void StmtDrive();
 void StmtFiles();
 
+// SEND, RECEIVE or CRUNCH, between the drives or the program and a PC folder that a dialog chooses.
+void StmtXmodem();
+void StmtYmodem();
+void StmtZmodem();
+
 void StmtSeek();
 void StmtFlush();
 

@@ -22,12 +22,11 @@
 #include "host/interpreter/text/wrapping.h"
 #include "host/interpreter/hardware/device_reset.h"
 #include "host/pending/data.h"
+#include "host/pending/devices.h"
 #include "platform/files.h"
 
 namespace host {
 namespace {
-
-constexpr std::string_view kAtThePromptOnly = " can only be used at the command prompt";
 
 struct ProgramFile {
     std::string name; // as the program wrote it, with ".bas" when it had no extension
@@ -101,6 +100,12 @@ void ListProgram()
         text = *read;
     }
     PrintMultiLine(channel, text);
+}
+
+void ListSystemI2c()
+{
+    if (ExpectKeyword("I2C", "Use LIST SYSTEM I2C") && ExpectStatementEnd())
+        ListSystemI2cDevices();
 }
 
 // ---- SAVE and LOAD
@@ -211,6 +216,8 @@ void StmtList()
              if (ExpectStatementEnd())
                  PrintPinUsage();
          }},
+        {"SYSTEM", ListSystemI2c},
+        {"TYPE", ListStructureTypes},
     };
     if (!TrySubcommand(kForms))
         ListProgram();
@@ -249,7 +256,7 @@ void StmtCpu()
 
 void StmtNew()
 {
-    if (!ExpectStatementEnd() || !Require(g_AtCommandPrompt, "NEW" + std::string(kAtThePromptOnly)))
+    if (!ExpectStatementEnd() || !Require(g_AtCommandPrompt, "NEW can only be used at the command prompt"))
         return;
     if (!ConfirmSaveChanges())
         return ConsolePrint("NEW cancelled: the program was kept");
@@ -321,7 +328,7 @@ void StmtAutosave()
     const bool append = !crunch && AcceptKeyword("APPEND");
     if (!crunch && !append)
         AcceptKeyword("N");
-    if (ExpectStatementEnd() && Require(g_AtCommandPrompt, "AUTOSAVE" + std::string(kAtThePromptOnly)))
+    if (ExpectStatementEnd() && Require(g_AtCommandPrompt, "AUTOSAVE can only be used at the command prompt"))
         OpenAutosaveWindow(crunch, append);
 }
 
@@ -329,7 +336,7 @@ void StmtAutosave()
 void StmtUpdate()
 {
     if (!ExpectKeyword("FIRMWARE", "Expected UPDATE FIRMWARE") || !ExpectStatementEnd() ||
-        !Require(g_AtCommandPrompt, "UPDATE FIRMWARE" + std::string(kAtThePromptOnly)))
+        !Require(g_AtCommandPrompt, "UPDATE FIRMWARE can only be used at the command prompt"))
         return;
     EndRunIfActive("Stopped");
     g_BootselMode = true;
@@ -337,6 +344,7 @@ void StmtUpdate()
     ConsolePrint("The Zedu restarts in BOOTSEL mode (firmware update): Kestrel is not running.");
     ConsolePrint("Use Copy UF2 File or Reset in the Zedu Device window.");
     AddSimulationLogLine("UPDATE FIRMWARE: BOOTSEL mode, the RPI-RP2 drive waits for a .uf2 file");
+    ShowZeduDeviceWindow();
     SetStatusText("BOOTSEL mode - see the Zedu Device window");
 }
 

@@ -64,8 +64,9 @@ TEST_P(Panels, ShowTheSamePictureInEveryOrientation)
         SCOPED_TRACE(orientation);
         core.Configure({"OPTION LCDPANEL " + std::string(panel.name) + ", " + orientation + ", GP15, GP14, GP13"});
         EXPECT_EQ(core.Run(kTestPicture), "");
-        if (panel.read_back)
+        if (panel.read_back) {
             EXPECT_EQ(core.Run(kReadBack), panel.read_back);
+        }
 
         const Frame frame = core.FetchFrame();
         const bool portrait = std::string_view(orientation).ends_with("PORTRAIT");

@@ -116,8 +116,9 @@ TEST_F(Chip, HandsI2cTransfersToTheHostAndAnswersTheWiiItself)
         EXPECT_EQ(address, 0x48);
         EXPECT_EQ(is_read, expected_is_read);
         EXPECT_EQ(length, expected_is_read ? 2 : 1);
-        if (!expected_is_read)
+        if (!expected_is_read) {
             EXPECT_EQ(data[0], 0);
+        }
         QLN(qln_i2c_answer)(1, reply.data());
         QLN(qln_i2c_answer)(0, nullptr); // no longer waiting: ignored
     };

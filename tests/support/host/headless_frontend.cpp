@@ -84,6 +84,28 @@ DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, Di
     return buttons == DialogButtons::Ok ? DialogAnswer::Ok : Host().answer_to_questions;
 }
 
+std::vector<std::string> AskPcOpenFiles(std::string_view title, std::string_view start, std::string_view)
+{
+    Host().dialogs.push_back({std::string(title), std::string(start)});
+    std::deque<std::vector<std::string>>& answers = Host().pc_file_answers;
+    if (answers.empty())
+        return {};
+    std::vector<std::string> paths = std::move(answers.front());
+    answers.pop_front();
+    return paths;
+}
+
+std::optional<std::string> AskPcOpenFile(std::string_view title, std::string_view start, std::string_view patterns)
+{
+    const std::vector<std::string> paths = AskPcOpenFiles(title, start, patterns);
+    return paths.empty() ? std::nullopt : std::optional(paths.front());
+}
+
+std::optional<std::string> AskPcSaveFile(std::string_view title, std::string_view start, std::string_view patterns)
+{
+    return AskPcOpenFile(title, start, patterns);
+}
+
 void AddSimulationLogLine(std::string_view text)
 {
     Host().log.emplace_back(text);
@@ -184,6 +206,7 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
+void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}
 bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "tests/support/temporary_folder.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -68,6 +69,9 @@ public:
     std::function<std::optional<std::string>()> answer_input; // nothing: leave it waiting
     std::function<void()> on_events; // stands for the user's doings, between slices and in waits
     host::DialogAnswer answer_to_questions = host::DialogAnswer::Yes;
+    // Each answers one of the PC's file dialogs, in turn; an empty one cancels, as does none at all. The dialog is
+    // kept in `dialogs`, with the place where it starts as its text.
+    std::deque<std::vector<std::string>> pc_file_answers;
 
     // What the user would see.
     std::vector<std::string> console;

@@ -19,7 +19,6 @@
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/data.h"
-#include "host/pending/deploy.h"
 #include "host/pending/devices.h"
 #include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
@@ -199,8 +198,8 @@ const StatementRow kStatements[] = {
 
     // Pins
     {"SETPIN", StmtSetpin},
-    {"PIN", StmtPinAssign},
-    {"PORT", StmtPort},
+    Quick("PIN", StmtPinAssign),
+    Quick("PORT", StmtPort),
     {"PULSE", StmtPulse},
     {"ONESHOT", StmtOneshot},
     {"PWM", StmtPwm},

@@ -90,8 +90,10 @@ void SetPwmSlice(int slice, bool off, double frequency, const PwmDuties& duties)
         else if (duty)
             pin.pwm_duty = *duty;
     }
-    if (!Require(found, "No pin is set up for PWM channel " + std::to_string(slice) + " (SETPIN " +
-                            GpText(FirstPinOfSlice(slice)) + ", PWM)"))
+    if (!RequireOr(found, [slice] {
+            return "No pin is set up for PWM channel " + std::to_string(slice) + " (SETPIN " +
+                   GpText(FirstPinOfSlice(slice)) + ", PWM)";
+        }))
         return;
     if (!off) {
         g_PwmSliceFrequency[slice] = frequency;
@@ -112,7 +114,8 @@ void StmtPort()
     if (!ExpectStatementEnd())
         return;
     for (const int gp : pins) {
-        if (!Require(g_PinState[gp].mode == PinMode::DigitalOut, "PORT: " + GpText(gp) + " is not set as an output"))
+        if (!RequireOr(g_PinState[gp].mode == PinMode::DigitalOut,
+                       [gp] { return "PORT: " + GpText(gp) + " is not set as an output"; }))
             return;
     }
     for (size_t bit = 0; bit < pins.size(); ++bit)
@@ -129,8 +132,8 @@ void FnPort(InterpValue& result)
     uint64_t value = 0;
     for (size_t bit = 0; bit < pins.size() && bit < 64; ++bit) {
         const PinState& pin = g_PinState[pins[bit]];
-        if (!Require(pin.mode == PinMode::DigitalOut || pin.mode == PinMode::DigitalIn,
-                     "PORT: " + GpText(pins[bit]) + " is not set as an input or output"))
+        if (!RequireOr(pin.mode == PinMode::DigitalOut || pin.mode == PinMode::DigitalIn,
+                       [&] { return "PORT: " + GpText(pins[bit]) + " is not set as an input or output"; }))
             return;
         value |= uint64_t{pin.level} << bit;
     }
@@ -143,7 +146,8 @@ void StmtPwm()
     const int64_t slice = EvalInteger();
     const int highest = GetPwmSliceCount() - 1;
     if (ErrorPending() ||
-        !Require(slice >= 0 && slice <= highest, "PWM channel must be 0 to " + std::to_string(highest)) ||
+        !RequireOr(slice >= 0 && slice <= highest,
+                   [highest] { return "PWM channel must be 0 to " + std::to_string(highest); }) ||
         !ExpectText(","))
         return;
     const bool off = AcceptKeyword("OFF");

@@ -202,7 +202,8 @@ void StmtPulse()
     if (gp < 0 || !ExpectText(","))
         return;
     const double width_ms = EvalNumber();
-    if (!ExpectStatementEnd() || !Require(g_PinState[gp].mode == PinMode::DigitalOut, NotAnOutput(gp)) || width_ms <= 0)
+    if (!ExpectStatementEnd() ||
+        !RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] { return NotAnOutput(gp); }) || width_ms <= 0)
         return;
     PinState& pin = g_PinState[gp];
     // A second PULSE on a running one only moves its end.
@@ -235,9 +236,9 @@ void FnPulsin(InterpValue& result)
     int64_t limit_us = kUsualPulsinLimitUs;
     ScanOptionalCommaInt(limit_us);
     ScanOptionalCommaInt(limit_us);
-    if (!ExpectText(")") ||
-        !Require(g_PinState[gp].mode == PinMode::DigitalIn,
-                 "Pin " + std::to_string(GetPhysicalPin(gp)) + " is not set as a digital input (SETPIN pin, DIN)"))
+    if (!ExpectText(")") || !RequireOr(g_PinState[gp].mode == PinMode::DigitalIn, [gp] {
+            return "Pin " + std::to_string(GetPhysicalPin(gp)) + " is not set as a digital input (SETPIN pin, DIN)";
+        }))
         return;
     g_PulseWindow.last_read = "PULSIN on " + GpText(gp);
     const bool seen = !g_PulseWindow.no_pulse && g_PulseWindow.width_us <= limit_us;

@@ -244,7 +244,7 @@ void StmtSetpin()
     if (gp < 0)
         return;
     const std::string name = g_PinArgumentName;
-    if (!Require(!IsSystemReservedPin(gp), ReservedMessage(gp)) || !ExpectText(","))
+    if (!RequireOr(!IsSystemReservedPin(gp), [gp] { return ReservedMessage(gp); }) || !ExpectText(","))
         return;
 
     const bool was_servo = g_PinState[gp].mode == PinMode::Pwm && g_PinState[gp].is_servo;
@@ -260,16 +260,17 @@ void StmtSetpin()
 // PIN(pin) = value
 void StmtPinAssign()
 {
-    if (!ExpectText("("))
+    if (!ExpectChar(u'('))
         return;
     const int gp = ParsePinArgument();
-    if (gp < 0 || !ExpectText(")") || !ExpectText("="))
+    if (gp < 0 || !ExpectChar(u')') || !ExpectChar(u'='))
         return;
     const double value = EvalNumber();
     if (!ExpectStatementEnd())
         return;
-    if (!Require(g_PinState[gp].mode == PinMode::DigitalOut,
-                 "Pin " + GpText(gp) + " is not set as an output (use SETPIN " + GpText(gp) + ", DOUT)"))
+    if (!RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] {
+            return "Pin " + GpText(gp) + " is not set as an output (use SETPIN " + GpText(gp) + ", DOUT)";
+        }))
         return;
     SetOutputLevel(gp, value != 0);
 }
