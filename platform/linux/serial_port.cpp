@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -117,22 +118,23 @@ size_t SerialPort::Waiting() const
 
 std::vector<std::string> ListSerialPorts()
 {
-    std::vector<std::string> acm;
-    std::vector<std::string> usb;
+    // The device names that a USB serial adapter or a board's own USB port gets, in the order they are offered.
+    static constexpr std::string_view kKinds[] = {"ttyACM", "ttyUSB"};
+    std::vector<std::string> found[std::size(kKinds)];
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("ttyACM") && name.size() > 6)
-            acm.push_back(name);
-        else if (name.starts_with("ttyUSB") && name.size() > 6)
-            usb.push_back(name);
+        for (size_t kind = 0; kind < std::size(kKinds); ++kind) {
+            if (name.starts_with(kKinds[kind]) && name.size() > kKinds[kind].size())
+                found[kind].push_back(name);
+        }
     }
-    std::ranges::sort(acm, NaturalLess);
-    std::ranges::sort(usb, NaturalLess);
     std::vector<std::string> ports;
-    for (const auto* list : {&acm, &usb})
-        for (const std::string& name : *list)
+    for (std::vector<std::string>& names : found) {
+        std::ranges::sort(names, NaturalLess);
+        for (const std::string& name : names)
             ports.push_back("/dev/" + name);
+    }
     return ports;
 }
 
