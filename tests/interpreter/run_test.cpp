@@ -1,6 +1,7 @@
 // Runs on the host interpreter that a .cases file cannot describe: where errors are shown, edits while paused,
 // breakpoints and stepping, and a locale that writes numbers with a comma.
 
+#include "common/text/split.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/program_lines.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 
 namespace host {
 namespace {
@@ -225,6 +227,24 @@ TEST(Run, APauseCutShortByInterruptsLastsItsWholeTime)
         else
             EXPECT_EQ(host.Run(main + "PRINT TIMER - t >= 300; n\n" + std::string(kRoutine)), "click\nclick\n 1 2\n");
     }
+}
+
+// LDS2 RUN puts the program into the editor as its directives made it, and runs that with the command line given.
+TEST(Run, Lds2RunExpandsTheProgramIntoTheEditor)
+{
+    test::HeadlessHost host;
+    std::ofstream(host.DriveA() / "lib.inc") << "SUB greet\n  PRINT GREETING; \" GREETING\"\nEND SUB\n";
+    std::ofstream(host.DriveA() / "demo.bas") << "#DEFINE \"GREETING\", \"words$\"\n"
+                                                 "#COMMENT START\nPRINT \"never\"\n#COMMENT END\n"
+                                                 "KXDEBUG PRINT \"debug\"\n#INCLUDE \"lib\"\n"
+                                                 "words$ = \"hi\" : greet\n";
+    host.Run("LDS2 RUN \"demo\", \"arg\"\n");
+    EXPECT_EQ(host.Output(), "hi GREETING\n");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_EQ(g_RunCommandLine, u"arg"); // what KX.CMDLINE$ reads
+    EXPECT_EQ(common::WithLineEnds(host.editor_text, "\n"),
+              "'KXDEBUG PRINT \"debug\"\nSUB greet\nPRINT words$; \" GREETING\"\nEND SUB\n"
+              "words$ = \"hi\" : greet\n");
 }
 
 TEST(Run, NumbersIgnoreTheLocale)
