@@ -6,12 +6,12 @@ TURNS = 3_000_000
 
 ASSIGNING = f"""
 SETPIN GP2, DOUT
-FOR i = 1 TO {TURNS} : x = 1 - x : NEXT
+FOR i = 1 TO {TURNS} : x = i AND 1 : NEXT
 """
 
 TOGGLING = f"""
 SETPIN GP2, DOUT
-FOR i = 1 TO {TURNS} : PIN(GP2) = 1 - PIN(GP2) : NEXT
+FOR i = 1 TO {TURNS} : PIN(GP2) = i AND 1 : NEXT
 """
 
 

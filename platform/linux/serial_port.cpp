@@ -4,13 +4,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+constexpr const char* kInUse = "another program is using it";
 
 bool SetLine(int descriptor)
 {
@@ -37,6 +42,13 @@ void RaiseModemLines(int descriptor)
     ioctl(descriptor, TIOCMBIS, &bits);
 }
 
+// A USB adapter that was unplugged, or a pseudo-terminal whose other side closed.
+bool HungUp(int descriptor)
+{
+    pollfd line{.fd = descriptor, .events = POLLIN};
+    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // "ttyACM10" sorts after "ttyACM2".
 bool NaturalLess(const std::string& a, const std::string& b)
 {
@@ -53,12 +65,18 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
 {
     const int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        why = std::strerror(errno);
+        why = errno == EBUSY ? kInUse : std::strerror(errno); // a line held in exclusive mode
         return nullptr;
     }
-    // Another program that holds the port exclusively makes this fail; holding it so keeps others off.
+    // Terminal programs lock the port, and so do we. The lock holds even against a program run by root, which the
+    // exclusive mode of the line does not.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? kInUse : std::strerror(errno);
+        close(descriptor);
+        return nullptr;
+    }
     if (ioctl(descriptor, TIOCEXCL) != 0 || !SetLine(descriptor)) {
-        why = std::strerror(errno);
+        why = errno == EBUSY ? kInUse : std::strerror(errno);
         close(descriptor);
         return nullptr;
     }
@@ -86,6 +104,8 @@ std::string SerialPort::Read(size_t limit)
     const ssize_t count = read(descriptor_, bytes.data(), limit);
     if (count < 0 && errno != EAGAIN && errno != EINTR)
         alive_ = false;
+    else if (count == 0)
+        alive_ = !HungUp(descriptor_); // with no bytes asked to wait for, an empty read also ends a line that is gone
     bytes.resize(count > 0 ? static_cast<size_t>(count) : 0);
     return bytes;
 }
@@ -98,22 +118,23 @@ size_t SerialPort::Waiting() const
 
 std::vector<std::string> ListSerialPorts()
 {
-    std::vector<std::string> acm;
-    std::vector<std::string> usb;
+    // The device names that a USB serial adapter or a board's own USB port gets, in the order they are offered.
+    static constexpr std::string_view kKinds[] = {"ttyACM", "ttyUSB"};
+    std::vector<std::string> found[std::size(kKinds)];
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("ttyACM") && name.size() > 6)
-            acm.push_back(name);
-        else if (name.starts_with("ttyUSB") && name.size() > 6)
-            usb.push_back(name);
+        for (size_t kind = 0; kind < std::size(kKinds); ++kind) {
+            if (name.starts_with(kKinds[kind]) && name.size() > kKinds[kind].size())
+                found[kind].push_back(name);
+        }
     }
-    std::ranges::sort(acm, NaturalLess);
-    std::ranges::sort(usb, NaturalLess);
     std::vector<std::string> ports;
-    for (const auto* list : {&acm, &usb})
-        for (const std::string& name : *list)
+    for (std::vector<std::string>& names : found) {
+        std::ranges::sort(names, NaturalLess);
+        for (const std::string& name : names)
             ports.push_back("/dev/" + name);
+    }
     return ports;
 }
 

@@ -226,6 +226,10 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     ASSERT_TRUE(RunUntilConsoleShows("after"));
     EXPECT_THAT(Console(), Not(HasSubstr("last")));
 
+    // A line typed in the Console's box goes to the core's prompt.
+    Type(ui::kConsoleInput, "PRINT 6 * 7 + 1\n");
+    EXPECT_TRUE(RunUntilConsoleShows(" 43"));
+
     Choose(ui::Command::EngineInterpreter);
     EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
     EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");

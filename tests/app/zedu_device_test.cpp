@@ -1,3 +1,6 @@
+#include "host/interpreter/core/program/program_lines.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/process.h"
@@ -54,6 +57,28 @@ TEST_F(ZeduDevice, ShowsTheSlotsAndTheDriveAndActsThroughTypedCommands)
     EXPECT_THAT(Console(), testing::Not(HasSubstr("FLASH OVERWRITE")));
 }
 
+TEST_F(ZeduDevice, ASlotSavedHereRunsAfterQuillonRestarts)
+{
+    Start();
+    SetProgram("PRINT \"from the slot\"\n");
+    Choose(Command::WindowZeduDevice);
+    Select(kSlotList, 0);
+    Click(kSaveHere);
+    EXPECT_THAT(dialogs, IsEmpty());
+    EXPECT_THAT(Console(), HasSubstr("> FLASH SAVE 1"));
+    Quit();
+
+    Start();
+    host::g_ForceHostInterpreter = true;
+    Choose(Command::WindowZeduDevice);
+    EXPECT_EQ(kSlotList.Cell(0, 1), "PRINT \"from the slot\"");
+    Select(kSlotList, 0);
+    Answer("No"); // whatever the editor holds need not be saved
+    Click(ui::Button{195});
+    ASSERT_TRUE(RunUntilConsoleShows("from the slot")) << Console() << "|" << Status();
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"from the slot\"\n");
+}
+
 TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)
 {
     Start();
@@ -78,8 +103,30 @@ TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)
     EXPECT_LT(RowOf(kDriveList, "ab.bas"), 0);
 }
 
+TEST_F(ZeduDevice, ADoubleClickEntersAFolderAndLoadsAFile)
+{
+    Start();
+    std::filesystem::create_directories(DriveA() / "games");
+    PutFile(DriveA() / "games/pong.bas", "PRINT \"pong\"\r\n");
+    Choose(Command::WindowZeduDevice);
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, RowOf(kDriveList, "games")));
+    Settle();
+    EXPECT_THAT(kDriveHeading.Text(), testing::StartsWith("Drive A:/games/     ("));
+    EXPECT_EQ(kDriveList.Cell(0, 0), "..");
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, RowOf(kDriveList, "pong.bas")));
+    Settle();
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"pong\"\n");
+    EXPECT_THAT(Console(), HasSubstr("> CHDIR \"A:/games\"\n"));
+    EXPECT_THAT(Console(), HasSubstr("> LOAD \"A:/games/pong.bas\"\n"));
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, 0));
+    Settle();
+    EXPECT_THAT(kDriveHeading.Text(), testing::StartsWith("Drive A:/     ("));
+}
+
 TEST_F(ZeduDevice, ResetRunsTheAutorunSlot)
 {
+    // On the core the run would clear the console first; the interpreter keeps the banner above the program.
+    std::filesystem::remove(folder / "x64" / "corvalis_zedu_x64.so");
     WriteSettings("[Options]\nAutorun=2\n");
     Start();
     SetProgram("PRINT \"from slot 2\"\n");

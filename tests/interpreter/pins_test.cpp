@@ -2,6 +2,7 @@
 
 #include "host/devices/models/pins.h"
 #include "host/interpreter/hardware/pins/pin_inputs.h"
+#include "host/interpreter/storage/slots.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,27 @@ TEST(Pins, ACountingInputCountsItsSignalWhileTheProgramRuns)
     EXPECT_EQ(host.Run(R"(SETPIN GP7, CIN : SETPIN GP8, CIN, 5
         PAUSE 100 : PRINT PIN(GP7) >= 99; PIN(GP7) <= 101; PIN(GP8) >= 199; PIN(GP8) <= 202)"),
               " 1 1 1 1\n");
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+TEST(Watchdog, ARenewedWatchdogHoldsAndAForgottenOneRestartsTheBoard)
+{
+    test::FakeClock clock;
+    test::HeadlessHost host;
+    bool renewed = false;
+    host.on_events = [&] { renewed |= host.Output().find("renewed") != std::string::npos; };
+    host.Run(R"(WATCHDOG HW 100
+        FOR i = 1 TO 5 : PAUSE 60 : WATCHDOG HW 100 : NEXT
+        PRINT "renewed" : PAUSE 5000 : PRINT "not restarted")");
+    EXPECT_TRUE(renewed);
+    EXPECT_EQ(host.Output(), "Corvalis Kestrel V7.00.00  (simulated by Quillon)\n"
+                             "Watchdog timeout: the Zedu restarted (KX.WATCHDOG = 1)\n");
+    EXPECT_EQ(g_BootReason, "H/W Watchdog");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/storage/slots.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -41,6 +42,11 @@ void StmtWatchdog()
     g_deadline_ms = platform::ElapsedMilliseconds() + timeout_ms;
 }
 
+void StopWatchdog()
+{
+    g_deadline_ms = 0;
+}
+
 bool IsWatchdogArmed()
 {
     return g_deadline_ms != 0;
@@ -52,7 +58,8 @@ void CheckWatchdog()
         return;
     g_deadline_ms = 0;
     FlushPendingConsoleText();
-    g_RestartReason = g_hardware ? "H/W Watchdog" : "S/W Watchdog";
+    // The restart moves it to the reason that KX.INFO(BOOT) and KX.WATCHDOG read.
+    g_PendingRestartReason = g_hardware ? "H/W Watchdog" : "S/W Watchdog";
     EndRunIfActive("Watchdog timeout");
     QueueDeferredAction(DeferredAction::Autorun);
 }

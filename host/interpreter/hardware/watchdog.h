@@ -1,8 +1,6 @@
 // WATCHDOG on the host interpreter: a time-out that restarts the simulated board unless the program renews it.
 #pragma once
 
-#include <string>
-
 namespace host {
 
 // WATCHDOG OFF | WATCHDOG HW OFF | WATCHDOG [HW] timeout
@@ -14,8 +12,7 @@ void CheckWatchdog();
 // Whether the main loop must look again soon.
 bool IsWatchdogArmed();
 
-// Why the board restarts next: "S/W Watchdog" or "H/W Watchdog"; empty for a power-on. The autorun start moves it to
-// the last restart reason, which KX.INFO(BOOT) and KX.WATCHDOG read.
-inline std::string g_RestartReason;
+// The board's start stops it too.
+void StopWatchdog();
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/models/serial_input.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/scanner.h"
@@ -31,19 +32,29 @@ struct SensorPattern {
 };
 
 constexpr SensorPattern kSensorPatterns[] = {
-    {"TEMPR", R"(\bTEMPR\s*(?:START\s+|\(\s*)([A-Za-z0-9_.]+))", SensorKind::Thermometer},
-    {"ONEWIRE", R"(\bONEWIRE\s+(?:RESET|WRITE|READ)\s+([A-Za-z0-9_.]+))", SensorKind::Thermometer},
-    {"HUMID", R"(\bHUMID\s+([A-Za-z0-9_.]+))", SensorKind::Humidity},
-    {"DISTANCE", R"(\bDISTANCE\s*\(\s*([A-Za-z0-9_.]+)\s*(?:,\s*([A-Za-z0-9_.]+)\s*)?\))", SensorKind::Ranger},
-    {"PULSIN", R"(\bPULSIN\s*\(\s*([A-Za-z0-9_.]+))", SensorKind::PulseSource},
+    {"TEMPR", R"((?i)\bTEMPR\s*(?:START\s+|\(\s*)([A-Za-z0-9_.]+))", SensorKind::Thermometer},
+    {"ONEWIRE", R"((?i)\bONEWIRE\s+(?:RESET|WRITE|READ)\s+([A-Za-z0-9_.]+))", SensorKind::Thermometer},
+    {"HUMID", R"((?i)\bHUMID\s+([A-Za-z0-9_.]+))", SensorKind::Humidity},
+    {"DISTANCE", R"((?i)\bDISTANCE\s*\(\s*([A-Za-z0-9_.]+)\s*(?:,\s*([A-Za-z0-9_.]+)\s*)?\))", SensorKind::Ranger},
+    {"PULSIN", R"((?i)\bPULSIN\s*\(\s*([A-Za-z0-9_.]+))", SensorKind::PulseSource},
 };
 
-constexpr const char* kCameraUse = R"(\bCAMERA\s+(OPEN|CAPTURE|CHANGE|TEST|REGISTER|CLOSE)\b)";
-constexpr const char* kCameraModel = R"(\bCAMERA\s+OPEN\s+OV(2640|5640)\b)";
+constexpr const char* kSerialReceive = R"((?i)\bDEVICE\s+SERIALRX\s+(GP)?(\d+)\s*,\s*(\d+))";
+constexpr int kUsualBaud = 9600;
+constexpr int kMostHeaderPin = 62;
 
-std::regex Pattern(const char* text)
+constexpr const char* kCameraUse = R"((?i)\bCAMERA\s+(OPEN|CAPTURE|CHANGE|TEST|REGISTER|CLOSE)\b)";
+constexpr const char* kCameraModel = R"((?i)\bCAMERA\s+OPEN\s+OV(2640|5640)\b)";
+
+// The patterns are written for PCRE, whose "(?i)" the standard library's grammar spells as a flag.
+std::regex Pattern(std::string_view text)
 {
-    return std::regex(text, std::regex::ECMAScript | std::regex::icase);
+    constexpr std::string_view kIgnoreCase = "(?i)";
+    const bool ignore_case = text.starts_with(kIgnoreCase);
+    if (ignore_case)
+        text.remove_prefix(kIgnoreCase.size());
+    return std::regex(text.begin(), text.end(),
+                      ignore_case ? std::regex::ECMAScript | std::regex::icase : std::regex::ECMAScript);
 }
 
 bool Matches(std::string_view text, const char* pattern)
@@ -102,6 +113,35 @@ void NotePort(std::vector<std::string>& ports)
     if ((port == "COM1" || port == "COM2") && std::ranges::find(ports, port) == ports.end())
         ports.push_back(port);
 }
+
+// DEVICE SERIALRX pin, baud: the core's software serial input, which the Serial Terminal feeds.
+void FindSerialInput(const std::string& code)
+{
+    g_SerialRxPin = -1;
+    g_SerialRxBaud = kUsualBaud;
+    std::smatch match;
+    if (std::regex_search(code, match, Pattern(kSerialReceive))) {
+        const int number = std::stoi(match[2].str().substr(0, 4));
+        const bool is_gp = match[1].matched;
+        g_SerialRxPin = is_gp ? number : number >= 1 && number <= kMostHeaderPin ? GetGpOfPhysicalPin(number) : -1;
+        g_SerialRxBaud = std::stoi(match[3].str().substr(0, 9));
+    }
+    if (g_CoreApi.qln_serialrx_pin)
+        g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
+}
+
+// Before a run on the core: its simulated sensors on the program's pins, and its serial input.
+void ScanProgramForCoreDevices()
+{
+    const std::string& program = g_CoreRunProgram;
+    if (g_CoreApi.qln_sensor_pin) {
+        g_CoreApi.qln_sensor_pin(-1, 0, -1);
+        ScanProgramForSensors(program, true);
+    }
+    FindSerialInput(StripCommentsForScan(program, false));
+}
+
+const CoreStep kRunStart{CoreMoment::RunStart, ScanProgramForCoreDevices};
 
 } // namespace
 

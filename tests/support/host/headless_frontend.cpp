@@ -206,6 +206,10 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
+void AdoptProgramFile(const std::string& path)
+{
+    g_ProgramPath = path;
+}
 void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}

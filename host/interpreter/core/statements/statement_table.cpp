@@ -198,8 +198,8 @@ const StatementRow kStatements[] = {
 
     // Pins
     {"SETPIN", StmtSetpin},
-    {"PIN", StmtPinAssign},
-    {"PORT", StmtPort},
+    Quick("PIN", StmtPinAssign),
+    Quick("PORT", StmtPort),
     {"PULSE", StmtPulse},
     {"ONESHOT", StmtOneshot},
     {"PWM", StmtPwm},

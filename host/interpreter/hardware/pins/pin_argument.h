@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/scanner.h"
 
 #include <string>
 
@@ -16,6 +17,19 @@ int ParsePinArgument();
 
 // "GP" and the number, as messages write a pin.
 std::string GpText(int gp);
+
+// ExpectText for one character, which the pin statements read millions of times a second.
+inline bool ExpectChar(char16_t wanted)
+{
+    if (ErrorPending())
+        return false;
+    if (PeekChar() == wanted) {
+        ++g_StatementText.position;
+        return true;
+    }
+    SetInterpreterError(std::string("Expected ") + static_cast<char>(wanted));
+    return false;
+}
 
 // Require, for a message that must be put together: a pin statement may run millions of times a second, and
 // should not build a text each time that nobody reads.

@@ -105,11 +105,13 @@ void StartHeartbeat()
 // PIN(pin) | PIN(TEMP) | PIN(BOOTSEL)
 void FnPin(InterpValue& result)
 {
-    if (!ExpectText("("))
+    if (!ExpectChar(u'('))
         return;
-    if (AcceptKeyword("TEMP")) {
+    // Most readings are of a GP name, which is no keyword.
+    const bool may_be_keyword = (PeekChar() | 0x20) == 't' || (PeekChar() | 0x20) == 'b';
+    if (may_be_keyword && AcceptKeyword("TEMP")) {
         SetValueFloat(result, g_SensorTemperature);
-    } else if (AcceptKeyword("BOOTSEL")) {
+    } else if (may_be_keyword && AcceptKeyword("BOOTSEL")) {
         SetValueInteger(result, 0); // the simulated board's button is never held
     } else {
         const int gp = ParsePinArgument();
@@ -117,7 +119,7 @@ void FnPin(InterpValue& result)
             return;
         ReadPin(gp, result);
     }
-    ExpectText(")");
+    ExpectChar(u')');
 }
 
 } // namespace host

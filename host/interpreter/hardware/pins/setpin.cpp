@@ -260,10 +260,10 @@ void StmtSetpin()
 // PIN(pin) = value
 void StmtPinAssign()
 {
-    if (!ExpectText("("))
+    if (!ExpectChar(u'('))
         return;
     const int gp = ParsePinArgument();
-    if (gp < 0 || !ExpectText(")") || !ExpectText("="))
+    if (gp < 0 || !ExpectChar(u')') || !ExpectChar(u'='))
         return;
     const double value = EvalNumber();
     if (!ExpectStatementEnd())
