@@ -45,24 +45,28 @@ def debugger_lines():
 class Profile:
     """The self cost of each source line, and the inclusive cost of each call, from a callgrind output file."""
 
+    # Compressed names are numbered apart for files, functions and objects.
+    KINDS = {"fl": "file", "fi": "file", "fe": "file", "cfi": "file", "cfl": "file", "fn": "function",
+             "cfn": "function", "ob": "object", "cob": "object"}
+
     def __init__(self, path):
-        self.names = {}
+        self.names = {"file": {}, "function": {}, "object": {}}
         self.total = 0
         self.line_costs = []  # (file, function, line, cost)
         self.call_costs = []  # (caller, callee, cost)
-        file = function = callee = None
+        file = function = callee = top_file = None
         position = 0
         call_follows = False
         for text in Path(path).read_text().splitlines():
             key, _, value = text.partition("=")
-            if key in ("fl", "fi", "fe", "fn", "cfn", "cfi", "cfl", "ob", "cob"):
-                name = self.name(value)
+            if key in self.KINDS:
+                name = self.name(self.names[self.KINDS[key]], value)
                 if key == "fl":
-                    file = self.fl = name
+                    file = top_file = name
                 elif key in ("fi", "fe"):
                     file = name
                 elif key == "fn":
-                    function, file = name, self.fl
+                    function, file = name, top_file
                 elif key == "cfn":
                     callee = name
             elif key == "calls":
@@ -79,13 +83,14 @@ class Profile:
                 else:
                     self.line_costs.append((file, function, position, cost))
 
-    def name(self, value):
+    @staticmethod
+    def name(names, value):
         match = re.match(r"\((\d+)\)\s*(.*)", value.strip())
         if not match:
             return value.strip()
         if match.group(2):
-            self.names[match.group(1)] = match.group(2)
-        return self.names.get(match.group(1), "")
+            names[match.group(1)] = match.group(2)
+        return names.get(match.group(1), "")
 
     @staticmethod
     def position(word, last):
@@ -94,6 +99,10 @@ class Profile:
         if word[0] in "+-":
             return last + int(word)
         return int(word)
+
+
+def is_debugger(function):
+    return bool(function and HOST_DEBUGGER_CALLS.search(function))
 
 
 def host_share(program):
@@ -105,7 +114,6 @@ def host_share(program):
         subprocess.run(["valgrind", "--tool=callgrind", "--compress-strings=yes", f"--callgrind-out-file={out}",
                         RUN_HOST, program], check=True, capture_output=True)
         profile = Profile(out)
-    is_debugger = lambda function: bool(function and HOST_DEBUGGER_CALLS.search(function))
     own = sum(cost for file, function, line, cost in profile.line_costs
               if not is_debugger(function) and file and (Path(file).name, line) in lines)
     called = sum(cost for caller, callee, cost in profile.call_costs
