@@ -35,6 +35,7 @@ TEST(CommandBox, PrintsExpressionsAndRunsStatements)
         {"FOR i = 1 TO 2",
          "> FOR i = 1 TO 2\nError: FOR can't be used in the command box (it needs the program around it)\n"},
         {"END", "> END\nError: END can't be used in the command box (it needs the program around it)\n"},
+        {"local n", "> local n\nError: LOCAL can't be used in the command box (it needs the program around it)\n"},
         {"OPTION WIFI \"home\", \"secret\"", "> OPTION WIFI \"home\", \"********\"\n<*>"},
     };
     for (const auto& [line, expected] : kLines) {
