@@ -94,6 +94,9 @@ void ShowZeduDeviceWindow();
 // Restarts the firmware core that g_CoreRunning says is running.
 void RebootCore();
 
+// After the program's file or its modified state has changed.
+void UpdateMainTitle();
+
 // The question about unsaved changes: false when the user cancels, or wants them saved and that fails.
 bool ConfirmSaveChanges();
 

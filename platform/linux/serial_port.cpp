@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+constexpr const char* kInUse = "another program is using it";
 
 bool SetLine(int descriptor)
 {
@@ -38,6 +42,13 @@ void RaiseModemLines(int descriptor)
     ioctl(descriptor, TIOCMBIS, &bits);
 }
 
+// A USB adapter that was unplugged, or a pseudo-terminal whose other side closed.
+bool HungUp(int descriptor)
+{
+    pollfd line{.fd = descriptor, .events = POLLIN};
+    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // "ttyACM10" sorts after "ttyACM2".
 bool NaturalLess(const std::string& a, const std::string& b)
 {
@@ -54,12 +65,18 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
 {
     const int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        why = std::strerror(errno);
+        why = errno == EBUSY ? kInUse : std::strerror(errno); // a line held in exclusive mode
         return nullptr;
     }
-    // Another program that holds the port exclusively makes this fail; holding it so keeps others off.
+    // Terminal programs lock the port, and so do we. The lock holds even against a program run by root, which the
+    // exclusive mode of the line does not.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? kInUse : std::strerror(errno);
+        close(descriptor);
+        return nullptr;
+    }
     if (ioctl(descriptor, TIOCEXCL) != 0 || !SetLine(descriptor)) {
-        why = std::strerror(errno);
+        why = errno == EBUSY ? kInUse : std::strerror(errno);
         close(descriptor);
         return nullptr;
     }
@@ -87,6 +104,8 @@ std::string SerialPort::Read(size_t limit)
     const ssize_t count = read(descriptor_, bytes.data(), limit);
     if (count < 0 && errno != EAGAIN && errno != EINTR)
         alive_ = false;
+    else if (count == 0)
+        alive_ = !HungUp(descriptor_); // with no bytes asked to wait for, an empty read also ends a line that is gone
     bytes.resize(count > 0 ? static_cast<size_t>(count) : 0);
     return bytes;
 }

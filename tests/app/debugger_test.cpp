@@ -1,9 +1,11 @@
+#include "common/basic/watch_condition.h"
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/debugger/command_window.h"
+#include "host/editor/debugger/core_debugging.h"
 #include "host/editor/debugger/run_commands.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
@@ -261,6 +263,57 @@ TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
     ASSERT_TRUE(ui::robot::DoubleClickRow(ui::kVariablesList, 0));
     Settle();
     EXPECT_EQ(dialogs.size(), asked);
+
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilStopped());
+}
+
+TEST_F(Debugger, OnTheCoreABreakOnRowStopsALoopAndStepOverRunsARecursiveFunction)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    constexpr char kProgram[] = "DIM A(4, 2)\n"                              // 1
+                                "FOR i = 1 TO 9\n"                           // 2
+                                "  t = i * 10\n"                             // 3
+                                "  IF i = 7 THEN A(3, 1) = 7\n"              // 4
+                                "NEXT\n"                                     // 5
+                                "x = Fact(4)\n"                              // 6
+                                "y = x + 1\n"                                // 7
+                                "END\n"                                      // 8
+                                "FUNCTION Fact(n)\n"                         // 9
+                                "  IF n < 2 THEN Fact = 1 : EXIT FUNCTION\n" // 10
+                                "  Fact = n * Fact(n - 1)\n"                 // 11
+                                "END FUNCTION\n";                            // 12
+    SetProgram(kProgram);
+    ui::kBreakOnVariable.SetEntries({"", "A()", "I", "T"});
+    ui::kBreakOnVariable.Select(1);
+    ui::kBreakOnCondition.Select(static_cast<int>(common::WatchCondition::Changed));
+    host::ReadBreakOnGrid();
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    EXPECT_THAT(Status(), StartsWith("Break On: A() changed at A(3,1) (0 -> 7), stopped before line 5"));
+    EXPECT_EQ(host::HitBreakOnRow(), 0);
+    host::RefreshVariablesPane();
+    EXPECT_THAT(VariableRows(), testing::AllOf(HasSubstr("i 7 global"), HasSubstr("t 70 global")));
+
+    // Three lines back the loop stood at its NEXT of the pass before: 5, 3, 4 have run since.
+    for (int step = 0; step < 3; ++step)
+        AppTest::Press(kMainWindow, Shift(Key::F7));
+    EXPECT_THAT(Status(), StartsWith("Step Back 3: "));
+    host::RefreshVariablesPane();
+    EXPECT_THAT(VariableRows(), testing::AllOf(HasSubstr("i 6 global"), HasSubstr("t 60 global")));
+
+    host::ToggleBreakpoint(6);
+    AppTest::Press(kMainWindow, Key::F5);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused && host::g_HighlightedLine == 6; }));
+    AppTest::Press(kMainWindow, Key::F10);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused && host::g_HighlightedLine != 6; }));
+    EXPECT_EQ(host::g_HighlightedLine, 7);
+    EXPECT_EQ(Watch("x"), "24");
+    EXPECT_EQ(host::FormatCoreCallStack(), "");
 
     AppTest::Press(kMainWindow, Key::F5);
     EXPECT_TRUE(RunUntilStopped());

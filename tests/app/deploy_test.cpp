@@ -1,6 +1,9 @@
 // Check and Deploy against the firmware core behind its pseudo-port, which answers as a real board would.
+#include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/uf2_files.h"
 #include "host/devices/models/board_catalogue.h"
+#include "host/interpreter/storage/drive_paths.h"
+#include "host/interpreter/storage/slots.h"
 #include "host/toolkit/window.h"
 #include "platform/folders.h"
 #include "tests/app/support/app_test.h"
@@ -11,6 +14,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -71,6 +75,37 @@ TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
     EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), HasSubstr("Could not open"));
 }
 
+TEST(ListAllCompare, IgnoresBlanksAndTheCaseOfWordsButNotOfStrings)
+{
+    const std::pair<const char*, const char*> kSame[] = {
+        {"PRINT  A ,B", "PRINT A,B"}, {"? A", "PRINT A"}, {"print a", "Print A"}, {"PRINT \"hello world\"", "Print \"helloworld\""}};
+    for (const auto& [sent, listed] : kSame)
+        EXPECT_EQ(host::NormaliseListLine(sent), host::NormaliseListLine(listed)) << sent;
+    EXPECT_NE(host::NormaliseListLine("PRINT \"Hi\""), host::NormaliseListLine("PRINT \"HI\""));
+    EXPECT_EQ(host::StripTrailingComment("X = 1 ' set x"), "X = 1 ");
+    EXPECT_EQ(host::StripTrailingComment("  rem hello"), "");
+    EXPECT_EQ(host::StripTrailingComment("PRINT \"it's\""), "PRINT \"it's\"");
+}
+
+// The name would end the quoted SAVE command early, so the board is never asked to save under it.
+TEST_F(Deploy, ANameWithAQuoteIsNotSavedOnTheBoard)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    const fs::path program = folder / "say \"hi\".bas";
+    test::PutFile(program, "PRINT \"hi\"\n");
+    Start(program.string());
+    Choose(ui::Command::Deploy);
+    Type(kPort, "QUILLON CORE");
+    Select(kSaveTo, 4);
+    Answer("Yes");
+    Click(kStart);
+    ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+    EXPECT_EQ(kSteps.Cell(3, 1), "OK");
+    EXPECT_EQ(kSteps.Cell(6, 1), "FAILED: the file name holds a quote or a control character");
+    EXPECT_THAT(test::GetFile(platform::SettingsFolder() / "deploy_log.txt"), testing::Not(HasSubstr("TX: SAVE")));
+}
+
 // One block of a UF2 file, with the family id when it is not 0 and `text` at the start of its data.
 std::string Uf2Block(uint32_t family, std::string_view text)
 {
@@ -122,6 +157,28 @@ TEST_F(Deploy, UF2FilesTellTheirChipVersionAndBoard)
     ASSERT_FALSE(dialogs.empty());
     EXPECT_THAT(dialogs.back().text, HasSubstr("Kestrel version: 6.00.02\nChip: RP2350\nBoard: CorvalisRP2350"));
     EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
+}
+
+// The simulated board in BOOTSEL mode takes a UF2 file as a real one takes it on its boot drive.
+TEST_F(Deploy, AUF2FileUpdatesTheSimulatedBoardsFirmware)
+{
+    constexpr ui::Button kFirmware{208};
+    ChooseBoardAtStart("CorvalisRP2040");
+    Start();
+    test::PutFile(host::GetFlashSlotPath(1), "PRINT 1");
+    test::PutFile(folder / "firmware.uf2", Uf2Block(0xE48BFF59, "Corvalis Kestrel V7.01.00"));
+    Choose(ui::Command::WindowZeduDevice);
+    Click(kFirmware); // UPDATE FIRMWARE
+    ASSERT_EQ(kFirmware.Text(), "Copy UF2 File...");
+    Answer((folder / "firmware.uf2").string());
+    Answer("Yes"); // erase the flash slots and the library
+    Answer("Yes"); // and set Quillon to the board that the file is for
+    Click(kFirmware);
+    EXPECT_EQ(host::g_FirmwareBanner, "Corvalis Kestrel V7.01.00 (firmware)");
+    EXPECT_FALSE(std::filesystem::exists(host::GetFlashSlotPath(1)));
+    EXPECT_EQ(BoardName(host::g_BoardCatalogue.selected), "CorvalisRP2350");
+    EXPECT_TRUE(RunUntilConsoleShows("Corvalis Kestrel V7.01.00"));
+    EXPECT_EQ(kFirmware.Text(), "Update Firmware (BOOTSEL)");
 }
 
 } // namespace

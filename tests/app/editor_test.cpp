@@ -198,6 +198,17 @@ TEST_F(Editor, AProgramThatDrawsStaysOnTheHostWithoutAPanel)
     EXPECT_EQ(host::ScanProgramForEngine("PRINT \"CIRCLE\" ' CIRCLE\nREM CIRCLE\n"), "");
 }
 
+TEST_F(Editor, AProgramThatDrawsRunsOnTheCoreOfAVgaBoard)
+{
+    SKIP_WITHOUT_EDITION("vgarp2350");
+    ChooseBoardAtStart("CorvalisRP2350VGA");
+    Start();
+    EXPECT_EQ(host::ScanProgramForEngine("CIRCLE 160, 120, 50\n"), "");
+    StartOnCore("CIRCLE 160, 120, 50\n");
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Status(), EndsWith("(firmware core)"));
+}
+
 TEST_F(Editor, BlockGuidesGiveElseAndEachCaseABoxAndCloseTwoLoopsAtOnce)
 {
     Start();

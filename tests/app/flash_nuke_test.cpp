@@ -120,6 +120,18 @@ TEST_F(FlashNuke, NamesWhatItCouldNotDelete)
     EXPECT_THAT(Log(), HasSubstr("Flash_Nuke: could not delete " + (DriveA() / "locked" / "stuck.txt").string()));
 }
 
+TEST_F(FlashNuke, TheCoresConsoleComesBackOnBlankFlash)
+{
+    Choose(ui::Command::EngineCore);
+    ASSERT_TRUE(RunUntilConsoleShows("> "));
+    Answer("Yes");
+    Choose(ui::Command::FlashNuke);
+    EXPECT_THAT(Console(), HasSubstr("(flash erased)"));
+    const size_t erased = Console().find("(flash erased)");
+    ASSERT_TRUE(RunUntil([&] { return Console().find("--- The firmware core", erased) != std::string::npos; }));
+    EXPECT_TRUE(ui::kConsoleMonitor.IsTicked());
+}
+
 TEST_F(FlashNuke, WaitsForTheRunToStop)
 {
     UseTheBoard();

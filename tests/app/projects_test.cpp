@@ -54,4 +54,15 @@ TEST_F(Projects, AreOpenedAgainAtStart)
     EXPECT_NE(fs::path(host::g_DriveFolders[host::kDriveA].folder), folder / "Robot/Drive A/");
 }
 
+TEST_F(Projects, FilesShowTheProjectsDrive)
+{
+    const fs::path project = folder / "Robot/Robot.qlnproj";
+    test::PutFile(project, "[Project]\r\nName = Robot\r\nMain = \r\nDriveA = " +
+                               (folder / "Robot/Parts").string() + "\r\n");
+    test::PutFile(folder / "Robot/Parts/motor.bas", "1234");
+    Start();
+    ASSERT_TRUE(host::OpenProjectFolder(project.string(), false));
+    EXPECT_THAT(RunOnHost("FILES\n"), HasSubstr("A:/\n         4  motor.bas\n0 directories, 1 file\n"));
+}
+
 } // namespace

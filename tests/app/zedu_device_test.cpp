@@ -1,3 +1,6 @@
+#include "host/interpreter/core/program/program_lines.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/process.h"
@@ -52,6 +55,28 @@ TEST_F(ZeduDevice, ShowsTheSlotsAndTheDriveAndActsThroughTypedCommands)
     Click(kSaveHere);
     EXPECT_THAT(dialogs.back().text, HasSubstr("Flash slot 2 already holds a program. Overwrite it?"));
     EXPECT_THAT(Console(), testing::Not(HasSubstr("FLASH OVERWRITE")));
+}
+
+TEST_F(ZeduDevice, ASlotSavedHereRunsAfterQuillonRestarts)
+{
+    Start();
+    SetProgram("PRINT \"from the slot\"\n");
+    Choose(Command::WindowZeduDevice);
+    Select(kSlotList, 0);
+    Click(kSaveHere);
+    EXPECT_THAT(dialogs, IsEmpty());
+    EXPECT_THAT(Console(), HasSubstr("> FLASH SAVE 1"));
+    Quit();
+
+    Start();
+    host::g_ForceHostInterpreter = true;
+    Choose(Command::WindowZeduDevice);
+    EXPECT_EQ(kSlotList.Cell(0, 1), "PRINT \"from the slot\"");
+    Select(kSlotList, 0);
+    Answer("No"); // whatever the editor holds need not be saved
+    Click(ui::Button{195});
+    ASSERT_TRUE(RunUntilConsoleShows("from the slot")) << Console() << "|" << Status();
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"from the slot\"\n");
 }
 
 TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)

@@ -1,8 +1,12 @@
 // Runs a program on the host interpreter with no display, and prints the console and then the status that ended the
-// run. INPUT is answered from the lines of standard input; the run is stopped when they are used up.
+// run. INPUT is answered from the lines of standard input; the run is stopped when they are used up. With --check the
+// program is not run but checked, as Check Program does, and each problem is printed; any problem fails.
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/drive_folders.h"
+#include "host/interpreter/check/checker.h"
+#include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/program/preparation.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "tests/support/build_info.h"
 #include "tests/support/host/headless_host.h"
@@ -18,6 +22,7 @@ struct Options {
     std::string board{test::kDefaultBoard};
     std::string drive_a;
     std::string file;
+    bool check = false;
 };
 
 Options ParseOptions(std::span<char*> arguments)
@@ -30,6 +35,8 @@ Options ParseOptions(std::span<char*> arguments)
             options.board = arguments[++i];
         else if (argument == "--drive-a" && has_value)
             options.drive_a = arguments[++i];
+        else if (argument == "--check")
+            options.check = true;
         else if (!argument.starts_with("--") && options.file.empty())
             options.file = argument;
         else
@@ -50,12 +57,25 @@ std::optional<std::string> ReadAnswer()
     return line;
 }
 
+int Check(test::HeadlessHost& headless, const std::string& program)
+{
+    headless.editor_text = program;
+    host::RescanProgram();
+    const int problems = host::CheckWholeProgram();
+    for (const host::CheckProblem& problem : host::g_CheckProblems)
+        std::cout << host::FormatLineLabel(problem.source_line) << ":  " << problem.message << '\n';
+    std::cout << (problems == 0 ? "No problems found." : std::to_string(problems) + " problem(s) found") << std::endl;
+    return problems == 0 ? 0 : kProgramFailed;
+}
+
 int Run(const Options& options)
 {
     const std::string program = common::WithLineEnds(common::DecodeTextFile(test::GetFile(options.file)), "\n");
     test::HeadlessHost headless(options.board);
     if (!options.drive_a.empty())
         host::UseDriveFolder(host::kDriveA, std::filesystem::absolute(options.drive_a));
+    if (options.check)
+        return Check(headless, program);
     headless.answer_input = ReadAnswer;
     headless.Run(program);
 
@@ -71,7 +91,7 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
     if (options.file.empty()) {
-        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] FILE.bas\n";
+        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--check] FILE.bas\n";
         return kCannotRun;
     }
     try {

@@ -31,7 +31,8 @@ TEST(CommandBox, PrintsExpressionsAndRunsStatements)
         {"? 1/0", "> ? 1/0\nError: Divide by zero\n"},
         {"twice 21", "> twice 21\n 42\n"},
         {"f(2)", "> f(2)\n 3\n"},
-        {"FOR i = 1 TO 2", "> FOR i = 1 TO 2\nError: FOR can't be used in the command box (it needs the program around it)\n"},
+        {"FOR i = 1 TO 2",
+         "> FOR i = 1 TO 2\nError: FOR can't be used in the command box (it needs the program around it)\n"},
         {"END", "> END\nError: END can't be used in the command box (it needs the program around it)\n"},
         {"OPTION WIFI \"home\", \"secret\"", "> OPTION WIFI \"home\", \"********\"\n<*>"},
     };

@@ -1,6 +1,7 @@
 // Runs on the host interpreter that a .cases file cannot describe: where errors are shown, edits while paused,
 // breakpoints and stepping, and a locale that writes numbers with a comma.
 
+#include "common/text/split.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/command_box.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 
 namespace host {
 namespace {
@@ -60,6 +62,25 @@ TEST(Run, EditsWhilePausedKeepEveryReturnInItsPlace)
     RunProgram();
     host.Settle();
     EXPECT_EQ(host.Output(), "in 1\nback 1\nin 2\nback 2\n");
+    EXPECT_EQ(host.status, "Program ended (END)");
+}
+
+TEST(Run, AnEditWhilePausedKeepsTheReadPositionAndTheInterruptsReturn)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {4};
+    host.Run("READ a : PRINT a\n"
+             "INTERRUPT there : INTERRUPT\n"
+             "READ b : PRINT b : END\n"
+             "there: PRINT \"in\"\n"
+             "IRETURN\n"
+             "DATA 1, 2\n");
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    host.editor_text = "' added\nPRINT \"not run\"\n" + host.editor_text;
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), " 1\nin\n 2\n");
     EXPECT_EQ(host.status, "Program ended (END)");
 }
 
@@ -147,6 +168,41 @@ TEST(Run, ABreakpointInsideAFunctionStopsThere)
     EXPECT_EQ(paused_at, 3);
     EXPECT_EQ(local, " 20");
     EXPECT_EQ(host.Output(), "> n\n 20\n 41\n");
+}
+
+// Stop and then Run, pressed while a FUNCTION waits in its nested loop: the new run starts once that has unwound.
+TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
+{
+    test::HeadlessHost host;
+    int turn = 0;
+    host.on_events = [&] {
+        if (++turn == 3) {
+            EndRun("Stopped");
+            RunProgram();
+        }
+    };
+    host.Run("PRINT \"start\"\nx = f()\nPRINT \"after\"\nFUNCTION f()\n  DO WHILE n < 3 : n = n + 1 : PAUSE 30 : LOOP\n"
+             "  f = n\nEND FUNCTION\n");
+    EXPECT_EQ(host.Output(), "start\nafter\n");
+    EXPECT_EQ(host.status, "Program finished");
+}
+
+// LDS2 RUN puts the program into the editor as its directives made it, and runs that with the command line given.
+TEST(Run, Lds2RunExpandsTheProgramIntoTheEditor)
+{
+    test::HeadlessHost host;
+    std::ofstream(host.DriveA() / "lib.inc") << "SUB greet\n  PRINT GREETING; \" GREETING\"\nEND SUB\n";
+    std::ofstream(host.DriveA() / "demo.bas") << "#DEFINE \"GREETING\", \"words$\"\n"
+                                                 "#COMMENT START\nPRINT \"never\"\n#COMMENT END\n"
+                                                 "KXDEBUG PRINT \"debug\"\n#INCLUDE \"lib\"\n"
+                                                 "words$ = \"hi\" : greet\n";
+    host.Run("LDS2 RUN \"demo\", \"arg\"\n");
+    EXPECT_EQ(host.Output(), "hi GREETING\n");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_EQ(g_RunCommandLine, u"arg"); // what KX.CMDLINE$ reads
+    EXPECT_EQ(common::WithLineEnds(host.editor_text, "\n"),
+              "'KXDEBUG PRINT \"debug\"\nSUB greet\nPRINT words$; \" GREETING\"\nEND SUB\n"
+              "words$ = \"hi\" : greet\n");
 }
 
 TEST(Run, NumbersIgnoreTheLocale)

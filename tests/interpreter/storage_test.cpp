@@ -2,6 +2,7 @@
 
 #include "host/devices/models/board_options.h"
 #include "host/interpreter/storage/drive_paths.h"
+#include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/program_document.h"
 #include "platform/files.h"
@@ -97,7 +98,9 @@ TEST(Storage, TheFlashFolderHoldsTheSlotsAndTheLibrary)
     test::HeadlessHost host;
     host.Run("' slot program\nFLASH SAVE 1");
     EXPECT_EQ(platform::ReadFile(GetFlashSlotPath(1)), "' slot program\r\nFLASH SAVE 1");
-    ASSERT_TRUE(platform::WriteFileAtomically(GetLibraryPath(), "\xEF\xBB\xBF" "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(GetLibraryPath(),
+                                              "\xEF\xBB\xBF"
+                                              "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
     LoadLibraryFile();
     EXPECT_EQ(host.Run("PRINT ASC(f$())"), " 233\n");
 }
@@ -106,15 +109,14 @@ TEST(Storage, SavedVariablesOfOlderFilesAndNonsenseLines)
 {
     test::HeadlessHost host;
     // Seven fields as older stores have them; then lines whose shape, index or fields make no sense.
-    ASSERT_TRUE(platform::WriteFileAtomically(GetSavedVarsPath(),
-                                              "A\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
-                                              "S$\t1\t0\t0\t0\t0\t0\t00410042\r\n"
-                                              "D()\t0\t0\t1\t-5\t0\t0\t\r\n"
-                                              "E()\t0\t0\t1\t2\t0\t0\t\r\n"
-                                              "E(9)\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
-                                              "E(1)\t0\t0\t0\t0\t0\t4000000000000000\t\r\n"
-                                              "no tab here\r\n"
-                                              "B\tnonsense\r\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(GetSavedVarsPath(), "A\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                                                  "S$\t1\t0\t0\t0\t0\t0\t00410042\r\n"
+                                                                  "D()\t0\t0\t1\t-5\t0\t0\t\r\n"
+                                                                  "E()\t0\t0\t1\t2\t0\t0\t\r\n"
+                                                                  "E(9)\t0\t0\t0\t0\t0\t3FF0000000000000\t\r\n"
+                                                                  "E(1)\t0\t0\t0\t0\t0\t4000000000000000\t\r\n"
+                                                                  "no tab here\r\n"
+                                                                  "B\tnonsense\r\n"));
     EXPECT_EQ(host.Run("VAR RESTORE : PRINT A; S$; E(1); E(2); B\nPRINT D(0)"), " 1AB 2 0 0\n");
     EXPECT_EQ(host.status, "Error in line 2: Array D is not declared (use DIM D(n))");
 }
@@ -140,6 +142,26 @@ TEST(Storage, FoldersAreSummedAndEmptiedWithoutFollowingLinks)
     EXPECT_TRUE(EmptyFolder(drive.string()));
     EXPECT_TRUE(fs::is_empty(drive));
     EXPECT_TRUE(platform::IsFile(outside / "kept.txt"));
+}
+
+TEST(Storage, AComPortGivesWholeLinesAndWaitsForThem)
+{
+    test::HeadlessHost host;
+    int turn = 0;
+    host.on_events = [&] {
+        if (g_ComPorts[1].bound_file != 0 && ++turn == 5)
+            g_ComPorts[1].rx += u"two\r\nthree";
+    };
+    host.Run("OPEN \"COM1:9600,8N1\" AS #2\n"
+             "PRINT LOF(2); EOF(2); LOC(2)\n"
+             "LINE INPUT #2, a$ : PRINT a$; LOC(2); \" [\"; INPUT$(9, #2); \"]\"\n"
+             "PRINT #2, \"sent\"; : CLOSE #2\n"
+             "ON ERROR SKIP : OPEN \"COM3:\" AS #1 : PRINT KX.ERRMSG$\n"
+             "OPEN \"COM2:\" AS GPS, 2 : ON ERROR SKIP : OPEN \"COM2\" AS #3 : PRINT KX.ERRMSG$\n"
+             "ON ERROR SKIP : OPEN \"COM1\" AS GPS : PRINT KX.ERRMSG$\n"
+             "CLOSE GPS : ON ERROR SKIP : CLOSE GPS : PRINT KX.ERRMSG$\n");
+    EXPECT_EQ(host.Output(), " 256 1 0\ntwo 5 [three]\nExpected FOR INPUT, OUTPUT, APPEND or RANDOM\n"
+                             "COM2 is already open\nCOM1 is already open\nGPS not activated\n");
 }
 
 } // namespace

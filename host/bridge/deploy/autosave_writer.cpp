@@ -33,8 +33,9 @@ void JoinWrappedLines(const std::vector<ListedLine>& sent, std::vector<ListedLin
 {
     for (size_t k = 0; k < sent.size() && k < board.size(); ++k) {
         while (sent[k].form != board[k].form && sent[k].form.starts_with(board[k].form) && k + 1 < board.size()) {
-            board[k].form += board[k + 1].form;
+            // Formed again as a whole, since a string may go on from one piece to the next.
             board[k].line += board[k + 1].line;
+            board[k].form = NormaliseListLine(board[k].line);
             board.erase(board.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         }
     }
@@ -54,7 +55,7 @@ bool WriteByAutosave(std::string_view text, bool crunch, int line_delay_ms)
     for (size_t i = 1; i <= lines.size(); ++i) {
         SendTransferText(lines[i - 1] + "\r");
         ReadTransferFor(line_delay_ms);
-        if (g_TransferCancel) {
+        if (TransferStopped()) {
             SendTransferText("\x03");
             return false;
         }
@@ -80,15 +81,16 @@ std::string StripTrailingComment(std::string_view line)
     return std::string(line);
 }
 
-// Letter case counts only inside string literals: the board lists keywords in its own case.
+// Letter case counts only inside string literals: the board lists keywords in its own case. Blanks never count, since
+// the board drops the one where it wraps a long line, which may lie inside a string.
 std::string NormaliseListLine(std::string_view line)
 {
     std::string form;
     bool in_string = false;
-    for (const char c : common::Trim(line)) {
+    for (const char c : line) {
         if (c == '"')
             in_string = !in_string;
-        if (!in_string && (c == ' ' || c == '\t'))
+        if (c == ' ' || c == '\t')
             continue;
         form += in_string ? c : common::ToUpper(c);
     }

@@ -98,8 +98,10 @@ public:
             return;
         if (Connect() && Check() && Confirm() && Write()) {
             ReadBack();
-            Save();
-            StartProgram();
+            if (!LineLost())
+                Save();
+            if (!LineLost())
+                StartProgram();
             Report();
         }
         End();
@@ -113,18 +115,19 @@ private:
             ShowMessageDialog(kTitle, "Stop the program in Quillon first.");
             return false;
         }
-        port_ = common::UpperCase(ChosenDeployPort());
+        // Device paths keep their letter case; only the core's name is known in any case.
+        port_ = ChosenDeployPort();
+        if (IsCorePortName(port_))
+            port_ = kCorePortName;
         if (port_.empty()) {
             ShowMessageDialog(kTitle, "Choose the Zedu's serial port first.");
             return false;
         }
-        // A device path keeps its letter case.
-        if (ChosenDeployPort().starts_with('/'))
-            port_ = ChosenDeployPort();
         g_DeployPortName = port_;
-        monitor_was_open_ = IsMonitorOpen();
-        if (monitor_was_open_)
+        if (IsMonitorOpen()) {
+            monitored_port_ = MonitoredLink()->PortName();
             StopConsoleMonitor("lent to Check and Deploy");
+        }
 
         ReadDeployControls();
         settings_ = g_DeploySettings;
@@ -155,6 +158,8 @@ private:
         AddDeployLogLine("Opened " + port_ + " (115200 8N1, DTR and RTS on)");
         ReadTransferFor(300);
         if (!BreakToPrompt()) {
+            if (LineLost())
+                return false;
             SetDeployStepResult(kConnect, "FAILED: no > prompt from the Zedu");
             ShowMessageDialog(kTitle, "The Zedu on " + port_ +
                                           " didn't give its > prompt after Ctrl+C.\n\nIs it the right port? Is the "
@@ -173,7 +178,7 @@ private:
                     AddDeployLogLine("  " + line);
             }
         }
-        return Identify();
+        return !LineLost() && Identify();
     }
 
     bool Identify()
@@ -280,6 +285,8 @@ private:
             written = !ContainsError(answer) && !g_CaptureTimedOut;
         }
         if (!written) {
+            if (LineLost())
+                return false;
             SetDeployStepResult(kWrite, "FAILED: the LIBRARY didn't go over (see the log)");
             AddDeployLogLine("LIBRARY failed: the program was not sent");
             BreakToPrompt();
@@ -292,9 +299,12 @@ private:
 
     bool Write()
     {
+        current_row_ = kWrite;
         if (settings_.library && !WriteLibrary())
             return false;
         if (!WriteText(text_, settings_.crunch)) {
+            if (LineLost())
+                return false;
             SetDeployStepResult(kWrite, "FAILED (see the log)");
             AddDeployLogLine("Write failed");
             BreakToPrompt();
@@ -314,6 +324,7 @@ private:
             SetDeployStepResult(kReadBack, "skipped");
             return;
         }
+        current_row_ = kReadBack;
         SetDeployStepResult(kReadBack, "LIST ALL ...");
         int matches = 0;
         differences_ = CompareByListAll(text_, matches, settings_.crunch);
@@ -329,6 +340,7 @@ private:
     // Flash slot or drive A:, before RUN, and only when the board holds what was sent.
     void Save()
     {
+        current_row_ = kSave;
         const int slot = settings_.save_to;
         if (slot == 0) {
             SetDeployStepResult(kSave, "not asked for");
@@ -379,6 +391,7 @@ private:
             SetDeployStepResult(kRun, "not started: the read-back didn't match");
             return;
         }
+        current_row_ = kRun;
         g_TransferRxText.clear();
         SendTransferText("RUN\r");
         ReadTransferFor(1500);
@@ -387,8 +400,25 @@ private:
         SetDeployStepResult(kRun, "started: watch it in the console (Monitor real-world device)");
     }
 
+    // Says so where the line went dead, in the row of that step and in a dialog. True when it has.
+    bool LineLost()
+    {
+        if (!TransferLineLost() || line_loss_reported_)
+            return line_loss_reported_;
+        line_loss_reported_ = true;
+        SetDeployStepResult(current_row_, "FAILED: the line to the Zedu went dead");
+        SetStatusText("Check and Deploy: the line to the Zedu on " + port_ + " went dead");
+        AddDeployLogLine("Stopped: the line went dead");
+        ShowMessageDialog(kTitle, "The line to the Zedu on " + port_ +
+                                      " went dead.\n\nIs its cable still in? Was it reset into BOOTSEL mode?\nThe log "
+                                      "shows what had come back.");
+        return true;
+    }
+
     void Report()
     {
+        if (LineLost())
+            return;
         if (differences_ != 0) {
             SetStatusText("Deployed to " + port_ + ", but the read-back differs: see the Deploy log");
             AddDeployLogLine("Deployed, but the read-back differs");
@@ -410,10 +440,12 @@ private:
             g_TransferPort.reset();
             AddDeployLogLine("Closed " + port_);
         }
-        if (monitor_was_open_ && !IsMonitorOpen() && !port_.empty()) {
-            std::string why;
-            if (std::unique_ptr<BoardLink> link = OpenBoardLink(port_, why))
-                OpenBoardMonitor(std::move(link));
+        // The Console goes back to what it showed, which need not be the port of the deploy.
+        if (!monitored_port_.empty() && !IsMonitorOpen()) {
+            if (IsCorePortName(monitored_port_))
+                OpenCoreConsole();
+            else
+                OpenBoardMonitorOnPort(monitored_port_);
         }
         if (g_TransferCancel)
             AddDeployLogLine("(Cancel was pressed)");
@@ -428,7 +460,9 @@ private:
     std::string text_;
     int lines_ = 0;
     int differences_ = 0;
-    bool monitor_was_open_ = false;
+    std::string monitored_port_; // by the Console before the deploy; empty when none
+    int current_row_ = kConnect;
+    bool line_loss_reported_ = false;
     bool running_ = false;
     std::string first_output_;
 };

@@ -2,12 +2,7 @@
 // deploy log that is also written to deploy_log.txt in the settings folder.
 #pragma once
 
-#include <string>
-
 namespace host {
-
-// The remembered port, which the Console's monitor shares.
-inline std::string g_DeployPortName;
 
 void RunCheckAndDeploy();
 

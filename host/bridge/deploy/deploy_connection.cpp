@@ -16,6 +16,7 @@ constexpr int kBytePauseMs = 2;
 constexpr int64_t kPromptQuietMs = 300;
 
 int64_t g_log_start = 0;
+bool g_line_loss_logged = false;
 int64_t g_last_receive = 0;
 std::string g_rx_line;
 bool g_last_was_cr = false;
@@ -71,6 +72,7 @@ std::string BytesAsText(std::string_view bytes)
 
 void StartDeployLog()
 {
+    g_line_loss_logged = false;
     g_DeployLog.clear();
     g_rx_line.clear();
     g_last_was_cr = false;
@@ -145,10 +147,22 @@ void PumpDeployEvents()
     }
 }
 
+bool TransferLineLost()
+{
+    if (!g_TransferPort || g_TransferPort->Alive())
+        return false;
+    if (!g_line_loss_logged) {
+        g_line_loss_logged = true;
+        FlushRxLogLine();
+        AddDeployLogLine("The line to the Zedu went dead: was its cable pulled, or the port taken away?");
+    }
+    return true;
+}
+
 void ReadTransferFor(int ms)
 {
     const int64_t start = Now();
-    while (Now() - start < ms && !g_TransferCancel) {
+    while (Now() - start < ms && !TransferStopped()) {
         if (ReadTransferInput() == 0)
             platform::SleepMilliseconds(kTextPauseMs);
         PumpDeployEvents();
@@ -158,10 +172,10 @@ void ReadTransferFor(int ms)
 int ReadTransferByte(int ms)
 {
     const int64_t start = Now();
-    while (g_TransferPort && !g_TransferCancel) {
+    while (g_TransferPort && !TransferStopped()) {
         if (const std::string byte = g_TransferPort->Read(1); !byte.empty())
             return static_cast<unsigned char>(byte[0]);
-        if (Now() - start >= ms || !g_TransferPort->Alive())
+        if (Now() - start >= ms)
             break;
         platform::SleepMilliseconds(kBytePauseMs);
         PumpDeployEvents();
@@ -184,7 +198,7 @@ bool WaitForBoardPrompt(int ms)
             }
         }
         PumpDeployEvents();
-        if (Now() - start >= ms || g_TransferCancel || !g_TransferPort || !g_TransferPort->Alive())
+        if (Now() - start >= ms || !g_TransferPort || TransferStopped())
             break;
     }
     FlushRxLogLine();

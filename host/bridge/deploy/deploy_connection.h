@@ -17,6 +17,14 @@ inline std::unique_ptr<BoardLink> g_TransferPort;
 // All that the board sent since the holder last cleared it, as characters.
 inline std::string g_TransferRxText;
 inline bool g_TransferCancel = false;
+
+// The board's line has gone: its cable pulled, or its port taken away. Logged once.
+bool TransferLineLost();
+// Cancel was pressed or the line has gone: every wait ends, and no transfer goes on.
+inline bool TransferStopped()
+{
+    return g_TransferCancel || TransferLineLost();
+}
 // The last SendBoardCommand saw no prompt in time.
 inline bool g_CaptureTimedOut = false;
 // Lines ended by CR LF.

@@ -4,7 +4,7 @@
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/deploy/check_and_deploy.h"
 #include "host/bridge/deploy/deploy_connection.h"
-#include "host/bridge/link/board_link.h"
+#include "host/bridge/link/monitor.h"
 #include "host/devices/models/board_catalogue.h"
 #include "host/interpreter/frontend.h"
 #include "host/toolkit/desktop.h"

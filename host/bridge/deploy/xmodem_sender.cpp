@@ -23,7 +23,7 @@ std::optional<bool> WaitForRequest()
     bool echoed = false;
     std::optional<bool> crc;
     const int64_t start = platform::ElapsedMilliseconds();
-    while (!crc && !g_TransferCancel && platform::ElapsedMilliseconds() - start <= kStartWaitMs) {
+    while (!crc && !TransferStopped() && platform::ElapsedMilliseconds() - start <= kStartWaitMs) {
         const int byte = ReadTransferByte(200);
         if (byte < 0)
             continue;
@@ -59,7 +59,7 @@ std::string Packet(const std::string& image, int block, bool crc)
 int AwaitAnswer()
 {
     const int64_t start = platform::ElapsedMilliseconds();
-    while (!g_TransferCancel && platform::ElapsedMilliseconds() - start <= kBlockWaitMs) {
+    while (!TransferStopped() && platform::ElapsedMilliseconds() - start <= kBlockWaitMs) {
         const int byte = ReadTransferByte(500);
         if (byte == kAck || byte == kNak || byte == kCan)
             return byte;
@@ -84,11 +84,11 @@ bool SendBlocks(const std::string& image, int blocks, bool crc)
                 AddDeployLogLine(k + ": NAK, sending it again (" + std::to_string(retries) + ")");
             else if (answer == kCan)
                 AddDeployLogLine(k + ": the Zedu cancelled (CAN)");
-            else if (g_TransferCancel)
-                AddDeployLogLine(k + ": cancelled");
+            else if (TransferStopped())
+                AddDeployLogLine(k + (g_TransferCancel ? ": cancelled" : ": the line went dead"));
             else
                 AddDeployLogLine(k + ": no answer in 10 seconds (" + std::to_string(retries) + ")");
-            if (answer == kCan || g_TransferCancel || retries == kRetries) {
+            if (answer == kCan || TransferStopped() || retries == kRetries) {
                 SendTransferBytes(std::string(3, kCan));
                 AddDeployLogLine("TX: <18><18><18> (CAN: XMODEM abandoned)");
                 return false;

@@ -121,8 +121,7 @@ int ReceiveZmodemHeader(int ms)
     int cans = 0;
     const int64_t start = platform::ElapsedMilliseconds();
     for (;;) {
-        if (platform::ElapsedMilliseconds() - start > ms || g_TransferCancel || !g_TransferPort ||
-            !g_TransferPort->Alive()) {
+        if (platform::ElapsedMilliseconds() - start > ms || !g_TransferPort || TransferStopped()) {
             LogCollected(collected);
             return -1;
         }
@@ -163,7 +162,7 @@ int ReceiveZmodemHeader(int ms)
 bool Handshake(Frames& frames)
 {
     const int64_t start = platform::ElapsedMilliseconds();
-    while (!g_TransferCancel && platform::ElapsedMilliseconds() - start <= 15'000) {
+    while (!TransferStopped() && platform::ElapsedMilliseconds() - start <= 15'000) {
         frames.Raw("rz\r");
         frames.Header(z::ZRQINIT, 0, true);
         frames.Flush();
@@ -187,7 +186,7 @@ bool OfferFile(Frames& frames, std::string_view name, size_t length)
         frames.Flush();
         AddDeployLogLine("TX: ZFILE " + std::string(name) + ", " + std::to_string(length) + " bytes");
         type = ReceiveZmodemHeader(10'000);
-        if (type == z::ZRPOS || type == z::ZSKIP || type == kCancelled || g_TransferCancel)
+        if (type == z::ZRPOS || type == z::ZSKIP || type == kCancelled || TransferStopped())
             break;
     }
     if (type == z::ZSKIP)
@@ -226,7 +225,7 @@ bool SendData(Frames& frames, const std::string& image)
             }
             position = g_ZmodemPosition;
         }
-        if (type == kCancelled || g_TransferCancel || retries == kRetries)
+        if (type == kCancelled || TransferStopped() || retries == kRetries)
             return false;
     }
     return true;
@@ -240,7 +239,7 @@ bool EndFile(Frames& frames, size_t n)
         frames.Flush();
         AddDeployLogLine("TX: ZEOF (" + std::to_string(n) + " bytes sent)");
         type = ReceiveZmodemHeader(10'000);
-        if (type == z::ZRINIT || type == kCancelled || g_TransferCancel)
+        if (type == z::ZRINIT || type == kCancelled || TransferStopped())
             break;
     }
     if (type != z::ZRINIT)

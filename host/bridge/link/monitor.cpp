@@ -1,10 +1,12 @@
 #include "host/bridge/link/monitor.h"
 
+#include "common/text/ascii.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/program_folders.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"
 #include "host/toolkit/menus.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr size_t kBytesPerTurn = 4096;
 constexpr std::string_view kCoreDialogTitle = "Quillon - Firmware Core";
+constexpr std::string_view kMonitorTitle = "Quillon - Monitor";
 
 std::unique_ptr<BoardLink> g_link;
 
@@ -34,14 +37,44 @@ void PumpConsoleMonitor()
     if (g_link) {
         if (const std::string text = LinkBytesToText(g_link->Read(kBytesPerTurn)); !text.empty())
             ConsumeTerminalText(text);
+        if (!g_link->Alive())
+            StopConsoleMonitor("the line went dead: is the Zedu's cable still in?");
     }
     if (g_CoreRunning && !g_CoreRunActive && !IsMonitoringCore())
         g_CoreConsole.Collect();
 }
 
+// The user's port for the monitor; empty when the user gave none.
+std::string AskForPort()
+{
+    const std::optional<std::string> answer =
+        ui::AskText(kMonitorTitle,
+                    "Serial port of the real Zedu (e.g. /dev/ttyACM0).\nCheck and Deploy (F2) remembers the port too.");
+    const std::string port(common::Trim(answer.value_or("")));
+    if (!port.empty())
+        g_DeployPortName = port;
+    return port;
+}
+
+bool Refuse()
+{
+    ui::kConsoleMonitor.SetTicked(false);
+    return false;
+}
+
+// The box is also ticked and unticked by the monitor itself, so what counts is how it stands now.
+void OnMonitorBoxClicked()
+{
+    if (ui::kConsoleMonitor.IsTicked())
+        OpenBoardMonitorOnPort({});
+    else
+        StopConsoleMonitor("");
+}
+
 void Start()
 {
     ui::OnEveryTurn(PumpConsoleMonitor);
+    ui::kConsoleMonitor.On(ui::EventType::Change, OnMonitorBoxClicked);
 }
 
 const ui::Feature kFeature({.start = Start, .stop = [] { g_link.reset(); }});
@@ -83,6 +116,36 @@ bool StopConsoleMonitor(std::string_view reason)
                  ") ---");
     ShowMonitorControls();
     return false;
+}
+
+bool OpenBoardMonitorOnPort(std::string_view name)
+{
+    if (IsMonitorOpen()) {
+        ShowMonitorControls();
+        return true;
+    }
+    if (IsRunActive()) {
+        ShowMessageDialog(kMonitorTitle, "Stop the simulated program first: the console can show the simulation or "
+                                         "the real Zedu, not both.");
+        return Refuse();
+    }
+    std::string port(common::Trim(name.empty() ? std::string_view(g_DeployPortName) : name));
+    if (port.empty())
+        port = AskForPort();
+    if (port.empty())
+        return Refuse();
+    std::string why;
+    std::unique_ptr<BoardLink> link = OpenBoardLink(port, why);
+    if (!link) {
+        ShowMessageDialog(kMonitorTitle, "Could not open " + port + (why.empty() ? "" : " (" + why + ")") +
+                                             ".\n\nIs the Zedu plugged in? Is another terminal program (minicom, "
+                                             "screen, picocom or the like) using the port? Are you allowed to open "
+                                             "it (the dialout group)?\n\nChoose a different port in Check and "
+                                             "Deploy (F2).");
+        return Refuse();
+    }
+    OpenBoardMonitor(std::move(link));
+    return true;
 }
 
 bool OpenCoreConsole()

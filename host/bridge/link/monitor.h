@@ -5,6 +5,9 @@
 
 namespace host {
 
+// The remembered serial port, which Check and Deploy shares; the settings key DeployPort.
+inline std::string g_DeployPortName;
+
 // The link that the Console shows, or null.
 BoardLink* MonitoredLink();
 
@@ -17,6 +20,10 @@ bool IsMonitoringCore();
 
 // Takes the place of any monitor that is open.
 void OpenBoardMonitor(std::unique_ptr<BoardLink> link);
+
+// The Console's "Monitor real-world device": a terminal on the port named, else on g_DeployPortName, else on one that
+// the user is asked for. False, with the box unticked, when a dialog has said why not.
+bool OpenBoardMonitorOnPort(std::string_view name);
 
 // Makes the Console a terminal on the chosen board's core. False after a dialog has said why not.
 bool OpenCoreConsole();

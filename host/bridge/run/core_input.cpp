@@ -36,7 +36,7 @@ void SendCoreConsoleText(std::string_view text)
         return SendToRunningProgram(text);
     ForgetProgramInCore();
     if (BoardLink* link = MonitoredLink())
-        link->Write(link->IsCore() ? std::string(text) : common::TextToBytes(common::ToUtf16(text)));
+        link->Write(link->IsCore() ? std::string(text) : TextToLinkBytes(text));
 }
 
 bool IsCoreKeyboardActive()

@@ -59,8 +59,8 @@ std::vector<DriveRow> g_drive_rows;
 std::string DateText(const common::CivilTime& time)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(time.year), time.month, time.day, time.hour,
-                  time.minute);
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(time.year), time.month,
+                  time.day, time.hour, time.minute);
     return text;
 }
 
@@ -99,8 +99,7 @@ void FillDriveList()
         g_drive_rows.push_back({EntryKind::Parent, ".."});
         rows.push_back({"..", "<DIR>", ""});
     }
-    const std::optional<std::string> folder =
-        common::ResolveDrivePath(drive.folder, drive.current_directory);
+    const std::optional<std::string> folder = common::ResolveDrivePath(drive.folder, drive.current_directory);
     for (const FolderEntry& entry : ListMatchingEntries(folder.value_or(""), "*")) {
         const std::string date = FileDate(*folder + "/" + entry.name);
         g_drive_rows.push_back({entry.is_folder ? EntryKind::Folder : EntryKind::File, entry.name});
@@ -255,20 +254,19 @@ void Create()
         kWindow, "Quillon - Zedu Device", {560, 566},
         Column({
             Row({kStatusLine.Create().Grow(), kFirmware.Create("Update Firmware (BOOTSEL)").OnClick(Firmware)}),
-            Group("Flash slots", Column({kSlotList.Create({{"Slot", 40}, {"First line", 270}, {"Bytes", 70},
-                                                           {"Saved", 120}})
-                                             .Height(90),
-                                         slot_buttons})),
+            Group(
+                "Flash slots",
+                Column({kSlotList.Create({{"Slot", 40}, {"First line", 270}, {"Bytes", 70}, {"Saved", 120}}).Height(90),
+                        slot_buttons})),
             Row({kLibraryLine.Create("Library: empty").Grow(),
                  kListLibrary.Create("List Library").OnClick([] { RunConsoleCommand("LIBRARY LIST ALL"); }),
                  kDeleteLibrary.Create("Delete Library").OnClick(DeleteLibrary)}),
-            Group("Drive A:", Column({kDriveHeading.Create(),
-                                      kDriveList.Create({{"Name", 260}, {"Bytes", 90}, {"Modified", 130}})
-                                          .On(EventType::DoubleClick, OpenEntry)
-                                          .Grow(2),
-                                      drive_buttons})),
-            Row({AlwaysOnTopBox(kWindow), Stretch(),
-                 kReset.Create("Reset (power cycle)").OnClick(RunAutorun)}),
+            Group("Files", Column({kDriveHeading.Create(),
+                                   kDriveList.Create({{"Name", 260}, {"Bytes", 90}, {"Modified", 130}})
+                                       .On(EventType::DoubleClick, OpenEntry)
+                                       .Grow(2),
+                                   drive_buttons})),
+            Row({AlwaysOnTopBox(kWindow), Stretch(), kReset.Create("Reset (power cycle)").OnClick(RunAutorun)}),
             Group("Activity", kActivityLog.Create(kActivityLogRows).Grow()),
         }));
 }

@@ -6,7 +6,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
-#include "host/interpreter/storage/program_commands.h"
+#include "host/interpreter/storage/slots.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -40,6 +40,11 @@ void StmtWatchdog()
         return;
     g_hardware = hardware;
     g_deadline_ms = platform::ElapsedMilliseconds() + timeout_ms;
+}
+
+void StopWatchdog()
+{
+    g_deadline_ms = 0;
 }
 
 bool IsWatchdogArmed()

@@ -12,4 +12,7 @@ void CheckWatchdog();
 // Whether the main loop must look again soon.
 bool IsWatchdogArmed();
 
+// The board's start stops it too.
+void StopWatchdog();
+
 } // namespace host

@@ -3,15 +3,16 @@
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/console.h"
+#include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/hardware/device_reset.h"
+#include "host/interpreter/hardware/watchdog.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/slots.h"
-#include "host/interpreter/core/errors.h"
-#include "host/interpreter/hardware/device_reset.h"
 
 #include <utility>
 
@@ -57,6 +58,7 @@ void RunAutorun()
         RebootCore();
     g_BootselMode = false;
     g_BootReason = g_PendingRestartReason.empty() ? "Power On" : std::exchange(g_PendingRestartReason, "");
+    StopWatchdog();
 
     ClearConsole();
     g_ConsolePendingText.clear();

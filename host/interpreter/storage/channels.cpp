@@ -85,8 +85,7 @@ LineRead ReadFileChannelLine(int number, std::u16string& line)
 std::u16string_view Unquoted(std::u16string_view field)
 {
     field = TrimSpaces(field);
-    return field.size() >= 2 && field.front() == '"' && field.back() == '"' ? field.substr(1, field.size() - 2)
-                                                                             : field;
+    return field.size() >= 2 && field.front() == '"' && field.back() == '"' ? field.substr(1, field.size() - 2) : field;
 }
 
 void AssignText(std::u16string_view text)
@@ -150,8 +149,7 @@ void StmtSeek()
     if (number == 0 || !ExpectText(",", "Expected ,"))
         return;
     const int64_t position = EvalInteger();
-    if (!ExpectStatementEnd() ||
-        !Require(g_OpenFiles[number].kind == ChannelKind::File, "SEEK only works on files"))
+    if (!ExpectStatementEnd() || !Require(g_OpenFiles[number].kind == ChannelKind::File, "SEEK only works on files"))
         return;
     g_OpenFiles[number].position = static_cast<uint64_t>(std::max<int64_t>(position, 1) - 1);
 }

@@ -39,6 +39,23 @@ std::optional<Names> ScanNames(std::string_view joining_word = {})
     return ExpectStatementEnd() ? std::optional(names) : std::nullopt;
 }
 
+// The one name of KILL, MKDIR, RMDIR or CHDIR, as written and on the PC.
+struct Target {
+    std::string name;
+    std::string path;
+};
+
+std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLink::Followed)
+{
+    const auto names = ScanNames();
+    if (!names)
+        return std::nullopt;
+    std::string path = ResolveBasicPath(names->first, final_link);
+    if (ErrorPending())
+        return std::nullopt;
+    return Target{names->first, std::move(path)};
+}
+
 std::optional<platform::FileStatus> StatusOf(const std::string& path)
 {
     return path.empty() ? std::nullopt : platform::ExamineFile(path);
@@ -98,16 +115,14 @@ std::string SizeColumn(uint64_t size)
 // KILL name$. A link is deleted itself, never what it points at.
 void StmtKill()
 {
-    const auto names = ScanNames();
-    if (!names)
+    const auto target = ScanTarget(common::FinalLink::Itself);
+    if (!target)
         return;
-    const std::string path = ResolveBasicPath(names->first, common::FinalLink::Itself);
-    if (ErrorPending())
-        return;
-    const std::string failure = "Cannot delete " + names->first + " (not found)";
+    const std::string& path = target->path;
     std::error_code error;
     const bool is_link = !path.empty() && fs::is_symlink(path, error);
-    Require((is_link || IsExistingFile(path)) && !IsFileOpen(path) && fs::remove(path, error), failure);
+    Require((is_link || IsExistingFile(path)) && !IsFileOpen(path) && fs::remove(path, error),
+            "Cannot delete " + target->name + " (not found)");
 }
 
 // RENAME old$ AS new$. The new name must be free, unless only its letter case changes. Between A: and B: the file
@@ -144,54 +159,46 @@ void StmtCopy()
     const std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second);
     if (ErrorPending())
         return;
-    Require(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) &&
-                !IsFileOpen(to) && CopyFileBytes(from, to),
+    Require(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) && !IsFileOpen(to) &&
+                CopyFileBytes(from, to),
             "Cannot copy " + names->first);
 }
 
 // MKDIR name$, one level
 void StmtMkdir()
 {
-    const auto names = ScanNames();
-    if (!names)
-        return;
-    const std::string path = ResolveBasicPath(names->first);
-    if (ErrorPending())
+    const auto target = ScanTarget();
+    if (!target)
         return;
     std::error_code error;
-    Require(!path.empty() && !Exists(path) && fs::create_directory(path, error), "Cannot create directory " +
-                                                                                      names->first);
+    Require(!target->path.empty() && !Exists(target->path) && fs::create_directory(target->path, error),
+            "Cannot create directory " + target->name);
 }
 
 // RMDIR name$, of an empty folder
 void StmtRmdir()
 {
-    const auto names = ScanNames();
-    if (!names)
+    const auto target = ScanTarget(common::FinalLink::Itself);
+    if (!target)
         return;
-    const std::string path = ResolveBasicPath(names->first, common::FinalLink::Itself);
-    if (ErrorPending())
-        return;
+    const std::string& path = target->path;
     std::error_code error;
-    if (!Require(IsExistingFolder(path) && !fs::is_symlink(path, error), "Directory not found: " + names->first) ||
-        !Require(fs::is_empty(path, error), "Directory " + names->first + " is not empty"))
+    if (!Require(IsExistingFolder(path) && !fs::is_symlink(path, error), "Directory not found: " + target->name) ||
+        !Require(fs::is_empty(path, error), "Directory " + target->name + " is not empty"))
         return;
-    Require(fs::remove(path, error), "Cannot remove directory " + names->first);
+    Require(fs::remove(path, error), "Cannot remove directory " + target->name);
 }
 
 // CHDIR name$. It sets the directory of the drive that the name is on, which need not be the current one.
 void StmtChdir()
 {
-    const auto names = ScanNames();
-    if (!names)
+    const auto target = ScanTarget();
+    if (!target || !Require(IsExistingFolder(target->path), "Directory not found: " + target->name))
         return;
-    const std::string path = ResolveBasicPath(names->first);
-    if (ErrorPending() || !Require(IsExistingFolder(path), "Directory not found: " + names->first))
-        return;
-    std::string directory = NormaliseBasicPath(names->first);
+    std::string directory = NormaliseBasicPath(target->name);
     if (directory != "/")
         directory += '/';
-    g_DriveFolders[GetPathDrive(names->first)].current_directory = directory;
+    g_DriveFolders[GetPathDrive(target->name)].current_directory = directory;
 }
 
 // DRIVE "A:" | "B:", the colon and the case optional

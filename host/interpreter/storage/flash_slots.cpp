@@ -130,8 +130,7 @@ void SaveInto(bool overwrite)
 void LoadSlot(std::string_view command, bool run, bool keep_variables)
 {
     const int slot = ScanSlotToEnd();
-    if (slot == 0 ||
-        !Require(run || g_AtCommandPrompt, "Invalid in a program: use FLASH RUN or FLASH CHAIN") ||
+    if (slot == 0 || !Require(run || g_AtCommandPrompt, "Invalid in a program: use FLASH RUN or FLASH CHAIN") ||
         RefuseLibrarySlot(slot, "Slot 3 holds the library"))
         return;
     const std::optional<std::string> text = ReadTextFile(GetFlashSlotPath(slot));
@@ -226,8 +225,8 @@ void EraseAllFlashSlots()
 void StmtFlash()
 {
     static constexpr Subcommand kForms[] = {
-        {"LIST", List}, {"ERASE", Erase}, {"SAVE", Save},   {"OVERWRITE", Overwrite}, {"LOAD", Load},
-        {"RUN", Run},   {"CHAIN", Chain}, {"DISK", DiskLoad},
+        {"LIST", List}, {"ERASE", Erase}, {"SAVE", Save},   {"OVERWRITE", Overwrite},
+        {"LOAD", Load}, {"RUN", Run},     {"CHAIN", Chain}, {"DISK", DiskLoad},
     };
     if (TrySubcommand(kForms))
         return;

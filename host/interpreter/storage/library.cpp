@@ -42,8 +42,7 @@ bool Install(std::string text)
 // LIBRARY SAVE: the program joins the library and leaves the code window
 void Save()
 {
-    if (!ExpectStatementEnd() ||
-        !Require(g_AtCommandPrompt, "LIBRARY SAVE can only be used at the command prompt"))
+    if (!ExpectStatementEnd() || !Require(g_AtCommandPrompt, "LIBRARY SAVE can only be used at the command prompt"))
         return;
     const std::string added = CrunchProgramText(GetEditorText());
     if (!Require(!added.empty(), "There is no program to add to the library") || !CheckSlot3())

@@ -114,6 +114,8 @@ void CloseAllChannels()
         CloseFileChannel(number);
     for (ComPort& port : g_ComPorts)
         port = {};
+    g_GpsPort = 0;
+    g_GpsTimeZone = 0;
 }
 const RunReset kReset{CloseAllChannels};
 
@@ -276,7 +278,7 @@ void FnEof(InterpValue& result)
         return;
     const OpenChannel& channel = g_OpenFiles[number];
     const bool at_end = channel.kind == ChannelKind::Com ? g_ComPorts[channel.port].rx.empty()
-                                                          : channel.position >= channel.file.Size();
+                                                         : channel.position >= channel.file.Size();
     SetValueFloat(result, at_end ? 1 : 0);
 }
 

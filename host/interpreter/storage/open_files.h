@@ -30,15 +30,15 @@ struct OpenChannel {
 inline std::array<OpenChannel, kFileNumbers + 1> g_OpenFiles;
 
 struct ComPort {
-    int bound_file = 0;    // 0: none
-    std::u16string rx;     // sent by the user, not yet read by the program
+    int bound_file = 0;     // 0: none
+    std::u16string rx;      // sent by the user, not yet read by the program
     std::u16string tx_line; // sent by the program since the last line end
 };
 
 // Indexed by the port number; 0 is never used.
 inline std::array<ComPort, kComPorts + 1> g_ComPorts;
-inline int g_GpsPort = 0;         // the port that OPEN ... AS GPS took
-inline double g_GpsTimeZone = 0;  // hours
+inline int g_GpsPort = 0;        // the port that OPEN ... AS GPS took
+inline double g_GpsTimeZone = 0; // hours
 
 // An optional "#" and a number 1 to 10; 0 after an error.
 int ParseFileNumber();

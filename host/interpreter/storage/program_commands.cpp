@@ -1,5 +1,6 @@
 // The board's program commands, with the code window as program memory: NEW, LIST, SAVE, LOAD, RUN, CHAIN, EDIT,
 // AUTOSAVE, UPDATE FIRMWARE and CPU. Nothing here starts a program: that is queued for the main loop.
+#include "host/interpreter/storage/program_commands.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/frontend.h"
@@ -12,15 +13,15 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/functions/function_table.h"
 #include "host/interpreter/graphics/statements.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/hardware/pins/pin_listing.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
-#include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/saved_variables.h"
+#include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/interpreter/hardware/device_reset.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"
 #include "platform/files.h"
@@ -140,6 +141,7 @@ void SaveProgram()
     if (g_ProgramPath.empty()) {
         g_ProgramPath = path;
         g_ProgramModified = false;
+        UpdateMainTitle();
     }
     AddSimulationLogLine("SAVE " + name + " (" + ByteCount(text) + ")");
 }
@@ -212,7 +214,8 @@ void StmtList()
         {"COMMANDS", ListCommands},
         {"FUNCTIONS", ListFunctions},
         {"VARIABLES", ListVariables},
-        {"PINS", [] {
+        {"PINS",
+         [] {
              if (ExpectStatementEnd())
                  PrintPinUsage();
          }},
@@ -226,12 +229,8 @@ void StmtList()
 void StmtSave()
 {
     static constexpr Subcommand kForms[] = {
-        {"IMAGE", SaveImageBmp},
-        {"DATA", StmtSaveData},
-        {"CONTEXT", [] { StmtContext(true); }},
-        {"PERSISTENT", SavePersistent},
-        {"COMPRESSED", SaveNotSimulated},
-        {"PNG", SaveNotSimulated},
+        {"IMAGE", SaveImageBmp},        {"DATA", StmtSaveData},           {"CONTEXT", [] { StmtContext(true); }},
+        {"PERSISTENT", SavePersistent}, {"COMPRESSED", SaveNotSimulated}, {"PNG", SaveNotSimulated},
     };
     if (!TrySubcommand(kForms))
         SaveProgram();
@@ -240,9 +239,13 @@ void StmtSave()
 void StmtLoad()
 {
     static constexpr Subcommand kForms[] = {
-        {"IMAGE", [] { LoadImageFile("bmp"); }}, {"BMP", [] { LoadImageFile("bmp"); }},
-        {"JPG", [] { LoadImageFile("jpg"); }},   {"PNG", [] { LoadImageFile("png"); }},
-        {"DATA", StmtLoadData}, {"CONTEXT", [] { StmtContext(false); }}, {"FONT", LoadNotSimulated},
+        {"IMAGE", [] { LoadImageFile("bmp"); }},
+        {"BMP", [] { LoadImageFile("bmp"); }},
+        {"JPG", [] { LoadImageFile("jpg"); }},
+        {"PNG", [] { LoadImageFile("png"); }},
+        {"DATA", StmtLoadData},
+        {"CONTEXT", [] { StmtContext(false); }},
+        {"FONT", LoadNotSimulated},
     };
     if (!TrySubcommand(kForms))
         LoadProgram();

@@ -10,9 +10,6 @@ namespace host {
 // SAVE PERSISTENT's value, which KX.PERSISTENT reads until Quillon closes.
 inline int64_t g_PersistentValue = 0;
 
-// Why the next start of the simulated board happens, as CPU RESTART and the watchdog ask for it.
-inline std::string g_PendingRestartReason;
-
 // The name with ".bas" added when its last part has no extension.
 std::string DefaultBasExtension(std::string_view name);
 

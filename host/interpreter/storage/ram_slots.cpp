@@ -128,12 +128,11 @@ void Chain()
 
 void StmtRam()
 {
-    if (!Require(g_Board.rp2350, "Unknown command") ||
-        !Require(g_BoardOptions.psram_pin >= 0, "PSRAM not enabled"))
+    if (!Require(g_Board.rp2350, "Unknown command") || !Require(g_BoardOptions.psram_pin >= 0, "PSRAM not enabled"))
         return;
     static constexpr Subcommand kForms[] = {
-        {"ERASE", Erase}, {"OVERWRITE", Overwrite}, {"SAVE", Save}, {"LIST", List},
-        {"FILE", FileLoad}, {"LOAD", Load},       {"RUN", Run},   {"CHAIN", Chain},
+        {"ERASE", Erase},   {"OVERWRITE", Overwrite}, {"SAVE", Save}, {"LIST", List},
+        {"FILE", FileLoad}, {"LOAD", Load},           {"RUN", Run},   {"CHAIN", Chain},
     };
     DispatchSubcommand(kForms, kSyntax);
 }

@@ -22,7 +22,9 @@ bool WriteLibraryFile();
 // RAM slots 1 to 5, in memory until Quillon closes. Entry 0 stays empty.
 inline std::array<std::string, kRamSlots + 1> g_RamSlots;
 
-// Why the board last started, and what OPTION AUTORUN says: "Off", "On" or a flash slot "1" to "3".
+// Why the board starts next, as CPU RESTART ("Restart") and the watchdog ("S/W Watchdog", "H/W Watchdog") leave it,
+// empty for a power-on; and why it last started, which KX.INFO(BOOT) and KX.WATCHDOG read.
+inline std::string g_PendingRestartReason;
 inline std::string g_BootReason = "Power On";
 inline std::string g_FirmwareBanner = "Corvalis Kestrel V7.00.00";
 

@@ -162,7 +162,8 @@ bool SaveName(SavedStore& store)
     if (!Require(FindVariableScope(name + "{}") < 0,
                  "VAR SAVE can't keep structure " + name +
                      ": the Zedu's VAR SAVE stores a structure wrongly and VAR RESTORE can't read it back. "
-                     "Use STRUCT SAVE #n, " + name + " to a file instead"))
+                     "Use STRUCT SAVE #n, " +
+                     name + " to a file instead"))
         return false;
     if (!is_array) {
         const Variable* variable = FindVariable(name);
@@ -258,8 +259,8 @@ bool WriteSavedVariables(const SavedStore& store)
     std::string text;
     for (const auto& [key, record] : store) {
         const std::vector<std::string> fields = common::Split(record, '\t');
-        estimate += key.size() + (fields.size() >= kOldFields ? fields[6].size() / kHexPerUnit : 0) +
-                    kEstimatedLineCost;
+        estimate +=
+            key.size() + (fields.size() >= kOldFields ? fields[6].size() / kHexPerUnit : 0) + kEstimatedLineCost;
         text += key + '\t' + record + '\n';
     }
     if (!Require(estimate <= kStoreLimit, "VAR SAVE: the saved variables would need more than 16KB"))

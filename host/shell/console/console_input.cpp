@@ -122,7 +122,7 @@ void SetConsoleInputMode(ConsoleInputMode mode)
 {
     using enum ConsoleInputMode;
     ui::kConsoleInputLabel.SetText(mode == Keys ? "Keys:" : mode == Monitor ? "Send:" : "Input:");
-    kConsoleInput.SetTip(mode == Monitor ? "Keys typed here go to the board"
+    kConsoleInput.SetTip(mode == Monitor ? "Keys typed here go straight to the real Zedu (Enter, Backspace, arrows, Esc, Ctrl+C)"
                                          : "Answers to INPUT / LINE INPUT: type here and press Enter");
     kConsoleInput.SetText({});
     kConsoleInput.Enable(mode != Idle);

@@ -206,6 +206,7 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
+void UpdateMainTitle() {}
 void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}

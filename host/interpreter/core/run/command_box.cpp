@@ -23,9 +23,9 @@ constexpr int64_t kMostSubLines = 2'000'000;
 
 // What needs the program around it.
 constexpr std::string_view kFlowKeywords[] = {
-    "FOR",      "NEXT", "DO",    "LOOP",   "WHILE", "WEND",   "SELECT", "CASE",  "GOTO",
-    "GOSUB",    "RETURN", "EXIT", "SUB",   "FUNCTION", "END", "ELSE",   "ELSEIF", "ENDIF",
-    "IRETURN",  "CONTINUE", "DATA", "INPUT", "LINE", "PAUSE", "STATIC", "LOCAL",
+    "FOR",     "NEXT",     "DO",   "LOOP",  "WHILE",    "WEND",  "SELECT", "CASE",   "GOTO",
+    "GOSUB",   "RETURN",   "EXIT", "SUB",   "FUNCTION", "END",   "ELSE",   "ELSEIF", "ENDIF",
+    "IRETURN", "CONTINUE", "DATA", "INPUT", "LINE",     "PAUSE", "STATIC", "LOCAL",
 };
 
 bool IsFlowKeyword(std::string_view keyword)
@@ -98,7 +98,8 @@ void RunCalledSub(int saved_level)
                 platform::SleepMilliseconds(1);
             g_RunState = RunState::Running;
         }
-        if (g_ScopeLevel > saved_level && !Require(++count <= kMostSubLines, "The command ran for too long and was stopped"))
+        if (g_ScopeLevel > saved_level &&
+            !Require(++count <= kMostSubLines, "The command ran for too long and was stopped"))
             return;
     }
 }
@@ -165,8 +166,8 @@ void RunConsoleCommand(std::string_view typed)
     if (g_RunState == RunState::WaitingForInput)
         return SetStatusText("The program is waiting for INPUT - answer it in the console first");
     if (g_BootselMode)
-        return SetStatusText(
-            "The Zedu is in BOOTSEL mode (Kestrel is not running): use Reset or Copy UF2 File in the Zedu Device window");
+        return SetStatusText("The Zedu is in BOOTSEL mode (Kestrel is not running): use Reset or Copy UF2 File in the "
+                             "Zedu Device window");
     ShowConsoleWindow(true);
     FlushPendingConsoleText();
     const std::string masked = MaskSecrets(line);

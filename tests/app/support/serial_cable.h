@@ -1,0 +1,58 @@
+// A serial cable for the desktop program: a pseudo-terminal that stands for a port such as /dev/ttyACM0, relayed to
+// whatever is at the board's end. Like a bad cable it can damage a byte, and it can be pulled out.
+#pragma once
+
+#include <filesystem>
+#include <thread>
+
+namespace test {
+
+// The line of a program that stands for a board, such as rx or rz: give Device() to Process as its terminal.
+class PeerLine {
+public:
+    PeerLine();
+    ~PeerLine();
+    PeerLine(const PeerLine&) = delete;
+    PeerLine& operator=(const PeerLine&) = delete;
+
+    const std::filesystem::path& Device() const { return device_; }
+    // For the cable, which then owns it.
+    int TakeFarEnd();
+
+private:
+    int master_;
+    int slave_; // held open, so that the line stays up when the peer ends
+    std::filesystem::path device_;
+};
+
+class SerialCable {
+public:
+    // A cable to the pseudo-terminal of a board (run_core --pty), or to a peer's line, or, with neither, to nobody.
+    explicit SerialCable(const std::filesystem::path& board_device);
+    explicit SerialCable(PeerLine& peer);
+    SerialCable();
+    ~SerialCable();
+    SerialCable(const SerialCable&) = delete;
+    SerialCable& operator=(const SerialCable&) = delete;
+
+    // What the desktop program opens.
+    const std::filesystem::path& Device() const { return device_; }
+
+    // Call before the traffic starts. Offsets count the bytes that went towards the board.
+    void DamageToBoard(size_t offset) { damage_at_ = offset; }
+    void PullAfter(size_t bytes) { pull_after_ = bytes; }
+
+private:
+    explicit SerialCable(int far_end);
+    void Relay(std::stop_token stop);
+
+    int master_;
+    int slave_; // held open, so that the line stays up between two openings
+    int far_end_;
+    std::filesystem::path device_;
+    size_t damage_at_ = SIZE_MAX;
+    size_t pull_after_ = SIZE_MAX;
+    std::jthread relay_;
+};
+
+} // namespace test
