@@ -94,8 +94,8 @@ void ShowZeduDeviceWindow();
 // Restarts the firmware core that g_CoreRunning says is running.
 void RebootCore();
 
-// After the program's file or its modified state has changed.
-void UpdateMainTitle();
+// SAVE gave the untitled program in the editor this file: it is now the program's file, saved as it stands.
+void AdoptProgramFile(const std::string& path);
 
 // The question about unsaved changes: false when the user cancels, or wants them saved and that fails.
 bool ConfirmSaveChanges();

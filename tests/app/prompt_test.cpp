@@ -45,3 +45,21 @@ TEST_F(CommandBox, AWifiPasswordIsMaskedAndNotKeptInTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+using SaveAtThePrompt = test::AppTest;
+
+TEST_F(SaveAtThePrompt, AnUntitledProgramTakesTheFileAndLosesItsModifiedMark)
+{
+    Start();
+    SetProgram("PRINT 1\n");
+    EXPECT_THAT(ui::kMainWindow.Title(), HasSubstr("untitled *"));
+    Type(ui::kCommandBox, "SAVE \"mine\"\n");
+    EXPECT_THAT(ui::kMainWindow.Title(), HasSubstr("mine.bas"));
+    EXPECT_THAT(ui::kMainWindow.Title(), testing::Not(HasSubstr("*")));
+    Type(ui::kCommandBox, "SAVE \"other\"\n");
+    EXPECT_THAT(ui::kMainWindow.Title(), HasSubstr("mine.bas"));
+}
+
+} // namespace

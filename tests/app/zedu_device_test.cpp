@@ -103,6 +103,26 @@ TEST_F(ZeduDevice, DeletesOnlyTheFileThatWasChosen)
     EXPECT_LT(RowOf(kDriveList, "ab.bas"), 0);
 }
 
+TEST_F(ZeduDevice, ADoubleClickEntersAFolderAndLoadsAFile)
+{
+    Start();
+    std::filesystem::create_directories(DriveA() / "games");
+    PutFile(DriveA() / "games/pong.bas", "PRINT \"pong\"\r\n");
+    Choose(Command::WindowZeduDevice);
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, RowOf(kDriveList, "games")));
+    Settle();
+    EXPECT_THAT(kDriveHeading.Text(), testing::StartsWith("Drive A:/games/     ("));
+    EXPECT_EQ(kDriveList.Cell(0, 0), "..");
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, RowOf(kDriveList, "pong.bas")));
+    Settle();
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"pong\"\n");
+    EXPECT_THAT(Console(), HasSubstr("> CHDIR \"A:/games\"\n"));
+    EXPECT_THAT(Console(), HasSubstr("> LOAD \"A:/games/pong.bas\"\n"));
+    ASSERT_TRUE(robot::DoubleClickRow(kDriveList, 0));
+    Settle();
+    EXPECT_THAT(kDriveHeading.Text(), testing::StartsWith("Drive A:/     ("));
+}
+
 TEST_F(ZeduDevice, ResetRunsTheAutorunSlot)
 {
     // On the core the run would clear the console first; the interpreter keeps the banner above the program.

@@ -87,6 +87,17 @@ TEST_F(Transfers, XmodemReceivesWholeBlocksPaddedWithCtrlZ)
     EXPECT_EQ(GetFile(core_->DriveA() / "small.bin"), data + std::string(56, '\x1A'));
 }
 
+TEST_F(Transfers, PrintScreenTakesNoByteOutOfATransfer)
+{
+    std::string every_byte;
+    for (int byte = 0; byte < 512; ++byte)
+        every_byte += static_cast<char>(byte);
+    PutFile(peer_folder_ / "bytes.bin", every_byte);
+    const Outcome outcome = Transfer(R"(OPTION PRINTSCREEN ON : XMODEM RECEIVE "bytes.bin")", {"sx", "-q", "bytes.bin"});
+    EXPECT_EQ(outcome.peer_exit, 0) << outcome.answer;
+    EXPECT_EQ(GetFile(core_->DriveA() / "bytes.bin"), every_byte); // 28 and 157 among them
+}
+
 TEST_F(Transfers, XmodemTakesAProgramPastBlock256AndThroughADamagedBlock)
 {
     std::string program;

@@ -2,6 +2,7 @@
 
 #include "host/interpreter/core/run/command_box.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_state.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,26 @@ TEST(CommandBox, WorksOnAPausedSubAndLeavesItWhereItStood)
     host.Settle();
     EXPECT_EQ(host.console.back(), "n is 5");
     EXPECT_EQ(host.status, "Program finished");
+}
+
+TEST(CommandBox, ProgramCommandsThatBelongToThePrompt)
+{
+    test::HeadlessHost host;
+    host.editor_text = "PRINT 1\n";
+    EXPECT_EQ(Typed(host, "EDIT \"fresh\""),
+              "> EDIT \"fresh\"\nfresh.bas is a new file: File > Save (Ctrl+S) writes it to drive A:\n");
+    EXPECT_EQ(host.editor_text, "");
+    host.editor_text = "PRINT \"saved\"\n";
+    Typed(host, "SAVE \"kept\"");
+    host.editor_text.clear();
+    Typed(host, "LOAD \"kept\"");
+    EXPECT_EQ(host.editor_text, "PRINT \"saved\"\n");
+    EXPECT_FALSE(IsRunActive());
+    EXPECT_EQ(Typed(host, "CHAIN \"kept\""),
+              "> CHAIN \"kept\"\nError: CHAIN is used inside a program (use RUN at the command prompt)\n");
+    EXPECT_EQ(Typed(host, "CPU SLEEP 1"), "> CPU SLEEP 1\nError: CPU SLEEP can't be used in the command box\n");
+    Typed(host, "NEW");
+    EXPECT_EQ(host.editor_text, "");
 }
 
 TEST(CommandBox, ASubThatWaitsForInputIsStopped)

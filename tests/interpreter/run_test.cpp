@@ -2,11 +2,14 @@
 // breakpoints and stepping, and a locale that writes numbers with a comma.
 
 #include "common/text/split.h"
+#include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/command_box.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/hardware/pins/pin_inputs.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +188,45 @@ TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
              "  f = n\nEND FUNCTION\n");
     EXPECT_EQ(host.Output(), "start\nafter\n");
     EXPECT_EQ(host.status, "Program finished");
+}
+
+TEST(Run, PinsRaisedTogetherAreServedLowerGpFirst)
+{
+    test::HeadlessHost host;
+    bool raised = false;
+    host.on_events = [&] {
+        if (!raised && g_PinState[3].mode == PinMode::DigitalIn && g_PinState[5].mode == PinMode::DigitalIn) {
+            raised = true;
+            TogglePinInput(5);
+            TogglePinInput(3);
+        }
+    };
+    EXPECT_EQ(host.Run("SETPIN GP5, INTH, five : SETPIN GP3, INTH, three\n"
+                       "DO WHILE LEN(order$) < 2 : PAUSE 1 : LOOP : PRINT order$\n"
+                       "SUB five : order$ = order$ + \"5\" : END SUB\n"
+                       "SUB three : order$ = order$ + \"3\" : END SUB\n"),
+              "35\n");
+}
+
+// Clicks on GP2 while the program sleeps: each runs the routine, and the PAUSE then sleeps for what it had left.
+TEST(Run, APauseCutShortByInterruptsLastsItsWholeTime)
+{
+    const std::string_view kRoutine = "SUB clicked : INC n : PRINT \"click\" : END SUB\n";
+    for (const bool pause_is_last : {false, true}) {
+        test::FakeClock clock;
+        test::HeadlessHost host;
+        int clicks = 0;
+        host.on_events = [&] {
+            if (g_RunState == RunState::Sleeping && g_PinState[2].mode == PinMode::DigitalIn && clicks < 4)
+                ++clicks, TogglePinInput(2);
+        };
+        const std::string main = "SETPIN GP2, INTH, clicked : t = TIMER\nPAUSE 300\n";
+        // A PAUSE that is the last statement still serves the interrupts.
+        if (pause_is_last)
+            EXPECT_EQ(host.Run(std::string(kRoutine) + main), "click\nclick\n");
+        else
+            EXPECT_EQ(host.Run(main + "PRINT TIMER - t >= 300; n\n" + std::string(kRoutine)), "click\nclick\n 1 2\n");
+    }
 }
 
 // LDS2 RUN puts the program into the editor as its directives made it, and runs that with the command line given.

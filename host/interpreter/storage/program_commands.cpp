@@ -138,11 +138,8 @@ void SaveProgram()
     const std::string text = GetEditorText();
     if (!Require(WriteTextFile(path, text), "Cannot write " + name))
         return;
-    if (g_ProgramPath.empty()) {
-        g_ProgramPath = path;
-        g_ProgramModified = false;
-        UpdateMainTitle();
-    }
+    if (g_ProgramPath.empty())
+        AdoptProgramFile(path);
     AddSimulationLogLine("SAVE " + name + " (" + ByteCount(text) + ")");
 }
 

@@ -306,6 +306,11 @@ void ForgetEditorProgram()
     ResetDeviceSimulations();
 }
 
+void AdoptProgramFile(const std::string& path)
+{
+    AdoptFile(path);
+}
+
 bool LoadProgramText(std::string_view text, const std::string& path)
 {
     if (!ConfirmSaveChanges())

@@ -206,7 +206,10 @@ bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
 void OpenAutosaveWindow(bool, bool) {}
 void RefreshDrivePane() {}
-void UpdateMainTitle() {}
+void AdoptProgramFile(const std::string& path)
+{
+    g_ProgramPath = path;
+}
 void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RebootCore() {}
