@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+#include "common/transfer/xmodem_bytes.h"
+
 namespace fw {
 
-inline constexpr uint8_t kSOH = 0x01, kSTX = 0x02, kEOT = 0x04, kACK = 0x06, kNAK = 0x15, kCAN = 0x18, kCrcRequest = 'C';
+using common::kACK, common::kCAN, common::kCrcRequest, common::kEOT, common::kNAK, common::kPadding, common::kSOH,
+    common::kSTX;
 
 // The next byte within `timeout_us`, or -1.
 int _inbyte(uint64_t timeout_us);

@@ -52,7 +52,7 @@ public:
         for (const uint8_t byte : data) {
             if (cursor_ >= limit_)
                 break;
-            if (byte == 0 || byte == 0x1A)
+            if (byte == 0 || byte == kPadding)
                 continue;
             if (crunch_)
                 CrunchData(cursor_, static_cast<char>(byte));
