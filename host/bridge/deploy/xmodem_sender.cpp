@@ -1,5 +1,6 @@
 // Writing a program by XMODEM: 128-byte blocks, stop and wait, with the check that the board asks for.
 #include "common/transfer/checksums.h"
+#include "common/transfer/xmodem_bytes.h"
 #include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/deploy_connection.h"
 #include "host/bridge/link/board_link.h"
@@ -9,11 +10,11 @@ namespace host {
 namespace {
 
 constexpr int kBlock = 128;
-constexpr char kSoh = 0x01, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18, kCrcRequest = 'C';
+using common::kACK, common::kCAN, common::kCrcRequest, common::kEOT, common::kNAK, common::kSOH;
 constexpr int kStartWaitMs = 15'000;
 constexpr int kBlockWaitMs = 10'000;
 constexpr int kRetries = 10;
-constexpr int kEotTries = 5;
+constexpr int kEOTTries = 5;
 
 // NAK for the 8-bit sum, 'C' for the CRC-16; nothing when the board never asks. Requests that come while the board
 // still echoes its command line do not count.
@@ -29,7 +30,7 @@ std::optional<bool> WaitForRequest()
             continue;
         if (byte == '\n')
             echoed = true;
-        else if (echoed && (byte == kNak || byte == kCrcRequest))
+        else if (echoed && (byte == kNAK || byte == kCrcRequest))
             crc = byte == kCrcRequest;
         else if (byte != '\r')
             echo += static_cast<char>(byte);
@@ -42,7 +43,7 @@ std::optional<bool> WaitForRequest()
 std::string Packet(const std::string& image, int block, bool crc)
 {
     const std::string_view data = std::string_view(image).substr((block - 1) * kBlock, kBlock);
-    std::string packet = {kSoh, static_cast<char>(block & 0xFF), static_cast<char>(255 - (block & 0xFF))};
+    std::string packet = {kSOH, static_cast<char>(block & 0xFF), static_cast<char>(255 - (block & 0xFF))};
     packet += data;
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     if (crc) {
@@ -61,7 +62,7 @@ int AwaitAnswer()
     const int64_t start = platform::ElapsedMilliseconds();
     while (!TransferStopped() && platform::ElapsedMilliseconds() - start <= kBlockWaitMs) {
         const int byte = ReadTransferByte(500);
-        if (byte == kAck || byte == kNak || byte == kCan)
+        if (byte == kACK || byte == kNAK || byte == kCAN)
             return byte;
     }
     return -1;
@@ -74,22 +75,22 @@ bool SendBlocks(const std::string& image, int blocks, bool crc)
         for (int retries = 0;;) {
             SendTransferBytes(packet);
             const int answer = AwaitAnswer();
-            if (answer == kAck) {
+            if (answer == kACK) {
                 ShowWriteProgress("XMODEM block " + std::to_string(block) + " of " + std::to_string(blocks));
                 break;
             }
             ++retries;
             const std::string k = "Block " + std::to_string(block);
-            if (answer == kNak)
+            if (answer == kNAK)
                 AddDeployLogLine(k + ": NAK, sending it again (" + std::to_string(retries) + ")");
-            else if (answer == kCan)
+            else if (answer == kCAN)
                 AddDeployLogLine(k + ": the Zedu cancelled (CAN)");
             else if (TransferStopped())
                 AddDeployLogLine(k + (g_TransferCancel ? ": cancelled" : ": the line went dead"));
             else
                 AddDeployLogLine(k + ": no answer in 10 seconds (" + std::to_string(retries) + ")");
-            if (answer == kCan || TransferStopped() || retries == kRetries) {
-                SendTransferBytes(std::string(3, kCan));
+            if (answer == kCAN || TransferStopped() || retries == kRetries) {
+                SendTransferBytes(std::string(3, kCAN));
                 AddDeployLogLine("TX: <18><18><18> (CAN: XMODEM abandoned)");
                 return false;
             }
@@ -101,11 +102,11 @@ bool SendBlocks(const std::string& image, int blocks, bool crc)
 
 bool EndTransfer()
 {
-    for (int tries = 0; tries < kEotTries; ++tries) {
-        SendTransferBytes(std::string(1, kEot));
+    for (int tries = 0; tries < kEOTTries; ++tries) {
+        SendTransferBytes(std::string(1, kEOT));
         AddDeployLogLine("TX: <04> EOT");
         const int answer = ReadTransferByte(5000);
-        if (answer == kAck) {
+        if (answer == kACK) {
             AddDeployLogLine("RX: <06> ACK");
             return true;
         }
@@ -129,7 +130,7 @@ bool SendByXmodem(std::string_view text, bool crunch)
     std::string image = PrepareTransferImage(text);
     const size_t length = image.size();
     const int blocks = static_cast<int>((length + kBlock - 1) / kBlock);
-    image.resize(static_cast<size_t>(blocks) * kBlock, '\x1A');
+    image.resize(static_cast<size_t>(blocks) * kBlock, static_cast<char>(common::kPadding));
 
     g_TransferRxText.clear();
     SendTransferText(crunch ? "XMODEM CRUNCH\r" : "XMODEM RECEIVE\r");
