@@ -148,6 +148,9 @@ void UpdateRunControls();
 // Variables or pins have changed outside a run's slices: refreshes the Variables pane, the pins and the device windows.
 void RefreshProgramViews();
 
+// A run was refused before it started: what the last run left is no longer shown as the program's variables.
+void OnRunRefused();
+
 // ---- The debugger
 
 // Brings g_AnyBreakpoint up to date with the editor's markers.

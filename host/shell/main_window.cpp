@@ -64,6 +64,7 @@ void SetLastOutputText(std::string_view text)
 void RefreshProgramViews()
 {
     // The pins and the device windows notice their models' changes by themselves.
+    ShowVariablesAgain();
     RefreshVariablesSoon();
 }
 

@@ -19,6 +19,7 @@
 #include "tests/app/support/app_test.h"
 #include "tests/support/temporary_folder.h"
 
+#include <chrono>
 #include <set>
 
 namespace {
@@ -560,6 +561,54 @@ TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
     AppTest::Press(kMainWindow, Key::F5);
     EXPECT_TRUE(RunUntilStopped());
     EXPECT_THAT(Console(), HasSubstr(" 6"));
+}
+
+} // namespace
+
+namespace {
+
+class VariablesAfterARun : public test::AppTest {
+protected:
+    // Long enough for the Variables pane's timer to come round.
+    void Idle()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        (void)RunUntil([&] { return std::chrono::steady_clock::now() > until; });
+    }
+
+    static std::string Names()
+    {
+        std::string names;
+        for (const ui::ListRow& row : ui::kVariablesList.Rows())
+            names += row[0] + " ";
+        return names;
+    }
+};
+
+TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
+{
+    if (test::IsEditionBuilt("rp2350"))
+        ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    for (const bool on_host : {true, false}) {
+        if (!on_host && !test::IsEditionBuilt("rp2350"))
+            continue;
+        SCOPED_TRACE(on_host ? "host" : "core");
+        const auto run = [&](std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); };
+        run("presses = 3\nPRINT presses\n");
+        Idle();
+        EXPECT_EQ(Names(), "presses ");
+        SetProgram("a = 1\nfoo bar\n");
+        ui::RunCommand(Command::Run);
+        Settle();
+        EXPECT_FALSE(host::IsRunActive() || host::g_CoreRunActive);
+        EXPECT_THAT(Status(), HasSubstr("problem(s) found"));
+        Idle();
+        EXPECT_EQ(Names(), "");
+        run("b = 2\n");
+        Idle();
+        EXPECT_EQ(Names(), "b ");
+    }
 }
 
 } // namespace

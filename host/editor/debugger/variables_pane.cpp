@@ -36,6 +36,7 @@ std::string g_shown_rows;
 std::string g_shown_keys;
 int64_t g_next_live_refresh = 0;
 bool g_refresh_soon = true;
+bool g_hide_until_run = false; // the tables still hold a finished program's variables, which the next run replaces
 
 std::string PinText(int gp)
 {
@@ -223,6 +224,8 @@ void Start()
 
 const ui::Feature kFeature({.start = Start});
 
+const CoreStep kShowOnCore{CoreMoment::RunStart, ShowVariablesAgain};
+
 } // namespace
 
 std::vector<CoreVariable> ReadCoreVariables()
@@ -250,6 +253,8 @@ void RefreshVariablesPane()
     BuildPinUsageList();
     if (!IsVariablesPaneVisible() || !ui::kVariablesList.Exists())
         return;
+    if (g_hide_until_run)
+        return;
     if (!PanesShowCore())
         return ShowRows(ReadHostRows());
     if (std::optional<std::vector<ui::ListRow>> rows = ReadCoreRows())
@@ -261,6 +266,18 @@ void ForgetShownVariables()
     g_shown_rows.clear();
     g_shown_keys.clear();
     ui::kVariablesList.Clear();
+}
+
+void ShowVariablesAgain()
+{
+    g_hide_until_run = false;
+}
+
+void OnRunRefused()
+{
+    g_hide_until_run = true;
+    if (ui::kVariablesList.Exists())
+        ForgetShownVariables();
 }
 
 void RefreshVariablesSoon()

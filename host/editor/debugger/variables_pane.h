@@ -23,6 +23,9 @@ void RefreshVariablesPane();
 // The next refresh rebuilds the whole list.
 void ForgetShownVariables();
 
+// A run or a typed statement has given the interpreter's variables to the program in the editor again.
+void ShowVariablesAgain();
+
 // At the next tick of the 300 ms timer, whether or not the run is followed live.
 void RefreshVariablesSoon();
 

@@ -227,6 +227,7 @@ void OnRunEnding() {}
 void OnRunEnded() {}
 void UpdateRunControls() {}
 void RefreshProgramViews() {}
+void OnRunRefused() {}
 void ResetBreakOnState() {}
 int EvaluateBreakOnRows(std::string&) { return -1; }
 void SetHitBreakOnRow(int) {}

@@ -168,8 +168,11 @@ void StartRun()
         return SetStatusText("Run cancelled: the program wasn't saved (Options > Save On Run)");
 
     const std::string program = GetEditorText();
-    if (!PassesCheck(program))
+    if (!PassesCheck(program)) {
+        if (!g_KeepVariables)
+            OnRunRefused();
         return;
+    }
     const std::string reason = ChooseEngine(program);
     if (!reason.empty())
         StartHostRun(program, reason);
