@@ -104,9 +104,15 @@ TEST_F(CoreRun, ThePinPanelFollowsTheCoresPins)
     using host::g_PinState;
     using host::PinMode;
     StartOnCore("SETPIN GP2, DOUT : PIN(GP2) = 1\nSETPIN GP3, DIN\nSETPIN GP0, GP1, COM1\nSETPIN GP4, PWM\n"
-                "PWM 2, 50, 7.5\nSETPIN GP26, AIN\nDO : LOOP\n");
-    ASSERT_TRUE(RunUntil([] { return g_PinState[4].is_servo && g_PinState[26].mode == PinMode::AnalogIn; }))
+                "PWM 2, 50, 7.5\nSETPIN GP26, AIN\nSETPIN GP15, INTL, Fell\nSETPIN GP6, INTB, Fell\nDO : LOOP\n"
+                "SUB Fell\nEND SUB\n");
+    ASSERT_TRUE(RunUntil([] { return g_PinState[4].is_servo && g_PinState[6].mode == PinMode::DigitalIn; }))
         << Console();
+    EXPECT_EQ(g_PinState[15].mode, PinMode::DigitalIn);
+    EXPECT_EQ(g_PinState[15].interrupt, host::PinInterrupt::Falling);
+    EXPECT_EQ(g_PinState[6].interrupt, host::PinInterrupt::Both);
+    EXPECT_EQ(g_PinState[3].interrupt, host::PinInterrupt::None);
+    EXPECT_EQ(g_PinState[26].mode, PinMode::AnalogIn);
     EXPECT_EQ(g_PinState[2].mode, PinMode::DigitalOut);
     EXPECT_TRUE(g_PinState[2].level);
     EXPECT_EQ(host::g_BigLedPin, 2);

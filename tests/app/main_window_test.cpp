@@ -2,8 +2,8 @@
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/modules.h"
-#include "host/devices/windows/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/devices/windows/frontend.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -173,24 +173,38 @@ TEST_F(MainWindow, SectionsOpenAndCloseFromTheirHeaders)
     EXPECT_TRUE(host::kBoardCanvas.IsShown());
 }
 
+TEST_F(MainWindow, WatchShowsRowsWithEverySectionOpen)
+{
+    Start();
+    ui::kMainWindow.Resize({1400, 900});
+    Click(host::kWatchHeader, {10, 10});
+    Settle();
+    ASSERT_TRUE(g_Panes.variables.open && g_Panes.pins.open && g_Panes.watch.open);
+    EXPECT_GE(ui::kWatchList.Bounds().height, 60);
+}
+
 TEST(RightPane, SharesItsHeight)
 {
     using host::PaneState;
     using host::SectionHeights;
     constexpr host::Section kClosed{.open = false};
+    constexpr int kControls = 60;
     const std::pair<PaneState, SectionHeights> cases[] = {
         {{}, {440, 215, 215, 0}},
         {{.pins = kClosed}, {440, 430, 0, 0}},
-        {{.pins = kClosed, .watch = {}}, {440, 215, 0, 215}},
+        {{.pins = kClosed, .watch = {}}, {440, 185, 0, 185 + kControls}},
         {{.board = {.height = 900}}, {440, 215, 215, 0}},
-        {{.board = {.height = 100}, .variables = {.height = 5000}, .watch = {}}, {100, 690, 40, 40}},
+        {{.board = {.height = 100}, .variables = {.height = 5000}, .watch = {}}, {100, 630, 40, 40 + kControls}},
         {{.board = kClosed, .variables = kClosed}, {0, 0, 870, 0}},
         {{.board_docked = false}, {0, 449, 449, 0}},
     };
     for (const auto& [panes, heights] : cases)
-        EXPECT_EQ(host::ShareRightPaneHeight(panes, 1000, 440), heights);
-    EXPECT_EQ(host::ShareRightPaneHeight({}, 562, 440), (SectionHeights{300, 66, 66, 0}));
-    EXPECT_EQ(host::ShareRightPaneHeight({}, 100, 440), (SectionHeights{40, 0, 0, 0}));
+        EXPECT_EQ(host::ShareRightPaneHeight(panes, 1000, 440, kControls), heights);
+    EXPECT_EQ(host::ShareRightPaneHeight({}, 562, 440, kControls), (SectionHeights{300, 66, 66, 0}));
+    EXPECT_EQ(host::ShareRightPaneHeight({}, 100, 440, kControls), (SectionHeights{40, 0, 0, 0}));
+    // Every section open in a pane of an ordinary window: Watch keeps its controls and still shows rows.
+    EXPECT_EQ(host::ShareRightPaneHeight({.watch = {}}, 770, 440, kControls),
+              (SectionHeights{382, 66, 66, 66 + kControls}));
 }
 
 TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)

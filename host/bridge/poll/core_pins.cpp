@@ -63,6 +63,7 @@ struct PanelMode {
     PinMode mode;
     std::string role; // of a Special pin
     CounterKind counter = CounterKind::Count;
+    PinInterrupt interrupt = PinInterrupt::None; // of a digital input
 };
 
 std::string PioRole(int block)
@@ -78,8 +79,14 @@ PanelMode MapModeCode(int entry)
         return entry == kFree ? PanelMode{PinMode::Off} : special("in use");
     if (code == kAnalogue || code == kAnalogueRaw)
         return {PinMode::AnalogIn};
-    if (code == kDigitalIn || code == kInterruptHigh || code == kInterruptLow || code == kInterruptBoth)
+    if (code == kDigitalIn)
         return {PinMode::DigitalIn};
+    if (code == kInterruptHigh)
+        return {.mode = PinMode::DigitalIn, .interrupt = PinInterrupt::Rising};
+    if (code == kInterruptLow)
+        return {.mode = PinMode::DigitalIn, .interrupt = PinInterrupt::Falling};
+    if (code == kInterruptBoth)
+        return {.mode = PinMode::DigitalIn, .interrupt = PinInterrupt::Both};
     if (code == kFrequency || code == kFastFrequency)
         return {PinMode::Counting, {}, CounterKind::Frequency};
     if (code == kPeriod)
@@ -152,9 +159,11 @@ bool TakeMode(int gp, PinState& pin, const PanelMode& mode, bool level)
         pin.counter = mode.counter;
         pin.gate_time_ms = mode.counter == CounterKind::Frequency ? kUsualGateTimeMs : 1;
     }
-    if (pin.mode != mode.mode || (mode.mode == PinMode::Special && pin.role != mode.role)) {
+    if (pin.mode != mode.mode || pin.interrupt != mode.interrupt ||
+        (mode.mode == PinMode::Special && pin.role != mode.role)) {
         pin.mode = mode.mode;
         pin.role = mode.role;
+        pin.interrupt = mode.interrupt;
         pin.level = level;
         if (mode.mode == PinMode::DigitalOut && g_BigLedPin < 0 && gp != BoardLedPin())
             g_BigLedPin = gp;

@@ -1,10 +1,10 @@
 #include "host/shell/panes/main_panes.h"
 
 #include "host/bridge/frontend.h"
-#include "host/editor/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
+#include "host/editor/frontend.h"
 #include "host/shell/panes/floating_panes.h"
 #include "host/shell/panes/headers.h"
 #include "host/shell/panes/pane_state.h"
@@ -157,7 +157,8 @@ void GiveSpareWidthToValues()
 
 void LayoutRightPane(ui::Rect area)
 {
-    const SectionHeights heights = ShareRightPaneHeight(g_Panes, area.height, DockedBoardHeight());
+    const SectionHeights heights =
+        ShareRightPaneHeight(g_Panes, area.height, DockedBoardHeight(), kWatchContents.NaturalSize().height);
     const bool docked = g_Panes.board_docked;
     Stack pane(area);
     pane.Add(kRightPaneHeader, kPaneHeaderHeight);

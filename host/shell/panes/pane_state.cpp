@@ -25,8 +25,7 @@ int ListHeight(const Section& section, int free, int later)
 // Until the user drags it, the board leaves each open list a few rows; otherwise a low window would show none.
 int AutomaticBoardHeight(const PaneState& panes, int free)
 {
-    return free - kSectionFrame - kUsableList * (panes.variables.open + panes.pins.open) -
-           2 * kUsableList * panes.watch.open;
+    return free - kSectionFrame - kUsableList * (panes.variables.open + panes.pins.open + panes.watch.open);
 }
 
 void BindSettings(ui::Settings& settings)
@@ -64,22 +63,27 @@ void PaneState::Open(Section& section)
     right_pane_shown = true;
 }
 
-SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int natural_board_height)
+SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int natural_board_height,
+                                    int watch_controls_height)
 {
     SectionHeights heights;
+    // The Watch controls sit above its list, so they come off the height before the lists share it.
+    const int watch_controls = panes.watch.open ? std::max(watch_controls_height, 0) : 0;
     const int below_header = pane_height - kPaneHeaderHeight;
-    int free = below_header - 2 * kSectionFrame - kSectionHeaderHeight;
+    int free = below_header - 2 * kSectionFrame - kSectionHeaderHeight - watch_controls;
     if (panes.board_docked) {
         const int wanted = std::min(panes.board.height > 0 ? panes.board.height : AutomaticBoardHeight(panes, free),
                                     natural_board_height);
         if (panes.board.open)
-            heights.board = std::max(std::min(wanted, below_header - kRoomBelowBoard), kLowestSection);
+            heights.board = std::max(std::min(wanted, below_header - kRoomBelowBoard - watch_controls), kLowestSection);
         free -= kSectionFrame + heights.board;
     }
     free = std::max(free, 0);
     heights.variables = ListHeight(panes.variables, free, panes.pins.open + panes.watch.open);
     heights.pins = ListHeight(panes.pins, free - heights.variables, panes.watch.open);
     heights.watch = ListHeight(panes.watch, free - heights.variables - heights.pins, 0);
+    if (panes.watch.open)
+        heights.watch += watch_controls;
     return heights;
 }
 

@@ -30,7 +30,8 @@ struct PaneState {
 
 inline PaneState g_Panes;
 
-// Of the sections' contents, without their headers. A closed section has 0.
+// Of the sections' contents, without their headers. A closed section has 0; an open Watch section's
+// height holds its controls as well as its list.
 struct SectionHeights {
     int board = 0;
     int variables = 0;
@@ -39,6 +40,7 @@ struct SectionHeights {
     bool operator==(const SectionHeights&) const = default;
 };
 
-SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int natural_board_height);
+SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int natural_board_height,
+                                    int watch_controls_height);
 
 } // namespace host
