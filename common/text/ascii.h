@@ -7,6 +7,12 @@
 
 namespace common {
 
+// The control characters that the consoles and terminals of both engines give a meaning.
+inline constexpr char kCtrlC = 3;   // breaks a program
+inline constexpr char kCtrlZ = 26;  // ends a text, as AUTOSAVE and the transfer padding take it
+inline constexpr char kEscape = 27; // starts an escape sequence
+inline constexpr char kDelete = 127;
+
 template <class Char>
 constexpr bool IsDigit(Char c)
 {

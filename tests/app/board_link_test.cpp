@@ -229,9 +229,10 @@ TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
             const std::string padded = image + std::string((128 - image.size() % 128) % 128, '\x1A');
             EXPECT_TRUE(got == padded) << c.receiver << ": " << got.size() << " of " << padded.size() << " bytes";
         }
-        if (c.damaged != SIZE_MAX)
+        if (c.damaged != SIZE_MAX) {
             EXPECT_THAT(host::g_DeployLog, testing::AnyOf(HasSubstr("NAK, sending it again"), HasSubstr("ZRPOS")))
                 << c.receiver;
+        }
     }
 }
 

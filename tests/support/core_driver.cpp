@@ -12,9 +12,9 @@ namespace test {
 namespace {
 
 constexpr std::string_view kPrompt = "> ";
-constexpr char kCtrlC = 3;
-constexpr char kCtrlZ = 26;
-constexpr char kEscape = 27;
+using common::kCtrlC;
+using common::kCtrlZ;
+using common::kEscape;
 
 void* g_library = nullptr;
 

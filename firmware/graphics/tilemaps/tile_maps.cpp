@@ -20,8 +20,7 @@ constexpr int kValuesBetweenPolls = 256;
 // A map file is decimal numbers: the columns, the rows, then the cells. "#" and "'" start a comment.
 bool IsMapSeparator(int byte)
 {
-    constexpr int kEndOfText = 26;
-    return byte == 0 || byte == kEndOfText || byte == ',' || common::IsSpace(byte);
+    return byte == 0 || byte == common::kCtrlZ || byte == ',' || common::IsSpace(byte);
 }
 
 bool StartsComment(int byte)

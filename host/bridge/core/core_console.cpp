@@ -1,5 +1,6 @@
 #include "host/bridge/core/core_console.h"
 
+#include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/devices/models/core_link.h"
 #include "platform/clock.h"
@@ -72,8 +73,7 @@ void CoreConsole::Receive(size_t limit)
 
 std::string MakeAutosaveKeys(std::string_view program)
 {
-    constexpr char kCtrlZ = 26;
-    return "AUTOSAVE N\r" + common::WithLineEnds(program, "\r") + "\r" + kCtrlZ;
+    return "AUTOSAVE N\r" + common::WithLineEnds(program, "\r") + "\r" + common::kCtrlZ;
 }
 
 } // namespace host

@@ -89,13 +89,15 @@ private:
 
 std::string Question()
 {
-    return std::string("Erase the simulated Zedu completely, like flash_nuke.uf2?\n\n") +
-           "Gone: the saved program, flash slots 1-" + std::to_string(kFlashSlots) +
-           ", the library, saved variables, every pin setting and every OPTION\n" +
-           "(AUTORUN, LCDPANEL, GPS, AUDIO, SYSTEM I2C / SPI, SDCARD, WIFI, PSRAM ...), on the interpreter and the "
-           "firmware core.\n\n" +
-           "Kept: drive A: and drive B: (the Drive A and Drive B folders), and the program in the code window, unless "
-           "the box below is ticked. This can't be undone.";
+    std::string text = "Erase the simulated Zedu completely, like flash_nuke.uf2?\n\n";
+    text += "Gone: the saved program, flash slots 1-";
+    text += std::to_string(kFlashSlots);
+    text += ", the library, saved variables, every pin setting and every OPTION\n"
+            "(AUTORUN, LCDPANEL, GPS, AUDIO, SYSTEM I2C / SPI, SDCARD, WIFI, PSRAM ...), on the interpreter and the "
+            "firmware core.\n\n"
+            "Kept: drive A: and drive B: (the Drive A and Drive B folders), and the program in the code window, unless "
+            "the box below is ticked. This can't be undone.";
+    return text;
 }
 
 // Nothing is erased unless every question was answered Yes.

@@ -339,8 +339,10 @@ void ShowHoverValueTip(int position)
             return;
         tip = expression + " = " + (result.is_string ? "\"" + result.value + "\"" : result.value);
     }
-    if (tip.size() > kLongestTip)
-        tip = tip.substr(0, kLongestTip) + " ...";
+    if (tip.size() > kLongestTip) {
+        tip.resize(kLongestTip);
+        tip += " ...";
+    }
     Sci(sci::SCI_CALLTIPSHOW, static_cast<intptr_t>(start), reinterpret_cast<intptr_t>(tip.c_str()));
 }
 

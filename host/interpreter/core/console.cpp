@@ -1,5 +1,6 @@
 #include "host/interpreter/core/console.h"
 
+#include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
@@ -12,7 +13,7 @@
 namespace host {
 namespace {
 
-constexpr char kEscape = 27;
+using common::kEscape;
 
 const RunReset kReset{[] { g_KeyBuffer.clear(); }};
 

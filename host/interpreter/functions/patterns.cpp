@@ -29,9 +29,13 @@ void ReportPatternError(int code)
 // The board reads "{,n}" as "at most n".
 std::u16string WithLowerBounds(std::u16string_view pattern)
 {
-    std::u16string completed(pattern);
-    for (size_t at = 0; (at = completed.find(u"{,", at)) != std::u16string::npos;)
-        completed.insert(++at, u"0");
+    std::u16string completed;
+    completed.reserve(pattern.size());
+    for (size_t at = 0; at < pattern.size(); ++at) {
+        completed += pattern[at];
+        if (pattern[at] == u'{' && at + 1 < pattern.size() && pattern[at + 1] == u',')
+            completed += u'0';
+    }
     return completed;
 }
 

@@ -1,5 +1,6 @@
 #include "host/shell/console/terminal.h"
 
+#include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
@@ -12,8 +13,8 @@
 namespace host {
 namespace {
 
-constexpr char16_t kEscape = 27;
-constexpr char16_t kDelete = 127;
+using common::kDelete;
+using common::kEscape;
 constexpr size_t kTabWidth = 8;
 
 // A stream of noise must not be swallowed for ever as one sequence's parameters.
