@@ -4,6 +4,7 @@
 #include "host/bridge/deploy/deploy_connection.h"
 #include "platform/serial_port.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/deploy_window.h"
 #include "tests/app/support/serial_cable.h"
 #include "tests/support/process.h"
 #include "common/transfer/zmodem_frames.h"
@@ -21,13 +22,7 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
-constexpr ui::Combo kPort{321};
-constexpr ui::Combo kMethod{324};
-constexpr ui::Combo kSaveTo{329};
-constexpr ui::CheckBox kRun{327};
-constexpr ui::List kSteps{330};
-constexpr ui::Button kStart{333};
+using test::kDeployWindow, test::kMethod, test::kPort, test::kRun, test::kSaveTo, test::kStart, test::kSteps;
 
 // One of our cores in a process of its own, serving its console on a pseudo-terminal as a board on a USB port.
 class Board {

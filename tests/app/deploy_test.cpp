@@ -7,6 +7,7 @@
 #include "host/toolkit/window.h"
 #include "platform/folders.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/deploy_window.h"
 #include "tests/support/core_driver.h"
 #include "tests/support/temporary_folder.h"
 
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
-constexpr ui::Combo kPort{321};
-constexpr ui::Combo kMethod{324};
-constexpr ui::Combo kSaveTo{329};
-constexpr ui::CheckBox kRun{327};
-constexpr ui::List kSteps{330};
-constexpr ui::Button kStart{333};
+using test::kDeployWindow, test::kMethod, test::kPort, test::kRun, test::kSaveTo, test::kStart, test::kSteps;
 
 using Deploy = test::AppTest;
 
