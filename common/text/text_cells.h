@@ -158,16 +158,16 @@ struct CellArea {
         for (int64_t y = 0; y < height; ++y)
             std::fill_n(&At(0, y), width, cell);
     }
-
-    // Every row moves up one; the last is filled with `blank`.
-    void ScrollUp(TextCell blank) const
-    {
-        for (int64_t y = 0; y + 1 < height; ++y)
-            std::copy_n(&At(0, y + 1), width, &At(0, y));
-        if (height > 0)
-            std::fill_n(&At(0, height - 1), width, blank);
-    }
 };
+
+// Every row of the area moves up one; the last is filled with `blank`.
+inline void ScrollCellRegionUp(const CellArea& area, TextCell blank)
+{
+    for (int64_t y = 0; y + 1 < area.height; ++y)
+        std::copy_n(&area.At(0, y + 1), area.width, &area.At(0, y));
+    if (area.height > 0)
+        std::fill_n(&area.At(0, area.height - 1), area.width, blank);
+}
 
 // A cursor in the area, which may stand one column beyond the last or one row below the last: the next character
 // decides what that means.
@@ -192,7 +192,7 @@ void PrintCells(const CellArea& area, CellCursor<Int> cursor, const Characters& 
 {
     const TextCell blank = MakeTextCell(' ', foreground, background);
     const auto scroll = [&] {
-        area.ScrollUp(blank);
+        ScrollCellRegionUp(area, blank);
         cursor.y = static_cast<Int>(area.height - 1);
         cursor.x = 0;
     };

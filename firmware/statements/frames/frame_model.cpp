@@ -85,13 +85,23 @@ void FreeVirtualBuffers()
     }
 }
 
+FrameCell* panel_buf(const FramePanel& panel, int& row_length)
+{
+    if (panel.vbuf) {
+        row_length = panel.vbuf_w;
+        return panel.vbuf;
+    }
+    row_length = panel.host_buf ? panel.host_width : framex;
+    return panel.host_buf ? panel.host_buf : frame;
+}
+
 common::CellArea panel_write_geometry(const FramePanel& panel)
 {
+    int row_length = 0;
+    FrameCell* cells = panel_buf(panel, row_length);
     if (panel.vbuf)
-        return {panel.vbuf, panel.vbuf_w, 0, 0, panel.vbuf_w, panel.vbuf_h};
-    if (panel.host_buf)
-        return {panel.host_buf, panel.host_width, panel.left, panel.top, panel.Width(), panel.Height()};
-    return {frame, framex, panel.left, panel.top, panel.Width(), panel.Height()};
+        return {cells, row_length, 0, 0, panel.vbuf_w, panel.vbuf_h};
+    return {cells, row_length, panel.left, panel.top, panel.Width(), panel.Height()};
 }
 
 PanelHost HostOf(int id, const FramePanel& panel)

@@ -70,7 +70,9 @@ FrameOverlay* find_overlay_by_panel(int id);
 void free_overlays();
 void FreeVirtualBuffers();
 
-// The buffer that PRINT, INPUT, CLS and FRAME(PCELL) work on: the virtual buffer, else the panel's area in its host.
+// The buffer that PRINT, INPUT, CLS and FRAME(PCELL) work on, with its row length: the virtual buffer, else the
+// panel's host. The area is all of a virtual buffer, else the panel's rectangle in its host.
+FrameCell* panel_buf(const FramePanel& panel, int& row_length);
 common::CellArea panel_write_geometry(const FramePanel& panel);
 
 // The host of TITLE, HLINE and the border cells: the overlay's cells or the frame, never a virtual buffer.

@@ -50,6 +50,27 @@ FrameOverlay* ScanOverlayArg()
 
 } // namespace
 
+void DrawFrameBox(int64_t x, int64_t y, int64_t w, int64_t h, int64_t cols, int64_t rows, int64_t colour_index,
+                  bool double_lines)
+{
+    common::DrawBoxLines(
+        [colour_index](int64_t column, int64_t row, int ch) { PutGridCell(column, row, ch, colour_index, 0); }, x, y,
+        w, h, cols, rows, double_lines);
+    for (int64_t m = 0; m < rows; ++m) {
+        for (int64_t n = 0; n < cols; ++n) {
+            const int64_t id = ++g_Frame.highestPanelId;
+            FramePanel& panel = GetOrAddPanel(id);
+            panel = {.id = id,
+                     .left = x + common::BoxLineOffset(w, cols, n) + 1,
+                     .top = y + common::BoxLineOffset(h, rows, m) + 1,
+                     .right = x + common::BoxLineOffset(w, cols, n + 1) - 1,
+                     .bottom = y + common::BoxLineOffset(h, rows, m + 1) - 1,
+                     .inUse = 1,
+                     .fg = CurrentForegroundIndex()};
+        }
+    }
+}
+
 // BOX x, y, w, h [, cols, rows [, fc [, DOUBLE]]]
 void FrameBox()
 {
@@ -74,22 +95,7 @@ void FrameBox()
     if (!ExpectStatementEnd() || !Require(w >= 2 * cols, "Box too narrow") || !Require(h >= 2 * rows, "Box too short"))
         return;
 
-    const int64_t colour = ColourIndex(fc);
-    common::DrawBoxLines([colour](int64_t column, int64_t row, int ch) { PutGridCell(column, row, ch, colour, 0); }, x,
-                         y, w, h, cols, rows, double_lines);
-    for (int64_t m = 0; m < rows; ++m) {
-        for (int64_t n = 0; n < cols; ++n) {
-            const int64_t id = ++g_Frame.highestPanelId;
-            FramePanel& panel = GetOrAddPanel(id);
-            panel = {.id = id,
-                     .left = x + common::BoxLineOffset(w, cols, n) + 1,
-                     .top = y + common::BoxLineOffset(h, rows, m) + 1,
-                     .right = x + common::BoxLineOffset(w, cols, n + 1) - 1,
-                     .bottom = y + common::BoxLineOffset(h, rows, m + 1) - 1,
-                     .inUse = 1,
-                     .fg = CurrentForegroundIndex()};
-        }
-    }
+    DrawFrameBox(x, y, w, h, cols, rows, ColourIndex(fc), double_lines);
 }
 
 // TITLE panel, text$ [, colour]
@@ -103,7 +109,7 @@ void FrameTitle()
         ScanOptionalIntArg(colour, 0, kLargestColour);
     if (!ExpectStatementEnd() || panel->top < 1 || panel->left < 1)
         return;
-    const common::CellArea target = GetPanelTarget(*panel);
+    const common::CellArea target = GetPanelCellBuffer(*panel, true);
     const int64_t fg = colour >= 0 ? ColourIndex(colour) : panel->fg;
     const int64_t row = panel->top - 1;
     const common::TitlePlace place =
@@ -126,7 +132,7 @@ void FrameHline()
     const bool double_line = ScanColourAndDouble(colour);
     if (!ExpectStatementEnd() || panel->top < 1 || panel->left < 1)
         return;
-    const common::CellArea target = GetPanelTarget(*panel);
+    const common::CellArea target = GetPanelCellBuffer(*panel, true);
     const int64_t fg = ColourIndex(colour), y = panel->top + row;
     const common::LineEnds ends = common::DividerEnds(double_line, IsDoubleBox(target));
     PutTargetCell(target, panel->left - 1, y, ends.left, fg, panel->bg);

@@ -142,6 +142,12 @@ void InputToPanel(int64_t id, const VariableRef& variable, int64_t colour)
 
 } // namespace
 
+void PrintToPanel(FramePanel& panel, std::u16string_view text, int64_t colour_index, common::PrintMode mode)
+{
+    common::PrintCells(GetPanelViewport(panel), common::CellCursor{panel.cursorX, panel.cursorY}, text, colour_index,
+                       panel.bg, mode);
+}
+
 // PRINT panel, text$ [, fc [, WRAP]]
 void FramePrint()
 {
@@ -158,9 +164,8 @@ void FramePrint()
     }
     if (!ExpectStatementEnd())
         return;
-    common::PrintCells(GetPanelViewport(*panel), common::CellCursor{panel->cursorX, panel->cursorY}, text,
-                       fc >= 0 ? ColourIndex(fc) : panel->fg, panel->bg,
-                       wrap ? common::PrintMode::Wrap : common::PrintMode::Clip);
+    PrintToPanel(*panel, text, fc >= 0 ? ColourIndex(fc) : panel->fg,
+                 wrap ? common::PrintMode::Wrap : common::PrintMode::Clip);
 }
 
 // INPUT panel, variable [, prompt$ [, fc]]
@@ -186,8 +191,7 @@ void FrameInput()
     if (!ExpectStatementEnd())
         return;
     if (!prompt.empty())
-        common::PrintCells(GetPanelViewport(*panel), common::CellCursor{panel->cursorX, panel->cursorY}, prompt,
-                           colour, panel->bg, common::PrintMode::InputEcho);
+        PrintToPanel(*panel, prompt, colour, common::PrintMode::InputEcho);
     InputToPanel(panel->id, variable, colour);
 }
 

@@ -32,7 +32,7 @@ void CopyVirtualBuffers()
     for (auto& [id, panel] : g_Frame.panels) {
         if (!panel.inUse || !panel.HasVirtualBuffer())
             continue;
-        const common::CellArea target = GetPanelTarget(panel);
+        const common::CellArea target = GetPanelCellBuffer(panel, true);
         for (int64_t i = 0; i < panel.Height(); ++i) {
             for (int64_t j = 0; j < panel.Width(); ++j) {
                 const int64_t sx = panel.scrollX + j, sy = panel.scrollY + i;
@@ -133,18 +133,18 @@ FramePanel* ScanActivePanelArg()
     return panel;
 }
 
-common::CellArea GetPanelViewport(FramePanel& panel)
+common::CellArea GetPanelCellBuffer(FramePanel& panel, bool ignore_virtual)
 {
-    if (panel.HasVirtualBuffer())
+    if (panel.HasVirtualBuffer() && !ignore_virtual)
         return {panel.virtualCells.data(), panel.virtualWidth, 0, 0, panel.virtualWidth, panel.virtualHeight};
-    return GetPanelTarget(panel);
-}
-
-common::CellArea GetPanelTarget(FramePanel& panel)
-{
     if (panel.overlayCells)
         return {panel.overlayCells, panel.overlayStride, panel.left, panel.top, panel.Width(), panel.Height()};
     return {g_Frame.grid.data(), g_Frame.cols, panel.left, panel.top, panel.Width(), panel.Height()};
+}
+
+common::CellArea GetPanelViewport(FramePanel& panel)
+{
+    return GetPanelCellBuffer(panel, false);
 }
 
 bool PutGridCell(int64_t x, int64_t y, int64_t character, int64_t foreground, int64_t background)

@@ -100,10 +100,14 @@ FrameOverlay* FindOverlay(int64_t id);
 // An id of 1 to highestPanelId, of a panel in use; else "Panel not active" and null.
 FramePanel* ScanActivePanelArg();
 
-// What PRINT and INPUT write into: the virtual buffer from (0, 0), else the panel's rectangle.
+// The buffer that a panel's cells are in: its virtual buffer unless that is to be ignored or there is none, else its
+// overlay's cells, else the grid; with the panel's rectangle in it (all of a virtual buffer).
+common::CellArea GetPanelCellBuffer(FramePanel& panel, bool ignore_virtual);
+// What PRINT and INPUT write into.
 common::CellArea GetPanelViewport(FramePanel& panel);
-// The buffer that holds the panel's rectangle, ignoring any virtual buffer: its overlay's cells or the grid.
-common::CellArea GetPanelTarget(FramePanel& panel);
+
+// Text into the panel at its cursor, as FRAME PRINT and the prompt of FRAME INPUT write it.
+void PrintToPanel(FramePanel& panel, std::u16string_view text, int64_t colour_index, common::PrintMode mode);
 
 // Writes into the grid only inside it; true when the position was outside.
 bool PutGridCell(int64_t x, int64_t y, int64_t character, int64_t foreground, int64_t background);
@@ -123,6 +127,10 @@ bool GetPanelCursorOnGrid(int64_t id, int64_t& column, int64_t& row);
 
 // A row of the shown screen as text: control codes as spaces and the codes from 128 as code page 437.
 std::string GetTextScreenRow(int64_t row);
+
+// The lines of a box into the grid, and a panel for each of its cells, numbered on from highestPanelId.
+void DrawFrameBox(int64_t x, int64_t y, int64_t w, int64_t h, int64_t cols, int64_t rows, int64_t colour_index,
+                  bool double_lines);
 
 // ---- The forms of FRAME that live in other files
 
