@@ -165,9 +165,9 @@ TEST(FrameDisplay, TheCursorIsAlwaysSeen)
         EXPECT_EQ(common::CursorCell(cell), shown) << cell;
 }
 
-class MessageBox : public testing::Test {
+class TouchScreen : public testing::Test {
 protected:
-    MessageBox()
+    TouchScreen()
     {
         SetupDisplayPanel("ili9341", "LANDSCAPE");
         g_BoardOptions.gui_controls = 10;
@@ -185,7 +185,7 @@ protected:
     test::HeadlessHost host_;
 };
 
-TEST_F(MessageBox, AnswersWithTheButtonTouchedAndIgnoresTheRest)
+TEST_F(TouchScreen, MsgboxAnswersWithTheButtonTouchedAndIgnoresTheRest)
 {
     // The box runs from (96, 81) to (224, 159), its buttons from x 112 and 168, 40 wide, from y 123 to 147.
     const DisplayPoint between{160, 130}, above{180, 100}, second{170, 130};
@@ -194,7 +194,7 @@ TEST_F(MessageBox, AnswersWithTheButtonTouchedAndIgnoresTheRest)
     EXPECT_EQ(host_.Output(), " 2 0\n");
 }
 
-TEST_F(MessageBox, ATouchFromBeforeCountsOnlyOnceItIsLifted)
+TEST_F(TouchScreen, MsgboxTakesATouchFromBeforeOnlyOnceItIsLifted)
 {
     const DisplayPoint first{120, 130};
     Touch({first, first, first, std::nullopt, DisplayPoint{170, 130}, std::nullopt});
@@ -202,7 +202,7 @@ TEST_F(MessageBox, ATouchFromBeforeCountsOnlyOnceItIsLifted)
     EXPECT_EQ(host_.Output(), " 2\n");
 }
 
-TEST_F(MessageBox, RefusesWhatItCannotShow)
+TEST_F(TouchScreen, MsgboxRefusesWhatItCannotShow)
 {
     const std::pair<std::string_view, std::string_view> kCases[] = {
         {"x = MSGBOX(\"m\", \"1\", \"2\", \"3\", \"4\", \"5\")", "Syntax"},
@@ -215,6 +215,17 @@ TEST_F(MessageBox, RefusesWhatItCannotShow)
     g_BoardOptions.gui_controls = 0;
     host_.Run("x = MSGBOX(\"m\", \"OK\")");
     EXPECT_THAT(host_.status, testing::HasSubstr("No memory allocated for GUI controls"));
+}
+
+TEST_F(TouchScreen, TouchesCallTheGuiInterruptRoutines)
+{
+    Touch({std::nullopt, DisplayPoint{5, 5}, DisplayPoint{6, 5}, std::nullopt, std::nullopt});
+    host_.Run(R"(GUI INTERRUPT Down, Up
+        DO : PAUSE 1 : LOOP UNTIL ups = 1
+        PRINT downs; ups
+        SUB Down : INC downs : END SUB
+        SUB Up : INC ups : END SUB)");
+    EXPECT_EQ(host_.Output(), " 1 1\n");
 }
 
 } // namespace
