@@ -154,17 +154,6 @@ TEST(FrameDisplay, CellsAreDrawnOnceAndMirroredIntoTheConsole)
     EXPECT_EQ(picture.At(8, 12), kBlackPixel);
 }
 
-TEST(FrameDisplay, TheCursorIsAlwaysSeen)
-{
-    const std::pair<FrameCell, FrameCell> kCells[] = {
-        {common::MakeTextCell('A', 7, 0), common::MakeTextCell('A', 0, 7)},
-        {common::MakeTextCell('A', 15, 15), common::MakeTextCell('A', 15, 0)},
-        {common::MakeTextCell(0, 3, 3), common::MakeTextCell(' ', 3, 15)},
-    };
-    for (const auto& [cell, shown] : kCells)
-        EXPECT_EQ(common::CursorCell(cell), shown) << cell;
-}
-
 class TouchScreen : public testing::Test {
 protected:
     TouchScreen()

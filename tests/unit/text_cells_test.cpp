@@ -100,6 +100,17 @@ TEST(TextCells, ATypedKeyAfterAFullRowGoesToTheNextRowNotBeyondIt)
     EXPECT_EQ((std::array{panel.x, panel.y}), (std::array{2, 0}));
 }
 
+TEST(TextCells, TheCursorIsAlwaysSeen)
+{
+    const std::pair<TextCell, TextCell> kCells[] = {
+        {MakeTextCell('A', 7, 0), MakeTextCell('A', 0, 7)},
+        {MakeTextCell('A', 15, 15), MakeTextCell('A', 15, 0)},
+        {MakeTextCell(0, 3, 3), MakeTextCell(' ', 3, 15)},
+    };
+    for (const auto& [cell, shown] : kCells)
+        EXPECT_EQ(CursorCell(cell), shown) << cell;
+}
+
 TEST(TextCells, CellsKeepTheLowBitsAndScreensShowCodePage437)
 {
     EXPECT_EQ(MakeTextCell(0x141, 18, 1), 0x1241);
