@@ -33,9 +33,17 @@ void Create(Text arguments)
         columns = HRes / gui_font_width;
         rows = VRes / gui_font_height;
     }
-    frame = GetArray<FrameCell>(int64_t{columns} * rows);
-    outframe = GetArray<FrameCell>(int64_t{columns} * rows);
-    std::memset(outframe, 0xFF, sizeof(FrameCell) * columns * rows);
+    // Both buffers or neither: a frame without `outframe` could not render.
+    const int64_t bytes = int64_t{columns} * rows * static_cast<int64_t>(sizeof(FrameCell));
+    auto* cells = GetArray<FrameCell>(int64_t{columns} * rows);
+    auto* shown = static_cast<FrameCell*>(GetMemoryNull(bytes));
+    if (!shown) {
+        FreeMemory(cells);
+        OutOfMemory(bytes);
+    }
+    std::memset(shown, 0xFF, bytes);
+    frame = cells;
+    outframe = shown;
     FreeMemory(framepanels);
     framepanels = nullptr;
     num_panels = max_panels = 0;
@@ -167,7 +175,6 @@ void Overlay(Text arguments)
         error("Panel ID already in use");
     if (find_overlay_by_panel(id))
         error("Overlay already exists");
-    auto* cells = GetArray<FrameCell>(int64_t{w} * h);
     if (num_overlays == max_overlays) {
         auto* grown = GetArray<FrameOverlay>(max_overlays + kOverlaySlotStep);
         if (frame_overlays)
@@ -176,6 +183,7 @@ void Overlay(Text arguments)
         frame_overlays = grown;
         max_overlays += kOverlaySlotStep;
     }
+    auto* cells = GetArray<FrameCell>(int64_t{w} * h);
     frame_overlays[num_overlays++] = {.cells = cells, .width = w, .height = h, .panel_id = id};
 
     const uint8_t fg = RGB121(colour);
