@@ -2,15 +2,8 @@
 
 NOT_BUILT_YET(cmd_math);
 NOT_BUILT_YET(cmd_sort);
-NOT_BUILT_YET(cmd_longString);
-NOT_BUILT_YET(cmd_lmid);
 NOT_BUILT_YET(cmd_struct);
 NOT_BUILT_YET(fun_format);
 NOT_BUILT_YET(fun_math);
-NOT_BUILT_YET(fun_LInstr);
-NOT_BUILT_YET(fun_LCompare);
-NOT_BUILT_YET(fun_LLen);
-NOT_BUILT_YET(fun_LGetStr);
-NOT_BUILT_YET(fun_LGetByte);
 NOT_BUILT_YET(fun_json);
 NOT_BUILT_YET(fun_struct);

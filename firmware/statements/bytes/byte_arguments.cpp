@@ -1,0 +1,92 @@
+#include "firmware/statements/bytes/byte_arguments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/variables.h"
+#include "platform/random_bytes.h"
+
+namespace fw {
+
+int64_t ByteArgument::Value(int index) const
+{
+    if (data.string)
+        return data.string[1 + index];
+    if (data.numbers.is_integer)
+        return data.numbers.integers()[index];
+    const double number = std::trunc(data.numbers.floats()[index]);
+    return number >= -0x1p62 && number <= 0x1p62 ? static_cast<int64_t>(number) : -1;
+}
+
+bool ByteArgument::InByteRange() const
+{
+    for (int i = 0; i < size(); ++i) {
+        if (Value(i) < 0 || Value(i) > 255)
+            return false;
+    }
+    return true;
+}
+
+uint8_t* ByteArgument::Copy(const char* out_of_range) const
+{
+    if (!InByteRange())
+        error(out_of_range);
+    auto* bytes = GetTempArray<uint8_t>(size() + 1);
+    for (int i = 0; i < size(); ++i)
+        bytes[i] = static_cast<uint8_t>(Value(i));
+    return bytes;
+}
+
+ByteArgument ParseBytes(Text text, int length)
+{
+    return {parseany(text, length)};
+}
+
+void ByteSink::Write(std::span<const uint8_t> prefix, std::span<const uint8_t> data) const
+{
+    if (string) {
+        if (prefix.size() + data.size() > static_cast<size_t>(limit))
+            error("Too many elements for string output");
+        std::memcpy(string + 1, prefix.data(), prefix.size());
+        std::memcpy(string + 1 + prefix.size(), data.data(), data.size());
+        string[0] = static_cast<uint8_t>(prefix.size() + data.size());
+        return;
+    }
+    int index = 0;
+    for (const std::span<const uint8_t> part : {prefix, data}) {
+        for (const uint8_t byte : part)
+            array.SetInteger(index++, byte);
+    }
+}
+
+ByteSink ParseByteSink(Text text, int argument)
+{
+    const Variable variable = FindVariable(text, kMustExist | kWholeArray);
+    if (variable.IsString() && !variable.slot->IsArray()) {
+        if (variable.slot->IsConstant())
+            StandardError(Err::CannotChangeConstant);
+        return {.string = variable.String(), .limit = variable.size};
+    }
+    return {.array = parsenumberarray(text, {.argument = argument, .rank = 1, .writable = true})};
+}
+
+common::AesBlock ParseAesBlock(Text text, const char* wrong_length)
+{
+    const ByteArgument bytes = ParseBytes(text);
+    if (bytes.size() != common::kAesBlockSize)
+        error(wrong_length);
+    common::AesBlock block;
+    std::memcpy(block.data(), bytes.Copy("Key number out of bounds 0-255"), block.size());
+    return block;
+}
+
+common::AesBlock RandomVector()
+{
+    common::AesBlock vector;
+    platform::FillRandomBytes(vector);
+    return vector;
+}
+
+} // namespace fw

@@ -1,0 +1,45 @@
+// Rows of bytes as programs hand them to the checksums, BASE64 and AES: a one-dimensional integer or float array with
+// one byte value an element (a float is truncated), or the characters of a string variable.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/codec/aes128.h"
+#include "firmware/interpreter/array_arguments.h"
+
+namespace fw {
+
+struct ByteArgument {
+    DataArgument data;
+
+    int size() const { return data.length; }
+    // An element as the program wrote it; a float truncated toward zero, and one beyond any integer as -1.
+    int64_t Value(int index) const;
+    bool InByteRange() const;
+    // A copy in temporary memory: "`out_of_range`" unless every value is 0 to 255.
+    uint8_t* Copy(const char* out_of_range) const;
+};
+
+ByteArgument ParseBytes(Text text, int length = 0);
+
+// Where a result goes: an array of byte values, or a string variable, which takes at most `limit` characters.
+struct ByteSink {
+    NumberArray array; // when `string` is null
+    uint8_t* string = nullptr;
+    int limit = 0;
+
+    int Capacity() const { return string ? limit : array.count; }
+    // The prefix and then the data. A string that cannot hold them is "Too many elements for string output".
+    void Write(std::span<const uint8_t> prefix, std::span<const uint8_t> data) const;
+};
+
+ByteSink ParseByteSink(Text text, int argument);
+
+// A key or initialisation vector of 16 bytes, from an array or a string.
+common::AesBlock ParseAesBlock(Text text, const char* wrong_length);
+
+// 16 bytes that differ at every call and from one start to the next.
+common::AesBlock RandomVector();
+
+} // namespace fw
