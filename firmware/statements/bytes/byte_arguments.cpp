@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/variables.h"
 #include "platform/random_bytes.h"
 
@@ -80,6 +81,19 @@ common::AesBlock ParseAesBlock(Text text, const char* wrong_length)
     common::AesBlock block;
     std::memcpy(block.data(), bytes.Copy("Key number out of bounds 0-255"), block.size());
     return block;
+}
+
+const AesForm* MatchAesForm(Text& text)
+{
+    static constexpr AesForm kForms[] = {
+        {"ENCRYPT CBC", common::AesDirection::Encrypt, common::AesMode::Cbc},
+        {"DECRYPT CBC", common::AesDirection::Decrypt, common::AesMode::Cbc},
+        {"ENCRYPT ECB", common::AesDirection::Encrypt, common::AesMode::Ecb},
+        {"DECRYPT ECB", common::AesDirection::Decrypt, common::AesMode::Ecb},
+        {"ENCRYPT CTR", common::AesDirection::Encrypt, common::AesMode::Ctr},
+        {"DECRYPT CTR", common::AesDirection::Decrypt, common::AesMode::Ctr},
+    };
+    return MatchKeyword(text, kForms);
 }
 
 common::AesBlock RandomVector()

@@ -36,6 +36,19 @@ struct ByteSink {
 
 ByteSink ParseByteSink(Text text, int argument);
 
+// The modes of AES128, as ENCRYPT CBC and its like name them.
+struct AesForm {
+    const char* keyword;
+    common::AesDirection direction;
+    common::AesMode mode;
+
+    bool Encrypts() const { return direction == common::AesDirection::Encrypt; }
+    bool Chained() const { return mode != common::AesMode::Ecb; } // by a vector, which travels before the data
+};
+
+// The mode at `text`, which moves behind it; null for another word.
+const AesForm* MatchAesForm(Text& text);
+
 // A key or initialisation vector of 16 bytes, from an array or a string.
 common::AesBlock ParseAesBlock(Text text, const char* wrong_length);
 

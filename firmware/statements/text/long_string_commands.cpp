@@ -177,30 +177,15 @@ void Concat(Text text)
     destination.Append(GetLongString(args[1], 2).view());
 }
 
-struct AesForm {
-    const char* keyword;
-    common::AesDirection direction;
-    common::AesMode mode;
-};
-
-constexpr AesForm kAesForms[] = {
-    {"ENCRYPT CBC", common::AesDirection::Encrypt, common::AesMode::Cbc},
-    {"DECRYPT CBC", common::AesDirection::Decrypt, common::AesMode::Cbc},
-    {"ENCRYPT ECB", common::AesDirection::Encrypt, common::AesMode::Ecb},
-    {"DECRYPT ECB", common::AesDirection::Decrypt, common::AesMode::Ecb},
-    {"ENCRYPT CTR", common::AesDirection::Encrypt, common::AesMode::Ctr},
-    {"DECRYPT CTR", common::AesDirection::Decrypt, common::AesMode::Ctr},
-};
-
 // LONGSTRING AES128 mode key, in(), out() [, vector]. Encryption puts the vector in front of the cipher text, and
 // decryption takes it from there.
 void Aes128(Text text)
 {
-    const AesForm* form = MatchKeyword(text, kAesForms);
+    const AesForm* form = MatchAesForm(text);
     if (!form)
         SyntaxError();
-    const bool takes_vector = form->mode != common::AesMode::Ecb;
-    const bool encrypts = form->direction == common::AesDirection::Encrypt;
+    const bool takes_vector = form->Chained();
+    const bool encrypts = form->Encrypts();
     const Arguments args(text, 8);
     if (args.items() != 5 && !(args.items() == 7 && takes_vector && encrypts))
         SyntaxError();
