@@ -3,6 +3,5 @@
 NOT_BUILT_YET(cmd_sort);
 NOT_BUILT_YET(cmd_struct);
 NOT_BUILT_YET(fun_format);
-NOT_BUILT_YET(fun_math);
 NOT_BUILT_YET(fun_json);
 NOT_BUILT_YET(fun_struct);

@@ -64,7 +64,8 @@ void ByteSink::Write(std::span<const uint8_t> prefix, std::span<const uint8_t> d
 
 ByteSink ParseByteSink(Text text, int argument)
 {
-    const Variable variable = FindVariable(text, kMustExist | kWholeArray);
+    // A string need not exist yet; an array must.
+    const Variable variable = FindVariable(text, CheckEmpty(text) ? kMustExist | kWholeArray : kFindOrCreate);
     if (variable.IsString() && !variable.slot->IsArray()) {
         if (variable.slot->IsConstant())
             StandardError(Err::CannotChangeConstant);
