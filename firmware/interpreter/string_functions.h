@@ -30,6 +30,6 @@ int64_t LeadingInteger(std::string_view text); // saturates
 
 // The pattern argument of a regular-expression search, evaluated with OPTION ESCAPE off, so that its backslashes reach
 // the matcher. A copy in temporary memory.
-std::string_view PatternArgument(Text text);
+std::string_view PatternArgument(Text text, const char* not_string = "Expected a string");
 
 } // namespace fw

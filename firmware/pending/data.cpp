@@ -1,7 +1,5 @@
 #include "firmware/pending/not_built.h"
 
 NOT_BUILT_YET(cmd_sort);
-NOT_BUILT_YET(cmd_struct);
 NOT_BUILT_YET(fun_format);
 NOT_BUILT_YET(fun_json);
-NOT_BUILT_YET(fun_struct);

@@ -75,16 +75,18 @@ int MatchPattern(std::string_view text, int offset, Text pattern_argument, Text 
 
 } // namespace
 
-std::string_view PatternArgument(Text text)
+std::string_view PatternArgument(Text text, const char* not_string)
 {
     const bool escape = OptionEscape;
     OptionEscape = false;
-    const uint8_t* pattern = nullptr;
-    const bool evaluated = CatchError([&] { pattern = getstring(text); });
+    Value pattern{};
+    const bool evaluated = CatchError([&] { pattern = DoExpression(text); });
     OptionEscape = escape;
     if (!evaluated)
         error("$", KXErrMsg);
-    return StringView(TempString(StringView(pattern)));
+    if (!pattern.IsString())
+        error(not_string);
+    return StringView(TempString(StringView(pattern.s)));
 }
 
 uint8_t* StrLeft(uint8_t* destination, const uint8_t* source, int count)
