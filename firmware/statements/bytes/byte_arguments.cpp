@@ -42,7 +42,14 @@ uint8_t* ByteArgument::Copy(const char* out_of_range) const
 
 ByteArgument ParseBytes(Text text, int length)
 {
-    return {parseany(text, length)};
+    text = SkipSpaces(text);
+    if (StartsName(*text) && *SkipSpaces(skipvar(text, true)) == 0)
+        return {parseany(text, length)};
+    // A string expression, such as a literal key.
+    uint8_t* string = TempString(StringView(getstring(text)));
+    if (length > string[0])
+        error("String size");
+    return {{.string = string, .length = length ? length : string[0]}};
 }
 
 void ByteSink::Write(std::span<const uint8_t> prefix, std::span<const uint8_t> data) const
