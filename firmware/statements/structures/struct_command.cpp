@@ -141,16 +141,15 @@ Text DiskFileNumber(Text text, int& fnbr)
     text = SkipSpaces(text);
     if (*text != '#')
         error("Expected #filenumber");
-    const Text comma = skipexpression(text + 1);
-    const Arguments number(AsText(TempCString(TextView(text + 1, comma))), 1);
-    fnbr = static_cast<int>(std::clamp<int64_t>(number.Int(0), INT32_MIN, INT32_MAX));
+    Text p = text + 1;
+    fnbr = static_cast<int>(std::clamp<int64_t>(EvaluatePrefix(p, kTypeInteger).i, INT32_MIN, INT32_MAX));
     if (fnbr < 1 || fnbr > kMaxOpenFiles)
         error("Invalid file number");
     if (!IsFileNumberInUse(fnbr))
         error("File not open");
     if (ComPortOf(fnbr) != 0)
         error("Not a disk file");
-    return AfterComma(comma, "Expected comma");
+    return AfterComma(p, "Expected comma");
 }
 
 StructReference FileStructure(Text text, const char* member_message)
