@@ -52,10 +52,10 @@ ByteArgument ParseBytes(Text text, int length)
     return {{.string = string, .length = length ? length : string[0]}};
 }
 
-void ByteSink::Write(std::span<const uint8_t> prefix, std::span<const uint8_t> data) const
+void returnAES(const ByteSink& sink, std::span<const uint8_t> prefix, std::span<const uint8_t> data)
 {
-    if (string) {
-        if (prefix.size() + data.size() > static_cast<size_t>(limit))
+    if (uint8_t* string = sink.string) {
+        if (prefix.size() + data.size() > static_cast<size_t>(sink.limit))
             error("Too many elements for string output");
         std::memcpy(string + 1, prefix.data(), prefix.size());
         std::memcpy(string + 1 + prefix.size(), data.data(), data.size());
@@ -65,7 +65,7 @@ void ByteSink::Write(std::span<const uint8_t> prefix, std::span<const uint8_t> d
     int index = 0;
     for (const std::span<const uint8_t> part : {prefix, data}) {
         for (const uint8_t byte : part)
-            array.SetInteger(index++, byte);
+            sink.array.SetInteger(index++, byte);
     }
 }
 
@@ -104,10 +104,18 @@ const AesForm* MatchAesForm(Text& text)
     return MatchKeyword(text, kForms);
 }
 
+uint32_t getrnd()
+{
+    uint32_t bits;
+    platform::FillRandomBytes({reinterpret_cast<uint8_t*>(&bits), sizeof bits});
+    return bits;
+}
+
 common::AesBlock RandomVector()
 {
     common::AesBlock vector;
-    platform::FillRandomBytes(vector);
+    for (uint8_t& byte : vector)
+        byte = static_cast<uint8_t>(getrnd());
     return vector;
 }
 

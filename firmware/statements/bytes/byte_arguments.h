@@ -29,10 +29,10 @@ struct ByteSink {
     uint8_t* string = nullptr;
     int limit = 0;
 
-    int Capacity() const { return string ? limit : array.count; }
-    // The prefix and then the data. A string that cannot hold them is "Too many elements for string output".
-    void Write(std::span<const uint8_t> prefix, std::span<const uint8_t> data) const;
 };
+
+// Writes the prefix and then the data. A string that cannot hold them is "Too many elements for string output".
+void returnAES(const ByteSink& sink, std::span<const uint8_t> prefix, std::span<const uint8_t> data);
 
 ByteSink ParseByteSink(Text text, int argument);
 
@@ -52,7 +52,10 @@ const AesForm* MatchAesForm(Text& text);
 // A key or initialisation vector of 16 bytes, from an array or a string.
 common::AesBlock ParseAesBlock(Text text, const char* wrong_length);
 
-// 16 bytes that differ at every call and from one start to the next.
+// 32 random bits from the operating system's generator, so that they differ from one start to the next as well.
+uint32_t getrnd();
+
+// 16 bytes, each the low eight bits of one getrnd().
 common::AesBlock RandomVector();
 
 } // namespace fw

@@ -47,6 +47,35 @@ void Checksum(Text text, const common::CrcModel& defaults)
     ReturnInteger(crc.Value());
 }
 
+struct Base64Call {
+    bool encode;
+    std::span<const uint8_t> input;
+    ByteSink out;
+};
+
+// MATH(BASE64 ENCODE | DECODE in, out), up to the room in the output
+Base64Call parseB64(Text text)
+{
+    const Text encode = checkstring(text, "ENCODE");
+    const Text decode = encode ? nullptr : checkstring(text, "DECODE");
+    if (!encode && !decode)
+        error("Syntax");
+    const Arguments args(encode ? encode : decode, 8);
+    if (args.items() != 3)
+        error("Syntax");
+    const ByteArgument in = ParseBytes(args[0]);
+    const Base64Call call = {encode != nullptr,
+                             {in.Copy("Key number out of bounds 0-255"), static_cast<size_t>(in.size())},
+                             ParseByteSink(args[1], 2)};
+    const size_t n = call.input.size();
+    const size_t needed = call.encode ? common::b64e_size(n) : common::b64d_size(n);
+    if (call.out.string && (call.encode ? needed > kMaxStringLength : n * 3 > 1023))
+        error("Output exceeds string size");
+    if (!call.out.string && needed > static_cast<size_t>(call.out.array.count))
+        error("Output array too small");
+    return call;
+}
+
 } // namespace
 
 void MathCrc8(Text text)
@@ -71,25 +100,10 @@ void MathCrc32(Text text)
 
 void MathBase64(Text text)
 {
-    const Text encode = checkstring(text, "ENCODE");
-    const Text decode = encode ? nullptr : checkstring(text, "DECODE");
-    if (!encode && !decode)
-        error("Syntax");
-    const Arguments args(encode ? encode : decode, 8);
-    if (args.items() != 3)
-        error("Syntax");
-    const ByteArgument in = ParseBytes(args[0]);
-    const uint8_t* bytes = in.Copy("Key number out of bounds 0-255");
-    const ByteSink out = ParseByteSink(args[1], 2);
-    const size_t n = in.size();
-    const size_t needed = encode ? common::b64e_size(n) : common::b64d_size(n);
-    if (out.string && (encode ? needed > kMaxStringLength : n * 3 > 1023))
-        error("Output exceeds string size");
-    if (!out.string && needed > static_cast<size_t>(out.array.count))
-        error("Output array too small");
-    auto* result = GetTempArray<uint8_t>(needed + 1);
-    const size_t written = encode ? common::b64_encode({bytes, n}, result) : common::b64_decode({bytes, n}, result);
-    out.Write({}, {result, written});
+    const Base64Call call = parseB64(text);
+    auto* result = GetTempArray<uint8_t>(common::b64e_size(call.input.size()) + 1);
+    const size_t written = call.encode ? common::b64_encode(call.input, result) : common::b64_decode(call.input, result);
+    returnAES(call.out, {}, {result, written});
     ReturnInteger(written);
 }
 

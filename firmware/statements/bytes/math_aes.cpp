@@ -11,9 +11,16 @@ namespace {
 
 constexpr const char* kKeyRange = "Key number out of bounds 0-255";
 
-} // namespace
+struct AesCall {
+    const AesForm* form;
+    common::AesBlock key;
+    common::AesBlock vector; // for decryption, taken from the data
+    std::span<uint8_t> data; // a copy, to be ciphered in place
+    ByteSink out;
+};
 
-void MathAes128(Text text)
+// Every check before anything is written, in the order that decides which message a faulty call gets.
+AesCall parseAES(Text text)
 {
     const AesForm* form = MatchAesForm(text);
     if (!form)
@@ -28,33 +35,39 @@ void MathAes128(Text text)
     if (key.size() != common::kAesBlockSize)
         error("Key must be 16 elements long");
     const ByteArgument in = ParseBytes(args[1]);
+    // An empty input would leave a vector of -16 bytes to decrypt.
     if (in.size() % common::kAesBlockSize != 0 || (chained && !encrypts && in.size() < 16))
         error("input must be multiple of 16 elements long");
-    const ByteSink out = ParseByteSink(args[2], 3);
+    AesCall call = {.form = form, .key = {}, .vector = {}, .data = {}, .out = ParseByteSink(args[2], 3)};
     const int header = !chained ? 0 : encrypts ? 16 : -16;
-    if (!out.string && out.array.count != in.size() + header)
+    if (!call.out.string && call.out.array.count != in.size() + header)
         StandardError(Err::ArraySizeMismatch);
 
-    common::AesBlock vector{};
     if (args.Has(3)) {
         const ByteArgument given = ParseBytes(args[3]);
         if (given.size() != common::kAesBlockSize)
             error("Initialisation vector must be 16 elements long");
-        std::memcpy(vector.data(), given.Copy(kKeyRange), vector.size());
+        std::memcpy(call.vector.data(), given.Copy(kKeyRange), call.vector.size());
     } else if (chained && encrypts) {
-        vector = RandomVector();
+        call.vector = RandomVector();
     }
-    common::AesBlock key_bytes;
-    std::memcpy(key_bytes.data(), key.Copy(kKeyRange), key_bytes.size());
-    uint8_t* data = in.Copy("input number out of bounds 0-255");
-
-    std::span<uint8_t> work(data, in.size());
+    std::memcpy(call.key.data(), key.Copy(kKeyRange), call.key.size());
+    call.data = {in.Copy("input number out of bounds 0-255"), static_cast<size_t>(in.size())};
     if (chained && !encrypts) {
-        std::memcpy(vector.data(), data, vector.size());
-        work = work.subspan(16);
+        std::memcpy(call.vector.data(), call.data.data(), call.vector.size());
+        call.data = call.data.subspan(16);
     }
-    common::Aes128(form->direction, form->mode, key_bytes, vector, work);
-    out.Write(chained && encrypts ? std::span<const uint8_t>(vector) : std::span<const uint8_t>(), work);
+    return call;
+}
+
+} // namespace
+
+void MathAes128(Text text)
+{
+    const AesCall call = parseAES(text);
+    common::Aes128(call.form->direction, call.form->mode, call.key, call.vector, call.data);
+    const bool vector_first = call.form->Chained() && call.form->Encrypts();
+    returnAES(call.out, vector_first ? std::span<const uint8_t>(call.vector) : std::span<const uint8_t>(), call.data);
 }
 
 } // namespace fw

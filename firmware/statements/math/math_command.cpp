@@ -45,7 +45,7 @@ void cmd_math()
         {"SCALE", MathScale},
         {"SHIFT", MathShift},
         {"SLICE", array_slice},
-        {"SENSORFUSION", MathSensorFusion},
+        {"SENSORFUSION", cmd_SensorFusion},
         {"V_MULT", MathVectorMultiply},
         {"V_ROTATE", MathRotateVectors},
         {"V_NORMALISE", MathNormalise},
@@ -59,7 +59,7 @@ void cmd_math()
         {"RANDOMIZE", Randomize},
         {"INTERPOLATE", MathInterpolate},
         {"INSERT", array_insert},
-        {"FFT", MathFft},
+        {"FFT", cmd_FFT},
     };
     DispatchSubcommand(cmdline, kForms);
 }

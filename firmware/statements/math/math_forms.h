@@ -45,9 +45,9 @@ void MathQuaternionMultiply(Text text);
 void MathQuaternionRotate(Text text);
 
 // Signals.
-void MathFft(Text text);
+void cmd_FFT(Text text);
 void MathSinc(Text text);
-void MathSensorFusion(Text text);
+void cmd_SensorFusion(Text text);
 
 // AES-128.
 void MathAes128(Text text);

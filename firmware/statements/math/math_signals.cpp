@@ -122,7 +122,7 @@ double OptionalVariable(Text text, double absent)
 } // namespace
 
 // MATH FFT [INVERSE | MAGNITUDE | PHASE] in, out
-void MathFft(Text text)
+void cmd_FFT(Text text)
 {
     static constexpr Subcommand kForms[] = {
         {"INVERSE", Inverse},
@@ -161,7 +161,7 @@ void MathSinc(Text text)
 }
 
 // MATH SENSORFUSION MADGWICK | MAHONY ax, ay, az, gx, gy, gz, mx, my, mz, pitch, roll, yaw [, gains]
-void MathSensorFusion(Text text)
+void cmd_SensorFusion(Text text)
 {
     const Text madgwick = checkstring(text, "MADGWICK");
     const Text mahony = madgwick ? nullptr : checkstring(text, "MAHONY");

@@ -177,47 +177,60 @@ void Concat(Text text)
     destination.Append(GetLongString(args[1], 2).view());
 }
 
-// LONGSTRING AES128 mode key, in(), out() [, vector]. Encryption puts the vector in front of the cipher text, and
-// decryption takes it from there.
-void Aes128(Text text)
+struct LongAesCall {
+    const AesForm* form;
+    common::AesBlock key;
+    common::AesBlock vector; // for decryption, the first block of the input
+    LongString in;
+    LongString out;
+};
+
+// The mode and the arguments of LONGSTRING AES128, all checked.
+LongAesCall parselongAES(Text text)
 {
     const AesForm* form = MatchAesForm(text);
     if (!form)
         SyntaxError();
-    const bool takes_vector = form->Chained();
+    const bool chained = form->Chained();
     const bool encrypts = form->Encrypts();
     const Arguments args(text, 8);
-    if (args.items() != 5 && !(args.items() == 7 && takes_vector && encrypts))
+    if (args.items() != 5 && !(args.items() == 7 && chained && encrypts))
         SyntaxError();
 
-    const common::AesBlock key = ParseAesBlock(args[0], "Key must be 16 elements long");
-    const LongString in = GetLongString(args[1], 2);
-    const LongString out = GetWritableLongString(args[2], 3);
-    const int length = in.size();
-    if (length % common::kAesBlockSize != 0 || (takes_vector && !encrypts && length < 16))
+    LongAesCall call = {form, ParseAesBlock(args[0], "Key must be 16 elements long"), {}, GetLongString(args[1], 2),
+                        GetWritableLongString(args[2], 3)};
+    const int length = call.in.size();
+    // An empty input would leave a vector of -16 bytes to decrypt.
+    if (length % common::kAesBlockSize != 0 || (chained && !encrypts && length < 16))
         error("input must be multiple of 16 elements long");
-    const int header = !takes_vector ? 0 : encrypts ? 16 : -16;
-    if (length + header > out.capacity())
+    const int header = !chained ? 0 : encrypts ? 16 : -16;
+    if (length + header > call.out.capacity())
         error("Output array too small");
+    if (chained && encrypts)
+        call.vector = args.Has(3) ? ParseAesBlock(args[3], "Initialisation vector must be 16 elements long")
+                                  : RandomVector();
+    if (chained && !encrypts)
+        std::memcpy(call.vector.data(), call.in.data(), call.vector.size());
+    return call;
+}
 
-    common::AesBlock vector{};
-    if (takes_vector && encrypts)
-        vector = args.Has(3) ? ParseAesBlock(args[3], "Initialisation vector must be 16 elements long")
-                             : RandomVector();
-    if (takes_vector && !encrypts)
-        std::memcpy(vector.data(), in.data(), vector.size());
-
+// LONGSTRING AES128 mode key, in(), out() [, vector]. Encryption puts the vector in front of the cipher text, and
+// decryption takes it from there.
+void Aes128(Text text)
+{
+    const LongAesCall call = parselongAES(text);
+    const bool vector_first = call.form->Chained() && call.form->Encrypts();
+    const int skipped = call.form->Chained() && !call.form->Encrypts() ? 16 : 0;
     // In a copy, since out() may be in().
-    auto* data = GetTempArray<uint8_t>(length + 16);
-    const int skipped = header < 0 ? 16 : 0;
-    std::memcpy(data, in.data() + skipped, length - skipped);
-    const std::span<uint8_t> work(data, length - skipped);
-    common::Aes128(form->direction, form->mode, key, vector, work);
-    const int written = header > 0 ? 16 : 0;
-    if (written)
-        std::memcpy(out.data(), vector.data(), vector.size());
-    std::memcpy(out.data() + written, work.data(), work.size());
-    out.Resize(written + work.size());
+    const int length = call.in.size() - skipped;
+    const std::span<uint8_t> work(GetTempArray<uint8_t>(length + 1), length);
+    std::memcpy(work.data(), call.in.data() + skipped, length);
+    common::Aes128(call.form->direction, call.form->mode, call.key, call.vector, work);
+    const int written = vector_first ? 16 : 0;
+    if (vector_first)
+        std::memcpy(call.out.data(), call.vector.data(), call.vector.size());
+    std::memcpy(call.out.data() + written, work.data(), work.size());
+    call.out.Resize(written + length);
 }
 
 // LONGSTRING BASE64 ENCODE in(), out() | DECODE in(), out()

@@ -21,7 +21,7 @@ struct Range {
 };
 
 template <typename Element>
-void SortNumbers(Element* elements, const Range& range, bool descending)
+void BubbleSort(Element* elements, const Range& range, bool descending)
 {
     for (int end = range.first + range.count - 1; end > range.first; --end) {
         CheckAbort();
@@ -40,6 +40,16 @@ void SortNumbers(Element* elements, const Range& range, bool descending)
     }
 }
 
+void integersort(int64_t* elements, const Range& range, bool descending)
+{
+    BubbleSort(elements, range, descending);
+}
+
+void floatsort(double* elements, const Range& range, bool descending)
+{
+    BubbleSort(elements, range, descending);
+}
+
 int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case)
 {
     const int shorter = std::min(a[0], b[0]);
@@ -52,7 +62,7 @@ int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case)
     return a[0] - b[0];
 }
 
-void SortStrings(const StringArray& array, const Range& range, int flags)
+void stringsort(const StringArray& array, const Range& range, int flags)
 {
     for (bool swapped = true; swapped;) {
         CheckAbort();
@@ -119,13 +129,13 @@ void cmd_sort()
     const Range range = {start - g_OptionBase, count, index};
     if (strings) {
         const StringArray array = {shape};
-        SortStrings(array, range, flags);
+        stringsort(array, range, flags);
         if (flags & kEmptyAtOtherEnd)
             MoveEmptyStrings(array, range, flags & kDescending);
     } else if (variable.IsInteger()) {
-        SortNumbers(reinterpret_cast<int64_t*>(shape.bytes), range, flags & kDescending);
+        integersort(reinterpret_cast<int64_t*>(shape.bytes), range, flags & kDescending);
     } else {
-        SortNumbers(reinterpret_cast<double*>(shape.bytes), range, flags & kDescending);
+        floatsort(reinterpret_cast<double*>(shape.bytes), range, flags & kDescending);
     }
 }
 
