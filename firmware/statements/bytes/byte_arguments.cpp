@@ -91,6 +91,15 @@ common::AesBlock ParseAesBlock(Text text, const char* wrong_length)
     return block;
 }
 
+bool Base64Direction(Text& text, void (*other)())
+{
+    static constexpr KeywordValue<bool> kDirections[] = {{"ENCODE", true}, {"DECODE", false}};
+    const auto* row = MatchKeyword(text, kDirections);
+    if (!row)
+        other();
+    return row->value;
+}
+
 const AesForm* MatchAesForm(Text& text)
 {
     static constexpr AesForm kForms[] = {

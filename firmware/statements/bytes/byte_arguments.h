@@ -36,6 +36,9 @@ void returnAES(const ByteSink& sink, std::span<const uint8_t> prefix, std::span<
 
 ByteSink ParseByteSink(Text text, int argument);
 
+// ENCODE (true) or DECODE (false) at `text`, which moves behind it; `other` is the message for another word.
+bool Base64Direction(Text& text, void (*other)());
+
 // The modes of AES128, as ENCRYPT CBC and its like name them.
 struct AesForm {
     const char* keyword;

@@ -56,15 +56,12 @@ struct Base64Call {
 // MATH(BASE64 ENCODE | DECODE in, out), up to the room in the output
 Base64Call parseB64(Text text)
 {
-    const Text encode = checkstring(text, "ENCODE");
-    const Text decode = encode ? nullptr : checkstring(text, "DECODE");
-    if (!encode && !decode)
-        error("Syntax");
-    const Arguments args(encode ? encode : decode, 8);
+    const bool encode = Base64Direction(text, [] { error("Syntax"); });
+    const Arguments args(text, 8);
     if (args.items() != 3)
         error("Syntax");
     const ByteArgument in = ParseBytes(args[0]);
-    const Base64Call call = {encode != nullptr,
+    const Base64Call call = {encode,
                              {in.Copy("Key number out of bounds 0-255"), static_cast<size_t>(in.size())},
                              ParseByteSink(args[1], 2)};
     const size_t n = call.input.size();

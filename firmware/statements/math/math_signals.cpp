@@ -163,11 +163,12 @@ void MathSinc(Text text)
 // MATH SENSORFUSION MADGWICK | MAHONY ax, ay, az, gx, gy, gz, mx, my, mz, pitch, roll, yaw [, gains]
 void cmd_SensorFusion(Text text)
 {
-    const Text madgwick = checkstring(text, "MADGWICK");
-    const Text mahony = madgwick ? nullptr : checkstring(text, "MAHONY");
-    if (!madgwick && !mahony)
+    static constexpr KeywordValue<bool> kFilters[] = {{"MADGWICK", true}, {"MAHONY", false}};
+    const auto* filter = MatchKeyword(text, kFilters);
+    if (!filter)
         error("Invalid command");
-    const Arguments args(madgwick ? madgwick : mahony, 16);
+    const bool madgwick = filter->value;
+    const Arguments args(text, 16);
     if (args.size() < 12)
         error("Incorrect number of parameters");
     if (args.size() > (madgwick ? 13 : 14))

@@ -67,14 +67,7 @@ struct SortOrder {
         }
         if (empty_last && (a[0] == 0) != (b[0] == 0))
             return a[0] == 0 ? 1 : -1;
-        const int shorter = std::min(a[0], b[0]);
-        for (int i = 1; i <= shorter; ++i) {
-            const int x = ignore_case ? common::ToUpper(a[i]) : a[i];
-            const int y = ignore_case ? common::ToUpper(b[i]) : b[i];
-            if (x != y)
-                return x - y;
-        }
-        return a[0] - b[0];
+        return CompareStrings(a, b, ignore_case);
     }
 
     bool Before(const uint8_t* a, const uint8_t* b) const

@@ -236,11 +236,8 @@ void Aes128(Text text)
 // LONGSTRING BASE64 ENCODE in(), out() | DECODE in(), out()
 void Base64(Text text)
 {
-    const Text encode = checkstring(text, "ENCODE");
-    const Text decode = encode ? nullptr : checkstring(text, "DECODE");
-    if (!encode && !decode)
-        SyntaxError();
-    const Arguments args = LongStringPieces(encode ? encode : decode, {3});
+    const bool encode = Base64Direction(text, SyntaxError);
+    const Arguments args = LongStringPieces(text, {3});
     const LongString in = GetLongString(args[0]);
     const LongString out = GetWritableLongString(args[1], 2);
     const size_t needed = encode ? common::b64e_size(in.size()) : common::b64d_size(in.size());

@@ -50,18 +50,6 @@ void floatsort(double* elements, const Range& range, bool descending)
     BubbleSort(elements, range, descending);
 }
 
-int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case)
-{
-    const int shorter = std::min(a[0], b[0]);
-    for (int i = 1; i <= shorter; ++i) {
-        const int x = ignore_case ? common::ToUpper(a[i]) : a[i];
-        const int y = ignore_case ? common::ToUpper(b[i]) : b[i];
-        if (x != y)
-            return x - y;
-    }
-    return a[0] - b[0];
-}
-
 void stringsort(const StringArray& array, const Range& range, int flags)
 {
     for (bool swapped = true; swapped;) {
