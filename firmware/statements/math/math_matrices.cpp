@@ -25,6 +25,9 @@ FloatArray VectorArgument(Text text, int argument, bool writable = false)
     return parsefloatarray(text, {.argument = argument, .rank = 1, .writable = writable});
 }
 
+// Below this size an expansion takes microseconds, so the break key is polled only above it.
+constexpr int kSizeBetweenPolls = 6;
+
 // The matrix without one column and one row.
 void Minor(const double* elements, int size, int column, int row, double* minor)
 {
@@ -45,7 +48,8 @@ double Expand(const double* elements, int size, double* scratch)
         return 1;
     if (size == 1)
         return elements[0];
-    CheckAbort();
+    if (size >= kSizeBetweenPolls)
+        CheckAbort();
     double sum = 0;
     for (int column = 0; column < size; ++column) {
         Minor(elements, size, column, 0, scratch);
