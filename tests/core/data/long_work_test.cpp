@@ -12,16 +12,17 @@ namespace {
 
 using testing::HasSubstr;
 
-// Each would take minutes to hours to the end.
+// Each would take minutes to hours to the end. The word that each prints is not in its text, which the console echoes.
 constexpr const char* kLongWork[] = {
-    "DIM m(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"started\"\nPRINT MATH(M_DETERMINANT m())\n",
-    "DIM m(11, 11), n(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"started\"\nMATH M_INVERSE m(), n()\n",
-    "DIM a(29999) : FOR i = 0 TO 29999 : a(i) = -i : NEXT\nPRINT \"started\"\nSORT a()\n",
+    "DIM m(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"sta\" + \"rted\"\nPRINT MATH(M_DETERMINANT m())\n",
+    "DIM m(11, 11), n(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"sta\" + \"rted\"\nMATH M_INVERSE m(), n()\n",
+    "DIM a(299999) : FOR i = 0 TO 299999 : a(i) = -i : NEXT\nPRINT \"sta\" + \"rted\"\nSORT a()\n",
 };
 
 TEST(LongWork, TheBreakKeyStopsDeterminantsInversesAndSorting)
 {
     CoreDriver core;
+    core.Configure({"OPTION PSRAM PIN GP8"}); // room for the large array
     for (const char* program : kLongWork) {
         core.Launch(program);
         core.WaitFor("started");
