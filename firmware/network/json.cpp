@@ -115,6 +115,12 @@ std::string_view ValueText(const cJSON* item, char* buffer)
     return {}; // an array or null
 }
 
+// Unloading the library while a parse was cut short must not leave the parser calling into code that is gone.
+[[gnu::destructor]] void RestoreParserAllocator()
+{
+    cJSON_InitHooks(nullptr);
+}
+
 } // namespace
 
 void JsonArenaForget()
