@@ -11,6 +11,7 @@ namespace common {
 inline constexpr int kChiSquareColumns = 15;
 inline constexpr int kChiSquareRows = 51;
 
+// clang-format off
 inline constexpr std::array<std::array<double, kChiSquareColumns>, kChiSquareRows> kChiSquareTable = {{
     {0.995, 0.99, 0.975, 0.95, 0.9, 0.5, 0.2, 0.1, 0.05, 0.025, 0.02, 0.01, 0.005, 0.002, 0.001},
     {0.0000397, 0.000157, 0.000982, 0.00393, 0.0158, 0.455, 1.642, 2.706, 3.841, 5.024, 5.412, 6.635, 7.879, 9.55, 10.828},
@@ -64,5 +65,6 @@ inline constexpr std::array<std::array<double, kChiSquareColumns>, kChiSquareRow
     {27.249, 28.941, 31.555, 33.93, 36.818, 48.335, 57.079, 62.038, 66.339, 70.222, 71.406, 74.919, 78.231, 82.367, 85.351},
     {27.991, 29.707, 32.357, 34.764, 37.689, 49.335, 58.164, 63.167, 67.505, 71.42, 72.613, 76.154, 79.49, 83.657, 86.661},
 }};
+// clang-format on
 
 } // namespace common

@@ -28,7 +28,6 @@ struct ByteSink {
     NumberArray array; // when `string` is null
     uint8_t* string = nullptr;
     int limit = 0;
-
 };
 
 // Writes the prefix and then the data. A string that cannot hold them is "Too many elements for string output".

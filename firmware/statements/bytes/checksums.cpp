@@ -61,9 +61,8 @@ Base64Call parseB64(Text text)
     if (args.items() != 3)
         error("Syntax");
     const ByteArgument in = ParseBytes(args[0]);
-    const Base64Call call = {encode,
-                             {in.Copy("Key number out of bounds 0-255"), static_cast<size_t>(in.size())},
-                             ParseByteSink(args[1], 2)};
+    const Base64Call call = {
+        encode, {in.Copy("Key number out of bounds 0-255"), static_cast<size_t>(in.size())}, ParseByteSink(args[1], 2)};
     const size_t n = call.input.size();
     const size_t needed = call.encode ? common::b64e_size(n) : common::b64d_size(n);
     if (call.out.string && (call.encode ? needed > kMaxStringLength : n * 3 > 1023))
@@ -99,7 +98,8 @@ void MathBase64(Text text)
 {
     const Base64Call call = parseB64(text);
     auto* result = GetTempArray<uint8_t>(common::b64e_size(call.input.size()) + 1);
-    const size_t written = call.encode ? common::b64_encode(call.input, result) : common::b64_decode(call.input, result);
+    const size_t written =
+        call.encode ? common::b64_encode(call.input, result) : common::b64_decode(call.input, result);
     returnAES(call.out, {}, {result, written});
     ReturnInteger(written);
 }

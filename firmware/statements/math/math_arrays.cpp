@@ -60,9 +60,8 @@ void Combine(Text text, bool members, IntegerOperation on_integers, FloatOperati
 template <typename Operation>
 void CombineBits(Text text, Operation operation)
 {
-    Combine(
-        text, false, operation,
-        [&](double x, double y) { return static_cast<double>(operation(Truncated(x), Truncated(y))); });
+    Combine(text, false, operation,
+            [&](double x, double y) { return static_cast<double>(operation(Truncated(x), Truncated(y))); });
 }
 
 } // namespace
@@ -83,19 +82,22 @@ Arguments ArgumentsBetween(Text text, int minimum, int maximum)
 // MATH C_ADD a(), b(), out()
 void MathAdd(Text text)
 {
-    Combine(text, true, [](int64_t x, int64_t y) { return x + y; }, [](double x, double y) { return x + y; });
+    Combine(
+        text, true, [](int64_t x, int64_t y) { return x + y; }, [](double x, double y) { return x + y; });
 }
 
 // MATH C_SUB a(), b(), out()
 void MathSubtract(Text text)
 {
-    Combine(text, true, [](int64_t x, int64_t y) { return x - y; }, [](double x, double y) { return x - y; });
+    Combine(
+        text, true, [](int64_t x, int64_t y) { return x - y; }, [](double x, double y) { return x - y; });
 }
 
 // MATH C_MUL a(), b(), out()
 void MathMultiply(Text text)
 {
-    Combine(text, true, [](int64_t x, int64_t y) { return x * y; }, [](double x, double y) { return x * y; });
+    Combine(
+        text, true, [](int64_t x, int64_t y) { return x * y; }, [](double x, double y) { return x * y; });
 }
 
 // MATH C_DIV a(), b(), out()
@@ -188,7 +190,7 @@ void MathShift(Text text)
     RequireSizesMatch(in, out);
     for (int i = 0; i < in.count; ++i) {
         const int64_t x = in[i];
-        out[i] = bits > 0   ? static_cast<int64_t>(static_cast<uint64_t>(x) << bits)
+        out[i] = bits > 0  ? static_cast<int64_t>(static_cast<uint64_t>(x) << bits)
                  : logical ? static_cast<int64_t>(static_cast<uint64_t>(x) >> -bits)
                            : x >> -bits;
     }

@@ -51,14 +51,22 @@ struct Unary {
 };
 
 constexpr Unary kUnary[] = {
-    {"CONJ", [](Complex z) { return std::conj(z); }},   {"ASINH", [](Complex z) { return std::asinh(z); }},
-    {"ACOSH", [](Complex z) { return std::acosh(z); }}, {"ATANH", [](Complex z) { return std::atanh(z); }},
-    {"ACOS", [](Complex z) { return std::acos(z); }},   {"ASIN", [](Complex z) { return std::asin(z); }},
-    {"ATAN", [](Complex z) { return std::atan(z); }},   {"SIN", [](Complex z) { return std::sin(z); }},
-    {"COS", [](Complex z) { return std::cos(z); }},     {"TAN", [](Complex z) { return std::tan(z); }},
-    {"SINH", [](Complex z) { return std::sinh(z); }},   {"COSH", [](Complex z) { return std::cosh(z); }},
-    {"TANH", [](Complex z) { return std::tanh(z); }},   {"EXP", [](Complex z) { return std::exp(z); }},
-    {"LOG", [](Complex z) { return std::log(z); }},     {"SQRT", [](Complex z) { return std::sqrt(z); }},
+    {"CONJ", [](Complex z) { return std::conj(z); }},
+    {"ASINH", [](Complex z) { return std::asinh(z); }},
+    {"ACOSH", [](Complex z) { return std::acosh(z); }},
+    {"ATANH", [](Complex z) { return std::atanh(z); }},
+    {"ACOS", [](Complex z) { return std::acos(z); }},
+    {"ASIN", [](Complex z) { return std::asin(z); }},
+    {"ATAN", [](Complex z) { return std::atan(z); }},
+    {"SIN", [](Complex z) { return std::sin(z); }},
+    {"COS", [](Complex z) { return std::cos(z); }},
+    {"TAN", [](Complex z) { return std::tan(z); }},
+    {"SINH", [](Complex z) { return std::sinh(z); }},
+    {"COSH", [](Complex z) { return std::cosh(z); }},
+    {"TANH", [](Complex z) { return std::tanh(z); }},
+    {"EXP", [](Complex z) { return std::exp(z); }},
+    {"LOG", [](Complex z) { return std::log(z); }},
+    {"SQRT", [](Complex z) { return std::sqrt(z); }},
     {"PROJ", [](Complex z) { return std::proj(z); }},
     {"ABS", [](Complex z) { return Complex(std::hypot(z.real(), z.imag()), 0); }},
 };
@@ -70,7 +78,8 @@ struct Binary {
 
 constexpr Binary kBinary[] = {
     {"ADD", [](Complex a, Complex b) { return a + b; }},
-    {"MUL", [](Complex a, Complex b) {
+    {"MUL",
+     [](Complex a, Complex b) {
          return Complex(a.real() * b.real() - a.imag() * b.imag(), a.imag() * b.real() + a.real() * b.imag());
      }},
     {"SUB", [](Complex a, Complex b) { return a - b; }},

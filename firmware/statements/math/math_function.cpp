@@ -85,8 +85,8 @@ void Crossing(Text text)
     const int samples = args.Int(3, 1, a.count, 1);
     const auto beyond = [&](double x) { return direction > 0 ? x >= level : x <= level; };
     for (int j = 1; j < a.count; ++j) {
-        const bool crosses = direction > 0 ? a.Get(j - 1) < level && level <= a.Get(j)
-                                           : a.Get(j - 1) > level && level >= a.Get(j);
+        const bool crosses =
+            direction > 0 ? a.Get(j - 1) < level && level <= a.Get(j) : a.Get(j - 1) > level && level >= a.Get(j);
         if (!crosses)
             continue;
         if (j + samples > a.count)
@@ -135,8 +135,8 @@ void ChiSquare(Text text)
 void ChiSquareProbability(Text text)
 {
     const common::Matrix table = ContingencyTable(text);
-    ReturnFloat(common::ChiSquareProbability(common::DegreesOfFreedom(table.columns, table.rows),
-                                             common::ChiSquare(table)));
+    ReturnFloat(
+        common::ChiSquareProbability(common::DegreesOfFreedom(table.columns, table.rows), common::ChiSquare(table)));
 }
 
 // MATH(DOTPRODUCT a(), b())

@@ -193,8 +193,8 @@ void MathCrossProduct(Text text)
             error("Argument % must be a 3 element floating point array", n + 1);
         vectors[n] = vector.data();
     }
-    const auto product = common::CrossProduct(std::span<const double, 3>(vectors[0], 3),
-                                              std::span<const double, 3>(vectors[1], 3));
+    const auto product =
+        common::CrossProduct(std::span<const double, 3>(vectors[0], 3), std::span<const double, 3>(vectors[1], 3));
     std::memcpy(vectors[2], product.data(), sizeof(product));
 }
 

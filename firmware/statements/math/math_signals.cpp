@@ -190,8 +190,9 @@ void cmd_SensorFusion(Text text)
     restore_interrupts(state);
     sample.seconds = std::min(elapsed_ms / 1000.0, 1.0);
 
-    const bool moved = madgwick ? g_attitude.MadgwickQuaternionUpdate(sample, args.NumberOr(12, 0.5))
-                                : g_attitude.MahonyQuaternionUpdate(sample, args.NumberOr(12, 10), args.NumberOr(13, 0));
+    const bool moved = madgwick
+                           ? g_attitude.MadgwickQuaternionUpdate(sample, args.NumberOr(12, 0.5))
+                           : g_attitude.MahonyQuaternionUpdate(sample, args.NumberOr(12, 10), args.NumberOr(13, 0));
     if (!moved)
         return;
     const common::EulerAngles result = g_attitude.Angles();

@@ -18,8 +18,13 @@ StructReference FindStructure(Text text, const char* not_structure)
     const int size = StructType(type).Size();
     uint8_t* element = static_cast<uint8_t*>(variable.data) - (member_type ? member_offset : 0);
     const bool all = variable.slot->IsArray() && variable.whole_array;
-    return {variable,    all ? variable.slot->value.p : element, all ? variable.slot->ElementCount() : 1, type, size,
-            member_type, member_offset,
+    return {variable,
+            all ? variable.slot->value.p : element,
+            all ? variable.slot->ElementCount() : 1,
+            type,
+            size,
+            member_type,
+            member_offset,
             member_size};
 }
 

@@ -37,9 +37,8 @@ void Copy(Text text)
     const Text to = SkipSpaces(source.variable.end);
     if (*to != tokenTO)
         error("Expected TO");
-    const StructReference destination =
-        FindWholeStructure(to + 1, "Destination must be a structure variable",
-                           "Cannot copy to structure member, use whole structure");
+    const StructReference destination = FindWholeStructure(to + 1, "Destination must be a structure variable",
+                                                           "Cannot copy to structure member, use whole structure");
     RequireSameType(source, destination);
     if (source.variable.whole_array != destination.variable.whole_array)
         error("Both source and destination must be arrays or both must be single structs");

@@ -26,8 +26,7 @@ bool KeyEquals(const StructReference& array, const uint8_t* key, const Value& va
         if (!value.IsString())
             error("Type mismatch: expected string value");
         return std::memcmp(key, value.s, key[0] + 1) == 0;
-    default:
-        return false; // a whole nested structure is no key
+    default: return false; // a whole nested structure is no key
     }
 }
 

@@ -197,7 +197,10 @@ LongAesCall parselongAES(Text text)
     if (args.items() != 5 && !(args.items() == 7 && chained && encrypts))
         SyntaxError();
 
-    LongAesCall call = {form, ParseAesBlock(args[0], "Key must be 16 elements long"), {}, GetLongString(args[1], 2),
+    LongAesCall call = {form,
+                        ParseAesBlock(args[0], "Key must be 16 elements long"),
+                        {},
+                        GetLongString(args[1], 2),
                         GetWritableLongString(args[2], 3)};
     const int length = call.in.size();
     // An empty input would leave a vector of -16 bytes to decrypt.
@@ -207,8 +210,8 @@ LongAesCall parselongAES(Text text)
     if (length + header > call.out.capacity())
         error("Output array too small");
     if (chained && encrypts)
-        call.vector = args.Has(3) ? ParseAesBlock(args[3], "Initialisation vector must be 16 elements long")
-                                  : RandomVector();
+        call.vector =
+            args.Has(3) ? ParseAesBlock(args[3], "Initialisation vector must be 16 elements long") : RandomVector();
     if (chained && !encrypts)
         std::memcpy(call.vector.data(), call.in.data(), call.vector.size());
     return call;
@@ -256,11 +259,23 @@ void Base64(Text text)
 void cmd_longString()
 {
     static constexpr Subcommand kForms[] = {
-        {"SETBYTE", SetByte}, {"APPEND", Append},     {"TRIM", Trim},   {"REPLACE", Replace},
-        {"LOAD", Load},       {"LEFT", Left},         {"RIGHT", Right}, {"MID", Mid},
-        {"CLEAR", Clear},     {"RESIZE", Resize},     {"UCASE", ChangeCase<true>},
-        {"LCASE", ChangeCase<false>},       {"PRINT", Print}, {"COPY", Copy},
-        {"CONCAT", Concat},   {"AES128", Aes128},     {"BASE64", Base64},
+        {"SETBYTE", SetByte},
+        {"APPEND", Append},
+        {"TRIM", Trim},
+        {"REPLACE", Replace},
+        {"LOAD", Load},
+        {"LEFT", Left},
+        {"RIGHT", Right},
+        {"MID", Mid},
+        {"CLEAR", Clear},
+        {"RESIZE", Resize},
+        {"UCASE", ChangeCase<true>},
+        {"LCASE", ChangeCase<false>},
+        {"PRINT", Print},
+        {"COPY", Copy},
+        {"CONCAT", Concat},
+        {"AES128", Aes128},
+        {"BASE64", Base64},
     };
     if (!TrySubcommand(cmdline, kForms))
         error("Invalid option");

@@ -103,9 +103,7 @@ void Convert(char* text, double x, const Specification& spec)
     }
     switch (spec.conversion) {
     case 'e':
-    case 'E':
-        format_exp(text, x, spec.precision, false);
-        break;
+    case 'E': format_exp(text, x, spec.precision, false); break;
     case 'g':
     case 'G': {
         const int significant = std::max(spec.precision, 1);
@@ -118,8 +116,7 @@ void Convert(char* text, double x, const Specification& spec)
         }
         break;
     }
-    default:
-        FixedForm(text, x, spec.precision);
+    default: FixedForm(text, x, spec.precision);
     }
     if (spec.conversion == 'E' || spec.conversion == 'G')
         std::replace(text, text + std::strlen(text), 'e', 'E');

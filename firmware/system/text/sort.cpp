@@ -74,7 +74,8 @@ void MoveEmptyStrings(const StringArray& array, const Range& range, bool descend
 {
     const auto is_empty = [&](int i) { return array[i][0] == 0; };
     int empties = 0;
-    while (empties < range.count && is_empty(descending ? range.first + range.count - 1 - empties : range.first + empties))
+    while (empties < range.count &&
+           is_empty(descending ? range.first + range.count - 1 - empties : range.first + empties))
         ++empties;
     if (empties == 0 || empties == range.count)
         return;

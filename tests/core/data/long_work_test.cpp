@@ -15,7 +15,8 @@ using testing::HasSubstr;
 // Each would take minutes to hours to the end. The word that each prints is not in its text, which the console echoes.
 constexpr const char* kLongWork[] = {
     "DIM m(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"sta\" + \"rted\"\nPRINT MATH(M_DETERMINANT m())\n",
-    "DIM m(11, 11), n(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"sta\" + \"rted\"\nMATH M_INVERSE m(), n()\n",
+    "DIM m(11, 11), n(11, 11) : FOR i = 0 TO 11 : m(i, i) = 2 : NEXT\nPRINT \"sta\" + \"rted\"\nMATH M_INVERSE m(), "
+    "n()\n",
     "DIM a(299999) : FOR i = 0 TO 299999 : a(i) = -i : NEXT\nPRINT \"sta\" + \"rted\"\nSORT a()\n",
 };
 
