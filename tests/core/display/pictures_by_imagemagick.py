@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Picture files on the core, judged by ImageMagick and pngcheck: pictures that ImageMagick made in every form the
+readers take are drawn on an ILI9488 and saved back; saved screens are compared with the picture that was drawn; and
+thousands of truncated and bit-flipped files must each end in a picture or a BASIC error, leaving every file number
+free and the heap as it was.
+
+usage: pictures_by_imagemagick.py RUN_CORE
+"""
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ILI9488 = ["--setup", "OPTION SYSTEM SPI GP18, GP19, GP16",
+           "--setup", "OPTION LCDPANEL ILI9488, LANDSCAPE, GP15, GP14, GP13"]
+MEMORY_DISPLAY = ["--setup", "OPTION LCDPANEL VIRTUAL_C"]
+WIDTH, HEIGHT = 37, 23  # odd on purpose: rows are padded, and JPEG blocks are cut
+
+# The panel keeps six bits a channel, and the JPEG readers round their own way.
+PANEL_FUZZ = "2%"
+JPEG_FUZZ = "4%"
+
+
+def magick(*arguments, folder):
+    return subprocess.run(arguments, cwd=folder, capture_output=True, text=True, check=True).stdout
+
+
+def differing_pixels(first, second, fuzz, folder):
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", fuzz, first, second, "null:"], cwd=folder,
+                            capture_output=True, text=True)
+    return int(float(result.stderr.split()[0]))
+
+
+def run(run_core, folder, program, display=ILI9488):
+    path = Path(folder) / "program.bas"
+    path.write_text(program)
+    result = subprocess.run([run_core, "--drive-a", folder, *display, path], capture_output=True, text=True,
+                            timeout=600)
+    return result.stdout + result.stderr
+
+
+def make_inputs(folder):
+    """Name, ImageMagick arguments and the fuzz of the comparison."""
+    source = ["-size", f"{WIDTH}x{HEIGHT}", "plasma:fractal", "-blur", "0x1"]
+    few = source + ["-colors", "12"]
+    inputs = [
+        ("palette1.bmp", ["-size", f"{WIDTH}x{HEIGHT}", "pattern:checkerboard", "-type", "bilevel", "BMP3:"]),
+        ("palette4.bmp", few + ["-type", "palette", "BMP3:"]),
+        ("palette8.bmp", source + ["-colors", "200", "-type", "palette", "BMP3:"]),
+        ("rle4.bmp", few + ["-type", "palette", "-compress", "RLE", "BMP3:"]),
+        ("rle8.bmp", source + ["-colors", "200", "-type", "palette", "-compress", "RLE", "BMP3:"]),
+        ("rgb565.bmp", source + ["-define", "bmp:subtype=RGB565", "BMP:"]),
+        ("rgb555.bmp", source + ["-define", "bmp:subtype=RGB555", "BMP:"]),
+        ("rgb24.bmp", source + ["BMP3:"]),
+        ("indexed.png", source + ["-colors", "40", "PNG8:"]),
+        ("grey.png", source + ["-colorspace", "gray", "-depth", "8", "PNG:"]),
+        ("two.png", ["-size", f"{WIDTH}x{HEIGHT}", "pattern:gray50", "-depth", "1", "PNG8:"]),
+        ("grey.jpg", source + ["-colorspace", "gray", "-quality", "90", "JPEG:"]),
+        ("444.jpg", source + ["-sampling-factor", "4:4:4", "-quality", "90", "JPEG:"]),
+        ("422.jpg", source + ["-sampling-factor", "4:2:2", "-quality", "90", "JPEG:"]),
+        ("420.jpg", source + ["-sampling-factor", "4:2:0", "-quality", "90", "JPEG:"]),
+    ]
+    for name, arguments in inputs:
+        magick("convert", *arguments[:-1], arguments[-1] + name, folder=folder)
+    # Every PNG filter, and the adaptive choice among them.
+    for method in range(6):
+        magick("convert", *source, "-define", f"png:compression-filter={method}", f"PNG24:filter{method}.png",
+               folder=folder)
+        inputs.append((f"filter{method}.png", []))
+    write_top_down(Path(folder) / "rgb24.bmp", Path(folder) / "topdown.bmp")
+    inputs.append(("topdown.bmp", []))
+    return [name for name, _ in inputs]
+
+
+def write_top_down(bottom_up, top_down):
+    """The same 24-bit picture with a negative height and its rows in screen order."""
+    data = bottom_up.read_bytes()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height = struct.unpack_from("<ii", data, 18)
+    stride = (3 * width + 3) // 4 * 4
+    rows = [data[offset + i * stride:offset + (i + 1) * stride] for i in range(height)]
+    header = bytearray(data[:offset])
+    struct.pack_into("<i", header, 22, -height)
+    top_down.write_bytes(bytes(header) + b"".join(reversed(rows)))
+
+
+# Forms that the readers refuse, with what they say.
+REFUSED = [
+    ("deep.png", ["-depth", "16", "PNG48:"], "Invalid format, must be 8-bit RGB, RGBA, grey or indexed PNG"),
+    ("interlaced.png", ["-interlace", "PNG", "PNG24:"], "Interlaced PNG not supported"),
+    ("progressive.jpg", ["-interlace", "JPEG", "JPEG:"], "Progressive JPEG files are not supported"),
+    ("argb.bmp", ["-alpha", "set", "-define", "bmp:subtype=ARGB8888", "BMP:"],
+     "BI_BITFIELDS only supported with 16-bit color"),
+]
+
+
+def refused_forms(run_core, folder):
+    lines = []
+    for name, arguments, _ in REFUSED:
+        magick("convert", "-size", "20x10", "plasma:fractal", *arguments[:-1], arguments[-1] + name, folder=folder)
+        verb = {"bmp": "BMP", "png": "PNG", "jpg": "JPG"}[name[-3:]]
+        lines.append(f'ON ERROR SKIP : LOAD {verb} "{name}" : PRINT KX.ERRMSG$')
+    lines.append('OPEN "last" FOR OUTPUT AS #1 : OPEN "first" FOR OUTPUT AS #10 : PRINT "done"')
+    output = run(run_core, folder, "\n".join(lines) + "\n")
+    failures = [f"{name} is not refused with {message!r}" for name, _, message in REFUSED if message not in output]
+    if "done" not in output:
+        failures.append(f"a file stayed open: {output}")
+    return failures
+
+
+def rgba_over_a_background(run_core, folder):
+    """Pixels with alpha at or below the threshold keep what was drawn, or take colour 0 of the map."""
+    magick("convert", "-size", "20x10", "xc:red", "-alpha", "set", "-channel", "A", "-fx", "i < 10 ? 0.05 : 1",
+           "+channel", "PNG32:rgba.png",
+           folder=folder)
+    output = run(run_core, folder, """CLS RGB(BLUE)
+LOAD PNG "rgba", 0, 0, -1 : LOAD PNG "rgba", 0, 20 : LOAD PNG "rgba.png", -10, 40, -1
+PRINT HEX$(PIXEL(0, 0)); " "; HEX$(PIXEL(15, 0)); " "; HEX$(PIXEL(0, 20)); " "; HEX$(PIXEL(15, 20)); " ";
+PRINT HEX$(PIXEL(0, 40)); " "; HEX$(PIXEL(10, 40))
+ON ERROR SKIP : LOAD PNG "rgba", 0, 0, , , 20 : PRINT KX.ERRMSG$
+""")
+    expected = "FC FC0000 0 FC0000 FC0000 FC\nCoordinates"
+    return [] if expected in output else [f"RGBA over a background: {output}"]
+
+
+def reference(name, folder):
+    """What the screen must show of a picture, as a PNG."""
+    arguments = [name]
+    if name.endswith(".jpg"):
+        arguments = ["-define", "jpeg:fancy-upsampling=off", name]
+    magick("convert", *arguments, "-colorspace", "sRGB", "-type", "TrueColor", f"PNG24:ref_{name}.png",
+           folder=folder)
+    return f"ref_{name}.png"
+
+
+def loading_all_forms(run_core, folder):
+    names = make_inputs(folder)
+    lines = []
+    for index, name in enumerate(names):
+        verb = {"bmp": "BMP", "png": "PNG", "jpg": "JPG"}[name[-3:]]
+        lines.append(f'CLS : LOAD {verb} "{name}", 3, 5 : SAVE IMAGE "shot{index}", 3, 5, {WIDTH}, {HEIGHT}')
+    output = run(run_core, folder, "\n".join(lines) + '\nPRINT "done"\n')
+    if "done" not in output:
+        return [f"loading failed:\n{output}"]
+    failures = []
+    for index, name in enumerate(names):
+        fuzz = JPEG_FUZZ if name.endswith(".jpg") else PANEL_FUZZ
+        differing = differing_pixels(f"shot{index}.bmp", reference(name, folder), fuzz, folder)
+        if differing:
+            failures.append(f"{name}: {differing} pixels differ")
+    return failures
+
+
+def boxes_program(colours):
+    """A 480 x 320 screen of one box a colour, in colours that the panel keeps exactly."""
+    lines = ["CLS"]
+    for i, colour in enumerate(colours):
+        lines.append(f"BOX {i % 30 * 16}, {i // 30 * 16}, 16, 16, 1, &H{colour:06X}, &H{colour:06X}")
+    return lines
+
+
+def expected_screen(colours, path):
+    pixels = bytearray()
+    for y in range(320):
+        for x in range(480):
+            i = y // 16 * 30 + x // 16
+            colour = colours[i] if i < len(colours) else 0
+            pixels += bytes((colour >> 16, colour >> 8 & 0xFF, colour & 0xFF))
+    Path(path).write_bytes(b"P6 480 320 255\n" + pixels)
+
+
+def saving_screens(run_core, folder):
+    failures = []
+    for count, bits, compression in ((2, 4, 2), (17, 8, 1), (300, 24, 0)):
+        # Distinct colours with the low two bits of each channel clear.
+        colours = [(i % 8 * 32) << 16 | (i // 8 % 8 * 32) << 8 | i // 64 * 32 for i in range(count)]
+        program = boxes_program(colours) + [f'SAVE IMAGE "c{count}"', f'SAVE PNG "c{count}"', 'PRINT "done"']
+        output = run(run_core, folder, "\n".join(program) + "\n")
+        if "done" not in output:
+            failures.append(f"{count} colours: {output}")
+            continue
+        expected_screen(colours, Path(folder) / f"expected{count}.ppm")
+        header = (Path(folder) / f"c{count}.bmp").read_bytes()[:54]
+        found = struct.unpack_from("<HI", header, 28)
+        if found != (bits, compression):
+            failures.append(f"{count} colours: {found[0]} bits, compression {found[1]}")
+        for extension in ("bmp", "png"):
+            differing = differing_pixels(f"c{count}.{extension}", f"expected{count}.ppm", "0", folder)
+            if differing:
+                failures.append(f"{count} colours, {extension}: {differing} pixels differ")
+        check = subprocess.run(["pngcheck", f"c{count}.png"], cwd=folder, capture_output=True, text=True)
+        if check.returncode != 0:
+            failures.append(f"pngcheck: {check.stdout}")
+    return failures
+
+
+def hostile_bmp_headers():
+    """Headers that claim more than the file holds, or sizes whose products overflow."""
+    def bmp(width, height, bits, compression=0, colours=0, masks=None, pixels=b"\0" * 64):
+        extra = struct.pack("<III", *masks) if masks else b""
+        palette = b"\0\0\xff\0" * min(colours, 4)
+        offset = 54 + len(extra) + len(palette)
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 0, 0, colours, 0)
+        return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + extra + palette + pixels
+    delta_past_the_end = bytes([0, 2, 5, 100, 1, 3, 0, 1])
+    return [
+        bmp(0x40000001, 1, 24), bmp(-3000, 10, 24), bmp(4000, 10, 24), bmp(10, 3000, 24), bmp(10, -2161, 24),
+        bmp(10, 10, 8, colours=0x40000001), bmp(10, 10, 4, colours=300), bmp(10, 10, 8, 1, 1, pixels=b"\xff\x01" * 9),
+        bmp(10, 10, 16, 3, masks=(0xFFFFFFFF, 0, 0)), bmp(10, 10, 32, 3, masks=(0xFFFF0000, 0xFFFF, 0)),
+        bmp(10, 10, 8, 1, 1, pixels=delta_past_the_end), bmp(10, 10, 4, 2, 1, pixels=delta_past_the_end),
+        bmp(10, 10, 7, 0), bmp(10, 10, 24, 9), bmp(10, 10, 32, 0),
+    ]
+
+
+def mutations(data, count, generator):
+    for _ in range(count):
+        if generator.random() < 0.4:
+            yield data[:generator.randrange(len(data))]
+        else:
+            flipped = bytearray(data)
+            for _ in range(generator.randrange(1, 6)):
+                position = generator.randrange(len(flipped))
+                flipped[position] ^= 1 << generator.randrange(8)
+            yield bytes(flipped)
+
+
+def hostile_files(run_core, folder, per_seed):
+    generator = random.Random(25)
+    folder = Path(folder)
+    magick("convert", "-size", "40x30", "plasma:fractal", "-colors", "9", "-compress", "RLE", "BMP3:seed.bmp",
+           folder=folder)
+    magick("convert", "-size", "40x30", "plasma:fractal", "-alpha", "set", "PNG32:seed.png", folder=folder)
+    magick("convert", "-size", "40x30", "plasma:fractal", "-quality", "80", "seed.jpg", folder=folder)
+    magick("convert", "-size", "40x30", "plasma:fractal", "-interlace", "JPEG", "seedp.jpg", folder=folder)
+    (folder / "seed.spr").write_bytes(b"' balls\r\n4,2\r\n1234\r\n4321\r\n 12 \r\n1  1\r\n" * 1 + b"56\r\n" * 4)
+    (folder / "seed.map").write_bytes(b"4 3 # size\n1 2 3 4\n5 6 7 8\n9 1 2 3\n")
+    statements = {
+        "bmp": 'LOAD IMAGE "{}", 0, 0', "png": 'LOAD PNG "{}", -5, 3', "jpg": 'LOAD JPG "{}", 0, 0, , , , 2',
+        "spr": 'SPRITE LOAD "{}", 1', "map": 'TILEMAP LOAD "{}", 1, 1, 8, 8, 5',
+    }
+    cases = []
+    for seed in ("seed.bmp", "seed.png", "seed.jpg", "seedp.jpg", "seed.spr", "seed.map"):
+        for data in mutations((folder / seed).read_bytes(), per_seed, generator):
+            cases.append((seed[-3:], data))
+    cases += [("bmp", data) for data in hostile_bmp_headers()]
+    lines = ['FLASH LOAD IMAGE 1, "seed.bmp", O', "heap = KX.INFO(HEAP)"]
+    for index, (kind, data) in enumerate(cases):
+        name = f"h{index}.{kind}"
+        (folder / name).write_bytes(data)
+        lines.append("ON ERROR SKIP : " + statements[kind].format(name))
+        lines.append("refused = refused + (KX.ERRNO <> 0) : SPRITE CLOSE ALL : TILEMAP CLOSE")
+    lines += ["ON ERROR ABORT",
+              "FOR n = 1 TO 10 : OPEN \"free\" + STR$(n) FOR OUTPUT AS #n : NEXT : CLOSE #1,#2,#3,#4,#5,#6,#7,#8,#9,#10",
+              'PRINT "done"; KX.INFO(HEAP) - heap; refused']
+    output = run(run_core, folder, "\n".join(lines) + "\n", display=MEMORY_DISPLAY)
+    figures = output.split("done")[-1].split()
+    if len(figures) != 2 or figures[0] != "0":
+        return [f"{len(cases)} hostile files: {output[-2000:]}"]
+    # Most damaged files are refused; a run that refuses almost none has not read them.
+    if int(figures[1]) < len(cases) // 3:
+        return [f"only {figures[1]} of {len(cases)} hostile files were refused"]
+    return []
+
+
+def main(run_core, per_seed=400):
+    failures = []
+    for check in (loading_all_forms, refused_forms, rgba_over_a_background, saving_screens):
+        with tempfile.TemporaryDirectory() as folder:
+            failures += check(run_core, folder)
+    with tempfile.TemporaryDirectory() as folder:
+        failures += hostile_files(run_core, folder, per_seed)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], *map(int, sys.argv[2:])))
