@@ -153,6 +153,43 @@ def loading_all_forms(run_core, folder):
     return failures
 
 
+def cropping_scaling_and_dithering(run_core, folder):
+    """Pictures drawn from a corner of themselves, halved, and reduced to the RGB121 levels by error diffusion."""
+    source = ["-size", f"{WIDTH}x{HEIGHT}", "plasma:fractal", "-blur", "0x1"]
+    magick("convert", *source, "BMP3:picture.bmp", folder=folder)
+    magick("convert", *source, "-sampling-factor", "4:4:4", "-quality", "95", "picture.jpg", folder=folder)
+    output = run(run_core, folder, f"""CLS : LOAD BMP "picture", 0, 0, , 5, 4 : SAVE IMAGE "crop", 0, 0, {WIDTH - 5}, {HEIGHT - 4}
+CLS : LOAD JPG "picture", 0, 0, , 3, 2, 2 : SAVE IMAGE "half", 0, 0, {(WIDTH - 3) // 2}, {(HEIGHT - 2) // 2}
+CLS : LOAD BMP "picture", 0, 0, 0 : SAVE IMAGE "dithered", 0, 0, {WIDTH}, {HEIGHT}
+ON ERROR SKIP : LOAD JPG "picture", 0, 0, , , , 3 : PRINT KX.ERRMSG$
+ON ERROR SKIP : LOAD BMP "picture", 0, 0, 3 : PRINT KX.ERRMSG$
+ON ERROR SKIP : LOAD JPG "picture", 0, 0, , {WIDTH} : PRINT KX.ERRMSG$
+PRINT "done"
+""")
+    failures = []
+    expected_messages = ["Scale must be 1, 2, 4 or 8", "RGB565 dithering not yet supported",
+                         f"{WIDTH} is invalid (valid is 0 to {WIDTH - 1})", "done"]
+    if output.split("\n")[:4] != expected_messages:
+        return [f"cropping and scaling: {output}"]
+    magick("convert", "picture.bmp", "-crop", f"{WIDTH - 5}x{HEIGHT - 4}+5+4", "+repage", "crop_ref.png",
+           folder=folder)
+    magick("convert", "-define", "jpeg:fancy-upsampling=off", "picture.jpg", "-crop",
+           f"{(WIDTH - 3) // 2 * 2}x{(HEIGHT - 2) // 2 * 2}+3+2", "+repage", "-filter", "box", "-resize", "50%",
+           "half_ref.png", folder=folder)
+    for shot, wanted, fuzz in (("crop.bmp", "crop_ref.png", PANEL_FUZZ), ("half.bmp", "half_ref.png", JPEG_FUZZ)):
+        differing = differing_pixels(shot, wanted, fuzz, folder)
+        if differing:
+            failures.append(f"{shot}: {differing} pixels differ")
+    # Red and blue full or off and green in quarters, as the panel keeps them.
+    levels = magick("convert", "dithered.bmp", "-format", "%c", "histogram:info:-", folder=folder)
+    for line in levels.splitlines():
+        red, green, blue = (int(channel) for channel in line.split("(")[1].split(")")[0].split(",")[:3])
+        if red not in (0, 0xFC) or blue not in (0, 0xFC) or green not in (0, 0x54, 0xA8, 0xFC):
+            failures.append(f"dithering left the colour {red}, {green}, {blue}")
+            break
+    return failures
+
+
 def boxes_program(colours):
     """A 480 x 320 screen of one box a colour, in colours that the panel keeps exactly."""
     lines = ["CLS"]
@@ -266,7 +303,8 @@ def hostile_files(run_core, folder, per_seed):
 
 def main(run_core, per_seed=400):
     failures = []
-    for check in (loading_all_forms, refused_forms, rgba_over_a_background, saving_screens):
+    for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_scaling_and_dithering,
+                  saving_screens):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
