@@ -153,14 +153,13 @@ def loading_all_forms(run_core, folder):
     return failures
 
 
-def cropping_scaling_and_dithering(run_core, folder):
-    """Pictures drawn from a corner of themselves, halved, and reduced to the RGB121 levels by error diffusion."""
+def cropping_and_scaling(run_core, folder):
+    """Pictures drawn from a corner of themselves and halved, and the arguments that the readers refuse."""
     source = ["-size", f"{WIDTH}x{HEIGHT}", "plasma:fractal", "-blur", "0x1"]
     magick("convert", *source, "BMP3:picture.bmp", folder=folder)
     magick("convert", *source, "-sampling-factor", "4:4:4", "-quality", "95", "picture.jpg", folder=folder)
     output = run(run_core, folder, f"""CLS : LOAD BMP "picture", 0, 0, , 5, 4 : SAVE IMAGE "crop", 0, 0, {WIDTH - 5}, {HEIGHT - 4}
 CLS : LOAD JPG "picture", 0, 0, , 3, 2, 2 : SAVE IMAGE "half", 0, 0, {(WIDTH - 3) // 2}, {(HEIGHT - 2) // 2}
-CLS : LOAD BMP "picture", 0, 0, 0 : SAVE IMAGE "dithered", 0, 0, {WIDTH}, {HEIGHT}
 ON ERROR SKIP : LOAD JPG "picture", 0, 0, , , , 3 : PRINT KX.ERRMSG$
 ON ERROR SKIP : LOAD BMP "picture", 0, 0, 3 : PRINT KX.ERRMSG$
 ON ERROR SKIP : LOAD JPG "picture", 0, 0, , {WIDTH} : PRINT KX.ERRMSG$
@@ -180,14 +179,61 @@ PRINT "done"
         differing = differing_pixels(shot, wanted, fuzz, folder)
         if differing:
             failures.append(f"{shot}: {differing} pixels differ")
-    # Red and blue full or off and green in quarters, as the panel keeps them.
-    levels = magick("convert", "dithered.bmp", "-format", "%c", "histogram:info:-", folder=folder)
-    for line in levels.splitlines():
-        red, green, blue = (int(channel) for channel in line.split("(")[1].split(")")[0].split(",")[:3])
-        if red not in (0, 0xFC) or blue not in (0, 0xFC) or green not in (0, 0x54, 0xA8, 0xFC):
-            failures.append(f"dithering left the colour {red}, {green}, {blue}")
-            break
     return failures
+
+
+def truncated(value, divisor):
+    return int(value / divisor)
+
+
+def floyd_steinberg_rgb121(rows):
+    """Error diffusion to the RGB121 levels, row by row from the top, as the BMP reader does it."""
+    width = len(rows[0])
+    below = [[0, 0, 0] for _ in range(width)]
+    result = []
+    for row in rows:
+        current, below = below, [[0, 0, 0] for _ in range(width)]
+        out = []
+        for x, pixel in enumerate(row):
+            sums = [pixel[c] + current[x][c] for c in range(3)]
+            clamped = [min(max(value, 0), 255) for value in sums]
+            expanded = [255 if sums[0] > 127 else 0, (clamped[1] * 3 + 127) // 255 * 85, 255 if sums[2] > 127 else 0]
+            out.append(expanded)
+            for c in range(3):
+                error = clamped[c] - expanded[c]
+                if x + 1 < width:
+                    current[x + 1][c] += truncated(7 * error, 16)
+                    below[x + 1][c] += truncated(error, 16)
+                if x > 0:
+                    below[x - 1][c] += truncated(3 * error, 16)
+                below[x][c] += truncated(5 * error, 16)
+        result.append(out)
+    return result
+
+
+def read_ppm(path):
+    data = Path(path).read_bytes()
+    header = data.split(maxsplit=4)
+    width, height = int(header[1]), int(header[2])
+    pixels = header[4]
+    return [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)] for y in range(height)]
+
+
+def dithering_by_rule(run_core, folder):
+    magick("convert", "-size", f"{WIDTH}x{HEIGHT}", "plasma:fractal", "-blur", "0x1", "BMP3:picture.bmp",
+           folder=folder)
+    output = run(run_core, folder, f"""LOAD BMP "picture", 0, 0, 0 : SAVE IMAGE "dithered", 0, 0, {WIDTH}, {HEIGHT}
+PRINT "done"
+""")
+    if "done" not in output:
+        return [f"dithering: {output}"]
+    magick("convert", "picture.bmp", "-depth", "8", "picture.ppm", folder=folder)
+    magick("convert", "dithered.bmp", "-depth", "8", "dithered.ppm", folder=folder)
+    wanted = floyd_steinberg_rgb121(read_ppm(Path(folder) / "picture.ppm"))
+    shown = read_ppm(Path(folder) / "dithered.ppm")
+    differing = sum(tuple(c & 0xFC for c in wanted[y][x]) != shown[y][x]
+                    for y in range(HEIGHT) for x in range(WIDTH))
+    return [f"dithering: {differing} pixels differ from the rule"] if differing else []
 
 
 def boxes_program(colours):
@@ -303,8 +349,8 @@ def hostile_files(run_core, folder, per_seed):
 
 def main(run_core, per_seed=400):
     failures = []
-    for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_scaling_and_dithering,
-                  saving_screens):
+    for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_and_scaling,
+                  dithering_by_rule, saving_screens):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
