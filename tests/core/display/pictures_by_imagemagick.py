@@ -265,10 +265,14 @@ def saving_screens(run_core, folder):
             failures.append(f"{count} colours: {output}")
             continue
         expected_screen(colours, Path(folder) / f"expected{count}.ppm")
-        header = (Path(folder) / f"c{count}.bmp").read_bytes()[:54]
-        found = struct.unpack_from("<HI", header, 28)
+        saved = (Path(folder) / f"c{count}.bmp").read_bytes()
+        found = struct.unpack_from("<HI", saved, 28)
         if found != (bits, compression):
             failures.append(f"{count} colours: {found[0]} bits, compression {found[1]}")
+        # The bottom row, black from end to end, comes first: two runs of palette entry 0 and the end of the line.
+        offset, = struct.unpack_from("<I", saved, 10)
+        if bits == 8 and saved[offset:offset + 6] != bytes((255, 0, 225, 0, 0, 0)):
+            failures.append(f"{count} colours: the bottom row is coded as {saved[offset:offset + 6].hex()}")
         for extension in ("bmp", "png"):
             differing = differing_pixels(f"c{count}.{extension}", f"expected{count}.ppm", "0", folder)
             if differing:
