@@ -236,6 +236,49 @@ PRINT "done"
     return [f"dithering: {differing} pixels differ from the rule"] if differing else []
 
 
+TILE = 8
+SHEET_COLOURS = ["red", "lime", "blue", "yellow", "cyan", "magenta", "white", "#FF8000"]  # all kept by RGB121
+
+
+def tile_map_from_a_flash_picture(run_core, folder):
+    """A sheet stored with FLASH LOAD IMAGE and a ".map" file, drawn at a view offset that is no multiple of the tile
+    size, against the same tiles laid out by ImageMagick. Tile 9 lies beyond the sheet and 0 is empty."""
+    drawing = []
+    for number, colour in enumerate(SHEET_COLOURS):
+        left, top = number % 4 * TILE, number // 4 * TILE
+        drawing += ["-fill", colour, "-draw", f"rectangle {left},{top} {left + TILE - 1},{top + TILE - 1}",
+                    "-fill", "black", "-draw", f"point {left + number % TILE},{top + 1}"]
+    magick("convert", "-size", f"{4 * TILE}x{2 * TILE}", "xc:black", *drawing, "BMP3:sheet.bmp", folder=folder)
+    generator = random.Random(8)
+    columns, rows = 12, 8
+    cells = [[generator.randrange(10) for _ in range(columns)] for _ in range(rows)]
+    (Path(folder) / "world.map").write_text(f"{columns} {rows}\n" + "".join(
+        " ".join(map(str, row)) + "\n" for row in cells))
+    view_x, view_y, window_w, window_h = 5, 3, 80, 48
+    output = run(run_core, folder, f"""FLASH LOAD IMAGE 2, "sheet", O
+FRAMEBUFFER CREATE : FRAMEBUFFER WRITE F : CLS
+TILEMAP LOAD "world", 1, 2, {TILE}, {TILE}, 4
+TILEMAP DRAW 1, F, {view_x}, {view_y}, 0, 0, {window_w}, {window_h}
+FRAMEBUFFER COPY F, N : FRAMEBUFFER WRITE N
+SAVE IMAGE "drawn", 0, 0, 100, 60
+PRINT "done"
+""")
+    if "done" not in output:
+        return [f"tile map: {output}"]
+    layout = ["-size", "100x60", "xc:black"]
+    for row in range(view_y // TILE, (view_y + window_h - 1) // TILE + 1):
+        for column in range(view_x // TILE, (view_x + window_w - 1) // TILE + 1):
+            tile = cells[row][column] if row < rows and column < columns else 0
+            if 1 <= tile <= len(SHEET_COLOURS):
+                x = column * TILE - view_x
+                y = row * TILE - view_y
+                crop = f"{TILE}x{TILE}+{(tile - 1) % 4 * TILE}+{(tile - 1) // 4 * TILE}"
+                layout += ["(", "sheet.bmp", "-crop", crop, "+repage", ")", "-geometry", f"{x:+d}{y:+d}", "-composite"]
+    magick("convert", *layout, "composed.png", folder=folder)
+    differing = differing_pixels("drawn.bmp", "composed.png", PANEL_FUZZ, folder)
+    return [f"tile map: {differing} pixels differ"] if differing else []
+
+
 def boxes_program(colours):
     """A 480 x 320 screen of one box a colour, in colours that the panel keeps exactly."""
     lines = ["CLS"]
@@ -354,7 +397,7 @@ def hostile_files(run_core, folder, per_seed):
 def main(run_core, per_seed=400):
     failures = []
     for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_and_scaling,
-                  dithering_by_rule, saving_screens):
+                  dithering_by_rule, tile_map_from_a_flash_picture, saving_screens):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
