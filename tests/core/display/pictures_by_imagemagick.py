@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 from pathlib import Path
 
 ILI9488 = ["--setup", "OPTION SYSTEM SPI GP18, GP19, GP16",
@@ -87,26 +88,42 @@ def write_top_down(bottom_up, top_down):
 
 
 # Forms that the readers refuse, with what they say.
+SMALL = ["-size", "20x10", "plasma:fractal"]
 REFUSED = [
-    ("deep.png", ["-depth", "16", "PNG48:"], "Invalid format, must be 8-bit RGB, RGBA, grey or indexed PNG"),
-    ("interlaced.png", ["-interlace", "PNG", "PNG24:"], "Interlaced PNG not supported"),
-    ("progressive.jpg", ["-interlace", "JPEG", "JPEG:"], "Progressive JPEG files are not supported"),
-    ("argb.bmp", ["-alpha", "set", "-define", "bmp:subtype=ARGB8888", "BMP:"],
+    ("deep.png", SMALL + ["-depth", "16", "PNG48:"], "Invalid format, must be 8-bit RGB, RGBA, grey or indexed PNG"),
+    ("bilevel.png", SMALL + ["-colorspace", "gray", "-depth", "1", "-define", "png:color-type=0", "PNG:"],
+     "Invalid format, must be 8-bit RGB, RGBA, grey or indexed PNG"),
+    ("interlaced.png", SMALL + ["-interlace", "PNG", "PNG24:"], "Interlaced PNG not supported"),
+    ("progressive.jpg", SMALL + ["-interlace", "JPEG", "JPEG:"], "Progressive JPEG files are not supported"),
+    ("argb.bmp", SMALL + ["-alpha", "set", "-define", "bmp:subtype=ARGB8888", "BMP:"],
      "BI_BITFIELDS only supported with 16-bit color"),
 ]
+
+
+def write_red_row(path, width):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, 1, 8, 2, 0, 0, 0)
+    pixels = zlib.compress(b"\0" + b"\xff\0\0" * width)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b""))
 
 
 def refused_forms(run_core, folder):
     lines = []
     for name, arguments, _ in REFUSED:
-        magick("convert", "-size", "20x10", "plasma:fractal", *arguments[:-1], arguments[-1] + name, folder=folder)
+        magick("convert", *arguments[:-1], arguments[-1] + name, folder=folder)
         verb = {"bmp": "BMP", "png": "PNG", "jpg": "JPG"}[name[-3:]]
         lines.append(f'ON ERROR SKIP : LOAD {verb} "{name}" : PRINT KX.ERRMSG$')
+    # The widest picture that the PNG reader takes, and one pixel more, which ImageMagick will not write.
+    for name, width in (("widest.png", 16384), ("wide.png", 16385)):
+        write_red_row(Path(folder) / name, width)
+    lines.append('ON ERROR SKIP : LOAD PNG "wide" : PRINT KX.ERRMSG$')
+    lines.append('CLS : LOAD PNG "widest", -16000, 0 : PRINT HEX$(PIXEL(383, 0)); PIXEL(384, 0)')
     lines.append('OPEN "last" FOR OUTPUT AS #1 : OPEN "first" FOR OUTPUT AS #10 : PRINT "done"')
     output = run(run_core, folder, "\n".join(lines) + "\n")
     failures = [f"{name} is not refused with {message!r}" for name, _, message in REFUSED if message not in output]
-    if "done" not in output:
-        failures.append(f"a file stayed open: {output}")
+    if "Invalid or damaged PNG file\nFC0000 0\ndone" not in output:
+        failures.append(f"the widest PNG, or a file left open: {output}")
     return failures
 
 
