@@ -343,14 +343,18 @@ def saving_screens(run_core, folder):
     return failures
 
 
+def bmp(width, height, bits, compression=0, colours=0, masks=None, pixels=b"\0" * 64, palette=None):
+    """A BMP with a 40-byte header that says what it is told to, true or not."""
+    extra = struct.pack("<III", *masks) if masks else b""
+    if palette is None:
+        palette = b"\0\0\xff\0" * min(colours, 4)
+    offset = 54 + len(extra) + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 0, 0, colours, 0)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + extra + palette + pixels
+
+
 def hostile_bmp_headers():
     """Headers that claim more than the file holds, or sizes whose products overflow."""
-    def bmp(width, height, bits, compression=0, colours=0, masks=None, pixels=b"\0" * 64):
-        extra = struct.pack("<III", *masks) if masks else b""
-        palette = b"\0\0\xff\0" * min(colours, 4)
-        offset = 54 + len(extra) + len(palette)
-        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 0, 0, colours, 0)
-        return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + extra + palette + pixels
     delta_past_the_end = bytes([0, 2, 5, 100, 1, 3, 0, 1])
     return [
         bmp(0x40000001, 1, 24), bmp(-3000, 10, 24), bmp(4000, 10, 24), bmp(10, 3000, 24), bmp(10, -2161, 24),
@@ -359,6 +363,43 @@ def hostile_bmp_headers():
         bmp(10, 10, 8, 1, 1, pixels=delta_past_the_end), bmp(10, 10, 4, 2, 1, pixels=delta_past_the_end),
         bmp(10, 10, 7, 0), bmp(10, 10, 24, 9), bmp(10, 10, 32, 0),
     ]
+
+
+def bmp_headers_that_lie(run_core, folder):
+    """Sizes beyond 3840 x 2160 are refused by the reader itself, whichever statement calls it; colour counts and
+    masks wider than the pixels are cut to them; lines that a delta skips show palette entry 0."""
+    red_green = b"\0\0\xff\0" + b"\0\xff\0\0"
+    deltas = bytes([4, 1, 0, 0,  # bottom line green, end of line
+                    0, 2, 1, 2,  # delta: one column right, two lines up
+                    2, 1, 0, 1])  # two green pixels, end of bitmap
+    files = {
+        "huge.bmp": bmp(4000, 10, 24), "negative.bmp": bmp(-5, 10, 24),
+        "colours.bmp": bmp(2, 1, 8, colours=0x40000001, palette=red_green + b"\0" * 1016, pixels=b"\1\0\0\0"),
+        "masks.bmp": bmp(1, 1, 16, 3, masks=(0xFFFFF800, 0x7E0, 0x1F), pixels=b"\0\xf8\0\0"),
+        "deltas.bmp": bmp(4, 4, 8, 1, 2, palette=red_green, pixels=deltas),
+    }
+    for name, data in files.items():
+        (Path(folder) / name).write_bytes(data)
+    output = run(run_core, folder, """ON ERROR SKIP : LOAD BMP "huge" : PRINT KX.ERRMSG$
+ON ERROR SKIP : BLIT LOADBMP 1, "huge" : PRINT KX.ERRMSG$
+ON ERROR SKIP : LOAD BMP "negative" : PRINT KX.ERRMSG$
+ON ERROR SKIP : BLIT LOADBMP 1, "negative" : PRINT KX.ERRMSG$
+CLS : LOAD BMP "colours" : PRINT HEX$(PIXEL(0, 0)); " "; HEX$(PIXEL(1, 0))
+CLS : LOAD BMP "masks" : PRINT HEX$(PIXEL(0, 0))
+CLS RGB(BLUE) : LOAD BMP "deltas"
+FOR y = 0 TO 3 : FOR x = 0 TO 3 : PRINT MID$("RG", 1 + (PIXEL(x, y) = &HFC00), 1); : NEXT : PRINT " "; : NEXT
+PRINT
+""")
+    expected = """BMP: Image dimensions invalid or exceed 3840x2160
+BMP: Image dimensions invalid or exceed 3840x2160
+BMP: Image dimensions invalid or exceed 3840x2160
+Invalid BMP file
+FC00 FC0000
+FC0000
+RGGR RRRR RRRR GGGG
+"""
+    output = "\n".join(line.rstrip() for line in output.splitlines()) + "\n"
+    return [] if expected in output else [f"BMP headers that lie:\n{output}"]
 
 
 def mutations(data, count, generator):
@@ -414,7 +455,7 @@ def hostile_files(run_core, folder, per_seed):
 def main(run_core, per_seed=400):
     failures = []
     for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_and_scaling,
-                  dithering_by_rule, tile_map_from_a_flash_picture, saving_screens):
+                  dithering_by_rule, bmp_headers_that_lie, tile_map_from_a_flash_picture, saving_screens):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
