@@ -135,7 +135,7 @@ PAUSE)");
     EXPECT_EQ(frame.At(133, 200), kRed);
     EXPECT_EQ(program.Finish(), "");
 }
-// BLIT FRAMEBUFFER to the panel reads only what lies on its source.
+// BLIT FRAMEBUFFER to the panel reads only what lies on its source, and writes only what lies on the panel.
 TEST(FrameBuffers, BlitFromABufferToThePanelChecksItsSource)
 {
     CoreDriver core;
@@ -143,6 +143,7 @@ TEST(FrameBuffers, BlitFromABufferToThePanelChecksItsSource)
     EXPECT_EQ(core.Run(R"(CLS RGB(BLUE) : FRAMEBUFFER CREATE : FRAMEBUFFER WRITE F : CLS RGB(RED)
 FRAMEBUFFER WRITE N
 BLIT FRAMEBUFFER F, N, 0, 0, 100, 100, 35, 20
+BLIT FRAMEBUFFER F, N, 0, 0, 0, 220, 135, 40
 ON ERROR SKIP : BLIT FRAMEBUFFER F, N, 100, 0, 0, 0, 50, 10 : PRINT KX.ERRMSG$
 ON ERROR SKIP : BLIT FRAMEBUFFER F, N, 0, 230, 0, 0, 10, 20 : PRINT KX.ERRMSG$
 ON ERROR SKIP : BLIT FRAMEBUFFER F, N, -1, 0, 0, 0, 10, 10 : PRINT KX.ERRMSG$)"),
@@ -153,6 +154,10 @@ ON ERROR SKIP : BLIT FRAMEBUFFER F, N, -1, 0, 0, 0, 10, 10 : PRINT KX.ERRMSG$)")
     EXPECT_EQ(frame.At(99, 100), kBlue);
     EXPECT_EQ(frame.At(100, 120), kBlue);
     EXPECT_EQ(frame.At(0, 0), kBlue);
+    // The whole-row path, cut at the bottom of the panel.
+    EXPECT_EQ(frame.At(0, 219), kBlue);
+    EXPECT_EQ(frame.At(0, 220), kRed);
+    EXPECT_EQ(frame.At(134, 239), kRed);
 }
 
 } // namespace
