@@ -296,6 +296,49 @@ PRINT "done"
     return [f"tile map: {differing} pixels differ"] if differing else []
 
 
+def png_chunks(data):
+    chunks, at = [], 8
+    while at < len(data):
+        length, = struct.unpack_from(">I", data, at)
+        chunks.append((data[at + 4:at + 8], data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def png_writer_choices(run_core, folder):
+    """The PNG writer's filters on a uniform screen (Sub for the first row, Up for the rest), its 4096-byte chunks,
+    and a picture of a single pixel."""
+    output = run(run_core, folder, """CLS RGB(200, 100, 40) : SAVE PNG "uniform"
+FOR y = 0 TO 319 STEP 2 : FOR x = 0 TO 479 STEP 7 : PIXEL x, y, (x * y * 7919) AND &HFFFFFF : NEXT : NEXT : SAVE PNG "busy"
+PIXEL 0, 0, RGB(12, 36, 56) : SAVE PNG "single", 0, 0, 1, 1
+PRINT "done"
+""")
+    if "done" not in output:
+        return [f"PNG writer: {output}"]
+    failures = []
+    for name in ("uniform", "busy", "single"):
+        data = (Path(folder) / f"{name}.png").read_bytes()
+        chunks = png_chunks(data)
+        kinds = [kind for kind, _ in chunks]
+        if kinds[0] != b"IHDR" or kinds[-1] != b"IEND" or set(kinds[1:-1]) != {b"IDAT"}:
+            failures.append(f"{name}.png has the chunks {kinds}")
+            continue
+        sizes = [len(body) for kind, body in chunks if kind == b"IDAT"]
+        if any(size != 4096 for size in sizes[:-1]) or not 0 < sizes[-1] <= 4096:
+            failures.append(f"{name}.png has IDAT chunks of {sizes} bytes")
+        if name == "uniform":
+            stream = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+            filters = {stream[row * (480 * 3 + 1)] for row in range(1, 320)}
+            if stream[0] != 1 or filters != {2}:
+                failures.append(f"a uniform screen is filtered with {stream[0]} then {filters}")
+            if len(data) > 20000:  # of 461120 bytes, nearly all in length/distance pairs
+                failures.append(f"a uniform screen takes {len(data)} bytes")
+    single = magick("convert", "single.png", "-format", "%w %h %[hex:p{0,0}]", "info:", folder=folder)
+    if single != "1 1 0C2438":
+        failures.append(f"the single pixel reads back as {single}")
+    return failures
+
+
 def boxes_program(colours):
     """A 480 x 320 screen of one box a colour, in colours that the panel keeps exactly."""
     lines = ["CLS"]
@@ -455,7 +498,8 @@ def hostile_files(run_core, folder, per_seed):
 def main(run_core, per_seed=400):
     failures = []
     for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_and_scaling,
-                  dithering_by_rule, bmp_headers_that_lie, tile_map_from_a_flash_picture, saving_screens):
+                  dithering_by_rule, bmp_headers_that_lie, tile_map_from_a_flash_picture, saving_screens,
+                  png_writer_choices):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
