@@ -98,6 +98,13 @@ PRINT HEX$(PIXEL(160, 120)); " "; HEX$(PIXEL(10, 10)))"),
     EXPECT_EQ(frame.At(160, 80), kRed);
     EXPECT_EQ(frame.At(160, 78), kBlue);
     EXPECT_EQ(frame.At(10, 10), kBlue);
+
+    // And on the panel itself, which reports its own pixels back.
+    EXPECT_EQ(core.Run("CIRCLE 60, 60, 20, 1, 1, RGB(RED) : FILL 60, 60, RGB(WHITE), RGB(RED)"), "");
+    const Frame filled = core.FetchFrame();
+    EXPECT_EQ(filled.At(60, 60), kWhite);
+    EXPECT_EQ(filled.At(60, 40), kRed);
+    EXPECT_EQ(filled.At(60, 38), kBlue);
 }
 
 // The ST7789_135 is 135 pixels wide in portrait: 68 bytes a 4-bit row.
