@@ -339,6 +339,21 @@ PRINT "done"
     return failures
 
 
+def run_length_stretches(run_core, folder):
+    """Three different pixels before a run go out in absolute mode, padded to a whole word."""
+    output = run(run_core, folder, """CLS : FOR x = 0 TO 16 : PIXEL x, 0, RGB((x + 1) * 12, 0, 0) : NEXT
+PIXEL 0, 1, &H180000 : PIXEL 1, 1, &H240000 : PIXEL 2, 1, &H300000
+SAVE IMAGE "stretch", 0, 0, 20, 2 : PRINT "done"
+""")
+    if "done" not in output:
+        return [f"run lengths: {output}"]
+    saved = (Path(folder) / "stretch.bmp").read_bytes()
+    offset, = struct.unpack_from("<I", saved, 10)
+    wanted = bytes((0, 3, 1, 2, 3, 0, 17, 17, 0, 0))
+    found = saved[offset:offset + len(wanted)]
+    return [] if found == wanted else [f"the bottom row is coded as {found.hex()}, not {wanted.hex()}"]
+
+
 def boxes_program(colours):
     """A 480 x 320 screen of one box a colour, in colours that the panel keeps exactly."""
     lines = ["CLS"]
@@ -499,7 +514,7 @@ def main(run_core, per_seed=400):
     failures = []
     for check in (loading_all_forms, refused_forms, rgba_over_a_background, cropping_and_scaling,
                   dithering_by_rule, bmp_headers_that_lie, tile_map_from_a_flash_picture, saving_screens,
-                  png_writer_choices):
+                  run_length_stretches, png_writer_choices):
         with tempfile.TemporaryDirectory() as folder:
             failures += check(run_core, folder)
     with tempfile.TemporaryDirectory() as folder:
