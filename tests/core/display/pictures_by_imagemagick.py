@@ -65,11 +65,13 @@ def make_inputs(folder):
     ]
     for name, arguments in inputs:
         magick("convert", *arguments[:-1], arguments[-1] + name, folder=folder)
-    # Every PNG filter, and the adaptive choice among them.
+    # Every PNG filter, and the adaptive choice among them, with and without an (opaque) alpha.
     for method in range(6):
-        magick("convert", *source, "-define", f"png:compression-filter={method}", f"PNG24:filter{method}.png",
-               folder=folder)
-        inputs.append((f"filter{method}.png", []))
+        for kind, extra in (("PNG24", []), ("PNG32", ["-alpha", "opaque"])):
+            name = f"filter{method}_{kind}.png"
+            magick("convert", *source, *extra, "-define", f"png:compression-filter={method}", f"{kind}:{name}",
+                   folder=folder)
+            inputs.append((name, []))
     write_top_down(Path(folder) / "rgb24.bmp", Path(folder) / "topdown.bmp")
     inputs.append(("topdown.bmp", []))
     return [name for name, _ in inputs]
