@@ -65,12 +65,14 @@ def make_inputs(folder):
     ]
     for name, arguments in inputs:
         magick("convert", *arguments[:-1], arguments[-1] + name, folder=folder)
-    # Every PNG filter, and the adaptive choice among them, with and without an (opaque) alpha.
-    for method in range(6):
-        for kind, extra in (("PNG24", []), ("PNG32", ["-alpha", "opaque"])):
-            name = f"filter{method}_{kind}.png"
-            magick("convert", *source, *extra, "-define", f"png:compression-filter={method}", f"{kind}:{name}",
-                   folder=folder)
+    # Every PNG filter, row by row, in RGB and RGBA: ImageMagick chooses its filters itself.
+    magick("convert", *source, "-depth", "8", "filtered.ppm", folder=folder)
+    pixels = read_ppm(Path(folder) / "filtered.ppm")
+    for channels in (3, 4):
+        for method in range(6):
+            name = f"filter{method}_{channels}.png"
+            rows = [b"".join(bytes(pixel) + b"\xff" * (channels - 3) for pixel in row) for row in pixels]
+            write_png(Path(folder) / name, WIDTH, rows, channels, [method] if method < 5 else [0, 1, 2, 3, 4])
             inputs.append((name, []))
     write_top_down(Path(folder) / "rgb24.bmp", Path(folder) / "topdown.bmp")
     inputs.append(("topdown.bmp", []))
@@ -102,12 +104,35 @@ REFUSED = [
 ]
 
 
-def write_red_row(path, width):
+def paeth(a, b, c):
+    p = a + b - c
+    if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c):
+        return a
+    return b if abs(p - b) <= abs(p - c) else c
+
+
+def write_png(path, width, rows, channels, filters):
+    """An 8-bit RGB or RGBA PNG whose rows take the given filters in turn."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", width, 1, 8, 2, 0, 0, 0)
-    pixels = zlib.compress(b"\0" + b"\xff\0\0" * width)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b""))
+    stream, above = bytearray(), bytes(len(rows[0]))
+    for number, row in enumerate(rows):
+        method = filters[number % len(filters)]
+        stream.append(method)
+        for i, x in enumerate(row):
+            a = row[i - channels] if i >= channels else 0
+            b = above[i]
+            c = above[i - channels] if i >= channels else 0
+            predictor = (0, a, b, (a + b) // 2, paeth(a, b, c))[method]
+            stream.append((x - predictor) % 256)
+        above = row
+    header = struct.pack(">IIBBBBB", width, len(rows), 8, 2 if channels == 3 else 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(stream)))
+                     + chunk(b"IEND", b""))
+
+
+def write_red_row(path, width):
+    write_png(path, width, [b"\xff\0\0" * width], 3, [0])
 
 
 def refused_forms(run_core, folder):
