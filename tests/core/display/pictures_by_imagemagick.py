@@ -19,9 +19,11 @@ ILI9488 = ["--setup", "OPTION SYSTEM SPI GP18, GP19, GP16",
 MEMORY_DISPLAY = ["--setup", "OPTION LCDPANEL VIRTUAL_C"]
 WIDTH, HEIGHT = 37, 23  # odd on purpose: rows are padded, and JPEG blocks are cut
 
-# The panel keeps six bits a channel, and the JPEG readers round their own way.
+# The panel keeps six bits a channel, which the references keep too; JPEG readers and 16-bit BMP scaling round
+# their own ways.
 PANEL_FUZZ = "2%"
 JPEG_FUZZ = "4%"
+SIX_BITS = ["-evaluate", "And", "64764"]  # 0xFC in both bytes of ImageMagick's 16-bit channels
 
 
 def magick(*arguments, folder):
@@ -169,9 +171,13 @@ ON ERROR SKIP : LOAD PNG "rgba", 0, 0, , , 20 : PRINT KX.ERRMSG$
     return [] if expected in output else [f"RGBA over a background: {output}"]
 
 
+def is_exact(name):
+    return not name.endswith(".jpg") and not name.startswith("rgb5")
+
+
 def reference(name, folder):
     """What the screen must show of a picture, as a PNG."""
-    arguments = [name]
+    arguments = [name] + (SIX_BITS if is_exact(name) else [])
     if name.endswith(".jpg"):
         arguments = ["-define", "jpeg:fancy-upsampling=off", name]
     magick("convert", *arguments, "-colorspace", "sRGB", "-type", "TrueColor", f"PNG24:ref_{name}.png",
@@ -190,7 +196,7 @@ def loading_all_forms(run_core, folder):
         return [f"loading failed:\n{output}"]
     failures = []
     for index, name in enumerate(names):
-        fuzz = JPEG_FUZZ if name.endswith(".jpg") else PANEL_FUZZ
+        fuzz = "0" if is_exact(name) else JPEG_FUZZ if name.endswith(".jpg") else PANEL_FUZZ
         differing = differing_pixels(f"shot{index}.bmp", reference(name, folder), fuzz, folder)
         if differing:
             failures.append(f"{name}: {differing} pixels differ")
