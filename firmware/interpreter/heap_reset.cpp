@@ -6,7 +6,7 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/statements/flow/if_table.h"
 #include "firmware/storage/flash/flash_map.h"

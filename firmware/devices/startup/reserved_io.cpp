@@ -8,7 +8,7 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
 #include "firmware/sim/sdk/irq.h"

@@ -17,7 +17,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/pending/editor.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/statements/flow/loop_stacks.h"

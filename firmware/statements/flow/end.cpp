@@ -14,7 +14,7 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/pins.h"
 #include "firmware/pending/pio_memory.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/statements/flow/run_control.h"

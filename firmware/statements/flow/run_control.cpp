@@ -18,7 +18,7 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/data.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/statements/flow/context.h"
 #include "firmware/statements/listing/listing.h"

@@ -10,7 +10,7 @@
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/listing.h"

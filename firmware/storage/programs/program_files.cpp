@@ -17,7 +17,7 @@
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/statements/flow/context.h"
 #include "firmware/statements/flow/run_control.h"

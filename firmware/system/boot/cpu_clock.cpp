@@ -6,7 +6,7 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/sdk/clocks.h"

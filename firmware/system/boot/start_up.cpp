@@ -21,7 +21,7 @@
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/pending/video.h"

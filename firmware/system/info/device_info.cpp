@@ -8,7 +8,7 @@
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/pio_memory.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/system/info/info_tables.h"
 #include "firmware/system/interrupts/interrupts.h"

@@ -4,7 +4,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pio_memory.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/statements/math/pid_channels.h"
 #include "firmware/system/console/console.h"
