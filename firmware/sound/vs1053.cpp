@@ -178,30 +178,14 @@ void miditest(int type)
     }
 }
 
-int Wrapped(int64_t offset)
-{
-    return static_cast<int>(((offset % streamsize) + streamsize) % streamsize);
-}
-
 void FeedStream()
 {
     if (!streamreadpointer || !streamwritepointer || streamsize <= 0)
         return;
-    // The offsets are the program's variables: whatever they hold, they index the ring.
-    int read = Wrapped(*streamreadpointer);
-    const int write = Wrapped(*streamwritepointer);
-    if (read == write)
-        return;
-    int waiting = write - read;
-    if (waiting < 0)
-        waiting += streamsize;
-    if (waiting <= kStreamPiece)
-        return;
     uint8_t piece[kStreamPiece];
-    for (uint8_t& byte : piece) {
-        byte = streambuffer[read];
-        read = (read + 1) % streamsize;
-    }
+    int64_t read = *streamreadpointer;
+    if (!TakeStreamPiece({streambuffer, static_cast<size_t>(streamsize)}, read, *streamwritepointer, piece))
+        return;
     codec.sdi_send_buffer(piece, kStreamPiece);
     *streamreadpointer = read;
 }

@@ -36,6 +36,26 @@ void Put32(uint8_t* at, uint32_t value)
 
 } // namespace
 
+bool TakeStreamPiece(std::span<const uint8_t> ring, int64_t& read, int64_t write, std::span<uint8_t> piece)
+{
+    const auto size = static_cast<int64_t>(ring.size());
+    if (size == 0)
+        return false;
+    const auto wrapped = [size](int64_t offset) { return (offset % size + size) % size; };
+    int64_t from = wrapped(read);
+    int64_t waiting = wrapped(write) - from;
+    if (waiting < 0)
+        waiting += size;
+    if (waiting <= static_cast<int64_t>(piece.size()))
+        return false;
+    for (uint8_t& byte : piece) {
+        byte = ring[static_cast<size_t>(from)];
+        from = (from + 1) % size;
+    }
+    read = from;
+    return true;
+}
+
 void MakeWavHeader(uint8_t* header, uint32_t rate)
 {
     std::memcpy(header, "RIFF\xFF\xFF\xFF\xFFWAVEfmt ", 16);

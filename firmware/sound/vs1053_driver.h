@@ -47,6 +47,11 @@ struct CodecPatch {
 };
 extern const std::span<const CodecPatch> kVs1053Patches;
 
+// PLAY STREAM's ring: the program's array and the read and write offsets, two of its variables. Copies `piece.size()`
+// bytes from the read offset and moves it on, when more than that many wait. Whatever the variables hold, they are
+// taken modulo the ring's size, so the copy never leaves the array.
+bool TakeStreamPiece(std::span<const uint8_t> ring, int64_t& read, int64_t write, std::span<uint8_t> piece);
+
 // The 44-byte header that makes the chip take 16-bit stereo PCM of that rate as a WAV stream of unknown length.
 void MakeWavHeader(uint8_t* header, uint32_t rate);
 
