@@ -233,5 +233,37 @@ TEST_P(OtherOutputs, ReachTheSameSink)
     EXPECT_NEAR(capture.Stat(2, start + 0.1, 0.3).frequency, 500, 5);
 }
 
+// Nothing answers behind the simulated SPI port: DREQ floats high and the registers read back wrong, so every start of
+// the chip fails its register test. What can be judged is what the forms check before they get there.
+TEST_F(Sound, CodecFormsCheckTheirArgumentsThenFindNoChip)
+{
+    core->Configure({"OPTION AUDIO VS1053 GP10, GP11, GP12, GP13, GP14, GP15, GP16"});
+    PutFile(core->DriveA() / "nocomma.mem", "1234 B:/song.mp3");
+    PutFile(core->DriveA() / "longname.mem", "0," + std::string(200, 'n'));
+    PutFile(core->DriveA() / "good.mem", "0,A:/song.mp3");
+    PutFile(core->DriveA() / "song.mp3", std::string(4000, '\0'));
+    const struct {
+        const char* statement;
+        const char* message;
+    } kCases[] = {
+        {"PLAY NOTE ON 0, 60, 100", "Midi output not enabled"},
+        {"PLAY MIDI CMD 144, 60", "Midi output not enabled"},
+        {"PLAY LOAD SOUND x%()", "Not available with VS1053 audio"},
+        {"PLAY CONTINUE \"a.b\"", "Track name"},
+        {"PLAY CONTINUE \"missing\"", "Track name"},
+        {"PLAY CONTINUE \"nocomma\"", "Track name"},
+        {"PLAY CONTINUE \"longname\"", "Track name"},
+        {"PLAY CONTINUE \"good\"", "VS1053 read failure"},
+        {"PLAY TONE 440, 440, 100", "VS1053 read failure"},
+        {"PLAY MIDI", "VS1053 read failure"},
+        {"PLAY STREAM b%(), r, w%", "Argument 2 must be an integer"},
+        {"PLAY HALT", "Not playing an MP3"},
+    };
+    core->Configure({"DIM b%(63)", "w% = 0"});
+    for (const auto& [statement, message] : kCases)
+        EXPECT_THAT(core->Type(statement), HasSubstr(message)) << statement;
+    EXPECT_EQ(core->Type("PRINT KX.INFO(SOUND)"), "OFF\n");
+}
+
 } // namespace
 } // namespace test
