@@ -26,14 +26,14 @@ constinit int arraysize = 0;
 constinit int arraypos = 0;
 
 struct SampleSide {
-    uint32_t phase_inc = 0; // 16.16, in elements
-    uint32_t phase = 0;
-    Envelope stage = Envelope::Idle;
-    int32_t level = 0; // 16.16, full scale 2000
-    int32_t attack_inc = 0;
-    int32_t decay_dec = 0;
-    int32_t sustain_level = 0;
-    int32_t release_dec = 0;
+    uint32_t sample_phase_inc = 0; // 16.16, in elements
+    uint32_t sample_phase = 0;
+    Envelope adsr_phase = Envelope::Idle;
+    int32_t adsr_level = 0; // 16.16, full scale 2000
+    int32_t adsr_attack_inc = 0;
+    int32_t adsr_decay_dec = 0;
+    int32_t adsr_sustain_level = 0;
+    int32_t adsr_release_dec = 0;
 };
 constinit int sample_cycle_len = 0;
 constinit SampleSide sample_side[2] = {};
@@ -85,42 +85,42 @@ void StartFirstBuffer(Play state, int (*fill)(int16_t*))
 void SetEnvelope(SampleSide& side, int frames_per_ms, int attack, int decay, int sustain, int release)
 {
     const int32_t held = mapping[sustain];
-    side.attack_inc = attack ? kFullLevel / (attack * frames_per_ms) : kFullLevel;
-    side.decay_dec = decay ? ((2000 - held) << 16) / (decay * frames_per_ms) : (2000 - held) << 16;
-    side.sustain_level = held << 16;
-    side.release_dec = release && held ? side.sustain_level / (release * frames_per_ms) : kFullLevel;
-    side.attack_inc = std::max(side.attack_inc, 1);
+    side.adsr_attack_inc = attack ? kFullLevel / (attack * frames_per_ms) : kFullLevel;
+    side.adsr_decay_dec = decay ? ((2000 - held) << 16) / (decay * frames_per_ms) : (2000 - held) << 16;
+    side.adsr_sustain_level = held << 16;
+    side.adsr_release_dec = release && held ? side.adsr_sustain_level / (release * frames_per_ms) : kFullLevel;
+    side.adsr_attack_inc = std::max(side.adsr_attack_inc, 1);
     if (2000 - held > 0)
-        side.decay_dec = std::max(side.decay_dec, 1);
+        side.adsr_decay_dec = std::max(side.adsr_decay_dec, 1);
     if (held > 0)
-        side.release_dec = std::max(side.release_dec, 1);
-    side.stage = Envelope::Attack;
-    side.level = 0;
-    side.phase = 0;
+        side.adsr_release_dec = std::max(side.adsr_release_dec, 1);
+    side.adsr_phase = Envelope::Attack;
+    side.adsr_level = 0;
+    side.sample_phase = 0;
 }
 
 void StepEnvelope(SampleSide& side)
 {
-    switch (side.stage) {
+    switch (side.adsr_phase) {
     case Envelope::Attack:
-        side.level += side.attack_inc;
-        if (side.level > kFullLevel - 1) {
-            side.level = kFullLevel;
-            side.stage = Envelope::Decay;
+        side.adsr_level += side.adsr_attack_inc;
+        if (side.adsr_level > kFullLevel - 1) {
+            side.adsr_level = kFullLevel;
+            side.adsr_phase = Envelope::Decay;
         }
         break;
     case Envelope::Decay:
-        side.level -= side.decay_dec;
-        if (side.level <= side.sustain_level) {
-            side.level = side.sustain_level;
-            side.stage = side.sustain_level <= 0 ? Envelope::Idle : Envelope::Sustain;
+        side.adsr_level -= side.adsr_decay_dec;
+        if (side.adsr_level <= side.adsr_sustain_level) {
+            side.adsr_level = side.adsr_sustain_level;
+            side.adsr_phase = side.adsr_sustain_level <= 0 ? Envelope::Idle : Envelope::Sustain;
         }
         break;
     case Envelope::Release:
-        side.level -= side.release_dec;
-        if (side.level <= 0) {
-            side.level = 0;
-            side.stage = Envelope::Idle;
+        side.adsr_level -= side.adsr_release_dec;
+        if (side.adsr_level <= 0) {
+            side.adsr_level = 0;
+            side.adsr_phase = Envelope::Idle;
         }
         break;
     default:
@@ -155,14 +155,14 @@ int readsamplearray(int16_t* buffer)
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         for (int n = 0; n < 2; ++n) {
             SampleSide& side = sample_side[n];
-            buffer[2 * frame + n] = static_cast<int16_t>((side.level >> 16) * SampleOf(sample_data[n], side.phase) / 2000);
+            buffer[2 * frame + n] = static_cast<int16_t>((side.adsr_level >> 16) * SampleOf(sample_data[n], side.sample_phase) / 2000);
             StepEnvelope(side);
-            side.phase += side.phase_inc;
-            if (side.phase >= cycle)
-                side.phase -= cycle;
+            side.sample_phase += side.sample_phase_inc;
+            if (side.sample_phase >= cycle)
+                side.sample_phase -= cycle;
         }
         const bool silent = std::all_of(std::begin(sample_side), std::end(sample_side), [](const SampleSide& side) {
-            return side.stage == Envelope::Idle && side.level <= 0;
+            return side.adsr_phase == Envelope::Idle && side.adsr_level <= 0;
         });
         if (silent) {
             std::fill(buffer + 2 * (frame + 1), buffer + 2 * kMaxFrames, 0);
@@ -240,7 +240,7 @@ void PlaySample(Text text)
     const Shape* shapes[2] = {&shape_left, &shape_right};
     for (int n = 0; n < 2; ++n) {
         const Shape& shape = *shapes[n];
-        sample_side[n].phase_inc = static_cast<uint32_t>(shape.frequency * static_cast<float>(elements) / rate * 65536.0f);
+        sample_side[n].sample_phase_inc = static_cast<uint32_t>(shape.frequency * static_cast<float>(elements) / rate * 65536.0f);
         SetEnvelope(sample_side[n], frames_per_ms, shape.attack, shape.decay, shape.sustain, shape.release);
     }
     WAV_fnbr = 0;
@@ -255,7 +255,7 @@ void PlayRelease(Text)
     if (CurrentlyPlaying != Play::Sample && CurrentlyPlaying != Play::PausedSample)
         error("Not playing a sample");
     for (SampleSide& side : sample_side)
-        side.stage = Envelope::Release;
+        side.adsr_phase = Envelope::Release;
 }
 
 } // namespace fw

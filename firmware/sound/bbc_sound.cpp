@@ -296,6 +296,14 @@ int NoiseValue()
     return engine.noise & 1 ? channel.amplitude : -channel.amplitude;
 }
 
+// Envelope bytes[0] from bytes[1] to bytes[13]; other numbers are ignored.
+void BBCEnvelope(const std::array<uint8_t, 14>& bytes)
+{
+    Engine& engine = bbc_alloc();
+    if (bytes[0] >= 1 && bytes[0] <= kEnvelopes)
+        std::copy(bytes.begin() + 1, bytes.end(), engine.envelope[bytes[0]].begin());
+}
+
 bool AnySounding()
 {
     return std::any_of(bbc->channel.begin(), bbc->channel.end(),
@@ -431,9 +439,7 @@ void PlayBbcEnvelope(Text text)
     std::array<uint8_t, 14> bytes{};
     for (int n = 0; n < 14; ++n)
         bytes[n] = static_cast<uint8_t>(args.Int(n, kRanges[n].minimum, kRanges[n].maximum));
-    Engine& engine = bbc_alloc();
-    if (bytes[0] >= 1 && bytes[0] <= kEnvelopes)
-        std::copy(bytes.begin() + 1, bytes.end(), engine.envelope[bytes[0]].begin());
+    BBCEnvelope(bytes);
 }
 
 } // namespace fw

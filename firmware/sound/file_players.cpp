@@ -69,7 +69,7 @@ int64_t SourceSize(void*)
     return size;
 }
 
-int64_t SourceRead(void*, void* data, int64_t bytes)
+int64_t onRead(void*, void* data, int64_t bytes)
 {
     uint32_t count = 0;
     FileTry([&] {
@@ -79,7 +79,7 @@ int64_t SourceRead(void*, void* data, int64_t bytes)
     return count;
 }
 
-bool SourceSeek(void*, int64_t offset)
+bool onSeek(void*, int64_t offset)
 {
     if (offset < 0 || offset > UINT32_MAX)
         return false;
@@ -99,7 +99,7 @@ int64_t SourceTell(void*)
     return position;
 }
 
-constexpr common::audio::ByteSource kOpenFile{nullptr, SourceSize, SourceRead, SourceSeek, SourceTell};
+constexpr common::audio::ByteSource kOpenFile{nullptr, SourceSize, onRead, onSeek, SourceTell};
 
 void CloseFileAndRefuse(const char* message)
 {

@@ -43,7 +43,7 @@ constexpr int kMiddleCPeriod = 428;
 constexpr int kMiddleCNote = 60;
 constexpr uint64_t kFirstFillUs = 500'000;
 
-QLN_KEPT xmp_context context = nullptr;
+QLN_KEPT xmp_context mcontext = nullptr;
 constinit bool module_loaded = false;
 constinit bool noloop = false;
 constinit uint8_t* modbuff = nullptr;
@@ -56,23 +56,23 @@ uint32_t RoundedSize(uint32_t size)
 
 void ReleaseContext()
 {
-    if (!context)
+    if (!mcontext)
         return;
     if (module_loaded) {
-        xmp_end_player(context);
-        xmp_release_module(context);
+        xmp_end_player(mcontext);
+        xmp_release_module(mcontext);
     }
-    xmp_end_smix(context);
-    xmp_free_context(context);
-    context = nullptr;
+    xmp_end_smix(mcontext);
+    xmp_free_context(mcontext);
+    mcontext = nullptr;
     module_loaded = false;
 }
 
 void ReleaseAtBoot()
 {
-    if (context)
-        xmp_free_context(context);
-    context = nullptr;
+    if (mcontext)
+        xmp_free_context(mcontext);
+    mcontext = nullptr;
 }
 
 const LifecycleHook kRelease{Lifecycle::PowerOff, ReleaseAtBoot};
@@ -141,13 +141,13 @@ bool LoadModule(int fnbr, uint32_t size, bool quietly)
 bool StartContext(uint32_t size)
 {
     ReleaseContext();
-    context = xmp_create_context();
+    mcontext = xmp_create_context();
     // The effect channels must be reserved before the module comes.
-    if (!context || xmp_start_smix(context, kEffectChannels, 1) != 0 ||
-        xmp_load_module_from_memory(context, modbuff, static_cast<long>(size)) != 0)
+    if (!mcontext || xmp_start_smix(mcontext, kEffectChannels, 1) != 0 ||
+        xmp_load_module_from_memory(mcontext, modbuff, static_cast<long>(size)) != 0)
         return false;
     module_loaded = true;
-    return xmp_start_player(context, modfilesamplerate, 0) == 0;
+    return xmp_start_player(mcontext, modfilesamplerate, 0) == 0;
 }
 
 void CloseModuleFile()
@@ -170,12 +170,12 @@ void StartRendering()
 
 int RenderModule(int16_t* buffer, int frames)
 {
-    if (!context || !module_loaded) {
+    if (!mcontext || !module_loaded) {
         std::fill_n(buffer, 2 * frames, 0);
         playreadcomplete = 1;
         return 2 * frames;
     }
-    if (xmp_play_buffer(context, buffer, frames * 4, noloop ? 1 : 0) != 0) {
+    if (xmp_play_buffer(mcontext, buffer, frames * 4, noloop ? 1 : 0) != 0) {
         std::fill_n(buffer, 2 * frames, 0);
         playreadcomplete = 1;
     }
@@ -224,7 +224,7 @@ void PlayModFile(Text text)
     }
     if (!CurrentLinePtr) {
         xmp_module_info info;
-        xmp_get_module_info(context, &info);
+        xmp_get_module_info(mcontext, &info);
         KXPrintf("Playing %s\r\n", info.mod ? info.mod->name : "");
     }
     if (HasCodec())
@@ -287,7 +287,7 @@ void PlayModSample(Text text)
         volume = volume ? volume - 1 : 0;
     }
     const int note = kMiddleCNote + static_cast<int>(std::lround(12 * std::log2(double{kMiddleCPeriod} / kEffectPeriod)));
-    xmp_smix_play_instrument(context, sample - 1, note, volume, channel - 1);
+    xmp_smix_play_instrument(mcontext, sample - 1, note, volume, channel - 1);
 }
 
 } // namespace fw

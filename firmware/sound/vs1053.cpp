@@ -121,7 +121,7 @@ void OpenForPlay()
 {
     OpenCodec();
     codec.switchToMp3Mode();
-    codec.LoadPatches();
+    codec.loadDefaultVs1053Patches();
     codec.setVolumes(vol_left, vol_right);
 }
 
@@ -251,11 +251,11 @@ void NoteOff(Text text)
                   static_cast<uint8_t>(args.Has(2) ? args.Int(2, 0, 127) : 0));
 }
 
-int64_t* IntegerVariable(Text text, int argument)
+int64_t* IntegerVariable(Text text, const char* message)
 {
     const Variable variable = FindVariable(text);
     if (!variable.IsInteger() || variable.whole_array || (variable.slot && variable.slot->dims[0] != 0))
-        error("Argument % must be an integer", argument);
+        error(message);
     RequireGlobal(variable.data);
     return &variable.Integer();
 }
@@ -293,9 +293,9 @@ void playimmediatevs1053(Play state)
     OpenForPlay();
     setrate(PWM_FREQ);
     CurrentlyPlaying = state;
-    uint8_t header[kHeaderBytes];
-    MakeWavHeader(header, static_cast<uint32_t>(PWM_FREQ));
-    codec.sdi_send_buffer(header, sizeof header);
+    uint8_t toneheader[kHeaderBytes];
+    MakeWavHeader(toneheader, static_cast<uint32_t>(PWM_FREQ));
+    codec.playChunk(toneheader, sizeof toneheader);
 }
 
 int FillCodecBuffer(int n)
@@ -343,7 +343,7 @@ void FeedCodec()
 void CloseCodec()
 {
     if (XDCS != kClosed && XRST != kClosed)
-        codec.HardReset();
+        codec.VS1053reset();
     XCS = XDCS = DREQ = XRST = kClosed;
     midienabled = false;
     streamsize = 0;
@@ -392,8 +392,8 @@ void PlayStream(Text text)
     WAVInterrupt = nullptr;
     const IntegerArray ring = parseintegerarray(args[0], {.argument = 1, .rank = 1});
     RequireGlobal(ring.bytes);
-    int64_t* read = IntegerVariable(args[1], 2);
-    int64_t* write = IntegerVariable(args[2], 3);
+    int64_t* read = IntegerVariable(args[1], "Argument 2 must be an integer");
+    int64_t* write = IntegerVariable(args[2], "Argument 3 must be an integer");
     OpenForPlay();
     streambuffer = ring.bytes;
     streamsize = ring.count * 8;

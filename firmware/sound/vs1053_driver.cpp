@@ -7,7 +7,8 @@
 namespace fw {
 
 // The chip maker's patch package is not ours to ship; the chip works without it.
-constinit const std::span<const CodecPatch> kVs1053Patches{};
+constinit const std::span<const uint8_t> atab{};
+constinit const std::span<const uint16_t> dtab{};
 
 namespace {
 
@@ -151,7 +152,7 @@ int Vs1053::VS1053free()
     return (first - second) & 0x3FF;
 }
 
-CodecFault Vs1053::TestRegisters(bool fast)
+CodecFault Vs1053::testComm(bool fast)
 {
     bus_.Wait(20'000);
     if (!bus_.DataRequest())
@@ -167,7 +168,7 @@ CodecFault Vs1053::TestRegisters(bool fast)
     return CodecFault::None;
 }
 
-void Vs1053::HardReset()
+void Vs1053::VS1053reset()
 {
     bus_.Reset(true);
     bus_.Wait(20'000);
@@ -177,17 +178,17 @@ void Vs1053::HardReset()
 
 CodecFault Vs1053::Start()
 {
-    HardReset();
+    VS1053reset();
     bus_.Open(8'000);
     bus_.Wait(20'000);
-    if (const CodecFault fault = TestRegisters(false); fault != CodecFault::None)
+    if (const CodecFault fault = testComm(false); fault != CodecFault::None)
         return fault;
     writeRegister(Sci::AudioData, 0xAC45); // 44,100 Hz, stereo
     writeRegister(Sci::Clock, 0xE000);
     bus_.Open(5'400'000);
     bus_.Wait(5'000);
     writeRegister(Sci::Mode, 0x4802);
-    if (const CodecFault fault = TestRegisters(true); fault != CodecFault::None)
+    if (const CodecFault fault = testComm(true); fault != CodecFault::None)
         return fault;
     bus_.Wait(5'000);
     AwaitDataRequest();
@@ -207,10 +208,10 @@ void Vs1053::switchToMp3Mode()
     AwaitDataRequest();
 }
 
-void Vs1053::LoadPatches()
+void Vs1053::loadDefaultVs1053Patches()
 {
-    for (const CodecPatch& patch : kVs1053Patches)
-        writeRegister(static_cast<Sci>(patch.address), patch.value);
+    for (size_t i = 0; i < atab.size() && i < dtab.size(); ++i)
+        writeRegister(static_cast<Sci>(atab[i]), dtab[i]);
 }
 
 void Vs1053::RTLoadUserCode()
@@ -244,16 +245,112 @@ void Vs1053::talkMIDI(uint8_t status, uint8_t data1, uint8_t data2)
     AwaitDataRequest();
     bus_.SelectControl(false);
     bus_.SelectData(true);
-    const auto send_midi = [this](uint8_t byte) {
-        Send(0);
-        Send(byte);
-    };
-    send_midi(status);
-    send_midi(data1);
+    sendMIDI(status);
+    sendMIDI(data1);
     // Program change and channel pressure have one data byte.
     if ((status & 0xF0) != 0xC0 && (status & 0xF0) != 0xD0)
-        send_midi(data2);
+        sendMIDI(data2);
     bus_.SelectData(false);
+}
+
+void Vs1053::SetMode(uint16_t mode)
+{
+    writeRegister(Sci::Mode, mode);
+    bus_.Wait(10'000);
+    AwaitDataRequest();
+}
+
+void Vs1053::stopSong()
+{
+    constexpr uint16_t kCancel = 0x0808;
+    constexpr uint16_t kCancelBit = 1 << 3;
+    sdi_send_fillers(2052);
+    bus_.Wait(10'000);
+    writeRegister(Sci::Mode, kCancel);
+    for (int tries = 0; tries < 200; ++tries) {
+        sdi_send_fillers(32);
+        if (!(read_register(Sci::Mode) & kCancelBit)) {
+            sdi_send_fillers(2052);
+            return;
+        }
+        bus_.Wait(10'000);
+    }
+    printDetails();
+}
+
+void Vs1053::softReset()
+{
+    SetMode(0x0804);
+}
+void Vs1053::streamModeOn()
+{
+    SetMode(0x0840);
+}
+void Vs1053::streamModeOff()
+{
+    SetMode(0x0800);
+}
+
+void Vs1053::adjustRate(uint32_t rate)
+{
+    wram_write(0x1E07, static_cast<uint16_t>(rate));
+    wram_write(0x1E08, static_cast<uint16_t>(rate >> 16));
+    wram_write(0x5B1C, 0);
+    writeRegister(Sci::AudioData, read_register(Sci::AudioData));
+}
+
+void Vs1053::clearDecodedTime()
+{
+    writeRegister(Sci::DecodeTime, 0);
+    writeRegister(Sci::DecodeTime, 0);
+}
+
+bool Vs1053::isChipConnected()
+{
+    const uint16_t status = read_register(Sci::Status);
+    return status != 0 && status != 0xFFFF;
+}
+
+void Vs1053::setTone(const uint8_t (&values)[4])
+{
+    uint16_t packed = 0;
+    for (const uint8_t value : values)
+        packed = static_cast<uint16_t>(packed << 4 | (value & 15));
+    writeRegister(Sci::Bass, packed);
+}
+
+// One volume with a balance of -100 (left only) to 100 (right only).
+void Vs1053::ApplyVolumeAndBalance()
+{
+    const int left = curbalance > 0 ? curvol * (100 - curbalance) / 100 : curvol;
+    const int right = curbalance < 0 ? curvol * (100 + curbalance) / 100 : curvol;
+    setVolumes(left, right);
+}
+
+void Vs1053::setVolume(uint8_t volume)
+{
+    curvol = std::min<uint8_t>(volume, 100);
+    ApplyVolumeAndBalance();
+}
+
+void Vs1053::setBalance(int8_t balance)
+{
+    curbalance = std::clamp<int8_t>(balance, -100, 100);
+    ApplyVolumeAndBalance();
+}
+
+void Vs1053::printDetails()
+{
+    for (int address = 0; address < 16; ++address) {
+        read_register(static_cast<Sci>(address));
+        bus_.Wait(5'000);
+    }
+}
+
+void Vs1053::sendMIDI(uint8_t byte)
+{
+    Send(0);
+    Send(byte);
 }
 
 } // namespace fw

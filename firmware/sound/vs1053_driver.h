@@ -40,12 +40,9 @@ enum class Sci : uint8_t {
     Volume = 11,
 };
 
-// The register writes of the patch package, in order; ours is empty.
-struct CodecPatch {
-    uint8_t address;
-    uint16_t value;
-};
-extern const std::span<const CodecPatch> kVs1053Patches;
+// The patch package: registers and the values written to them, in order. Ours is empty.
+extern const std::span<const uint8_t> atab;
+extern const std::span<const uint16_t> dtab;
 
 // PLAY STREAM's ring: the program's array and the read and write offsets, two of its variables. Copies `piece.size()`
 // bytes from the read offset and moves it on, when more than that many wait. Whatever the variables hold, they are
@@ -61,7 +58,7 @@ public:
 
     // Resets the chip, tests its registers slowly and fast, and sets clock, rate and mode.
     CodecFault Start();
-    void HardReset();
+    void VS1053reset();
 
     void writeRegister(Sci address, uint16_t value);
     uint16_t read_register(Sci address);
@@ -70,12 +67,13 @@ public:
 
     // No wait for DREQ: callers send only while it is high. Pieces of at most 32 bytes.
     void sdi_send_buffer(const uint8_t* data, size_t length);
+    void playChunk(const uint8_t* data, size_t length) { sdi_send_buffer(data, length); }
     void sdi_send_fillers(int count);
     // The fill level of the chip's input buffer, 0 to 1023.
     int VS1053free();
 
     void switchToMp3Mode();
-    void LoadPatches();
+    void loadDefaultVs1053Patches();
     void RTLoadUserCode();
     // Volumes 0 to 100 each; 0 is silent.
     void setVolumes(int left, int right);
@@ -83,15 +81,39 @@ public:
     void noteOn(uint8_t channel, uint8_t note, uint8_t velocity) { talkMIDI(0x90 + channel, note, velocity); }
     void noteOff(uint8_t channel, uint8_t note, uint8_t velocity) { talkMIDI(0x80 + channel, note, velocity); }
 
+    // Operations that nothing plays through yet.
+    void startSong() { sdi_send_fillers(10); }
+    void stopSong();
+    void softReset();
+    void streamModeOn();
+    void streamModeOff();
+    void adjustRate(uint32_t rate);
+    void clearDecodedTime();
+    uint16_t getDecodedTime() { return read_register(Sci::DecodeTime); }
+    int getChipVersion() { return read_register(Sci::Status) >> 4 & 15; }
+    bool isChipConnected();
+    void setTone(const uint8_t (&values)[4]);
+    void setVolume(uint8_t volume);
+    void setBalance(int8_t balance);
+    uint8_t getVolume() const { return curvol; }
+    int8_t getBalance() const { return curbalance; }
+    void printDetails();
+    void sendMIDI(uint8_t byte);
+
     uint8_t endFillByte() const { return end_fill_byte_; }
 
 private:
     void AwaitDataRequest();
     void Send(uint8_t byte);
-    CodecFault TestRegisters(bool fast);
+    CodecFault testComm(bool fast);
+
+    void SetMode(uint16_t mode);
+    void ApplyVolumeAndBalance();
 
     CodecBus& bus_;
     uint8_t end_fill_byte_ = 0;
+    uint8_t curvol = 0;
+    int8_t curbalance = 0;
 };
 
 } // namespace fw

@@ -96,13 +96,19 @@ bool SampleOutput(uint32_t period, int16_t* frame)
     return false;
 }
 
-void Push(int frames)
+// The sound sink, for any producer on the tick thread.
+void host_audio_push(const int16_t* pcm, int frames, int rate)
 {
-    if (!s_mute && frames > 0)
-        platform::PushSound(s_buf.data(), frames, s_rate);
+    platform::PushSound(pcm, frames, rate);
 }
 
-void RunAudio(uint64_t now)
+void Send(int frames)
+{
+    if (!s_mute && frames > 0)
+        host_audio_push(s_buf.data(), frames, s_rate);
+}
+
+void qln_audio_tick(uint64_t now)
 {
     const bool first = s_last == 0;
     const uint64_t elapsed_us = !first && now - s_last <= kMaxElapsedUs ? now - s_last : kTickPeriodUs;
@@ -115,7 +121,7 @@ void RunAudio(uint64_t now)
             const int frames = static_cast<int>(std::min<double>(
                 {std::round(s_rate * static_cast<double>(elapsed_us) / 1e6), s_tail + 1, kMaxFramesPerTick}));
             std::fill_n(s_buf.begin(), 2 * frames, 0);
-            Push(frames);
+            Send(frames);
             s_tail -= std::max(frames, 1);
         }
         return;
@@ -144,7 +150,7 @@ void RunAudio(uint64_t now)
     s_due = due - calls;
     if (!InterruptStillOn())
         s_due = 0;
-    Push(made);
+    Send(made);
 }
 
 void StartOutput()
@@ -152,7 +158,7 @@ void StartOutput()
     platform::StartSoundOutput();
 }
 
-const TickStep kStep{TickStage::Audio, RunAudio};
+const TickStep kStep{TickStage::Audio, qln_audio_tick};
 const LifecycleHook kStart{Lifecycle::PowerOn, StartOutput};
 const LifecycleHook kStop{Lifecycle::Stopped, platform::StopSoundOutput};
 
