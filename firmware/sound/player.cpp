@@ -14,6 +14,7 @@
 #include "firmware/sound/vs1053.h"
 #include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/file_table.h"
+#include "firmware/storage/flash/flash_writer.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/time/timers.h"
 
@@ -328,6 +329,9 @@ void audio_refuse(const char* message, int value)
 
 void CheckAudio()
 {
+    // A flash write holds the interrupts off, and the refill may read a file.
+    if (irqs_off_zedu)
+        return;
     switch (CurrentlyPlaying) {
     case Play::Wav:
     case Play::Flac:

@@ -233,6 +233,22 @@ TEST_P(OtherOutputs, ReachTheSameSink)
     EXPECT_NEAR(capture.Stat(2, start + 0.1, 0.3).frequency, 500, 5);
 }
 
+// The probe core hands the audio interrupt two buffers and never fills them again.
+TEST(StarvedSound, TheLastBufferPlaysAgainInsteadOfSilence)
+{
+    REQUIRE_EDITION("rp2350");
+    TemporaryFolder folder;
+    const Capture capture(folder / "capture.wav");
+    CoreDriver core("rp2350", CoreOptions{.library = DriverPath("probe_core.so")});
+    EXPECT_EQ(core.Type("starve audio"), "2 ");
+    core.Stop();
+    // Less than 300 ms: the catch-up of a late tick waits up to 50 ms for a refill before it replays.
+    EXPECT_GT(capture.Seconds(), 0.2);
+    const SoundStat replayed = capture.Stat(1, 0.1, 0.1, "sinc -1500");
+    EXPECT_NEAR(replayed.frequency, 1002, 30);
+    EXPECT_GT(replayed.rms, 0.3);
+}
+
 // Nothing answers behind the simulated SPI port: DREQ floats high and the registers read back wrong, so every start of
 // the chip fails its register test. What can be judged is what the forms check before they get there.
 TEST_F(Sound, CodecFormsCheckTheirArgumentsThenFindNoChip)
