@@ -86,6 +86,16 @@ TEST_F(PwmSound, VolumeScalesEachSideByTheCurveAndTheEndRoutineRunsOnce)
     EXPECT_NEAR(capture.Stat(1, 0, 1).frequency, 440, 5);
 }
 
+TEST_F(PwmSound, AMutedCoreSendsNothing)
+{
+    QLN(qln_audio_mute)(1);
+    EXPECT_EQ(core->Run("PLAY TONE 440, 440, 200 : PAUSE 400 : PRINT KX.INFO(SOUND)"), "OFF\n");
+    QLN(qln_audio_mute)(0);
+    core->Type("PLAY TONE 440, 440, 200");
+    AwaitCapture(0.3);
+    EXPECT_NEAR(capture.Seconds(), 0.2 + kTailSeconds, 0.01) << "only the second tone";
+}
+
 TEST_F(PwmSound, PauseResumeAndTheStatesThatRefuseThem)
 {
     const struct {
