@@ -92,7 +92,8 @@ TEST_F(PwmSound, AMutedCoreSendsNothing)
     EXPECT_EQ(core->Run("PLAY TONE 440, 440, 200 : PAUSE 400 : PRINT KX.INFO(SOUND)"), "OFF\n");
     QLN(qln_audio_mute)(0);
     core->Type("PLAY TONE 440, 440, 200");
-    AwaitCapture(0.3);
+    AwaitCapture(0.31);
+    core->Stop();
     EXPECT_NEAR(capture.Seconds(), 0.2 + kTailSeconds, 0.01) << "only the second tone";
 }
 
