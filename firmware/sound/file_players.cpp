@@ -215,11 +215,6 @@ const LifecycleHook kReleaseAtStop{Lifecycle::Stopped, ReleaseDecoderAtBoot};
 
 } // namespace
 
-bool HoldsDecoder()
-{
-    return decoder != nullptr;
-}
-
 void ReleaseDecoder()
 {
     decoder.reset();

@@ -12,7 +12,4 @@ void mp3callback(const char* name, uint32_t position); // the position only with
 void midicallback(const char* name);
 void modcallback(const char* name);
 
-// Whether a decoder is held, and its channel count.
-bool HoldsDecoder();
-
 } // namespace fw

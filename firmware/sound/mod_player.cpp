@@ -31,9 +31,9 @@
 
 namespace fw {
 
-constinit int modfilesamplerate = 22'050;
-
 namespace {
+
+constinit int modfilesamplerate = 22'050;
 
 constexpr uint32_t kModBlock = 4096;
 constexpr uint32_t kFlashPage = 256;

@@ -31,7 +31,6 @@ constinit volatile uint16_t AUDIO_WRAP = 0;
 namespace {
 
 constexpr int kFramesPerVolumeStep = 11;
-constexpr int kMidLevel = 2000;
 
 void StepTowards(int& volume, int target)
 {

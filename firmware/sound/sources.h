@@ -17,10 +17,4 @@ int ReadDecodedFrames(int16_t* buffer);
 // MOD music: `frames` frames of 22,050 Hz stereo.
 int RenderModule(int16_t* buffer, int frames);
 
-// The stereo values of one frame of a mono or stereo read.
-inline int ValuesOf(int frames, int channels)
-{
-    return frames * channels;
-}
-
 } // namespace fw
