@@ -42,12 +42,9 @@ int64_t MemoryTell(void* user)
 bool IsOfFormat(int major, SoundFormat format)
 {
     switch (format) {
-    case SoundFormat::Wav:
-        return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
-    case SoundFormat::Flac:
-        return major == SF_FORMAT_FLAC;
-    case SoundFormat::Mp3:
-        return major == SF_FORMAT_MPEG;
+    case SoundFormat::Wav: return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    case SoundFormat::Flac: return major == SF_FORMAT_FLAC;
+    case SoundFormat::Mp3: return major == SF_FORMAT_MPEG;
     }
     return false;
 }
@@ -77,7 +74,9 @@ struct Decoder::State {
     static sf_count_t Seek(sf_count_t offset, int whence, void* user)
     {
         const ByteSource& source = Of(user).source;
-        const int64_t base = whence == SEEK_CUR ? source.tell(source.user) : whence == SEEK_END ? source.size(source.user) : 0;
+        const int64_t base = whence == SEEK_CUR   ? source.tell(source.user)
+                             : whence == SEEK_END ? source.size(source.user)
+                                                  : 0;
         if (!source.seek(source.user, base + offset))
             return -1;
         return source.tell(source.user);

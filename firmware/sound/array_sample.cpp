@@ -123,8 +123,7 @@ void StepEnvelope(SampleSide& side)
             side.adsr_phase = Envelope::Idle;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -155,7 +154,8 @@ int readsamplearray(int16_t* buffer)
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         for (int n = 0; n < 2; ++n) {
             SampleSide& side = sample_side[n];
-            buffer[2 * frame + n] = static_cast<int16_t>((side.adsr_level >> 16) * SampleOf(sample_data[n], side.sample_phase) / 2000);
+            buffer[2 * frame + n] =
+                static_cast<int16_t>((side.adsr_level >> 16) * SampleOf(sample_data[n], side.sample_phase) / 2000);
             StepEnvelope(side);
             side.sample_phase += side.sample_phase_inc;
             if (side.sample_phase >= cycle)
@@ -240,7 +240,8 @@ void PlaySample(Text text)
     const Shape* shapes[2] = {&shape_left, &shape_right};
     for (int n = 0; n < 2; ++n) {
         const Shape& shape = *shapes[n];
-        sample_side[n].sample_phase_inc = static_cast<uint32_t>(shape.frequency * static_cast<float>(elements) / rate * 65536.0f);
+        sample_side[n].sample_phase_inc =
+            static_cast<uint32_t>(shape.frequency * static_cast<float>(elements) / rate * 65536.0f);
         SetEnvelope(sample_side[n], frames_per_ms, shape.attack, shape.decay, shape.sustain, shape.release);
     }
     WAV_fnbr = 0;

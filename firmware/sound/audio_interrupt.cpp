@@ -35,12 +35,9 @@ bool IsSampleState(Play state)
     case Play::Mp3:
     case Play::Mod:
     case Play::Array:
-    case Play::Bbc:
-        return true;
-    case Play::Sample:
-        return kEdition.is_rp2350;
-    default:
-        return false;
+    case Play::Bbc: return true;
+    case Play::Sample: return kEdition.is_rp2350;
+    default: return false;
     }
 }
 

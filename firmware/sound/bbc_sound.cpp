@@ -39,7 +39,7 @@ struct Channel {
     bool active;
     uint8_t envelope; // 1 to 16, 0 for none
     uint8_t pitch;
-    int16_t duration; // in ticks; -1 for no end
+    int16_t duration;  // in ticks; -1 for no end
     int16_t amplitude; // 0 to 126
     uint32_t phase;
     uint32_t increment;
@@ -171,7 +171,8 @@ void StepPitch(Channel& channel, const std::array<uint8_t, 13>& shape)
 {
     while (channel.section < 3) {
         if (channel.steps_left > 0) {
-            channel.pitch_offset = static_cast<int16_t>(channel.pitch_offset + static_cast<int8_t>(shape[1 + channel.section]));
+            channel.pitch_offset =
+                static_cast<int16_t>(channel.pitch_offset + static_cast<int8_t>(shape[1 + channel.section]));
             --channel.steps_left;
             set_inc(channel);
             return;
@@ -207,12 +208,8 @@ void StepAmplitude(Channel& channel, const std::array<uint8_t, 13>& shape)
             channel.stage = Stage::Sustain;
         }
         break;
-    case Stage::Sustain:
-        amplitude += static_cast<int8_t>(shape[9]);
-        break;
-    case Stage::Release:
-        amplitude += static_cast<int8_t>(shape[10]);
-        break;
+    case Stage::Sustain: amplitude += static_cast<int8_t>(shape[9]); break;
+    case Stage::Release: amplitude += static_cast<int8_t>(shape[10]); break;
     }
     channel.amplitude = static_cast<int16_t>(std::clamp(amplitude, 0, kMaxAmplitude));
     if (channel.stage == Stage::Release && amplitude <= 0)
@@ -430,9 +427,9 @@ void PlayBbcEnvelope(Text text)
     struct Range {
         int minimum, maximum;
     };
-    static constexpr Range kRanges[14] = {{1, 16},     {0, 255},     {-128, 127},  {-128, 127}, {-128, 127},
-                                          {0, 255},    {0, 255},     {0, 255},     {-127, 127}, {-127, 127},
-                                          {-127, 127}, {-127, 127},  {0, 126},     {0, 126}};
+    static constexpr Range kRanges[14] = {{1, 16},     {0, 255},    {-128, 127}, {-128, 127}, {-128, 127},
+                                          {0, 255},    {0, 255},    {0, 255},    {-127, 127}, {-127, 127},
+                                          {-127, 127}, {-127, 127}, {0, 126},    {0, 126}};
     const Arguments args(text, 16);
     if (args.size() != 14)
         StandardError(Err::ArgumentCount);

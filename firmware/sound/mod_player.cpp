@@ -286,7 +286,8 @@ void PlayModSample(Text text)
         volume = static_cast<int>(args.Int(2, 0, 64));
         volume = volume ? volume - 1 : 0;
     }
-    const int note = kMiddleCNote + static_cast<int>(std::lround(12 * std::log2(double{kMiddleCPeriod} / kEffectPeriod)));
+    const int note =
+        kMiddleCNote + static_cast<int>(std::lround(12 * std::log2(double{kMiddleCPeriod} / kEffectPeriod)));
     xmp_smix_play_instrument(mcontext, sample - 1, note, volume, channel - 1);
 }
 

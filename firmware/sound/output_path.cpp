@@ -60,9 +60,8 @@ int16_t* PlayBuffer(int n)
 
 void iconvert(int16_t* dst, const int16_t* src, int count)
 {
-    ConvertFrames(dst, src, count, [](int sample, int gain) {
-        return static_cast<int16_t>((sample * gain / 2000 + 32768) >> 4);
-    });
+    ConvertFrames(dst, src, count,
+                  [](int sample, int gain) { return static_cast<int16_t>((sample * gain / 2000 + 32768) >> 4); });
 }
 
 void i2sconvert(const int16_t* src, int16_t* dst, int count)
@@ -98,7 +97,8 @@ void apply_audio_rate(int rate)
         const float divider = (Option.CPU_Speed * 1000.0f) / (static_cast<float>(rate) * 128);
         const int whole = static_cast<int>(divider) & 0xFFFF;
         const int fraction = whole ? static_cast<int>((divider - static_cast<float>(whole)) * 256) & 0xFF : 0;
-        pio_hw(kI2sPio).sm[kI2sMachine].clkdiv = static_cast<uint32_t>(whole) << 16 | static_cast<uint32_t>(fraction) << 8;
+        pio_hw(kI2sPio).sm[kI2sMachine].clkdiv = static_cast<uint32_t>(whole) << 16 | static_cast<uint32_t>(fraction)
+                                                                                          << 8;
     }
 }
 
@@ -184,27 +184,16 @@ int FillForPwmOrI2s(int n, int16_t* buffer)
         count = ReadDecodedFrames(buffer);
         NoteDiskActivity();
         break;
-    case Play::Mod:
-        count = RenderModule(buffer, kMaxFrames);
-        break;
-    case Play::Array:
-        count = readarray(buffer);
-        break;
-    case Play::Sample:
-        count = readsamplearray(buffer);
-        break;
-    case Play::Tone:
-        count = fillToneBuffer(buffer);
-        break;
+    case Play::Mod: count = RenderModule(buffer, kMaxFrames); break;
+    case Play::Array: count = readarray(buffer); break;
+    case Play::Sample: count = readsamplearray(buffer); break;
+    case Play::Tone: count = fillToneBuffer(buffer); break;
     case Play::Sound:
         count = fillSoundBuffer(buffer);
         converts = false;
         break;
-    case Play::Bbc:
-        fillBBCSwing(n);
-        return bcount[n];
-    default:
-        return -1;
+    case Play::Bbc: fillBBCSwing(n); return bcount[n];
+    default: return -1;
     }
     if (converts)
         ConvertForOutput(buffer, count);

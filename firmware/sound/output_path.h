@@ -35,11 +35,11 @@ extern volatile int swingbuf;  // the buffer playing, 0 for none
 extern volatile int nextbuf;
 extern volatile int ppos;
 extern volatile int playreadcomplete;
-extern int wav_filesize;               // the count of the last fill; 0 after a file fill at the end of the file
-extern volatile uint16_t audiorepeat;  // each sample lasts this many wraps of the audio slice
-extern volatile bool mono;             // TONE: the right side repeats the left
-extern int AudioCurrentRate;           // -1 for none, which makes the next play program its rate
-extern int PWM_FREQ;                   // the rate of synthesised sounds
+extern int wav_filesize;              // the count of the last fill; 0 after a file fill at the end of the file
+extern volatile uint16_t audiorepeat; // each sample lasts this many wraps of the audio slice
+extern volatile bool mono;            // TONE: the right side repeats the left
+extern int AudioCurrentRate;          // -1 for none, which makes the next play program its rate
+extern int PWM_FREQ;                  // the rate of synthesised sounds
 extern uint16_t AUDIO_SLICE;
 extern volatile uint16_t AUDIO_WRAP;
 

@@ -26,9 +26,9 @@ void PlayStream(Text text);
 void PlayMidi(Text text);
 
 // What CloseAudio releases of each source.
-void ResetSynthesis();  // the SOUND channels, the noise table and the LOAD SOUND table
-void ReleaseDecoder();  // WAV, FLAC, MP3
-void ReleaseModule();   // the MOD player and its copy of the module
+void ResetSynthesis(); // the SOUND channels, the noise table and the LOAD SOUND table
+void ReleaseDecoder(); // WAV, FLAC, MP3
+void ReleaseModule();  // the MOD player and its copy of the module
 void BBCSoundReset();
 
 } // namespace fw

@@ -32,8 +32,8 @@ struct PauseStep {
     Play paused;
 };
 constexpr PauseStep kPauses[] = {
-    {Play::Tone, Play::PausedTone}, {Play::Sound, Play::PausedSound}, {Play::Wav, Play::PausedWav},
-    {Play::Flac, Play::PausedFlac}, {Play::Mp3, Play::PausedMp3},     {Play::Mod, Play::PausedMod},
+    {Play::Tone, Play::PausedTone},   {Play::Sound, Play::PausedSound},   {Play::Wav, Play::PausedWav},
+    {Play::Flac, Play::PausedFlac},   {Play::Mp3, Play::PausedMp3},       {Play::Mod, Play::PausedMod},
     {Play::Array, Play::PausedArray}, {Play::Sample, Play::PausedSample}, {Play::Bbc, Play::PausedBbc},
 };
 
@@ -342,11 +342,8 @@ void CheckAudio()
     case Play::Sound:
     case Play::Tone:
     case Play::Bbc:
-    case Play::Sample:
-        checkWAVinput();
-        break;
-    default:
-        break;
+    case Play::Sample: checkWAVinput(); break;
+    default: break;
     }
 }
 
@@ -407,10 +404,8 @@ const char* PlayingTrackName()
     case Play::Flac:
     case Play::Mp3:
     case Play::Midi:
-    case Play::Mod:
-        return WAVfilename;
-    default:
-        return "OFF";
+    case Play::Mod: return WAVfilename;
+    default: return "OFF";
     }
 }
 

@@ -6,9 +6,10 @@ namespace fw {
 
 constinit volatile Play CurrentlyPlaying = Play::Off;
 constinit const char* const PlayingStr[24] = {
-    "PAUSED TONE", "PAUSED FLAC", "PAUSED MP3", "PAUSED SOUND", "PAUSED MOD", "PAUSED ARRAY", "PAUSED WAV",
-    "PAUSED SAMPLE", "PAUSED BBC", "OFF", "OFF", "TONE", "SOUND", "WAV", "FLAC", "MP3", "MIDI", "", "MOD",
-    "STREAM", "ARRAY", "SAMPLE", "", "BBC"};
+    "PAUSED TONE", "PAUSED FLAC",   "PAUSED MP3", "PAUSED SOUND", "PAUSED MOD", "PAUSED ARRAY",
+    "PAUSED WAV",  "PAUSED SAMPLE", "PAUSED BBC", "OFF",          "OFF",        "TONE",
+    "SOUND",       "WAV",           "FLAC",       "MP3",          "MIDI",       "",
+    "MOD",         "STREAM",        "ARRAY",      "SAMPLE",       "",           "BBC"};
 
 constinit InterruptRoutine WAVInterrupt = nullptr;
 constinit volatile bool WAVcomplete = false;

@@ -132,14 +132,10 @@ const uint16_t* UserTable()
 }
 
 constexpr Wave kWaves[] = {
-    {"O", [] { return +nulltable; }},
-    {"Q", [] { return +squaretable; }},
-    {"T", [] { return triangletable.data(); }},
-    {"W", [] { return +sawtable; }},
-    {"S", [] { return SineTable.data(); }},
-    {"P", NoiseTable},
-    {"N", [] { return +whitenoise; }},
-    {"U", UserTable},
+    {"O", [] { return +nulltable; }},           {"Q", [] { return +squaretable; }},
+    {"T", [] { return triangletable.data(); }}, {"W", [] { return +sawtable; }},
+    {"S", [] { return SineTable.data(); }},     {"P", NoiseTable},
+    {"N", [] { return +whitenoise; }},          {"U", UserTable},
 };
 
 const uint16_t* GetWave(Text text)
@@ -175,15 +171,11 @@ int GetSides(Text text)
     const std::string_view value = StringView(getstring(text));
     const char letter = value.size() == 1 ? static_cast<char>(value[0] & ~0x20) : 0;
     switch (letter) {
-    case 'L':
-        return 1;
-    case 'R':
-        return 2;
+    case 'L': return 1;
+    case 'R': return 2;
     case 'B':
-    case 'M':
-        return 3;
-    default:
-        error("Position must be L, R, or B");
+    case 'M': return 3;
+    default: error("Position must be L, R, or B");
     }
 }
 

@@ -106,14 +106,9 @@ void OpenCodec()
     DREQ = static_cast<uint8_t>(GpioOf(Option.AUDIO_DREQ_PIN));
     XRST = static_cast<uint8_t>(GpioOf(Option.AUDIO_RESET_PIN));
     switch (codec.Start()) {
-    case CodecFault::NotInstalled:
-        CloseCodec();
-        error("VS1053 not properly installed!");
-    case CodecFault::ReadFailure:
-        CloseCodec();
-        error("VS1053 read failure");
-    case CodecFault::None:
-        break;
+    case CodecFault::NotInstalled: CloseCodec(); error("VS1053 not properly installed!");
+    case CodecFault::ReadFailure: CloseCodec(); error("VS1053 read failure");
+    case CodecFault::None: break;
     }
 }
 
@@ -310,17 +305,11 @@ int FillCodecBuffer(int n)
         NoteDiskActivity();
         return count;
     }
-    case Play::Mod:
-        return 2 * RenderModule(buffer, kMaxFrames);
-    case Play::Tone:
-        return 2 * fillToneBuffer(buffer);
-    case Play::Sound:
-        return 2 * fillSoundBuffer(buffer);
-    case Play::Bbc:
-        fillBBCSwing(n);
-        return bcount[n];
-    default:
-        return -1;
+    case Play::Mod: return 2 * RenderModule(buffer, kMaxFrames);
+    case Play::Tone: return 2 * fillToneBuffer(buffer);
+    case Play::Sound: return 2 * fillSoundBuffer(buffer);
+    case Play::Bbc: fillBBCSwing(n); return bcount[n];
+    default: return -1;
     }
 }
 

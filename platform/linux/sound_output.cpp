@@ -103,8 +103,9 @@ private:
     bool WriteHeader()
     {
         // RIFF, then a 16-byte PCM format chunk and the data chunk: 2 channels of 16 bits.
-        uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                              1,   0,   2,   0,   0, 0, 0, 0, 0,   0,   0,   0,   4,   0,   16,  0,   'd', 'a', 't', 'a'};
+        uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
+                              't', ' ', 16,  0,   0, 0, 1,  0, 2,   0,   0,   0,   0,   0,
+                              0,   0,   0,   0,   4, 0, 16, 0, 'd', 'a', 't', 'a'};
         Put32(header + 4, 36 + data_bytes_);
         Put32(header + 24, static_cast<uint32_t>(rate_));
         Put32(header + 28, static_cast<uint32_t>(rate_) * 4);

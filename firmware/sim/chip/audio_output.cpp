@@ -49,7 +49,8 @@ int16_t FromLevel(uint32_t level, uint32_t period)
 bool AudioSliceRuns(uint32_t& top)
 {
     const unsigned slice = Option.AUDIO_SLICE;
-    if (!irq_get_exclusive_handler(PWM_IRQ_WRAP_0) || !(Option.AUDIO_L || Option.AUDIO_CLK_PIN || Option.audio_i2s_bclk))
+    if (!irq_get_exclusive_handler(PWM_IRQ_WRAP_0) ||
+        !(Option.AUDIO_L || Option.AUDIO_CLK_PIN || Option.audio_i2s_bclk))
         return false;
     if (slice >= kPwmSlices || !(pwm_hw().irq[0].inte >> slice & 1) || !(pwm_hw().slice[slice].csr & PwmSlice::kEnable))
         return false;

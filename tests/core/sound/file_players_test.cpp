@@ -91,7 +91,8 @@ TEST_F(SoundFiles, ADirectoryPlaysAsAnAlbumInOrder)
     AwaitCapture(0.9);
     // Each sample of a 22,050 Hz file is held for two periods; the filter takes away the images that makes.
     for (int n = 0; n < 3; ++n)
-        EXPECT_NEAR(capture.Stat(1, 0.3 * n + 0.05, 0.2, "sinc -3000").frequency, frequencies[n], 10) << "track " << n + 1;
+        EXPECT_NEAR(capture.Stat(1, 0.3 * n + 0.05, 0.2, "sinc -3000").frequency, frequencies[n], 10)
+            << "track " << n + 1;
     EXPECT_EQ(core->Type("PLAY WAV \"B:/album\" : PLAY NEXT : PLAY NEXT : PLAY NEXT : PLAY STOP"),
               "Directory found - commencing player\na1.wav\na2.wav\na3.wav\nLast track is playing\n");
 }
@@ -179,18 +180,18 @@ std::string MakeModule(const std::string& title)
     char* first = &module[20];
     first[22] = 0;
     first[23] = sample_words;
-    first[25] = 64;            // volume
-    first[27] = 0;             // loop start
-    first[29] = sample_words;  // loop length
+    first[25] = 64;           // volume
+    first[27] = 0;            // loop start
+    first[29] = sample_words; // loop length
     module[950] = 1;
     module[951] = 127;
     module.replace(1080, 4, "M.K.");
     char* pattern = &module[1084];
-    pattern[0] = 0x01;         // sample 1, period 428 = 0x1AC
+    pattern[0] = 0x01; // sample 1, period 428 = 0x1AC
     pattern[1] = static_cast<char>(0xAC);
     pattern[2] = 0x10;
     char* row8 = pattern + 8 * 16;
-    row8[2] = 0x0D;            // pattern break: the song ends after 8 rows
+    row8[2] = 0x0D; // pattern break: the song ends after 8 rows
     for (int i = 0; i < 2 * sample_words; ++i)
         module.push_back(static_cast<char>(i < sample_words ? 100 : -100));
     return module;
