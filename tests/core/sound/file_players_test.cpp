@@ -218,5 +218,18 @@ TEST_F(SoundFiles, AModulePlaysOnceWithAnEndRoutineAndTakesEffects)
     EXPECT_NEAR(capture.Stat(1, played - 0.9, 0.5, "sinc -400").frequency, 259, 10);
 }
 
+TEST_F(SoundFiles, AModuleInPsramIsFreedWhenItEnds)
+{
+    core->Configure({"OPTION CPUSPEED 150000", "OPTION PSRAM PIN GP8"});
+    PutFile(OnB("tune.mod"), MakeModule("quillon test"));
+    EXPECT_EQ(Run(R"(free = KX.INFO(HEAP)
+        PLAY MODFILE "tune", Done
+        PAUSE 1500
+        PRINT KX.INFO(SOUND); KX.INFO(HEAP) - free
+        SUB Done
+        END SUB)"),
+              "OFF 0\n");
+}
+
 } // namespace
 } // namespace test
