@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kFramesPerVolumeStep = 11;
 
-void StepTowards(int& volume, int target)
-{
-    volume += volume < target ? 1 : volume > target ? -1 : 0;
-}
-
 // The conversions share their frame counter and the volume steps; `scale` maps one sample at one volume.
 template <typename Scale>
 void ConvertFrames(int16_t* dst, const int16_t* src, int count, Scale scale)
@@ -52,6 +47,11 @@ void ConvertFrames(int16_t* dst, const int16_t* src, int count, Scale scale)
 }
 
 } // namespace
+
+void StepTowards(int& volume, int target)
+{
+    volume += volume < target ? 1 : volume > target ? -1 : 0;
+}
 
 int16_t* PlayBuffer(int n)
 {

@@ -45,6 +45,9 @@ extern volatile uint16_t AUDIO_WRAP;
 
 int16_t* PlayBuffer(int n);
 
+// One step of a volume that follows its target.
+void StepTowards(int& volume, int target);
+
 // A signed sample in -32768 to 32767 becomes a level 0 to 4095. Every 11th frame moves each volume one step towards
 // its target. `count` counts values, two a frame.
 void iconvert(int16_t* dst, const int16_t* src, int count);

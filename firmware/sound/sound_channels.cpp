@@ -49,11 +49,6 @@ struct Channel {
 
 constinit std::array<Channel, kChannels> channels{};
 
-void StepTowards(int& volume, int target)
-{
-    volume += volume < target ? 1 : volume > target ? -1 : 0;
-}
-
 void step_sound_volumes()
 {
     for (Channel& channel : channels) {
