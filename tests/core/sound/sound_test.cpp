@@ -161,7 +161,7 @@ TEST_F(PwmSound, AnArrayPlaysItsSamplesOnceAtItsRate)
         PLAY ARRAY l%(), r%(), 8000
         PAUSE 800 : PRINT KX.INFO(SOUND))"),
               "OFF\n");
-    AwaitCapture(0.5 + kTailSeconds);
+    AwaitCapture(0.61);
     const SoundStat played = capture.Stat(1, 0, 0.5);
     EXPECT_GT(played.peak, 0.2);
     EXPECT_EQ(capture.Stat(2).peak, 0);
