@@ -13,11 +13,7 @@ namespace host {
 
 inline void StmtStruct() { NotBuiltYet(); }
 inline void StmtLongString() { NotBuiltYet(); }
-inline void StmtPoke() { NotBuiltYet(); }
-inline void StmtMemory() { NotBuiltYet(); }
-inline void StmtSaveData() { NotBuiltYet(); }
 inline void ListStructureTypes() { NotBuiltYet(); }
-inline void StmtLoadData() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
 inline void StmtDateAssign() { NotBuiltYet(); }
 inline void StmtTimeAssign() { NotBuiltYet(); }
@@ -32,16 +28,11 @@ inline void FnLcompare(InterpValue&) { NotBuiltYet(); }
 inline void FnLinput(InterpValue&) { NotBuiltYet(); }
 inline void FnJson(InterpValue&) { NotBuiltYet(); }
 inline void FnStruct(InterpValue&) { NotBuiltYet(); }
-inline void FnPeek(InterpValue&) { NotBuiltYet(); }
-inline void FnFlag(InterpValue&) { NotBuiltYet(); }
-inline void FnVaraddr(InterpValue&) { NotBuiltYet(); }
 inline void FnDate(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnTime(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnDatetime(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnEpoch(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnDay(const Arguments&, InterpValue&) { NotBuiltYet(); }
-inline void FnKxInfo(InterpValue&) { NotBuiltYet(); }
-inline void FnTouch(InterpValue&) { NotBuiltYet(); }
 // The pin options are the pins' own; the other board options wait for their table.
 inline void StmtBoardOption()
 {
@@ -51,9 +42,7 @@ inline void StmtBoardOption()
     if (!TrySubcommand(kForms))
         NotBuiltYet();
 }
-inline ScanningFunction FindSystemValue(std::string_view name) { return name.starts_with("KX.") ? FnKxInfo : nullptr; }
 inline void ClearStructureTypes() {}
-inline uint8_t PeekSimulatedByte(int64_t) { return 0; }
 inline int FindEndType(int index) { return index; }
 inline bool DefineStructureType(int index, int) { ReportPrescanError(index, "Not built yet"); return false; }
 inline bool IsStructureType(std::string_view) { return false; }

@@ -1,9 +1,11 @@
+#include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/functions/function_table.h"
 
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/functions/builtins.h"
+#include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/storage/file_statements.h"

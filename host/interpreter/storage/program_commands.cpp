@@ -1,5 +1,6 @@
 // The board's program commands, with the code window as program memory: NEW, LIST, SAVE, LOAD, RUN, CHAIN, EDIT,
 // AUTOSAVE, UPDATE FIRMWARE and CPU. Nothing here starts a program: that is queued for the main loop.
+#include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"

@@ -171,6 +171,11 @@ void ResetConsoleLineState()
     g_pending = {};
 }
 
+int GetConsoleRowCount()
+{
+    return kConsoleOutput.RowCount();
+}
+
 void ClearConsole()
 {
     ++g_change_count;

@@ -61,6 +61,11 @@ void ResetConsoleLineState()
     Host().cursor_row.reset();
 }
 
+int GetConsoleRowCount()
+{
+    return static_cast<int>(Host().console.size());
+}
+
 void ClearConsole()
 {
     Host().console.clear();

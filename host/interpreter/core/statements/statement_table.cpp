@@ -1,3 +1,4 @@
+#include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/core/statements/statement_table.h"
 
 #include "host/devices/models/board.h"
