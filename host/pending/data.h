@@ -33,15 +33,6 @@ inline void FnTime(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnDatetime(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnEpoch(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void FnDay(const Arguments&, InterpValue&) { NotBuiltYet(); }
-// The pin options are the pins' own; the other board options wait for their table.
-inline void StmtBoardOption()
-{
-    static constexpr Subcommand kForms[] = {{"SYSTEM SPI", StmtOptionSystemSpi}, {"SYSTEM I2C", StmtOptionSystemI2c},
-                                            {"SDCARD", StmtOptionSdcard},        {"AUDIO", StmtOptionAudio},
-                                            {"GPS", StmtOptionGps}};
-    if (!TrySubcommand(kForms))
-        NotBuiltYet();
-}
 inline void ClearStructureTypes() {}
 inline int FindEndType(int index) { return index; }
 inline bool DefineStructureType(int index, int) { ReportPrescanError(index, "Not built yet"); return false; }

@@ -32,7 +32,6 @@ constexpr int64_t kSdCardBytes = 3965190144;
 constexpr int64_t kFirstFlashSlotAddress = 0x10100000;
 constexpr int64_t kFlashSlotBytes = 0x20000;
 constexpr std::string_view kBoardId = "E6614C311B7A8C2F";
-constexpr std::string_view kSimulatedIpAddress = "192.168.1.50";
 
 int64_t DriveASize()
 {
@@ -59,7 +58,7 @@ void InfoIpAddress(InterpValue& result)
 {
     if (ExpectSecondWord("ADDRESS", "KX.INFO(IP ADDRESS) is only on the Netwren") &&
         Require(g_Board.network, "KX.INFO(IP ADDRESS) is only on the Netwren"))
-        Text(result, g_BoardOptions.wifi_connected ? kSimulatedIpAddress : "0.0.0.0");
+        Text(result, g_BoardOptions.wifi_connected ? g_BoardOptions.wifi_ip_address : "0.0.0.0");
 }
 
 void InfoCurrent(InterpValue& result)
