@@ -15,8 +15,6 @@ inline void StmtStruct() { NotBuiltYet(); }
 inline void StmtLongString() { NotBuiltYet(); }
 inline void ListStructureTypes() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
-inline void StmtDateAssign() { NotBuiltYet(); }
-inline void StmtTimeAssign() { NotBuiltYet(); }
 inline void FnBin2Str(InterpValue&) { NotBuiltYet(); }
 inline void FnStr2Bin(InterpValue&) { NotBuiltYet(); }
 inline void FnBound(InterpValue&) { NotBuiltYet(); }
@@ -28,11 +26,6 @@ inline void FnLcompare(InterpValue&) { NotBuiltYet(); }
 inline void FnLinput(InterpValue&) { NotBuiltYet(); }
 inline void FnJson(InterpValue&) { NotBuiltYet(); }
 inline void FnStruct(InterpValue&) { NotBuiltYet(); }
-inline void FnDate(const Arguments&, InterpValue&) { NotBuiltYet(); }
-inline void FnTime(const Arguments&, InterpValue&) { NotBuiltYet(); }
-inline void FnDatetime(const Arguments&, InterpValue&) { NotBuiltYet(); }
-inline void FnEpoch(const Arguments&, InterpValue&) { NotBuiltYet(); }
-inline void FnDay(const Arguments&, InterpValue&) { NotBuiltYet(); }
 inline void ClearStructureTypes() {}
 inline int FindEndType(int index) { return index; }
 inline bool DefineStructureType(int index, int) { ReportPrescanError(index, "Not built yet"); return false; }

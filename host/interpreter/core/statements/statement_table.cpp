@@ -8,6 +8,7 @@
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/core/statements/flags.h"
 #include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/functions/dates.h"
 #include "host/interpreter/functions/random.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/board_statements.h"
