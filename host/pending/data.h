@@ -15,8 +15,6 @@ inline void StmtStruct() { NotBuiltYet(); }
 inline void StmtLongString() { NotBuiltYet(); }
 inline void ListStructureTypes() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
-inline void FnBin2Str(InterpValue&) { NotBuiltYet(); }
-inline void FnStr2Bin(InterpValue&) { NotBuiltYet(); }
 inline void FnBound(InterpValue&) { NotBuiltYet(); }
 inline void FnLlen(InterpValue&) { NotBuiltYet(); }
 inline void FnLgetbyte(InterpValue&) { NotBuiltYet(); }

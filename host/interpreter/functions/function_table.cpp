@@ -1,4 +1,5 @@
 #include "host/interpreter/core/memory/memory_access.h"
+#include "host/interpreter/functions/binary_strings.h"
 #include "host/interpreter/functions/dates.h"
 #include "host/interpreter/functions/function_table.h"
 
