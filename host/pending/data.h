@@ -12,17 +12,8 @@
 namespace host {
 
 inline void StmtStruct() { NotBuiltYet(); }
-inline void StmtLongString() { NotBuiltYet(); }
 inline void ListStructureTypes() { NotBuiltYet(); }
 inline void StmtSettick() { NotBuiltYet(); }
-inline void FnBound(InterpValue&) { NotBuiltYet(); }
-inline void FnLlen(InterpValue&) { NotBuiltYet(); }
-inline void FnLgetbyte(InterpValue&) { NotBuiltYet(); }
-inline void FnLgetstr(InterpValue&) { NotBuiltYet(); }
-inline void FnLinstr(InterpValue&) { NotBuiltYet(); }
-inline void FnLcompare(InterpValue&) { NotBuiltYet(); }
-inline void FnLinput(InterpValue&) { NotBuiltYet(); }
-inline void FnJson(InterpValue&) { NotBuiltYet(); }
 inline void FnStruct(InterpValue&) { NotBuiltYet(); }
 inline void ClearStructureTypes() {}
 inline int FindEndType(int index) { return index; }
@@ -33,8 +24,5 @@ inline bool AssignStructValue() { return false; }
 inline VariableRef StructElementMember(const std::string&) { NotBuiltYet(); return {}; }
 inline std::optional<StructRef> ScanStructArgument() { return {}; }
 inline void BindStructArgument(int, const Parameter&, const CallArgument*, const std::string&, size_t) { NotBuiltYet(); }
-inline ArrayRef CheckLongStringArray() { NotBuiltYet(); return {}; }
-inline std::u16string GetLongStringText(const ArrayRef&) { return {}; }
-inline void StoreLongString(const ArrayRef&, std::u16string_view) { NotBuiltYet(); }
 
 } // namespace host

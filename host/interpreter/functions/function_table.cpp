@@ -7,6 +7,7 @@
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/functions/builtins.h"
+#include "host/interpreter/functions/long_string_functions.h"
 #include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
