@@ -13,7 +13,6 @@ namespace host {
 
 inline void StmtStruct() { NotBuiltYet(); }
 inline void ListStructureTypes() { NotBuiltYet(); }
-inline void StmtSettick() { NotBuiltYet(); }
 inline void FnStruct(InterpValue&) { NotBuiltYet(); }
 inline void ClearStructureTypes() {}
 inline int FindEndType(int index) { return index; }
