@@ -13,7 +13,7 @@
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/pending/devices.h"
 #include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"

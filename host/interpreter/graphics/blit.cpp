@@ -7,7 +7,6 @@
 #include "host/interpreter/graphics/picture_files.h"
 #include "host/interpreter/graphics/sprites.h"
 #include "host/interpreter/graphics/statements.h"
-#include "host/pending/data.h"
 
 namespace host {
 namespace {

@@ -23,7 +23,7 @@
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/pending/devices.h"
 #include "platform/files.h"
 

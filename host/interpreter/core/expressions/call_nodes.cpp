@@ -4,7 +4,7 @@
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 
 namespace host {
 namespace {

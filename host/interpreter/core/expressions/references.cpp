@@ -4,7 +4,7 @@
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 
 namespace host {
 namespace {

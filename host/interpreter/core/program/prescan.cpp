@@ -6,7 +6,7 @@
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/statements/statement.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 
 #include <utility>
 

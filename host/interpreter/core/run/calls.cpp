@@ -6,7 +6,7 @@
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/statics.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "platform/clock.h"
 
 #include <utility>

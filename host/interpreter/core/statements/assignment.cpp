@@ -5,7 +5,7 @@
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/long_strings.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "platform/clock.h"
 
 namespace host {

@@ -20,7 +20,7 @@
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
-#include "host/pending/data.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/pending/devices.h"
 #include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
