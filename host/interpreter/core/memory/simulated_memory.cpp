@@ -41,7 +41,8 @@ int64_t RoundUpTo16(int64_t n)
     return (n + 15) / 16 * 16;
 }
 
-const SimAddressBlock* FindBlock(int64_t address)
+// The block that holds the address, if a variable has one there.
+const SimAddressBlock* IsArrayAddress(int64_t address)
 {
     auto after = g_memory.block_at.upper_bound(address);
     if (after == g_memory.block_at.begin())
@@ -52,7 +53,7 @@ const SimAddressBlock* FindBlock(int64_t address)
 
 // The variable that holds the byte, or nullptr when it has gone (or, for an element, was never used and `create`
 // is false).
-SimVar* FindVariableAtAddress(const SimAddressBlock& block, int64_t address, bool create)
+SimVar* FindArrayElementAtAddress(const SimAddressBlock& block, int64_t address, bool create)
 {
     Variable* variable = FindVariableInScope(block.level, block.key);
     if (block.shape.dims == 0) {
@@ -186,8 +187,8 @@ int64_t EvalVariableAddressArgument()
 
 uint8_t PeekSimulatedByte(int64_t address)
 {
-    if (const SimAddressBlock* block = FindBlock(address)) {
-        const SimVar* variable = FindVariableAtAddress(*block, address, false);
+    if (const SimAddressBlock* block = IsArrayAddress(address)) {
+        const SimVar* variable = FindArrayElementAtAddress(*block, address, false);
         return variable ? PeekVariableByte(*variable, (address - block->base) % block->element_size) : 0;
     }
     const auto poked = g_memory.poked.find(address);
@@ -197,12 +198,12 @@ uint8_t PeekSimulatedByte(int64_t address)
 void PokeByte(int64_t address, int64_t value)
 {
     const auto byte = static_cast<uint8_t>(value & 0xFF);
-    const SimAddressBlock* block = FindBlock(address);
+    const SimAddressBlock* block = IsArrayAddress(address);
     if (!block) {
         g_memory.poked[address] = byte;
         return;
     }
-    SimVar* variable = FindVariableAtAddress(*block, address, true);
+    SimVar* variable = FindArrayElementAtAddress(*block, address, true);
     if (variable && Require(!variable->is_const, kCannotChangeConstant))
         PokeVariableByte(*variable, (address - block->base) % block->element_size, byte);
 }

@@ -440,7 +440,7 @@ void StructFind(InterpValue& result)
     for (int64_t i = std::max<int64_t>(start, base); i < base + ref.shape.Count() && found < 0 && !ErrorPending(); ++i) {
         const InterpValue element = ReadVariableInScope(ref.level, prefix + IndexSubscript(i), member->value.type);
         if (size) {
-            const PatternMatch match = RegexSearch(element.text, value.text, 1);
+            const PatternMatch match = RegexSearch(element.text, value.text, 1, PatternDialect::Pcre);
             if (match.position > 0) {
                 found = i;
                 length = match.length;
