@@ -17,9 +17,10 @@ struct BinaryType {
 };
 
 constexpr BinaryType kBinaryTypes[] = {
-    {"INT64", 8},         {"UINT64", 8, false}, {"DOUBLE", 8, true, true}, {"INT32", 4},
-    {"UINT32", 4, false}, {"SINGLE", 4, true, true}, {"INT16", 2},         {"UINT16", 2, false},
-    {"INT8", 1},          {"UINT8", 1, false},
+    {"INT64", 8},        {"UINT64", 8, false}, {"DOUBLE", 8, true, true},
+    {"INT32", 4},        {"UINT32", 4, false}, {"SINGLE", 4, true, true},
+    {"INT16", 2},        {"UINT16", 2, false}, {"INT8", 1},
+    {"UINT8", 1, false},
 };
 
 const BinaryType* FindBinaryType(std::string_view name)
@@ -41,9 +42,9 @@ std::optional<BinaryArguments> ScanBinaryArguments(std::string_view function)
         return {};
     BinaryArguments arguments;
     arguments.type = FindBinaryType(ScanName());
-    if (!Require(arguments.type != nullptr,
-                 std::string(function) + ": the type must be INT64, UINT64, INT32, UINT32, INT16, UINT16, INT8, "
-                                         "UINT8, SINGLE or DOUBLE") ||
+    if (!Require(arguments.type != nullptr, std::string(function) +
+                                                ": the type must be INT64, UINT64, INT32, UINT32, INT16, UINT16, INT8, "
+                                                "UINT8, SINGLE or DOUBLE") ||
         !ExpectText(",", "Expected , after the type"))
         return {};
     EvalExpression(arguments.value);
@@ -128,9 +129,8 @@ void FnStr2Bin(InterpValue& result)
         return;
     const BinaryType& type = *arguments->type;
     const std::u16string& bytes = arguments->value.text;
-    if (!Require(bytes.size() == static_cast<size_t>(type.size), "STR2BIN: " + std::string(type.name) +
-                                                                     " needs a string of " +
-                                                                     std::to_string(type.size) + " bytes"))
+    if (!Require(bytes.size() == static_cast<size_t>(type.size),
+                 "STR2BIN: " + std::string(type.name) + " needs a string of " + std::to_string(type.size) + " bytes"))
         return;
     uint64_t bits = 0;
     for (int i = 0; i < type.size; ++i)

@@ -134,8 +134,8 @@ size_t JsonSkipValue(std::u16string_view json, size_t position)
         return SkipString(json, position);
     if (c == u'{' || c == u'[')
         return SkipNested(json, position);
-    while (position < json.size() && !IsJsonBlank(json[position]) && json[position] != u',' &&
-           json[position] != u'}' && json[position] != u']')
+    while (position < json.size() && !IsJsonBlank(json[position]) && json[position] != u',' && json[position] != u'}' &&
+           json[position] != u']')
         ++position;
     return position;
 }
@@ -199,8 +199,9 @@ std::u16string JsonPathValue(std::u16string_view json, std::u16string_view path)
     if (At(json, position) == u'"')
         return JsonReadString(json, position).substr(0, kMostValueCharacters);
     const size_t end = JsonSkipValue(json, position);
-    return std::u16string(TrimBlanks(json.substr(std::min(position, json.size()), end - std::min(position, json.size())))
-                              .substr(0, kMostValueCharacters));
+    return std::u16string(
+        TrimBlanks(json.substr(std::min(position, json.size()), end - std::min(position, json.size())))
+            .substr(0, kMostValueCharacters));
 }
 
 } // namespace host

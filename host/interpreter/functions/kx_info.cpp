@@ -178,8 +178,8 @@ void InfoFreeSpace(InterpValue& result)
         return;
     if (g_CurrentDrive == kDriveB) {
         if (CheckSdCard())
-            Number(result, static_cast<double>(kSdCardBytes - static_cast<int64_t>(
-                                                                  platform::BytesBelow(g_DriveFolders[kDriveB].folder))));
+            Number(result, static_cast<double>(kSdCardBytes - static_cast<int64_t>(platform::BytesBelow(
+                                                                  g_DriveFolders[kDriveB].folder))));
         return;
     }
     Number(result, static_cast<double>(DriveASize() - static_cast<int64_t>(GetDriveAUsedBytes())));

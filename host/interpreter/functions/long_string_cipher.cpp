@@ -53,7 +53,8 @@ std::optional<std::vector<uint8_t>> RunAes128(bool encrypt, AesChoice mode, cons
                                               const std::vector<uint8_t>& input, const std::vector<uint8_t>& iv,
                                               bool iv_given)
 {
-    if (!Require(key.size() == kBlock, "AES128: the key must be 16 bytes (128 bits), not " + std::to_string(key.size())) ||
+    if (!Require(key.size() == kBlock,
+                 "AES128: the key must be 16 bytes (128 bits), not " + std::to_string(key.size())) ||
         !Require(!input.empty() && input.size() % kBlock == 0, "AES128: the input must be a multiple of 16 bytes long "
                                                                "(it is " +
                                                                    std::to_string(input.size()) + ")") ||
@@ -107,8 +108,9 @@ std::vector<uint8_t> ConvertBase64Bytes(bool encode, const std::vector<uint8_t>&
 void StmtLongStringCipher(std::string_view kind)
 {
     const bool is_aes = kind == "AES128";
-    const std::string_view usage = is_aes ? "Use LONGSTRING AES128 ENCRYPT | DECRYPT CBC | ECB | CTR key, in%(), out%() [, iv]"
-                                          : "Use LONGSTRING BASE64 ENCODE | DECODE in%(), out%()";
+    const std::string_view usage =
+        is_aes ? "Use LONGSTRING AES128 ENCRYPT | DECRYPT CBC | ECB | CTR key, in%(), out%() [, iv]"
+               : "Use LONGSTRING BASE64 ENCODE | DECODE in%(), out%()";
     const bool forward = AcceptKeyword(is_aes ? "ENCRYPT" : "ENCODE");
     if (!Require(forward || AcceptKeyword(is_aes ? "DECRYPT" : "DECODE"), usage))
         return;

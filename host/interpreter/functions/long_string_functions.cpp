@@ -1,9 +1,9 @@
 // The functions that read long strings, and BOUND. Each reads its own brackets and arguments.
+#include "host/interpreter/functions/long_string_functions.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/variables/long_strings.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/functions/json.h"
-#include "host/interpreter/functions/long_string_functions.h"
 #include "host/interpreter/functions/patterns.h"
 #include "host/interpreter/storage/open_files.h"
 
@@ -86,9 +86,10 @@ void FnLgetstr(InterpValue& result)
     const int64_t length = ErrorPending() ? 0 : NumberArgument(kUsage);
     if (text && !ErrorPending() &&
         Require(start >= 1 && length >= 0 && length <= 255, "LGETSTR$: start must be 1 or more and length 0 to 255"))
-        SetValueString(result, start > std::ssize(*text) ? std::u16string_view()
-                                                         : std::u16string_view(*text).substr(
-                                                               static_cast<size_t>(start - 1), static_cast<size_t>(length)));
+        SetValueString(result, start > std::ssize(*text)
+                                   ? std::u16string_view()
+                                   : std::u16string_view(*text).substr(static_cast<size_t>(start - 1),
+                                                                       static_cast<size_t>(length)));
     Close();
 }
 

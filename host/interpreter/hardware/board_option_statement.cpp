@@ -49,9 +49,9 @@ void OptionAutorun()
         g_BoardOptions.autorun = "Off";
     } else {
         const int64_t slot = EvalInteger();
-        if (!ErrorPending() && Require(slot >= 1 && slot <= kFlashSlots,
-                                       "OPTION AUTORUN must be ON, OFF or a flash slot 1 to " +
-                                           std::to_string(kFlashSlots)))
+        if (!ErrorPending() &&
+            Require(slot >= 1 && slot <= kFlashSlots,
+                    "OPTION AUTORUN must be ON, OFF or a flash slot 1 to " + std::to_string(kFlashSlots)))
             g_BoardOptions.autorun = std::to_string(slot);
     }
     RefreshDrivePane();
@@ -331,9 +331,9 @@ int ParseLcdPanelPins()
 bool TryBoardOption()
 {
     static constexpr Subcommand kForms[] = {
-        {"LIST", StmtOptionList}, {"RESET", OptionReset},      {"AUTORUN", OptionAutorun},
+        {"LIST", StmtOptionList},     {"RESET", OptionReset}, {"AUTORUN", OptionAutorun},
         {"LCDPANEL", OptionLcdPanel}, {"GPS", StmtOptionGps}, {"AUDIO", StmtOptionAudio},
-        {"SYSTEM", OptionSystem}, {"GUI", OptionGui},          {"SDCARD", StmtOptionSdcard},
+        {"SYSTEM", OptionSystem},     {"GUI", OptionGui},     {"SDCARD", StmtOptionSdcard},
         {"WIFI", OptionWifi},
     };
     if (TryPromptOption() || TryNetworkOption())

@@ -1,16 +1,17 @@
 // The board's program commands, with the code window as program memory: NEW, LIST, SAVE, LOAD, RUN, CHAIN, EDIT,
 // AUTOSAVE, UPDATE FIRMWARE and CPU. Nothing here starts a program: that is queued for the main loop.
-#include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/core/subcommands.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/functions/function_table.h"
 #include "host/interpreter/graphics/statements.h"
@@ -23,7 +24,6 @@
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/interpreter/core/variables/structures.h"
 #include "host/pending/devices.h"
 #include "platform/files.h"
 

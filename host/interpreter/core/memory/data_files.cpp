@@ -8,7 +8,6 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "platform/files.h"
 
-
 namespace host {
 namespace {
 

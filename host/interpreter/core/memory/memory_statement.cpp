@@ -285,10 +285,10 @@ void ReportMemory()
     }
     const int64_t ram = (bytes + 512) / 1024;
     const std::string report = Right(prog, 4) + "K (" + Right(prog * 100 / program_k, 2) + "%) Program (" +
-                               std::to_string(CountTextLines(text)) + " lines)\n" + Right(program_k - prog, 4) +
-                               "K (" + Right(100 - prog * 100 / program_k, 2) + "%) Free\n\nSaved Variables:\n" +
-                               "  16K (100%) Free\n\nRAM:\n   0K ( 0%) " + std::to_string(variables) +
-                               " Variables\n" + Right(ram, 4) + "K (" + Right(ram * 100 / ram_k, 2) + "%) General\n" +
+                               std::to_string(CountTextLines(text)) + " lines)\n" + Right(program_k - prog, 4) + "K (" +
+                               Right(100 - prog * 100 / program_k, 2) + "%) Free\n\nSaved Variables:\n" +
+                               "  16K (100%) Free\n\nRAM:\n   0K ( 0%) " + std::to_string(variables) + " Variables\n" +
+                               Right(ram, 4) + "K (" + Right(ram * 100 / ram_k, 2) + "%) General\n" +
                                Right(ram_k - ram, 4) + "K (" + Right(100 - ram * 100 / ram_k, 2) + "%) Free";
     PrintMultiLine(0, "Program:\n" + report);
 }

@@ -26,8 +26,8 @@ struct SimAddressBlock {
 };
 
 struct SimulatedMemory {
-    std::vector<SimAddressBlock> blocks;    // in the order they were made
-    std::map<int64_t, size_t> block_at;      // base to index; blocks never overlap
+    std::vector<SimAddressBlock> blocks;        // in the order they were made
+    std::map<int64_t, size_t> block_at;         // base to index; blocks never overlap
     std::unordered_map<int64_t, uint8_t> poked; // the bytes outside every block
     int64_t next_address = kFirstVariableAddress;
 };
@@ -88,7 +88,7 @@ uint8_t PeekVariableByte(const SimVar& variable, int64_t offset)
         if (offset == 0)
             return static_cast<uint8_t>(variable.text.size());
         return offset <= static_cast<int64_t>(variable.text.size()) ? static_cast<uint8_t>(variable.text[offset - 1])
-                                                                     : 0;
+                                                                    : 0;
     }
     if (variable.IsInteger())
         return ByteOfNumber(static_cast<uint64_t>(variable.integer), offset);

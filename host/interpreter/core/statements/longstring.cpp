@@ -105,7 +105,8 @@ void Mid(Destination& d)
         d.text.clear();
         return;
     }
-    d.text = source.substr(static_cast<size_t>(start - 1), count < 0 ? std::u16string::npos : static_cast<size_t>(count));
+    d.text =
+        source.substr(static_cast<size_t>(start - 1), count < 0 ? std::u16string::npos : static_cast<size_t>(count));
 }
 
 // A text longer than the array could hold is refused before it is made.

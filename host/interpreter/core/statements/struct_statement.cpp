@@ -195,8 +195,7 @@ void StructTransfer(bool is_extract)
     if (ErrorPending() || !array || !ExpectStatementEnd())
         return;
     const Variable* member = FindStructArrayMember(ref);
-    if (!member ||
-        !Require(array.Shape().dims == 1, "STRUCT " + word + " needs a one-dimensional array") ||
+    if (!member || !Require(array.Shape().dims == 1, "STRUCT " + word + " needs a one-dimensional array") ||
         !Require(array.Count() == ref.shape.Count(),
                  "STRUCT " + word + ": both arrays must have the same number of elements") ||
         !Require(array.Type() == member->value.type,
@@ -383,13 +382,12 @@ void StructFile(bool is_save)
     StructRecord record(ref->level, is_save);
     if (!is_save) {
         record.Bytes().resize(static_cast<size_t>(count * size));
-        record.Bytes().resize(channel.file.ReadAt(channel.position, record.Bytes().data(), record.Bytes().size())
-                                  .value_or(0));
+        record.Bytes().resize(
+            channel.file.ReadAt(channel.position, record.Bytes().data(), record.Bytes().size()).value_or(0));
         channel.position += record.Bytes().size();
     }
     for (int64_t k = 0; k < count && !ErrorPending(); ++k)
-        record.Transfer(ref->name, ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript,
-                        ref->type_name);
+        record.Transfer(ref->name, ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript, ref->type_name);
     if (!is_save || ErrorPending())
         return;
     const std::string& bytes = record.Bytes();
@@ -437,7 +435,8 @@ void StructFind(InterpValue& result)
     const std::string prefix = ref.name + "." + ref.member;
     int64_t found = -1;
     int64_t length = 0;
-    for (int64_t i = std::max<int64_t>(start, base); i < base + ref.shape.Count() && found < 0 && !ErrorPending(); ++i) {
+    for (int64_t i = std::max<int64_t>(start, base); i < base + ref.shape.Count() && found < 0 && !ErrorPending();
+         ++i) {
         const InterpValue element = ReadVariableInScope(ref.level, prefix + IndexSubscript(i), member->value.type);
         if (size) {
             const PatternMatch match = RegexSearch(element.text, value.text, 1, PatternDialect::Pcre);
@@ -481,8 +480,7 @@ void StructLayoutQuery(InterpValue& result, const std::string& word)
     int64_t offset = -1;
     int kind = 0;
     LayoutStructMemory(*type, member, &offset, &kind);
-    if (ErrorPending() || !Require(offset >= 0, "Unknown structure member " + member) ||
-        !ExpectText(")", "Expected )"))
+    if (ErrorPending() || !Require(offset >= 0, "Unknown structure member " + member) || !ExpectText(")", "Expected )"))
         return;
     SetValueFloat(result, static_cast<double>(word == "OFFSET" ? offset : kind));
 }

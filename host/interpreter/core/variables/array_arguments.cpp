@@ -47,8 +47,8 @@ int64_t ScanTypedNumericArray(std::vector<double>& values, bool want_integer, Ar
     if (!array)
         return -1;
     const bool fits = !array.IsString() && array.IsInteger() == want_integer;
-    if (!Require(fits, (want_integer ? "Integer array expected: " : "Floating point array expected: ") + array.Name() +
-                           "()"))
+    if (!Require(fits,
+                 (want_integer ? "Integer array expected: " : "Floating point array expected: ") + array.Name() + "()"))
         return -1;
     if (array_out)
         *array_out = array;

@@ -38,9 +38,9 @@ void StoreLongString(const ArrayRef& array, std::u16string_view text)
     if (!array || ErrorPending())
         return;
     const int64_t capacity = LongStringCapacity(array);
-    if (!Require(static_cast<int64_t>(text.size()) <= capacity,
-                 "Long string too long for " + array.Name() + "() (room for " + std::to_string(capacity) +
-                     " characters)"))
+    if (!Require(static_cast<int64_t>(text.size()) <= capacity, "Long string too long for " + array.Name() +
+                                                                    "() (room for " + std::to_string(capacity) +
+                                                                    " characters)"))
         return;
     if (SimVar* element = array.Touch(0)) {
         element->integer = static_cast<int64_t>(text.size());

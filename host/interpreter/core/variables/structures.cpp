@@ -238,10 +238,10 @@ void ListStructureTypes()
             if (member.shape.dims > 0)
                 shape = "(" + std::to_string(member.shape.d1) +
                         (member.shape.dims == 2 ? "," + std::to_string(member.shape.d2) : "") + ")";
-            const std::string type = !member.sub.empty()                   ? member.sub
-                                     : member.type == ValueType::String    ? "STRING LENGTH " + std::to_string(member.slen)
+            const std::string type = !member.sub.empty()                ? member.sub
+                                     : member.type == ValueType::String ? "STRING LENGTH " + std::to_string(member.slen)
                                      : member.type == ValueType::Integer ? "INTEGER"
-                                                                           : "FLOAT";
+                                                                         : "FLOAT";
             int64_t offset = 0;
             LayoutStructMemory(key, member.name, &offset);
             PrintToChannel(0, "    " + member.name + shape + " AS " + type + "  ' offset=" + std::to_string(offset));
@@ -298,8 +298,8 @@ bool DeclareStructVariable(int level, const std::string& name, const ArrayShape&
         return true;
     if (!ExpectText("(", "Expected '(' for structure initialisation"))
         return true;
-    const StructRef ref{.level = level, .name = name, .type_name = type_key, .whole_array = shape.dims > 0,
-                        .shape = shape};
+    const StructRef ref{
+        .level = level, .name = name, .type_name = type_key, .whole_array = shape.dims > 0, .shape = shape};
     const std::vector<StructLeaf> leaves = CollectStructLeaves(ref);
     for (size_t i = 0; i < leaves.size(); ++i) {
         if (i > 0 && !ExpectText(",", "Not enough initialisation values"))
@@ -460,7 +460,7 @@ VariableRef StructElementMember(const std::string& name)
     if (!array) {
         int nested_level = 0;
         SetInterpreterError(FindDescriptor(full, nested_level) ? full + " is a structure: use one of its members"
-                                                              : "Unknown structure member " + member);
+                                                               : "Unknown structure member " + member);
         return {};
     }
     return FindReferenceInScope(level, full + element);
@@ -487,8 +487,8 @@ std::optional<StructRef> ScanStructArgument()
     return {};
 }
 
-void BindStructArgument(int level, const Parameter& parameter, const CallArgument* argument,
-                        const std::string& routine, size_t index)
+void BindStructArgument(int level, const Parameter& parameter, const CallArgument* argument, const std::string& routine,
+                        size_t index)
 {
     const std::string n = std::to_string(index + 1);
     const std::string& type_key = parameter.structure_type;
@@ -512,8 +512,11 @@ void BindStructArgument(int level, const Parameter& parameter, const CallArgumen
     const ArrayShape shape = parameter.is_array ? caller.shape : ArrayShape();
     if (!CreateStructVariable(level, parameter.name, type_key, shape))
         return;
-    const StructRef own{.level = level, .name = parameter.name, .type_name = type_key,
-                        .whole_array = parameter.is_array, .shape = shape};
+    const StructRef own{.level = level,
+                        .name = parameter.name,
+                        .type_name = type_key,
+                        .whole_array = parameter.is_array,
+                        .shape = shape};
     const std::vector<StructLeaf> to = CollectStructLeaves(own);
     const std::vector<StructLeaf> from = CollectStructLeaves(caller);
     for (size_t i = 0; i < std::min(to.size(), from.size()) && !ErrorPending(); ++i) {

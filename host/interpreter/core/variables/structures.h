@@ -17,7 +17,7 @@ struct SimTypeMem {
     std::string name; // in upper case, with its suffix
     std::string orig; // as the TYPE block writes it
     ValueType type = ValueType::Float;
-    std::string sub; // the TYPE of a structure member, else empty
+    std::string sub;  // the TYPE of a structure member, else empty
     ArrayShape shape; // of an array member
     int slen = 255;   // of a string member
 };
@@ -98,8 +98,8 @@ Variable* FindStructArrayMember(const StructRef& ref);
 std::optional<StructRef> ScanStructArgument();
 
 // The parameter becomes a structure whose leaves are the caller's, by reference.
-void BindStructArgument(int level, const Parameter& parameter, const CallArgument* argument,
-                        const std::string& routine, size_t index);
+void BindStructArgument(int level, const Parameter& parameter, const CallArgument* argument, const std::string& routine,
+                        size_t index);
 
 // STRUCT COPY | CLEAR | SWAP | SORT | EXTRACT | INSERT | PRINT | SAVE | LOAD ... and STRUCT(FIND | SIZEOF | ...)
 void StmtStruct();
