@@ -15,6 +15,7 @@
 #include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/hardware/board_statements.h"
+#include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/storage/drive_paths.h"
@@ -228,7 +229,7 @@ constexpr InfoSelector kSelectors[] = {
     {"VERSION", [](InterpValue& r) { Number(r, 7); }},
     {"CPUSPEED", [](InterpValue& r) { Text(r, "200000000"); }},
     {"IP", InfoIpAddress},
-    {"ADC", [](InterpValue& r) { Number(r, 0); }}, // no ADC RUN has filled a buffer on this engine
+    {"ADC", [](InterpValue& r) { Number(r, GetLastAdcRunBuffer()); }},
     {"DEVICE", [](InterpValue& r) { Text(r, GetPlatformName()); }},
     {"PLATFORM", [](InterpValue& r) { Text(r, ""); }},
     {"CURRENT", InfoCurrent},

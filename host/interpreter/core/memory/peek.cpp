@@ -77,9 +77,9 @@ void FnPeek(InterpValue& result)
     if (std::optional<InterpValue> value = PeekAddressItem(item))
         result = std::move(*value);
     else if (item == "VARADDR")
-        SetValueFloat(result, static_cast<double>(EvalVariableAddress()));
+        SetValueFloat(result, static_cast<double>(EvalVariableAddressArgument()));
     else if (item == "VARHEADER")
-        SetValueFloat(result, static_cast<double>(EvalVariableAddress() - 64));
+        SetValueFloat(result, static_cast<double>(EvalVariableAddressArgument() - 64));
     else if (item == "VAR")
         SetValueFloat(result, PeekVar());
     else if (item == "VARTBL" || item == "PROGMEM")
