@@ -4,9 +4,10 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/variables/scopes.h"
 
+#include <array>
 #include <bit>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,16 +26,27 @@ struct SimAddressBlock {
     ArrayShape shape; // dims 0 for a scalar
 };
 
+// The bytes outside every block, in pages, so that filling a large area costs a byte a byte.
+constexpr int64_t kPokedPageSize = 4096;
+using PokedPage = std::array<uint8_t, kPokedPageSize>;
+
 struct SimulatedMemory {
-    std::vector<SimAddressBlock> blocks;        // in the order they were made
-    std::map<int64_t, size_t> block_at;         // base to index; blocks never overlap
-    std::unordered_map<int64_t, uint8_t> poked; // the bytes outside every block
+    std::vector<SimAddressBlock> blocks;                           // in the order they were made
+    std::map<int64_t, size_t> block_at;                            // base to index; blocks never overlap
+    std::unordered_map<int64_t, std::unique_ptr<PokedPage>> poked; // by page number
     int64_t next_address = kFirstVariableAddress;
 };
 
 SimulatedMemory g_memory;
 
 const RunReset kReset{[] { g_memory = {}; }};
+
+// The page and the place in it; floor division, so that negative addresses have pages of their own.
+std::pair<int64_t, size_t> PokedPlace(int64_t address)
+{
+    const int64_t page = address >= 0 ? address / kPokedPageSize : -((-(address + 1)) / kPokedPageSize) - 1;
+    return {page, static_cast<size_t>(address - page * kPokedPageSize)};
+}
 
 int64_t RoundUpTo16(int64_t n)
 {
@@ -191,8 +203,9 @@ uint8_t PeekSimulatedByte(int64_t address)
         const SimVar* variable = FindArrayElementAtAddress(*block, address, false);
         return variable ? PeekVariableByte(*variable, (address - block->base) % block->element_size) : 0;
     }
-    const auto poked = g_memory.poked.find(address);
-    return poked == g_memory.poked.end() ? 0 : poked->second;
+    const auto [page, offset] = PokedPlace(address);
+    const auto poked = g_memory.poked.find(page);
+    return poked == g_memory.poked.end() ? 0 : (*poked->second)[offset];
 }
 
 void PokeByte(int64_t address, int64_t value)
@@ -200,7 +213,11 @@ void PokeByte(int64_t address, int64_t value)
     const auto byte = static_cast<uint8_t>(value & 0xFF);
     const SimAddressBlock* block = IsArrayAddress(address);
     if (!block) {
-        g_memory.poked[address] = byte;
+        const auto [page, offset] = PokedPlace(address);
+        std::unique_ptr<PokedPage>& poked = g_memory.poked[page];
+        if (!poked)
+            poked = std::make_unique<PokedPage>();
+        (*poked)[offset] = byte;
         return;
     }
     SimVar* variable = FindArrayElementAtAddress(*block, address, true);
