@@ -9,6 +9,7 @@
 #include "firmware/pending/sound.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/statements/flow/if_table.h"
+#include "firmware/statements/frames/frames.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/system/boot/chip.h"
 
@@ -38,6 +39,7 @@ void InitHeap(bool all)
     NameIndexForget();
     StructTableForget();
     ForgetGraphicsMemory();
+    ForgetFrames();
 }
 
 void m_alloc(MemoryReset what)

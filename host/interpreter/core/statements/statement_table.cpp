@@ -22,7 +22,6 @@
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
-#include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/network.h"
 #include "host/pending/pio.h"
