@@ -154,13 +154,6 @@ int64_t AssignVariableAddress(std::string_view key, int level)
     return AddBlock(std::move(block));
 }
 
-int64_t ReserveSimulatedAddresses(int64_t bytes)
-{
-    const int64_t base = g_memory.next_address;
-    g_memory.next_address = base + RoundUpTo16(bytes);
-    return base;
-}
-
 int64_t EvalVariableAddress()
 {
     const std::string name = ScanName();

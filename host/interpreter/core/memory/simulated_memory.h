@@ -27,9 +27,6 @@ int64_t EvalVariableAddress();
 // Reads "(name)" as well as "name": VARADDR is written both ways.
 int64_t EvalVariableAddressArgument();
 
-// Space for the code of a CSUB, which is then POKEd there. Blocks after it start beyond it.
-int64_t ReserveSimulatedAddresses(int64_t bytes);
-
 uint8_t PeekSimulatedByte(int64_t address);
 
 // The low 8 bits. Raises "Cannot change a constant" for the bytes of a CONST.
