@@ -6,6 +6,7 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
+#include "firmware/network/json.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/statements/flow/if_table.h"
@@ -40,6 +41,8 @@ void InitHeap(bool all)
     StructTableForget();
     ForgetGraphicsMemory();
     ForgetFrames();
+    if constexpr (kEdition.has_network)
+        JsonArenaForget();
 }
 
 void m_alloc(MemoryReset what)
