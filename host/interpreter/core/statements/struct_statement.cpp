@@ -284,11 +284,16 @@ public:
         for (const SimTypeMem& member : entry->members) {
             const std::string key = name + "." + member.name;
             const bool each_element = member.shape.dims > 0 && subscript.empty();
-            const int64_t count = each_element ? member.shape.Count() : 1;
-            for (int64_t k = 0; k < count && !ErrorPending(); ++k) {
-                const std::string element = each_element ? ElementSubscript(member.shape, k) : subscript;
+            const int64_t slots = each_element ? MemberSlotCount(member) : 1;
+            const int64_t elements = each_element ? member.shape.Count() : 1;
+            for (int64_t k = 0; k < slots && !ErrorPending(); ++k) {
                 if (!member.sub.empty() || member.type != ValueType::String)
                     PadFrom(start);
+                if (k >= elements) {
+                    Skip(SlotBytes(member));
+                    continue;
+                }
+                const std::string element = each_element ? ElementSubscript(member.shape, k) : subscript;
                 if (!member.sub.empty())
                     Transfer(key, element, member.sub);
                 else if (member.type == ValueType::String)
@@ -306,6 +311,21 @@ private:
     {
         while ((at_ - start) % 8 != 0)
             Byte(0);
+    }
+
+    void Skip(int64_t bytes)
+    {
+        for (int64_t i = 0; i < bytes; ++i)
+            Byte(0);
+    }
+
+    // Under OPTION BASE 1 a member array's elements fill its slots from the first, and the last slot is room that
+    // the board keeps unused.
+    static int64_t SlotBytes(const SimTypeMem& member)
+    {
+        if (!member.sub.empty())
+            return LayoutStructMemory(member.sub);
+        return member.type == ValueType::String ? member.slen + 1 : 8;
     }
 
     // Writes the byte, or reads one.

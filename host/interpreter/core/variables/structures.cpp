@@ -66,8 +66,10 @@ bool DefineMembers(int index, const std::string& type_key, StructTypeEntry& entr
                 member.shape.dims = 2;
                 member.shape.d2 = EvalInteger();
             }
-            if (!ErrorPending())
-                ExpectText(")", "Expected )");
+            if (!ErrorPending() && ExpectText(")", "Expected )"))
+                Require(member.shape.IsAddressable() && member.shape.FirstExtent() > 0 &&
+                            member.shape.SecondExtent() > 0,
+                        "Dimensions out of bounds");
         }
         members.push_back(std::move(member));
     } while (!ErrorPending() && AcceptText(","));
@@ -116,7 +118,7 @@ common::StructLayout LayoutOf(const StructTypeEntry& entry, std::string_view mem
 {
     common::StructLayout layout;
     for (const SimTypeMem& m : entry.members) {
-        const int64_t count = m.shape.dims > 0 ? m.shape.Count() : 1;
+        const int64_t count = MemberSlotCount(m);
         int64_t at = 0;
         int code = 0;
         if (!m.sub.empty()) {
@@ -143,6 +145,13 @@ common::StructLayout LayoutOf(const StructTypeEntry& entry, std::string_view mem
 } // namespace
 
 // ---- The TYPE table
+
+int64_t MemberSlotCount(const SimTypeMem& member)
+{
+    if (member.shape.dims == 0)
+        return 1;
+    return (member.shape.d1 + 1) * (member.shape.dims == 2 ? member.shape.d2 + 1 : 1);
+}
 
 void ClearStructureTypes()
 {

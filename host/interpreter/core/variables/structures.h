@@ -22,6 +22,10 @@ struct SimTypeMem {
     int slen = 255;   // of a string member
 };
 
+// A member array takes the room of indexes from 0 in a record, whatever OPTION BASE is, as on the board, so that
+// a TYPE keeps one layout.
+int64_t MemberSlotCount(const SimTypeMem& member);
+
 struct StructTypeEntry {
     std::string display_name;
     std::vector<SimTypeMem> members;
