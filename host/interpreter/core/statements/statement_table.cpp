@@ -25,7 +25,7 @@
 #include "host/pending/maths_sky.h"
 #include "host/pending/network.h"
 #include "host/pending/pio.h"
-#include "host/pending/sound.h"
+#include "host/interpreter/sound/play_forms.h"
 #include "host/pending/steppers.h"
 #include "host/pending/turtle_3d.h"
 
