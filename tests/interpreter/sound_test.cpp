@@ -8,6 +8,7 @@
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/sound/sound_service.h"
 #include "host/interpreter/sound/sound_state.h"
+#include "platform/clock.h"
 #include "platform/sound_output.h"
 #include "tests/support/host/headless_host.h"
 #include "tests/support/process.h"
@@ -222,6 +223,93 @@ TEST(Sound, TimedToneSoundsOnEachSideAndCallsItsRoutineOnce)
     EXPECT_GT(left.at("RMS     amplitude"), 0.3);
     const auto right = capture.Stat(2);
     EXPECT_NEAR(right.at("Rough   frequency"), 880, 15);
+}
+
+TEST(Sound, APausedToneEndsTheRestOfItsTimeAfterTheResume)
+{
+    test::HeadlessHost host;
+    test::FakeClock clock;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    ASSERT_EQ(Typed("PLAY TONE 440, 440, 2000"), "");
+    clock.Sleep(500);
+    ASSERT_EQ(Typed("PLAY PAUSE"), "");
+    clock.Sleep(3000);
+    ServiceSound(0);
+    EXPECT_EQ(g_SoundChannels.play_state, "TONE");
+    ASSERT_EQ(Typed("PLAY RESUME"), "");
+    clock.Sleep(1450);
+    ServiceSound(0);
+    EXPECT_EQ(g_SoundChannels.play_state, "TONE");
+    clock.Sleep(100);
+    ServiceSound(0);
+    EXPECT_EQ(g_SoundChannels.play_state, "OFF");
+    EXPECT_EQ(g_SoundChannels.sound[kLeftToneChannel], 0);
+
+    // Without a duration the routine is dropped and the tone holds.
+    host.Run("PLAY TONE 440, 440, , there\nSUB there\nEND SUB\n");
+    EXPECT_EQ(g_PlayInterrupts.tone, "");
+}
+
+TEST(Sound, SoundChannelsShareTheOutputAndFreeTheirSlots)
+{
+    test::HeadlessHost host;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    ASSERT_EQ(Typed("PLAY SOUND 2, B, Q, 300, 13"), "");
+    EXPECT_EQ(g_SoundChannels.play_state, "SOUND");
+    EXPECT_NE(g_SoundChannels.sound[2], 0);
+    EXPECT_EQ(GetChannelVolume(2), 52);
+    ASSERT_EQ(Typed("PLAY SOUND 2, B, O"), "");
+    EXPECT_EQ(g_SoundChannels.sound[2], 0);
+    EXPECT_EQ(g_SoundChannels.play_state, "OFF");
+    // A tone replaces them, and a sample may not start over it.
+    ASSERT_EQ(Typed("PLAY SOUND 1, L, S, 440"), "");
+    ASSERT_EQ(Typed("PLAY TONE 440, 440"), "");
+    EXPECT_EQ(g_SoundChannels.sound[0], 0);
+    ASSERT_EQ(Typed("DIM a(3), b(3)"), "");
+    EXPECT_EQ(Typed("PLAY SAMPLE a(), b(), 440, 0, 0, 100, 0"), "Sound output in use (PLAY STOP first)");
+    ASSERT_EQ(Typed("PLAY STOP"), "");
+    ASSERT_EQ(Typed("PLAY SAMPLE a(), b(), 440, 0, 0, 100, 0"), "");
+    EXPECT_EQ(g_SoundChannels.play_state, "SAMPLE");
+    EXPECT_EQ(g_SoundChannels.gain[kLeftToneChannel], 1.0);
+    EXPECT_EQ(Typed("PLAY RELEASE"), "");
+    EXPECT_NE(g_SampleVoices[1].release_start, 0);
+}
+
+TEST(Sound, ASampleListEndsAtARoutineName)
+{
+    test::HeadlessHost host;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    const std::string output = host.Run("DIM a(63), b(63)\n"
+                                        "FOR i = 0 TO 63 : a(i) = 30000 * SIN(i / 10) : b(i) = a(i) : NEXT\n"
+                                        "PLAY SAMPLE a(), b(), 440, 10, 10, 0, 0, finished\n"
+                                        "t = TIMER : DO WHILE n = 0 AND TIMER - t < 2000 : LOOP\n"
+                                        "PRINT n\n"
+                                        "SUB finished\n  n = n + 1\nEND SUB\n");
+    EXPECT_EQ(output, " 1\n") << host.status;
+}
+
+TEST(Sound, AHaltedMp3ContinuesByItsNameAlone)
+{
+    test::HeadlessHost host;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    const std::filesystem::path wav = host.DriveA() / "made.wav";
+    test::Process sox({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "1", "sine", "500"});
+    ASSERT_EQ(sox.Wait(), 0) << sox.Errors();
+    test::Process lame({"lame", "--silent", wav.string(), (host.DriveA() / "Song.mp3").string()});
+    ASSERT_EQ(lame.Wait(), 0) << lame.Errors();
+    EXPECT_NEAR(static_cast<double>(GetMediaFileLength((host.DriveA() / "Song.mp3").string())), 1000, 60);
+
+    ASSERT_EQ(Typed("PLAY MP3 \"Song\""), "");
+    EXPECT_EQ(g_SoundChannels.play_state, "MP3");
+    platform::SleepMilliseconds(200);
+    ASSERT_EQ(Typed("PLAY HALT"), "");
+    EXPECT_EQ(g_SoundChannels.play_state, "OFF");
+    EXPECT_GT(g_HaltedMp3.position, 100);
+    EXPECT_EQ(Typed("PLAY CONTINUE \"Song.mp3\""), "PLAY CONTINUE: Song.mp3 wasn't halted");
+    EXPECT_EQ(Typed("PLAY CONTINUE \"song\""), "");
+    EXPECT_EQ(g_SoundChannels.play_state, "MP3");
+    EXPECT_EQ(Typed("PLAY HALT"), "");
+    EXPECT_EQ(Typed("PLAY HALT"), "PLAY HALT: no MP3 is playing");
 }
 
 TEST(Sound, VolumeSilencesOneSide)
