@@ -128,6 +128,9 @@ public:
         const std::string font = FindSoundFont();
         if (font.empty())
             return nullptr;
+        // Its notes about missing presets and the like would only clutter the terminal that started Quillon.
+        for (const int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, nullptr, nullptr);
         auto source = std::unique_ptr<SynthSource>(new SynthSource);
         source->settings_ = new_fluid_settings();
         fluid_settings_setnum(source->settings_, "synth.sample-rate", kMixRate);

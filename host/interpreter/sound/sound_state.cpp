@@ -2,6 +2,7 @@
 
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/sound/sound_service.h"
+#include "platform/sound_output.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,7 @@ void StartHostSound()
 {
     static const bool started = StartSoundEngine();
     g_SoundAvailable = started;
+    platform::StartSoundOutput(); // again, should a run on a core have closed it
 }
 
 int GetChannelVolume(int channel)
@@ -92,6 +94,7 @@ void StopAllSound()
 void ResetSoundState()
 {
     StopAllSound();
+    g_PlayInterrupt = {};
     g_SoundChannels.left_volume = 100;
     g_SoundChannels.right_volume = 100;
 }
