@@ -1,29 +1,4 @@
 #include "firmware/pending/not_built.h"
 
-NOT_BUILT_YET(cmd_pio);
 NOT_BUILT_YET(cmd_adc);
 NOT_BUILT_YET(cmd_memory);
-NOT_BUILT_YET(cmd_wraptarget);
-NOT_BUILT_YET(cmd_wrap);
-NOT_BUILT_YET(cmd_PIOline);
-NOT_BUILT_YET(cmd_program);
-NOT_BUILT_YET(cmd_endprogram);
-NOT_BUILT_YET(cmd_sideset);
-NOT_BUILT_YET(cmd_label);
-NOT_BUILT_YET(cmd_jmp);
-NOT_BUILT_YET(cmd_wait);
-NOT_BUILT_YET(cmd_in);
-NOT_BUILT_YET(cmd_out);
-NOT_BUILT_YET(cmd_push);
-NOT_BUILT_YET(cmd_pull);
-NOT_BUILT_YET(cmd_mov);
-NOT_BUILT_YET(cmd_nop);
-NOT_BUILT_YET(cmd_irqset);
-NOT_BUILT_YET(cmd_irqwait);
-NOT_BUILT_YET(cmd_irqclear);
-NOT_BUILT_YET(cmd_irqnowait);
-NOT_BUILT_YET(cmd_irqprev);
-NOT_BUILT_YET(cmd_irqnext);
-NOT_BUILT_YET(cmd_irq);
-NOT_BUILT_YET(cmd_set);
-NOT_BUILT_YET(fun_pio);

@@ -13,6 +13,7 @@
 #include "firmware/pending/editor.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pins.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/steppers.h"

@@ -7,6 +7,7 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/pending/devices.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/sim/chip/registers.h"

@@ -3,6 +3,7 @@
 #include "firmware/graphics/sprites/collision_interrupts.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
