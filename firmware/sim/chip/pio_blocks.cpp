@@ -218,10 +218,14 @@ void WritePins(uint32_t& pads, unsigned base, unsigned count, uint32_t value)
         const uint32_t bit = 1u << ((base + i) & 31);
         result = value >> i & 1 ? result | bit : result & ~bit;
     }
-    if (result != pads) {
-        pads = result;
-        s_changed = s_pins_changed = true;
-    }
+    if (result == pads)
+        return;
+    pads = result;
+    s_changed = s_pins_changed = true;
+    // Counters and pin interrupts see every edge, not only the level at the end of a run.
+    const uint64_t before = GpioInputs();
+    qln_gpio_update_in();
+    RaiseGpioEdges(before, GpioInputs());
 }
 
 void SideSet(int block, unsigned sm, uint16_t word)
