@@ -9,7 +9,7 @@ namespace {
 
 using testing::HasSubstr;
 
-class Pio : public testing::TestWithParam<const char*> {
+class Board : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
@@ -20,6 +20,7 @@ protected:
     std::optional<CoreDriver> core;
 };
 
+class Pio : public Board {};
 INSTANTIATE_TEST_SUITE_P(Chips, Pio, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
 
 TEST_P(Pio, ASetLoopOnAPioPinIsCountedEdgeByEdgeThroughAWire)
@@ -65,6 +66,75 @@ PIO START 0, 0
         },
         "GP2 toggling");
     EXPECT_EQ(QLN(qln_pin_level)(3), 0);
+}
+
+class Adc : public Board {};
+INSTANTIATE_TEST_SUITE_P(Chips, Adc, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
+
+TEST_P(Adc, ABackgroundCaptureFillsBothArraysOnceAndKeepsThePinsAndThePwm)
+{
+    QLN(qln_pin_volts)(26, 1650);
+    QLN(qln_pin_volts)(27, 3300);
+    core->Launch(R"(SETPIN GP2, PWM : PWM 1, 1000, 25
+DIM a(499), b(499)
+ADC OPEN 1000, 2, done
+t = TIMER
+ADC START a(), b()
+ON ERROR SKIP 1 : x = PIN(GP26) : PRINT KX.ERRMSG$
+DO WHILE calls = 0 : LOOP
+PRINT "took"; INT((TIMER - t) / 100) * 100; " ms"; calls
+PRINT STR$(a(0), 1, 2); STR$(a(499), 2, 2); STR$(b(0), 2, 2); STR$(b(499), 2, 2)
+PAUSE 50 : PRINT calls
+SUB done
+  calls = calls + 1
+END SUB
+)");
+    const std::string output = core->WaitForPrompt();
+    EXPECT_THAT(output, HasSubstr("ADC in use"));
+    EXPECT_THAT(output, HasSubstr("took 500 ms 1"));
+    EXPECT_THAT(output, HasSubstr("1.65 1.65 3.30 3.30"));
+    EXPECT_THAT(output, HasSubstr("\n 1\n"));
+    int period = -1, high = -1;
+    QLN(qln_pwm_get)(2, &period, &high);
+    EXPECT_NEAR(high * 4.0 / period, 1.0, 0.001) << "the duty stays at 25%";
+}
+
+TEST_P(Adc, RunFillsTheTwoBuffersInTurnWithInterleavedSamples)
+{
+    QLN(qln_pin_volts)(26, 1000);
+    QLN(qln_pin_volts)(27, 2000);
+    const std::string output = core->Run(R"(DIM INTEGER one(15), two(15)
+ADC OPEN 10000, 2, full
+ADC RUN one(), two()
+DO WHILE n < 3 : LOOP
+ADC CLOSE
+PRINT seen$
+PRINT HEX$(one(0)); " "; HEX$(two(15))
+SUB full
+  n = n + 1 : seen$ = seen$ + STR$(KX.INFO(ADC))
+END SUB
+)");
+    // 1 V and 2 V are 1241 and 2482 of 4095, whose top eight bits are 77 and 9B.
+    EXPECT_THAT(output, HasSubstr("212\n")) << "the buffer in use after each one filled";
+    EXPECT_THAT(output, HasSubstr("9B4D9B4D9B4D9B4D 9B4D9B4D9B4D9B4D"));
+}
+
+TEST_P(Adc, StartNeedsAnArrayForEveryOpenChannelAndOpenTestsEveryPinFirst)
+{
+    const std::string output = core->Run(R"(DIM a(9), b(9)
+ADC OPEN 1000, 2
+ON ERROR SKIP 1 : ADC START a() : PRINT KX.ERRMSG$
+ADC CLOSE
+ADC OPEN 1000, 1
+ON ERROR SKIP 1 : ADC START a(), b() : PRINT KX.ERRMSG$
+ADC CLOSE
+SETPIN GP27, DOUT
+ON ERROR SKIP 1 : ADC OPEN 1000, 2 : PRINT KX.ERRMSG$
+SETPIN GP26, DIN : PRINT "GP26 free" : SETPIN GP26, OFF
+ON ERROR SKIP 1 : ADC OPEN 2000000, 1 : PRINT KX.ERRMSG$
+)");
+    EXPECT_THAT(output, HasSubstr("Argument count\nSecond channel not open\nPin GP27 is not off or an ADC input\n"
+                                  "GP26 free\nInvalid frequency"));
 }
 
 } // namespace
