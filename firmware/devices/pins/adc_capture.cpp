@@ -92,7 +92,8 @@ void PrepareConverter(bool eight_bits)
     adc_init();
     adc_select_input(PinRow(AdcPin(0)).adc_channel);
     adc_set_round_robin(kRoundRobin[ADCopen] << PinRow(AdcPin(0)).adc_channel);
-    adc_hw().fcs = AdcRegisters::kFifoEnable | AdcRegisters::kFifoDreqEnable | (eight_bits ? AdcRegisters::kFifoShift : 0);
+    adc_hw().fcs =
+        AdcRegisters::kFifoEnable | AdcRegisters::kFifoDreqEnable | (eight_bits ? AdcRegisters::kFifoShift : 0);
     SetADCFreq(frequency);
 }
 
@@ -243,8 +244,7 @@ void AdcRun(Text text)
     adcint2 = AddressOf(second.bytes);
     const uint32_t data = DmaChannel::kEnable | DmaChannel::kIncrementWrite | kAdcDreq << DmaChannel::kPacingShift |
                           ADC_dma_chan2 << DmaChannel::kChainToShift;
-    dma_channel_configure(ADC_dma_chan, data, adcint1, AddressOf(&adc_hw().fifo), static_cast<uint32_t>(ADCmax),
-                          false);
+    dma_channel_configure(ADC_dma_chan, data, adcint1, AddressOf(&adc_hw().fifo), static_cast<uint32_t>(ADCmax), false);
     const uint32_t rearm = DmaChannel::kEnable | 2u << DmaChannel::kDataSizeShift |
                            kUnpaced << DmaChannel::kPacingShift | ADC_dma_chan << DmaChannel::kChainToShift |
                            DmaChannel::kIrqQuiet;

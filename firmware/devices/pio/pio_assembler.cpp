@@ -167,17 +167,20 @@ bool SameLabel(const char* a, const char* b)
 
 // ---- Instructions ----
 
-constexpr std::array<std::pair<const char*, unsigned>, 6> kInSources = {
-    {{"PINS", pio::kPins}, {"X", pio::kX}, {"Y", pio::kY}, {"NULL", pio::kNull}, {"ISR", pio::kIsr}, {"OSR", pio::kOsr}}};
-constexpr std::array<std::pair<const char*, unsigned>, 8> kOutDestinations = {
-    {{"PINS", pio::kPins},
-     {"X", pio::kX},
-     {"Y", pio::kY},
-     {"NULL", pio::kNull},
-     {"PINDIRS", pio::kPindirs},
-     {"PC", pio::kPc},
-     {"ISR", pio::kIsr},
-     {"EXEC", pio::kOutExec}}};
+constexpr std::array<std::pair<const char*, unsigned>, 6> kInSources = {{{"PINS", pio::kPins},
+                                                                         {"X", pio::kX},
+                                                                         {"Y", pio::kY},
+                                                                         {"NULL", pio::kNull},
+                                                                         {"ISR", pio::kIsr},
+                                                                         {"OSR", pio::kOsr}}};
+constexpr std::array<std::pair<const char*, unsigned>, 8> kOutDestinations = {{{"PINS", pio::kPins},
+                                                                               {"X", pio::kX},
+                                                                               {"Y", pio::kY},
+                                                                               {"NULL", pio::kNull},
+                                                                               {"PINDIRS", pio::kPindirs},
+                                                                               {"PC", pio::kPc},
+                                                                               {"ISR", pio::kIsr},
+                                                                               {"EXEC", pio::kOutExec}}};
 constexpr std::array<std::pair<const char*, unsigned>, 4> kSetDestinations = {
     {{"PINS", pio::kPins}, {"X", pio::kX}, {"Y", pio::kY}, {"PINDIRS", pio::kPindirs}}};
 constexpr std::array<std::pair<const char*, unsigned>, 7> kMovSources = {{{"PINS", pio::kPins},
@@ -406,7 +409,7 @@ struct Mnemonic {
     bool bare = false; // may stand alone
 };
 constexpr Mnemonic kMnemonics[] = {
-    {"JMP", Jmp},  {"WAIT", Wait}, {"IN", In},   {"OUT", Out},       {"PUSH", Push, true},
+    {"JMP", Jmp},         {"WAIT", Wait}, {"IN", In},         {"OUT", Out}, {"PUSH", Push, true},
     {"PULL", Pull, true}, {"MOV", Mov},   {"NOP", Nop, true}, {"IRQ", Irq}, {"SET", Set},
 };
 

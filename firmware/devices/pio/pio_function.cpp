@@ -46,7 +46,8 @@ void ExecCtrl(Text text)
     ReturnInteger(jmp_pin << 24 | target << 7 | wrap << 12 | Flag(args, 3, 29) | Flag(args, 4, 30));
 }
 
-// PIO(SHIFTCTRL push, pull [, autopush [, autopull [, inright [, outright [, jointx [, joinrx [, rxget [, rxput]]]]]]]])
+// PIO(SHIFTCTRL push, pull [, autopush [, autopull [, inright [, outright [, jointx [, joinrx [, rxget [,
+// rxput]]]]]]]])
 void ShiftCtrl(Text text)
 {
     const Arguments args(text, 2, kEdition.is_rp2350 ? 10 : 8);

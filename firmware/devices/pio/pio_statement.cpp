@@ -398,8 +398,8 @@ void PioConfigure(Text text)
     pio_sm_config c{divider, 0, 0, 0};
     c.pinctrl = (side_count + side_optional) << 29 | set_count << 26 | out_count << 20 | in_base << 15 |
                 side_base << 10 | set_base << 5 | out_base;
-    c.execctrl = uint32_t{side_optional} << 30 | uint32_t{side_pindirs} << 29 | jmp_pin << 24 | wrap << 12 |
-                 wrap_target << 7;
+    c.execctrl =
+        uint32_t{side_optional} << 30 | uint32_t{side_pindirs} << 29 | jmp_pin << 24 | wrap << 12 | wrap_target << 7;
     c.shiftctrl = uint32_t{join_rx} << 31 | uint32_t{join_tx} << 30 | pull_threshold << 25 | push_threshold << 20 |
                   uint32_t{out_right} << 19 | uint32_t{in_right} << 18 | uint32_t{autopull} << 17 |
                   uint32_t{autopush} << 16 | uint32_t{rx_put} << 15 | uint32_t{rx_get || rx_put} << 14;

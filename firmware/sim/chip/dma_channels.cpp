@@ -87,18 +87,10 @@ void Mirror(int index)
     Register* words = &dma_hw().ch[index].read_addr;
     for (int word = 0; word < 16; ++word) {
         switch (static_cast<Kind>(kWindowKinds[word])) {
-        case Kind::Read:
-            words[word] = values[0];
-            break;
-        case Kind::Write:
-            words[word] = values[1];
-            break;
-        case Kind::Count:
-            words[word] = values[2];
-            break;
-        case Kind::Control:
-            words[word] = values[3];
-            break;
+        case Kind::Read: words[word] = values[0]; break;
+        case Kind::Write: words[word] = values[1]; break;
+        case Kind::Count: words[word] = values[2]; break;
+        case Kind::Control: words[word] = values[3]; break;
         }
     }
 }
@@ -138,18 +130,10 @@ void StoreInWindow(int index, uint32_t word, uint32_t value)
 {
     Channel& c = s_ch[index];
     switch (static_cast<Kind>(kWindowKinds[word])) {
-    case Kind::Read:
-        c.read = value;
-        break;
-    case Kind::Write:
-        c.write = value;
-        break;
-    case Kind::Count:
-        c.count = value;
-        break;
-    case Kind::Control:
-        c.ctrl = value & ~DmaChannel::kBusy;
-        break;
+    case Kind::Read: c.read = value; break;
+    case Kind::Write: c.write = value; break;
+    case Kind::Count: c.count = value; break;
+    case Kind::Control: c.ctrl = value & ~DmaChannel::kBusy; break;
     }
     Mirror(index);
     if (word % 4 == 3 && !c.busy)

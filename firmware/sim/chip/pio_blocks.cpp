@@ -261,14 +261,10 @@ IrqFlag IrqTarget(int block, unsigned sm, unsigned index)
     if constexpr (!kEdition.is_rp2350)
         return {block, index & 0x10 ? relative : number};
     switch (index >> 3 & 3) {
-    case 1:
-        return {(block + 2) % 3, number};
-    case 2:
-        return {block, relative};
-    case 3:
-        return {(block + 1) % 3, number};
-    default:
-        return {block, number};
+    case 1: return {(block + 2) % 3, number};
+    case 2: return {block, relative};
+    case 3: return {(block + 1) % 3, number};
+    default: return {block, number};
     }
 }
 
@@ -295,31 +291,24 @@ struct Outcome {
 
 class Executor {
 public:
-    Executor(int block, unsigned sm) :
-        block_(block), sm_(sm), b_(s_pio[block]), m_(b_.sm[sm]), r_(pio_hw(block).sm[sm])
-    {}
+    Executor(int block, unsigned sm) : block_(block), sm_(sm), b_(s_pio[block]), m_(b_.sm[sm]), r_(pio_hw(block).sm[sm])
+    {
+    }
 
     Outcome Run(uint16_t word)
     {
         switch (pio::OpcodeOf(word)) {
-        case Opcode::Jmp:
-            return Jump(word);
-        case Opcode::Wait:
-            return Wait(word);
-        case Opcode::In:
-            return In(word);
-        case Opcode::Out:
-            return Out(word);
+        case Opcode::Jmp: return Jump(word);
+        case Opcode::Wait: return Wait(word);
+        case Opcode::In: return In(word);
+        case Opcode::Out: return Out(word);
         case Opcode::PushPull:
             if (kEdition.is_rp2350 && (word & 0x10))
                 return MoveRx(word);
             return word & 0x80 ? Pull(word) : Push(word);
-        case Opcode::Mov:
-            return Move(word);
-        case Opcode::Irq:
-            return Irq(word);
-        case Opcode::Set:
-            return Set(word);
+        case Opcode::Mov: return Move(word);
+        case Opcode::Irq: return Irq(word);
+        case Opcode::Set: return Set(word);
         }
         return {};
     }
@@ -367,30 +356,14 @@ private:
     {
         bool taken = false;
         switch (pio::OperandA(word)) {
-        case 0:
-            taken = true;
-            break;
-        case 1:
-            taken = m_.x == 0;
-            break;
-        case 2:
-            taken = m_.x-- != 0;
-            break;
-        case 3:
-            taken = m_.y == 0;
-            break;
-        case 4:
-            taken = m_.y-- != 0;
-            break;
-        case 5:
-            taken = m_.x != m_.y;
-            break;
-        case 6:
-            taken = PinHigh(Bits(r_.execctrl, 28, 24));
-            break;
-        case 7:
-            taken = m_.osr_count < PullThreshold();
-            break;
+        case 0: taken = true; break;
+        case 1: taken = m_.x == 0; break;
+        case 2: taken = m_.x-- != 0; break;
+        case 3: taken = m_.y == 0; break;
+        case 4: taken = m_.y-- != 0; break;
+        case 5: taken = m_.x != m_.y; break;
+        case 6: taken = PinHigh(Bits(r_.execctrl, 28, 24)); break;
+        case 7: taken = m_.osr_count < PullThreshold(); break;
         }
         if (!taken)
             return {};
@@ -404,12 +377,8 @@ private:
         const unsigned index = pio::OperandB(word);
         bool level = false;
         switch (word >> 5 & 3) {
-        case 0:
-            level = PinHigh(index);
-            break;
-        case 1:
-            level = PinHigh(Bits(r_.pinctrl, 19, 15) + index);
-            break;
+        case 0: level = PinHigh(index); break;
+        case 1: level = PinHigh(Bits(r_.pinctrl, 19, 15) + index); break;
         case 2: {
             const IrqFlag flag = IrqTarget(block_, sm_, index);
             level = FlagIsSet(flag);
@@ -417,9 +386,7 @@ private:
                 SetFlag(flag, false);
             break;
         }
-        case 3:
-            level = PinHigh(Bits(r_.execctrl, 28, 24) + (index & 3));
-            break;
+        case 3: level = PinHigh(Bits(r_.execctrl, 28, 24) + (index & 3)); break;
         }
         return level == polarity ? Outcome{} : kStall;
     }
@@ -431,23 +398,12 @@ private:
             return kStall;
         uint32_t data = 0;
         switch (pio::OperandA(word)) {
-        case pio::kPins:
-            data = PinSource();
-            break;
-        case pio::kX:
-            data = m_.x;
-            break;
-        case pio::kY:
-            data = m_.y;
-            break;
-        case pio::kIsr:
-            data = m_.isr;
-            break;
-        case pio::kOsr:
-            data = m_.osr;
-            break;
-        default:
-            break;
+        case pio::kPins: data = PinSource(); break;
+        case pio::kX: data = m_.x; break;
+        case pio::kY: data = m_.y; break;
+        case pio::kIsr: data = m_.isr; break;
+        case pio::kOsr: data = m_.osr; break;
+        default: break;
         }
         const unsigned n = pio::BitCountOf(word);
         if (n == 32)
@@ -483,18 +439,10 @@ private:
 
         Outcome outcome;
         switch (pio::OperandA(word)) {
-        case pio::kPins:
-            WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
-            break;
-        case pio::kX:
-            m_.x = data;
-            break;
-        case pio::kY:
-            m_.y = data;
-            break;
-        case pio::kPindirs:
-            WritePins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
-            break;
+        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
+        case pio::kX: m_.x = data; break;
+        case pio::kY: m_.y = data; break;
+        case pio::kPindirs: WritePins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
         case pio::kPc:
             m_.pc = data & 31;
             outcome.wrote_pc = true;
@@ -503,11 +451,8 @@ private:
             m_.isr = data;
             m_.isr_count = static_cast<int>(n);
             break;
-        case pio::kOutExec:
-            Exec(data);
-            break;
-        default:
-            break;
+        case pio::kOutExec: Exec(data); break;
+        default: break;
         }
         if (autopull && m_.osr_count >= PullThreshold())
             PullOsr();
@@ -561,12 +506,9 @@ private:
     {
         const unsigned n = Bits(r_.execctrl, 4, 0);
         switch (Bits(r_.execctrl, 6, 5)) {
-        case 0:
-            return m_.tx.level < static_cast<int>(n) ? ~0u : 0;
-        case 1:
-            return m_.rx.level < static_cast<int>(n) ? ~0u : 0;
-        default:
-            return kEdition.is_rp2350 && FlagIsSet(IrqTarget(block_, sm_, n)) ? ~0u : 0;
+        case 0: return m_.tx.level < static_cast<int>(n) ? ~0u : 0;
+        case 1: return m_.rx.level < static_cast<int>(n) ? ~0u : 0;
+        default: return kEdition.is_rp2350 && FlagIsSet(IrqTarget(block_, sm_, n)) ? ~0u : 0;
         }
     }
 
@@ -574,26 +516,13 @@ private:
     {
         uint32_t data = 0;
         switch (word & 7) {
-        case pio::kPins:
-            data = PinSource();
-            break;
-        case pio::kX:
-            data = m_.x;
-            break;
-        case pio::kY:
-            data = m_.y;
-            break;
-        case pio::kMovStatus:
-            data = Status();
-            break;
-        case pio::kIsr:
-            data = m_.isr;
-            break;
-        case pio::kOsr:
-            data = m_.osr;
-            break;
-        default:
-            break;
+        case pio::kPins: data = PinSource(); break;
+        case pio::kX: data = m_.x; break;
+        case pio::kY: data = m_.y; break;
+        case pio::kMovStatus: data = Status(); break;
+        case pio::kIsr: data = m_.isr; break;
+        case pio::kOsr: data = m_.osr; break;
+        default: break;
         }
         const unsigned operation = word >> 3 & 3;
         if (operation == 1)
@@ -603,21 +532,13 @@ private:
 
         Outcome outcome;
         switch (pio::OperandA(word)) {
-        case pio::kPins:
-            WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
-            break;
-        case pio::kX:
-            m_.x = data;
-            break;
-        case pio::kY:
-            m_.y = data;
-            break;
+        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
+        case pio::kX: m_.x = data; break;
+        case pio::kY: m_.y = data; break;
         case 3: // PINDIRS on this chip
             WritePins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
             break;
-        case pio::kMovExec:
-            Exec(data);
-            break;
+        case pio::kMovExec: Exec(data); break;
         case pio::kPc:
             m_.pc = data & 31;
             outcome.wrote_pc = true;
@@ -651,20 +572,11 @@ private:
     {
         const uint32_t data = pio::OperandB(word);
         switch (pio::OperandA(word)) {
-        case pio::kPins:
-            WritePins(b_.pad_out, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data);
-            break;
-        case pio::kX:
-            m_.x = data;
-            break;
-        case pio::kY:
-            m_.y = data;
-            break;
-        case pio::kPindirs:
-            WritePins(b_.pad_oe, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data);
-            break;
-        default:
-            break;
+        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
+        case pio::kX: m_.x = data; break;
+        case pio::kY: m_.y = data; break;
+        case pio::kPindirs: WritePins(b_.pad_oe, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
+        default: break;
         }
         return {};
     }

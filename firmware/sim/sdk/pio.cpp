@@ -113,9 +113,8 @@ void pio_sm_init(int pio, unsigned sm, unsigned initial_pc, const pio_sm_config*
     uint32_t exec = values.execctrl;
     uint32_t pins = values.pinctrl;
     const unsigned base = GpioBaseOf(pio);
-    const bool reachable =
-        Rebase(exec, 24, base) && Rebase(pins, 0, base) && Rebase(pins, 5, base) && Rebase(pins, 10, base) &&
-        Rebase(pins, 15, base);
+    const bool reachable = Rebase(exec, 24, base) && Rebase(pins, 0, base) && Rebase(pins, 5, base) &&
+                           Rebase(pins, 10, base) && Rebase(pins, 15, base);
     r.execctrl = reachable ? exec : values.execctrl;
     r.pinctrl = reachable ? pins : values.pinctrl;
 

@@ -201,31 +201,20 @@ void PutField(uint32_t packed, int64_t i, int size, uint64_t value)
             StoreAt<uint8_t>(at, static_cast<uint8_t>(LoadAt<uint8_t>(at) | (value & 0xF) << 4));
         break;
     }
-    case 8:
-        StoreAt<uint8_t>(packed + static_cast<uint32_t>(i), static_cast<uint8_t>(value));
-        break;
-    case 16:
-        StoreAt<uint16_t>(packed + static_cast<uint32_t>(i * 2), static_cast<uint16_t>(value));
-        break;
-    default:
-        StoreAt<uint32_t>(packed + static_cast<uint32_t>(i * 4), static_cast<uint32_t>(value));
-        break;
+    case 8: StoreAt<uint8_t>(packed + static_cast<uint32_t>(i), static_cast<uint8_t>(value)); break;
+    case 16: StoreAt<uint16_t>(packed + static_cast<uint32_t>(i * 2), static_cast<uint16_t>(value)); break;
+    default: StoreAt<uint32_t>(packed + static_cast<uint32_t>(i * 4), static_cast<uint32_t>(value)); break;
     }
 }
 
 uint64_t GetField(uint32_t packed, int64_t i, int size)
 {
     switch (size) {
-    case 1:
-        return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i / 8)) >> (i % 8) & 1;
-    case 4:
-        return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i / 2)) >> (i % 2 * 4) & 0xF;
-    case 8:
-        return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i));
-    case 16:
-        return LoadAt<uint16_t>(packed + static_cast<uint32_t>(i * 2));
-    default:
-        return LoadAt<uint32_t>(packed + static_cast<uint32_t>(i * 4));
+    case 1: return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i / 8)) >> (i % 8) & 1;
+    case 4: return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i / 2)) >> (i % 2 * 4) & 0xF;
+    case 8: return LoadAt<uint8_t>(packed + static_cast<uint32_t>(i));
+    case 16: return LoadAt<uint16_t>(packed + static_cast<uint32_t>(i * 2));
+    default: return LoadAt<uint32_t>(packed + static_cast<uint32_t>(i * 4));
     }
 }
 
@@ -316,20 +305,11 @@ void InputFromFile(Text text)
 }
 
 constexpr Subcommand kForms[] = {
-    {"SHARE", cmd_memory_share},
-    {"PACK", Pack},
-    {"PRINT", PrintToFile},
-    {"INPUT", InputFromFile},
-    {"UNPACK", Unpack},
-    {"COPY INTEGER", CopyEights},
-    {"COPY FLOAT", CopyEights},
-    {"COPY", CopyBytes},
-    {"SET BYTE", SetBytes},
-    {"SET SHORT", SetShorts},
-    {"SET WORD", SetWords},
-    {"SET INTEGER", SetIntegers},
-    {"SET FLOAT", SetFloats},
-    {"SET", SetBytes},
+    {"SHARE", cmd_memory_share}, {"PACK", Pack},         {"PRINT", PrintToFile},
+    {"INPUT", InputFromFile},    {"UNPACK", Unpack},     {"COPY INTEGER", CopyEights},
+    {"COPY FLOAT", CopyEights},  {"COPY", CopyBytes},    {"SET BYTE", SetBytes},
+    {"SET SHORT", SetShorts},    {"SET WORD", SetWords}, {"SET INTEGER", SetIntegers},
+    {"SET FLOAT", SetFloats},    {"SET", SetBytes},
 };
 
 } // namespace
