@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/core_driver.h"
 
 namespace test {
@@ -135,6 +138,82 @@ ON ERROR SKIP 1 : ADC OPEN 2000000, 1 : PRINT KX.ERRMSG$
 )");
     EXPECT_THAT(output, HasSubstr("Argument count\nSecond channel not open\nPin GP27 is not off or an ADC input\n"
                                   "GP26 free\nInvalid frequency"));
+}
+
+class MemoryShare : public Board {
+protected:
+    // The levels of `count` GPIOs from `first`, the first in bit 0.
+    static int Levels(int first, int count)
+    {
+        int value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= QLN(qln_pin_level)(first + i) << i;
+        return value;
+    }
+    static void Drive(int first, int count, int value)
+    {
+        for (int i = 0; i < count; ++i)
+            QLN(qln_pin_drive)(first + i, value >> i & 1);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Chips, MemoryShare, testing::Values("rp2350", "zedu"),
+                         [](const auto& info) { return info.param; });
+
+// The test is the client: it answers the handshake on the upper half of the bus, then watches the stream.
+TEST_P(MemoryShare, AHostAnswersTheHandshakeAndThenStreamsItsBlock)
+{
+    core->Launch(R"(DIM INTEGER block(3)
+MEMORY SET BYTE PEEK(VARADDR block()), &HA5, 32
+MEMORY SHARE HOST 0, 1, GP2, GP10, PEEK(VARADDR block()), 32
+PRINT "streaming"
+)");
+    core->Await([] { return Levels(2, 4) == 5; }, "pattern A on the lower half");
+    Drive(6, 4, 10);
+    core->Await([] { return Levels(2, 4) == 10; }, "pattern B on the lower half");
+    Drive(6, 4, 5);
+    core->WaitFor("streaming");
+    for (int gp = 2; gp <= 10; ++gp)
+        QLN(qln_pin_drive)(gp, -1);
+    core->Await([] { return Levels(2, 8) == 0xA5; }, "the block's bytes on the data lines");
+    bool high = false, low = false;
+    core->Await(
+        [&] {
+            (QLN(qln_pin_level)(10) ? high : low) = true;
+            return high && low;
+        },
+        "the clock running");
+    EXPECT_THAT(core->Type("MEMORY SHARE STOP : PRINT PIN(GP10)"), HasSubstr("0"));
+}
+
+TEST_P(MemoryShare, AClientRefusesAHostThatIsStreamingAlready)
+{
+    std::atomic<bool> done = false;
+    std::thread clock([&] {
+        for (bool level = false; !done; level = !level) {
+            QLN(qln_pin_drive)(10, level);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    const std::string output = core->Run("DIM INTEGER block(3)\n"
+                                         "MEMORY SHARE CLIENT 0, 1, GP2, GP10, PEEK(VARADDR block()), 32\n");
+    done = true;
+    clock.join();
+    EXPECT_THAT(output, HasSubstr("Host already running - cannot synchronise"));
+}
+
+TEST_P(MemoryShare, SetUpChecksComeFirst)
+{
+    const std::string output = core->Run(R"(a% = PEEK(VARADDR a%)
+ON ERROR SKIP 1 : MEMORY SHARE HOST 0, 0, GP2, GP10, a%, 8, 2.5 : PRINT KX.ERRMSG$
+ON ERROR SKIP 1 : MEMORY SHARE HOST 0, 0, GP2, GP10, a%, 6 : PRINT KX.ERRMSG$
+ON ERROR SKIP 1 : MEMORY SHARE CLIENT 0, 0, GP2, GP10, a%, 8, 6 : PRINT KX.ERRMSG$
+ON ERROR SKIP 1 : MEMORY SHARE HOST 0, 0, GP2, GP5, a%, 8 : PRINT KX.ERRMSG$
+ON ERROR SKIP 1 : MEMORY SHARE HOST 0, 0, GP24, GP2, a%, 8 : PRINT KX.ERRMSG$
+MEMORY SHARE STOP : PRINT "idle stop"
+)");
+    EXPECT_THAT(output, HasSubstr("Clock divider must be >= 3\nCount must be > 0 and multiple of 4\n"
+                                  "Bus width must be 4 or 8\nClock pin overlaps data pins\n"
+                                  "Invalid GPIO\nidle stop"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/sim/sdk/pio.h"
 
 namespace fw {
 
@@ -9,5 +10,8 @@ namespace fw {
 int PioBlockArgument(const Arguments& args, int n);
 // The same for a block number already read.
 void RequirePioBlockFree(int block);
+
+// pio_sm_init for a configuration whose pins are already numbered within the block's window.
+void InitMachineInWindow(int pio, unsigned sm, unsigned initial_pc, const pio_sm_config& config);
 
 } // namespace fw

@@ -35,6 +35,18 @@ void RequirePioBlockFree(int block)
         StandardError(static_cast<Err>(static_cast<int>(Err::Pio0NotAvailable) + block));
 }
 
+void InitMachineInWindow(int pio, unsigned sm, unsigned initial_pc, const pio_sm_config& config)
+{
+    if constexpr (!kEdition.is_rp2350) {
+        pio_sm_init(pio, sm, initial_pc, &config);
+    } else {
+        const uint32_t base = pio_hw(pio).gpiobase;
+        pio_hw(pio).gpiobase = 0;
+        pio_sm_init(pio, sm, initial_pc, &config);
+        pio_hw(pio).gpiobase = base;
+    }
+}
+
 namespace {
 
 constexpr uint16_t kOutNull32 = 0x6060;
@@ -403,13 +415,7 @@ void PioConfigure(Text text)
     c.shiftctrl = uint32_t{join_rx} << 31 | uint32_t{join_tx} << 30 | pull_threshold << 25 | push_threshold << 20 |
                   uint32_t{out_right} << 19 | uint32_t{in_right} << 18 | uint32_t{autopull} << 17 |
                   uint32_t{autopush} << 16 | uint32_t{rx_put} << 15 | uint32_t{rx_get || rx_put} << 14;
-    // The pins are already relative to the block's window.
-    const uint32_t saved_base = kEdition.is_rp2350 ? pio_hw(pio).gpiobase : 0;
-    if constexpr (kEdition.is_rp2350)
-        pio_hw(pio).gpiobase = 0;
-    pio_sm_init(pio, sm, line, &c);
-    if constexpr (kEdition.is_rp2350)
-        pio_hw(pio).gpiobase = saved_base;
+    InitMachineInWindow(pio, sm, line, c);
     MakeConfiguredOutputs(pio, sm, c, side_out, set_out, out_out);
 }
 
