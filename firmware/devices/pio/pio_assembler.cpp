@@ -414,7 +414,7 @@ constexpr Mnemonic kMnemonics[] = {
 };
 
 // "side n" and "[d]", in either order, into bits 12..8.
-uint32_t SideAndDelay(const char*& p)
+uint32_t calcsideanddelay(const char*& p)
 {
     std::optional<unsigned> side;
     unsigned delay = 0;
@@ -444,7 +444,7 @@ void AssembleInstruction(const char* p)
         if (!Take(p, mnemonic.name, mnemonic.bare))
             continue;
         const Encoded encoded = mnemonic.encode(p);
-        const uint32_t field = SideAndDelay(p);
+        const uint32_t field = calcsideanddelay(p);
         dirOK = kInstructionsOnly;
         instructions[PIOlinenumber] = encoded.word | field;
         labelsneeded[PIOlinenumber].fill(0);

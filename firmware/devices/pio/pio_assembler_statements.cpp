@@ -35,7 +35,7 @@ void AppendRest(char* line, size_t& length, Text text)
     line[length] = 0;
 }
 
-void Send(const char* word, Blank blank, bool is_program = false, const char* suffix = "")
+void call_pio(const char* word, Blank blank, bool is_program = false, const char* suffix = "")
 {
     if (!is_program && !PioProgramInProgress())
         error("Missing Program statement");
@@ -60,95 +60,95 @@ void Send(const char* word, Blank blank, bool is_program = false, const char* su
 
 void cmd_program()
 {
-    Send(".program", Blank::Always, true);
+    call_pio(".program", Blank::Always, true);
 }
 void cmd_sideset()
 {
-    Send(".side_set", Blank::Always);
+    call_pio(".side_set", Blank::Always);
 }
 void cmd_wraptarget()
 {
-    Send(".wrap target", Blank::Never);
+    call_pio(".wrap target", Blank::Never);
 }
 void cmd_wrap()
 {
-    Send(".wrap", Blank::Never);
+    call_pio(".wrap", Blank::Never);
 }
 void cmd_PIOline()
 {
-    Send(".line", Blank::Always);
+    call_pio(".line", Blank::Always);
 }
 void cmd_label()
 {
-    Send("", Blank::Never, false, ":");
+    call_pio("", Blank::Never, false, ":");
 }
 void cmd_endprogram()
 {
-    Send(".end program", Blank::WhenTextFollows);
+    call_pio(".end program", Blank::WhenTextFollows);
 }
 void cmd_jmp()
 {
-    Send("jmp", Blank::Always);
+    call_pio("jmp", Blank::Always);
 }
 void cmd_wait()
 {
-    Send("wait", Blank::Always);
+    call_pio("wait", Blank::Always);
 }
 void cmd_in()
 {
-    Send("in", Blank::Always);
+    call_pio("in", Blank::Always);
 }
 void cmd_out()
 {
-    Send("out", Blank::WhenTextFollows);
+    call_pio("out", Blank::WhenTextFollows);
 }
 void cmd_push()
 {
-    Send("push", Blank::WhenTextFollows);
+    call_pio("push", Blank::WhenTextFollows);
 }
 void cmd_pull()
 {
-    Send("pull", Blank::Always);
+    call_pio("pull", Blank::Always);
 }
 void cmd_mov()
 {
-    Send("mov", Blank::Always);
+    call_pio("mov", Blank::Always);
 }
 void cmd_nop()
 {
-    Send("nop", Blank::WhenTextFollows);
+    call_pio("nop", Blank::WhenTextFollows);
 }
 void cmd_irqset()
 {
-    Send("irq set", Blank::Always);
+    call_pio("irq set", Blank::Always);
 }
 void cmd_irqwait()
 {
-    Send("irq wait", Blank::Always);
+    call_pio("irq wait", Blank::Always);
 }
 void cmd_irqclear()
 {
-    Send("irq clear", Blank::Always);
+    call_pio("irq clear", Blank::Always);
 }
 void cmd_irqnowait()
 {
-    Send("irq nowait", Blank::Always);
+    call_pio("irq nowait", Blank::Always);
 }
 void cmd_irqnext()
 {
-    Send("irq next", Blank::Always);
+    call_pio("irq next", Blank::Always);
 }
 void cmd_irqprev()
 {
-    Send("irq prev", Blank::Always);
+    call_pio("irq prev", Blank::Always);
 }
 void cmd_irq()
 {
-    Send("irq", Blank::Always);
+    call_pio("irq", Blank::Always);
 }
 void cmd_set()
 {
-    Send("set", Blank::Always);
+    call_pio("set", Blank::Always);
 }
 
 } // namespace fw

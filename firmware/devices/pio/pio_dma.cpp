@@ -23,8 +23,12 @@ struct Direction {
     unsigned rearming; // of continuous transfers: points the first at the array again and restarts it
     bool rx;
 };
-constexpr Direction kRx{8, 9, true};
-constexpr Direction kTx{4, 5, false};
+constexpr unsigned dma_tx_chan = 4;
+constexpr unsigned dma_tx_chan2 = 5;
+constexpr unsigned dma_rx_chan = 8;
+constexpr unsigned dma_rx_chan2 = 9;
+constexpr Direction kRx{dma_rx_chan, dma_rx_chan2, true};
+constexpr Direction kTx{dma_tx_chan, dma_tx_chan2, false};
 
 constexpr uint32_t kEndless = 0xFFFFFFFF;
 constexpr uint32_t kLargestCount = 0x0FFFFFFF;
@@ -42,6 +46,9 @@ bool piointerrupt = false;
 // The channels copy these addresses, so they are 32-bit cells of the firmware's data, never pointers.
 uint32_t dma_rx_array = 0;
 uint32_t dma_tx_array = 0;
+// The block and state machine of the last transfer of each direction.
+int dma_rx_pio = 0, dma_rx_sm = 0;
+int dma_tx_pio = 0, dma_tx_sm = 0;
 
 InterruptRoutine& RoutineOf(const Direction& d)
 {
@@ -148,6 +155,8 @@ void StartTransfer(Text text, const Direction& d)
     const uint32_t fifo = AddressOf(d.rx ? &pio_hw(pio).rxf[sm] : &pio_hw(pio).txf[sm]);
     uint32_t& cell = d.rx ? dma_rx_array : dma_tx_array;
     cell = address;
+    (d.rx ? dma_rx_pio : dma_tx_pio) = pio;
+    (d.rx ? dma_rx_sm : dma_tx_sm) = static_cast<int>(sm);
     dma_channel_configure(d.channel, control, d.rx ? address : fifo, d.rx ? fifo : address, items, false);
     if (continuous) {
         DmaChannel& first = dma_hw().ch[d.channel];

@@ -79,7 +79,7 @@ int WindowChannel(uint32_t address)
     return static_cast<int>(offset / kChannelBytes);
 }
 
-void Mirror(int index)
+void mirror(int index)
 {
     const Channel& c = s_ch[index];
     const uint32_t values[] = {c.busy ? c.current_read : c.read, c.busy ? c.current_write : c.write,
@@ -95,7 +95,7 @@ void Mirror(int index)
     }
 }
 
-void Start(int index);
+void start(int index);
 
 void RaiseInterrupt(int index)
 {
@@ -113,14 +113,14 @@ void RaiseInterrupt(int index)
     }
 }
 
-void Finish(int index)
+void finish(int index)
 {
     Channel& c = s_ch[index];
     c.busy = false;
-    Mirror(index);
+    mirror(index);
     const unsigned chain = ChainTo(c);
     if (chain != static_cast<unsigned>(index) && chain < kDmaChannels)
-        Start(static_cast<int>(chain));
+        start(static_cast<int>(chain));
     if (!(c.ctrl & DmaChannel::kIrqQuiet))
         RaiseInterrupt(index);
 }
@@ -135,9 +135,9 @@ void StoreInWindow(int index, uint32_t word, uint32_t value)
     case Kind::Count: c.count = value; break;
     case Kind::Control: c.ctrl = value & ~DmaChannel::kBusy; break;
     }
-    Mirror(index);
+    mirror(index);
     if (word % 4 == 3 && !c.busy)
-        Start(index);
+        start(index);
 }
 
 bool IsControlBlock(const Channel& c)
@@ -164,10 +164,10 @@ void RunControlBlock(int index)
         --c.remaining;
     }
     if (c.busy)
-        Finish(index);
+        finish(index);
 }
 
-void Start(int index)
+void start(int index)
 {
     Channel& c = s_ch[index];
     if (!(c.ctrl & DmaChannel::kEnable) || s_nesting >= kMaxNesting)
@@ -181,11 +181,11 @@ void Start(int index)
     c.current_read = c.read;
     c.current_write = c.write;
     c.remaining = c.count & kCountMask;
-    Mirror(index);
+    mirror(index);
     if (control)
         RunControlBlock(index);
     else if (c.remaining == 0)
-        Finish(index);
+        finish(index);
     --s_nesting;
 }
 
@@ -194,7 +194,7 @@ void Abort(uint32_t mask)
     for (int index = 0; index < kDmaChannels; ++index) {
         if ((mask >> index & 1) && s_ch[index].busy) {
             s_ch[index].busy = false;
-            Mirror(index);
+            mirror(index);
         }
     }
     dma_hw().abort = 0;
@@ -261,9 +261,9 @@ void ServicePioChannel(int index)
     if (!c.busy)
         return;
     if (c.remaining == 0)
-        Finish(index);
+        finish(index);
     else
-        Mirror(index);
+        mirror(index);
 }
 
 // One conversion of the free-running sampler, and its round-robin step.
@@ -298,9 +298,9 @@ void DeliverSample(uint16_t value)
                 continue;
             MoveItem(index, value);
             if (c.remaining == 0)
-                Finish(index);
+                finish(index);
             else
-                Mirror(index);
+                mirror(index);
             return;
         }
     }
@@ -339,7 +339,7 @@ void qln_dma_store(Register& target, uint32_t value)
     else if (&target == &dma_hw().multi_channel_trigger)
         for (int index = 0; index < kDmaChannels; ++index) {
             if ((value >> index & 1) && !s_ch[index].busy)
-                Start(index);
+                start(index);
         }
     else if (&target == &dma_hw().abort)
         Abort(value);

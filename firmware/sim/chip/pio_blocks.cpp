@@ -176,7 +176,7 @@ bool Enabled(int block, unsigned sm)
     return pio_hw(block).ctrl & (1u << sm);
 }
 
-void WakeAll()
+void wake_all()
 {
     for (int b = 0; b < kPioBlocks; ++b) {
         for (Machine& m : s_pio[b].sm) {
@@ -202,7 +202,7 @@ uint64_t FunctionMask(int block)
 }
 
 // Pin n of the block's window is bit n.
-uint32_t PinsIn(int block)
+uint32_t pins_in(int block)
 {
     const PioPins pins = qln_pio_pins();
     uint64_t levels = GpioInputs();
@@ -211,7 +211,7 @@ uint32_t PinsIn(int block)
     return static_cast<uint32_t>(levels >> GpioBase(block));
 }
 
-void WritePins(uint32_t& pads, unsigned base, unsigned count, uint32_t value)
+void write_pins(uint32_t& pads, unsigned base, unsigned count, uint32_t value)
 {
     uint32_t result = pads;
     for (unsigned i = 0; i < count; ++i) {
@@ -228,7 +228,7 @@ void WritePins(uint32_t& pads, unsigned base, unsigned count, uint32_t value)
     RaiseGpioEdges(before, GpioInputs());
 }
 
-void SideSet(int block, unsigned sm, uint16_t word)
+void sideset(int block, unsigned sm, uint16_t word)
 {
     const PioRegisters::Machine& r = pio_hw(block).sm[sm];
     const unsigned count = Bits(r.pinctrl, 31, 29);
@@ -243,7 +243,7 @@ void SideSet(int block, unsigned sm, uint16_t word)
         field &= (1u << bits) - 1;
     }
     Block& b = s_pio[block];
-    WritePins(r.execctrl & kSidePindir ? b.pad_oe : b.pad_out, Bits(r.pinctrl, 14, 10), bits, field);
+    write_pins(r.execctrl & kSidePindir ? b.pad_oe : b.pad_out, Bits(r.pinctrl, 14, 10), bits, field);
 }
 
 // ---- IRQ flags ----
@@ -295,7 +295,7 @@ public:
     {
     }
 
-    Outcome Run(uint16_t word)
+    Outcome execute(uint16_t word)
     {
         switch (pio::OpcodeOf(word)) {
         case Opcode::Jmp: return Jump(word);
@@ -318,11 +318,11 @@ private:
 
     uint32_t PinSource() const
     {
-        const uint32_t pins = std::rotr(PinsIn(block_), static_cast<int>(Bits(r_.pinctrl, 19, 15)));
+        const uint32_t pins = std::rotr(pins_in(block_), static_cast<int>(Bits(r_.pinctrl, 19, 15)));
         const uint32_t count = kEdition.is_rp2350 ? Bits(r_.shiftctrl, 4, 0) : 0;
         return count == 0 ? pins : pins & ((1u << count) - 1);
     }
-    bool PinHigh(unsigned pin) const { return PinsIn(block_) >> (pin & 31) & 1; }
+    bool PinHigh(unsigned pin) const { return pins_in(block_) >> (pin & 31) & 1; }
     int PushThreshold() const { return fw::PushThreshold(r_.shiftctrl); }
     int PullThreshold() const { return fw::PullThreshold(r_.shiftctrl); }
 
@@ -439,10 +439,10 @@ private:
 
         Outcome outcome;
         switch (pio::OperandA(word)) {
-        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
+        case pio::kPins: write_pins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
         case pio::kX: m_.x = data; break;
         case pio::kY: m_.y = data; break;
-        case pio::kPindirs: WritePins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
+        case pio::kPindirs: write_pins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
         case pio::kPc:
             m_.pc = data & 31;
             outcome.wrote_pc = true;
@@ -532,11 +532,11 @@ private:
 
         Outcome outcome;
         switch (pio::OperandA(word)) {
-        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
+        case pio::kPins: write_pins(b_.pad_out, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data); break;
         case pio::kX: m_.x = data; break;
         case pio::kY: m_.y = data; break;
         case 3: // PINDIRS on this chip
-            WritePins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
+            write_pins(b_.pad_oe, Bits(r_.pinctrl, 4, 0), Bits(r_.pinctrl, 25, 20), data);
             break;
         case pio::kMovExec: Exec(data); break;
         case pio::kPc:
@@ -572,10 +572,10 @@ private:
     {
         const uint32_t data = pio::OperandB(word);
         switch (pio::OperandA(word)) {
-        case pio::kPins: WritePins(b_.pad_out, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
+        case pio::kPins: write_pins(b_.pad_out, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
         case pio::kX: m_.x = data; break;
         case pio::kY: m_.y = data; break;
-        case pio::kPindirs: WritePins(b_.pad_oe, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
+        case pio::kPindirs: write_pins(b_.pad_oe, Bits(r_.pinctrl, 9, 5), Bits(r_.pinctrl, 28, 26), data); break;
         default: break;
         }
         return {};
@@ -598,7 +598,7 @@ private:
 
 // ---- Running ----
 
-void RefreshRegisters(int block)
+void regs(int block)
 {
     PioRegisters& hw = pio_hw(block);
     Block& b = s_pio[block];
@@ -631,12 +631,12 @@ void RefreshAll()
 {
     for (int block = 0; block < kPioBlocks; ++block) {
         if (Emulated(block))
-            RefreshRegisters(block);
+            regs(block);
     }
 }
 
 // Applies the strobes of CTRL and IRQ_FORCE; true when a machine of the block is enabled.
-bool ApplyStrobes(int block)
+bool ctrl_bits(int block)
 {
     PioRegisters& hw = pio_hw(block);
     Block& b = s_pio[block];
@@ -704,8 +704,8 @@ void Step(int block, unsigned sm)
     const bool from_cpu = m.pending && m.pending_from_cpu;
     const uint16_t word = from_exec ? m.pending_instruction : static_cast<uint16_t>(pio_hw(block).instr_mem[m.pc]);
     if (!m.stalled)
-        SideSet(block, sm, word);
-    const Outcome outcome = Executor(block, sm).Run(word);
+        sideset(block, sm, word);
+    const Outcome outcome = Executor(block, sm).execute(word);
     if (outcome.completed) {
         m.stalled = false;
         if (from_exec && m.pending && m.pending_instruction == word && m.pending_from_cpu == from_cpu)
@@ -723,11 +723,11 @@ void Step(int block, unsigned sm)
     m.next += d;
     if (s_changed) {
         qln_dma_pio_service();
-        WakeAll();
+        wake_all();
     }
 }
 
-void RunUntil(double target)
+void run_until(double target)
 {
     for (int steps = 0; steps < kStepBudget; ++steps) {
         const Candidate c = Earliest();
@@ -752,19 +752,19 @@ void RunTo(double target)
     for (int block = 0; block < kPioBlocks; ++block)
         s_fmask[block] = Emulated(block) ? FunctionMask(block) : 0;
     s_pins_changed = false;
-    RunUntil(target);
+    run_until(target);
     qln_dma_pio_service();
     RefreshAll();
     if (s_pins_changed)
         qln_gpio_update_in();
 }
 
-void CatchUp()
+void catch_up()
 {
     bool any_enabled = false;
     for (int block = 0; block < kPioBlocks; ++block) {
         if (Emulated(block))
-            any_enabled |= ApplyStrobes(block);
+            any_enabled |= ctrl_bits(block);
     }
     const double now = qln_chip_ns();
     const double elapsed = now - s_last_ns;
@@ -801,7 +801,7 @@ const TickStep kTick{TickStage::Pio, Tick};
 
 PioRegisters& qln_pio_sync(int pio)
 {
-    HoldingTick(pio, [] { CatchUp(); });
+    HoldingTick(pio, [] { catch_up(); });
     return pio_hw(pio);
 }
 
@@ -813,14 +813,14 @@ void qln_pio_put(int pio, unsigned sm, uint32_t word)
         return;
     }
     HoldingTick(pio, [=] {
-        CatchUp();
+        catch_up();
         Machine& m = MachineOf(pio, sm);
         if (m.tx.level < TxDepth(pio_hw(pio).sm[sm].shiftctrl))
             m.tx.Push(word);
         else
             s_pio[pio].fdebug |= kTxOver << sm;
-        WakeAll();
-        RefreshRegisters(pio);
+        wake_all();
+        regs(pio);
     });
 }
 
@@ -830,7 +830,7 @@ uint32_t qln_pio_get(int pio, unsigned sm)
     if (!Emulated(pio))
         return pio_hw(pio).rxf[sm];
     return HoldingTick(pio, [=] {
-        CatchUp();
+        catch_up();
         Machine& m = MachineOf(pio, sm);
         if (m.rx.level == 0) {
             const double ahead = s_real + kReadAheadUs * 1000 * CyclesPerNs();
@@ -842,9 +842,9 @@ uint32_t qln_pio_get(int pio, unsigned sm)
             s_pio[pio].fdebug |= kRxUnder << sm;
         } else {
             word = m.rx.Pop();
-            WakeAll();
+            wake_all();
         }
-        RefreshRegisters(pio);
+        regs(pio);
         return word;
     });
 }
@@ -856,8 +856,8 @@ void ExecuteNow(int pio, unsigned sm, uint16_t instruction)
 {
     Machine& m = MachineOf(pio, sm);
     s_pins_changed = s_changed = false;
-    SideSet(pio, sm, instruction);
-    if (Executor(pio, sm).Run(instruction).completed) {
+    sideset(pio, sm, instruction);
+    if (Executor(pio, sm).execute(instruction).completed) {
         if (m.pending_from_cpu)
             m.pending = false;
     } else {
@@ -865,9 +865,9 @@ void ExecuteNow(int pio, unsigned sm, uint16_t instruction)
     }
     if (s_changed) {
         qln_dma_pio_service();
-        WakeAll();
+        wake_all();
     }
-    RefreshRegisters(pio);
+    regs(pio);
     if (s_pins_changed)
         qln_gpio_update_in();
 }
@@ -882,7 +882,7 @@ void qln_pio_exec(int pio, unsigned sm, uint16_t instruction)
         return;
     }
     HoldingTick(pio, [=] {
-        CatchUp();
+        catch_up();
         Machine& m = MachineOf(pio, sm);
         m.pending = m.pending_from_cpu = true;
         m.pending_instruction = instruction;
@@ -899,9 +899,9 @@ void qln_pio_irq_clear(int pio, uint32_t mask)
 {
     HoldingTick(pio, [=] {
         s_pio[pio].irq &= static_cast<uint8_t>(~mask);
-        WakeAll();
+        wake_all();
         if (Emulated(pio))
-            RefreshRegisters(pio);
+            regs(pio);
         else
             hw_clear_bits(pio_hw(pio).irq, mask & 0xFF);
     });
@@ -912,7 +912,7 @@ void qln_pio_fdebug_clear(int pio, uint32_t mask)
     HoldingTick(pio, [=] {
         s_pio[pio].fdebug &= ~mask;
         if (Emulated(pio))
-            RefreshRegisters(pio);
+            regs(pio);
         else
             hw_clear_bits(pio_hw(pio).fdebug, mask);
     });
@@ -923,9 +923,9 @@ void qln_pio_clear_fifos(int pio, unsigned sm)
     HoldingTick(pio, [=] {
         Machine& m = MachineOf(pio, sm);
         m.tx.level = m.rx.level = 0;
-        WakeAll();
+        wake_all();
         if (Emulated(pio))
-            RefreshRegisters(pio);
+            regs(pio);
     });
 }
 
@@ -935,15 +935,15 @@ void qln_pio_set_pins(int pio, uint32_t values, uint32_t mask, bool directions)
         uint32_t& pads = directions ? s_pio[pio].pad_oe : s_pio[pio].pad_out;
         pads = (pads & ~mask) | (values & mask);
         if (Emulated(pio))
-            RefreshRegisters(pio);
+            regs(pio);
     });
     qln_gpio_update_in();
 }
 
 void qln_pio_tick()
 {
-    WakeAll();
-    CatchUp();
+    wake_all();
+    catch_up();
 }
 
 PioPins qln_pio_pins()
@@ -995,7 +995,7 @@ void qln_pio_dreq_put(unsigned dreq, uint32_t word)
     Machine& m = MachineOf(d.block, d.sm);
     if (m.tx.level < kFifoCells)
         m.tx.Push(word);
-    WakeAll();
+    wake_all();
 }
 
 uint32_t qln_pio_dreq_get(unsigned dreq)
@@ -1003,7 +1003,7 @@ uint32_t qln_pio_dreq_get(unsigned dreq)
     const Dreq d = DecodeDreq(dreq);
     Machine& m = MachineOf(d.block, d.sm);
     const uint32_t word = m.rx.level > 0 ? m.rx.Pop() : 0;
-    WakeAll();
+    wake_all();
     return word;
 }
 

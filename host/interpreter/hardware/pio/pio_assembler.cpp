@@ -43,7 +43,7 @@ bool Contains(std::string_view text, std::string_view word)
 
 void Fail(const std::string& message)
 {
-    SetInterpreterError("PIO ASSEMBLE: " + message);
+    SetInterpreterError(message);
 }
 
 // For the encoders, whose -1 means an error.
@@ -127,13 +127,13 @@ int Jmp(const Line& line, const PioLabels& labels)
     const std::string& target = has_condition ? line.operands[1] : line.operands[0];
     const std::optional<unsigned> condition = Lookup(kConditions, has_condition ? condition_text : "");
     if (!condition)
-        return Refuse("jmp condition " + condition_text + " not known");
+        return Refuse("PIO ASSEMBLE: jmp condition " + condition_text + " not known");
     bool is_number = false;
     int64_t address = ParsePioNumber(target, is_number);
     if (!is_number) {
         const auto label = labels.find(target);
         if (label == labels.end())
-            return Refuse("label " + target + " not found");
+            return Refuse("PIO ASSEMBLE: label " + target + " not found");
         address = label->second;
     }
     return pio::Encode(pio::kJmp, *condition, static_cast<unsigned>(address));
@@ -145,7 +145,7 @@ int Wait(const Line& line)
         {{"gpio", 0x00}, {"pin", 0x20}, {"irq", 0x40}}};
     const std::optional<unsigned> source = Lookup(kSources, line.operands[1]);
     if (!source)
-        return Refuse("wait needs gpio, pin or irq");
+        return Refuse("PIO ASSEMBLE: wait needs gpio, pin or irq");
     const unsigned polarity = NumberOrZero(line.operands[0]) & 1 ? pio::kWaitPolarity : 0;
     const auto index = static_cast<unsigned>(NumberOrZero(line.operands[2]) & 31);
     return pio::kWait | polarity | *source | index | (line.operands[3] == "rel" ? 0x10 : 0);
@@ -156,11 +156,11 @@ int ShiftOrSet(const Line& line, uint16_t base)
     const std::string& operand = line.operands[0];
     const std::optional<unsigned> code = OperandCode(operand, line.mnemonic);
     if (!code)
-        return Refuse(line.mnemonic + " can't use " + operand);
+        return Refuse("PIO ASSEMBLE: " + line.mnemonic + " can't use " + operand);
     bool is_number = false;
     const int64_t value = ParsePioNumber(line.operands[1], is_number);
     if (!is_number)
-        return Refuse(line.mnemonic + " needs a number after " + operand);
+        return Refuse("PIO ASSEMBLE: " + line.mnemonic + " needs a number after " + operand);
     return pio::Encode(base, *code, static_cast<unsigned>(value & 31));
 }
 
@@ -184,7 +184,7 @@ int Mov(const Line& line)
         {{"pins", 0}, {"x", 1}, {"y", 2}, {"null", 3}, {"status", 5}, {"isr", 6}, {"osr", 7}}};
     const std::optional<unsigned> destination = Lookup(kDestinations, line.operands[0]);
     if (!destination)
-        return Refuse("mov can't write to " + line.operands[0]);
+        return Refuse("PIO ASSEMBLE: mov can't write to " + line.operands[0]);
     std::string source = line.operands[1];
     unsigned operation = 0;
     if (source.starts_with("!") || source.starts_with("~")) {
@@ -198,7 +198,7 @@ int Mov(const Line& line)
         source = line.operands[2];
     const std::optional<unsigned> code = Lookup(kSources, source);
     if (!code)
-        return Refuse("mov can't read " + source);
+        return Refuse("PIO ASSEMBLE: mov can't read " + source);
     return pio::Encode(pio::kMov, *destination, *code) | operation;
 }
 
@@ -211,7 +211,7 @@ int Irq(const Line& line)
     bool is_number = false;
     const int64_t index = ParsePioNumber(line.operands[at], is_number);
     if (!is_number)
-        return Refuse("irq needs a number");
+        return Refuse("PIO ASSEMBLE: irq needs a number");
     return pio::kIrq | mode.value_or(0) | static_cast<unsigned>(index & 7) |
            (line.operands[at + 1] == "rel" ? 0x10 : 0);
 }
@@ -239,7 +239,7 @@ int EncodeBody(const Line& line, const PioLabels& labels)
         return Mov(line);
     if (m == "irq")
         return Irq(line);
-    return Refuse(m + " is not a PIO instruction");
+    return Refuse("PIO ASSEMBLE: " + m + " is not a PIO instruction");
 }
 
 // ---- Directives ----
@@ -262,19 +262,19 @@ void Directive(int pio, const std::string& line)
         const int count = DirectiveNumber(rest.substr(0, rest.find(' ')));
         const bool opt = Contains(rest, "opt");
         if (count + (opt ? 1 : 0) > 5) {
-            Fail(".side_set takes at most 5 bits, the enable bit of opt included");
+            Fail("PIO ASSEMBLE: .side_set takes at most 5 bits, the enable bit of opt included");
             return;
         }
         a.side_count = count;
         a.side_opt = opt;
     } else if (name == ".wrap") {
         if (!a.inside)
-            Fail("start with .program name");
+            Fail("PIO ASSEMBLE: start with .program name");
         else
             a.lines.push_back(line);
     } else if (name == ".end") {
         if (!a.inside) {
-            Fail(".end program without .program");
+            Fail("PIO ASSEMBLE: .end program without .program");
             return;
         }
         a.inside = false;
@@ -296,7 +296,7 @@ void AssemblePioLine(int pio, std::string_view text)
     if (line[0] == '.')
         return Directive(pio, line);
     if (!g_PioAssembler.inside) {
-        Fail("start with .program name");
+        Fail("PIO ASSEMBLE: start with .program name");
         return;
     }
     g_PioAssembler.lines.push_back(line);
@@ -322,7 +322,7 @@ void AssemblePioProgram(bool list)
             ++address;
     }
     if (address > kPioMemoryWords) {
-        Fail("the program doesn't fit in the 32 instructions");
+        Fail("PIO ASSEMBLE: the program doesn't fit in the 32 instructions");
         return;
     }
     a.wrap_target = wrap_target;
@@ -358,7 +358,7 @@ int EncodePioInstruction(std::string_view text, const PioLabels& labels)
     if (const size_t open = line.find('['); open != std::string::npos) {
         const size_t close = line.find(']', open);
         if (close == std::string::npos)
-            return Refuse("[ without ] in " + line);
+            return Refuse("PIO ASSEMBLE: [ without ] in " + line);
         delay = NumberOrZero(Trim(line.substr(open + 1, close - open - 1)));
         line.erase(open, close - open + 1);
     }
@@ -389,11 +389,12 @@ int EncodePioInstruction(std::string_view text, const PioLabels& labels)
     const int delay_bits = pio::DelayBits(a.side_count, a.side_opt);
     const int64_t most = (int64_t{1} << delay_bits) - 1;
     if (delay > most)
-        return Refuse("delay " + std::to_string(delay) + " is too big (" + std::to_string(most) + " at most here)");
+        return Refuse("PIO ASSEMBLE: delay " + std::to_string(delay) + " is too big (" + std::to_string(most) +
+                      " at most here)");
     if (!side && a.side_count >= 1 && !a.side_opt)
-        return Refuse("every instruction needs side (or use .side_set n opt)");
+        return Refuse("PIO ASSEMBLE: every instruction needs side (or use .side_set n opt)");
     if (side && a.side_count == 0)
-        return Refuse("side needs .side_set first");
+        return Refuse("PIO ASSEMBLE: side needs .side_set first");
     return body | pio::DelaySideField(static_cast<unsigned>(delay), side, a.side_count, a.side_opt);
 }
 
