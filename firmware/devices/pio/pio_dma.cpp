@@ -170,8 +170,11 @@ void StartTransfer(Text text, const Direction& d)
     pio_sm_set_enabled(pio, sm, true);
 }
 
-void ClearFifoRoutines()
+// The heap that the transfers write is about to be wiped, so they stop before the routines are forgotten.
+void ResetPioTransfers()
 {
+    AbortDirection(kRx);
+    AbortDirection(kTx);
     pioRXinterrupts.fill(nullptr);
     pioTXinterrupts.fill(nullptr);
     piointerrupt = false;
@@ -179,7 +182,7 @@ void ClearFifoRoutines()
     rx_armed = tx_armed = false;
 }
 
-const IoResetStep kReset{IoResetStage::Pio, ClearFifoRoutines};
+const IoResetStep kReset{IoResetStage::Interrupts, ResetPioTransfers};
 
 InterruptRoutine TransferEnded(const Direction& d)
 {
