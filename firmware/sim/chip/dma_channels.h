@@ -11,5 +11,4 @@ void qln_dma_pio_service();
 // From the 1 ms tick: the ADC's free-running conversions and the channel that they pace.
 void qln_adc_dma_tick(uint64_t now_us);
 
-
 } // namespace fw
