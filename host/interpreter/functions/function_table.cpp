@@ -11,7 +11,6 @@
 #include "host/interpreter/storage/open_files.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"
-#include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/turtle_3d.h"
 
@@ -180,7 +179,7 @@ const BuiltinFunction kFunctions[] = {
     Bracketed("DRAW3D", FnDraw3d, {1, 1}),
     Bracketed("RAY", FnRay, {1, 3}),
     Bracketed("FRAME", FnFrame, {1, 3}),
-    Bracketed("MSGBOX", FnMsgbox),
+    Bracketed("MSGBOX", FnMsgbox, {2, 5}),
 
     // Pins
     Bracketed("PIN", FnPin, {1, 1}),

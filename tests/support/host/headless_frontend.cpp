@@ -51,6 +51,13 @@ void SetConsoleCursorRow(int row)
     Host().cursor_row = cursor;
 }
 
+void SetConsoleRow(int row, std::string_view text)
+{
+    const size_t at = std::min(row, kLastConsoleRow);
+    Host().console.resize(std::max(Host().console.size(), at + 1));
+    Host().console[at] = text;
+}
+
 std::string GetConsoleCursorRowText()
 {
     return Host().console.at(Host().cursor_row.value());

@@ -21,7 +21,6 @@
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/data.h"
 #include "host/pending/devices.h"
-#include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/network.h"
 #include "host/pending/sound.h"
