@@ -287,6 +287,7 @@ void SetFlag(IrqFlag f, bool on)
 struct Outcome {
     bool completed = true;
     bool wrote_pc = false;
+    bool exec = false; // OUT EXEC or MOV EXEC gave the machine its next instruction
 };
 
 class Executor {
@@ -314,7 +315,7 @@ public:
     }
 
 private:
-    static constexpr Outcome kStall{false, false};
+    static constexpr Outcome kStall{false, false, false};
 
     uint32_t PinSource() const
     {
@@ -708,7 +709,7 @@ void Step(int block, unsigned sm)
     const Outcome outcome = Executor(block, sm).execute(word);
     if (outcome.completed) {
         m.stalled = false;
-        if (from_exec && m.pending && m.pending_instruction == word && m.pending_from_cpu == from_cpu)
+        if (from_exec && !outcome.exec)
             m.pending = false;
         if (!from_cpu) {
             const PioRegisters::Machine& r = pio_hw(block).sm[sm];
