@@ -185,6 +185,32 @@ PRINT "streaming"
     EXPECT_THAT(core->Type("MEMORY SHARE STOP : PRINT PIN(GP10)"), HasSubstr("0"));
 }
 
+// The test is the host: it leads the handshake, then clocks four bytes onto the bus, one a few milliseconds.
+TEST_P(MemoryShare, AClientSamplesTheBusIntoItsBlock)
+{
+    QLN(qln_pin_drive)(10, 0);
+    Drive(2, 4, 0);
+    core->Launch(R"(DIM INTEGER block(1)
+MEMORY SHARE CLIENT 0, 1, GP2, GP10, PEEK(VARADDR block()), 8
+PRINT "listening"
+)");
+    Drive(2, 4, 5);
+    core->Await([] { return Levels(6, 4) == 10; }, "pattern B on the upper half");
+    Drive(2, 4, 10);
+    core->Await([] { return Levels(6, 4) == 5; }, "pattern A on the upper half");
+    Drive(2, 4, 5);
+    core->WaitFor("listening");
+    core->WaitForPrompt();
+    for (const int byte : {0x11, 0x22, 0x33, 0x44}) {
+        Drive(2, 8, byte);
+        QLN(qln_pin_drive)(10, 1);
+        core->Type("PAUSE 3");
+        QLN(qln_pin_drive)(10, 0);
+        core->Type("PAUSE 3");
+    }
+    EXPECT_EQ(core->Type("PRINT HEX$(block(0))"), "44332211\n");
+}
+
 TEST_P(MemoryShare, AClientRefusesAHostThatIsStreamingAlready)
 {
     std::atomic<bool> done = false;

@@ -93,7 +93,7 @@ void StartTransfer(Text text, const Direction& d)
     const int pio = PioBlockArgument(args, 0);
     const auto sm = static_cast<unsigned>(args.Int(1, 0, kPioMachines - 1));
     const auto count = static_cast<uint32_t>(args.Int(2, 0, 0xFFFFFFFF));
-    if (count > kLargestCount && count != kEndless)
+    if (kEdition.is_rp2350 && count > kLargestCount && count != kEndless)
         error("Count must be up to @H\\, or @H\\", '&', kLargestCount, '&', kEndless);
     const bool continuous = count == 0;
 
