@@ -5,6 +5,7 @@
 // the firmware's own data lie below 4 GB, and a wild address faults the firmware thread, which reboots the core.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "firmware/sim/chip/dma_channels.h"
 #include "firmware/sim/chip/registers.h"
@@ -44,6 +45,8 @@ constinit std::array<Channel, kDmaChannels> s_ch{};
 constinit double s_adc_carry = 0;
 constinit uint64_t s_adc_last_us = 0;
 constinit int s_nesting = 0;
+// The busy channels that a PIO block paces, so that the service after each PIO step looks at no other.
+constinit uint32_t s_pio_paced = 0;
 
 uint32_t Field(uint32_t word, int shift, uint32_t mask)
 {
@@ -82,6 +85,8 @@ int WindowChannel(uint32_t address)
 void mirror(int index)
 {
     const Channel& c = s_ch[index];
+    const uint32_t bit = 1u << index;
+    s_pio_paced = c.busy && PacedByPio(c) ? s_pio_paced | bit : s_pio_paced & ~bit;
     const uint32_t values[] = {c.busy ? c.current_read : c.read, c.busy ? c.current_write : c.write,
                                c.busy ? c.remaining : c.count, c.busy ? c.ctrl | DmaChannel::kBusy : c.ctrl};
     Register* words = &dma_hw().ch[index].read_addr;
@@ -350,7 +355,8 @@ void qln_dma_store(Register& target, uint32_t value)
 
 void qln_dma_pio_service()
 {
-    for (int index = 0; index < kDmaChannels; ++index) {
+    for (uint32_t channels = s_pio_paced; channels != 0; channels &= channels - 1) {
+        const int index = std::countr_zero(channels);
         if (s_ch[index].busy && PacedByPio(s_ch[index]))
             ServicePioChannel(index);
     }

@@ -110,6 +110,8 @@ constinit double s_last_ns = 0;
 constinit std::array<uint64_t, kPioBlocks> s_fmask{};
 constinit bool s_changed = false;
 constinit bool s_pins_changed = false;
+// Whether some machine may be waiting; saves a walk over all of them after every change.
+constinit bool s_any_waiting = false;
 
 bool Emulated(int block)
 {
@@ -178,6 +180,9 @@ bool Enabled(int block, unsigned sm)
 
 void wake_all()
 {
+    if (!s_any_waiting)
+        return;
+    s_any_waiting = false;
     for (int b = 0; b < kPioBlocks; ++b) {
         for (Machine& m : s_pio[b].sm) {
             if (m.waiting) {
@@ -223,6 +228,8 @@ void write_pins(uint32_t& pads, unsigned base, unsigned count, uint32_t value)
     pads = result;
     s_changed = s_pins_changed = true;
     // Counters and pin interrupts see every edge, not only the level at the end of a run.
+    if (!AnyGpioEdgeEnabled())
+        return;
     const uint64_t before = GpioInputs();
     qln_gpio_update_in();
     RaiseGpioEdges(before, GpioInputs());
@@ -672,12 +679,15 @@ struct Candidate {
     unsigned sm = 0;
 };
 
+// The blocks that a run steps, read once a run rather than once a step.
+constinit std::array<bool, kPioBlocks> s_running_blocks{};
+
 Candidate Earliest()
 {
     Candidate best;
     double when = 0;
     for (int block = 0; block < kPioBlocks; ++block) {
-        if (!Emulated(block))
+        if (!s_running_blocks[block])
             continue;
         for (unsigned i = 0; i < kPioMachines; ++i) {
             const Machine& m = s_pio[block].sm[i];
@@ -719,7 +729,7 @@ void Step(int block, unsigned sm)
             m.delay = common::pio::DelaySideOf(word) & ((1u << (5 - std::min(side_bits, 5u))) - 1);
         }
     } else {
-        m.stalled = m.waiting = true;
+        m.stalled = m.waiting = s_any_waiting = true;
     }
     m.next += d;
     if (s_changed) {
@@ -730,6 +740,8 @@ void Step(int block, unsigned sm)
 
 void run_until(double target)
 {
+    for (int block = 0; block < kPioBlocks; ++block)
+        s_running_blocks[block] = Emulated(block);
     for (int steps = 0; steps < kStepBudget; ++steps) {
         const Candidate c = Earliest();
         if (c.block < 0 || s_pio[c.block].sm[c.sm].next > target)
