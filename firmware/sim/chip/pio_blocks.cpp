@@ -814,7 +814,8 @@ const TickStep kTick{TickStage::Pio, Tick};
 
 PioRegisters& qln_pio_sync(int pio)
 {
-    HoldingTick(pio, [] { catch_up(); });
+    if (Emulated(pio))
+        HoldingTick(pio, [] { catch_up(); });
     return pio_hw(pio);
 }
 
@@ -910,45 +911,45 @@ void qln_pio_exec(int pio, unsigned sm, uint16_t instruction)
 
 void qln_pio_irq_clear(int pio, uint32_t mask)
 {
+    if (!Emulated(pio))
+        return hw_clear_bits(pio_hw(pio).irq, mask & 0xFF);
     HoldingTick(pio, [=] {
         s_pio[pio].irq &= static_cast<uint8_t>(~mask);
         wake_all();
-        if (Emulated(pio))
-            regs(pio);
-        else
-            hw_clear_bits(pio_hw(pio).irq, mask & 0xFF);
+        regs(pio);
     });
 }
 
 void qln_pio_fdebug_clear(int pio, uint32_t mask)
 {
+    if (!Emulated(pio))
+        return hw_clear_bits(pio_hw(pio).fdebug, mask);
     HoldingTick(pio, [=] {
         s_pio[pio].fdebug &= ~mask;
-        if (Emulated(pio))
-            regs(pio);
-        else
-            hw_clear_bits(pio_hw(pio).fdebug, mask);
+        regs(pio);
     });
 }
 
 void qln_pio_clear_fifos(int pio, unsigned sm)
 {
+    if (!Emulated(pio))
+        return;
     HoldingTick(pio, [=] {
         Machine& m = MachineOf(pio, sm);
         m.tx.level = m.rx.level = 0;
         wake_all();
-        if (Emulated(pio))
-            regs(pio);
+        regs(pio);
     });
 }
 
 void qln_pio_set_pins(int pio, uint32_t values, uint32_t mask, bool directions)
 {
+    if (!Emulated(pio))
+        return;
     HoldingTick(pio, [=] {
         uint32_t& pads = directions ? s_pio[pio].pad_oe : s_pio[pio].pad_out;
         pads = (pads & ~mask) | (values & mask);
-        if (Emulated(pio))
-            regs(pio);
+        regs(pio);
     });
     qln_gpio_update_in();
 }
