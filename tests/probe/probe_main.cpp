@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "firmware/sim/chip/dma_channels.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/chip/systick.h"
@@ -12,8 +13,10 @@
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/runtime/tick.h"
+#include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/alarm.h"
 #include "firmware/sim/sdk/clocks.h"
+#include "firmware/sim/sdk/dma.h"
 #include "firmware/sim/sdk/flash.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
@@ -292,6 +295,43 @@ void AutoPullWaits()
     Show(qln_pio_get(0, 0));
 }
 
+// A transfer from a 16-byte read ring into an echo program's FIFO comes back in the ring's order, twice.
+void ReadThroughRing()
+{
+    LoadMachine({0x80A0, 0xA0C7, 0x8020, 0x0000});
+    pio_sm_set_enabled(0, 0, true);
+    alignas(16) static uint32_t ring[4] = {1, 2, 3, 4};
+    const uint32_t control = DmaChannel::kEnable | 2u << DmaChannel::kDataSizeShift | DmaChannel::kIncrementRead |
+                             4u << DmaChannel::kRingSizeShift;
+    dma_channel_configure(0, control, AddressOf(&pio_hw(0).txf[0]), AddressOf(ring), 8, true);
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t word = qln_pio_get(0, 0);
+        Show(word);
+    }
+    Show(dma_channel_is_busy(0));
+}
+
+// With DIV 0 the converter runs at its clock / 96: 500 samples in a millisecond at 48 MHz.
+void SampleForATick()
+{
+    static uint16_t samples[2000];
+    adc_init();
+    adc_hw().fcs = AdcRegisters::kFifoEnable | AdcRegisters::kFifoDreqEnable;
+    const uint32_t control = DmaChannel::kEnable | 1u << DmaChannel::kDataSizeShift | DmaChannel::kIncrementWrite |
+                             48u << DmaChannel::kPacingShift;
+    dma_channel_configure(0, control, AddressOf(samples), AddressOf(&adc_hw().fifo), 2000, true);
+    host_irq_disable();
+    adc_run(true);
+    const uint64_t start = time_us_64();
+    qln_adc_dma_tick(start);
+    const uint32_t before = dma_hw().ch[0].transfer_count;
+    qln_adc_dma_tick(start + 1000);
+    const uint32_t after = dma_hw().ch[0].transfer_count;
+    adc_run(false);
+    host_irq_enable();
+    Show(before - after, clock_get_hz(clk_adc));
+}
+
 // ---- Clocks, flash and PSRAM ----
 
 void CountChipTime()
@@ -481,6 +521,8 @@ constexpr Scenario kScenarios[] = {
     {"pio irq wait", WaitForIrq},
     {"pio neighbours", ReachNeighbours},
     {"pio autopull", AutoPullWaits},
+    {"dma ring", ReadThroughRing},
+    {"adc tick", SampleForATick},
 };
 
 std::string_view ReadLine(char (&line)[64])

@@ -48,6 +48,8 @@ TEST_F(Chip, RunsInterruptsClocksAndJumps)
         {"pio irq wait", "1 0 1 0 "},
         {"pio neighbours", "2 55 "},
         {"pio autopull", "0 34 "},
+        {"dma ring", "1 2 3 4 1 2 3 4 0 "},
+        {"adc tick", "1F4 2DC6C00 "},
     };
     for (const auto& [scenario, expected] : kCases) {
         EXPECT_EQ(core->Type(scenario), expected) << scenario;
