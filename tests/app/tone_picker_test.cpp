@@ -171,3 +171,25 @@ TEST_F(ToneWindow, PlayRefusesWhatPlayToneWouldRefuse)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToneWindow, LiveFollowsTheSlidersUntilUnticked)
+{
+    constexpr ui::CheckBox kLive{490};
+    Start();
+    Choose(ui::Command::TonePicker);
+    const auto& channels = host::g_SoundChannels.sound;
+    Click(kLive);
+    const host::SoundHandle first = channels[host::kLeftToneChannel];
+    EXPECT_NE(first, 0);
+    EXPECT_NE(channels[host::kLeftToneChannel + 1], 0);
+    Slide(kLeftSlider, 700);
+    EXPECT_NE(channels[host::kLeftToneChannel], first);
+    EXPECT_EQ(kLeftHz.Text(), host::FormatTrimmedDecimal(host::SliderToFrequency(700)));
+    Click(kLive);
+    EXPECT_EQ(channels[host::kLeftToneChannel], 0);
+    EXPECT_EQ(channels[host::kLeftToneChannel + 1], 0);
+}
+
+} // namespace
