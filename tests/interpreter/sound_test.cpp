@@ -413,6 +413,26 @@ TEST(Sound, SpeechTakesItsTextAsDataAndInterruptsWhenSaid)
     EXPECT_GT(capture.Stat(1).at("RMS     amplitude"), 0.01);
 }
 
+TEST(Sound, AMidiFilePlaysThroughTheSynthAndInterruptsAtItsEnd)
+{
+    CapturedSound capture;
+    test::HeadlessHost host;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    // One track: middle A for 96 of 96 ticks a beat, half a second at the usual tempo. The file has ended when the
+    // synthesiser has let the note die away.
+    const uint8_t tune[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 69, 110, 96, 0x80, 69, 0, 0, 0xFF, 0x2F, 0};
+    std::ofstream(host.DriveA() / "tune.mid", std::ios::binary).write(reinterpret_cast<const char*>(tune), sizeof tune);
+    const std::string output = host.Run("PLAY MIDIFILE \"tune\", done\n"
+                                        "t = TIMER : DO WHILE n = 0 AND TIMER - t < 8000 : LOOP\n"
+                                        "e = TIMER - t\n"
+                                        "PRINT n; e > 400; e < 6000\n"
+                                        "SUB done\n  n = n + 1\nEND SUB\n");
+    EXPECT_EQ(output, " 1 1 1\n") << host.status;
+    capture.Finish();
+    EXPECT_GT(capture.Stat(1).at("Maximum amplitude"), 0.05);
+}
+
 TEST(Sound, RealTimeMidiSoundsThroughTheSynth)
 {
     CapturedSound capture;

@@ -121,6 +121,8 @@ std::string FindSoundFont()
     return {};
 }
 
+constexpr double kSynthGain = 0.6;
+
 class SynthSource final : public SoundSource {
 public:
     static std::unique_ptr<SynthSource> Open(const std::string& midi_file)
@@ -134,6 +136,7 @@ public:
         auto source = std::unique_ptr<SynthSource>(new SynthSource);
         source->settings_ = new_fluid_settings();
         fluid_settings_setnum(source->settings_, "synth.sample-rate", kMixRate);
+        fluid_settings_setnum(source->settings_, "synth.gain", kSynthGain); // its own 0.2 is far below a tone's level
         fluid_settings_setint(source->settings_, "synth.threadsafe-api", 0); // the mixer's lock guards it
         source->synth_ = new_fluid_synth(source->settings_);
         if (!source->synth_ || fluid_synth_sfload(source->synth_, font.c_str(), 1) == FLUID_FAILED)
