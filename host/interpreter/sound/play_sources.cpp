@@ -67,9 +67,7 @@ void PlayFile(const std::string& form)
     const std::string name = EvalUtf8String();
     std::string routine;
     if (!ErrorPending() && AcceptText(",")) {
-        const char16_t next = PeekChar();
-        const bool name_next = (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') || next == u'_';
-        if (form == "MODFILE" && !name_next)
+        if (form == "MODFILE" && !IsNameStartChar(PeekChar()))
             EvalNumber(); // a module's volume or loop count, which the player does not take
         else
             routine = ScanPlayInterruptName();
@@ -208,9 +206,7 @@ void ScanOptionalTtsNumber(int64_t& value)
         return;
     if (PeekChar() == u',' || AtStatementEnd())
         return;
-    const char16_t next = PeekChar();
-    const bool name_next = (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') || next == u'_';
-    if (name_next) {
+    if (IsNameStartChar(PeekChar())) {
         // A routine's name: the interrupt, read by the caller.
         const size_t name_at = g_StatementText.position;
         const std::string name = ScanName();
