@@ -70,6 +70,12 @@ std::string CurrentPlayToneText()
     return BuildPlayToneText(LeftFrequency(), GetToneRightFrequency(), DurationMs());
 }
 
+// A run on either engine may be using the sound output.
+bool IsProgramRunning()
+{
+    return IsRunActive() || g_CoreRunActive;
+}
+
 bool InToneRange(double frequency)
 {
     return frequency >= 0 && frequency <= kHighestToneHz;
@@ -98,7 +104,7 @@ void UpdateLiveTone()
     if (!kLive.Exists())
         return;
     TonePicker& picker = g_TonePicker;
-    if (!kLive.IsTicked() || IsRunActive() || !g_SoundAvailable) {
+    if (!kLive.IsTicked() || IsProgramRunning() || !g_SoundAvailable) {
         if (!picker.live_key.empty() && picker.preview_playing)
             FreePreviewTones();
         picker.live_key.clear();
@@ -173,7 +179,7 @@ void PlayTonePicker()
     const double left = LeftFrequency();
     const double right = GetToneRightFrequency();
     const int64_t duration = DurationMs();
-    if (IsRunActive()) {
+    if (IsProgramRunning()) {
         SetStatusText("Tone Picker: stop the program first (it may be using the sound)");
         return;
     }
