@@ -17,6 +17,23 @@ inline void CloseAudio(bool) {}
 } // namespace fw (for firmware/storage)
 // clang-format on (storage)
 
+#include "firmware/interpreter/errors.h"
+
+// clang-format off
+namespace fw { // for firmware/storage/file_manager: FM's player. Names are values, never statement text.
+inline bool AudioIsPlaying() { return false; } // CurrentlyPlaying != P_NOTHING
+inline void PlayAudioFile(const char* /*full name*/, int /*1 wav, 2 flac, 3 mp3, 4 midi, 5 mod*/) { error("Not built yet"); } // wavcallback ... modcallback
+inline void PlayAudioTrackList(const char* const* /*full names*/, int /*count, at most 20*/) { error("Not built yet"); } // alist, trackstoplay, PlayAlbumTrack(0)
+inline bool AudioTrackListPlaying() { return false; } // alist set and CurrentlyPlaying is WAV, FLAC, MP3 or MIDI
+inline int AudioTrackPlaying() { return 0; } // trackplaying
+inline int AudioTrackCount() { return 0; } // trackstoplay + 1
+inline const char* AudioTrackName(int /*index*/) { return ""; } // alist slot
+inline void PlayAudioTrack(int /*index*/) { error("Not built yet"); } // PlayAlbumTrack
+inline int AudioTargetVolume() { return 100; } // vol_target_left
+inline void SetAudioTargetVolume(int /*0 to 100*/) {} // both targets, and the VS1053's volume while it plays
+} // namespace fw (for firmware/storage/file_manager)
+// clang-format on
+
 // clang-format off
 namespace fw { // for firmware/interpreter
 inline void BBCSoundRelease() {} // the heap is about to be wiped
