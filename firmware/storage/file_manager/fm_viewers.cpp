@@ -14,6 +14,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/pending/devices.h"
@@ -85,6 +86,16 @@ bool FullName(FmRun& run, const FmEntry& entry, char* out)
         std::strlen(out) <= kMaxPathLength + 2)
         return true;
     run.SetStatus("Path too long");
+    return false;
+}
+
+// A name goes to the loader and the editor as a value, under the rules of every name a program gives; one that
+// breaks them is refused here, and FM goes on.
+bool NameIsUsable(FmRun& run, const char* name)
+{
+    if (CatchError([&] { CheckedFileName(name); }))
+        return true;
+    run.SetStatus("%s", KXErrMsg);
     return false;
 }
 
@@ -389,7 +400,7 @@ void fm_open_selected(FmRun& run)
         return;
     }
     if (HasExtension(entry.name, ".bas")) {
-        if (!FullName(run, entry, run.request_name))
+        if (!FullName(run, entry, run.request_name) || !NameIsUsable(run, run.request_name))
             return;
         std::snprintf(run.request_leaf, sizeof run.request_leaf, "%.127s", entry.name);
         run.SetStatus("Launching %s", entry.name);
@@ -449,7 +460,7 @@ void fm_edit_selected(FmRun& run)
         run.SetStatus("Select a file to edit");
         return;
     }
-    if (!FullName(run, entry, run.request_name))
+    if (!FullName(run, entry, run.request_name) || !NameIsUsable(run, run.request_name))
         return;
     std::snprintf(run.request_leaf, sizeof run.request_leaf, "%.127s", entry.name);
     fm_pending_edit_seek_valid = false;

@@ -42,9 +42,16 @@ class Board:
         self.transcript = bytearray()
 
     def close(self):
+        if self.process.poll() is not None:
+            return
         os.close(self.fd)
         self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
 
     def __enter__(self):
         return self
