@@ -27,14 +27,14 @@ constinit KeyBar g_funct_typ = KeyBar::Edit;
 constinit int g_status_width = 0;
 constinit int mark_lcd_reverse = 0, mark_saved_fcolour = 0, mark_saved_bcolour = 0;
 
-constexpr const char* kEditKeys[] = {
+constexpr const char* edit_keys[] = {
     "ESC:Exit F1:Save F2:Run F3/6:Find/r F4:Mrk F5:Paste F7/8:Rpl/r F9:In F10:Out F12/^A:Beautify",
     "F1:Save F2:Run F3:Find F4:Mark F5:Paste F7:Repl F7/8:Rpl/r F12/^A:Btfy",
     "F1:Save F2:Run F3:Find F4:Mrk F5:Pst F9:In F10:Out ^A:Btfy",
     "F1:Save F2:Run F3:Find F4:Mrk F5:Pst ^A:Btfy",
     "EDIT MODE",
 };
-constexpr const char* kMarkKeys[] = {
+constexpr const char* mark_keys[] = {
     "MARK MODE  ESC=Exit DEL:Delete F4:Cut F5:Copy F10:Export",
     "MARK MODE  ESC:Exit DEL:Del F4:Cut F5:Cpy F10:Out",
     "MARK MODE",
@@ -328,15 +328,15 @@ const char* pickFunctKeyString(KeyBar kind, int room)
                 return text;
         return texts[std::size(texts) - 1];
     };
-    return kind == KeyBar::Mark ? pick(kMarkKeys) : pick(kEditKeys);
+    return kind == KeyBar::Mark ? pick(mark_keys) : pick(edit_keys);
 }
 
 int editor_status_string(char* buffer)
 {
     const char* line = LineStartOf(txtp);
     const bool is_long = edit_is_bas && LineEndOf(txtp) - line >= 256;
-    return std::snprintf(buffer, 64, "L:%d C:%d %s%s", cury + edy + 1, curx + edx + 1, insert ? "INS" : "OVR",
-                         is_long ? " LONG" : "");
+    return std::snprintf(buffer, 64, is_long ? "L:%d C:%d %s LONG" : "L:%d C:%d %s", cury + edy + 1, curx + edx + 1,
+                         insert ? "INS" : "OVR");
 }
 
 void PrintFunctKeys(KeyBar kind)

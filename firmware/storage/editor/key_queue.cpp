@@ -69,16 +69,12 @@ int DecodeQueuedKey(int& position, int head)
         return kKeyF1 + (third - 'P');
     if (second != '[')
         return -2;
-    switch (third) {
-    case 'A': return kKeyUp;
-    case 'B': return kKeyDown;
-    case 'C': return kKeyRight;
-    case 'D': return kKeyLeft;
-    default: break;
-    }
-    static constexpr int kFourCharKeys[] = {kKeyHome, kKeyInsert, kKeyDelete, kKeyEnd, kKeyPageUp, kKeyPageDown};
+    static constexpr int arrow_keys[] = {kKeyUp, kKeyDown, kKeyRight, kKeyLeft};
+    if (third >= 'A' && third <= 'D')
+        return arrow_keys[third - 'A'];
+    static constexpr int four_char_keys[] = {kKeyHome, kKeyInsert, kKeyDelete, kKeyEnd, kKeyPageUp, kKeyPageDown};
     if (third >= '1' && third <= '6' && EdQueueByte(position, head) == '~')
-        return kFourCharKeys[third - '1'];
+        return four_char_keys[third - '1'];
     return -2;
 }
 

@@ -240,32 +240,16 @@ void NextSort(FmRun& run)
 void EditFilter(FmRun& run)
 {
     FmPanel& panel = run.Active();
-    char text[kFmPathSize];
-    std::snprintf(text, sizeof text, "%s", std::strcmp(panel.filter, "*") == 0 ? "" : panel.filter);
-    for (;;) {
-        char shown[sizeof run.status];
-        std::snprintf(shown, sizeof shown, "Filter %c: %s", panel.DriveLetter(), text);
-        fm_draw_status(shown);
-        fm_prompt_cursor(static_cast<int>(std::strlen(shown)), true);
-        const int key = KXgetchar();
-        const size_t length = std::strlen(text);
-        if (key == kKeyBackspace && length > 0) {
-            text[length - 1] = 0;
-        } else if (key == kKeyEnter || key == kKeyLineFeed) {
-            std::snprintf(panel.filter, sizeof panel.filter, "%s", *text ? text : "*");
-            panel.selected = panel.top = 0;
-            fm_invalidate(panel);
-            run.SetStatus("Filter set to %s", panel.filter);
-            break;
-        } else if (key == kKeyEscape) {
-            run.SetStatus("Filter unchanged");
-            break;
-        } else if (IsPrintableKey(key) && length < kFmPathSize - 1) {
-            text[length] = static_cast<char>(key);
-            text[length + 1] = 0;
-        }
+    char prompt[16], text[kFmPathSize];
+    std::snprintf(prompt, sizeof prompt, "Filter %c: ", panel.DriveLetter());
+    if (!fm_prompt_text(prompt, std::strcmp(panel.filter, "*") == 0 ? "" : panel.filter, text)) {
+        run.SetStatus("Filter unchanged");
+        return;
     }
-    fm_prompt_cursor(0, false);
+    std::snprintf(panel.filter, sizeof panel.filter, "%s", *text ? text : "*");
+    panel.selected = panel.top = 0;
+    fm_invalidate(panel);
+    run.SetStatus("Filter set to %s", panel.filter);
 }
 
 void ClearFilter(FmRun& run)
@@ -383,7 +367,7 @@ int TypeSelectKey(FmRun& run, int key, Repaint& repaint)
 
 // --- Help
 
-int HelpRow(int row, int b, const char* key1, const char* text1, const char* key2, const char* text2)
+int fm_help_row(int row, int b, const char* key1, const char* text1, const char* key2, const char* text2)
 {
     const FmGeometry g = fm_geometry();
     fm_draw_field(0, row, 9, key1, kFmStatus);
@@ -428,7 +412,7 @@ void ShowHelp()
                 complete = false;
                 return;
             }
-            row = HelpRow(row, b, pair.key1, pair.text1, pair.key2, pair.text2);
+            row = fm_help_row(row, b, pair.key1, pair.text1, pair.key2, pair.text2);
         }
     };
     rows(kKeys);
@@ -494,7 +478,7 @@ Repaint Dispatch(FmRun& run, int key)
     case 'W': case kKeyF10: ClearFilter(run); break;
     case '/': StartTypeSelect(run); break;
     case '?': case 'H': case kKeyF1: ShowHelp(); break;
-    case 'L': case kKeyF3: fm_list_selected(run); break;
+    case 'L': case kKeyF3: fm_list_file(run); break;
     case 'E': case kKeyF4: fm_edit_selected(run); break;
     case 'Y': case kKeyF5: fm_copy_command(run); break;
     case 'D': fm_duplicate_command(run); break;

@@ -52,7 +52,7 @@ void fm_delete_command(FmRun& run, bool recursive);
 
 // --- Viewers, the player, launching and the context file
 void fm_open_selected(FmRun& run);
-void fm_list_selected(FmRun& run);
+void fm_list_file(FmRun& run);
 void fm_edit_selected(FmRun& run);
 void fm_player_key(FmRun& run, int key);
 void fm_track_list_status(FmRun& run);

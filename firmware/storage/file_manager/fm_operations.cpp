@@ -244,7 +244,7 @@ bool fm_delete_recursive_path(int drive, const char* path, char* status, int& fi
     return true;
 }
 
-void SyncOther(FmRun& run)
+void fm_sync_other_panel_cache(FmRun& run)
 {
     fm_invalidate(run.Active());
     if (fm_same_directory(run.Active(), run.Other()))
@@ -494,7 +494,7 @@ void fm_make_directory_command(FmRun& run)
         else
             run.SetStatus("Create directory failed (%d)", code);
     }
-    SyncOther(run);
+    fm_sync_other_panel_cache(run);
 }
 
 void fm_rename_command(FmRun& run)
@@ -515,49 +515,58 @@ void fm_rename_command(FmRun& run)
                  fm_rename_path(run.Active().drive, from, to, run.status))
             run.SetStatus("Renamed %s -> %s", old_name, name);
     }
-    SyncOther(run);
+    fm_sync_other_panel_cache(run);
 }
 
-void fm_delete_command(FmRun& run, bool recursive)
+namespace {
+
+// One entry: a file, an empty directory, or with `recursive` a directory and all it holds.
+void DeleteSelected(FmRun& run, bool recursive)
 {
     FmPanel& panel = run.Active();
-    char message[128] = "";
-    if (!fm_build_panel_cache(panel, message, sizeof message)) {
-        run.SetStatus("%s", message);
+    FmEntry entry;
+    char path[kFmFullNameSize], question[kFmFullNameSize + 64];
+    if (!fm_selected_entry(run, entry, "Cannot delete this entry") || !ChildOfActive(run, entry.name, path))
         return;
-    }
-    if (panel.marked == 0) {
-        FmEntry entry;
-        char path[kFmFullNameSize], question[kFmFullNameSize + 64];
-        if (fm_selected_entry(run, entry, "Cannot delete this entry") && ChildOfActive(run, entry.name, path)) {
-            int files = 0, dirs = 0;
-            bool deleted = false;
-            if (!recursive) {
-                std::snprintf(question, sizeof question, "Delete %s?", entry.name);
-                if (!fm_confirm_action(question))
-                    run.SetStatus("Delete cancelled");
-                else if ((deleted = fm_delete_path(panel.drive, path, entry.is_dir, run.status)))
-                    run.SetStatus("Deleted %s", entry.name);
-            } else {
-                std::snprintf(question, sizeof question, "Recursive delete %s and contents?", entry.name);
-                const bool first = fm_confirm_action(question);
-                std::snprintf(question, sizeof question, "Final confirmation: permanently delete %s?", entry.name);
-                if (!first || !fm_confirm_action(question))
-                    run.SetStatus("Recursive delete cancelled");
-                else if (entry.is_dir) {
-                    if ((deleted = fm_delete_recursive_path(panel.drive, path, run.status, files, dirs)))
-                        run.SetStatus("Deleted %s (%d files, %d dirs)", entry.name, files, dirs);
-                } else if ((deleted = fm_delete_path(panel.drive, path, false, run.status))) {
-                    run.SetStatus("Deleted %s", entry.name);
-                }
-            }
-            if (deleted && panel.selected > 0)
-                --panel.selected;
+    int files = 0, dirs = 0;
+    bool deleted = false;
+    if (!recursive) {
+        std::snprintf(question, sizeof question, "Delete %s?", entry.name);
+        if (!fm_confirm_action(question))
+            run.SetStatus("Delete cancelled");
+        else if ((deleted = fm_delete_path(panel.drive, path, entry.is_dir, run.status)))
+            run.SetStatus("Deleted %s", entry.name);
+    } else {
+        std::snprintf(question, sizeof question, "Recursive delete %s and contents?", entry.name);
+        const bool first = fm_confirm_action(question);
+        std::snprintf(question, sizeof question, "Final confirmation: permanently delete %s?", entry.name);
+        if (!first || !fm_confirm_action(question))
+            run.SetStatus("Recursive delete cancelled");
+        else if (entry.is_dir) {
+            if ((deleted = fm_delete_recursive_path(panel.drive, path, run.status, files, dirs)))
+                run.SetStatus("Deleted %s (%d files, %d dirs)", entry.name, files, dirs);
+        } else if ((deleted = fm_delete_path(panel.drive, path, false, run.status))) {
+            run.SetStatus("Deleted %s", entry.name);
         }
-        SyncOther(run);
-        return;
     }
+    if (deleted && panel.selected > 0)
+        --panel.selected;
+}
 
+void fm_delete_selected(FmRun& run)
+{
+    DeleteSelected(run, false);
+}
+
+void fm_delete_selected_recursive(FmRun& run)
+{
+    DeleteSelected(run, true);
+}
+
+// The marked entries, whose names are taken before the first goes.
+void fm_delete_marked(FmRun& run, bool recursive)
+{
+    FmPanel& panel = run.Active();
     MarkedList list(panel);
     if (list.count == 0) {
         list.Free();
@@ -603,7 +612,25 @@ void fm_delete_command(FmRun& run, bool recursive)
         else
             run.SetStatus("Deleted %d marked item%s", n, Plural(n));
     }
-    SyncOther(run);
+}
+
+} // namespace
+
+void fm_delete_command(FmRun& run, bool recursive)
+{
+    FmPanel& panel = run.Active();
+    char message[128] = "";
+    if (!fm_build_panel_cache(panel, message, sizeof message)) {
+        run.SetStatus("%s", message);
+        return;
+    }
+    if (panel.marked > 0)
+        fm_delete_marked(run, recursive);
+    else if (recursive)
+        fm_delete_selected_recursive(run);
+    else
+        fm_delete_selected(run);
+    fm_sync_other_panel_cache(run);
 }
 
 } // namespace fw

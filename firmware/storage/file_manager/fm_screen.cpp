@@ -20,15 +20,13 @@ namespace {
 
 constexpr int kFieldLimit = 511;
 
-// What each character cell of the display holds, so that a field drawn again unchanged costs nothing.
-struct ShadowCache {
-    uint8_t* chars = nullptr;
-    uint8_t* fc = nullptr;
-    uint8_t* bc = nullptr;
-    int width = 0, height = 0;
-    bool valid = false;
-};
-constinit ShadowCache shadow;
+// What each character cell of the display holds, so that a field drawn again unchanged costs nothing: its
+// character and the RGB332 keys of its two colours.
+constinit uint8_t* fm_local_chars = nullptr;
+constinit uint8_t* fm_local_fc = nullptr;
+constinit uint8_t* fm_local_bc = nullptr;
+constinit int fm_local_cache_w = 0, fm_local_cache_h = 0;
+constinit bool fm_local_cache_valid = false;
 constinit bool display_muted = false; // while the terminal alone gets its copy
 
 // The terminal's copy of a repaint, with the display left alone.
@@ -58,23 +56,23 @@ bool DisplayIsConsole()
 
 bool PrepareShadow(const FmGeometry& g)
 {
-    if (shadow.chars && shadow.fc && shadow.bc && shadow.width == g.width && shadow.height == g.height)
+    if (fm_local_chars && fm_local_fc && fm_local_bc && fm_local_cache_w == g.width && fm_local_cache_h == g.height)
         return true;
     fm_local_cache_release();
     const int cells = g.width * g.height;
-    shadow.chars = static_cast<uint8_t*>(GetMemoryNull(cells));
-    shadow.fc = static_cast<uint8_t*>(GetMemoryNull(cells));
-    shadow.bc = static_cast<uint8_t*>(GetMemoryNull(cells));
-    if (!shadow.chars || !shadow.fc || !shadow.bc) {
+    fm_local_chars = static_cast<uint8_t*>(GetMemoryNull(cells));
+    fm_local_fc = static_cast<uint8_t*>(GetMemoryNull(cells));
+    fm_local_bc = static_cast<uint8_t*>(GetMemoryNull(cells));
+    if (!fm_local_chars || !fm_local_fc || !fm_local_bc) {
         fm_local_cache_release();
         return false;
     }
-    std::fill_n(shadow.chars, cells, 0);
-    std::fill_n(shadow.fc, cells, 0xFF);
-    std::fill_n(shadow.bc, cells, 0xFF);
-    shadow.width = g.width;
-    shadow.height = g.height;
-    shadow.valid = true;
+    std::fill_n(fm_local_chars, cells, 0);
+    std::fill_n(fm_local_fc, cells, 0xFF);
+    std::fill_n(fm_local_bc, cells, 0xFF);
+    fm_local_cache_w = g.width;
+    fm_local_cache_h = g.height;
+    fm_local_cache_valid = true;
     return true;
 }
 
@@ -86,12 +84,12 @@ void DrawOnDisplay(int column, int row, const char* padded, const FmStyle& style
         return;
     const uint8_t fk = fm_color_key(style.foreground), bk = fm_color_key(style.background);
     const bool cached = PrepareShadow(g);
-    if (cached && shadow.valid) {
+    if (cached && fm_local_cache_valid) {
         const int at = row * g.width + column;
         bool same = true;
         for (int i = 0; i < length && same; ++i)
-            same = shadow.chars[at + i] == static_cast<uint8_t>(padded[i]) && shadow.fc[at + i] == fk &&
-                   shadow.bc[at + i] == bk;
+            same = fm_local_chars[at + i] == static_cast<uint8_t>(padded[i]) && fm_local_fc[at + i] == fk &&
+                   fm_local_bc[at + i] == bk;
         if (same)
             return;
     }
@@ -101,10 +99,10 @@ void DrawOnDisplay(int column, int row, const char* padded, const FmStyle& style
     VA470PutS(clipped, style.foreground, style.background);
     if (cached) {
         const int at = row * g.width + column;
-        std::memcpy(shadow.chars + at, clipped, length);
-        std::fill_n(shadow.fc + at, length, fk);
-        std::fill_n(shadow.bc + at, length, bk);
-        shadow.valid = true;
+        std::memcpy(fm_local_chars + at, clipped, length);
+        std::fill_n(fm_local_fc + at, length, fk);
+        std::fill_n(fm_local_bc + at, length, bk);
+        fm_local_cache_valid = true;
     }
 }
 
@@ -126,7 +124,7 @@ void DrawTitle(const FmPanel& panel, bool active, int column, int width)
     fm_draw_field(column, 1, width, title, active ? kFmActive : kFmInactive);
 }
 
-void DrawPanel(FmPanel& panel, bool active, int column, int width, const FmGeometry& g, const char* error)
+void fm_draw_panel_entries(FmPanel& panel, bool active, int column, int width, const FmGeometry& g, const char* error)
 {
     for (int row = 0; row < g.rows; ++row) {
         if (error)
@@ -165,7 +163,7 @@ void DrawEverything(FmPanel* panels, int active, const char* status, const FmGeo
     const int columns[2] = {0, g.RightColumn()}, widths[2] = {g.left_width, g.RightWidth()};
     for (int i = 0; i < 2; ++i)
         if (!panels_only || i == active)
-            DrawPanel(panels[i], i == active, columns[i], widths[i], g, ok[i] ? nullptr : errors[i]);
+            fm_draw_panel_entries(panels[i], i == active, columns[i], widths[i], g, ok[i] ? nullptr : errors[i]);
     fm_draw_status(status);
 }
 
@@ -278,17 +276,18 @@ void fm_draw_panel_repaint(FmPanel* panels, int active, const char* status)
 
 void fm_local_cache_invalidate()
 {
-    shadow.valid = false;
-    if (shadow.chars)
-        std::fill_n(shadow.chars, shadow.width * shadow.height, 0);
+    fm_local_cache_valid = false;
+    if (fm_local_chars)
+        std::fill_n(fm_local_chars, fm_local_cache_w * fm_local_cache_h, 0);
 }
 
 void fm_local_cache_release()
 {
-    FreeMemorySafe(&shadow.chars);
-    FreeMemorySafe(&shadow.fc);
-    FreeMemorySafe(&shadow.bc);
-    shadow = {};
+    FreeMemorySafe(&fm_local_chars);
+    FreeMemorySafe(&fm_local_fc);
+    FreeMemorySafe(&fm_local_bc);
+    fm_local_cache_w = fm_local_cache_h = 0;
+    fm_local_cache_valid = false;
 }
 
 } // namespace fw

@@ -132,6 +132,18 @@ bool fm_audio_type_ready(int type, char* status, int size)
     return !refusal;
 }
 
+bool fm_album_playing()
+{
+    return AudioTrackListPlaying();
+}
+
+void fm_adjust_volume(FmRun& run, int step)
+{
+    const int volume = std::clamp(AudioTargetVolume() + step, 0, 100);
+    SetAudioTargetVolume(volume);
+    run.SetStatus("Volume %d%%", volume);
+}
+
 void fm_album_status(FmRun& run)
 {
     run.SetStatus("Playing %d/%d %s", AudioTrackPlaying() + 1, AudioTrackCount(),
@@ -216,7 +228,7 @@ bool PlayMarked(FmRun& run)
     return true;
 }
 
-bool ShowImage(FmRun& run, const FmEntry& entry)
+bool fm_show_image_file(FmRun& run, const FmEntry& entry)
 {
     PictureKind kind;
     if (HasExtension(entry.name, ".bmp"))
@@ -411,10 +423,10 @@ void fm_open_selected(FmRun& run)
         PlayOne(run, entry, type);
         return;
     }
-    ShowImage(run, entry);
+    fm_show_image_file(run, entry);
 }
 
-void fm_list_selected(FmRun& run)
+void fm_list_file(FmRun& run)
 {
     FmEntry entry;
     if (!fm_selected_entry(run, entry, nullptr)) {
@@ -491,15 +503,12 @@ void fm_player_key(FmRun& run, int key)
         }
         return;
     case '-': case kKeyF7: case '+': case '=': case kKeyF8: {
-        const int step = key == '-' || key == kKeyF7 ? -kVolumeStep : kVolumeStep;
-        const int volume = std::clamp(AudioTargetVolume() + step, 0, 100);
-        SetAudioTargetVolume(volume);
-        run.SetStatus("Volume %d%%", volume);
+        fm_adjust_volume(run, key == '-' || key == kKeyF7 ? -kVolumeStep : kVolumeStep);
         break;
     }
     default: {
         const bool previous = key == ',' || key == '<';
-        if (!AudioTrackListPlaying())
+        if (!fm_album_playing())
             run.SetStatus("No track list playing");
         else if (previous && AudioTrackPlaying() == 0)
             run.SetStatus("First track is playing");
@@ -517,11 +526,11 @@ void fm_player_key(FmRun& run, int key)
 
 void fm_track_list_status(FmRun& run)
 {
-    if (AudioTrackListPlaying() && AudioTrackPlaying() != run.shown_track) {
+    if (fm_album_playing() && AudioTrackPlaying() != run.shown_track) {
         fm_album_status(run);
         run.shown_track = AudioTrackPlaying();
         fm_draw_status(run.status);
-    } else if (!AudioTrackListPlaying() && run.shown_track != -1 && !AudioIsPlaying()) {
+    } else if (!fm_album_playing() && run.shown_track != -1 && !AudioIsPlaying()) {
         run.SetStatus("Track list finished");
         run.shown_track = -1;
         fm_draw_status(run.status);

@@ -5,9 +5,12 @@ keys that pile up during a repaint.
 """
 import os
 import select
+import sys
 import subprocess
+import tempfile
 import time
 import tty
+import unittest
 
 import pyte
 
@@ -109,3 +112,46 @@ class Board:
         """Types a line at the prompt and waits for the next prompt."""
         self.type(text, 0.02)
         self.send("\r", 0.3)
+
+
+class BoardTest(unittest.TestCase):
+    """A fresh board for each test, with drive A: and a card in B: on folders of their own."""
+
+    run_core = None
+    card = "OPTION SDCARD GP13, GP10, GP11, GP12"
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.a = os.path.join(self.folder.name, "a")
+        self.b = os.path.join(self.folder.name, "b")
+        os.makedirs(self.a)
+        os.makedirs(self.b)
+        self.board = None
+
+    def tearDown(self):
+        if self.board:
+            self.board.close()
+        self.folder.cleanup()
+
+    def put(self, name, data="", drive="a"):
+        path = os.path.join(self.a if drive == "a" else self.b, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(data.encode("latin-1") if isinstance(data, str) else data)
+
+    def get(self, name, drive="a"):
+        with open(os.path.join(self.a if drive == "a" else self.b, name), "rb") as file:
+            return file.read()
+
+    def start(self, setup=(), card=True):
+        if self.board:
+            self.board.close()
+        self.board = Board(self.run_core, self.a, self.b, setup=[self.card, *setup] if card else list(setup))
+        self.board.pump(0.5)
+        return self.board
+
+
+def main():
+    """Runs the tests of the calling script: its first argument is run_core."""
+    BoardTest.run_core = sys.argv.pop(1)
+    unittest.main(module="__main__")

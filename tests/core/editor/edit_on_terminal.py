@@ -5,43 +5,12 @@ usage: edit_on_terminal.py RUN_CORE [unittest arguments]
 """
 import os
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board_screen import Board, ctrl  # noqa: E402
-
-RUN_CORE = None
-SD_CARD = "OPTION SDCARD GP13, GP10, GP11, GP12"
+from board_screen import BoardTest, main  # noqa: E402
 
 
-class Editing(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.a = os.path.join(self.folder.name, "a")
-        self.b = os.path.join(self.folder.name, "b")
-        os.makedirs(self.a)
-        os.makedirs(self.b)
-        self.board = None
-
-    def tearDown(self):
-        if self.board:
-            self.board.close()
-        self.folder.cleanup()
-
-    def put(self, name, data, drive="a"):
-        with open(os.path.join(self.a if drive == "a" else self.b, name), "wb") as file:
-            file.write(data.encode("latin-1") if isinstance(data, str) else data)
-
-    def get(self, name, drive="a"):
-        with open(os.path.join(self.a if drive == "a" else self.b, name), "rb") as file:
-            return file.read()
-
-    def start(self, setup=()):
-        self.board = Board(RUN_CORE, self.a, self.b, setup=[SD_CARD, *setup])
-        self.board.pump(0.5)
-        return self.board
-
+class Editing(BoardTest):
     def open_program(self, text, setup=()):
         """Loads a program and opens EDIT on it."""
         self.put("prog.bas", text.replace("\n", "\r\n"))
@@ -349,5 +318,4 @@ class Editing(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUN_CORE = sys.argv.pop(1)
-    unittest.main()
+    main()

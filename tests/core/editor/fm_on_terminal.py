@@ -7,47 +7,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board_screen import Board  # noqa: E402
-
-RUN_CORE = None
-SD_CARD = "OPTION SDCARD GP13, GP10, GP11, GP12"
+from board_screen import BoardTest, main  # noqa: E402
 
 
-class FileManager(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.a = os.path.join(self.folder.name, "a")
-        self.b = os.path.join(self.folder.name, "b")
-        os.makedirs(self.a)
-        os.makedirs(self.b)
-        self.board = None
-
-    def tearDown(self):
-        if self.board:
-            self.board.close()
-        self.folder.cleanup()
-
-    def put(self, name, data="", drive="a"):
-        path = os.path.join(self.a if drive == "a" else self.b, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as file:
-            file.write(data.encode("latin-1"))
-
-    def get(self, name, drive="a"):
-        with open(os.path.join(self.a if drive == "a" else self.b, name), "rb") as file:
-            return file.read()
-
-    def start(self, setup=(), card=True):
-        if self.board:
-            self.board.close()
-        self.board = Board(RUN_CORE, self.a, self.b, setup=[SD_CARD, *setup] if card else list(setup))
-        self.board.pump(0.5)
-        return self.board
-
+class FileManager(BoardTest):
     def fm(self, setup=(), card=True):
         b = self.start(setup, card)
         b.line("FM")
@@ -246,5 +211,4 @@ class FileManager(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUN_CORE = sys.argv.pop(1)
-    unittest.main()
+    main()
