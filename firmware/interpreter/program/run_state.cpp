@@ -18,9 +18,9 @@
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
+#include "firmware/sound/sound.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/data_statements.h"
@@ -31,6 +31,7 @@
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
+#include "firmware/system/memory/csub_hooks.h"
 #include "firmware/system/time/clock.h"
 
 namespace fw {

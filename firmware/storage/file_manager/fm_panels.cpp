@@ -8,7 +8,7 @@
 
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/heap.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/player.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/sd_card.h"

@@ -7,7 +7,7 @@
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/heap.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/player.h"
 #include "firmware/storage/editor/editor_screen.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"

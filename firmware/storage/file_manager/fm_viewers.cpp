@@ -18,7 +18,10 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/file_players.h"
+#include "firmware/sound/player.h"
+#include "firmware/sound/player_state.h"
+#include "firmware/sound/vs1053.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/listing/listing.h"
 #include "firmware/storage/editor/editor_session.h"
@@ -104,6 +107,11 @@ bool AudioConfigured()
     return Option.AUDIO_L || Option.AUDIO_CLK_PIN || Option.audio_i2s_bclk;
 }
 
+bool AudioIsPlaying()
+{
+    return CurrentlyPlaying != Play::Off;
+}
+
 int fm_name_audio_type(const char* name)
 {
     static constexpr struct {
@@ -134,20 +142,35 @@ bool fm_audio_type_ready(int type, char* status, int size)
 
 bool fm_album_playing()
 {
-    return AudioTrackListPlaying();
+    return alist && PlaysFile(CurrentlyPlaying);
 }
 
 void fm_adjust_volume(FmRun& run, int step)
 {
-    const int volume = std::clamp(AudioTargetVolume() + step, 0, 100);
-    SetAudioTargetVolume(volume);
+    const int volume = std::clamp(vol_target_left + step, 0, 100);
+    vol_target_left = vol_target_right = volume;
+    if (HasCodec() && AudioIsPlaying()) {
+        vol_left = vol_right = volume;
+        setVolumes(volume, volume);
+    }
     run.SetStatus("Volume %d%%", volume);
 }
 
 void fm_album_status(FmRun& run)
 {
-    run.SetStatus("Playing %d/%d %s", AudioTrackPlaying() + 1, AudioTrackCount(),
-                  AfterLastSlash(AudioTrackName(AudioTrackPlaying())));
+    run.SetStatus("Playing %d/%d %s", trackplaying + 1, trackstoplay + 1, AfterLastSlash(alist[trackplaying]));
+}
+
+void StartPlayer(const char* name, int type)
+{
+    switch (type) {
+    case kWav: wavcallback(name); break;
+    case kFlac: flaccallback(name); break;
+    case kMp3: mp3callback(name, 0); break;
+    case kMidi: midicallback(name); break;
+    case kMod: modcallback(name); break;
+    default: break;
+    }
 }
 
 // Runs a player's step; a failure, such as a player that the firmware lacks, is shown and FM goes on.
@@ -169,7 +192,7 @@ void PlayOne(FmRun& run, const FmEntry& entry, int type)
     if (AudioIsPlaying())
         CloseAudio(true);
     run.shown_track = -1;
-    if (!TryPlayer(run, [&] { PlayAudioFile(name, type); }))
+    if (!TryPlayer(run, [&] { StartPlayer(name, type); }))
         return;
     run.SetStatus(AudioIsPlaying() ? "Playing %s" : "Unable to play %s", entry.name);
 }
@@ -191,8 +214,7 @@ bool PlayMarked(FmRun& run)
         run.SetStatus("Too many marked for a track list (max %d)", kMaxTracks);
         return true;
     }
-    static char names[kMaxTracks][kFmPathSize];
-    const char* list[kMaxTracks];
+    char names[kMaxTracks][kFmPathSize];
     int count = 0;
     for (int i = 1; i < panel.entry_count; ++i) {
         if (!panel.marks[i])
@@ -210,21 +232,27 @@ bool PlayMarked(FmRun& run)
             run.SetStatus("Path too long: %s", entry.name);
             return true;
         }
-        list[count] = names[count];
         ++count;
     }
     fm_set_default_drive_dir(panel);
     if (AudioIsPlaying())
         CloseAudio(true);
-    if (!TryPlayer(run, [&] { PlayAudioTrackList(list, count); }))
+    const bool started = TryPlayer(run, [&] {
+        alist = static_cast<char(*)[kTrackNameSize]>(GetMemory(kAlbumTracks * kTrackNameSize));
+        for (int i = 0; i < count; ++i)
+            std::snprintf(alist[i], kTrackNameSize, "%s", names[i]);
+        trackstoplay = count - 1;
+        PlayAlbumTrack(0);
+    });
+    if (!started)
         return true;
     if (!AudioIsPlaying()) {
-        run.SetStatus("Unable to play %s", AfterLastSlash(list[0]));
+        run.SetStatus("Unable to play %s", AfterLastSlash(names[0]));
         CloseAudio(true);
         return true;
     }
     fm_album_status(run);
-    run.shown_track = AudioTrackPlaying();
+    run.shown_track = trackplaying;
     return true;
 }
 
@@ -510,12 +538,12 @@ void fm_player_key(FmRun& run, int key)
         const bool previous = key == ',' || key == '<';
         if (!fm_album_playing())
             run.SetStatus("No track list playing");
-        else if (previous && AudioTrackPlaying() == 0)
+        else if (previous && trackplaying == 0)
             run.SetStatus("First track is playing");
-        else if (!previous && AudioTrackPlaying() >= AudioTrackCount() - 1)
+        else if (!previous && trackplaying >= trackstoplay)
             run.SetStatus("Last track is playing");
-        else if (TryPlayer(run, [&] { PlayAudioTrack(AudioTrackPlaying() + (previous ? -1 : 1)); })) {
-            run.shown_track = AudioTrackPlaying();
+        else if (TryPlayer(run, [&] { PlayAlbumTrack(trackplaying + (previous ? -1 : 1)); })) {
+            run.shown_track = trackplaying;
             fm_album_status(run);
         }
         break;
@@ -526,9 +554,9 @@ void fm_player_key(FmRun& run, int key)
 
 void fm_track_list_status(FmRun& run)
 {
-    if (fm_album_playing() && AudioTrackPlaying() != run.shown_track) {
+    if (fm_album_playing() && trackplaying != run.shown_track) {
         fm_album_status(run);
-        run.shown_track = AudioTrackPlaying();
+        run.shown_track = trackplaying;
         fm_draw_status(run.status);
     } else if (!fm_album_playing() && run.shown_track != -1 && !AudioIsPlaying()) {
         run.SetStatus("Track list finished");

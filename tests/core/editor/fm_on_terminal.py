@@ -158,6 +158,17 @@ class FileManager(BoardTest):
         self.assertNotIn(b"hello from the file", b.transcript)
         self.assertEqual(self.get('say"hi.bas'), b'PRINT "hello from the file"\r\n')
 
+    def test_the_player_without_audio_output(self):
+        self.put("tune.wav", "RIFF")
+        b = self.fm()
+        self.select("tune")
+        b.key("enter")
+        self.assertEqual(self.status(), "Audio not enabled")
+        for key, status in [("T", "No audio playing"), (".", "No track list playing"), ("+", "Volume 100%"),
+                            ("-", "Volume 95%")]:
+            b.send(key)
+            self.assertEqual(self.status(), status, key)
+
     # --- Panels and keys
 
     def test_sorting_filters_and_paths(self):
