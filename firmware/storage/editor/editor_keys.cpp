@@ -4,6 +4,8 @@
 
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"
@@ -432,6 +434,8 @@ int WaitForKey()
         }
         if (polls == kPollsBeforeStatus)
             PrintStatus();
+        if (CurrentLinePtr) // at the prompt, asking for a key has idled already
+            host_idle();
     }
 }
 
