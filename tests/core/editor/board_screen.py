@@ -38,6 +38,8 @@ class Board:
             command += ["--setup", line]
         self.process = subprocess.Popen(command + ["--pty"], stdout=subprocess.PIPE, text=True)
         device = self.process.stdout.readline().strip()
+        if not device:
+            raise RuntimeError(f"{run_core} served no terminal (exit status {self.process.wait()})")
         self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
         tty.setraw(self.fd)
         self.screen = pyte.Screen(columns, rows)
