@@ -5,7 +5,6 @@
 // clang-format off
 namespace host {
 
-inline void StmtTurtle() { NotBuiltYet(); }
 inline void StmtDraw3d() { NotBuiltYet(); }
 inline void StmtRay() { NotBuiltYet(); }
 inline void FnDraw3d(InterpValue&) { NotBuiltYet(); }

@@ -28,6 +28,7 @@ void StmtRbox();
 void StmtRefresh();
 void StmtResolution();
 void StmtSprite();
+void StmtTurtle();
 void StmtText();
 void StmtTile();
 void StmtTilemap();
