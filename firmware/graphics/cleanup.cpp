@@ -26,6 +26,7 @@ void ForgetGraphicsMemory()
     blitbuff = {};
     tilemaps = {};
     ForgetTurtle();
+    ForgetRaycaster();
 }
 
 } // namespace fw

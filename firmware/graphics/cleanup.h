@@ -8,11 +8,15 @@ void closeallsprites();
 void closeallstobjects();
 void tilemap_closeall();
 
+// Frees the raycaster's world, map and column buffers.
+void ray_close();
+
 // With `ClearExternalIO`: closes the frame buffers, BLIT buffers and sprites, detaches the collision interrupts and
 // switches OPTION LEGACY off.
 void ClearGraphicsState();
 
 // With `InitHeap`: forgets everything that lay on the heap, without freeing it.
 void ForgetGraphicsMemory();
+void ForgetRaycaster();
 
 } // namespace fw

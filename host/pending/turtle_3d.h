@@ -6,8 +6,6 @@
 namespace host {
 
 inline void StmtDraw3d() { NotBuiltYet(); }
-inline void StmtRay() { NotBuiltYet(); }
 inline void FnDraw3d(InterpValue&) { NotBuiltYet(); }
-inline void FnRay(InterpValue&) { NotBuiltYet(); }
 
 } // namespace host

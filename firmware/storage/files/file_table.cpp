@@ -126,6 +126,7 @@ void CloseAllFiles()
     closeallsprites();
     closeallstobjects();
     tilemap_closeall();
+    ray_close();
     closeframe();
     closeframebuffer();
     for (int fnbr = 1; fnbr <= kMaxOpenFiles; ++fnbr)

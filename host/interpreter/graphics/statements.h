@@ -29,6 +29,8 @@ void StmtRefresh();
 void StmtResolution();
 void StmtSprite();
 void StmtTurtle();
+void StmtRay();
+void FnRay(InterpValue& result);
 void StmtText();
 void StmtTile();
 void StmtTilemap();
