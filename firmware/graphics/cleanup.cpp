@@ -27,6 +27,7 @@ void ForgetGraphicsMemory()
     tilemaps = {};
     ForgetTurtle();
     ForgetRaycaster();
+    Forget3D();
 }
 
 } // namespace fw

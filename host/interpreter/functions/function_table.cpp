@@ -12,7 +12,6 @@
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/pio.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {

@@ -30,6 +30,8 @@ void StmtResolution();
 void StmtSprite();
 void StmtTurtle();
 void StmtRay();
+void StmtDraw3d();
+void FnDraw3d(InterpValue& result);
 void FnRay(InterpValue& result);
 void StmtText();
 void StmtTile();

@@ -25,7 +25,6 @@
 #include "host/pending/pio.h"
 #include "host/pending/sound.h"
 #include "host/pending/steppers.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {
