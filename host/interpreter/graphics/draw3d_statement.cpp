@@ -132,6 +132,14 @@ bool Comma()
     return !ErrorPending() && ExpectText(",", "Argument count");
 }
 
+// Counts of vertices, faces and face entries are stored in 16 bits.
+bool RequireCount(int64_t count, int64_t lowest)
+{
+    return Require(count <= common::kSolidLimit, std::to_string(count) + " is invalid (valid is " +
+                                                     std::to_string(lowest) + " to " +
+                                                     std::to_string(common::kSolidLimit) + ")");
+}
+
 ArrayRef ScanIntegerArray(size_t minimum, std::string_view too_small)
 {
     ArrayRef array = ScanArrayArgument();
@@ -150,11 +158,11 @@ void Create()
         return;
     const int64_t nv = Nearest();
     if (ErrorPending() || !Require(nv >= 3, "3D object must have a minimum of 3 vertices") ||
-        !Require(nv <= common::kSolidLimit, kOutOfBounds) || !Comma())
+        !RequireCount(nv, 3) || !Comma())
         return;
     const int64_t nf = Nearest();
     if (ErrorPending() || !Require(nf >= 1, "3D object must have a minimum of 1 face") ||
-        !Require(nf <= common::kSolidLimit, kOutOfBounds) || !Comma())
+        !RequireCount(nf, 1) || !Comma())
         return;
     const int64_t camera = EvalIntInRange(1, common::kSolidCameras);
     if (!Comma())
@@ -173,7 +181,7 @@ void Create()
     int64_t total = 0;
     for (int64_t k = 0; k < nf; ++k)
         total += std::clamp<int64_t>(sizes.IntegerAt(k), -kSolidMaxTotal(), kSolidMaxTotal());
-    if (!Require(total <= common::kSolidLimit, kOutOfBounds))
+    if (!RequireCount(total, 3))
         return;
     const ArrayRef list = ScanIntegerArray(std::max<int64_t>(total, 0), "Face/vertex array too small");
     if (!list || !Comma())
