@@ -119,13 +119,18 @@ struct RayWorld {
 
     float DoorOffsetAt(int x, int y) const
     {
-        for (const RayDoor& door : doors) {
-            if (door.active && door.x == x && door.y == y)
-                return door.offset;
-        }
-        return 0;
+        const RayDoor* door = DoorAt(x, y);
+        return door ? door->offset : 0.0f;
     }
 
+    const RayDoor* DoorAt(int x, int y) const
+    {
+        for (const RayDoor& door : doors) {
+            if (door.active && door.x == x && door.y == y)
+                return &door;
+        }
+        return nullptr;
+    }
     RayDoor* DoorAt(int x, int y)
     {
         for (RayDoor& door : doors) {

@@ -2,12 +2,12 @@
 // camera, with a hidden-line pass over a depth buffer. Templated over the engine's number type; the engine holds the
 // storage and draws through a sink that provides:
 //     int Width() const; int Height() const;
-//     void ClearBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2);           // to black
+//     void ClearScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2);           // to black
 //     void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour);   // one pixel wide
 //     void FillPolygon(std::span<const Vertex> corners, int colour);
 //     void Plot(int64_t x, int64_t y, int colour);                             // on the target, checked
 //     Real* DepthCells(size_t count);       // zeroed by the renderer; may be kept from drawing to drawing
-//     SolidScratch<Real> Scratch(size_t entries, size_t faces);               // for one drawing
+//     Object3DScratch<Real> Scratch(size_t entries, size_t faces);               // for one drawing
 // Parsing, messages and the DIAGNOSE listing stay with each engine.
 #pragma once
 
@@ -97,14 +97,14 @@ struct ScreenPoint {
 };
 
 template <typename Real>
-struct SolidScratch {
+struct Object3DScratch {
     ScreenPoint<Real>* points; // one per face entry
     bool* visible;             // one per face
 };
 
 // The arrays are the engine's, sized when the object is made; `order` and the working arrays have one entry a face.
 template <typename Real>
-struct Solid {
+struct Object3D {
     int vertex_count = 0;
     int face_count = 0;
     int camera = 1;
@@ -147,7 +147,7 @@ struct Solid {
         ymax = std::max(ymax, y);
     }
 
-    void Rotate(const Quaternion<Real>& q)
+    void RotateByQuaternion(const Quaternion<Real>& q)
     {
         for (int i = 0; i < vertex_count; ++i)
             vertices[i] = base_vertices[i].RotatedBy(q);
@@ -208,7 +208,7 @@ Real RoundHalfAway(Real value)
 }
 
 template <typename Real>
-ScreenPoint<Real> ProjectPoint(const Vector3<Real>& p, const Camera3D<Real>& camera, int width, int height)
+ScreenPoint<Real> ProjectVertex3D(const Vector3<Real>& p, const Camera3D<Real>& camera, int width, int height)
 {
     Real dz = p.z;
     if (static_cast<double>(dz) > -0.0005 && static_cast<double>(dz) < 0.0005)
@@ -241,7 +241,7 @@ void DepthSort(Real* keys, int* order, int count)
 // Normals, facing values and distances of the faces of the object at `at`; for DIAGNOSE and the renderer. The keys
 // are squared distances, of the face centres or, with `by_vertices`, of the farthest vertices.
 template <typename Real>
-void MeasureFaces(Solid<Real>& solid, const Camera3D<Real>& camera, const Vector3<Real>& at, bool by_vertices)
+void MeasureFaces(Object3D<Real>& solid, const Camera3D<Real>& camera, const Vector3<Real>& at, bool by_vertices)
 {
     const Vector3<Real> eye{camera.x, camera.y, 0};
     for (int f = 0; f < solid.face_count; ++f) {
@@ -274,7 +274,7 @@ int ScaleColour(int colour, Real factor)
 }
 
 template <typename Sink>
-void DrawSolidFace(Sink& sink, std::span<const Vertex> corners, int edge, int fill)
+void DrawFace3D(Sink& sink, std::span<const Vertex> corners, int edge, int fill)
 {
     const size_t count = corners.size();
     const auto outline = [&](int colour) {
@@ -299,9 +299,9 @@ void DrawSolidFace(Sink& sink, std::span<const Vertex> corners, int edge, int fi
 }
 
 template <typename Real, typename Sink>
-class SolidRenderer {
+class ObjectRenderer3D {
 public:
-    SolidRenderer(Solid<Real>& solid, const Camera3D<Real>& camera, Sink& sink)
+    ObjectRenderer3D(Object3D<Real>& solid, const Camera3D<Real>& camera, Sink& sink)
         : s_(solid), camera_(camera), sink_(sink), width_(sink.Width()), height_(sink.Height())
     {
     }
@@ -311,7 +311,7 @@ public:
     void Draw(const Vector3<Real>& at, bool erase, bool all_faces, int depth_mode)
     {
         if (erase && s_.Shown())
-            sink_.ClearBox(s_.xmin, s_.ymin, s_.xmax, s_.ymax);
+            sink_.ClearScreenBox(s_.xmin, s_.ymin, s_.xmax, s_.ymax);
         s_.ForgetBox();
         MeasureFaces(s_, camera_, at, depth_mode != 0);
         Real sum = 0;
@@ -331,7 +331,7 @@ public:
 private:
     ScreenPoint<Real> Project(int face, int k, const Vector3<Real>& at) const
     {
-        return ProjectPoint(s_.Corner(face, k, at), camera_, width_, height_);
+        return ProjectVertex3D(s_.Corner(face, k, at), camera_, width_, height_);
     }
 
     bool Faces(int face, bool all_faces) const { return all_faces || s_.dots[face] < 0; }
@@ -364,14 +364,14 @@ private:
                 fill = ScaleColour(fill & 0xFFFFFF, factor);
                 edge = ScaleColour(edge & 0xFFFFFF, factor);
             }
-            DrawSolidFace(sink_, std::span<const Vertex>(corners, size), edge, fill);
+            DrawFace3D(sink_, std::span<const Vertex>(corners, size), edge, fill);
         }
     }
 
     // False when no visible face reaches the target; the plain pass then draws.
     bool DrawHiddenLine(const Vector3<Real>& at, bool erase, bool all_faces)
     {
-        const SolidScratch<Real> scratch = sink_.Scratch(s_.total, s_.face_count);
+        const Object3DScratch<Real> scratch = sink_.Scratch(s_.total, s_.face_count);
         int64_t left = width_, top = height_, right = -1, bottom = -1;
         for (int i = 0; i < s_.face_count; ++i) {
             const int f = s_.order[i];
@@ -407,7 +407,7 @@ private:
                 continue;
             const ScreenPoint<Real>* p = &scratch.points[s_.face_starts[f]];
             for (int j = 1; j + 1 < s_.face_sizes[f]; ++j)
-                DepthTriangle(p[0], p[j], p[j + 1], box, depths);
+                ZBufferTriangle(p[0], p[j], p[j + 1], box, depths);
         }
         for (int i = 0; i < s_.face_count; ++i) {
             const int f = s_.order[i];
@@ -419,11 +419,11 @@ private:
                 Vertex corners[kLargestFace];
                 for (int k = 0; k < size; ++k)
                     corners[k] = {p[k].x, p[k].y};
-                DrawSolidFace(sink_, std::span<const Vertex>(corners, size), s_.edge_colours[f], s_.fill_colours[f]);
+                DrawFace3D(sink_, std::span<const Vertex>(corners, size), s_.edge_colours[f], s_.fill_colours[f]);
                 continue;
             }
             for (int k = 0; k < size; ++k)
-                DepthTestedLine(p[k], p[(k + 1) % size], s_.edge_colours[f] & 0xFFFFFF, box, depths);
+                ZTestedLine(p[k], p[(k + 1) % size], s_.edge_colours[f] & 0xFFFFFF, box, depths);
         }
         return true;
     }
@@ -434,7 +434,7 @@ private:
         bool Holds(int64_t x, int64_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
     };
 
-    static void DepthTriangle(const ScreenPoint<Real>& a, const ScreenPoint<Real>& b, const ScreenPoint<Real>& c,
+    static void ZBufferTriangle(const ScreenPoint<Real>& a, const ScreenPoint<Real>& b, const ScreenPoint<Real>& c,
                               const Box& box, Real* depths)
     {
         const int64_t area = (b.y - c.y) * (a.x - c.x) - (a.y - c.y) * (b.x - c.x);
@@ -461,7 +461,7 @@ private:
         }
     }
 
-    void DepthTestedLine(const ScreenPoint<Real>& from, const ScreenPoint<Real>& to, int colour, const Box& box,
+    void ZTestedLine(const ScreenPoint<Real>& from, const ScreenPoint<Real>& to, int colour, const Box& box,
                          const Real* depths)
     {
         const auto test = [&](int64_t x, int64_t y, Real z) {
@@ -495,7 +495,7 @@ private:
         }
     }
 
-    Solid<Real>& s_;
+    Object3D<Real>& s_;
     const Camera3D<Real>& camera_;
     Sink& sink_;
     int width_;

@@ -68,105 +68,67 @@ enum class TurtleCommand {
 };
 
 struct TurtleWord {
-    std::string_view words; // separated by single spaces
+    std::string_view alternatives; // separated by "|"; each of one or more words separated by single spaces
     TurtleCommand command;
 };
 
-// In matching order: the first that stands at the scan position wins.
+// In matching order: the first alternative that stands at the scan position wins.
 inline constexpr TurtleWord kTurtleWords[] = {
-    {"FORWARD", TurtleCommand::Forward},
-    {"FD", TurtleCommand::Forward},
-    {"BACK", TurtleCommand::Back},
-    {"BACKWARD", TurtleCommand::Back},
-    {"BK", TurtleCommand::Back},
-    {"RIGHT", TurtleCommand::Right},
-    {"TURN RIGHT", TurtleCommand::Right},
-    {"RT", TurtleCommand::Right},
-    {"LEFT", TurtleCommand::Left},
-    {"TURN LEFT", TurtleCommand::Left},
-    {"LT", TurtleCommand::Left},
-    {"PEN UP", TurtleCommand::PenUp},
-    {"PENUP", TurtleCommand::PenUp},
-    {"PU", TurtleCommand::PenUp},
-    {"PEN DOWN", TurtleCommand::PenDown},
-    {"PENDOWN", TurtleCommand::PenDown},
-    {"PD", TurtleCommand::PenDown},
-    {"PEN COLOUR", TurtleCommand::PenColour},
-    {"PEN COLOR", TurtleCommand::PenColour},
-    {"PENCOLOR", TurtleCommand::PenColour},
-    {"PENCOLOUR", TurtleCommand::PenColour},
-    {"PC", TurtleCommand::PenColour},
-    {"PEN WIDTH", TurtleCommand::PenWidth},
-    {"PENWIDTH", TurtleCommand::PenWidth},
-    {"PW", TurtleCommand::PenWidth},
-    {"SET XY", TurtleCommand::SetXY},
-    {"SETXY", TurtleCommand::SetXY},
-    {"MOVE", TurtleCommand::SetXY},
-    {"SET X", TurtleCommand::SetX},
-    {"SETX", TurtleCommand::SetX},
-    {"SET Y", TurtleCommand::SetY},
-    {"SETY", TurtleCommand::SetY},
-    {"SET HEADING", TurtleCommand::SetHeading},
-    {"HEADING", TurtleCommand::SetHeading},
-    {"SETHEADING", TurtleCommand::SetHeading},
-    {"SETH", TurtleCommand::SetHeading},
+    {"FORWARD|FD", TurtleCommand::Forward},
+    {"BACK|BACKWARD|BK", TurtleCommand::Back},
+    {"RIGHT|TURN RIGHT|RT", TurtleCommand::Right},
+    {"LEFT|TURN LEFT|LT", TurtleCommand::Left},
+    {"PEN UP|PENUP|PU", TurtleCommand::PenUp},
+    {"PEN DOWN|PENDOWN|PD", TurtleCommand::PenDown},
+    {"PEN COLOUR|PEN COLOR|PENCOLOR|PENCOLOUR|PC", TurtleCommand::PenColour},
+    {"PEN WIDTH|PENWIDTH|PW", TurtleCommand::PenWidth},
+    {"SET XY|SETXY|MOVE", TurtleCommand::SetXY},
+    {"SET X|SETX", TurtleCommand::SetX},
+    {"SET Y|SETY", TurtleCommand::SetY},
+    {"SET HEADING|HEADING|SETHEADING|SETH", TurtleCommand::SetHeading},
     {"HOME", TurtleCommand::Home},
     {"RESET", TurtleCommand::Reset},
-    {"ARCL", TurtleCommand::ArcLeft},
-    {"ARCLEFT", TurtleCommand::ArcLeft},
-    {"ARC LEFT", TurtleCommand::ArcLeft},
-    {"ARCR", TurtleCommand::ArcRight},
-    {"ARCRIGHT", TurtleCommand::ArcRight},
-    {"ARC RIGHT", TurtleCommand::ArcRight},
+    {"ARCL|ARCLEFT|ARC LEFT", TurtleCommand::ArcLeft},
+    {"ARCR|ARCRIGHT|ARC RIGHT", TurtleCommand::ArcRight},
     {"ARC", TurtleCommand::Arc},
     {"BEZIER", TurtleCommand::Bezier},
     {"CIRCLE", TurtleCommand::Circle},
     {"DOT", TurtleCommand::Dot},
     {"FCIRCLE", TurtleCommand::FilledCircle},
-    {"FRECTANGLE", TurtleCommand::FilledRectangle},
-    {"FRECT", TurtleCommand::FilledRectangle},
-    {"ARECTANGLE", TurtleCommand::AngledRectangle},
-    {"ARECT", TurtleCommand::AngledRectangle},
+    {"FRECTANGLE|FRECT", TurtleCommand::FilledRectangle},
+    {"ARECTANGLE|ARECT", TurtleCommand::AngledRectangle},
     {"WEDGE", TurtleCommand::Wedge},
-    {"FILL COLOUR", TurtleCommand::FillColour},
-    {"FILL COLOR", TurtleCommand::FillColour},
-    {"FILLCOLOR", TurtleCommand::FillColour},
-    {"FILLCOLOUR", TurtleCommand::FillColour},
-    {"FC", TurtleCommand::FillColour},
-    {"FILL PATTERN", TurtleCommand::FillPattern},
-    {"FILLPATTERN", TurtleCommand::FillPattern},
-    {"FP", TurtleCommand::FillPattern},
-    {"NOFILL", TurtleCommand::NoFill},
-    {"NO FILL", TurtleCommand::NoFill},
-    {"BEGIN FILL", TurtleCommand::BeginFill},
-    {"BEGIN_FILL", TurtleCommand::BeginFill},
-    {"BF", TurtleCommand::BeginFill},
-    {"END FILL", TurtleCommand::EndFill},
-    {"END_FILL", TurtleCommand::EndFill},
-    {"EF", TurtleCommand::EndFill},
+    {"FILL COLOUR|FILL COLOR|FILLCOLOR|FILLCOLOUR|FC", TurtleCommand::FillColour},
+    {"FILL PATTERN|FILLPATTERN|FP", TurtleCommand::FillPattern},
+    {"NOFILL|NO FILL", TurtleCommand::NoFill},
+    {"BEGIN FILL|BEGIN_FILL|BF", TurtleCommand::BeginFill},
+    {"END FILL|END_FILL|EF", TurtleCommand::EndFill},
     {"PUSH", TurtleCommand::Push},
     {"POP", TurtleCommand::Pop},
-    {"SHOW TURTLE", TurtleCommand::ShowTurtle},
-    {"SHOWTURTLE", TurtleCommand::ShowTurtle},
-    {"ST", TurtleCommand::ShowTurtle},
-    {"HIDE TURTLE", TurtleCommand::HideTurtle},
-    {"HIDETURTLE", TurtleCommand::HideTurtle},
-    {"HT", TurtleCommand::HideTurtle},
-    {"CURSOR SIZE", TurtleCommand::CursorSize},
-    {"CURSORSIZE", TurtleCommand::CursorSize},
-    {"CS", TurtleCommand::CursorSize},
-    {"CURSOR COLOUR", TurtleCommand::CursorColour},
-    {"CURSOR COLOR", TurtleCommand::CursorColour},
-    {"CURSORCOLOR", TurtleCommand::CursorColour},
-    {"CURSORCOLOUR", TurtleCommand::CursorColour},
-    {"CC", TurtleCommand::CursorColour},
+    {"SHOW TURTLE|SHOWTURTLE|ST", TurtleCommand::ShowTurtle},
+    {"HIDE TURTLE|HIDETURTLE|HT", TurtleCommand::HideTurtle},
+    {"CURSOR SIZE|CURSORSIZE|CS", TurtleCommand::CursorSize},
+    {"CURSOR COLOUR|CURSOR COLOR|CURSORCOLOR|CURSORCOLOUR|CC", TurtleCommand::CursorColour},
     {"STAMP", TurtleCommand::Stamp},
 };
+
+// Calls accept(words) for each alternative in turn, up to the first that it accepts. False when none is.
+template <typename Accept>
+bool AcceptTurtleAlternative(std::string_view alternatives, Accept accept)
+{
+    while (!alternatives.empty()) {
+        const size_t bar = alternatives.find('|');
+        if (accept(alternatives.substr(0, bar)))
+            return true;
+        alternatives = bar == std::string_view::npos ? std::string_view{} : alternatives.substr(bar + 1);
+    }
+    return false;
+}
 
 // Brings a finite angle into 0 <= angle < 360 by whole turns. False, with the angle unchanged, for one that is not
 // finite: the caller raises its range error.
 template <typename Real>
-bool NormaliseDegrees(Real& angle)
+bool NormaliseHeading(Real& angle)
 {
     if (!std::isfinite(angle))
         return false;
@@ -243,11 +205,11 @@ public:
     int64_t PixelX() const { return TruncatePixel(t_.x); }
     int64_t PixelY() const { return TruncatePixel(t_.y); }
 
-    void Reset(bool show)
+    void TurtleReset(bool show)
     {
         if (t_.cursor_shown && t_.cursor_drawn) {
             t_.cursor_shown = false;
-            EraseCursor();
+            TurtleEraseCursor();
         }
         sink_.Clear();
         sink_.ForgetUnder();
@@ -259,7 +221,7 @@ public:
         t_.x = static_cast<Real>(sink_.Width() / 2);
         t_.y = static_cast<Real>(sink_.Height() / 2);
         t_.cursor_shown = show;
-        DrawCursor();
+        TurtleDrawCursor();
     }
 
     // False for an angle that is not finite: nothing changes then.
@@ -267,14 +229,14 @@ public:
 
     bool SetHeading(Real degrees)
     {
-        if (!NormaliseDegrees(degrees))
+        if (!NormaliseHeading(degrees))
             return false;
         t_.heading = degrees;
-        DrawCursor();
+        TurtleDrawCursor();
         return true;
     }
 
-    void MoveTo(Real nx, Real ny)
+    void TurtleMoveTo(Real nx, Real ny)
     {
         const int64_t old_x = PixelX();
         const int64_t old_y = PixelY();
@@ -282,21 +244,27 @@ public:
         t_.y = ny;
         if (t_.pen_down)
             sink_.Line(old_x, old_y, PixelX(), PixelY(), -t_.pen_width, t_.pen_colour);
-        if (t_.filling && t_.outline_count < kTurtleFillPoints)
-            t_.outline[t_.outline_count++] = {PixelX(), PixelY()};
-        DrawCursor();
+        TurtleAddFillPoint(PixelX(), PixelY());
+        TurtleDrawCursor();
     }
 
-    void Forward(Real distance)
+    // While a path is recorded; points beyond the 127th are dropped.
+    void TurtleAddFillPoint(int64_t x, int64_t y)
+    {
+        if (t_.filling && t_.outline_count < kTurtleFillPoints)
+            t_.outline[t_.outline_count++] = {x, y};
+    }
+
+    void TurtleForward(Real distance)
     {
         if (!(std::abs(distance) >= Real(0.001)))
             return;
         const double h = Radians(t_.heading);
-        MoveTo(static_cast<Real>(t_.x + distance * std::sin(h)), static_cast<Real>(t_.y - distance * std::cos(h)));
+        TurtleMoveTo(static_cast<Real>(t_.x + distance * std::sin(h)), static_cast<Real>(t_.y - distance * std::cos(h)));
     }
 
     // False, with nothing drawn, for an angle that is not finite or needs more than a million chords.
-    bool Arc(Real radius, Real angle)
+    bool TurtleArc(Real radius, Real angle)
     {
         if (!std::isfinite(angle) || !std::isfinite(radius) || std::abs(angle) / 5 >= kMaxArcSteps)
             return false;
@@ -304,13 +272,13 @@ public:
         const Real step = angle / steps;
         const Real chord = static_cast<Real>(2 * radius * std::sin(Radians(step) / 2));
         for (int i = 0; i < steps; ++i) {
-            Forward(chord);
+            TurtleForward(chord);
             Turn(step);
         }
         return true;
     }
 
-    void Bezier(Real d1, Real a1, Real d2, Real a2, Real d3, Real a3)
+    void TurtleBezier(Real d1, Real a1, Real d2, Real a2, Real d3, Real a3)
     {
         const Real x0 = t_.x, y0 = t_.y;
         const auto polar = [&](Real d, Real a, Real& px, Real& py) {
@@ -335,7 +303,7 @@ public:
         t_.y = y3;
         const Real heading = std::fmod(t_.heading + a3 + 360, Real{360});
         t_.heading = std::isfinite(heading) ? heading : Real{0};
-        DrawCursor();
+        TurtleDrawCursor();
     }
 
     void Circle(int64_t radius) { sink_.Ring(PixelX(), PixelY(), radius, t_.pen_colour); }
@@ -387,7 +355,7 @@ public:
     }
 
     // Centred at the turtle, its width along the heading and its height across it.
-    void AngledRectangle(Real width, Real height)
+    void TurtleRotatedRect(Real width, Real height)
     {
         const double a = Radians(t_.heading), b = Radians(t_.heading + 90);
         const double ex = std::sin(a) * width / 2, ey = std::cos(a) * width / 2;
@@ -409,7 +377,7 @@ public:
     }
 
     // A pie slice at the turtle. Its angles run anticlockwise from the right, offset by the heading.
-    void Wedge(Real radius, Real start, Real end)
+    void TurtleWedge(Real radius, Real start, Real end)
     {
         const int64_t cx = PixelX(), cy = PixelY();
         const double span = static_cast<double>(end) - start;
@@ -439,7 +407,7 @@ public:
     }
 
     // Fills the recorded outline whether or not fill is on, then draws it with the pen.
-    void EndFill()
+    void TurtleEndFill()
     {
         t_.filling = false;
         const int count = t_.outline_count;
@@ -467,21 +435,21 @@ public:
         if (t_.depth == 0)
             return;
         const auto place = t_.stack[--t_.depth];
-        MoveTo(place.x, place.y);
+        TurtleMoveTo(place.x, place.y);
         t_.heading = place.heading;
-        DrawCursor();
+        TurtleDrawCursor();
     }
 
     void ShowCursor(bool show)
     {
         t_.cursor_shown = show;
         if (show)
-            DrawCursor();
+            TurtleDrawCursor();
         else
-            EraseCursor();
+            TurtleEraseCursor();
     }
 
-    void DrawCursor()
+    void TurtleDrawCursor()
     {
         if (!t_.cursor_shown)
             return;
@@ -492,7 +460,7 @@ public:
         t_.checked_colour = t_.cursor_colour;
         if (same)
             return;
-        EraseCursor();
+        TurtleEraseCursor();
         const auto corners = CursorCorners(x, y, t_.heading);
         int64_t x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
         for (const Vertex& corner : corners) {
@@ -518,7 +486,7 @@ public:
     }
 
     // Puts back what the cursor covered, or, where the target can't be read, draws the cursor over in black.
-    void EraseCursor()
+    void TurtleEraseCursor()
     {
         if (!t_.cursor_drawn)
             return;
@@ -528,7 +496,7 @@ public:
     }
 
     // The picture turned in quarters by the heading; the turtle does not move.
-    void Stamp()
+    void TurtleStamp()
     {
         const Real h = t_.heading;
         const int quarter = (h <= 45 || h > 315) ? 0 : h <= 135 ? 1 : h <= 225 ? 2 : 3;

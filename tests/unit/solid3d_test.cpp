@@ -13,7 +13,7 @@ public:
     int Width() const { return 64; }
     int Height() const { return 64; }
     int At(int64_t x, int64_t y) const { return pixels_[y * 64 + x]; }
-    void ClearBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+    void ClearScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     {
         for (int64_t y = std::max<int64_t>(y1, 0); y <= std::min<int64_t>(y2, 63); ++y)
             for (int64_t x = std::max<int64_t>(x1, 0); x <= std::min<int64_t>(x2, 63); ++x)
@@ -43,7 +43,7 @@ public:
         depths_.resize(count);
         return depths_.data();
     }
-    SolidScratch<double> Scratch(size_t entries, size_t faces)
+    Object3DScratch<double> Scratch(size_t entries, size_t faces)
     {
         points_.resize(entries);
         visible_.assign(faces, 0);
@@ -66,11 +66,11 @@ struct TwoSquares {
     uint8_t flags[kFaces] = {};
     double reals[2 * kFaces];
     Vector3<double> normals[kFaces];
-    Solid<double> solid;
+    Object3D<double> solid;
 
     TwoSquares()
     {
-        Solid<double>& s = solid;
+        Object3D<double>& s = solid;
         s.vertex_count = 8;
         s.face_count = kFaces;
         s.total = 8;
@@ -116,7 +116,7 @@ TEST(Solid3d, HiddenLineModeDropsTheEdgesBehindANearerFace)
     for (const int mode : {1, 2}) {
         TwoSquares squares;
         PictureSink sink;
-        SolidRenderer<double, PictureSink>(squares.solid, camera, sink).Draw({0, 0, 0}, true, true, mode);
+        ObjectRenderer3D<double, PictureSink>(squares.solid, camera, sink).Draw({0, 0, 0}, true, true, mode);
         int behind = 0, clear = 0;
         for (int x = 33; x <= 41; ++x)
             behind += sink.At(x, 26) == 0xFFFFFF;
@@ -142,7 +142,7 @@ TEST(Solid3d, PointsAtTheCameraPlaneProjectWithoutOverflow)
 {
     const Camera3D<double> camera{.distance = 300};
     for (const double z : {0.0, 1e-9, -1e-9, 1e-300}) {
-        const ScreenPoint<double> p = ProjectPoint<double>({1e9, -1e9, z}, camera, 320, 240);
+        const ScreenPoint<double> p = ProjectVertex3D<double>({1e9, -1e9, z}, camera, 320, 240);
         EXPECT_LE(std::abs(p.x), 1 << 24);
         EXPECT_LE(std::abs(p.y), 1 << 24);
         EXPECT_EQ(p.inverse_depth, 1 / 0.0005);
@@ -152,16 +152,16 @@ TEST(Solid3d, PointsAtTheCameraPlaneProjectWithoutOverflow)
 TEST(Solid3d, RotationsStartFromTheBaseUntilRebased)
 {
     TwoSquares squares;
-    Solid<double>& s = squares.solid;
+    Object3D<double>& s = squares.solid;
     const double half = std::sqrt(0.5);
     const Quaternion<double> quarter{half, 0, 0, half, 1}; // 90 degrees about z
-    s.Rotate(quarter);
-    s.Rotate(quarter);
+    s.RotateByQuaternion(quarter);
+    s.RotateByQuaternion(quarter);
     const Vector3<double> once = s.Place(s.vertices[6], {0, 0, 0});
     EXPECT_NEAR(once.x, -10, 1e-9);
     EXPECT_NEAR(once.y, 40, 1e-9);
     s.Rebase();
-    s.Rotate(quarter);
+    s.RotateByQuaternion(quarter);
     const Vector3<double> twice = s.Place(s.vertices[6], {0, 0, 0});
     EXPECT_NEAR(twice.x, -40, 1e-9);
     EXPECT_NEAR(twice.y, -10, 1e-9);

@@ -17,7 +17,7 @@
 namespace fw {
 namespace {
 
-using Solid = common::Solid<float>;
+using Solid = common::Object3D<float>;
 using Quaternion = common::Quaternion<float>;
 
 std::array<Solid*, common::kSolidCount + 1> objects{};
@@ -78,7 +78,7 @@ public:
     int Width() const { return HRes; }
     int Height() const { return VRes; }
     static int Clamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -32767, 32767)); }
-    void ClearBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+    void ClearScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     {
         if (std::max(x1, x2) >= 0 && std::min(x1, x2) < HRes && std::max(y1, y2) >= 0 && std::min(y1, y2) < VRes)
             FillRect(ClampToDisplay(Clamp(x1), Clamp(y1), Clamp(x2), Clamp(y2)), 0);
@@ -103,7 +103,7 @@ public:
         }
         return hiddenline_zbuf_cache;
     }
-    common::SolidScratch<float> Scratch(size_t entries, size_t faces)
+    common::Object3DScratch<float> Scratch(size_t entries, size_t faces)
     {
         auto* points = static_cast<common::ScreenPoint<float>*>(
             GetTempMainMemory(static_cast<int64_t>(entries * sizeof(common::ScreenPoint<float>))));
@@ -293,11 +293,11 @@ bool is_hiddenline_target()
 void display3d(Solid& s, const common::Vector3<float>& at, bool erase, bool all_faces, int depth_mode)
 {
     DisplaySink sink;
-    common::SolidRenderer<float, DisplaySink>(s, camera[s.camera], sink).Draw(at, erase, all_faces, depth_mode);
+    common::ObjectRenderer3D<float, DisplaySink>(s, camera[s.camera], sink).Draw(at, erase, all_faces, depth_mode);
     AutoRefresh();
 }
 
-void ShowOrWrite(Text text, bool erase)
+void Draw3dShowArgs(Text text, bool erase)
 {
     const Arguments args(text, 6);
     if (args.size() < 4)
@@ -318,12 +318,12 @@ void ShowOrWrite(Text text, bool erase)
 
 void Show(Text text)
 {
-    ShowOrWrite(text, true);
+    Draw3dShowArgs(text, true);
 }
 
 void Write(Text text)
 {
-    ShowOrWrite(text, false);
+    Draw3dShowArgs(text, false);
 }
 
 void SetFlags(Text text)
@@ -345,7 +345,7 @@ void SetFlags(Text text)
 void Erase(Solid& s)
 {
     if (s.Shown())
-        DisplaySink().ClearBox(s.xmin, s.ymin, s.xmax, s.ymax);
+        DisplaySink().ClearScreenBox(s.xmin, s.ymin, s.xmax, s.ymax);
     s.ForgetBox();
 }
 
@@ -373,7 +373,7 @@ void Rotate(Text text)
     const Quaternion rotation{static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
                               static_cast<float>(q[3]), static_cast<float>(q[4])};
     for (int i = 1; i < args.size(); ++i)
-        Existing(ObjectNumber(args[i])).Rotate(rotation);
+        Existing(ObjectNumber(args[i])).RotateByQuaternion(rotation);
 }
 
 void HideAll(Text)

@@ -121,7 +121,7 @@ void Run(common::TurtleCommand command, Text text)
     case Forward:
     case Back: {
         const float distance = Number(text);
-        pen.Forward(command == Forward ? distance : -distance);
+        pen.TurtleForward(command == Forward ? distance : -distance);
         return;
     }
     case Right:
@@ -144,7 +144,7 @@ void Run(common::TurtleCommand command, Text text)
         return;
     case CursorColour:
         t.cursor_colour = static_cast<int>(getint(text, 0, 0xFFFFFF));
-        pen.DrawCursor();
+        pen.TurtleDrawCursor();
         return;
     case PenWidth:
         t.pen_width = static_cast<int>(getint(text, 1, 50));
@@ -152,24 +152,24 @@ void Run(common::TurtleCommand command, Text text)
     case SetXY: {
         const Arguments args = Exactly(text, 2);
         const auto x = static_cast<float>(args.Number(0));
-        pen.MoveTo(x, static_cast<float>(args.Number(1)));
+        pen.TurtleMoveTo(x, static_cast<float>(args.Number(1)));
         return;
     }
     case SetX:
-        pen.MoveTo(Number(text), t.y);
+        pen.TurtleMoveTo(Number(text), t.y);
         return;
     case SetY:
-        pen.MoveTo(t.x, Number(text));
+        pen.TurtleMoveTo(t.x, Number(text));
         return;
     case SetHeading:
         RequireFinite(pen.SetHeading(Number(text)));
         return;
     case Home:
         checkend(text);
-        pen.MoveTo(static_cast<float>(HRes / 2), static_cast<float>(VRes / 2));
+        pen.TurtleMoveTo(static_cast<float>(HRes / 2), static_cast<float>(VRes / 2));
         return;
     case Reset:
-        pen.Reset(!AtStatementEnd(text) && getint(text, 0, 1) == 1);
+        pen.TurtleReset(!AtStatementEnd(text) && getint(text, 0, 1) == 1);
         return;
     case ArcLeft:
     case ArcRight:
@@ -177,7 +177,7 @@ void Run(common::TurtleCommand command, Text text)
         const Arguments args = Exactly(text, 2);
         const auto radius = static_cast<float>(args.Number(0));
         const auto angle = static_cast<float>(args.Number(1));
-        RequireFinite(pen.Arc(radius, command == ArcRight ? -angle : angle));
+        RequireFinite(pen.TurtleArc(radius, command == ArcRight ? -angle : angle));
         return;
     }
     case Bezier: {
@@ -185,7 +185,7 @@ void Run(common::TurtleCommand command, Text text)
         float v[6];
         for (int i = 0; i < 6; ++i)
             v[i] = static_cast<float>(args.Number(i));
-        pen.Bezier(v[0], v[1], v[2], v[3], v[4], v[5]);
+        pen.TurtleBezier(v[0], v[1], v[2], v[3], v[4], v[5]);
         return;
     }
     case Circle:
@@ -207,7 +207,7 @@ void Run(common::TurtleCommand command, Text text)
             pen.FilledRectangle(width, args.Int(1, 1, VRes));
         } else {
             const int64_t height = args.Int(1, 1, VRes);
-            pen.AngledRectangle(static_cast<float>(args.Int(0, 1, HRes)), static_cast<float>(height));
+            pen.TurtleRotatedRect(static_cast<float>(args.Int(0, 1, HRes)), static_cast<float>(height));
         }
         return;
     }
@@ -215,7 +215,7 @@ void Run(common::TurtleCommand command, Text text)
         const Arguments args = Exactly(text, 3);
         const auto radius = static_cast<float>(args.Number(0));
         const auto start = static_cast<float>(args.Number(1));
-        pen.Wedge(radius, start, static_cast<float>(args.Number(2)));
+        pen.TurtleWedge(radius, start, static_cast<float>(args.Number(2)));
         return;
     }
     case FillPattern:
@@ -232,7 +232,7 @@ void Run(common::TurtleCommand command, Text text)
         return;
     case EndFill:
         checkend(text);
-        pen.EndFill();
+        pen.TurtleEndFill();
         return;
     case Push:
         checkend(text);
@@ -249,11 +249,11 @@ void Run(common::TurtleCommand command, Text text)
         return;
     case CursorSize:
         t.cursor_size = static_cast<int>(getint(text, 5, 50));
-        pen.DrawCursor();
+        pen.TurtleDrawCursor();
         return;
     case Stamp:
         checkend(text);
-        pen.Stamp();
+        pen.TurtleStamp();
         return;
     }
 }
@@ -281,10 +281,17 @@ void cmd_turtle()
     CheckDisplay();
     if (!turtle) {
         turtle = new (GetMemory(sizeof(TurtleState))) TurtleState{};
-        Turtle(*turtle, sink).Reset(false);
+        Turtle(*turtle, sink).TurtleReset(false);
     }
+    Text rest = nullptr;
+    const auto accept = [&rest](std::string_view words) {
+        char keyword[24] = {};
+        words.copy(keyword, sizeof keyword - 1);
+        rest = checkstring(cmdline, keyword);
+        return rest != nullptr;
+    };
     for (const common::TurtleWord& word : common::kTurtleWords) {
-        if (const Text rest = checkstring(cmdline, word.words.data())) {
+        if (common::AcceptTurtleAlternative(word.alternatives, accept)) {
             Run(word.command, rest);
             AutoRefresh();
             return;

@@ -24,7 +24,7 @@
 namespace host {
 namespace {
 
-using Solid = common::Solid<double>;
+using Solid = common::Object3D<double>;
 using Quaternion = common::Quaternion<double>;
 
 // An object with the storage that its record points into.
@@ -77,7 +77,7 @@ class TargetSink {
 public:
     int Width() const { return g_DisplayState.Width; }
     int Height() const { return g_DisplayState.Height; }
-    void ClearBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+    void ClearScreenBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     {
         if (Width() > 0)
             FillBoxClipped(x1, y1, x2, y2, 0);
@@ -90,7 +90,7 @@ public:
         depths_.resize(count);
         return depths_.data();
     }
-    common::SolidScratch<double> Scratch(size_t entries, size_t faces)
+    common::Object3DScratch<double> Scratch(size_t entries, size_t faces)
     {
         points_.resize(entries);
         visible_ = std::make_unique<bool[]>(faces);
@@ -323,16 +323,16 @@ void Light()
     solid->ambient = values[3] / 100.0;
 }
 
-void Render(Solid& solid, double x, double y, double z, bool show, bool all_faces, int mode)
+void RenderObject3D(Solid& solid, double x, double y, double z, bool show, bool all_faces, int mode)
 {
     if (g_DisplayState.Width == 0 || !DrawingPicture().Exists())
         return;
     TargetSink sink;
-    common::SolidRenderer<double, TargetSink>(solid, g_Cameras[solid.camera], sink)
+    common::ObjectRenderer3D<double, TargetSink>(solid, g_Cameras[solid.camera], sink)
         .Draw({x, y, z}, show, all_faces, mode);
 }
 
-void ShowOrWrite(bool show)
+void Draw3dShowArgs(bool show)
 {
     const int64_t n = EvalIntInRange(1, common::kSolidCount);
     int64_t x = 0, y = 0, z = 0, all_faces = 0, mode = 0;
@@ -352,18 +352,18 @@ void ShowOrWrite(bool show)
                                "Hidden-line mode needs framebuffer/memory display")) ||
         !RequireDisplay())
         return;
-    Render(solid, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z), show, all_faces == 1,
+    RenderObject3D(solid, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z), show, all_faces == 1,
            static_cast<int>(mode));
 }
 
 void Show()
 {
-    ShowOrWrite(true);
+    Draw3dShowArgs(true);
 }
 
 void Write()
 {
-    ShowOrWrite(false);
+    Draw3dShowArgs(false);
 }
 
 void SetFlags()
@@ -412,14 +412,14 @@ void Rotate()
         !Comma())
         return;
     const Quaternion rotation{q.NumberAt(0), q.NumberAt(1), q.NumberAt(2), q.NumberAt(3), q.NumberAt(4)};
-    ForEachObject([&](Solid& solid) { solid.Rotate(rotation); });
+    ForEachObject([&](Solid& solid) { solid.RotateByQuaternion(rotation); });
 }
 
 void Hide()
 {
     const auto hide = [](Solid& solid) {
         if (solid.Shown())
-            TargetSink().ClearBox(solid.xmin, solid.ymin, solid.xmax, solid.ymax);
+            TargetSink().ClearScreenBox(solid.xmin, solid.ymin, solid.xmax, solid.ymax);
         solid.ForgetBox();
     };
     if (AcceptKeyword("ALL")) {
@@ -448,7 +448,7 @@ void Restore()
         Solid& solid = g_Solids[n]->solid;
         if (!Require(!solid.Shown(), "Object " + std::to_string(n) + " is not hidden"))
             return;
-        Render(solid, solid.last_x, solid.last_y, solid.last_z, true, solid.last_all_faces == 1, solid.last_depth_mode);
+        RenderObject3D(solid, solid.last_x, solid.last_y, solid.last_z, true, solid.last_all_faces == 1, solid.last_depth_mode);
     } while (AcceptText(","));
     ExpectStatementEnd();
 }
@@ -466,7 +466,7 @@ void Close()
             return;
         Solid& solid = g_Solids[n]->solid;
         if (solid.Shown())
-            TargetSink().ClearBox(solid.xmin, solid.ymin, solid.xmax, solid.ymax);
+            TargetSink().ClearScreenBox(solid.xmin, solid.ymin, solid.xmax, solid.ymax);
         g_Solids[n].reset();
     } while (AcceptText(","));
     ExpectStatementEnd();

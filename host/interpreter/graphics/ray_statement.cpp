@@ -295,7 +295,7 @@ void RayDoor()
     const double offset = EvalNumber();
     if (ExpectStatementEnd())
         Require(g_Ray.world.SetDoor(static_cast<int>(x), static_cast<int>(y), static_cast<float>(offset)),
-                "Maximum " + std::to_string(common::kRayDoors) + " active doors exceeded");
+                "Maximum 8 active doors exceeded");
 }
 
 void RaySprite()
@@ -499,8 +499,7 @@ void FnRay(InterpValue& result)
         if (found) {
             if (!is_float)
                 value = world.Cell(static_cast<int>(x), static_cast<int>(y));
-            else if (const auto* door = const_cast<common::RayWorld&>(world).DoorAt(static_cast<int>(x),
-                                                                                     static_cast<int>(y)))
+            else if (const common::RayDoor* door = world.DoorAt(static_cast<int>(x), static_cast<int>(y)))
                 value = door->offset;
         }
     } else if (selector == "CASTDIST") {

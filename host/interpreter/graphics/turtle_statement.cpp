@@ -85,7 +85,7 @@ const RunReset kReset{[] {
 const common::TurtleWord* AcceptTurtleCommand()
 {
     for (const common::TurtleWord& word : common::kTurtleWords) {
-        if (AcceptKeywords(word.words))
+        if (common::AcceptTurtleAlternative(word.alternatives, AcceptKeywords))
             return &word;
     }
     return nullptr;
@@ -104,7 +104,7 @@ bool ScanBoxSize(std::string_view usage, int64_t& width, int64_t& height)
 {
     width = EvalIntInRange(1, g_DisplayState.Width);
     if (!ErrorPending() && !AcceptText(","))
-        SetInterpreterError("Use TURTLE " + std::string(usage));
+        SetInterpreterError(usage);
     if (ErrorPending())
         return false;
     height = EvalIntInRange(1, g_DisplayState.Height);
@@ -132,7 +132,7 @@ void Run(common::TurtleCommand command)
     case Back: {
         const double distance = EvalNumber();
         if (Done())
-            turtle.Forward(command == Forward ? distance : -distance);
+            turtle.TurtleForward(command == Forward ? distance : -distance);
         return;
     }
     case Right:
@@ -158,7 +158,7 @@ void Run(common::TurtleCommand command)
         else if (command == FillColour)
             t.fill_colour = static_cast<int>(colour), t.fill_on = true;
         else if ((t.cursor_colour = static_cast<int>(colour), t.cursor_shown))
-            turtle.DrawCursor();
+            turtle.TurtleDrawCursor();
         return;
     }
     case PenWidth: {
@@ -173,14 +173,14 @@ void Run(common::TurtleCommand command)
             return;
         const double y = EvalNumber();
         if (Done())
-            turtle.MoveTo(x, y);
+            turtle.TurtleMoveTo(x, y);
         return;
     }
     case SetX:
     case SetY: {
         const double value = EvalNumber();
         if (Done())
-            command == SetX ? turtle.MoveTo(value, t.y) : turtle.MoveTo(t.x, value);
+            command == SetX ? turtle.TurtleMoveTo(value, t.y) : turtle.TurtleMoveTo(t.x, value);
         return;
     }
     case SetHeading: {
@@ -191,12 +191,12 @@ void Run(common::TurtleCommand command)
     }
     case Home:
         if (Done())
-            turtle.MoveTo(g_DisplayState.Width / 2.0, g_DisplayState.Height / 2.0);
+            turtle.TurtleMoveTo(g_DisplayState.Width / 2.0, g_DisplayState.Height / 2.0);
         return;
     case Reset: {
         const int64_t show = AtStatementEnd() ? 0 : EvalIntInRange(0, 1);
         if (Done())
-            turtle.Reset(show == 1);
+            turtle.TurtleReset(show == 1);
         return;
     }
     case ArcLeft:
@@ -207,7 +207,7 @@ void Run(common::TurtleCommand command)
             return;
         const double angle = EvalNumber();
         if (Done())
-            Require(turtle.Arc(radius, command == ArcRight ? -angle : angle), kOutOfBounds);
+            Require(turtle.TurtleArc(radius, command == ArcRight ? -angle : angle), kOutOfBounds);
         return;
     }
     case Bezier: {
@@ -218,7 +218,7 @@ void Run(common::TurtleCommand command)
             return;
         values[5] = EvalNumber();
         if (Done())
-            turtle.Bezier(values[0], values[1], values[2], values[3], values[4], values[5]);
+            turtle.TurtleBezier(values[0], values[1], values[2], values[3], values[4], values[5]);
         return;
     }
     case Circle:
@@ -238,11 +238,11 @@ void Run(common::TurtleCommand command)
     case FilledRectangle:
     case AngledRectangle: {
         int64_t width = 0, height = 0;
-        if (!ScanBoxSize(command == FilledRectangle ? "FRECT width, height" : "ARECT width, height", width, height) ||
+        if (!ScanBoxSize(command == FilledRectangle ? "Use TURTLE FRECT width, height" : "Use TURTLE ARECT width, height", width, height) ||
             !Done())
             return;
         command == FilledRectangle ? turtle.FilledRectangle(width, height)
-                                   : turtle.AngledRectangle(static_cast<double>(width), static_cast<double>(height));
+                                   : turtle.TurtleRotatedRect(static_cast<double>(width), static_cast<double>(height));
         return;
     }
     case Wedge: {
@@ -252,7 +252,7 @@ void Run(common::TurtleCommand command)
             return;
         const double end = EvalNumber();
         if (Done())
-            turtle.Wedge(radius, start, end);
+            turtle.TurtleWedge(radius, start, end);
         return;
     }
     case FillPattern: {
@@ -271,7 +271,7 @@ void Run(common::TurtleCommand command)
         return;
     case EndFill:
         if (Done())
-            turtle.EndFill();
+            turtle.TurtleEndFill();
         return;
     case Push:
         if (Done())
@@ -289,12 +289,12 @@ void Run(common::TurtleCommand command)
     case CursorSize: {
         const int64_t size = EvalIntInRange(5, 50);
         if (Done() && (t.cursor_size = static_cast<int>(size), t.cursor_shown))
-            turtle.DrawCursor();
+            turtle.TurtleDrawCursor();
         return;
     }
     case Stamp:
         if (Done())
-            turtle.Stamp();
+            turtle.TurtleStamp();
         return;
     }
 }
@@ -308,7 +308,7 @@ void StmtTurtle()
     const std::u16string whole(GetRestOfStatement());
     if (!g_TurtleInitialised) {
         g_TurtleInitialised = true;
-        Turtle(g_Turtle, g_Sink).Reset(false);
+        Turtle(g_Turtle, g_Sink).TurtleReset(false);
     }
     if (const common::TurtleWord* word = AcceptTurtleCommand())
         Run(word->command);
