@@ -360,16 +360,15 @@ void RenderRayView(const RayWorld& world, Frame& frame, float* depths, uint8_t* 
         if (sprite_height < 1)
             continue;
         sprite_height = std::min(sprite_height, 4 * height);
-        const int sprite_width =
-            std::max(1, static_cast<int>(int64_t{sprite_height} * image_width / image_height));
+        const int sprite_width = std::max(1, static_cast<int>(int64_t{sprite_height} * image_width / image_height));
         const int top = half_height - sprite_height / 2, left = screen_x - sprite_width / 2;
         const int last_column = static_cast<int>(std::min<int64_t>(int64_t{left} + sprite_width - 1, width - 1));
         const int last_row = std::min(top + sprite_height - 1, height - 1);
         for (int c = std::max(left, 0); c <= last_column; ++c) {
             if (!(depths[c] > ty))
                 continue;
-            const int tex_x = std::min<int>(image_width - 1, static_cast<int>(int64_t{c - left} * image_width /
-                                                                               sprite_width));
+            const int tex_x =
+                std::min<int>(image_width - 1, static_cast<int>(int64_t{c - left} * image_width / sprite_width));
             for (int r = std::max(top, 0); r <= last_row; ++r) {
                 const int tex_y = std::min(image_height - 1, (r - top) * image_height / sprite_height);
                 const int pixel = frame.SpritePixel(s.number, tex_x, tex_y);

@@ -435,7 +435,7 @@ private:
     };
 
     static void ZBufferTriangle(const ScreenPoint<Real>& a, const ScreenPoint<Real>& b, const ScreenPoint<Real>& c,
-                              const Box& box, Real* depths)
+                                const Box& box, Real* depths)
     {
         const int64_t area = (b.y - c.y) * (a.x - c.x) - (a.y - c.y) * (b.x - c.x);
         if (area == 0)
@@ -452,9 +452,9 @@ private:
                 const int64_t e12 = x * (b.y - c.y) + y * (c.x - b.x) + b.x * c.y - c.x * b.y;
                 if (sign * e12 < 0 || sign * e20 < 0 || sign * e01 < 0)
                     continue;
-                const Real z = (Real(e12) * a.inverse_depth + Real(e20) * b.inverse_depth +
-                                Real(e01) * c.inverse_depth) /
-                               Real(area);
+                const Real z =
+                    (Real(e12) * a.inverse_depth + Real(e20) * b.inverse_depth + Real(e01) * c.inverse_depth) /
+                    Real(area);
                 Real& cell = depths[(y - box.top) * box.Width() + (x - box.left)];
                 cell = std::max(cell, z);
             }
@@ -462,12 +462,12 @@ private:
     }
 
     void ZTestedLine(const ScreenPoint<Real>& from, const ScreenPoint<Real>& to, int colour, const Box& box,
-                         const Real* depths)
+                     const Real* depths)
     {
         const auto test = [&](int64_t x, int64_t y, Real z) {
             if (box.Holds(x, y) &&
-                static_cast<double>(z) >= static_cast<double>(depths[(y - box.top) * box.Width() + (x - box.left)]) -
-                                              0.0005)
+                static_cast<double>(z) >=
+                    static_cast<double>(depths[(y - box.top) * box.Width() + (x - box.left)]) - 0.0005)
                 sink_.Plot(x, y, colour);
         };
         const int64_t dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);

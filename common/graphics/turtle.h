@@ -260,7 +260,8 @@ public:
         if (!(std::abs(distance) >= Real(0.001)))
             return;
         const double h = Radians(t_.heading);
-        TurtleMoveTo(static_cast<Real>(t_.x + distance * std::sin(h)), static_cast<Real>(t_.y - distance * std::cos(h)));
+        TurtleMoveTo(static_cast<Real>(t_.x + distance * std::sin(h)),
+                     static_cast<Real>(t_.y - distance * std::cos(h)));
     }
 
     // False, with nothing drawn, for an angle that is not finite or needs more than a million chords.
@@ -381,12 +382,14 @@ public:
     {
         const int64_t cx = PixelX(), cy = PixelY();
         const double span = static_cast<double>(end) - start;
-        const int steps = std::isfinite(span) ? static_cast<int>(std::min(std::abs(span) / 5, kMaxWedgeSteps - 1.0)) + 1 : 1;
+        const int steps =
+            std::isfinite(span) ? static_cast<int>(std::min(std::abs(span) / 5, kMaxWedgeSteps - 1.0)) + 1 : 1;
         std::array<Vertex, kMaxWedgeSteps + 2> points;
         points[0] = {cx, cy};
         for (int i = 0; i <= steps; ++i) {
             const double theta = Radians(t_.heading + start + span * i / steps);
-            points[i + 1] = {cx + TruncatePixel(radius * std::cos(theta)), cy - TruncatePixel(radius * std::sin(theta))};
+            points[i + 1] = {cx + TruncatePixel(radius * std::cos(theta)),
+                             cy - TruncatePixel(radius * std::sin(theta))};
         }
         const std::span<const Vertex> polygon(points.data(), steps + 2);
         if (t_.fill_on)

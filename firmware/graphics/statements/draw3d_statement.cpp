@@ -179,7 +179,8 @@ void Create(Text text)
             error("Fill colour array too small");
     }
 
-    Solid measure{.vertex_count = static_cast<int>(nv), .face_count = static_cast<int>(nf),
+    Solid measure{.vertex_count = static_cast<int>(nv),
+                  .face_count = static_cast<int>(nf),
                   .total = static_cast<int>(std::max<int64_t>(total, 0))};
     const size_t bytes = sizeof(Solid) + Layout(measure, nullptr);
     auto* block = static_cast<uint8_t*>(GetMemory(static_cast<int64_t>(bytes)));
@@ -188,9 +189,9 @@ void Create(Text text)
     Layout(s, block + sizeof(Solid));
     s.camera = cam;
     for (int i = 0; i < nv; ++i)
-        s.base_vertices[i] = s.vertices[i] = Quaternion::FromPoint(
-            static_cast<float>(vertices[3 * i]), static_cast<float>(vertices[3 * i + 1]),
-            static_cast<float>(vertices[3 * i + 2]));
+        s.base_vertices[i] = s.vertices[i] =
+            Quaternion::FromPoint(static_cast<float>(vertices[3 * i]), static_cast<float>(vertices[3 * i + 1]),
+                                  static_cast<float>(vertices[3 * i + 2]));
     int start = 0;
     for (int f = 0; f < nf; ++f) {
         if (sizes[f] < 3) {
@@ -433,11 +434,11 @@ void Camera(Text text)
     coordinate(2, set.x);
     coordinate(3, set.y);
     if (args.size() > 4 && args.Has(4))
-        set.pan_x = static_cast<float>(args.Int(4, static_cast<int64_t>(-32766 - set.x),
-                                                static_cast<int64_t>(32766 - set.x)));
+        set.pan_x =
+            static_cast<float>(args.Int(4, static_cast<int64_t>(-32766 - set.x), static_cast<int64_t>(32766 - set.x)));
     if (args.size() > 5)
-        set.pan_y = static_cast<float>(args.Int(5, static_cast<int64_t>(-32766 - set.y),
-                                                static_cast<int64_t>(32766 - set.y)));
+        set.pan_y =
+            static_cast<float>(args.Int(5, static_cast<int64_t>(-32766 - set.y), static_cast<int64_t>(32766 - set.y)));
     camera[n] = set;
 }
 
@@ -464,10 +465,9 @@ void Forget3D()
 void cmd_3D()
 {
     static constexpr Subcommand kForms[] = {
-        {"CREATE", Create},     {"DIAGNOSE", Diagnose}, {"LIGHT", Light},   {"SHOW", Show},
-        {"SET FLAGS", SetFlags}, {"ROTATE", Rotate},    {"HIDE ALL", HideAll}, {"RESET", Reset},
-        {"HIDE", Hide},         {"RESTORE", Restore},   {"WRITE", Write},   {"CLOSE ALL", CloseAll},
-        {"CLOSE", Close},       {"CAMERA", Camera},
+        {"CREATE", Create}, {"DIAGNOSE", Diagnose},  {"LIGHT", Light}, {"SHOW", Show},     {"SET FLAGS", SetFlags},
+        {"ROTATE", Rotate}, {"HIDE ALL", HideAll},   {"RESET", Reset}, {"HIDE", Hide},     {"RESTORE", Restore},
+        {"WRITE", Write},   {"CLOSE ALL", CloseAll}, {"CLOSE", Close}, {"CAMERA", Camera},
     };
     DispatchSubcommand(cmdline, kForms);
 }
@@ -489,8 +489,14 @@ void fun_3D()
         ++text;
     const Arguments args(text, 1, 1);
     const Solid& s = Existing(ObjectNumber(args[0]));
-    const double values[] = {static_cast<double>(s.xmin), static_cast<double>(s.xmax), static_cast<double>(s.ymin),
-                             static_cast<double>(s.ymax), s.last_x, s.last_y, s.last_z, s.mean_distance};
+    const double values[] = {static_cast<double>(s.xmin),
+                             static_cast<double>(s.xmax),
+                             static_cast<double>(s.ymin),
+                             static_cast<double>(s.ymax),
+                             s.last_x,
+                             s.last_y,
+                             s.last_z,
+                             s.mean_distance};
     ReturnFloat(values[selector->index]);
 }
 

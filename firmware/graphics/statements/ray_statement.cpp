@@ -446,10 +446,10 @@ void ForgetRaycaster()
 void cmd_ray()
 {
     static constexpr Subcommand kForms[] = {
-        {"MAP", RayMap},       {"CAMERA", RayCamera}, {"COLOUR", RayColour}, {"COLOR", RayColour},
-        {"DEFINE", RayDefine}, {"MOVE", RayMove},     {"TURN", RayTurn},     {"CELL", RayCell},
-        {"CAST", ray_cmd_cast}, {"DOOR", RayDoor},    {"SPRITE", RaySprite}, {"MINIMAP", RayMinimap},
-        {"RENDER", RayRender}, {"CLOSE", RayClose},
+        {"MAP", RayMap},        {"CAMERA", RayCamera}, {"COLOUR", RayColour}, {"COLOR", RayColour},
+        {"DEFINE", RayDefine},  {"MOVE", RayMove},     {"TURN", RayTurn},     {"CELL", RayCell},
+        {"CAST", ray_cmd_cast}, {"DOOR", RayDoor},     {"SPRITE", RaySprite}, {"MINIMAP", RayMinimap},
+        {"RENDER", RayRender},  {"CLOSE", RayClose},
     };
     DispatchSubcommand(cmdline, kForms);
 }

@@ -58,8 +58,8 @@ public:
         if (!CanReadDisplay())
             return false;
         box_ = Rect::Between(ToInt(x1), ToInt(y1), ToInt(x2), ToInt(y2));
-        saved_ = static_cast<uint8_t*>(GetMemory(int64_t{box_.right - box_.left + 1} *
-                                                 (box_.bottom - box_.top + 1) * kBytesPerPixel));
+        saved_ = static_cast<uint8_t*>(
+            GetMemory(int64_t{box_.right - box_.left + 1} * (box_.bottom - box_.top + 1) * kBytesPerPixel));
         ReadRect(box_, saved_);
         return true;
     }
@@ -135,9 +135,7 @@ void Run(common::TurtleCommand command, Text text)
         checkend(text);
         t.pen_down = command == PenDown;
         return;
-    case PenColour:
-        t.pen_colour = static_cast<int>(getint(text, 0, 0xFFFFFF));
-        return;
+    case PenColour: t.pen_colour = static_cast<int>(getint(text, 0, 0xFFFFFF)); return;
     case FillColour:
         t.fill_colour = static_cast<int>(getint(text, 0, 0xFFFFFF));
         t.fill_on = true;
@@ -146,31 +144,21 @@ void Run(common::TurtleCommand command, Text text)
         t.cursor_colour = static_cast<int>(getint(text, 0, 0xFFFFFF));
         pen.TurtleDrawCursor();
         return;
-    case PenWidth:
-        t.pen_width = static_cast<int>(getint(text, 1, 50));
-        return;
+    case PenWidth: t.pen_width = static_cast<int>(getint(text, 1, 50)); return;
     case SetXY: {
         const Arguments args = Exactly(text, 2);
         const auto x = static_cast<float>(args.Number(0));
         pen.TurtleMoveTo(x, static_cast<float>(args.Number(1)));
         return;
     }
-    case SetX:
-        pen.TurtleMoveTo(Number(text), t.y);
-        return;
-    case SetY:
-        pen.TurtleMoveTo(t.x, Number(text));
-        return;
-    case SetHeading:
-        RequireFinite(pen.SetHeading(Number(text)));
-        return;
+    case SetX: pen.TurtleMoveTo(Number(text), t.y); return;
+    case SetY: pen.TurtleMoveTo(t.x, Number(text)); return;
+    case SetHeading: RequireFinite(pen.SetHeading(Number(text))); return;
     case Home:
         checkend(text);
         pen.TurtleMoveTo(static_cast<float>(HRes / 2), static_cast<float>(VRes / 2));
         return;
-    case Reset:
-        pen.TurtleReset(!AtStatementEnd(text) && getint(text, 0, 1) == 1);
-        return;
+    case Reset: pen.TurtleReset(!AtStatementEnd(text) && getint(text, 0, 1) == 1); return;
     case ArcLeft:
     case ArcRight:
     case Arc: {
@@ -188,12 +176,8 @@ void Run(common::TurtleCommand command, Text text)
         pen.TurtleBezier(v[0], v[1], v[2], v[3], v[4], v[5]);
         return;
     }
-    case Circle:
-        pen.Circle(getint(text, 2, half_width));
-        return;
-    case Dot:
-        pen.Dot(AtStatementEnd(text) ? 5 : getint(text, 1, half_width));
-        return;
+    case Circle: pen.Circle(getint(text, 2, half_width)); return;
+    case Dot: pen.Dot(AtStatementEnd(text) ? 5 : getint(text, 1, half_width)); return;
     case FilledCircle:
         // With nothing to draw the radius is not even read.
         if (t.fill_on || t.pen_down)

@@ -157,12 +157,12 @@ void Create()
     if (ErrorPending() || !Require(!g_Solids[n], "Object already exists") || !Comma())
         return;
     const int64_t nv = Nearest();
-    if (ErrorPending() || !Require(nv >= 3, "3D object must have a minimum of 3 vertices") ||
-        !RequireCount(nv, 3) || !Comma())
+    if (ErrorPending() || !Require(nv >= 3, "3D object must have a minimum of 3 vertices") || !RequireCount(nv, 3) ||
+        !Comma())
         return;
     const int64_t nf = Nearest();
-    if (ErrorPending() || !Require(nf >= 1, "3D object must have a minimum of 1 face") ||
-        !RequireCount(nf, 1) || !Comma())
+    if (ErrorPending() || !Require(nf >= 1, "3D object must have a minimum of 1 face") || !RequireCount(nf, 1) ||
+        !Comma())
         return;
     const int64_t camera = EvalIntInRange(1, common::kSolidCameras);
     if (!Comma())
@@ -207,8 +207,8 @@ void Create()
     Solid& s = made->solid;
     s.camera = static_cast<int>(camera);
     for (int i = 0; i < nv; ++i)
-        s.base_vertices[i] = s.vertices[i] = Quaternion::FromPoint(vertices.NumberAt(3 * i), vertices.NumberAt(3 * i + 1),
-                                                                   vertices.NumberAt(3 * i + 2));
+        s.base_vertices[i] = s.vertices[i] =
+            Quaternion::FromPoint(vertices.NumberAt(3 * i), vertices.NumberAt(3 * i + 1), vertices.NumberAt(3 * i + 2));
     const int base = g_InterpOptions.base;
     int start = 0;
     for (int f = 0; f < nf; ++f) {
@@ -344,7 +344,8 @@ void Draw3dShowArgs(bool show)
         if (!ErrorPending() && AcceptText(","))
             mode = EvalIntInRange(0, 2);
     }
-    if (!ExpectStatementEnd() || !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
+    if (!ExpectStatementEnd() ||
+        !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
         return;
     Solid& solid = g_Solids[n]->solid;
     if (!DefinedCamera(solid) || (mode == 2 && !Require(g_Board.rp2350, "depthmode=2 requires rp2350")) ||
@@ -353,7 +354,7 @@ void Draw3dShowArgs(bool show)
         !RequireDisplay())
         return;
     RenderObject3D(solid, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z), show, all_faces == 1,
-           static_cast<int>(mode));
+                   static_cast<int>(mode));
 }
 
 void Show()
@@ -383,9 +384,9 @@ void SetFlags()
         if (ErrorPending() || !Require(AcceptText(","), "Syntax error"))
             return;
         const int64_t count = Nearest();
-        if (ErrorPending() || !Require(start >= 0 && start < solid->face_count && count > 0 &&
-                                           count <= solid->face_count - start,
-                                       "Syntax error"))
+        if (ErrorPending() ||
+            !Require(start >= 0 && start < solid->face_count && count > 0 && count <= solid->face_count - start,
+                     "Syntax error"))
             return;
         std::fill_n(solid->flags + start, count, static_cast<uint8_t>(flags));
     } while (!AtStatementEnd());
@@ -407,8 +408,9 @@ void ForEachObject(Each each)
 void Rotate()
 {
     const ArrayRef q = ScanArrayArgument();
-    if (!q || !Require(!q.IsString() && !q.IsInteger() && q.Count() == 5,
-                       "Argument 1 must be a 5 element floating point array") ||
+    if (!q ||
+        !Require(!q.IsString() && !q.IsInteger() && q.Count() == 5,
+                 "Argument 1 must be a 5 element floating point array") ||
         !Comma())
         return;
     const Quaternion rotation{q.NumberAt(0), q.NumberAt(1), q.NumberAt(2), q.NumberAt(3), q.NumberAt(4)};
@@ -443,12 +445,14 @@ void Restore()
 {
     do {
         const int64_t n = EvalIntInRange(1, common::kSolidCount);
-        if (ErrorPending() || !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
+        if (ErrorPending() ||
+            !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
             return;
         Solid& solid = g_Solids[n]->solid;
         if (!Require(!solid.Shown(), "Object " + std::to_string(n) + " is not hidden"))
             return;
-        RenderObject3D(solid, solid.last_x, solid.last_y, solid.last_z, true, solid.last_all_faces == 1, solid.last_depth_mode);
+        RenderObject3D(solid, solid.last_x, solid.last_y, solid.last_z, true, solid.last_all_faces == 1,
+                       solid.last_depth_mode);
     } while (AcceptText(","));
     ExpectStatementEnd();
 }
@@ -462,7 +466,8 @@ void Close()
     }
     do {
         const int64_t n = EvalIntInRange(1, common::kSolidCount);
-        if (ErrorPending() || !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
+        if (ErrorPending() ||
+            !Require(static_cast<bool>(g_Solids[n]), "Object " + std::to_string(n) + " does not exist"))
             return;
         Solid& solid = g_Solids[n]->solid;
         if (solid.Shown())
@@ -489,11 +494,13 @@ void Camera()
     };
     if (optional_coordinate(camera.x) && optional_coordinate(camera.y) && !ErrorPending() && AcceptText(",")) {
         if (CharCodeAt(g_StatementText.position) != u',' && !AtStatementEnd())
-            camera.pan_x = static_cast<double>(EvalIntInRange(static_cast<int64_t>(common::RoundHalfAway(-32766 - camera.x)),
-                                                              static_cast<int64_t>(common::RoundHalfAway(32766 - camera.x))));
+            camera.pan_x =
+                static_cast<double>(EvalIntInRange(static_cast<int64_t>(common::RoundHalfAway(-32766 - camera.x)),
+                                                   static_cast<int64_t>(common::RoundHalfAway(32766 - camera.x))));
         if (!ErrorPending() && AcceptText(","))
-            camera.pan_y = static_cast<double>(EvalIntInRange(static_cast<int64_t>(common::RoundHalfAway(-32766 - camera.y)),
-                                                              static_cast<int64_t>(common::RoundHalfAway(32766 - camera.y))));
+            camera.pan_y =
+                static_cast<double>(EvalIntInRange(static_cast<int64_t>(common::RoundHalfAway(-32766 - camera.y)),
+                                                   static_cast<int64_t>(common::RoundHalfAway(32766 - camera.y))));
     }
     if (ExpectStatementEnd())
         g_Cameras[n] = camera;
@@ -506,9 +513,9 @@ void StmtDraw3d()
     if (!Require(!g_Board.network, "DRAW3D is not in the Netwren firmware"))
         return;
     static constexpr Subcommand kForms[] = {
-        {"CREATE", Create}, {"DIAGNOSE", Diagnose}, {"LIGHT", Light}, {"SHOW", Show},       {"WRITE", Write},
-        {"SET", SetFlags},  {"ROTATE", Rotate},     {"HIDE", Hide},   {"RESET", Reset},     {"RESTORE", Restore},
-        {"CLOSE", Close},   {"CAMERA", Camera},
+        {"CREATE", Create}, {"DIAGNOSE", Diagnose}, {"LIGHT", Light},   {"SHOW", Show},
+        {"WRITE", Write},   {"SET", SetFlags},      {"ROTATE", Rotate}, {"HIDE", Hide},
+        {"RESET", Reset},   {"RESTORE", Restore},   {"CLOSE", Close},   {"CAMERA", Camera},
     };
     DispatchSubcommand(kForms, "Syntax error: use DRAW3D CREATE | CAMERA | SHOW | WRITE | ROTATE | RESET | LIGHT | "
                                "SET FLAGS | HIDE | RESTORE | DIAGNOSE | CLOSE");
@@ -530,9 +537,14 @@ void FnDraw3d(InterpValue& result)
     const Solid* solid = Object3DArg();
     if (!solid || !ExpectText(")"))
         return;
-    const double values[] = {static_cast<double>(solid->xmin), static_cast<double>(solid->xmax),
-                             static_cast<double>(solid->ymin), static_cast<double>(solid->ymax),
-                             solid->last_x, solid->last_y, solid->last_z, solid->mean_distance};
+    const double values[] = {static_cast<double>(solid->xmin),
+                             static_cast<double>(solid->xmax),
+                             static_cast<double>(solid->ymin),
+                             static_cast<double>(solid->ymax),
+                             solid->last_x,
+                             solid->last_y,
+                             solid->last_z,
+                             solid->mean_distance};
     SetValueFloat(result, values[found - std::begin(kSelectors)]);
 }
 

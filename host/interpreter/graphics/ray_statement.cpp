@@ -87,7 +87,8 @@ int64_t EvalRayWallType(int64_t low)
     } else {
         type = static_cast<int64_t>(std::clamp(std::trunc(value.number), -9e18, 9e18));
     }
-    if (!Require(type >= low && type <= kHigh, std::to_string(type) + " is invalid (valid is " + std::to_string(low) + " to " + std::to_string(kHigh) + ")"))
+    if (!Require(type >= low && type <= kHigh, std::to_string(type) + " is invalid (valid is " + std::to_string(low) +
+                                                   " to " + std::to_string(kHigh) + ")"))
         return low;
     return type;
 }
@@ -144,7 +145,7 @@ void RayMap()
             for (int64_t k = 0; k < w; ++k) {
                 const int value = common::DecodeRayMapChar(row[k]);
                 if (!Require(value >= 0, "Invalid map character '" + common::ToUtf8(row.substr(k, 1)) + "' at row " +
-                                                     std::to_string(r) + ", col " + std::to_string(k)))
+                                             std::to_string(r) + ", col " + std::to_string(k)))
                     return;
                 g_Ray.cells[r * w + k] = static_cast<uint8_t>(std::min(value, 31));
             }
@@ -191,7 +192,8 @@ void RayColour()
     do {
         values[count] = EvalIntInRange(0, count < 4 ? 15 : 31);
         ++count;
-        if (count == 1 && !Comma("Expected: RAY COLOUR floor, ceiling [, floor_bg, ceiling_bg, floor_pat, ceiling_pat]"))
+        if (count == 1 &&
+            !Comma("Expected: RAY COLOUR floor, ceiling [, floor_bg, ceiling_bg, floor_pat, ceiling_pat]"))
             return;
     } while (!ErrorPending() && count < 6 && (count == 1 || AcceptText(",")));
     if (!ExpectStatementEnd())
@@ -224,8 +226,8 @@ void RayDefine()
     if (!ExpectStatementEnd())
         return;
     RayInit();
-    g_Ray.world.wall_types[type] = {static_cast<uint8_t>(fg), static_cast<uint8_t>(bg),
-                                    static_cast<uint8_t>(pattern), door == 1};
+    g_Ray.world.wall_types[type] = {static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), static_cast<uint8_t>(pattern),
+                                    door == 1};
 }
 
 void RayMove()
@@ -394,8 +396,7 @@ void RayRender()
     if (!ExpectStatementEnd())
         return;
     const int width = g_DisplayState.Width, height = g_DisplayState.Height;
-    if (!Require(width > 0 && PictureOf(Surface::Display).Exists() && !DrawsOnDisplay(), kNoFramebuffer) ||
-        !RayReady())
+    if (!Require(width > 0 && PictureOf(Surface::Display).Exists() && !DrawsOnDisplay(), kNoFramebuffer) || !RayReady())
         return;
     if (g_Ray.frame.size() < static_cast<size_t>(width) * height)
         g_Ray.frame.resize(static_cast<size_t>(width) * height);
@@ -462,9 +463,12 @@ void StmtRay()
     if (!Require(IsRp2350Edition(), "RAY is only on the RP2350 (Zedu 2) firmware"))
         return;
     static constexpr Subcommand kForms[] = {
-        {"MAP", RayMap},       {"CAMERA", RayCamera}, {"COLOUR", RayColour},         {"COLOR", RayColour},
-        {"DEFINE", RayDefine}, {"MOVE", RayMove},     {"TURN", RayTurn},             {"CELL", RayCell},
-        {"CAST", RayCast},     {"DOOR", RayDoor},     {"SPRITE", RaySprite},         {"MINIMAP", RayMinimap},
+        {"MAP", RayMap},       {"CAMERA", RayCamera},
+        {"COLOUR", RayColour}, {"COLOR", RayColour},
+        {"DEFINE", RayDefine}, {"MOVE", RayMove},
+        {"TURN", RayTurn},     {"CELL", RayCell},
+        {"CAST", RayCast},     {"DOOR", RayDoor},
+        {"SPRITE", RaySprite}, {"MINIMAP", RayMinimap},
         {"RENDER", RayRender}, {"CLOSE", RayCloseStatement},
     };
     DispatchSubcommand(kForms, "Syntax error: use RAY MAP | CAMERA | COLOUR | DEFINE | MOVE | TURN | CELL | CAST | "
@@ -506,7 +510,7 @@ void FnRay(InterpValue& result)
         is_float = true;
         value = cast.distance;
     } else if (selector == "CASTWALL" || selector == "CASTSIDE" || selector == "CASTX" || selector == "CASTY") {
-        value = selector == "CASTWALL" ? cast.wall
+        value = selector == "CASTWALL"   ? cast.wall
                 : selector == "CASTSIDE" ? cast.side
                 : selector == "CASTX"    ? cast.x
                                          : cast.y;
@@ -525,7 +529,10 @@ void FnRay(InterpValue& result)
         const int64_t property = EvalIntInRange(0, 3);
         const common::RayWallType& wall = world.wall_types[type];
         if (g_Ray.initialised && !ErrorPending())
-            value = property == 0 ? wall.colour : property == 1 ? wall.background : property == 2 ? wall.pattern : wall.door;
+            value = property == 0   ? wall.colour
+                    : property == 1 ? wall.background
+                    : property == 2 ? wall.pattern
+                                    : wall.door;
     } else {
         SetInterpreterError("Syntax error in RAY( )");
         return;

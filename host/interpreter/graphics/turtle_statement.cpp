@@ -238,7 +238,9 @@ void Run(common::TurtleCommand command)
     case FilledRectangle:
     case AngledRectangle: {
         int64_t width = 0, height = 0;
-        if (!ScanBoxSize(command == FilledRectangle ? "Use TURTLE FRECT width, height" : "Use TURTLE ARECT width, height", width, height) ||
+        if (!ScanBoxSize(command == FilledRectangle ? "Use TURTLE FRECT width, height"
+                                                    : "Use TURTLE ARECT width, height",
+                         width, height) ||
             !Done())
             return;
         command == FilledRectangle ? turtle.FilledRectangle(width, height)
