@@ -8,7 +8,7 @@
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/player.h"
 
 #include <bit>
 
