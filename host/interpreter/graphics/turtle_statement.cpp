@@ -153,12 +153,15 @@ void Run(common::TurtleCommand command)
         const int64_t colour = EvalIntInRange(0, 0xFFFFFF);
         if (!Done())
             return;
-        if (command == PenColour)
+        if (command == PenColour) {
             t.pen_colour = static_cast<int>(colour);
-        else if (command == FillColour)
-            t.fill_colour = static_cast<int>(colour), t.fill_on = true;
-        else if ((t.cursor_colour = static_cast<int>(colour), t.cursor_shown))
-            turtle.TurtleDrawCursor();
+        } else if (command == FillColour) {
+            t.fill_colour = static_cast<int>(colour);
+            t.fill_on = true;
+        } else {
+            t.cursor_colour = static_cast<int>(colour);
+            turtle.TurtleDrawCursor(); // only where it is shown
+        }
         return;
     }
     case PenWidth: {
@@ -290,8 +293,10 @@ void Run(common::TurtleCommand command)
         return;
     case CursorSize: {
         const int64_t size = EvalIntInRange(5, 50);
-        if (Done() && (t.cursor_size = static_cast<int>(size), t.cursor_shown))
-            turtle.TurtleDrawCursor();
+        if (!Done())
+            return;
+        t.cursor_size = static_cast<int>(size);
+        turtle.TurtleDrawCursor(); // only where it is shown
         return;
     }
     case Stamp:
