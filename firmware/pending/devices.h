@@ -24,10 +24,8 @@ inline bool SystemI2CBusHeld() { return false; } // bit 9 of the status word of 
 inline bool WiiReadInProgress() { return false; }
 inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
 inline void InitDisplayI2C(bool /*controller_only*/) {}
-inline void RetimeSerialPorts() {} // after CPU SPEED: the baud rates of the GPS, COM1 and COM2
 inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
 inline InterruptRoutine I2CSlaveInterruptDue() { return nullptr; } // bus 0 receive, send, then bus 1
-inline InterruptRoutine SerialInterruptDue() { return nullptr; } // COM1, COM2, then the USB ports
 inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
 inline bool KeypadInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
@@ -43,17 +41,6 @@ inline uint32_t readIRclock() { return 0; } // microseconds since the last edge
 } // namespace fw (for firmware/system)
 // clang-format on (IR receiver)
 
-// clang-format off
-namespace fw { // for firmware/storage
-inline void SerialOpen(const char*) { error("Not built yet"); }
-inline void SerialClose(int /*port*/) {}
-inline int SerialGetchar(int /*port*/) { return -1; }
-inline void SerialPutchar(int /*port*/, uint8_t) {}
-inline int SerialRxStatus(int /*port*/) { return 0; }
-inline int SerialTxStatus(int /*port*/) { return 0; }
-inline int SerialTxBufferSize(int /*port*/) { return 0; }
-} // namespace fw (for firmware/storage)
-// clang-format on (storage)
 
 // clang-format off
 namespace fw { // for firmware/interpreter

@@ -9,9 +9,6 @@ int qln_ir_key(int, int) { return 0; }
 void qln_ir_loop(int) {}
 int qln_ir_sent(int*, int) { return 0; }
 int qln_wii(int, int, int, int, int, int, int, int) { return 0; }
-int qln_com_open(int) { return 0; }
-int qln_com_read(int, char*, int) { return 0; }
-int qln_com_write(int, const char*, int) { return 0; }
 void qln_serialrx_pin(int, int) {}
 int qln_serialrx_send(const char*, int) { return 0; }
 void qln_sensor_pin(int, int, int) {}

@@ -9,6 +9,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/pending/data.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/editor.h"
 #include "firmware/pending/network.h"

@@ -1,6 +1,7 @@
 #include "firmware/system/interrupts/sources.h"
 
 #include "firmware/graphics/sprites/collision_interrupts.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pio_memory.h"
@@ -50,7 +51,7 @@ constexpr InterruptSource kSources[] = {
     {AdcInterruptDue, AdcInterruptPolled},
     {I2CSlaveInterruptDue},
     {PlayInterruptDue},
-    {SerialInterruptDue},
+    {SerialInterruptDue, SerialInterruptPolled},
     {WhenFlagged<IrInterrupt, IrGotMsg>},
     {KeypadInterruptDue, KeypadInterruptPolled},
     {WhenFlagged<CSubInterrupt, CSubComplete>, [] { return CSubInterrupt != nullptr; }},
