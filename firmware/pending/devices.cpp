@@ -2,9 +2,6 @@
 
 NOT_BUILT_YET(cmd_ir);
 NOT_BUILT_YET(cmd_device);
-NOT_BUILT_YET(cmd_i2c);
-NOT_BUILT_YET(cmd_i2c2);
-NOT_BUILT_YET(cmd_rtc);
 NOT_BUILT_YET(cmd_onewire);
 NOT_BUILT_YET(cmd_ds18b20);
 NOT_BUILT_YET(cmd_spi);

@@ -18,14 +18,10 @@ inline void set_lcd_backlight(int) {}
 inline void set_kbd_backlight(int) {}
 inline void TestSlatewise() {} // calls configure("SLATEWISE", true) when that board's keyboard answers
 inline bool I2CKeyboardNotFound() { return false; } // when the system I2C bus was set up
-inline bool RtcNotFound() { return false; } // the same
-inline void RtcGetTime(bool /*quiet*/) {}
-inline bool SystemI2CBusHeld() { return false; } // bit 9 of the status word of the system bus's controller
 inline bool WiiReadInProgress() { return false; }
 inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
 inline void InitDisplayI2C(bool /*controller_only*/) {}
 inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
-inline InterruptRoutine I2CSlaveInterruptDue() { return nullptr; } // bus 0 receive, send, then bus 1
 inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
 inline bool KeypadInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
@@ -44,14 +40,12 @@ inline uint32_t readIRclock() { return 0; } // microseconds since the last edge
 
 // clang-format off
 namespace fw { // for firmware/interpreter
-inline int kxI2Cvalue = 0; // KX.I2C
 inline int kxOWvalue = 0; // KX.ONEWIRE
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
 
 // clang-format off
 namespace fw { // for firmware/devices/pins
-inline void OpenSystemI2c(int /*block*/, int /*timeout_ms*/) {}
 inline int I2C_Send_Command(uint8_t, bool /*record_status*/) { return 1; }
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
@@ -78,6 +72,5 @@ inline int read_biosversion() { return 0; } // negative on failure
 // clang-format off
 namespace fw { // for firmware/statements
 inline bool MouseRunning() { return false; } // the PS/2 mouse
-inline bool SystemI2cDeviceAnswers(int /*address*/) { return false; } // for LIST SYSTEM I2C
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

@@ -19,6 +19,7 @@
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/pending/compiler.h"
 #include "firmware/pending/data.h"
+#include "firmware/devices/buses/rtc.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/sound.h"
