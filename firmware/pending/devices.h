@@ -54,10 +54,6 @@ inline void I2C_Send_Command(uint8_t) {} // InitDisplayI2C uses SetPanelSize and
 inline void I2C_Send_Data(const uint8_t*, int) {}
 inline bool qln_cam_on = false;
 inline int qln_cam_xfer(uint8_t*, size_t, bool /*is_read*/) { return -1; }
-inline int qln_spi_user(int /*spi*/) { return -1; }
-inline void qln_spi_user_open(int /*spi*/) {}
-inline void qln_spi_user_xfer(int /*device*/, const uint8_t*, uint8_t /*fill*/, uint8_t*, size_t) {}
-inline void qln_spi_user_xfer16(int /*device*/, const uint16_t*, uint16_t /*fill*/, uint16_t*, size_t) {}
 } // namespace fw (for firmware/graphics)
 // clang-format on
 
