@@ -2,17 +2,12 @@
 
 NOT_BUILT_YET(cmd_ir);
 NOT_BUILT_YET(cmd_device);
-NOT_BUILT_YET(cmd_onewire);
-NOT_BUILT_YET(cmd_ds18b20);
 NOT_BUILT_YET(cmd_WS2812);
 NOT_BUILT_YET(cmd_keypad);
-NOT_BUILT_YET(cmd_DHT22);
 NOT_BUILT_YET(cmd_lcd);
 NOT_BUILT_YET(cmd_Classic);
 NOT_BUILT_YET(cmd_Nunchuck);
 NOT_BUILT_YET(cmd_camera);
 NOT_BUILT_YET(cmd_i2clcd);
 NOT_BUILT_YET(cmd_bitstream);
-NOT_BUILT_YET(fun_ds18b20);
 NOT_BUILT_YET(fun_dev);
-NOT_BUILT_YET(fun_distance);

@@ -40,7 +40,6 @@ inline uint32_t readIRclock() { return 0; } // microseconds since the last edge
 
 // clang-format off
 namespace fw { // for firmware/interpreter
-inline int kxOWvalue = 0; // KX.ONEWIRE
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
 

@@ -11,9 +11,6 @@ int qln_ir_sent(int*, int) { return 0; }
 int qln_wii(int, int, int, int, int, int, int, int) { return 0; }
 void qln_serialrx_pin(int, int) {}
 int qln_serialrx_send(const char*, int) { return 0; }
-void qln_sensor_pin(int, int, int) {}
-int qln_sensor_values(int, int, int, int) { return 0; }
-int qln_pulse_width(int) { return 0; }
 void qln_camera(int) {}
 int qln_camera_frame(const uint16_t*, int, int) { return 0; }
 int qln_camera_info(int*) { return 0; }
