@@ -2,7 +2,6 @@
 
 NOT_BUILT_YET(cmd_ir);
 NOT_BUILT_YET(cmd_device);
-NOT_BUILT_YET(cmd_WS2812);
 NOT_BUILT_YET(cmd_keypad);
 NOT_BUILT_YET(cmd_lcd);
 NOT_BUILT_YET(cmd_Classic);

@@ -19,4 +19,3 @@ int qln_stepper_set(int, int, int, int, int, int) { return -1; }
 int qln_stepper_pos(int) { return 0; }
 void qln_stepper_zero(int) {}
 int qln_tmc_get(int, uint32_t*, int*, int*) { return 0; }
-int qln_ws2812_get(int, void*, int, int*, int*) { return 0; }
