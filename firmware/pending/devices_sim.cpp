@@ -9,8 +9,6 @@ int qln_ir_key(int, int) { return 0; }
 void qln_ir_loop(int) {}
 int qln_ir_sent(int*, int) { return 0; }
 int qln_wii(int, int, int, int, int, int, int, int) { return 0; }
-void qln_serialrx_pin(int, int) {}
-int qln_serialrx_send(const char*, int) { return 0; }
 void qln_camera(int) {}
 int qln_camera_frame(const uint16_t*, int, int) { return 0; }
 int qln_camera_info(int*) { return 0; }

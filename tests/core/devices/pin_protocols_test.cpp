@@ -58,5 +58,39 @@ TEST_P(PinProtocols, LedStringsLatchTheirColoursGreenFirst)
     EXPECT_EQ(core->Type("SETPIN GP9, DIN : WS2812 O, GP9, 1, 0"), "Error : Pin 12/GP9 is not off or an output\n");
 }
 
+TEST_P(PinProtocols, SerialRxDecodesWhatTheHostPlaysIntoThePin)
+{
+    QLN(qln_serialrx_pin)(10, 9600);
+    EXPECT_EQ(QLN(qln_serialrx_send)("Hello! there", 12), 12);
+    EXPECT_EQ(core->Type("DEVICE SERIALRX GP10, 9600, a$, 1000, st, 20, \"!?\" : PRINT a$; st"), "Hello! 3\n");
+    EXPECT_EQ(core->Type("DEVICE SERIALRX GP10, 9600, a$, 1000, st, 2 : PRINT a$; st"), " t 2\n");
+    EXPECT_EQ(core->Type("DEVICE SERIALRX GP10, 9600, a$, 50, st : PRINT a$; st"), "here-1\n") << "the time-out";
+
+    // The string's declared length holds, whatever limit is given.
+    QLN(qln_serialrx_send)("abcdef", 6);
+    EXPECT_EQ(core->Type("DIM s$ LENGTH 3 : DEVICE SERIALRX GP10, 9600, s$, 1000, st, 255 : PRINT s$; st"), "abc 2\n");
+
+    QLN(qln_serialrx_pin)(48, 0);
+    QLN(qln_pin_drive)(11, 0);
+    EXPECT_EQ(core->Type("DEVICE SERIALRX GP11, 9600, a$, 100, st"), "Error : Framing error\n");
+    EXPECT_EQ(core->Type("DEVICE SERIALRX GP11, 9600, a$, 100"), "Error : Argument count\n");
+}
+
+TEST_P(PinProtocols, BitstreamChecksItsFormsAndToggles)
+{
+    core->Configure({"DIM d%(2) = (100, 200, 300)"});
+    EXPECT_EQ(core->Type("BITSTREAM GP14, 3, d%(), 0 : PRINT PIN(GP14)"), " 1\n") << "three toggles";
+    const std::pair<const char*, const char*> cases[] = {
+        {"BITSTREAM GP14, 3, d%(), 1", "Open-collector mode requires even number of transitions"},
+        {"BITSTREAM GP14, 4, d%()", "Array too small"},
+        {"BITSTREAM GP14, 3, d%(), 0, GP15", "Argument count"},
+        {"BITSTREAM GP14, 2, d%(), 0, GP15, 3, d%(), 1", "requires even number of transitions"},
+        {"BITSTREAM GP14, 2, d%(), 0, GP15, 2, d%(), 0, 1", "Logic parameter only valid when both pins are the same"},
+    };
+    for (const auto& [line, message] : cases)
+        EXPECT_THAT(core->Type(line), testing::HasSubstr(message)) << line;
+    EXPECT_EQ(core->Type("BITSTREAM GP14, 2, d%(), 0, GP14, 2, d%(), 0, 0 : PRINT PIN(GP14)"), " 1\n");
+}
+
 } // namespace
 } // namespace test
