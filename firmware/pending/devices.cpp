@@ -1,10 +1,6 @@
 #include "firmware/pending/not_built.h"
 
-NOT_BUILT_YET(cmd_ir);
-NOT_BUILT_YET(cmd_keypad);
-NOT_BUILT_YET(cmd_lcd);
 NOT_BUILT_YET(cmd_Classic);
 NOT_BUILT_YET(cmd_Nunchuck);
 NOT_BUILT_YET(cmd_camera);
-NOT_BUILT_YET(cmd_i2clcd);
 NOT_BUILT_YET(fun_dev);

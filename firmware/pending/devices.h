@@ -22,20 +22,9 @@ inline bool WiiReadInProgress() { return false; }
 inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
 inline void InitDisplayI2C(bool /*controller_only*/) {}
 inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
-inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
-inline bool KeypadInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
 // clang-format on
 
-// clang-format off
-namespace fw { // for firmware/system: the IR receiver's capture of a frame, edge by edge
-inline volatile uint8_t IrState = 0; // 0 closed, 1 waiting for a burst, 3 Sony between bits, 8 NEC bit mark
-inline volatile int IrCount = 0; // bits received
-inline volatile int32_t IrBits = 0; // Sony: bit n is the nth received; NEC: the first received is bit 31
-inline void IrReset() {} // back to state 1 with no bits, and the edge clock restarted
-inline uint32_t readIRclock() { return 0; } // microseconds since the last edge
-} // namespace fw (for firmware/system)
-// clang-format on (IR receiver)
 
 
 // clang-format off

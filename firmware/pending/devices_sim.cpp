@@ -2,12 +2,6 @@
 #include "firmware/sim/core_api.h"
 
 // clang-format off
-int qln_lcd_pins(int*) { return 0; }
-int qln_charlcd_read(int16_t*, int) { return 0; }
-int qln_keypad_get(int*, int, int*, int*) { return 0; }
-int qln_ir_key(int, int) { return 0; }
-void qln_ir_loop(int) {}
-int qln_ir_sent(int*, int) { return 0; }
 int qln_wii(int, int, int, int, int, int, int, int) { return 0; }
 void qln_camera(int) {}
 int qln_camera_frame(const uint16_t*, int, int) { return 0; }

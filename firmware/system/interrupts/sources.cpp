@@ -3,6 +3,7 @@
 #include "firmware/graphics/sprites/collision_interrupts.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/panels/keypad.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pio_memory.h"
