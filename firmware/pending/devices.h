@@ -18,10 +18,7 @@ inline void set_lcd_backlight(int) {}
 inline void set_kbd_backlight(int) {}
 inline void TestSlatewise() {} // calls configure("SLATEWISE", true) when that board's keyboard answers
 inline bool I2CKeyboardNotFound() { return false; } // when the system I2C bus was set up
-inline bool WiiReadInProgress() { return false; }
-inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
 inline void InitDisplayI2C(bool /*controller_only*/) {}
-inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
 } // namespace fw (for firmware/system)
 // clang-format on
 

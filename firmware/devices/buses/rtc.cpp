@@ -13,7 +13,7 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/clock.h"

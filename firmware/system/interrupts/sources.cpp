@@ -4,6 +4,7 @@
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/panels/keypad.h"
+#include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/pio_memory.h"

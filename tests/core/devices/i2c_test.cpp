@@ -144,5 +144,36 @@ TEST_P(I2c, TheFirstClockThatAnswersIsUsed)
     EXPECT_THAT(core->Run("RTC GETTIME\n"), HasSubstr("RTC not responding"));
 }
 
+TEST_P(I2c, ANunchuckFollowsTheSlidersAndInterruptsOnAPress)
+{
+    UseSystemBus();
+    EXPECT_EQ(QLN(qln_wii)(2, 128, 128, 512, 512, 512, 0, 0), 0x80 + 256 * 0x03);
+    core->Launch(R"(WII NUNCHUCK OPEN OnPress
+PRINT "open"; DEVICE(NUNCHUCK JX); DEVICE(NUNCHUCK AZ); DEVICE(NUNCHUCK T)
+DO : LOOP UNTIL DEVICE(NUNCHUCK JY) = 11
+PRINT DEVICE(NUNCHUCK JX); DEVICE(NUNCHUCK JY); DEVICE(NUNCHUCK C); presses
+WII NUNCHUCK CLOSE
+SUB OnPress
+  presses = presses + 1
+  PRINT "press"; DEVICE(NUNCHUCK C); DEVICE(NUNCHUCK Z)
+END SUB)");
+    EXPECT_EQ(core->WaitFor("\n"), "open 128 512 2753560576\r\n");
+    QLN(qln_wii)(2, 200, 10, 512, 512, 1023, 0, 1);
+    EXPECT_EQ(core->WaitFor("\n"), "press 1 0\r\n");
+    QLN(qln_wii)(2, 201, 11, 512, 512, 1023, 0, 0); // the release interrupts nothing
+    EXPECT_EQ(core->WaitForPrompt(), " 201 11 0 1\n");
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"WII CLASSIC OPEN", "Device connected is a Nunchuck"},
+        {"WII NUNCHUCK CLOSE", "Not open"},
+        {"PRINT DEVICE(NUNCHUCK JX)", "Not open"},
+        {"WII NUNCHUCK", "Invalid syntax"},
+    };
+    for (const auto& [line, message] : refused)
+        EXPECT_THAT(core->Type(line), HasSubstr(message)) << line;
+    QLN(qln_wii)(0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_THAT(core->Type("WII NUNCHUCK OPEN"), HasSubstr("Nunchuck not connected")) << "no device at 0x52";
+}
+
 } // namespace
 } // namespace test
