@@ -18,7 +18,6 @@ inline void set_lcd_backlight(int) {}
 inline void set_kbd_backlight(int) {}
 inline void TestSlatewise() {} // calls configure("SLATEWISE", true) when that board's keyboard answers
 inline bool I2CKeyboardNotFound() { return false; } // when the system I2C bus was set up
-inline void InitDisplayI2C(bool /*controller_only*/) {}
 } // namespace fw (for firmware/system)
 // clang-format on
 
@@ -31,12 +30,9 @@ namespace fw { // for firmware/interpreter
 
 // clang-format off
 namespace fw { // for firmware/devices/pins
-inline int I2C_Send_Command(uint8_t, bool /*record_status*/) { return 1; }
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
 namespace fw { // for firmware/graphics and the simulated buses (sim/sdk/i2c.h has s_wii_kind and s_wii_data for qln_wii)
-inline void I2C_Send_Command(uint8_t) {} // InitDisplayI2C uses SetPanelSize and InstallMonoPanelDriver
-inline void I2C_Send_Data(const uint8_t*, int) {}
 inline bool qln_cam_on = false;
 inline int qln_cam_xfer(uint8_t*, size_t, bool /*is_read*/) { return -1; }
 } // namespace fw (for firmware/graphics)
@@ -44,7 +40,6 @@ inline int qln_cam_xfer(uint8_t*, size_t, bool /*is_read*/) { return -1; }
 
 // clang-format off
 namespace fw { // for firmware/system
-inline void ConfigDisplayI2C(const uint8_t*) {} // OPTION LCDPANEL, asked last
 inline int read_battery() { return 0; }
 inline int read_biosversion() { return 0; } // negative on failure
 } // namespace fw (for firmware/system)

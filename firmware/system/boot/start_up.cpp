@@ -20,6 +20,7 @@
 #include "firmware/pending/compiler.h"
 #include "firmware/pending/data.h"
 #include "firmware/devices/buses/rtc.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/sound.h"

@@ -175,5 +175,25 @@ END SUB)");
     EXPECT_THAT(core->Type("WII NUNCHUCK OPEN"), HasSubstr("Nunchuck not connected")) << "no device at 0x52";
 }
 
+TEST_P(I2c, TheMonochromePanelReceivesItsStartUpInOrder)
+{
+    EXPECT_EQ(core->Type("OPTION LCDPANEL SSD1306I2C, L"), "Error : SYSTEM I2C not configured\n");
+    core->Configure({"OPTION SYSTEM I2C GP4, GP5"});
+    EXPECT_THAT(core->Type("OPTION LCDPANEL SSD1306I2C32, RP, 11"), HasSubstr("11 is invalid (valid is 0 to 10)"));
+    EXPECT_THAT(core->Type("OPTION LCDPANEL SSD1306I2C32, UP"), HasSubstr("Orientation"));
+    core->Configure({"OPTION LCDPANEL SSD1306I2C32, RP"});
+    bus.emplace();
+    bus->Attach(0x3C);
+    EXPECT_EQ(core->Type("GUI RESET LCDPANEL : PRINT KX.HRES; KX.VRES; KX.I2C"), " 32 128 0\n");
+    std::vector<uint8_t> commands;
+    for (const Bytes& write : bus->WritesTo(0x3C)) {
+        ASSERT_EQ(write.size(), 2u);
+        EXPECT_EQ(write[0], 0x00) << "each command on its own";
+        commands.push_back(write[1]);
+    }
+    EXPECT_EQ(commands, (Bytes{0xAE, 0xD5, 0xF0, 0xA8, 0x1F, 0xD3, 0x00, 0x40, 0x8D, 0x14, 0x20, 0x00, 0xA1,
+                               0xC8, 0xDA, 0x02, 0x81, 0xCF, 0xD9, 0x22, 0xDB, 0x20, 0xA4, 0xA6, 0xAF}));
+}
+
 } // namespace
 } // namespace test
