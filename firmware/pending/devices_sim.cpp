@@ -6,7 +6,3 @@ void qln_camera(int) {}
 int qln_camera_frame(const uint16_t*, int, int) { return 0; }
 int qln_camera_info(int*) { return 0; }
 int qln_camera_state(int*) { return 0; }
-int qln_stepper_set(int, int, int, int, int, int) { return -1; }
-int qln_stepper_pos(int) { return 0; }
-void qln_stepper_zero(int) {}
-int qln_tmc_get(int, uint32_t*, int*, int*) { return 0; }

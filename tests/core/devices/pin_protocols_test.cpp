@@ -92,5 +92,53 @@ TEST_P(PinProtocols, BitstreamChecksItsFormsAndToggles)
     EXPECT_EQ(core->Type("BITSTREAM GP14, 2, d%(), 0, GP14, 2, d%(), 0, 0 : PRINT PIN(GP14)"), " 1\n");
 }
 
+TEST_P(PinProtocols, SteppersCountStepsAndCoilPatterns)
+{
+    EXPECT_EQ(QLN(qln_stepper_set)(0, 1, 0, 1, 2, 3), 1);
+    EXPECT_EQ(QLN(qln_stepper_set)(1, 0, 4, 5, -1, -1), 0);
+    EXPECT_EQ(QLN(qln_stepper_set)(7, 1, 0, 1, 2, 3), 1) << "no such slot";
+    core->Configure({"FOR g = 0 TO 5 : SETPIN \"GP\" + STR$(g), DOUT : NEXT"});
+    core->Configure({"PORT(GP0, 4) = &B0001 : PORT(GP0, 4) = &B0011 : PORT(GP0, 4) = &B0010"});
+    EXPECT_EQ(QLN(qln_stepper_pos)(0), 2);
+    core->Configure({"PORT(GP0, 4) = &B0011 : PORT(GP0, 4) = &B1100"});
+    EXPECT_EQ(QLN(qln_stepper_pos)(0), 1) << "back one half-step, then 4 either way counts nothing";
+    core->Configure({"FOR i = 1 TO 5 : PULSE GP4, 0.1 : PAUSE 1 : NEXT"});
+    EXPECT_EQ(QLN(qln_stepper_pos)(1), -5) << "the direction pin is low";
+    QLN(qln_stepper_zero)(1);
+    EXPECT_EQ(QLN(qln_stepper_pos)(1), 0);
+}
+
+// The datagram that sets a driver's IHOLD_IRUN, with its check byte, as a driver's own UART would send it.
+std::string TmcDatagram(uint8_t node, uint8_t reg, uint32_t value, bool good_crc)
+{
+    uint8_t bytes[8] = {0x05, node, static_cast<uint8_t>(0x80 | reg), static_cast<uint8_t>(value >> 24),
+                        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    uint8_t crc = 0;
+    for (int i = 0; i < 7; ++i) {
+        uint8_t byte = bytes[i];
+        for (int bit = 0; bit < 8; ++bit, byte >>= 1)
+            crc = ((crc >> 7) ^ (byte & 1)) ? static_cast<uint8_t>(crc << 1 ^ 0x07) : static_cast<uint8_t>(crc << 1);
+    }
+    bytes[7] = good_crc ? crc : static_cast<uint8_t>(crc ^ 1);
+    std::string line = "DEVICE SERIALTX GP9, 115200, ";
+    for (int i = 0; i < 8; ++i)
+        line += (i ? " + " : "") + std::string("CHR$(") + std::to_string(bytes[i]) + ")";
+    return line;
+}
+
+TEST_P(PinProtocols, StepperDriverDatagramsAreCheckedAndKept)
+{
+    core->Configure({TmcDatagram(2, 0x10, 0x00011F0A, true)});
+    uint32_t registers[7] = {};
+    int seen = 0, gp = -1;
+    EXPECT_EQ(QLN(qln_tmc_get)(2, registers, &seen, &gp), 1);
+    EXPECT_EQ(registers[1], 0x00011F0Au);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(gp, 9);
+    core->Configure({TmcDatagram(2, 0x10, 0x1234, false)});
+    EXPECT_EQ(QLN(qln_tmc_get)(-1, nullptr, nullptr, nullptr), 1) << "one rejected";
+    EXPECT_EQ(QLN(qln_tmc_get)(2, registers, &seen, &gp), 0) << "and the nodes cleared";
+}
+
 } // namespace
 } // namespace test
