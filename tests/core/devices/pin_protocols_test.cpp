@@ -128,14 +128,19 @@ std::string TmcDatagram(uint8_t node, uint8_t reg, uint32_t value, bool good_crc
 
 TEST_P(PinProtocols, StepperDriverDatagramsAreCheckedAndKept)
 {
-    core->Configure({TmcDatagram(2, 0x10, 0x00011F0A, true)});
+    // The last stop bit is sampled by the next tick, after the statement has ended.
     uint32_t registers[7] = {};
     int seen = 0, gp = -1;
-    EXPECT_EQ(QLN(qln_tmc_get)(2, registers, &seen, &gp), 1);
+    const auto accepted = [&](int node) {
+        core->Await([&] { return QLN(qln_tmc_get)(node, registers, &seen, &gp) == 1; }, "the datagram");
+    };
+    core->Configure({TmcDatagram(2, 0x10, 0x00011F0A, true)});
+    accepted(2);
     EXPECT_EQ(registers[1], 0x00011F0Au);
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(gp, 9);
-    core->Configure({TmcDatagram(2, 0x10, 0x1234, false)});
+    core->Configure({TmcDatagram(2, 0x10, 0x1234, false), "PAUSE 1", TmcDatagram(3, 0x6C, 1, true)});
+    accepted(3);
     EXPECT_EQ(QLN(qln_tmc_get)(-1, nullptr, nullptr, nullptr), 1) << "one rejected";
     EXPECT_EQ(QLN(qln_tmc_get)(2, registers, &seen, &gp), 0) << "and the nodes cleared";
 }
