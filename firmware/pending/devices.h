@@ -33,8 +33,6 @@ namespace fw { // for firmware/devices/pins
 } // namespace fw (for firmware/devices/pins)
 // clang-format on (pins)
 namespace fw { // for firmware/graphics and the simulated buses (sim/sdk/i2c.h has s_wii_kind and s_wii_data for qln_wii)
-inline bool qln_cam_on = false;
-inline int qln_cam_xfer(uint8_t*, size_t, bool /*is_read*/) { return -1; }
 } // namespace fw (for firmware/graphics)
 // clang-format on
 
