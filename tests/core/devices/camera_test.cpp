@@ -1,0 +1,76 @@
+// The camera statement on the simulated OV7670, whose pixel bus the firmware reads by polling pins.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/core_driver.h"
+
+#include <optional>
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+
+class Camera : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION(GetParam());
+        core.emplace(GetParam());
+        core->Configure({"OPTION SYSTEM I2C GP4, GP5"});
+        QLN(qln_camera)(1);
+    }
+
+    std::optional<CoreDriver> core;
+};
+
+INSTANTIATE_TEST_SUITE_P(Chips, Camera, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
+
+constexpr const char* kOpen = "CAMERA OPEN GP2, GP3, GP6, GP7, GP8, GP10";
+
+TEST_P(Camera, OpensTheSensorAndMeasuresChange)
+{
+    core->Configure({kOpen});
+    int state[7] = {};
+    ASSERT_EQ(QLN(qln_camera_info)(state), 1);
+    EXPECT_EQ(std::vector<int>(state, state + 7), (std::vector<int>{3, 6, 7, 10, 160, 120, 0}));
+    EXPECT_EQ(core->Type("CAMERA REGISTER &H1E, &H30"), "Register &H1E was &H30 now &H30\n") << "upright";
+
+    // Eight bars of known brightness; the last row of a capture stays black.
+    core->Configure({"CAMERA TEST 2", "DIM img%(160 * 120 / 8 - 1)"});
+    EXPECT_EQ(core->Type("CAMERA CHANGE img%(), c! : PRINT STR$(c!, 2, 2)"), "49.44\n");
+    EXPECT_EQ(core->Type("CAMERA CHANGE img%(), c! : PRINT c!"), " 0\n") << "a still scene";
+    core->Configure({"CAMERA TEST 0"});
+    EXPECT_EQ(core->Type("CAMERA CHANGE img%(), c! : PRINT c! > 0"), " 1\n") << "grey without a picture";
+
+    const std::pair<const char*, const char*> refused[] = {
+        {kOpen, "Camera already open"},
+        {"CAMERA CAPTURE", "CAMERA CAPTURE needs a display with at least RGB565 colour"},
+        {"CAMERA CAPTURE JPEG \"a\"", "JPEG capture requires the OV2640 or OV5640"},
+        {"DIM small%(10) : CAMERA CHANGE small%(), c!", "Array too small"},
+        {"CAMERA CHANGE img%(), d%", "Invalid variable"},
+        {"CAMERA TEST 4", "4 is invalid (valid is 0 to 3)"},
+    };
+    for (const auto& [line, message] : refused)
+        EXPECT_THAT(core->Type(line), HasSubstr(message)) << line;
+    EXPECT_EQ(core->Type("CAMERA CLOSE : PRINT PIN(GP10)"), "Error : Pin 14/GP10 is not an input\n")
+        << "the data pins are off again";
+}
+
+TEST_P(Camera, RefusesPinsAndSizesItCannotUse)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"CAMERA OPEN GP2, GP3, GP6, GP7, GP8", "Invalid syntax"},
+        {"CAMERA OPEN GP2, GP3, GP6, GP7, GP8, GP10, VGA", "Invalid resolution"},
+        {"SETPIN GP12, DIN : CAMERA OPEN GP2, GP3, GP6, GP7, GP8, GP10", "Pin 16/GP12 is in use"},
+        {"CAMERA CAPTURE", "Camera not open"},
+    };
+    for (const auto& [line, message] : refused)
+        EXPECT_THAT(core->Type(line), HasSubstr(message)) << line;
+    QLN(qln_camera)(0);
+    EXPECT_THAT(core->Type("SETPIN GP12, OFF : " + std::string(kOpen)), HasSubstr("I2C failure"))
+        << "no sensor answers";
+}
+
+} // namespace
+} // namespace test
