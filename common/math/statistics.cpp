@@ -1,5 +1,7 @@
 #include "common/math/statistics.h"
 
+#include "common/math/chi_square_table.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,9 +9,6 @@
 
 namespace common {
 namespace {
-
-constexpr std::array kTailProbabilities = {0.995, 0.99,  0.975, 0.95, 0.9,   0.5,   0.2,  0.1,
-                                           0.05,  0.025, 0.02,  0.01, 0.005, 0.002, 0.001};
 
 double SumOfProductsAboutMeans(std::span<const double> a, std::span<const double> b)
 {
@@ -19,34 +18,6 @@ double SumOfProductsAboutMeans(std::span<const double> a, std::span<const double
     for (std::size_t i = 0; i < a.size(); ++i)
         sum += (a[i] - mean_a) * (b[i] - mean_b);
     return sum;
-}
-
-// P(X >= x), by the recurrence that steps two degrees of freedom at a time.
-double ChiSquareTail(int degrees_of_freedom, double x)
-{
-    const bool odd = degrees_of_freedom % 2 != 0;
-    double tail = odd ? std::erfc(std::sqrt(x / 2)) : 0;
-    for (int k = odd ? 1 : 0; k < degrees_of_freedom; k += 2)
-        tail += std::pow(x / 2, k / 2.0) * std::exp(-x / 2) / std::tgamma(k / 2.0 + 1);
-    return tail;
-}
-
-// The critical value as printed tables give it, so that a program gets the answer its author would look up.
-double TabulatedCriticalValue(int degrees_of_freedom, std::size_t column)
-{
-    static constexpr std::array kSmallestOfFirstRow = {0.0000397, 0.000157, 0.000982, 0.00393, 0.0158};
-    if (degrees_of_freedom == 1 && column < kSmallestOfFirstRow.size())
-        return kSmallestOfFirstRow[column];
-    if (degrees_of_freedom == 37 && kTailProbabilities[column] == 0.01)
-        return 59.892; // on the edge between two roundings
-
-    double low = 0;
-    double high = 100;
-    while (high - low > 1e-9) {
-        const double middle = (low + high) / 2;
-        (ChiSquareTail(degrees_of_freedom, middle) > kTailProbabilities[column] ? low : high) = middle;
-    }
-    return std::round(low * 1000) / 1000;
 }
 
 } // namespace
@@ -99,16 +70,16 @@ double ChiSquare(const Matrix& observed)
 
 double ChiSquareProbability(int degrees_of_freedom, double chi)
 {
-    const auto critical = [&](std::size_t column) { return TabulatedCriticalValue(degrees_of_freedom, column); };
-    std::size_t column = kTailProbabilities.size() / 2;
-    if (chi > critical(column)) {
-        while (column + 1 < kTailProbabilities.size() && critical(column + 1) <= chi)
+    const auto& critical = kChiSquareTable[degrees_of_freedom];
+    std::size_t column = critical.size() / 2;
+    if (chi > critical[column]) {
+        while (column + 1 < critical.size() && critical[column + 1] <= chi)
             ++column;
     } else {
-        while (column > 0 && critical(column - 1) >= chi)
+        while (column > 0 && critical[column - 1] >= chi)
             --column;
     }
-    return kTailProbabilities[column] * 100;
+    return kChiSquareTable[0][column] * 100;
 }
 
 } // namespace common

@@ -30,7 +30,8 @@ constexpr int DegreesOfFreedom(int columns, int rows)
 // The statistic of a contingency table of observed counts.
 double ChiSquare(const Matrix& observed);
 
-// The tabulated upper-tail probability, in percent, that `chi` reaches with 1 to 50 degrees of freedom.
+// The upper-tail probability, in percent, of the column of kChiSquareTable (chi_square_table.h) that `chi` reaches
+// with 1 to 50 degrees of freedom.
 double ChiSquareProbability(int degrees_of_freedom, double chi);
 
 } // namespace common

@@ -16,6 +16,9 @@ constexpr char32_t kLastCharacter = 0x10FFFF;
 constexpr std::u16string_view kWindows1252Block = u"€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ";
 static_assert(kWindows1252Block.size() == 32);
 
+constexpr std::u16string_view kCp437Upper = u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+static_assert(kCp437Upper.size() == 128);
+
 bool IsSurrogate(char32_t c)
 {
     return c >= kHighSurrogates && c < kAfterSurrogates;
@@ -154,6 +157,11 @@ std::string DecodeTextFile(std::string_view bytes)
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return DecodeUtf16File(bytes.substr(2), bytes[0] == '\xFE');
     return IsValidUtf8(bytes) ? std::string(bytes) : DecodeWindows1252(bytes);
+}
+
+char16_t Cp437Character(uint8_t code)
+{
+    return code < 0x80 ? code : kCp437Upper[code - 0x80];
 }
 
 } // namespace common

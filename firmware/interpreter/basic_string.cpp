@@ -1,5 +1,9 @@
 #include "firmware/interpreter/basic_string.h"
 
+#include "common/text/ascii.h"
+
+#include <algorithm>
+
 #include <cstring>
 
 namespace fw {
@@ -12,6 +16,18 @@ uint8_t* TempString(std::string_view characters)
 char* TempCString(std::string_view characters)
 {
     return MtoC(TempString(characters));
+}
+
+int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case)
+{
+    const int shorter = std::min(a[0], b[0]);
+    for (int i = 1; i <= shorter; ++i) {
+        const int x = ignore_case ? common::ToUpper(a[i]) : a[i];
+        const int y = ignore_case ? common::ToUpper(b[i]) : b[i];
+        if (x != y)
+            return x - y;
+    }
+    return a[0] - b[0];
 }
 
 int Mstrcmp(const uint8_t* a, const uint8_t* b)

@@ -53,6 +53,9 @@ inline void Mstrcat(uint8_t* destination, const uint8_t* source)
 }
 int Mstrcmp(const uint8_t* a, const uint8_t* b); // -1, 0 or 1; bytes compare unsigned, and a prefix is smaller
 
+// As Mstrcmp, but only the sign counts, and with `ignore_case` a-z equal A-Z.
+int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case);
+
 // Conversions in place between a C string and a string of the language.
 uint8_t* CtoM(char* text);
 char* MtoC(uint8_t* string);

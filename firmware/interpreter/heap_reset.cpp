@@ -6,9 +6,11 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/pending/sound.h"
+#include "firmware/network/json.h"
 #include "firmware/pending/steppers.h"
+#include "firmware/sound/sound.h"
 #include "firmware/statements/flow/if_table.h"
+#include "firmware/statements/frames/frames.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/system/boot/chip.h"
 
@@ -38,6 +40,9 @@ void InitHeap(bool all)
     NameIndexForget();
     StructTableForget();
     ForgetGraphicsMemory();
+    ForgetFrames();
+    if constexpr (kEdition.has_network)
+        JsonArenaForget();
 }
 
 void m_alloc(MemoryReset what)

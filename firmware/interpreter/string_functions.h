@@ -2,6 +2,7 @@
 // destination, which must hold 256 bytes, returns it.
 #pragma once
 
+#include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
 #include <cstdint>
@@ -26,5 +27,9 @@ Value StrVal(std::string_view text);
 // For INPUT and the like: the decimal number at the start of the text, whatever the locale; 0 when there is none.
 double LeadingFloat(std::string_view text);
 int64_t LeadingInteger(std::string_view text); // saturates
+
+// The pattern argument of a regular-expression search, evaluated with OPTION ESCAPE off, so that its backslashes reach
+// the matcher. A copy in temporary memory.
+std::string_view PatternArgument(Text text, const char* not_string = "Expected a string");
 
 } // namespace fw

@@ -24,9 +24,15 @@ void UpdateConsolePendingLine();
 void SetConsoleCursorRow(int row);
 std::string GetConsoleCursorRowText();
 
+// FRAME's text screen: the row (from 0) takes the text, after empty rows up to it where the console has fewer.
+void SetConsoleRow(int row, std::string_view text);
+
 // Forgets the cursor and what was shown of an unfinished line.
 void ResetConsoleLineState();
 void ClearConsole();
+
+// The rows that the console shows, the unfinished line's included.
+int GetConsoleRowCount();
 
 // An INPUT waits: `row` takes the place of the unfinished line, and the input box is readied for the answer,
 // which goes to AnswerConsoleInput.

@@ -32,7 +32,7 @@ void Judge(const Case& test, const Outcome& outcome)
         throw std::runtime_error("the run ended with: " + *outcome.error + "\nafter printing:\n" + outcome.output);
     if (!outcome.error && !wanted.empty())
         throw std::runtime_error("no error \"" + wanted + "\"; the run printed:\n" + outcome.output);
-    Expect(CompareOutput(test.output, outcome.output));
+    Expect(CompareOutput(test.output, outcome.output, test.ignores_leading_blank_lines));
 }
 
 void PutFiles(const Case& test, const std::filesystem::path& drive)

@@ -44,5 +44,12 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
     EXPECT_THAT(ProblemLines("PRINT \"LEFT$(\" ' GOTO nowhere\nREM b = \"\n"), testing::IsEmpty());
 }
 
+TEST(Checker, KnowsThatMsgboxIsSimulated)
+{
+    const test::HeadlessHost host;
+    EXPECT_THAT(ProblemLines("x = MSGBOX(\"Save?\", \"Yes\", \"No\")\ny = MSGBOX(\"m\")\n"), testing::ElementsAre(2));
+    EXPECT_EQ(g_CheckProblems[0].message, "MSGBOX needs 2 to 5 arguments, not 1");
+}
+
 } // namespace
 } // namespace host

@@ -4,6 +4,7 @@
 #include "common/text/split.h"
 #include "tests/support/temporary_folder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace test {
@@ -40,6 +41,8 @@ bool ApplySetting(Case& test, std::string_view line)
         test.editions = words;
     else if (key == "board:")
         test.board = common::Join(words, " ");
+    else if (key == "leading-blank-lines:" && words == std::vector<std::string>{"ignored"})
+        test.ignores_leading_blank_lines = true;
     else
         return false;
     return true;
@@ -107,10 +110,15 @@ std::vector<Case> ReadCases(const std::filesystem::path& path)
     return cases;
 }
 
-std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual)
+std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual,
+                                         bool ignores_leading_blank_lines)
 {
-    const std::vector<std::string> wanted = SignificantLines(expected);
-    const std::vector<std::string> got = SignificantLines(actual);
+    std::vector<std::string> wanted = SignificantLines(expected);
+    std::vector<std::string> got = SignificantLines(actual);
+    if (ignores_leading_blank_lines) {
+        for (std::vector<std::string>* lines : {&wanted, &got})
+            lines->erase(lines->begin(), std::ranges::find_if(*lines, [](const std::string& l) { return !l.empty(); }));
+    }
     const auto [want, have] = std::ranges::mismatch(wanted, got, LineMatches);
     if (want == wanted.end() && have == got.end())
         return std::nullopt;

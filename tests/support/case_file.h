@@ -16,6 +16,7 @@ struct Case {
     std::vector<std::string> engines;
     std::vector<std::string> editions = {"rp2350"};
     std::string board = "CorvalisRP2350";
+    bool ignores_leading_blank_lines = false;
 
     std::map<std::string, std::string> files;
     std::string setup;
@@ -30,6 +31,7 @@ struct Case {
 std::vector<Case> ReadCases(const std::filesystem::path& path);
 
 // Nothing when the texts agree, else a report of the first difference.
-std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual);
+std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual,
+                                         bool ignores_leading_blank_lines = false);
 
 } // namespace test

@@ -50,6 +50,8 @@ std::string PlainText(std::string_view console)
         if (console[at] == kEscape && console.substr(at + 1).starts_with('[')) {
             for (at += 2; at < console.size() && !common::IsLetter(console[at]);)
                 ++at;
+        } else if (console[at] == kEscape) {
+            ++at; // a two-character sequence, such as ESC 7 that saves the cursor
         } else if (console[at] != '\r') {
             text += console[at];
         }

@@ -63,19 +63,6 @@ char TrimSide(Text text)
     return letter;
 }
 
-// Backslashes belong to the pattern, whatever OPTION ESCAPE says.
-std::string_view PatternArgument(Text text)
-{
-    const bool escape = OptionEscape;
-    OptionEscape = false;
-    const uint8_t* pattern = nullptr;
-    const bool evaluated = CatchError([&] { pattern = getstring(text); });
-    OptionEscape = escape;
-    if (!evaluated)
-        error("$", KXErrMsg);
-    return StringView(TempString(StringView(pattern)));
-}
-
 int MatchPattern(std::string_view text, int offset, Text pattern_argument, Text size_argument)
 {
     const std::string_view pattern = PatternArgument(pattern_argument);
@@ -87,6 +74,20 @@ int MatchPattern(std::string_view text, int offset, Text pattern_argument, Text 
 }
 
 } // namespace
+
+std::string_view PatternArgument(Text text, const char* not_string)
+{
+    const bool escape = OptionEscape;
+    OptionEscape = false;
+    Value pattern{};
+    const bool evaluated = CatchError([&] { pattern = DoExpression(text); });
+    OptionEscape = escape;
+    if (!evaluated)
+        error("$", KXErrMsg);
+    if (!pattern.IsString())
+        error(not_string);
+    return StringView(TempString(StringView(pattern.s)));
+}
 
 uint8_t* StrLeft(uint8_t* destination, const uint8_t* source, int count)
 {

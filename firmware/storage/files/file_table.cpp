@@ -6,7 +6,7 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/frames.h"
+#include "firmware/statements/frames/frames.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"

@@ -277,7 +277,9 @@ private:
     {
         if (name == "MAP" && (g_Board.video || g_Board.rp2350))
             return;
-        if (g_BoardFunctions.contains(name) && !IsHostFunction(name))
+        if (IsHostFunction(name))
+            return;
+        if (g_BoardFunctions.contains(name))
             ReportNotSimulated(name, "function");
         else if (!IsLanguageWord(name) && !declarations_.IsMember(name) && !CoreHoldsLibrary())
             Report(name + "( ) is not a known function, or an array that has not been DIMmed");

@@ -1,16 +1,20 @@
 #include "host/interpreter/functions/function_table.h"
+#include "host/interpreter/core/memory/memory_access.h"
+#include "host/interpreter/functions/binary_strings.h"
+#include "host/interpreter/functions/dates.h"
 
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/syntax.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/functions/builtins.h"
+#include "host/interpreter/functions/long_string_functions.h"
+#include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
-#include "host/pending/data.h"
 #include "host/pending/devices.h"
-#include "host/pending/frames.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/pio.h"
 #include "host/pending/turtle_3d.h"
@@ -180,7 +184,7 @@ const BuiltinFunction kFunctions[] = {
     Bracketed("DRAW3D", FnDraw3d, {1, 1}),
     Bracketed("RAY", FnRay, {1, 3}),
     Bracketed("FRAME", FnFrame, {1, 3}),
-    Bracketed("MSGBOX", FnMsgbox),
+    Bracketed("MSGBOX", FnMsgbox, {2, 5}),
 
     // Pins
     Bracketed("PIN", FnPin, {1, 1}),

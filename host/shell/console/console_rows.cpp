@@ -160,6 +160,14 @@ void SetConsoleCursorRow(int row)
     MoveCursorTo(row);
 }
 
+void SetConsoleRow(int row, std::string_view text)
+{
+    row = std::clamp(row, 0, kConsoleRowLimit - 1);
+    while (kConsoleOutput.RowCount() <= row)
+        ConsolePrint({});
+    kConsoleOutput.SetRow(row, text);
+}
+
 std::string GetConsoleCursorRowText()
 {
     return g_cursor ? g_cursor->old_text : std::string();
@@ -169,6 +177,11 @@ void ResetConsoleLineState()
 {
     g_cursor.reset();
     g_pending = {};
+}
+
+int GetConsoleRowCount()
+{
+    return kConsoleOutput.RowCount();
 }
 
 void ClearConsole()

@@ -51,6 +51,13 @@ void SetConsoleCursorRow(int row)
     Host().cursor_row = cursor;
 }
 
+void SetConsoleRow(int row, std::string_view text)
+{
+    const size_t at = std::min(row, kLastConsoleRow);
+    Host().console.resize(std::max(Host().console.size(), at + 1));
+    Host().console[at] = text;
+}
+
 std::string GetConsoleCursorRowText()
 {
     return Host().console.at(Host().cursor_row.value());
@@ -59,6 +66,11 @@ std::string GetConsoleCursorRowText()
 void ResetConsoleLineState()
 {
     Host().cursor_row.reset();
+}
+
+int GetConsoleRowCount()
+{
+    return static_cast<int>(Host().console.size());
 }
 
 void ClearConsole()

@@ -49,7 +49,8 @@ bool IsExpressionToPrint(const std::string& keyword, std::u16string_view rest)
     const bool assigns = rest.starts_with(u'=') || (rest.starts_with(u'(') && rest.find(u'=') != rest.npos);
     if (!IsKnownCommand(keyword))
         return !assigns;
-    return IsHostFunction(keyword) && rest.find(u'=') == rest.npos;
+    // A name that is both, such as FRAME or PIN, is the function only when its bracket follows: FRAME CLEAR is run.
+    return IsHostFunction(keyword) && rest.starts_with(u'(') && rest.find(u'=') == rest.npos;
 }
 
 struct PositionState {

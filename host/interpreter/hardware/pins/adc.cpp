@@ -290,4 +290,9 @@ int SimAdcChannelValue(int channel)
     return common::SpiAdcReading(channel, platform::ElapsedMilliseconds());
 }
 
+int GetLastAdcRunBuffer()
+{
+    return g_adc.run_fill;
+}
+
 } // namespace host

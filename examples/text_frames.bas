@@ -1,0 +1,18 @@
+' Text frames: a window system of character cells, on the console (and on the display when there is one).
+' Boxes split into panels, text wraps inside them, and an overlay pops up above the rest.
+FRAME CREATE
+FRAME BOX 0, 0, 41, 8, 2, 1, RGB(CYAN), DOUBLE
+FRAME TITLE 1, "Notes"
+FRAME TITLE 2, "Stock"
+FRAME PRINT 1, "Drawing changes the cells in memory; FRAME WRITE sends only what changed.", , WRAP
+FOR item = 1 TO 4
+  FRAME PRINT 2, "Shelf" + STR$(item) + ":" + STR$(item * 12) + CHR$(10), RGB(GREEN)
+NEXT item
+FRAME OVERLAY 10, 22, 4, RGB(YELLOW)
+FRAME PRINT 10, "Pops up over the box"
+FRAME SHOW 10, 10, 4
+FRAME WRITE
+columns = FRAME(WIDTH)
+FRAME CLOSE
+PRINT
+PRINT "The frame had"; columns; " columns"

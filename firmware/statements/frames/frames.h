@@ -1,0 +1,15 @@
+// FRAME: a text-mode window system on the console and the display. Firmware thread only.
+//
+// Drawing statements change cell buffers in memory; FRAME WRITE (and FRAME INPUT while it edits) sends what changed,
+// as ANSI escape sequences and code page 437 characters to the serial console, and as characters to the display.
+#pragma once
+
+namespace fw {
+
+// Frees the frame, its panels and overlays, and sends nothing. END, RUN and CLOSE call it; FRAME CREATE may follow.
+void closeframe();
+
+// After the heap was wiped: forgets the frame without freeing its blocks.
+void ForgetFrames();
+
+} // namespace fw
