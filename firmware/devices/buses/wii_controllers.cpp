@@ -36,7 +36,8 @@ struct Controller {
     PollState poll;
     volatile uint32_t& timer;
     int record;
-    const char* name;
+    const char* not_connected;
+    const char* not_responding;
 };
 
 constinit std::array<uint8_t, 6> nunbuff{};
@@ -45,8 +46,10 @@ constinit std::array<volatile bool, 6> nunfoundc{};
 constinit uint16_t buttonlast = 0;
 constinit bool lastc = false, lastz = false;
 
-constinit Controller classic{OpenState::Closed, PollState::SendCommand, ClassicTimer, kClassicRecord, "Classic"};
-constinit Controller nunchuck{OpenState::Closed, PollState::SendCommand, NunchuckTimer, kNunchuckRecord, "Nunchuck"};
+constinit Controller classic{OpenState::Closed, PollState::SendCommand, ClassicTimer, kClassicRecord,
+                             "Classic not connected", "Classic not responding"};
+constinit Controller nunchuck{OpenState::Closed, PollState::SendCommand, NunchuckTimer, kNunchuckRecord,
+                              "Nunchuck not connected", "Nunchuck not responding"};
 
 bool WiiSend(std::span<const uint8_t> bytes)
 {
@@ -130,11 +133,6 @@ void PollStep(Controller& controller)
     }
 }
 
-[[noreturn]] void Fail(const Controller& controller, const char* what)
-{
-    error("$ $", controller.name, what);
-}
-
 void Open(Controller& controller, Text text)
 {
     if (!HasSystemI2c())
@@ -151,7 +149,7 @@ void Open(Controller& controller, Text text)
         uSec(5000);
     }
     if (!sent || !WiiSend(nuninit2))
-        Fail(controller, "not connected");
+        error(controller.not_connected);
     uSec(5000);
     uint8_t id[4] = {};
     bool identified = false;
@@ -189,7 +187,7 @@ void Open(Controller& controller, Text text)
     const uint8_t check = &controller == &classic ? nunbuff[0] : nunbuff[5];
     if (check == 0 || check == 0xFF) {
         controller.open = OpenState::Closed;
-        Fail(controller, "not responding");
+        error(controller.not_responding);
     }
     Decode(controller);
 }

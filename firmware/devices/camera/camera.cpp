@@ -6,6 +6,7 @@
 #include <span>
 
 #include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/editions/edition.h"
 #include "firmware/devices/camera/camera_tables.h"
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/devices/pins/pin_config.h"
@@ -335,6 +336,12 @@ void CameraOpen(Text text)
         else if (!args.Is(6, "QQVGA"))
             error("Invalid resolution");
     }
+    if constexpr (!kEdition.is_rp2350) {
+        if (kind != kOV7670)
+            error("The OV2640 and OV5640 are only supported on RP2350");
+        if (width == 320)
+            error("QVGA (320x240) is only supported on RP2350");
+    }
     if (!HasSystemI2c())
         error("SYSTEM I2C not configured");
     if (IsOpen())
@@ -644,6 +651,8 @@ void SetUpOV5640Jpeg(const JpegSize& size, int quality)
 // picture is there, so a failed capture leaves an existing file as it was.
 void CameraCaptureJpeg(Text text)
 {
+    if constexpr (!kEdition.is_rp2350)
+        SyntaxError();
     RequireOpen();
     if (camera.kind == kOV7670)
         error("JPEG capture requires the OV2640 or OV5640");

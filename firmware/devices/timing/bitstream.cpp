@@ -68,7 +68,7 @@ const int64_t* Durations(Text text, int count, const char* too_small)
     for (int i = 0; i < count; ++i) {
         double us = values.Get(i);
         if (values.is_integer ? (us < 0 || us > kLongestIntegerUs) : (us < 0 || us > kLongestFloatUs))
-            StandardError(Err::NumberOutOfBounds);
+            error("Number range");
         ticks[i] = TicksForUs(static_cast<double>(static_cast<int64_t>(us)));
     }
     return ticks;
