@@ -21,6 +21,8 @@ protected:
         QLN(qln_camera)(1);
     }
 
+    bool IsRp2040() const { return std::string_view(GetParam()) == "zedu"; }
+
     std::optional<CoreDriver> core;
 };
 
@@ -46,7 +48,7 @@ TEST_P(Camera, OpensTheSensorAndMeasuresChange)
     const std::pair<const char*, const char*> refused[] = {
         {kOpen, "Camera already open"},
         {"CAMERA CAPTURE", "CAMERA CAPTURE needs a display with at least RGB565 colour"},
-        {"CAMERA CAPTURE JPEG \"a\"", "JPEG capture requires the OV2640 or OV5640"},
+        {"CAMERA CAPTURE JPEG \"a\"", IsRp2040() ? "Invalid syntax" : "JPEG capture requires the OV2640 or OV5640"},
         {"DIM small%(10) : CAMERA CHANGE small%(), c!", "Array too small"},
         {"CAMERA CHANGE img%(), d%", "Invalid variable"},
         {"CAMERA TEST 4", "4 is invalid (valid is 0 to 3)"},
@@ -67,6 +69,11 @@ TEST_P(Camera, RefusesPinsAndSizesItCannotUse)
     };
     for (const auto& [line, message] : refused)
         EXPECT_THAT(core->Type(line), HasSubstr(message)) << line;
+    if (IsRp2040()) {
+        EXPECT_THAT(core->Type(std::string(kOpen) + ", QVGA"), HasSubstr("QVGA (320x240) is only supported on RP2350"));
+        EXPECT_THAT(core->Type("CAMERA OPEN OV2640, GP2, GP3, GP6, GP7, GP8, GP10"),
+                    HasSubstr("The OV2640 and OV5640 are only supported on RP2350"));
+    }
     QLN(qln_camera)(0);
     EXPECT_THAT(core->Type("SETPIN GP12, OFF : " + std::string(kOpen)), HasSubstr("I2C failure"))
         << "no sensor answers";
