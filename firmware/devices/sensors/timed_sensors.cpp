@@ -29,9 +29,9 @@ bool WaitWhile(int pin, bool level, uint64_t since)
 // The sensor's 40 bits, most significant first, or -1.
 int64_t DHmem(int pin)
 {
-    uint64_t since = time_us_64();
     PinSetBit(pin, PinOp::PullUp);
     PinSetBit(pin, PinOp::MakeInput);
+    uint64_t since = time_us_64();
     busy_wait_us(7);
     if (!WaitWhile(pin, true, since) || !WaitWhile(pin, false, since) || !WaitWhile(pin, true, since))
         return -1;

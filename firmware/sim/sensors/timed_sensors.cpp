@@ -24,13 +24,13 @@ struct Answer {
     Transaction kind;
     unsigned gpio;
     uint64_t t0;      // virtual
-    uint64_t host_t0; // for the give-up limit
+    uint64_t last_read; // host time, for the give-up limit
     uint64_t bits;    // the humidity sensor's 40
     int64_t length;   // of the echo in us, -1 none; of one pulse
 };
 
 constinit Answer answer{};
-constinit std::array<uint64_t, kSensorGpios> fall_host_time{};
+constinit std::array<uint64_t, kSensorGpios> fall_time{};
 
 void Begin(Transaction kind, unsigned gpio)
 {
@@ -38,7 +38,7 @@ void Begin(Transaction kind, unsigned gpio)
     answer.kind = kind;
     answer.gpio = gpio;
     answer.t0 = qln_svt_now();
-    answer.host_t0 = host_time_us();
+    answer.last_read = host_time_us();
 }
 
 void End()
@@ -143,21 +143,25 @@ void StepPulses(uint64_t x)
 
 } // namespace
 
-// A driver stops reading once it has its bits, so the answer may still be running when the next start comes.
+// A driver stops reading once it has its bits, so the answer may still be running when the next start comes. The
+// start pulse is timed on the firmware's own clock, which is virtual while a pulse source answers elsewhere.
 void HumidityFall(unsigned gpio)
 {
     if (answer.kind == Transaction::Humidity && answer.gpio == gpio)
         End();
-    fall_host_time[gpio] = host_time_us();
+    fall_time[gpio] = qln_svt_now();
 }
 
 void HumidityRelease(unsigned gpio)
 {
     if (!sensor_readings.present || answer.kind == Transaction::Humidity)
         return;
-    const uint64_t low_for = host_time_us() - fall_host_time[gpio];
+    const uint64_t low_for = qln_svt_now() - fall_time[gpio];
     if (low_for < kShortestStartLowUs)
         return;
+    // A pulse source starts on any read while nothing answers; a sensor that is asked outranks it.
+    if (answer.kind == Transaction::Pulses)
+        End();
     answer.bits = HumidityBits(low_for >= kDht11StartLowUs);
     Begin(Transaction::Humidity, gpio);
 }
@@ -167,8 +171,8 @@ void UltrasonicTriggerFall(unsigned gpio)
     const int echo = sensor_pins.echo[gpio];
     if (echo < 0)
         return;
-    if (answer.kind == Transaction::Echo)
-        End(); // the driver has what it wanted of the last echo
+    if (answer.kind == Transaction::Echo || answer.kind == Transaction::Pulses)
+        End(); // the driver has what it wanted of the last echo, and a pulse source gives way
     HoldHigh(echo, false);
     HoldLow(echo, true);
     const int cm100 = sensor_readings.cm100;
@@ -180,8 +184,12 @@ void StepTimedSensors()
 {
     if (answer.kind == Transaction::None)
         return;
-    if (host_time_us() - answer.host_t0 > kGiveUpHostUs)
+    // A driver that has stopped reading gives the answer up. The limit counts from the last read, not from the start,
+    // since a PC with no processor to spare may hold the firmware's thread up for a while at any point.
+    const uint64_t now = host_time_us();
+    if (now - answer.last_read > kGiveUpHostUs)
         return End();
+    answer.last_read = now;
     const uint64_t x = qln_svt_now() - answer.t0;
     switch (answer.kind) {
     case Transaction::Humidity: return StepHumidity(x);

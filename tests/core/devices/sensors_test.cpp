@@ -4,7 +4,10 @@
 
 #include "tests/support/core_driver.h"
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace test {
 namespace {
@@ -95,6 +98,36 @@ TEST_P(Sensors, RangerAndPulsesGiveWhatTheHostSet)
     SetReadings(0, 0, -1);
     EXPECT_EQ(core->Type("PRINT DISTANCE(GP4, GP5)"), "-1\n") << "no echo";
     EXPECT_EQ(core->Type("PRINT DISTANCE(GP7)"), "-2\n") << "nothing attached";
+}
+
+// Every reading is timed on the firmware's virtual clock, so a PC with no processor to spare gives the same answers.
+TEST_P(Sensors, AHundredRoundsAgreeWhileEveryProcessorIsBusy)
+{
+    QLN(qln_sensor_pin)(2, kThermometer, -1);
+    QLN(qln_sensor_pin)(3, kHumidity, -1);
+    QLN(qln_sensor_pin)(4, kRanger, 5);
+    QLN(qln_sensor_pin)(6, kPulses, -1);
+    SetReadings();
+    QLN(qln_pulse_width)(1500);
+
+    std::atomic<bool> stop = false;
+    std::vector<std::jthread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) // one spinner a processor
+        load.emplace_back([&stop] {
+            volatile uint64_t spin = 0;
+            while (!stop)
+                spin = spin + 1;
+        });
+    const std::string result = core->Run(R"(SETPIN GP6, DIN
+bad = 0
+FOR i = 1 TO 100
+  t = TEMPR(GP2) : HUMID GP3, tc, h : d = DISTANCE(GP4, GP5) : p = PULSIN(GP6, 1)
+  IF t <> -10.25 OR tc <> -10.2 OR h <> 63.5 OR d <> 25 OR p <> 1500 THEN bad = bad + 1 : PRINT t; tc; h; d; p
+NEXT
+PRINT "bad"; bad
+)");
+    stop = true;
+    EXPECT_EQ(result, "bad 0\n");
 }
 
 } // namespace
