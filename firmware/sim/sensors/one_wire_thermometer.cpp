@@ -3,6 +3,7 @@
 // the line low after the master's fall for each 0 bit it sends.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/sensors/one_wire.h"
 #include "firmware/sim/runtime/clocks.h"
@@ -39,7 +40,7 @@ struct Thermometer {
     int send_length;
     int send_bit;
     uint64_t fall_time;
-    bool holding_presence;
+    bool started_section; // another sensor's section is left to that sensor
     int16_t raw;
     uint8_t th, tl, configuration;
 };
@@ -145,6 +146,7 @@ void OneWireFall(unsigned gpio)
     if (!sensor_readings.present)
         return;
     Thermometer& t = thermometers[gpio];
+    t.started_section = !qln_svt_on();
     qln_svt_begin();
     t.fall_time = qln_svt_now();
     HoldLow(gpio, false);
@@ -162,7 +164,8 @@ void OneWireRise(unsigned gpio)
         return;
     Thermometer& t = thermometers[gpio];
     const uint64_t low_for = qln_svt_now() - t.fall_time;
-    qln_svt_end();
+    if (std::exchange(t.started_section, false))
+        qln_svt_end();
     if (low_for >= kResetUs) {
         t.mode = Mode::RomCommand;
         t.bits = 0;

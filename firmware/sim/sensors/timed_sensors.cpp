@@ -3,6 +3,7 @@
 // clock that the firmware's busy waits and time reads move on.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "firmware/sim/chip/pin_levels.h"
 #include "firmware/sim/chip/sio.h"
@@ -25,6 +26,7 @@ struct Answer {
     unsigned gpio;
     uint64_t t0;      // virtual
     uint64_t last_read; // host time, for the give-up limit
+    bool started_section;
     uint64_t bits;    // the humidity sensor's 40
     int64_t length;   // of the echo in us, -1 none; of one pulse
 };
@@ -34,6 +36,7 @@ constinit std::array<uint64_t, kSensorGpios> fall_time{};
 
 void Begin(Transaction kind, unsigned gpio)
 {
+    answer.started_section = !qln_svt_on();
     qln_svt_begin();
     answer.kind = kind;
     answer.gpio = gpio;
@@ -50,7 +53,8 @@ void End()
     case Transaction::None: return;
     }
     answer.kind = Transaction::None;
-    qln_svt_end();
+    if (std::exchange(answer.started_section, false))
+        qln_svt_end();
 }
 
 // DHT22: humidity and temperature in tenths, the temperature as sign and magnitude. DHT11: whole and tenths, and
@@ -125,7 +129,8 @@ void StepEcho(uint64_t x)
     if (answer.length < 0) {
         // The line stays high, and the driver's own time-out reports the missing echo.
         answer.kind = Transaction::None;
-        qln_svt_end();
+        if (std::exchange(answer.started_section, false))
+            qln_svt_end();
     } else if (static_cast<int64_t>(x) > answer.length + 220) {
         End();
     }
@@ -216,7 +221,8 @@ void ForgetTimedSensors()
 {
     if (answer.kind != Transaction::None) {
         answer.kind = Transaction::None;
-        qln_svt_end();
+        if (std::exchange(answer.started_section, false))
+            qln_svt_end();
     }
 }
 
