@@ -1,5 +1,7 @@
 #include "firmware/system/interrupts/sources.h"
 
+#include "firmware/devices/pins/adc_capture.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/sprites/collision_interrupts.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/devices/buses/i2c_bus.h"
@@ -7,7 +9,6 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/pio_memory.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"
