@@ -5,6 +5,7 @@
 #include "tests/support/core_driver.h"
 
 #include <optional>
+#include <vector>
 
 namespace test {
 namespace {
@@ -77,6 +78,28 @@ TEST_P(Camera, RefusesPinsAndSizesItCannotUse)
     QLN(qln_camera)(0);
     EXPECT_THAT(core->Type("SETPIN GP12, OFF : " + std::string(kOpen)), HasSubstr("I2C failure"))
         << "no sensor answers";
+}
+
+// The host's picture arrives upright on a colour panel: the flip bits of the sensor's set-up undo the lens.
+TEST_P(Camera, ACaptureShowsTheSceneUprightOnAPanel)
+{
+    core->Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP20, GP21, GP22"});
+    QLN(qln_camera)(1);
+    // Four quadrants, with the bright "sun" at the top right.
+    std::vector<uint16_t> scene(320 * 240);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x)
+            scene[y * 320 + x] = y < 120 ? (x < 160 ? 0xF800 : 0xFFE0) : (x < 160 ? 0x001F : 0x07E0);
+    }
+    EXPECT_EQ(QLN(qln_camera_frame)(scene.data(), 320, 240), 1);
+    EXPECT_EQ(QLN(qln_camera_frame)(scene.data(), 321, 240), 320) << "too wide: ignored";
+    core->Configure({"CAMERA OPEN GP0, GP1, GP2, GP3, GP14, GP6", "CLS", "CAMERA CAPTURE 2"});
+    const Frame frame = core->FetchFrame();
+    ASSERT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.At(60, 60) & 0xF8F8F8, 0xF80000u) << "red at the top left";
+    EXPECT_EQ(frame.At(260, 60) & 0xF8F8F8, 0xF8F800u) << "the yellow sun at the top right";
+    EXPECT_EQ(frame.At(60, 180) & 0xF8F8F8, 0x0000F8u) << "blue at the bottom left";
+    EXPECT_EQ(frame.At(260, 180) & 0xF8F8F8, 0x00F800u) << "green at the bottom right";
 }
 
 } // namespace
