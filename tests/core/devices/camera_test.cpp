@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/core/devices/scripted_i2c.h"
 #include "tests/support/core_driver.h"
 
 #include <optional>
@@ -100,6 +101,24 @@ TEST_P(Camera, ACaptureShowsTheSceneUprightOnAPanel)
     EXPECT_EQ(frame.At(260, 60) & 0xF8F8F8, 0xF8F800u) << "the yellow sun at the top right";
     EXPECT_EQ(frame.At(60, 180) & 0xF8F8F8, 0x0000F8u) << "blue at the bottom left";
     EXPECT_EQ(frame.At(260, 180) & 0xF8F8F8, 0x00F800u) << "green at the bottom right";
+}
+
+// The OV2640 has no model here, so its picture never comes: the capture must then leave an earlier picture as it was.
+TEST_P(Camera, AFailedJpegCaptureKeepsTheOldPicture)
+{
+    if (IsRp2040())
+        GTEST_SKIP() << "the RP2040 editions have no JPEG capture";
+    ScriptedI2c bus;
+    bus.Attach(0x30);
+    bus.Poke(0x30, 0x0A, {0x26});
+    EXPECT_THAT(core->Type("CAMERA OPEN OV2640, GP2, GP3, GP6, GP7, GP8, GP10"),
+                HasSubstr("Timeout on camera PCLK signal"));
+    core->Configure({"OPEN \"pic.jpg\" FOR OUTPUT AS #1 : PRINT #1, \"old picture\"; : CLOSE #1"});
+    EXPECT_THAT(core->Type("CAMERA CAPTURE JPEG \"pic\", XGA, HIGH"), HasSubstr("No JPEG frame captured"));
+    EXPECT_EQ(core->Type("OPEN \"pic.jpg\" FOR INPUT AS #1 : LINE INPUT #1, a$ : CLOSE #1 : PRINT a$"),
+              "old picture\n");
+    EXPECT_THAT(core->Type("CAMERA CAPTURE JPEG \"pic\", QXGA"), HasSubstr("Resolution must be VGA, SVGA, XGA"));
+    EXPECT_EQ(bus.Peek(0x30, 0x44), 4) << "the quality that XGA at HIGH asks for";
 }
 
 } // namespace

@@ -96,6 +96,7 @@ END SUB)"),
     EXPECT_EQ(core->Type("KEYPAD CLOSE : SETPIN GP0, DOUT : PIN(GP0) = 1 : KEYPAD CLOSE : PRINT PIN(GP0)"), " 1\n");
     EXPECT_THAT(core->Run("DIM v(2, 2)\nKEYPAD v(), k, OnKey, GP0, 2, GP4, 3\nSUB OnKey\nEND SUB\n"),
                 HasSubstr("Array row count mismatch"));
+    EXPECT_EQ(QLN(qln_keypad_get)(pins, 8, &rows, &cols), 0) << "a failed open leaves the keypad closed";
 }
 
 TEST_P(PanelDevices, TheCharacterLcdShowsACentredLine)
