@@ -164,12 +164,23 @@ void ExchangeOn(const Controller& controller)
     ReturnInteger(Exchange(static_cast<uint32_t>(getinteger(ep))));
 }
 
+// What the end of a program does to a controller that it opened; one that start-up reserved stays.
+void SPIClose()
+{
+    if (!SPI0locked && IsOpenPin(SPI0TXpin))
+        Close(kControllers[0]);
+}
+
+void SPI2Close()
+{
+    if (!SPI1locked && IsOpenPin(SPI1TXpin))
+        Close(kControllers[1]);
+}
+
 void CloseProgramControllers()
 {
-    for (const Controller& controller : kControllers) {
-        if (!controller.locked && IsOpenPin(controller.tx_pin))
-            Close(controller);
-    }
+    SPIClose();
+    SPI2Close();
 }
 
 const IoResetStep kReset{IoResetStage::Spi, CloseProgramControllers};

@@ -520,16 +520,21 @@ void CameraRegisterForm(Text text)
     KXPrintf("Register &H%X was &H%X now &H%X\r\n", reg, old, value);
 }
 
+// Bit 0 of the pattern is bit 7 of register 0x70, bit 1 bit 7 of register 0x71.
+void OV7670_test_pattern(int n)
+{
+    for (const auto& [reg, bit] : {std::pair{uint8_t{0x70}, 1}, std::pair{uint8_t{0x71}, 2}}) {
+        const int old = readregister(reg);
+        sccb_write(reg, static_cast<uint8_t>(n & bit ? old | 0x80 : old & 0x7F));
+    }
+}
+
 // TEST n
 void CameraTest(Text text)
 {
     if (camera.kind != kOV7670)
         error("TEST not supported on this camera");
-    const int n = static_cast<int>(getint(text, 0, 3));
-    for (const auto& [reg, bit] : {std::pair{uint8_t{0x70}, 1}, std::pair{uint8_t{0x71}, 2}}) {
-        const int old = readregister(reg);
-        sccb_write(reg, static_cast<uint8_t>(n & bit ? old | 0x80 : old & 0x7F));
-    }
+    OV7670_test_pattern(static_cast<int>(getint(text, 0, 3)));
 }
 
 void CameraCloseForm(Text text)
