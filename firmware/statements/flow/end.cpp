@@ -13,7 +13,7 @@
 #include "firmware/pending/data.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/sim/sdk/irq.h"
