@@ -2,7 +2,7 @@
 
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/panels/panels.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/kept.h"

@@ -23,7 +23,7 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"

@@ -6,7 +6,7 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"

@@ -1,0 +1,8 @@
+#include "firmware/video/video.h"
+
+namespace fw {
+
+void TickBufferedPanels() {}
+void PollBufferedPanels() {}
+
+} // namespace fw
