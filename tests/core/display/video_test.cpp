@@ -9,6 +9,13 @@
 namespace test {
 namespace {
 
+// The last line of what a line printed, where an error message stands after the echo of the line.
+std::string LastLine(const std::string& output)
+{
+    const size_t end = output.size() > 1 ? output.rfind('\n', output.size() - 2) : std::string::npos;
+    return end == std::string::npos ? output : output.substr(end + 1);
+}
+
 // A frame captured after everything that the program drew.
 Frame FreshFrame(CoreDriver& core)
 {
@@ -55,6 +62,80 @@ TEST(HdmiVideo, ShowsTheModesThroughTheColourMaps)
     EXPECT_EQ(frame.At(8, 300), 0xFF0000u);
     EXPECT_EQ(frame.At(15, 300), 0xFF0000u);
     EXPECT_EQ(frame.At(16, 300), 0xFFFFFFu);
+}
+
+// MODE 4 needs a 16-bit resolution. Refused, it leaves the console as it was: its tiles keep their colours.
+TEST(HdmiVideo, RefusesMode4BeforeChangingAnything)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    EXPECT_EQ(core.Run("MODE 4 : ? KX.HRES; KX.VRES; HEX$(PIXEL(0, 0))"), " 320 2400\n");
+    EXPECT_EQ(core.Run("RESOLUTION 1280x720"), "");
+    EXPECT_EQ(core.Run("? KX.HRES; KX.VRES; KX.INFO(FONTHEIGHT)"), " 1280 720 24\n");
+    EXPECT_EQ(core.Run("MODE 3 : ? KX.HRES; KX.VRES : MODE 2 : ? KX.HRES; KX.VRES"), " 640 360\n 320 180\n");
+    EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE 0, 10, RGB(RED), RGB(BLUE), 3 : MODE 4")),
+              "Error : Mode not available in this resolution\n");
+    const Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 1280);
+    EXPECT_EQ(frame.At(0, 240), 0x0000FFu) << "the tile colours survive";
+    EXPECT_EQ(frame.At(30, 240), 0x000000u);
+}
+
+TEST(HdmiVideo, Statements)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"RESOLUTION 800x600, 360000", "Error : Invalid syntax\n"},
+        {"RESOLUTION 640, 300000", "Error : Invalid speed\n"},
+        {"RESOLUTION 800x600", "Error : Needs more memory: use OPTION RESOLUTION\n"},
+        {"RESOLUTION 999", "Error : Invalid resolution\n"},
+        {"MAP 3 = 0", "Error : Invalid for this screen mode\n"},
+        {"MODE 2 : ? HEX$(MAP(7))", "C080\n"},
+        {"MODE 5 : ? HEX$(MAP(255))", "E0E0C0\n"},
+        {"MODE 2 : MAP 16 = 0", "Error : Mode supports 16 colours (0-15)\n"},
+        {"MODE 2 : ? MAP(16)", "Error : Mode has 16 colours - 0 to 15\n"},
+        {"MODE 1 : ? MAP(1)", "Error : Invalid for Mode\n"},
+        {"MODE 2 : TILE 0, 0, 0", "Error : Invalid for this screen mode\n"},
+        {"MODE 1 : TILE 0, 0", "Error : Invalid syntax\n"},
+        {"MODE 1 : TILE HEIGHT 12 : TILE 0, 39, 0", ""},
+        {"MODE 1 : TILE HEIGHT 12 : TILE 0, 40, 0", "Error : 40 is invalid (valid is 0 to 39)\n"},
+        {"MODE 4 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "F8F8F8\n"},
+        {"MODE 5 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "E0E0C0\n"},
+        {"L = GETSCANLINE : ? L >= 0 AND L < 525", " 1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
+}
+
+// A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
+TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL 100, 150, RGB(255, 0, 255)"), "");
+    frame = FreshFrame(core);
+    for (const auto& [x, y] : {std::pair{200, 300}, {201, 300}, {200, 301}, {201, 301}})
+        EXPECT_EQ(frame.At(x, y), 0xFF00FFu);
+    EXPECT_EQ(frame.At(202, 300), 0u);
+    EXPECT_EQ(core.Run("MAP 9 = RGB(0, 255, 0) : MAP SET"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(201, 301), 0x00FF00u);
+    EXPECT_EQ(LastLine(core.Run("MODE 3")), "Error : 3 is invalid (valid is 1 to 2)\n");
+    EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE HEIGHT 8")), "Error : 8 is invalid (valid is 12 to 480)\n");
+}
+
+TEST(VgaVideo, Rp2350BoardsHaveMode3)
+{
+    REQUIRE_EDITION("vgarp2350");
+    CoreDriver core("vgarp2350");
+    EXPECT_EQ(core.Run("MODE 3 : ? KX.HRES; KX.VRES"), " 640 480\n");
 }
 
 } // namespace
