@@ -41,6 +41,9 @@ void CloseVideoFrameBuffers();
 // The colour that a MODE 5 pixel shows, through the live map.
 int Mode5Colour(int colour);
 
+// OPTION RESOLUTION
+void ResolutionOption(const uint8_t* text);
+
 // The host's view of the scan-out.
 int VideoDisplayInfo(int* w, int* h, int* frames);
 int VideoDisplayFrame(int panel, uint32_t* px, int max);

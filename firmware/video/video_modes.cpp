@@ -9,6 +9,7 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/options/option_store.h"
 #include "firmware/video/video.h"
 #include "firmware/video/video_drivers.h"
 #include "firmware/video/video_memory.h"
@@ -114,6 +115,15 @@ int ResolutionCode(const Arguments& args)
         }
     }
     error("Invalid resolution");
+}
+
+// The clock that a resolution needs; "Invalid clock speed" when the chip cannot make it.
+int ClockFor(int code)
+{
+    const int khz = ResolutionOf(code).cpu_khz;
+    if (!CanMakeClock(khz))
+        error("Invalid clock speed");
+    return khz;
 }
 
 void restartHDMI(int code)
@@ -236,14 +246,28 @@ void cmd_resolution()
         if (khz != Option.CPU_Speed) {
             if (UserPIOActive())
                 error("Invalid while PIO in use");
-            if (!CanMakeClock(khz))
-                error("Invalid clock speed");
-            CPUSpeedRuntime(khz);
+            CPUSpeedRuntime(ClockFor(code));
         }
         Option.DefaultFont = IsLargeResolution(code) ? kFont3 : kFont1;
         restartHDMI(code);
     }
     qln_fw_setmode(1, true);
+}
+
+// OPTION RESOLUTION res [, speed]: the resolution from the next start, with the clock that it needs.
+void ResolutionOption(Text text)
+{
+    const Arguments args(text, 3);
+    if (args.size() < 1 || args.size() > 2 || !args.Has(0))
+        SyntaxError();
+    const int code = ResolutionCode(args);
+    if (kEdition.has_vga && code != kRes640At252 && code != kRes640At315 && code != kRes640At378 &&
+        code != kRes720x400 && code != kRes800x600 && code != kRes848x480)
+        error("Invalid resolution");
+    Option.CPU_Speed = ClockFor(code);
+    Option.Resolution = static_cast<uint8_t>(code);
+    Option.DefaultFont = kEdition.has_hdmi && IsLargeResolution(code) ? kFont3 : kFont1;
+    SaveOptionsAndRestart();
 }
 
 } // namespace fw

@@ -14,6 +14,7 @@
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_names.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -219,6 +220,7 @@ constexpr OptionForm kForms[] = {
     {"LCDPANEL USER", OnlyIf(kEdition.has_panels, UserPanel)},
     {"LCDPANEL", OnlyIf(kEdition.has_panels, Panel), Allowed::AtPrompt},
     {"LCD320", OnlyIf(kEdition.has_panels, Lcd320)},
+    {"RESOLUTION", OnlyIf(kEdition.has_video, ResolutionOption), Allowed::AtPrompt},
     {"AUTOREFRESH", AutoRefreshOption},
     {"TOUCH", OnlyIf(kEdition.has_panels, Touch), Allowed::AtPrompt},
     {"GUI CONTROLS", OnlyIf(keyword_editions::kControls, GuiControls), Allowed::AtPrompt},

@@ -131,6 +131,35 @@ TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
     EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE HEIGHT 8")), "Error : 8 is invalid (valid is 12 to 480)\n");
 }
 
+// The working map starts as the default colours: MAP SET alone changes nothing, and a single entry set after MAP
+// LODESTAR keeps the rest of that palette.
+TEST(VgaVideo, TheWorkingMapStartsFull)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL 100, 150, RGB(255, 0, 255) : PIXEL 110, 150, RGB(0, 0, 255) : MAP SET"),
+              "");
+    Frame frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(200, 300), 0xFF00FFu);
+    EXPECT_EQ(core.Run("MAP LODESTAR : MAP 9 = RGB(255, 255, 255) : MAP SET"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(200, 300), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(220, 300), 0x0000FFu) << "LODESTAR's colour 1 is kept";
+}
+
+// The widest timing fills whole lines.
+TEST(VgaVideo, ScansOut848PixelLines)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    core.Configure({"OPTION RESOLUTION 848x480"});
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL KX.HRES - 1, 100, RGB(WHITE) : ? KX.HRES"), " 424\n");
+    const Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 848);
+    EXPECT_EQ(frame.At(847, 200), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(845, 200), 0u);
+}
+
 TEST(VgaVideo, Rp2350BoardsHaveMode3)
 {
     REQUIRE_EDITION("vgarp2350");
