@@ -65,6 +65,14 @@ constexpr DisplayDetail kRows[] = {
     {kVirtualM, "VIRTUAL_M", 0, 640, 480},
     {kCodecCommandSpeed, "VS1053slow", 200'000},
     {kCodecDataSpeed, "VS1053fast", 4 * kMHz},
+    // For these "bits" is the pixel repeat of the scan-out.
+    {kVga222_640, "VGA222_640", 0, 640, 480, 1},
+    {kVga222_320, "VGA222_320", 0, 320, 240, 2},
+    {kVga222_720, "VGA222_720", 0, 720, 400, 1},
+    {kVga222_360, "VGA222_500", 0, 360, 200, 2},
+    {63, "Dummy"}, {64, "Dummy"}, {65, "Dummy"}, {66, "Dummy"}, {67, "Dummy"}, {68, "Dummy"}, {69, "Dummy"},
+    {70, "Dummy"}, {71, "Dummy"}, {72, "Dummy"}, {73, "Dummy"}, {74, "Dummy"}, {75, "Dummy"}, {76, "Dummy"},
+    {77, "Dummy"}, {78, "Dummy"}, {79, "Dummy"},
 };
 static_assert(std::ranges::all_of(kRows, [](const DisplayDetail& row) { return row.ref == &row - kRows; }));
 

@@ -25,6 +25,7 @@ enum DisplayType : uint8_t {
     kVirtualC = 55, kVirtualM,
     kCodecCommandSpeed = 57, kCodecDataSpeed,
     kFirstRgb222Type = 59, kFirstRgb332Type = 80, // only in the editions with buffered panels
+    kVga222_640 = 59, kVga222_320, kVga222_720, kVga222_360, kLastRgb222Type = 79,
 };
 // clang-format on
 
@@ -53,6 +54,11 @@ const char* OrientationName(int type, int stored_orientation);
 
 // Where the picture starts in the memory of a controller that is larger than its glass.
 Point WindowOffset(int type, int stored_orientation);
+
+constexpr bool IsRgb222Display(int type)
+{
+    return type >= kFirstRgb222Type && type <= kLastRgb222Type;
+}
 
 constexpr bool IsI2cPanel(int type)
 {

@@ -23,6 +23,7 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
+#include "firmware/video/rgb222_display.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
@@ -160,6 +161,7 @@ void StartPanel()
     InitDisplaySPI(false);
     InitDisplayI2C(false);
     InitDisplayVirtual();
+    InitDisplay222();
 }
 
 void StartBacklights()

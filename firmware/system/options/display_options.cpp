@@ -14,6 +14,7 @@
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_names.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/video/rgb222_display.h"
 #include "firmware/video/video.h"
 
 namespace fw {
@@ -156,7 +157,7 @@ void UserPanel(Text text)
 void Panel(Text text)
 {
     static constexpr void (*kKinds[])(Text) = {ConfigDisplaySPI, ConfigDisplayVirtual, ConfigDisplaySSD,
-                                               ConfigDisplayI2C};
+                                               ConfigDisplayI2C, ConfigDisplay222};
     RequireNoDisplay();
     for (const auto configure_kind : kKinds) {
         configure_kind(text);

@@ -167,5 +167,23 @@ TEST(VgaVideo, Rp2350BoardsHaveMode3)
     EXPECT_EQ(core.Run("MODE 3 : ? KX.HRES; KX.VRES"), " 640 480\n");
 }
 
+// Two bits a channel: what is drawn reads back, and is shown, at one of four levels.
+TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL VGA222_320, GP16, GP8"});
+    EXPECT_EQ(core.Run("? KX.HRES; KX.VRES : PIXEL 4, 100, &H808080 : PIXEL 5, 100, &HFF4000 : "
+                       "? HEX$(PIXEL(4, 100)); \" \"; HEX$(PIXEL(5, 100))"),
+              " 320 240\nAAAAAA FF5500\n");
+    const Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 240);
+    EXPECT_EQ(frame.At(4, 100), 0xAAAAAAu);
+    for (const uint32_t pixel : frame.pixels) {
+        for (const int shift : {0, 8, 16})
+            ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
+    }
+}
+
 } // namespace
 } // namespace test
