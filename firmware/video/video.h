@@ -13,9 +13,8 @@ extern int HDMIres; // the resolution that the scan-out runs, -1 before it has s
 // At start-up: reserves the video memory, starts the scan-out and the configured colour mode.
 void StartVideo();
 
-// The buffered panels' keyboard matrix and refresh, each millisecond; their refresh, from the background poll.
+// The built-in keyboard of the boards without video, each millisecond.
 void TickBufferedPanels();
-void PollBufferedPanels();
 
 // Each millisecond, on the tick.
 void TickScanOut();

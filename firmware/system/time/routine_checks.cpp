@@ -6,7 +6,6 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/video/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"
@@ -106,7 +105,6 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
-    OnlyIf(kEdition.has_buffered_panels, PollBufferedPanels),
     PollGps,
     PollSdCard,
     PollI2CDevices,

@@ -4,6 +4,7 @@
 
 #include "tests/support/core_driver.h"
 
+#include <fstream>
 #include <string>
 
 namespace test {
@@ -183,6 +184,20 @@ TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
         for (const int shift : {0, 8, 16})
             ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
     }
+}
+
+// The built-in key matrix types as a keyboard does: a row held low reads every key of it as down, each typing once at
+// once and again after the repeat delay.
+TEST(LocalKeyboard, TypesWhatTheMatrixHolds)
+{
+    CoreDriver core("rp2350", {.large_package = true});
+    std::ofstream(core.DriveA() / "keys.opt") << "#\nLOCAL_KEYBOARD=1\nRepeatStart=600\nRepeatRate=150\n";
+    core.Configure({"OPTION DISK LOAD \"keys.opt\""});
+    core.Restart();
+    QLN(qln_pin_drive)(27, 0); // row 1: q w e r t y u i o p
+    std::string typed;
+    core.Await([&] { return (typed += core.Read()).find("qwertyuiop") != std::string::npos; }, "the row typed");
+    QLN(qln_pin_drive)(27, -1);
 }
 
 } // namespace
