@@ -30,6 +30,7 @@
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
+#include "firmware/system/memory/csub_hooks.h"
 #include "firmware/system/time/clock.h"
 
 namespace fw {
