@@ -1,11 +1,11 @@
 // The colour modes of the video editions, MODE and RESOLUTION, and the video memory that holds their screens.
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/pio_memory.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/options/option_record.h"
