@@ -1,4 +1,6 @@
 // The colour modes of the video editions, MODE and RESOLUTION, and the video memory that holds their screens.
+#include "firmware/devices/pins/pin_config.h"
+#include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -126,6 +128,19 @@ int ClockFor(int code)
     return khz;
 }
 
+// The VGA editions' sync and colour pins belong to the scan-out from start-up.
+void VGArecovery(int pin)
+{
+    const auto reserve_run = [](int first, int count) {
+        for (int gpio = 0; first && gpio < count; ++gpio)
+            ReserveAtBoot(PINMAP[GpioOf(first) + gpio]);
+    };
+    reserve_run(Option.VGA_BLUE, 4);
+    reserve_run(Option.VGA_HSYNC, 2);
+    if (pin)
+        StandardError(Err::PinInUse, pin, pin);
+}
+
 void restartHDMI(int code)
 {
     Option.Resolution = static_cast<uint8_t>(code);
@@ -150,6 +165,8 @@ void StartVideo()
 {
     if constexpr (!kEdition.has_video)
         return;
+    if constexpr (kEdition.has_vga)
+        VGArecovery(0);
     SetUpResolution();
     FRAMEBUFFER = video_memory;
     framebuffersize = VideoMemorySize();

@@ -129,6 +129,8 @@ TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
     frame = FreshFrame(core);
     EXPECT_EQ(frame.At(201, 301), 0x00FF00u);
     EXPECT_EQ(LastLine(core.Run("MODE 3")), "Error : 3 is invalid (valid is 1 to 2)\n");
+    EXPECT_EQ(LastLine(core.Run("SETPIN GP16, DOUT")), "Error : Pin 21/GP16 is reserved on startup\n")
+        << "the sync pins belong to the scan-out";
     EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE HEIGHT 8")), "Error : 8 is invalid (valid is 12 to 480)\n");
 }
 
