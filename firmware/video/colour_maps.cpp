@@ -304,8 +304,16 @@ int Mode5Colour(int colour)
     return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
 }
 
+// The boards without video map colours only on their buffered panels, which these cores do not offer.
+void RefuseWithoutVideo()
+{
+    if constexpr (!kEdition.has_video)
+        error("Invalid for this display");
+}
+
 void cmd_map()
 {
+    RefuseWithoutVideo();
     const bool allowed = kEdition.has_vga ? DISPLAY_TYPE == kMode2 || DISPLAY_TYPE == kMode3 : IsIndexedMode();
     if (!allowed)
         StandardError(Err::InvalidForScreenMode);
@@ -321,6 +329,7 @@ void cmd_map()
 
 void fun_map()
 {
+    RefuseWithoutVideo();
     const int n = static_cast<int>(getint(ep, 0, 255));
     switch (DISPLAY_TYPE) {
     case kMode5: return ReturnInteger((n & 0xE0) << 16 | (n & 0x1C) << 11 | (n & 3) << 6);

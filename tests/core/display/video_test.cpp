@@ -186,6 +186,7 @@ TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
         for (const int shift : {0, 8, 16})
             ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
     }
+    EXPECT_EQ(LastLine(core.Run("MAP 1 = 0")), "Error : Invalid for this display\n");
 }
 
 // The built-in key matrix types as a keyboard does: a row held low reads every key of it as down, each typing once at
