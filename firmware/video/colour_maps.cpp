@@ -6,6 +6,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/video/rgb332_panels.h"
 #include "firmware/video/video.h"
 #include "firmware/video/video_memory.h"
 
@@ -304,16 +305,11 @@ int Mode5Colour(int colour)
     return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
 }
 
-// The boards without video map colours only on their buffered panels, which these cores do not offer.
-void RefuseWithoutVideo()
-{
-    if constexpr (!kEdition.has_video)
-        error("Invalid for this display");
-}
-
 void cmd_map()
 {
-    RefuseWithoutVideo();
+    // The boards without video map colours only on their buffered panels.
+    if constexpr (!kEdition.has_video)
+        return BufferedPanelMap(cmdline);
     const bool allowed = kEdition.has_vga ? DISPLAY_TYPE == kMode2 || DISPLAY_TYPE == kMode3 : IsIndexedMode();
     if (!allowed)
         StandardError(Err::InvalidForScreenMode);
@@ -329,8 +325,9 @@ void cmd_map()
 
 void fun_map()
 {
-    RefuseWithoutVideo();
     const int n = static_cast<int>(getint(ep, 0, 255));
+    if constexpr (!kEdition.has_video)
+        return ReturnInteger(BufferedPanelMapColour(n));
     switch (DISPLAY_TYPE) {
     case kMode5: return ReturnInteger((n & 0xE0) << 16 | (n & 0x1C) << 11 | (n & 3) << 6);
     case kMode2:

@@ -98,9 +98,13 @@ void CheckGpiosAreFree(int first, int count)
 void ConfigDisplaySPI(Text text)
 {
     const Arguments args(text, kMostArguments);
-    const int type = FindType(args[0], kILI9163, kST7920);
+    int type = FindType(args[0], kILI9163, kST7920);
+    if (type == kNoDisplay && kEdition.has_buffered_panels)
+        type = FindType(args[0], kST7796SPBUFF, kST7789_320BUFF);
     if (type == kNoDisplay)
         return;
+    if (IsBufferedSpiPanel(type) && PanelOwnSpiBlock() < 0)
+        error("Buffered drivers need a dedicated SPI channel");
     if (!Option.SYSTEM_CLK && PanelOwnSpiBlock() < 0)
         StandardError(Err::NoSystemSpi);
     const bool has_chip_select = type != kST7920;
@@ -125,7 +129,7 @@ void ConfigDisplaySPI(Text text)
     Option.LCD_CD = command_data;
     Option.LCD_Reset = reset;
     Option.DISPLAY_BL = backlight;
-    if (IsSpiMonoPanel(type))
+    if (IsSpiMonoPanel(type) || IsBufferedSpiPanel(type))
         Option.Refresh = 1;
 }
 

@@ -73,6 +73,15 @@ constexpr DisplayDetail kRows[] = {
     {63, "Dummy"}, {64, "Dummy"}, {65, "Dummy"}, {66, "Dummy"}, {67, "Dummy"}, {68, "Dummy"}, {69, "Dummy"},
     {70, "Dummy"}, {71, "Dummy"}, {72, "Dummy"}, {73, "Dummy"}, {74, "Dummy"}, {75, "Dummy"}, {76, "Dummy"},
     {77, "Dummy"}, {78, "Dummy"}, {79, "Dummy"},
+    // Drawn into memory one RGB332 byte a pixel, and sent to the panel from there.
+    {kST7796SPBUFF, "ST7796SPBUFF", 60 * kMHz, 320, 320, 16, true},
+    {kST7365PBUFF, "ST7365PBUFF", 50 * kMHz, 320, 320, 16, true},
+    {kILI9341BUFF, "ILI9341BUFF", 50 * kMHz, 320, 240, 16, true},
+    {kST7796SBUFF, "ST7796SBUFF", 60 * kMHz, 480, 320, 16, true},
+    {kILI9488BUFF, "ILI9488BUFF", 45 * kMHz, 480, 320, 16, true},
+    {kILI9488PBUFF, "ILI9488PBUFF", 45 * kMHz, 320, 320, 16, true},
+    {kILI9488WBUFF, "ILI9488WBUFF", 45 * kMHz, 480, 320, 16, true},
+    {kST7789_320BUFF, "ST7789_320BUFF", 50 * kMHz, 320, 240, 16, true},
 };
 static_assert(std::ranges::all_of(kRows, [](const DisplayDetail& row) { return row.ref == &row - kRows; }));
 

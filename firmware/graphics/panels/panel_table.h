@@ -26,6 +26,8 @@ enum DisplayType : uint8_t {
     kCodecCommandSpeed = 57, kCodecDataSpeed,
     kFirstRgb222Type = 59, kFirstRgb332Type = 80, // only in the editions with buffered panels
     kVga222_640 = 59, kVga222_320, kVga222_720, kVga222_360, kLastRgb222Type = 79,
+    kST7796SPBUFF = 80, kST7365PBUFF, kILI9341BUFF, kST7796SBUFF, kILI9488BUFF, kILI9488PBUFF, kILI9488WBUFF,
+    kST7789_320BUFF,
 };
 // clang-format on
 
@@ -58,6 +60,11 @@ Point WindowOffset(int type, int stored_orientation);
 constexpr bool IsRgb222Display(int type)
 {
     return type >= kFirstRgb222Type && type <= kLastRgb222Type;
+}
+
+constexpr bool IsBufferedSpiPanel(int type)
+{
+    return type >= kST7796SPBUFF && type <= kST7789_320BUFF;
 }
 
 constexpr bool IsI2cPanel(int type)

@@ -23,6 +23,7 @@
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/video/rgb222_display.h"
+#include "firmware/video/rgb332_panels.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
@@ -162,6 +163,7 @@ void StartPanel()
     InitDisplayI2C(false);
     InitDisplayVirtual();
     InitDisplay222();
+    InitDisplayMem332();
 }
 
 void StartBacklights()

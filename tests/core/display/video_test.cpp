@@ -189,6 +189,39 @@ TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
     EXPECT_EQ(LastLine(core.Run("MAP 1 = 0")), "Error : Invalid for this display\n");
 }
 
+// A buffered panel in portrait scrolls by moving the panel's start row; what was drawn reads back where it now shows,
+// and a colour table change shows at MAP SET.
+TEST(BufferedPanels, ScrollInPortraitAndMapColours)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16"});
+    EXPECT_EQ(LastLine(core.Type("OPTION LCDPANEL ILI9341BUFF, PORTRAIT, GP15, GP14, GP13")),
+              "Error : Buffered drivers need a dedicated SPI channel\n");
+    core.Configure({"OPTION LCD SPI GP10, GP11, GP12", "OPTION LCDPANEL ILI9341BUFF, PORTRAIT, GP15, GP14, GP13",
+                    "OPTION LCDPANEL CONSOLE"});
+    EXPECT_EQ(core.Run(R"(CLS
+PIXEL 100, 319, RGB(RED)
+h = KX.INFO(FONTHEIGHT)
+PRINT @(0, 320 - h) "a"
+PRINT "b"
+FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y
+NEXT
+PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
+              "a\nb\n 240 320 1E00000\n");
+    core.Launch("BOX 100, 0, 20, 320, 1, RGB(WHITE), RGB(WHITE) : MAP 255 = RGB(0, 0, 255) : PRINT \"one\"\n"
+                "DO : LOOP UNTIL INKEY$ <> \"\"\nMAP SET : PRINT \"two\"\nDO : LOOP");
+    core.WaitFor("one");
+    Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 240);
+    ASSERT_EQ(frame.height, 320);
+    EXPECT_EQ(frame.At(110, 100), 0xFFFFFFu);
+    core.Send("x");
+    core.WaitFor("two");
+    frame = core.FetchFrame();
+    EXPECT_EQ(frame.At(110, 100), 0x0000FFu);
+    core.Break();
+}
+
 // The built-in key matrix types as a keyboard does: a row held low reads every key of it as down, each typing once at
 // once and again after the repeat delay.
 TEST(LocalKeyboard, TypesWhatTheMatrixHolds)
