@@ -208,6 +208,12 @@ FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y
 NEXT
 PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
               "a\nb\n 240 320 1E00000\n");
+    // A picture written partly off the screen keeps its place and its size.
+    EXPECT_EQ(core.Run("CLS : BOX 0, 0, 20, 20, 1, RGB(RED), RGB(RED) : BOX 0, 20, 20, 1, 1, 0, 0\n"
+                       "BLIT READ 1, 0, 0, 20, 21 : CLS : BLIT WRITE 1, 230, 310 : BLIT WRITE 1, -10, -10\n"
+                       "? HEX$(PIXEL(239, 319)) \" \" HEX$(PIXEL(9, 9)) \" \" HEX$(PIXEL(9, 10)) \" \" "
+                       "HEX$(PIXEL(0, 309))"),
+              "E00000 E00000 0 0\n");
     core.Launch("BOX 100, 0, 20, 320, 1, RGB(WHITE), RGB(WHITE) : MAP 255 = RGB(0, 0, 255) : PRINT \"one\"\n"
                 "DO : LOOP UNTIL INKEY$ <> \"\"\nMAP SET : PRINT \"two\"\nDO : LOOP");
     core.WaitFor("one");
