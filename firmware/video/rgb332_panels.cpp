@@ -7,9 +7,12 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/sim/sdk/time.h"
+#include "firmware/storage/flash/flash_map.h"
 #include "firmware/pending/touch.h"
 #include "firmware/system/options/option_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -97,10 +100,12 @@ void ScrollLCDMEM332(int lines)
     if (lines == 0)
         return;
     const int distance = std::min(std::abs(lines), static_cast<int>(VRes));
-    const bool by_panel = Option.DISPLAY_ORIENTATION == kPortrait;
+    const int orientation = Option.DISPLAY_ORIENTATION;
+    const bool by_panel = IsBufferedSpiPanel(Option.DISPLAY_TYPE) ? orientation == kPortrait
+                                                                   : orientation == kLandscape || orientation == kReverseLandscape;
     if (by_panel) {
         CursorHide();
-        const int step = lines > 0 ? distance : VRes - distance;
+        const int step = (lines > 0) == (orientation != kReverseLandscape) ? distance : VRes - distance;
         ScrollStart = (ScrollStart + step) % VRes;
         Mark(DisplayArea());
     } else {
@@ -156,7 +161,7 @@ constexpr DisplayDriver kDriverMem332 = {
 
 bool IsShown()
 {
-    return kEdition.has_buffered_panels && IsBufferedSpiPanel(Option.DISPLAY_TYPE) && FRAMEBUFFER && HRes > 0;
+    return kEdition.has_buffered_panels && IsBufferedPanel(Option.DISPLAY_TYPE) && FRAMEBUFFER && HRes > 0;
 }
 
 } // namespace
@@ -164,7 +169,7 @@ bool IsShown()
 
 void InitDisplayMem332()
 {
-    if (!kEdition.has_buffered_panels || !IsBufferedSpiPanel(Option.DISPLAY_TYPE))
+    if (!kEdition.has_buffered_panels || !IsBufferedPanel(Option.DISPLAY_TYPE))
         return;
     const DisplayDetail& row = DetailsOf(Option.DISPLAY_TYPE);
     FRAMEBUFFER = mem332_memory;
@@ -200,6 +205,51 @@ int BufferedPanelMapColour(int index)
     if (!IsShown())
         error("Invalid for this display");
     return (index & 0xE0) << 16 | (index & 0x1C) << 11 | (index & 3) << 6;
+}
+
+// MODE 400 | MODE 800: an SSD1963 panel between its buffered 400 x 240 screen and its own 800 x 480 one.
+void BufferedPanelMode(const uint8_t* text)
+{
+    if (CurrentLinePtr)
+        StandardError(Err::InvalidInProgram);
+    const int type = Option.DISPLAY_TYPE;
+    constexpr int kSwitchable[] = {92, 94, 38, 40, 42, 45, 47, 49, 88, 95, 96, 98, 99};
+    if (std::ranges::find(kSwitchable, type) == std::end(kSwitchable))
+        error("Invalid Display");
+    const OptionRecord& saved = *reinterpret_cast<const OptionRecord*>(flash_option_contents);
+    if (saved.DISPLAY_TYPE < kSSD1963_5_12BUFF)
+        error("Default display type must be buffered");
+    const int64_t width = getint(text, 400, 800);
+    if (width == 400) {
+        if (type > kST7789_320BUFF)
+            return;
+        Option.Refresh = 0;
+        busy_wait_us(100'000);
+        Option.DISPLAY_TYPE = saved.DISPLAY_TYPE;
+        Option.TOUCH_XZERO = saved.TOUCH_XZERO;
+        Option.TOUCH_YZERO = saved.TOUCH_YZERO;
+        Option.TOUCH_XSCALE = saved.TOUCH_XSCALE;
+        Option.TOUCH_YSCALE = saved.TOUCH_YSCALE;
+    } else if (width == 800) {
+        if (type <= kILI9486_16)
+            return;
+        constexpr std::pair<int, int> kNative[] = {{92, 45}, {94, 47}, {95, 49}, {96, 38}, {98, 42}, {99, 40}};
+        for (const auto& [buffered, native] : kNative) {
+            if (type == buffered)
+                Option.DISPLAY_TYPE = static_cast<uint8_t>(native);
+        }
+        Option.TOUCH_XZERO = saved.TOUCH_XZERO;
+        Option.TOUCH_YZERO = saved.TOUCH_YZERO;
+        Option.TOUCH_XSCALE = saved.TOUCH_XSCALE * 2;
+        Option.TOUCH_YSCALE = saved.TOUCH_YSCALE * 2;
+    } else {
+        error("Invalid mode");
+    }
+    if (IsBufferedPanel(Option.DISPLAY_TYPE))
+        InitDisplayMem332();
+    else
+        InitDisplaySSD();
+    Option.Refresh = 1;
 }
 
 int Mem332DisplayInfo(int* w, int* h, int* frames)

@@ -12,6 +12,7 @@
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/video/rgb332_panels.h"
 #include "firmware/video/video.h"
 #include "firmware/video/video_drivers.h"
 #include "firmware/video/video_memory.h"
@@ -246,6 +247,8 @@ void FitTilesToFont()
 
 void cmd_mode()
 {
+    if constexpr (!kEdition.has_video)
+        return BufferedPanelMode(cmdline);
     SetMode(static_cast<int>(Arguments(cmdline, 1).Int(0, 1, kHighestMode)));
 }
 

@@ -82,6 +82,19 @@ constexpr DisplayDetail kRows[] = {
     {kILI9488PBUFF, "ILI9488PBUFF", 45 * kMHz, 320, 320, 16, true},
     {kILI9488WBUFF, "ILI9488WBUFF", 45 * kMHz, 480, 320, 16, true},
     {kST7789_320BUFF, "ST7789_320BUFF", 50 * kMHz, 320, 240, 16, true},
+    // Drawn at 400 x 240 and doubled each way onto the panel. The rows between repeat their neighbours.
+    {kSSD1963_5_12BUFF, "SSD1963_5_12BUFF", 0, 400, 240, 16, true},
+    {89, "SSD1963_5_12BUFF"},
+    {kSSD1963_7_12BUFF, "SSD1963_7_12BUFF", 0, 400, 240, 16, true},
+    {91, "SSD1963_7_12BUFF"},
+    {kSSD1963_5_16BUFF, "SSD1963_5_16BUFF", 0, 400, 240, 16, true},
+    {93, "SSD1963_5_16BUFF"},
+    {kSSD1963_7_16BUFF, "SSD1963_7_16BUFF", 0, 400, 240, 16, true},
+    {95, "SSD1963_7_16BUFF"},
+    {kSSD1963_5_BUFF, "SSD1963_5_BUFF", 0, 400, 240, 16, true},
+    {97, "SSD1963_5_BUFF"},
+    {98, "SSD1963_7_BUFF"},
+    {kSSD1963_7_BUFF, "SSD1963_7_BUFF", 0, 400, 240, 16, true},
 };
 static_assert(std::ranges::all_of(kRows, [](const DisplayDetail& row) { return row.ref == &row - kRows; }));
 

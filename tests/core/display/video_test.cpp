@@ -228,6 +228,19 @@ PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
     core.Break();
 }
 
+// A buffered SSD1963 panel draws on 400 x 240 and switches, at the prompt, to the panel's own 800 x 480 and back.
+TEST(BufferedPanels, Ssd1963SwitchesBetweenItsTwoSizes)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(core.Type("MODE 800"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; KX.INFO(LCDPANEL)"), " 800 480SSD1963_5_16\n");
+    EXPECT_EQ(core.Type("MODE 400"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(LastLine(core.Run("MODE 800")), "Error : Invalid in a program\n");
+}
+
 // The built-in key matrix types as a keyboard does: a row held low reads every key of it as down, each typing once at
 // once and again after the repeat delay.
 TEST(LocalKeyboard, TypesWhatTheMatrixHolds)
