@@ -10,6 +10,7 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/video/memory_screen.h"
 
 #include <array>
 #include <cstring>
@@ -21,7 +22,6 @@ constexpr int kPixelsPerWord = 5;
 constexpr int kLargestWords = 720 / kPixelsPerWord * 480;
 
 alignas(4) constinit uint32_t vga222_memory[kEdition.has_buffered_panels ? kLargestWords : 1] = {};
-int frames_shown = 0;
 
 constexpr std::array<int, 5> pixel_shifts = {0, 6, 12, 18, 24};
 
@@ -197,26 +197,13 @@ void InitDisplay222()
 
 int Rgb222DisplayInfo(int* w, int* h, int* frames)
 {
-    const bool shown = IsShown();
-    if (w)
-        *w = shown ? HRes : 0;
-    if (h)
-        *h = shown ? VRes : 0;
-    if (frames)
-        *frames = shown ? ++frames_shown : 0;
-    return shown ? 1 : -1;
+    return MemoryScreenInfo(IsShown(), w, h, frames);
 }
 
-// The screen as the monitor shows it, read on the host's request.
+// The screen as the monitor shows it.
 int Rgb222DisplayFrame(uint32_t* px, int max)
 {
-    if (!IsShown() || !px || max < HRes * VRes)
-        return 0;
-    for (int y = 0; y < VRes; ++y) {
-        for (int x = 0; x < HRes; ++x)
-            *px++ = 0xFF000000u | static_cast<uint32_t>(colour_table[ValueAt(x, y)]);
-    }
-    return HRes * VRes;
+    return CopyMemoryScreen(IsShown(), px, max, [](int x, int y) { return colour_table[ValueAt(x, y)]; });
 }
 
 } // namespace fw

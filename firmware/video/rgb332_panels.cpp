@@ -7,10 +7,11 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/pending/touch.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_map.h"
-#include "firmware/pending/touch.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/video/memory_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,6 @@ namespace {
 constexpr int kLargestScreen = 480 * 320;
 
 alignas(4) constinit uint8_t mem332_memory[kEdition.has_buffered_panels ? kLargestScreen : 1] = {};
-int frames_shown = 0;
 
 // The colour sent for each byte: the working table that MAP n = edits and the live one. Kept as 24-bit colours here,
 // since the simulated panel takes whatever format its controller reads.
@@ -254,26 +254,13 @@ void BufferedPanelMode(const uint8_t* text)
 
 int Mem332DisplayInfo(int* w, int* h, int* frames)
 {
-    const bool shown = IsShown();
-    if (w)
-        *w = shown ? HRes : 0;
-    if (h)
-        *h = shown ? VRes : 0;
-    if (frames)
-        *frames = shown ? ++frames_shown : 0;
-    return shown ? 1 : -1;
+    return MemoryScreenInfo(IsShown(), w, h, frames);
 }
 
-// What the panel shows, in drawing order, through the live table.
+// What the panel shows, through the live table.
 int Mem332DisplayFrame(uint32_t* px, int max)
 {
-    if (!IsShown() || !px || max < HRes * VRes)
-        return 0;
-    for (int y = 0; y < VRes; ++y) {
-        for (int x = 0; x < HRes; ++x)
-            *px++ = 0xFF000000u | static_cast<uint32_t>(RGB332_LUT[*PixelAt(x, y)]);
-    }
-    return HRes * VRes;
+    return CopyMemoryScreen(IsShown(), px, max, [](int x, int y) { return RGB332_LUT[*PixelAt(x, y)]; });
 }
 
 } // namespace fw

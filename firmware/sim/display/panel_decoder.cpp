@@ -2,14 +2,14 @@
 
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/panels/panels.h"
-#include "firmware/video/rgb222_display.h"
-#include "firmware/video/rgb332_panels.h"
-#include "firmware/video/video.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/video/rgb222_display.h"
+#include "firmware/video/rgb332_panels.h"
+#include "firmware/video/video.h"
 
 #include <array>
 #include <atomic>

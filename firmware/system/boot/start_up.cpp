@@ -22,9 +22,6 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/video/rgb222_display.h"
-#include "firmware/video/rgb332_panels.h"
-#include "firmware/video/video.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"
@@ -45,6 +42,9 @@
 #include "firmware/system/options/board_presets.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/rgb222_display.h"
+#include "firmware/video/rgb332_panels.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
