@@ -9,7 +9,6 @@
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"
@@ -109,7 +108,6 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
-    OnlyIf(kEdition.has_buffered_panels, PollBufferedPanels),
     PollGps,
     PollSdCard,
     PollI2CDevices,
