@@ -7,7 +7,7 @@
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/partial_assignment.h"

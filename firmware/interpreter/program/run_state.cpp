@@ -16,7 +16,7 @@
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/editor.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"

@@ -11,7 +11,7 @@
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/editor.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/pins.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"

@@ -5,7 +5,7 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/sound.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/systick.h"

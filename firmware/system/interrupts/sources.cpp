@@ -2,7 +2,7 @@
 
 #include "firmware/graphics/sprites/collision_interrupts.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/pio_memory.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"

@@ -3,7 +3,7 @@
 #include "firmware/graphics/memory/merge.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"

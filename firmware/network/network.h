@@ -1,17 +1,40 @@
+// What the rest of the firmware sees of the network editions. The other editions compile the calls away.
 #pragma once
 
+#include "firmware/editions/edition.h"
 #include "firmware/system/interrupts/interrupts.h"
 
-// clang-format off
-namespace fw { // for firmware/system
-inline void ProcessWeb(int) {}
+namespace fw {
+
+// Built only into the network editions: call them through the wrappers below.
+void ProcessWebPump(int flag);
+void WebHeartbeatStep();
+void StartRadioStep();
+const char* WifiCountryName(int index);
+void StoreWifiOptions(const uint8_t* text);
+
+// The network pump: keeps lwIP and every network command alive. Flag 1 also lets telnet output flush.
+inline void ProcessWeb(int flag)
+{
+    if constexpr (kEdition.has_network)
+        ProcessWebPump(flag);
+}
 inline void TelnetPutC(int, bool /*flush*/) {}
-inline void WebHeartbeat() {}
-inline void StartRadio() {} // end of start-up: starts the radio, WebConnect, CYW43Report
-inline void RetimeRadio(int /*khz*/) {} // after CPU SPEED, with interrupts masked: the radio's PIO clock dividers
+inline void WebHeartbeat()
+{
+    if constexpr (kEdition.has_network)
+        WebHeartbeatStep();
+}
+// The end of start-up: starts the radio and joins the network of the options.
+inline void StartRadio()
+{
+    if constexpr (kEdition.has_network)
+        StartRadioStep();
+}
+inline void RetimeRadio(int /*khz*/) {} // the simulated radio has no clock divider to follow
 inline InterruptRoutine NetworkInterruptDue() { return nullptr; } // TCP, MQTT, then UDP
-} // namespace fw (for firmware/system)
-// clang-format on
+
+} // namespace fw
 
 // clang-format off
 namespace fw { // for firmware/interpreter
@@ -33,15 +56,25 @@ inline void StopRadioDriver() {}
 // clang-format off
 namespace fw { // for firmware/system
 inline bool optionsuppressstatus = false; // OPTION WEB MESSAGES OFF
-inline void setwifi(const uint8_t*) { error("Not built yet"); } // OPTION WIFI: checks, stores and saves
-inline const char* wifi_country_to_string(int) { return ""; }
+// OPTION WIFI: checks, stores and saves
+inline void setwifi(const uint8_t* text)
+{
+    if constexpr (kEdition.has_network)
+        StoreWifiOptions(text);
+}
+inline const char* wifi_country_to_string(int index)
+{
+    if constexpr (kEdition.has_network)
+        return WifiCountryName(index);
+    return "";
+}
 // The rest is for network/network_info.cpp.
 inline constexpr int kMaxTcpConnections = 8;
-inline const char* BoardIpAddress() { return "0.0.0.0"; }
+const char* BoardIpAddress();
 inline bool TcpRequestPending(int /*connection, from 1*/) { return false; }
 inline bool TelnetConnected() { return false; }
-inline int TcpIpStatus() { return 0; }
-inline int WifiStatus() { return 0; } // the link status, or the last WiFi error while not connected
+int TcpIpStatus();
+int WifiStatus(); // the link status, or the last WiFi error while not connected
 struct NetworkHeap { int used, peak, errors; };
 inline NetworkHeap NetworkHeapFigures() { return {}; }
 } // namespace fw (for firmware/system)
