@@ -32,7 +32,13 @@ inline void StartRadio()
         StartRadioStep();
 }
 inline void RetimeRadio(int /*khz*/) {} // the simulated radio has no clock divider to follow
-inline InterruptRoutine NetworkInterruptDue() { return nullptr; } // TCP, MQTT, then UDP
+InterruptRoutine NetworkInterruptRoutine();
+inline InterruptRoutine NetworkInterruptDue() // TCP, MQTT, then UDP
+{
+    if constexpr (kEdition.has_network)
+        return NetworkInterruptRoutine();
+    return nullptr;
+}
 
 } // namespace fw
 
@@ -82,9 +88,18 @@ inline NetworkHeap NetworkHeapFigures() { return {}; }
 
 // clang-format off
 namespace fw { // for firmware/statements
-inline void CloseTcpServerConnections() {} // by ClearRuntime; also frees their receive buffers
-inline void RestoreTcpServerBuffers() {} // after AUTOSAVE: new receive buffers, when the server exists
-inline void cleanserver() {} // when a program starts
+void CloseServerConnections();
+inline void CloseTcpServerConnections() // by ClearRuntime; also frees their receive buffers
+{
+    if constexpr (kEdition.has_network)
+        CloseServerConnections();
+}
+inline void RestoreTcpServerBuffers() {} // receive buffers are made as requests arrive
+inline void cleanserver() // when a program starts
+{
+    if constexpr (kEdition.has_network)
+        CloseServerConnections();
+}
 inline void close_tcpclient() {} // by do_end
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

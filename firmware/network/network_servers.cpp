@@ -1,11 +1,24 @@
-// The servers that a connection starts, and their housekeeping.
+// The servers that a connection starts, their housekeeping and their interrupts.
 
+#include "firmware/network/network.h"
+#include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
 namespace fw {
 
-void StartNetworkServers() {}
+void StartNetworkServers()
+{
+    open_tcp_server();
+}
 
-void NetworkHousekeeping(int) {}
+void NetworkHousekeeping(int)
+{
+    TcpServerTimeouts();
+}
+
+InterruptRoutine NetworkInterruptRoutine()
+{
+    return TcpInterruptDue();
+}
 
 } // namespace fw

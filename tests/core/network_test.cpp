@@ -8,7 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <random>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/core_driver.h"
 
@@ -74,6 +80,103 @@ TEST(Network, ScanIntoAnArrayNeedsRoomForItsLines)
     EXPECT_THAT(core.Type("DIM INTEGER a%(0): WEB SCAN a%()"), HasSubstr("Array too small"));
     EXPECT_THAT(core.Type("DIM INTEGER b%(12): WEB SCAN b%()"), HasSubstr("Array too small"));
     EXPECT_THAT(core.Type("DIM INTEGER c%(100): WEB SCAN c%(): PRINT LINSTR(c%(), \"Cafe\") > 0"), HasSubstr(" 1\n"));
+}
+
+int FreePort()
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
+    close(sock);
+    return ntohs(at.sin_port);
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char piece[4096];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof piece, pipe)) > 0)
+        out.append(piece, n);
+    pclose(pipe);
+    return out;
+}
+
+// A board joined to its network, with its web server on port 80 reached from a free PC port.
+class WebServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION("webrp2350");
+        core_.emplace("webrp2350", CoreOptions{.start = false});
+        OfferNetworks(kTwoNetworks);
+        port_ = FreePort();
+        Export<int(int, int, int, int)>("qln_net_forward")(1, port_, 80, 0);
+        core_->Start();
+        core_->Type("OPTION TCP SERVER PORT 80");
+        EXPECT_THAT(core_->Type("OPTION WIFI \"Home\",\"secret\""), HasSubstr("Connected 192.168.1.42"));
+    }
+
+    std::string Curl(const std::string& path, const std::string& options = "")
+    {
+        return Shell("curl -s -m 20 " + options + " http://127.0.0.1:" + std::to_string(port_) + path);
+    }
+
+    std::optional<CoreDriver> core_;
+    int port_ = 0;
+};
+
+constexpr const char* kServer = R"(count = 0
+WEB TCP INTERRUPT serve
+DO : LOOP
+SUB serve
+  LOCAL request%(256), i
+  FOR i = 1 TO 8
+    WEB TCP READ i, request%()
+    IF request%(0) THEN
+      count = count + 1
+      IF LINSTR(request%(), "/file") THEN
+        WEB TRANSMIT FILE i, "blob.bin", "application/octet-stream"
+      ELSE
+        WEB TRANSMIT PAGE i, "page.html"
+      ENDIF
+    ENDIF
+  NEXT
+END SUB
+)";
+
+TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>Request {count} {{not a field}</p>";
+    std::vector<char> blob(200 * 1024);
+    std::mt19937 random(7);
+    for (char& c : blob)
+        c = static_cast<char>(random());
+    std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+    core_->Launch(kServer);
+
+    const std::string reply = Curl("/", "-i");
+    EXPECT_THAT(reply, HasSubstr("HTTP/1.1 200 OK\r\n"));
+    const std::string body = "<p>Request 1 {not a field}</p>\r\n\r\n";
+    EXPECT_THAT(reply, HasSubstr("Content-Length:" + std::to_string(body.size()) + "\r\n\r\n" + body));
+
+    const std::string file = Curl("/file");
+    EXPECT_EQ(file.size(), blob.size());
+    EXPECT_TRUE(file == std::string(blob.data(), blob.size()));
+
+    std::vector<std::future<std::string>> parallel;
+    for (int i = 0; i < 8; ++i)
+        parallel.push_back(std::async(std::launch::async, [this] { return Curl("/"); }));
+    for (auto& reply : parallel)
+        EXPECT_THAT(reply.get(), HasSubstr("<p>Request "));
+
+    core_->Break();
+    EXPECT_THAT(Curl("/", "-i"), HasSubstr("HTTP/1.0 404"));
 }
 
 } // namespace
