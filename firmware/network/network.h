@@ -100,6 +100,11 @@ inline void cleanserver() // when a program starts
     if constexpr (kEdition.has_network)
         CloseServerConnections();
 }
-inline void close_tcpclient() {} // by do_end
+void CloseTcpClient();
+inline void close_tcpclient() // by do_end
+{
+    if constexpr (kEdition.has_network)
+        CloseTcpClient();
+}
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

@@ -1,6 +1,7 @@
 // The servers that a connection starts, their housekeeping and their interrupts.
 
 #include "firmware/network/network.h"
+#include "firmware/network/tcp_client.h"
 #include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
@@ -14,6 +15,11 @@ void StartNetworkServers()
 void NetworkHousekeeping(int)
 {
     TcpServerTimeouts();
+}
+
+bool MqttTlsOpen()
+{
+    return false;
 }
 
 InterruptRoutine NetworkInterruptRoutine()

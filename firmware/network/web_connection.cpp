@@ -4,6 +4,7 @@
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/radio/radio_poll.h"
+#include "firmware/network/tcp_client.h"
 #include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
@@ -365,7 +366,7 @@ void cmd_web()
         return WebScan(rest);
     if (!WIFIconnected || cyw43_tcpip_link_status(&cyw43_state, CYW43_ITF_STA) != CYW43_LINK_UP)
         error("WIFI not connected");
-    if (cmd_tcpserver(cmdline))
+    if (cmd_tcpclient(cmdline) || cmd_tcpserver(cmdline) || cmd_tls(cmdline))
         return;
     error("Not built yet");
 }

@@ -5,10 +5,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <csignal>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <random>
@@ -177,6 +180,115 @@ TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
 
     core_->Break();
     EXPECT_THAT(Curl("/", "-i"), HasSubstr("HTTP/1.0 404"));
+}
+
+// A peer process on the PC, ended with the test.
+class Peer {
+public:
+    explicit Peer(const std::string& command) : pid_(fork())
+    {
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~Peer()
+    {
+        kill(-pid_, SIGTERM);
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+void AwaitListener(int port)
+{
+    for (int i = 0; i < 100; ++i) {
+        const int sock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        const bool up = connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        close(sock);
+        if (up)
+            return;
+        usleep(50000);
+    }
+}
+
+class WebClient : public WebServer {};
+
+TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
+{
+    const int port = FreePort();
+    // Answers each piece it reads with 40 bytes.
+    const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) +
+                    "))\ns.listen()\nwhile True:\n c,_=s.accept()\n while c.recv(100): c.sendall(b\"0123456789\"*4)\n'");
+    AwaitListener(port);
+    const std::string open = "WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port);
+    EXPECT_THAT(core_->Type(open), HasSubstr("Connected"));
+    EXPECT_EQ(core_->Type("DIM INTEGER small%(3): WEB TCP CLIENT REQUEST \"x\", small%(): "
+                          "PRINT small%(0); \" \"; LGETSTR$(small%(), 1, small%(0))"),
+              " 24 012345678901234567890123\n");
+    EXPECT_THAT(core_->Type("DIM INTEGER one%(0): WEB TCP CLIENT REQUEST \"x\", one%()"), HasSubstr("Array too small"));
+
+    const std::string stream = "WEB OPEN TCP STREAM \"192.168.1.1\", " + std::to_string(port);
+    EXPECT_THAT(core_->Type(stream), HasSubstr("Connected"));
+    core_->Type("DIM INTEGER ring%(2): r% = 0: w% = 0");
+    core_->Type("WEB TCP CLIENT STREAM \"go\", ring%(), r%, w%");
+    EXPECT_EQ(core_->Type("PAUSE 500: PRINT w%; r%"), " 8 9\n");
+    core_->Type("WEB CLOSE TCP CLIENT");
+}
+
+// A test CA and server certificates for localhost and for another name, all made here.
+class TlsPeer : public WebServer {
+protected:
+    void SetUp() override
+    {
+        WebServer::SetUp();
+        dir_ = core_->DriveA();
+        const std::string d = dir_.string();
+        Shell("cd " + d + " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
+              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; for host in localhost elsewhere; do "
+              "openssl req -newkey rsa:2048 -nodes -subj /CN=$host -keyout $host.key -out $host.csr 2>/dev/null && "
+              "printf 'subjectAltName=DNS:'$host > $host.ext && openssl x509 -req -in $host.csr -CA ca.pem -CAkey ca.key "
+              "-CAcreateserial -days 2 -extfile $host.ext -out $host.pem 2>/dev/null; done");
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
+{
+    const int good = FreePort();
+    const int wrong_name = FreePort();
+    const std::string d = dir_.string();
+    const Peer localhost("exec openssl s_server -quiet -www -accept " + std::to_string(good) + " -cert " + d +
+                         "/localhost.pem -key " + d + "/localhost.key");
+    const Peer elsewhere("exec openssl s_server -quiet -www -accept " + std::to_string(wrong_name) + " -cert " + d +
+                         "/elsewhere.pem -key " + d + "/elsewhere.key");
+    AwaitListener(good);
+    AwaitListener(wrong_name);
+    const auto fetch = [&](int port) {
+        return core_->Type("WEB OPEN TLS CLIENT \"localhost\", " + std::to_string(port) +
+                           ", 8000: DIM INTEGER page%(2000): WEB TCP CLIENT REQUEST \"GET / HTTP/1.0\" + CHR$(13) + "
+                           "CHR$(10) + CHR$(13) + CHR$(10), page%(), 8000: PRINT LEFT$(LGETSTR$(page%(), 1, 20), 15): "
+                           "WEB CLOSE TCP CLIENT: ERASE page%");
+    };
+    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    EXPECT_THAT(core_->Type("WEB TLS CA \"ca.pem\""), HasSubstr("TLS: CA bundle loaded, peer verification REQUIRED"));
+    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    EXPECT_THAT(fetch(wrong_name), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(core_->Type("WEB TLS CA \"other.pem\""), HasSubstr("REQUIRED"));
+    EXPECT_THAT(fetch(good), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
 }
 
 } // namespace

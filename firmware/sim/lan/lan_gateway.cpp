@@ -460,6 +460,9 @@ void Dns(uint16_t source_port, const uint8_t* message, int length)
             address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
             freeaddrinfo(found);
         }
+        // The board cannot route to a loopback address: the PC is the gateway, as the board sees it.
+        if ((address >> 24) == 127)
+            address = kLanGateway;
     }
     uint8_t reply[520];
     std::memcpy(reply, message, end);
