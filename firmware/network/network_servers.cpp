@@ -1,7 +1,9 @@
 // The servers that a connection starts, their housekeeping and their interrupts.
 
 #include "firmware/network/network.h"
+#include "firmware/network/mqtt.h"
 #include "firmware/network/tcp_client.h"
+#include "firmware/network/udp_services.h"
 #include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
@@ -10,6 +12,7 @@ namespace fw {
 void StartNetworkServers()
 {
     open_tcp_server();
+    open_udp_server();
 }
 
 void NetworkHousekeeping(int)
@@ -17,14 +20,13 @@ void NetworkHousekeeping(int)
     TcpServerTimeouts();
 }
 
-bool MqttTlsOpen()
-{
-    return false;
-}
-
 InterruptRoutine NetworkInterruptRoutine()
 {
-    return TcpInterruptDue();
+    if (const InterruptRoutine routine = TcpInterruptDue())
+        return routine;
+    if (const InterruptRoutine routine = MqttInterruptDue())
+        return routine;
+    return UdpInterruptDue();
 }
 
 } // namespace fw

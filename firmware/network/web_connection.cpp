@@ -4,7 +4,9 @@
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/radio/radio_poll.h"
+#include "firmware/network/mqtt.h"
 #include "firmware/network/tcp_client.h"
+#include "firmware/network/udp_services.h"
 #include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
@@ -366,9 +368,15 @@ void cmd_web()
         return WebScan(rest);
     if (!WIFIconnected || cyw43_tcpip_link_status(&cyw43_state, CYW43_ITF_STA) != CYW43_LINK_UP)
         error("WIFI not connected");
-    if (cmd_tcpclient(cmdline) || cmd_tcpserver(cmdline) || cmd_tls(cmdline))
+    if (Text rest = checkstring(cmdline, "NTP"))
+        return cmd_ntp(rest);
+    if (Text rest = checkstring(cmdline, "PING"))
+        return cmd_ping(rest);
+    if (Text rest = checkstring(cmdline, "UDP"))
+        return cmd_udp(rest);
+    if (cmd_mqtt(cmdline) || cmd_tcpclient(cmdline) || cmd_tcpserver(cmdline) || cmd_tls(cmdline))
         return;
-    error("Not built yet");
+    SyntaxError();
 }
 
 } // namespace fw

@@ -291,5 +291,33 @@ TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
     EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
 }
 
+TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
+{
+    const int port = FreePort();
+    const std::string d = core_->DriveA().string();
+    Shell("mosquitto_passwd -b -c " + d + "/users board secret 2>&1; chmod 644 " + d + "/users");
+    std::ofstream(core_->DriveA() / "broker.conf")
+        << "user root\nlog_dest none\nlistener " << port << " 127.0.0.1\nallow_anonymous false\npassword_file " << d << "/users\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + d + "/broker.conf");
+    AwaitListener(port);
+    const std::string at = "\"192.168.1.1\", " + std::to_string(port);
+
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT " + at + ", \"board\", \"wrong\""),
+                HasSubstr("MQTT fail: not authorized, phase p"));
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT " + at), HasSubstr("Invalid syntax"));
+    core_->Launch("got = 0\nWEB MQTT CONNECT " + at + ", \"board\", \"secret\", heard\n"
+                  "WEB MQTT SUBSCRIBE \"home/+/temp\"\nWEB MQTT PUBLISH \"board/state\", \"up\"\n"
+                  "PRINT \"ready\"\nDO : LOOP\nSUB heard\n IF LEN(KX.TOPIC$) THEN PRINT KX.TOPIC$; LEN(KX.MESSAGE$)\n"
+                  "END SUB\n");
+    core_->WaitFor("ready");
+    const std::string retained = Shell("mosquitto_sub -p " + std::to_string(port) +
+                                       " -u board -P secret -q 1 -t board/state -C 1 -W 5 -F '%r %q %p'");
+    EXPECT_EQ(retained, "1 1 up\n");
+    Shell("mosquitto_pub -p " + std::to_string(port) + " -u board -P secret -t home/kitchen/temp -m " +
+          std::string(300, 'x'));
+    EXPECT_THAT(core_->WaitFor("255"), HasSubstr("home/kitchen/temp 255"));
+    core_->Break();
+}
+
 } // namespace
 } // namespace test
