@@ -19,7 +19,13 @@ inline void ProcessWeb(int flag)
     if constexpr (kEdition.has_network)
         ProcessWebPump(flag);
 }
-inline void TelnetPutC(int, bool /*flush*/) {}
+void TelnetPutCStep(int c, bool flush);
+// Every console byte, for the telnet client; -1 flushes.
+inline void TelnetPutC(int c, bool flush)
+{
+    if constexpr (kEdition.has_network)
+        TelnetPutCStep(c, flush);
+}
 inline void WebHeartbeat()
 {
     if constexpr (kEdition.has_network)
@@ -78,7 +84,7 @@ inline const char* wifi_country_to_string(int index)
 inline constexpr int kMaxTcpConnections = 8;
 const char* BoardIpAddress();
 inline bool TcpRequestPending(int /*connection, from 1*/) { return false; }
-inline bool TelnetConnected() { return false; }
+bool TelnetConnected();
 int TcpIpStatus();
 int WifiStatus(); // the link status, or the last WiFi error while not connected
 struct NetworkHeap { int used, peak, errors; };

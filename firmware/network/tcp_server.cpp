@@ -40,6 +40,7 @@ constexpr int kNoSlot = 99;
 constexpr int kPiece = 1460;
 constexpr int kMaxUnread = 2048;
 constexpr const char* kNotFound = "HTTP/1.0 404\r\n\r\n";
+constexpr int kTelnetPort = 23;
 
 // A slot that timed out before its request came: reserved a while longer, so that a late request is not taken for
 // the next client's.
@@ -172,6 +173,8 @@ err_t Sent(void* arg, tcp_pcb*, u16_t length)
     return ERR_OK;
 }
 
+err_t starttelnet(tcp_pcb* pcb, int slot);
+
 void Gone(void* arg, err_t)
 {
     const int slot = SlotOf(arg);
@@ -182,10 +185,105 @@ void Gone(void* arg, err_t)
         TCPstate->telnet_slot = kNoSlot;
 }
 
+// The telnet console: a second console on port 23, in one slot that time-outs leave alone.
+uint8_t Telnetbuff[256];
+int Telnetpos = 0;
+int telnet_iac = 0;
+int lastchar = 0;
+constexpr uint8_t telnet_init_options[16] = {255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 253, 34, 255, 254, 34, 0};
+
+err_t tcp_telnet_recv(void* arg, tcp_pcb* pcb, pbuf* p, err_t)
+{
+    const int slot = SlotOf(arg);
+    if (!p) {
+        tcp_server_close(slot);
+        return ERR_OK;
+    }
+    tcp_recved(pcb, p->tot_len);
+    for (u16_t i = 0; i < p->tot_len; ++i) {
+        const uint8_t c = pbuf_get_at(p, i);
+        switch (telnet_iac) {
+        case 0:
+            if (c == 255) {
+                telnet_iac = 1;
+            } else if (c == 0 && lastchar == '\r') {
+                lastchar = -1;
+            } else {
+                DeliverConsoleByte(c);
+                lastchar = c;
+            }
+            break;
+        case 1:
+            if (c == 255) {
+                DeliverConsoleByte(c);
+                lastchar = c;
+                telnet_iac = 0;
+            } else if (c >= 251 && c <= 254) {
+                telnet_iac = 2;
+            } else {
+                telnet_iac = c == 250 ? 3 : 0;
+            }
+            break;
+        case 2:
+            telnet_iac = 0;
+            break;
+        case 3:
+            if (c == 255)
+                telnet_iac = 4;
+            break;
+        default:
+            telnet_iac = c == 240 ? 0 : 3;
+            break;
+        }
+    }
+    pbuf_free(p);
+    return ERR_OK;
+}
+
+err_t tcp_telnet_sent(void* arg, tcp_pcb*, u16_t length)
+{
+    TCPstate->acknowledged[SlotOf(arg)] = length;
+    return ERR_OK;
+}
+
+err_t starttelnet(tcp_pcb* pcb, int slot)
+{
+    TCPstate->telnet_slot = slot;
+    TCPstate->keep_open[slot] = true;
+    telnet_iac = 0;
+    lastchar = 0;
+    Telnetpos = 0;
+    tcp_recv(pcb, tcp_telnet_recv);
+    tcp_sent(pcb, tcp_telnet_sent);
+    tcp_err(pcb, Gone);
+    if (tcp_write(pcb, telnet_init_options, sizeof telnet_init_options, TCP_WRITE_FLAG_COPY) != ERR_OK) {
+        tcp_server_close(slot);
+        return ERR_ABRT;
+    }
+    tcp_output(pcb);
+    return ERR_OK;
+}
+
+void FlushTelnet()
+{
+    const int slot = TCPstate->telnet_slot;
+    if (Telnetpos > 0 && slot != kNoSlot && Live(slot)) {
+        tcp_pcb* pcb = TCPstate->connection[slot];
+        if (tcp_sndbuf(pcb) >= Telnetpos &&
+            tcp_write(pcb, Telnetbuff, static_cast<u16_t>(Telnetpos), TCP_WRITE_FLAG_COPY) == ERR_OK)
+            tcp_output(pcb);
+    }
+    Telnetpos = 0;
+}
+
 err_t tcp_server_accept(void*, tcp_pcb* pcb, err_t err)
 {
     if (err != ERR_OK || !pcb)
         return ERR_VAL;
+    const bool telnet = pcb->local_port == kTelnetPort && Option.Telnet != kTelnetOff;
+    // One telnet console at a time: a new client replaces the one before.
+    if (telnet && TCPstate->telnet_slot != kNoSlot)
+        tcp_server_close(TCPstate->telnet_slot);
     int slot = 0;
     while (slot < kSlots && TCPstate->connection[slot])
         ++slot;
@@ -198,36 +296,43 @@ err_t tcp_server_accept(void*, tcp_pcb* pcb, err_t err)
     TCPstate->acknowledged[slot] = TCPstate->total[slot] = 0;
     TCPstate->last_activity[slot] = time_us_64();
     tcp_arg(pcb, reinterpret_cast<void*>(static_cast<intptr_t>(slot)));
+    if (telnet)
+        return starttelnet(pcb, slot);
     tcp_recv(pcb, Receive);
     tcp_sent(pcb, Sent);
     tcp_err(pcb, Gone);
     return ERR_OK;
 }
 
-bool tcp_server_open()
+tcp_pcb* Listen(int port)
 {
-    const int port = Option.TCP_PORT;
-    if (!port)
-        return true;
-    if (WIFIconnected)
-        KXPrintf("Starting TCP server at %s on port %d\r\n", BoardIpAddress(), port);
-    if (TCPstate->listener)
-        return true;
     tcp_pcb* pcb = tcp_new_ip_type(IPADDR_TYPE_ANY);
     if (!pcb)
-        return false;
+        return nullptr;
     if (tcp_bind(pcb, IP_ANY_TYPE, static_cast<u16_t>(port)) != ERR_OK) {
         if (!optionsuppressstatus)
             KXPrintf("failed to bind to port %d\n", port);
         tcp_close(pcb);
-        return false;
+        return nullptr;
     }
-    TCPstate->listener = tcp_listen_with_backlog(pcb, 8);
-    if (!TCPstate->listener) {
+    tcp_pcb* listener = tcp_listen_with_backlog(pcb, 8);
+    if (!listener) {
         tcp_close(pcb);
-        return false;
+        return nullptr;
     }
-    tcp_accept(TCPstate->listener, tcp_server_accept);
+    tcp_accept(listener, tcp_server_accept);
+    return listener;
+}
+
+bool tcp_server_open()
+{
+    const int port = Option.TCP_PORT;
+    if (port && WIFIconnected)
+        KXPrintf("Starting TCP server at %s on port %d\r\n", BoardIpAddress(), port);
+    if (port && !TCPstate->listener && !(TCPstate->listener = Listen(port)))
+        return false;
+    if (Option.Telnet != kTelnetOff && !TCPstate->telnet_listener && !(TCPstate->telnet_listener = Listen(kTelnetPort)))
+        return false;
     return true;
 }
 
@@ -572,6 +677,29 @@ void CloseServerConnections()
         if (slot != TCPstate->telnet_slot)
             tcp_server_close(slot);
     }
+}
+
+bool TelnetOpen()
+{
+    return TCPstate && TCPstate->telnet_slot != kNoSlot && Live(TCPstate->telnet_slot);
+}
+
+void TelnetOutput(int c, bool)
+{
+    if (!TelnetOpen() || !WIFIconnected)
+        return;
+    if (c < 0) {
+        if (Telnetpos > 0)
+            FlushTelnet();
+        return;
+    }
+    Telnetbuff[Telnetpos++] = static_cast<uint8_t>(c);
+    if (c == 255)
+        Telnetbuff[Telnetpos++] = 255;
+    else if (c == '\r')
+        Telnetbuff[Telnetpos++] = 0;
+    if (Telnetpos > 251)
+        FlushTelnet();
 }
 
 InterruptRoutine TcpInterruptDue()

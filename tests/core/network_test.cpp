@@ -17,6 +17,7 @@
 #include <random>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/core_driver.h"
@@ -317,6 +318,77 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
           std::string(300, 'x'));
     EXPECT_THAT(core_->WaitFor("255"), HasSubstr("home/kitchen/temp 255"));
     core_->Break();
+}
+
+int ConnectTo(int port)
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    timeval timeout{0, 200000};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return sock;
+}
+
+// Reads until the text arrives or five seconds pass.
+std::string ReadUntil(int sock, std::string_view text)
+{
+    std::string got;
+    for (int i = 0; i < 25 && got.find(text) == std::string::npos; ++i) {
+        char piece[2048];
+        const ssize_t n = recv(sock, piece, sizeof piece, 0);
+        if (n > 0)
+            got.append(piece, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(WebServer, TftpMovesFilesWhileAProgramRunsAndTelnetIsAConsole)
+{
+    const int tftp_port = FreePort();
+    const int telnet_port = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, tftp_port, 69, 0);
+    Export<int(int, int, int, int)>("qln_net_forward")(1, telnet_port, 23, 0);
+    EXPECT_THAT(core_->Type("OPTION TELNET CONSOLE ON"), HasSubstr("Connected 192.168.1.42"));
+
+    const std::filesystem::path work = core_->DriveA() / "pc";
+    std::filesystem::create_directory(work);
+    std::vector<char> blob(100 * 1024);
+    std::mt19937 random(11);
+    for (char& c : blob)
+        c = static_cast<char>(random());
+    std::ofstream(work / "sent.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+    const std::string name(40, 'n');
+    core_->Launch("ON ERROR SKIP 1\nERROR \"kept\"\nDO : LOOP\n");
+    const std::string tftp = "cd " + work.string() + " && tftp -m binary 127.0.0.1 " + std::to_string(tftp_port);
+    // The client would read a drive letter as a host name: a plain name goes to the current drive.
+    Shell(tftp + " -c put sent.bin " + name + " 2>&1");
+    Shell(tftp + " -c get " + name + " back.bin 2>&1");
+    EXPECT_EQ(std::filesystem::file_size(core_->DriveA() / name), blob.size());
+    EXPECT_TRUE(Shell("cmp " + (work / "sent.bin").string() + " " + (work / "back.bin").string() + " && echo same") ==
+                "same\n");
+    EXPECT_THAT(Shell(tftp + " -c get missing.bin 2>&1"), HasSubstr("Error"));
+
+    const int first = ConnectTo(telnet_port);
+    EXPECT_THAT(ReadUntil(first, "\xFF\xFE\x22"), HasSubstr("\xFF\xFB\x03"));
+    send(first, "\x03", 1, MSG_NOSIGNAL);
+    core_->WaitForPrompt();
+    EXPECT_EQ(core_->Type("PRINT KX.ERRMSG$"), "kept\n");
+    // A second client takes the console over from the first.
+    const int second = ConnectTo(telnet_port);
+    ReadUntil(second, "\xFF\xFE\x22");
+    send(second, "PRINT 6*7\r\n", 11, MSG_NOSIGNAL);
+    EXPECT_THAT(ReadUntil(second, " 42"), HasSubstr(" 42\r\0"));
+    char ignored[256];
+    ssize_t n = 1;
+    for (int i = 0; i < 20 && n > 0; ++i)
+        n = recv(first, ignored, sizeof ignored, 0);
+    EXPECT_EQ(n, 0) << "the first client is closed";
+    close(first);
+    close(second);
 }
 
 } // namespace
