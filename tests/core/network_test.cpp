@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/core_driver.h"
@@ -389,6 +390,131 @@ TEST_F(WebServer, TftpMovesFilesWhileAProgramRunsAndTelnetIsAConsole)
     EXPECT_EQ(n, 0) << "the first client is closed";
     close(first);
     close(second);
+}
+
+TEST_F(WebServer, RebootsAndAThousandRequestsLeaveTheBoardServingWithItsHeap)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>{count}</p>";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_THAT(core_->Type("CPU RESTART"), HasSubstr("Connected 192.168.1.42"));
+    core_->Launch(kServer);
+    EXPECT_THAT(Curl("/"), HasSubstr("<p>1</p>"));
+    core_->Break();
+    const std::string before = core_->Type("PRINT KX.INFO(HEAP)");
+    core_->Launch(kServer);
+    int answered = 0;
+    for (int i = 0; i < 1000; ++i)
+        answered += Curl("/").find("</p>") != std::string::npos;
+    EXPECT_EQ(answered, 1000);
+    core_->Break();
+    EXPECT_EQ(core_->Type("PRINT KX.INFO(HEAP)"), before);
+}
+
+TEST_F(WebServer, TcpSendRefusesACountBeyondItsArray)
+{
+    core_->Launch("WEB TCP INTERRUPT serve\nDO : LOOP\nSUB serve\n LOCAL a%(1)\n a%(0) = 9\n"
+                  " WEB TCP SEND 1, a%()\nEND SUB\n");
+    Curl("/", "-m 2");
+    EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("Number out of bounds"));
+}
+
+TEST_F(WebServer, StoppingTheCoreFreesItsForwardedPorts)
+{
+    core_.reset();
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port_));
+    EXPECT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << "port " << port_ << " is still taken";
+    close(sock);
+}
+
+// A UDP peer on the PC that answers through the board's UDP server forward.
+int UdpSocket(int port = 0)
+{
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    timeval timeout{3, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return sock;
+}
+
+int PortOf(int sock)
+{
+    sockaddr_in at{};
+    socklen_t size = sizeof at;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
+    return ntohs(at.sin_port);
+}
+
+void SendTo(int sock, int port, std::string_view data)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    sendto(sock, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+}
+
+std::string Receive(int sock)
+{
+    char piece[2048];
+    const ssize_t n = recv(sock, piece, sizeof piece, 0);
+    return n > 0 ? std::string(piece, static_cast<size_t>(n)) : std::string();
+}
+
+TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
+{
+    const int forward = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 5000, 0);
+    EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
+    const int first = UdpSocket();
+    const int stray = UdpSocket();
+    core_->Launch("WEB UDP INTERRUPT heard\nDO : LOOP\nSUB heard\n PRINT KX.ADDRESS$; LEN(KX.MESSAGE$)\n"
+                  " IF KX.MESSAGE$ = \"hello\" THEN WEB UDP SEND \"192.168.1.1\", " +
+                  std::to_string(PortOf(first)) + ", \"to you\"\nEND SUB\n");
+    SendTo(first, forward, std::string(300, 'x'));
+    EXPECT_THAT(core_->WaitFor(" 255"), HasSubstr("192.168.1.1 255"));
+    SendTo(first, forward, "hello");
+    core_->WaitFor(" 5");
+    SendTo(stray, forward, "stray");
+    EXPECT_EQ(Receive(first), "to you");
+    core_->Break();
+
+    // A time server of our own on 192.168.1.1 port 123, which is this PC's port 123: first with no transmit time,
+    // then with one.
+    Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 0, 0);
+    const int ntp123 = UdpSocket(123);
+    if (PortOf(ntp123) != 123)
+        GTEST_SKIP() << "port 123 cannot be taken here";
+    std::thread zero([&] {
+        char request[48];
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        uint8_t reply[48] = {0x24, 2};
+        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        const uint32_t seconds = 3976214400u; // 1 January 2026, in NTP's era
+        for (int at : {32, 40}) {
+            reply[at] = static_cast<uint8_t>(seconds >> 24);
+            reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
+            reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
+            reply[at + 3] = static_cast<uint8_t>(seconds);
+        }
+        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+    });
+    EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("invalid ntp response"));
+    EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("got ntp response: 01/01/2026 00:00:0"));
+    zero.join();
+    close(ntp123);
+    close(first);
+    close(stray);
 }
 
 } // namespace
