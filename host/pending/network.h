@@ -2,16 +2,12 @@
 #pragma once
 
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/sim_wifi.h"
 #include "host/pending/not_built.h"
 
 // clang-format off
 namespace host {
 
-// The password of the simulated network with this name; empty for an open one.
-inline std::string GetSimWifiPassword(const std::string& /*ssid*/)
-{
-    return g_BoardOptions.wifi_password;
-}
 inline void StmtWeb() { NotBuiltYet(); }
 // To register in run/hooks.h: a reset, and the interrupts WebRequest and NetworkMessage.
 
