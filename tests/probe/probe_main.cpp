@@ -16,12 +16,14 @@
 #include "firmware/sim/sdk/flash.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
-#include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/irq.h"
+#include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
+#include "firmware/sound/output_path.h"
+#include "firmware/system/options/option_record.h"
 
 namespace fw {
 namespace {
@@ -339,6 +341,35 @@ void AskTheChip()
     Show(0, get_rand_32() != get_rand_32());
 }
 
+// Two play buffers of PWM levels, a square of 501 Hz and one of 1002 Hz, handed to the audio interrupt, which nothing
+// refills: it must play the second again and again instead of falling silent.
+void StarveTheAudio()
+{
+    static int16_t first[352];
+    static int16_t second[352];
+    for (int frame = 0; frame < 176; ++frame) {
+        first[2 * frame] = first[2 * frame + 1] = frame % 88 < 44 ? 3000 : 1000;
+        second[2 * frame] = second[2 * frame + 1] = frame % 44 < 22 ? 3000 : 1000;
+    }
+    Option.CPU_Speed = 150'000;
+    Option.AUDIO_L = 1;
+    Option.AUDIO_SLICE = 0;
+    AUDIO_SLICE = 0;
+    apply_audio_rate(44'100);
+    sbuff1 = first;
+    sbuff2 = second;
+    bcount[1] = 352;
+    bcount[2] = 352;
+    swingbuf = 1;
+    nextbuf = 2;
+    CurrentlyPlaying = Play::Tone;
+    irq_set_exclusive_handler(PWM_IRQ_WRAP_0, on_pwm_wrap);
+    StartAudioSlice();
+    sleep_ms(300);
+    EnableAudioInterrupt(false);
+    Show(swingbuf);
+}
+
 struct Scenario {
     std::string_view name;
     void (*run)();
@@ -351,6 +382,7 @@ constexpr Scenario kScenarios[] = {
     {"panic", [] { panic("oh no"); }},
     {"unreached", [] { docrc8(0); }},
     {"spin", SpinWithoutChecks},
+    {"starve audio", StarveTheAudio},
     {"sleep", SleepForAnHour},
     {"read rom", ReadBootRom},
     {"read past rom", [] { Show(ByteAt(0x8000)); }},

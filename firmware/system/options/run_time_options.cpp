@@ -7,7 +7,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/data.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/time/clock.h"

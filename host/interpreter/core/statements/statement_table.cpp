@@ -1,4 +1,5 @@
 #include "host/interpreter/core/statements/statement_table.h"
+#include "host/interpreter/core/memory/memory_access.h"
 
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_keywords.h"
@@ -7,6 +8,8 @@
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/core/statements/flags.h"
 #include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/structures.h"
+#include "host/interpreter/functions/dates.h"
 #include "host/interpreter/functions/random.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/board_statements.h"
@@ -18,7 +21,6 @@
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
-#include "host/pending/data.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/network.h"
