@@ -95,7 +95,7 @@ void BindSimWifiNetworks(ui::SettingsGroup& group, bool reading)
             .Bind("Security" + n, network.security)
             .Bind("Signal" + n, network.signal);
     }
-    group.Bind("IP", g_SimWifi.ip)
+    group.Bind("IP", g_BoardOptions.wifi_ip_address)
         .Bind("Gateway", g_SimWifi.gateway)
         .Bind("ConnectedSignal", g_SimWifi.connected_signal)
         .Bind("NTPTime", g_SimWifi.ntp_time);

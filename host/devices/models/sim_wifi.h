@@ -19,8 +19,8 @@ struct SimWifiNetwork {
 
 inline std::vector<SimWifiNetwork> g_SimWifiNetworks;
 
+// The board's own address is `BoardOptions::wifi_ip_address`.
 struct SimWifiState {
-    std::string ip = "192.168.1.50";
     std::string gateway = "192.168.1.1";
     int connected_signal = -42;
     int latency_ms = 0;
