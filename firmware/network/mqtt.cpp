@@ -180,7 +180,9 @@ void mqtt_example_init(const ip_addr_t& address, int port, const std::string& na
                                           nullptr, &mqtt_client_info);
     if (err != ERR_OK) {
         FreeClient();
-        error("MQTT: client_connect returned %", err);
+        char message[48];
+        std::snprintf(message, sizeof message, "MQTT: client_connect returned %d", err);
+        error("$", message);
     }
     // A broker named by the program must prove that name, or any certificate from the CA would do.
     if (over_tls && !name.empty() && mqtt_client->conn)

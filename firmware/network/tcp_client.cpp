@@ -432,7 +432,11 @@ void LoadCa(Text text)
     bool opened = false;
     if (!CatchError([&] { opened = BasicFileOpen(name, fnbr, FileMode::Input); }) || !opened)
         error("Cannot find file");
-    const uint32_t size = FileLength(fnbr);
+    uint32_t size = 0;
+    if (!CatchError([&] { size = FileLength(fnbr); })) {
+        FileClose(fnbr);
+        error("Cannot open CA file");
+    }
     if (size < 1) {
         FileClose(fnbr);
         error("Empty CA file");

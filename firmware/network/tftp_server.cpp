@@ -78,7 +78,7 @@ void* tftp_open(const char* name, const char* mode, u8_t write)
     const int fnbr = FindFreeFileNbr();
     const bool opened = Guarded([&] {
         if (!optionsuppressstatus)
-            KXPrintf("TFTP request to %s%s%s\r\n", write ? "create " : "read ",
+            KXPrintf("%s%s%s\r\n", write ? "TFTP request to create " : "TFTP request to read ",
                      std::strcmp(mode, "octet") == 0 ? "binary file : " : "ascii file : ", name);
         const bool ok = BasicFileOpen(requested, fnbr, write ? FileMode::Output : FileMode::Input);
         if (!ok && !optionsuppressstatus)

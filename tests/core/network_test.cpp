@@ -122,6 +122,7 @@ protected:
         OfferNetworks(kTwoNetworks);
         port_ = FreePort();
         Export<int(int, int, int, int)>("qln_net_forward")(1, port_, 80, 0);
+        Export<void(int)>("qln_net_log")(1);
         core_->Start();
         core_->Type("OPTION TCP SERVER PORT 80");
         EXPECT_THAT(core_->Type("OPTION WIFI \"Home\",\"secret\""), HasSubstr("Connected 192.168.1.42"));
@@ -135,6 +136,14 @@ protected:
     std::optional<CoreDriver> core_;
     int port_ = 0;
 };
+
+TEST_F(WebServer, TheLogNamesTheForwardAndTheBoard)
+{
+    Curl("/", "-m 2");
+    const std::string log = ReadLog();
+    EXPECT_THAT(log, HasSubstr("PC port " + std::to_string(port_) + " goes to the Zedu's port 80"));
+    EXPECT_THAT(log, HasSubstr("DHCP: the Zedu is 192.168.1.42"));
+}
 
 constexpr const char* kServer = R"(count = 0
 WEB TCP INTERRUPT serve

@@ -47,15 +47,15 @@ bool StationOn()
     return cyw43_state.itf_state & 1;
 }
 
-err_t LinkOutput(netif*, pbuf* p)
+err_t qln_linkoutput(netif*, pbuf* p)
 {
     const int length = pbuf_copy_partial(p, s_frame, kFrameCapacity, 0);
     if (s_joined)
-        LanFromBoard(s_frame, length);
+        qln_net_from_zedu(s_frame, length);
     return ERR_OK;
 }
 
-err_t NetifInit(netif* n)
+err_t qln_netif_init(netif* n)
 {
     n->name[0] = 'w';
     n->name[1] = 'l';
@@ -66,7 +66,7 @@ err_t NetifInit(netif* n)
     std::memcpy(n->hwaddr, kMac, 6);
     n->flags = NETIF_FLAG_BROADCAST | NETIF_FLAG_ETHARP | NETIF_FLAG_ETHERNET | NETIF_FLAG_IGMP;
     n->output = etharp_output;
-    n->linkoutput = LinkOutput;
+    n->linkoutput = qln_linkoutput;
     return ERR_OK;
 }
 
@@ -86,7 +86,7 @@ void Joined()
 
 int Join(const char* ssid, const char* password)
 {
-    s_join_err = LanJoin(ssid, password);
+    s_join_err = qln_net_join(ssid, password);
     if (s_join_err == 0)
         Joined();
     return s_join_err;
@@ -98,7 +98,7 @@ void Wait()
     sleep_ms(1);
 }
 
-int ConnectUntil(const char* ssid, const char* password, uint64_t deadline)
+int connect_until(const char* ssid, const char* password, uint64_t deadline)
 {
     if (!StationOn())
         return PICO_ERROR_INVALID_STATE;
@@ -135,11 +135,11 @@ int ConnectUntil(const char* ssid, const char* password, uint64_t deadline)
 
 void DeliverScanResult()
 {
-    const int count = LanScanCount();
+    const int count = qln_net_scan_count();
     if (s_scan_left > 0) {
         const int index = count - s_scan_left;
         LanScanEntry entry{"", -60, 6, 0};
-        LanScanGet(index, entry);
+        qln_net_scan_get(index, entry);
         cyw43_ev_scan_result_t result{};
         const uint8_t bssid[6] = {0x0A, 0x51, 0x4C, 0x4E, 0x58, static_cast<uint8_t>(index)};
         std::memcpy(result.bssid, bssid, 6);
@@ -172,7 +172,7 @@ int cyw43_arch_init_with_country(uint32_t)
         lwip_init();
         s_lwip_up = true;
     }
-    LanReset();
+    qln_net_reset();
     s_joined = false;
     std::memset(&cyw43_state, 0, sizeof cyw43_state);
     s_join_err = 0;
@@ -191,14 +191,14 @@ void cyw43_arch_deinit()
     cyw43_state.itf_state = 0;
     cyw43_state.initialised = 0;
     s_joined = false;
-    LanReset();
+    qln_net_reset();
 }
 
 void cyw43_arch_enable_sta_mode()
 {
     if (StationOn())
         return;
-    netif_add(&Station(), IP4_ADDR_ANY4, IP4_ADDR_ANY4, IP4_ADDR_ANY4, nullptr, NetifInit, ethernet_input);
+    netif_add(&Station(), IP4_ADDR_ANY4, IP4_ADDR_ANY4, IP4_ADDR_ANY4, nullptr, qln_netif_init, ethernet_input);
     netif_set_default(&Station());
     netif_set_up(&Station());
     cyw43_state.itf_state |= 1;
@@ -209,7 +209,7 @@ int cyw43_arch_wifi_connect_timeout_ms(const char* ssid, const char* password, u
     const uint64_t now = time_us_64();
     const uint64_t span = static_cast<uint64_t>(ms) * 1000;
     const uint64_t deadline = now > static_cast<uint64_t>(LLONG_MAX) - span ? LLONG_MAX : now + span;
-    return ConnectUntil(ssid, password, deadline);
+    return connect_until(ssid, password, deadline);
 }
 
 int cyw43_wifi_link_status(cyw43_t*, int itf)
@@ -242,7 +242,7 @@ int cyw43_wifi_scan(cyw43_t*, const void*, void* env, ScanCallback callback)
 {
     s_scan_cb = callback;
     s_scan_env = env;
-    s_scan_left = LanScanCount();
+    s_scan_left = qln_net_scan_count();
     cyw43_state.wifi_scan_state = 1;
     return 0;
 }
@@ -252,7 +252,7 @@ void cyw43_arch_gpio_put(unsigned gpio, bool value)
     if (gpio != 0)
         return;
     s_led = value;
-    LanSetLed(value);
+    qln_net_led(value);
 }
 
 bool cyw43_arch_gpio_get(unsigned gpio)
@@ -267,9 +267,9 @@ void cyw43_arch_poll()
     if (s_poll_depth > 0)
         return;
     ++s_poll_depth;
-    LanPoll();
+    qln_net_poll();
     for (int i = 0; i < 64; ++i) {
-        const int length = LanToBoard(s_frame, kFrameCapacity);
+        const int length = qln_net_to_zedu(s_frame, kFrameCapacity);
         if (length == 0)
             break;
         netif& n = Station();

@@ -103,7 +103,8 @@ struct Lan {
     std::atomic<int> led;
     uint32_t last_poll_ms;
     int icmp_sock; // -1 none tried, -2 none available
-    std::mutex lock;
+    std::mutex lock;     // the network list, the forwards and the host client
+    std::mutex log_lock; // the log alone, so that a line may be written under the other lock
     // The host's one-shot client.
     std::atomic<int> client_state; // 0 none, 1 running, 2 done, 3 failed
     std::thread client;
@@ -423,7 +424,7 @@ void Dhcp(const uint8_t* message, int length)
     SendUdp(kLanGateway, 67, 0xFFFFFFFF, 68, reply, sizeof reply);
     if (type == 3) {
         lan.board_ip = kLanBoard;
-        LanLog("DHCP: the Zedu is 192.168.1.42");
+        logf_("DHCP: the Zedu is 192.168.1.42");
     }
 }
 
@@ -481,7 +482,7 @@ void Dns(uint16_t source_port, const uint8_t* message, int length)
         reply[3] = type == 1 ? 0x83 : 0x80;
         Put16(reply + 6, 0);
     }
-    LanLog("DNS %s: %u.%u.%u.%u", name, address >> 24, (address >> 16) & 255, (address >> 8) & 255, address & 255);
+    logf_("DNS %s: %u.%u.%u.%u", name, address >> 24, (address >> 16) & 255, (address >> 8) & 255, address & 255);
     SendUdp(kLanGateway, 53, BoardAddress(), source_port, reply, size);
 }
 
@@ -639,7 +640,7 @@ void NewBoardConnection(uint32_t destination, const uint8_t* tcp, int header, ui
             if (result == 0 || WouldBlock(errno)) {
                 c.state = kConnecting;
                 c.connect_start = NowMs();
-                LanLog("TCP to %u.%u.%u.%u:%u", destination >> 24, (destination >> 16) & 255,
+                logf_("TCP to %u.%u.%u.%u:%u", destination >> 24, (destination >> 16) & 255,
                        (destination >> 8) & 255, destination & 255, destination_port);
                 return;
             }
@@ -750,10 +751,10 @@ void ServiceForwards(uint32_t now)
             if (f.sock >= 0 && setsockopt(f.sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
                 bind(f.sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
                 (!f.tcp || listen(f.sock, 4) == 0) && SetNonBlocking(f.sock)) {
-                LanLog("PC port %d goes to the Zedu's port %d", f.pc_port, f.board_port);
+                logf_("PC port %d goes to the Zedu's port %d", f.pc_port, f.board_port);
             } else {
                 CloseSocket(f.sock);
-                LanLog("PC port %d is in use: not forwarded", f.pc_port);
+                logf_("PC port %d is in use: not forwarded", f.pc_port);
             }
         }
         if (f.sock < 0 || !lan.board_ip)
@@ -882,7 +883,7 @@ void ServiceRelays(uint32_t now)
             if (ready > 0)
                 getsockopt(c->sock, SOL_SOCKET, SO_ERROR, &error, &size);
             if ((ready > 0 && (error || (p.revents & (POLLERR | POLLHUP)))) || now - c->connect_start > 15000) {
-                LanLog("TCP to port %u: refused or no answer", c->remote_port);
+                logf_("TCP to port %u: refused or no answer", c->remote_port);
                 TcpReset(c->remote_addr, c->remote_port, c->board_port, 0, c->next_expected);
                 FreeTcp(slot);
             } else if (ready > 0 && (p.revents & POLLOUT)) {
@@ -940,7 +941,7 @@ void CloseForwards()
     }
 }
 
-void ClientThread()
+void cli_thread()
 {
     int sock = socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in to = Address(kLoopback, static_cast<uint16_t>(lan.client_port));
@@ -987,7 +988,7 @@ void StopLan()
         for (LanForward& f : lan.forwards)
             f.sock = -1;
     }
-    LanReset();
+    qln_net_reset();
     if (lan.icmp_sock >= 0)
         close(lan.icmp_sock);
     lan.icmp_sock = -1;
@@ -996,7 +997,7 @@ const LifecycleHook kStopLan{Lifecycle::Stopped, StopLan};
 
 } // namespace
 
-void LanLog(const char* format, ...)
+void logf_(const char* format, ...)
 {
     if (!lan.log_on)
         return;
@@ -1005,7 +1006,8 @@ void LanLog(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    const auto held = Lock();
+    Init();
+    const std::lock_guard held(lan.log_lock);
     const size_t used = std::strlen(lan.log);
     const size_t length = std::strlen(line);
     if (used + length + 2 <= kLogSize - 1) {
@@ -1015,7 +1017,7 @@ void LanLog(const char* format, ...)
     }
 }
 
-void LanFromBoard(const uint8_t* frame, int length)
+void qln_net_from_zedu(const uint8_t* frame, int length)
 {
     Init();
     if (length < 14)
@@ -1072,7 +1074,7 @@ void LanFromBoard(const uint8_t* frame, int length)
     }
 }
 
-int LanToBoard(uint8_t* buffer, int capacity)
+int qln_net_to_zedu(uint8_t* buffer, int capacity)
 {
     if (lan.head == lan.tail)
         return 0;
@@ -1082,7 +1084,7 @@ int LanToBoard(uint8_t* buffer, int capacity)
     return length;
 }
 
-void LanPoll()
+void qln_net_poll()
 {
     Init();
     const uint32_t now = NowMs();
@@ -1097,7 +1099,7 @@ void LanPoll()
     ServiceBindings(now);
 }
 
-void LanReset()
+void qln_net_reset()
 {
     Init();
     for (int slot = 0; slot < kTcpSlots; ++slot)
@@ -1111,7 +1113,7 @@ void LanReset()
     lan.board_ip = 0;
 }
 
-int LanJoin(const char* ssid, const char* password)
+int qln_net_join(const char* ssid, const char* password)
 {
     int result = 0;
     const char* outcome = "ok";
@@ -1137,17 +1139,17 @@ int LanJoin(const char* ssid, const char* password)
             }
         }
     }
-    LanLog("join \"%s\": %s", ssid, outcome);
+    logf_("join \"%s\": %s", ssid, outcome);
     return result;
 }
 
-int LanScanCount()
+int qln_net_scan_count()
 {
     const auto held = Lock();
     return lan.network_count ? lan.network_count : 1;
 }
 
-bool LanScanGet(int index, LanScanEntry& entry)
+bool qln_net_scan_get(int index, LanScanEntry& entry)
 {
     const auto held = Lock();
     if (lan.network_count == 0 && index == 0) {
@@ -1166,12 +1168,12 @@ bool LanScanGet(int index, LanScanEntry& entry)
     return true;
 }
 
-void LanSetLed(int value)
+void qln_net_led(int value)
 {
     lan.led = value;
 }
 
-int LanRssi()
+int qln_net_rssi()
 {
     const auto held = Lock();
     return lan.joined >= 0 && lan.joined < lan.network_count ? lan.networks[lan.joined].signal : -50;
@@ -1239,7 +1241,8 @@ int qln_net_log_read(char* buffer, int size)
 {
     if (!buffer || size < 1)
         return 0;
-    const auto held = Lock();
+    Init();
+    const std::lock_guard held(lan.log_lock);
     const int length = std::min<int>(static_cast<int>(std::strlen(lan.log)), size - 1);
     std::memcpy(buffer, lan.log, length);
     buffer[length] = 0;
@@ -1264,7 +1267,7 @@ int qln_net_client_start(int port, const void* request, int length)
     lan.client_port = port;
     lan.client_state = 1;
     try {
-        lan.client = std::thread(ClientThread);
+        lan.client = std::thread(cli_thread);
     } catch (...) {
         lan.client_state = 3;
         return 0;
