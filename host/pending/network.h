@@ -8,7 +8,6 @@
 // clang-format off
 namespace host {
 
-inline void StmtWeb() { NotBuiltYet(); }
 // To register in run/hooks.h: a reset, and the interrupts WebRequest and NetworkMessage.
 
 } // namespace host

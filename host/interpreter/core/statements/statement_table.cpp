@@ -23,7 +23,7 @@
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/network.h"
+#include "host/interpreter/network/web_statement.h"
 #include "host/pending/pio.h"
 #include "host/pending/sound.h"
 #include "host/pending/steppers.h"
