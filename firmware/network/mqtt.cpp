@@ -3,6 +3,7 @@
 
 #include "firmware/network/mqtt.h"
 
+#include "firmware/network/name_lookup.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/tcp_client.h"
@@ -43,11 +44,6 @@ char client_id[64];
 std::string user, password;
 int connection_status = kNoReply;
 bool over_tls = false;
-
-struct {
-    ip_addr_t address;
-    bool done;
-} mqtt_dns;
 
 struct {
     bool acknowledged;
@@ -123,16 +119,6 @@ void mqtt_submessage_cb(void*, err_t result)
     mqtt_subs.result = result == ERR_OK ? 0 : 1;
 }
 
-void mqtt_dns_found(const char*, const ip_addr_t* address, void*)
-{
-    if (!address)
-        return;
-    mqtt_dns.address = *address;
-    mqtt_dns.done = true;
-    if (!optionsuppressstatus)
-        KXPrintf("tcp address %s\r\n", ipaddr_ntoa(address));
-}
-
 void FreeClient()
 {
     if (!mqtt_client)
@@ -160,12 +146,6 @@ void PollUntil(bool (*done)())
         cyw43_arch_poll();
         CheckAbort();
     }
-}
-
-bool IsDottedAddress(const std::string& text)
-{
-    ip4_addr_t address;
-    return std::count(text.begin(), text.end(), '.') == 3 && ip4addr_aton(text.c_str(), &address);
 }
 
 void mqtt_example_init(const ip_addr_t& address, int port, const std::string& name)
@@ -237,25 +217,11 @@ void Connect(Text text)
     mqtt_client_info.client_user = user.empty() ? nullptr : user.c_str();
     mqtt_client_info.client_pass = password.empty() ? nullptr : password.c_str();
     mqtt_client_info.keep_alive = 100;
-    ip_addr_t broker;
-    std::string name;
-    if (IsDottedAddress(address)) {
-        ip4addr_aton(address.c_str(), ip_2_ip4(&broker));
-        IP_SET_TYPE_VAL(broker, IPADDR_TYPE_V4);
-    } else {
-        name = address;
-        mqtt_dns.done = false;
-        const err_t err = dns_gethostbyname(address.c_str(), &broker, mqtt_dns_found, nullptr);
-        if (err == ERR_INPROGRESS) {
-            Timer4 = 5000;
-            PollUntil([] { return mqtt_dns.done; });
-            if (!mqtt_dns.done)
-                error("Failed to convert web address");
-            broker = mqtt_dns.address;
-        } else if (err != ERR_OK) {
-            error("Failed to convert web address");
-        }
-    }
+    const ip_addr_t broker =
+        ResolveAddress(address, 5000, "Failed to convert web address", "Failed to convert web address");
+    const std::string name = IsDottedAddress(address) ? std::string() : address;
+    if (!name.empty() && !optionsuppressstatus)
+        KXPrintf("tcp address %s\r\n", ipaddr_ntoa(&broker));
     mqtt_example_init(broker, port, name);
 }
 

@@ -3,6 +3,7 @@
 
 #include "firmware/network/tcp_client.h"
 
+#include "firmware/network/name_lookup.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
@@ -58,11 +59,6 @@ TcpClientState* TCP_CLIENT = nullptr;
 
 altcp_tls_config* tls_config = nullptr;
 bool tls_verify_required = false;
-
-int dns_counter = 0;
-int dns_pending = 0;
-int dns_result = 0;
-ip_addr_t dns_address;
 
 void ClearDestination()
 {
@@ -160,19 +156,6 @@ err_t Sent(void*, altcp_pcb*, u16_t)
     return ERR_OK;
 }
 
-void DnsFound(const char*, const ip_addr_t* address, void* arg)
-{
-    if (static_cast<int>(reinterpret_cast<intptr_t>(arg)) != dns_pending)
-        return;
-    dns_pending = 0;
-    if (address) {
-        dns_address = *address;
-        dns_result = 1;
-    } else {
-        dns_result = -1;
-    }
-}
-
 void WaitWhile(bool (*busy)(), bool pump)
 {
     while (busy() && Timer4) {
@@ -217,12 +200,6 @@ TcpClientState& RequireConnection()
 int TimeOut(const Arguments& args, int n, int absent)
 {
     return static_cast<int>(args.Int(n, 1, 100000, absent));
-}
-
-bool IsDottedAddress(const std::string& text)
-{
-    ip4_addr_t address;
-    return std::count(text.begin(), text.end(), '.') == 3 && ip4addr_aton(text.c_str(), &address);
 }
 
 void OpenClient(Text text, bool tls, bool stream)
@@ -468,29 +445,7 @@ const LifecycleHook kReleaseTls{Lifecycle::PowerOff, ReleaseTls};
 
 void tcp_dns_lookup(const char* name, ip_addr_t& address, int timeout_ms, const char* failure)
 {
-    if (++dns_counter == 0)
-        dns_counter = 1;
-    const int id = dns_counter;
-    dns_result = 0;
-    dns_pending = id;
-    const err_t err = dns_gethostbyname(name, &address, DnsFound, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-    if (err == ERR_OK) {
-        dns_pending = 0;
-        return;
-    }
-    if (err != ERR_INPROGRESS) {
-        dns_pending = 0;
-        error("$", failure);
-    }
-    Timer4 = timeout_ms;
-    WaitWhile([] { return dns_pending != 0; }, false);
-    dns_pending = 0;
-    web_async_check_error();
-    if (dns_result == -1)
-        error("tcp dns request failed");
-    if (dns_result == 0)
-        error("Failed to convert web address");
-    address = dns_address;
+    address = ResolveAddress(name, timeout_ms, failure, "tcp dns request failed");
     if (!optionsuppressstatus)
         KXPrintf("tcp address %s\r\n", ipaddr_ntoa(&address));
 }

@@ -3,6 +3,7 @@
 
 #include "firmware/network/udp_services.h"
 
+#include "firmware/network/name_lookup.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
@@ -17,7 +18,6 @@
 #include "firmware/system/time/clock.h"
 #include "firmware/system/time/timers.h"
 
-#include "lwip/dns.h"
 #include "lwip/icmp.h"
 #include "lwip/inet_chksum.h"
 #include "lwip/ip4_addr.h"
@@ -62,69 +62,6 @@ raw_pcb* ping_pcb = nullptr;
 udp_pcb* udppcb = nullptr;
 bool UDPreceive = false;
 InterruptRoutine UDPinterrupt = nullptr;
-
-// One pending name lookup for the three statements; an answer for an older request is ignored.
-int dns_counter = 0;
-int dns_wait = 0;
-int dns_result = 0;
-ip_addr_t dns_addr;
-
-void DnsFound(const char*, const ip_addr_t* address, void* arg)
-{
-    if (static_cast<int>(reinterpret_cast<intptr_t>(arg)) != dns_wait)
-        return;
-    dns_wait = 0;
-    if (address) {
-        dns_addr = *address;
-        dns_result = 1;
-    } else {
-        dns_result = -1;
-    }
-}
-
-bool IsDottedAddress(const std::string& text)
-{
-    ip4_addr_t address;
-    return std::count(text.begin(), text.end(), '.') == 3 && ip4addr_aton(text.c_str(), &address);
-}
-
-// The address of a dotted text or a name. Raises `cannot_start` when the resolver refuses the request, `failed` when
-// it answers that the name is unknown, and "Failed to convert web address" when no answer comes in time.
-ip_addr_t Resolve(const std::string& name, int timeout_ms, const char* cannot_start, const char* failed)
-{
-    ip_addr_t address;
-    if (IsDottedAddress(name)) {
-        ip4addr_aton(name.c_str(), ip_2_ip4(&address));
-        IP_SET_TYPE_VAL(address, IPADDR_TYPE_V4);
-        return address;
-    }
-    if (++dns_counter == 0)
-        dns_counter = 1;
-    dns_wait = dns_counter;
-    dns_result = 0;
-    const err_t err = dns_gethostbyname(name.c_str(), &address, DnsFound,
-                                        reinterpret_cast<void*>(static_cast<intptr_t>(dns_wait)));
-    if (err == ERR_OK) {
-        dns_wait = 0;
-        return address;
-    }
-    if (err != ERR_INPROGRESS) {
-        dns_wait = 0;
-        error("$", cannot_start);
-    }
-    Timer4 = timeout_ms;
-    while (dns_wait && Timer4) {
-        cyw43_arch_poll();
-        CheckAbort();
-    }
-    dns_wait = 0;
-    web_async_check_error();
-    if (dns_result == -1)
-        error("$", failed);
-    if (dns_result == 0)
-        error("Failed to convert web address");
-    return dns_addr;
-}
 
 uint64_t ntp_stamp_us(const uint8_t* stamp)
 {
@@ -210,7 +147,7 @@ void UdpSend(Text text)
     if (args.size() != 3)
         SyntaxError();
     const std::string name(args.String(0));
-    const ip_addr_t address = Resolve(name, 5000, "Failed to find UDP address", "Failed to find UDP address");
+    const ip_addr_t address = ResolveAddress(name, 5000, "Failed to find UDP address", "Failed to find UDP address");
     const int port = static_cast<int>(args.Int(1, 1, 65535));
     const std::string data(args.String(2));
     pbuf* p = pbuf_alloc(PBUF_TRANSPORT, static_cast<u16_t>(data.size()), PBUF_RAM);
@@ -244,7 +181,7 @@ void cmd_ntp(Text text)
     timeadjust = static_cast<int>(offset * 3600);
     const std::string server = args.Has(1) ? std::string(args.String(1)) : kDefaultNtpServer;
     const int timeout = static_cast<int>(args.Int(2, 0, 100000, 5000));
-    ntp_state.server = Resolve(server, timeout, "Failed to find NTP address", "ntp dns request failed");
+    ntp_state.server = ResolveAddress(server, timeout, "Failed to find NTP address", "ntp dns request failed");
     if (!optionsuppressstatus)
         KXPrintf("ntp address %s\r\n", ipaddr_ntoa(&ntp_state.server));
     ntp_state.pcb = udp_new_ip_type(IPADDR_TYPE_ANY);
@@ -309,7 +246,7 @@ void cmd_ping(Text text)
         result = &variable.Float();
     }
     pingst = {};
-    pingst.address = Resolve(name, 5000, "Failed to resolve address", "ping dns request failed");
+    pingst.address = ResolveAddress(name, 5000, "Failed to resolve address", "ping dns request failed");
     ping_pcb = raw_new(IP_PROTO_ICMP);
     if (!ping_pcb)
         error("failed to create pcb");

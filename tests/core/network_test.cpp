@@ -87,6 +87,15 @@ TEST(Network, ScanIntoAnArrayNeedsRoomForItsLines)
     EXPECT_THAT(core.Type("DIM INTEGER c%(100): WEB SCAN c%(): PRINT LINSTR(c%(), \"Cafe\") > 0"), HasSubstr(" 1\n"));
 }
 
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    return at;
+}
+
 int FreePort()
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
@@ -333,10 +342,7 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
 int ConnectTo(int port)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in at = Loopback(port);
     connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
     timeval timeout{0, 200000};
     setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -431,10 +437,7 @@ TEST_F(WebServer, StoppingTheCoreFreesItsForwardedPorts)
 {
     core_.reset();
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<uint16_t>(port_));
+    sockaddr_in at = Loopback(port_);
     EXPECT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << "port " << port_ << " is still taken";
     close(sock);
 }
@@ -443,10 +446,7 @@ TEST_F(WebServer, StoppingTheCoreFreesItsForwardedPorts)
 int UdpSocket(int port = 0)
 {
     const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in at = Loopback(port);
     bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
     timeval timeout{3, 0};
     setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -463,10 +463,7 @@ int PortOf(int sock)
 
 void SendTo(int sock, int port, std::string_view data)
 {
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in at = Loopback(port);
     sendto(sock, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
 }
 
