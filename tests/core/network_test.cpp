@@ -311,6 +311,24 @@ TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
     EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
 }
 
+TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer)
+{
+    EXPECT_THAT(core_->Type("OPTION WIFI \"Home\", \"secret\", \"board\", \"192.168.1.77\", \"255.255.255.0\", "
+                            "\"192.168.1.1\""),
+                HasSubstr("Connected 192.168.1.77"));
+    const int port = FreePort();
+    const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) + "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\n'");
+    AwaitListener(port);
+    EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"localhost\", " + std::to_string(port)),
+                HasSubstr("tcp address 192.168.1.1"));
+    core_->Type("WEB CLOSE TCP CLIENT");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THAT(core_->Type("WEB CONNECT \"Home\", \"secret\""), HasSubstr("Connected 192.168.1.77"));
+    EXPECT_THAT(core_->Type("OPTION WIFI \"Home\", \"secret\""), HasSubstr("Connected 192.168.1.42"));
+}
+
 TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
 {
     const int port = FreePort();
