@@ -15,7 +15,8 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/editor/editor_session.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
@@ -30,6 +31,7 @@
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
+#include "firmware/system/memory/csub_hooks.h"
 #include "firmware/system/time/clock.h"
 
 namespace fw {
@@ -120,6 +122,7 @@ void ClearProgram(bool full)
     if (full && PSRAMsize != 0)
         std::memset(PointerTo(kPsramBase), 0, PSRAMsize);
     StartEditPoint = nullptr;
+    StartEditLine = -1;
     StartEditChar = 0;
     TraceOn = false;
 }

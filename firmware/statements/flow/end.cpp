@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "firmware/devices/pins/adc_capture.h"
 #include "firmware/devices/pins/analogue.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/calls.h"
@@ -10,10 +12,8 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/pins.h"
-#include "firmware/pending/pio_memory.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sound/sound.h"

@@ -1,9 +1,10 @@
 #include "firmware/system/interrupts/sources.h"
 
+#include "firmware/devices/pins/adc_capture.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/sprites/collision_interrupts.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/pio_memory.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"

@@ -12,12 +12,11 @@
 #include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
+#include "host/interpreter/hardware/pio/pio_statement.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/pio.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {

@@ -15,6 +15,7 @@
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
+#include "host/interpreter/hardware/pio/pio_statement.h"
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
@@ -24,10 +25,8 @@
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
 #include "host/interpreter/network/web_statement.h"
-#include "host/pending/pio.h"
 #include "host/pending/sound.h"
 #include "host/pending/steppers.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {
