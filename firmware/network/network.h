@@ -107,6 +107,13 @@ inline void cleanserver() // when a program starts
         CloseServerConnections();
 }
 void CloseTcpClient();
+void ClearTcpClientRead();
+// After every command line, however it ended: no answer may land later in an array that a break or an error left.
+inline void ForgetNetworkReads()
+{
+    if constexpr (kEdition.has_network)
+        ClearTcpClientRead();
+}
 inline void close_tcpclient() // by do_end
 {
     if constexpr (kEdition.has_network)

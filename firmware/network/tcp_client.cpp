@@ -450,6 +450,12 @@ void tcp_dns_lookup(const char* name, ip_addr_t& address, int timeout_ms, const 
         KXPrintf("tcp address %s\r\n", ipaddr_ntoa(&address));
 }
 
+void ClearTcpClientRead()
+{
+    if (TCP_CLIENT && !TCP_CLIENT->stream)
+        ClearDestination();
+}
+
 void CloseTcpClient()
 {
     FreeClient();

@@ -329,6 +329,25 @@ TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer
     EXPECT_THAT(core_->Type("OPTION WIFI \"Home\", \"secret\""), HasSubstr("Connected 192.168.1.42"));
 }
 
+TEST_F(WebClient, AnAnswerAfterABreakLandsNowhere)
+{
+    const int port = FreePort();
+    // Answers a second after the request, when the program that asked has been broken off.
+    const Peer peer("exec /usr/bin/python3 -c 'import socket,time\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) +
+                    "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\ntime.sleep(1)\nc.sendall(b\"z\"*4000)\n"
+                    "time.sleep(5)\n'");
+    AwaitListener(port);
+    core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port));
+    core_->Launch("ask\nSUB ask\n LOCAL answer%(600)\n WEB TCP CLIENT REQUEST \"q\", answer%(), 20000\nEND SUB\n");
+    usleep(300000);
+    core_->Break();
+    EXPECT_THAT(core_->Type("DIM s$(20) LENGTH 200: PAUSE 1500: PRINT LEN(s$(20)); KX.INFO(TCPIP STATUS)"), " 0 3\n");
+    // The break ended the program, and with it the connection.
+    EXPECT_THAT(core_->Type("DIM INTEGER b%(1000): WEB TCP CLIENT READ b%(), 500"), HasSubstr("No connection"));
+}
+
 TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
 {
     const int port = FreePort();
