@@ -156,6 +156,7 @@ TEST_F(WebServer, TheLogNamesTheForwardAndTheBoard)
 
 constexpr const char* kServer = R"(count = 0
 WEB TCP INTERRUPT serve
+PRINT "serving"
 DO : LOOP
 SUB serve
   LOCAL request%(256), i
@@ -182,6 +183,7 @@ TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
         c = static_cast<char>(random());
     std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
     core_->Launch(kServer);
+    core_->WaitFor("serving");
 
     const std::string reply = Curl("/", "-i");
     EXPECT_THAT(reply, HasSubstr("HTTP/1.1 200 OK\r\n"));
@@ -415,7 +417,8 @@ TEST_F(WebServer, TftpMovesFilesWhileAProgramRunsAndTelnetIsAConsole)
         c = static_cast<char>(random());
     std::ofstream(work / "sent.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
     const std::string name(40, 'n');
-    core_->Launch("ON ERROR SKIP 1\nERROR \"kept\"\nDO : LOOP\n");
+    core_->Launch("ON ERROR SKIP 1\nERROR \"kept\"\nPRINT \"running\"\nDO : LOOP\n");
+    core_->WaitFor("running");
     const std::string tftp = "cd " + work.string() + " && tftp -m binary 127.0.0.1 " + std::to_string(tftp_port);
     // The client would read a drive letter as a host name: a plain name goes to the current drive.
     Shell(tftp + " -c put sent.bin " + name + " 2>&1");
@@ -450,10 +453,12 @@ TEST_F(WebServer, RebootsAndAThousandRequestsLeaveTheBoardServingWithItsHeap)
     for (int i = 0; i < 10; ++i)
         EXPECT_THAT(core_->Type("CPU RESTART"), HasSubstr("Connected 192.168.1.42"));
     core_->Launch(kServer);
+    core_->WaitFor("serving");
     EXPECT_THAT(Curl("/"), HasSubstr("<p>1</p>"));
     core_->Break();
     const std::string before = core_->Type("PRINT KX.INFO(HEAP)");
     core_->Launch(kServer);
+    core_->WaitFor("serving");
     int answered = 0;
     for (int i = 0; i < 1000; ++i)
         answered += Curl("/").find("</p>") != std::string::npos;
@@ -464,8 +469,9 @@ TEST_F(WebServer, RebootsAndAThousandRequestsLeaveTheBoardServingWithItsHeap)
 
 TEST_F(WebServer, TcpSendRefusesACountBeyondItsArray)
 {
-    core_->Launch("WEB TCP INTERRUPT serve\nDO : LOOP\nSUB serve\n LOCAL a%(1)\n a%(0) = 9\n"
+    core_->Launch("WEB TCP INTERRUPT serve\nPRINT \"serving\"\nDO : LOOP\nSUB serve\n LOCAL a%(1)\n a%(0) = 9\n"
                   " WEB TCP SEND 1, a%()\nEND SUB\n");
+    core_->WaitFor("serving");
     Curl("/", "-m 2");
     EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("Number out of bounds"));
 }
@@ -518,9 +524,10 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
     const int first = UdpSocket();
     const int stray = UdpSocket();
-    core_->Launch("WEB UDP INTERRUPT heard\nDO : LOOP\nSUB heard\n PRINT KX.ADDRESS$; LEN(KX.MESSAGE$)\n"
+    core_->Launch("WEB UDP INTERRUPT heard\nPRINT \"listening\"\nDO : LOOP\nSUB heard\n PRINT KX.ADDRESS$; LEN(KX.MESSAGE$)\n"
                   " IF KX.MESSAGE$ = \"hello\" THEN WEB UDP SEND \"192.168.1.1\", " +
                   std::to_string(PortOf(first)) + ", \"to you\"\nEND SUB\n");
+    core_->WaitFor("listening");
     SendTo(first, forward, std::string(300, 'x'));
     EXPECT_THAT(core_->WaitFor(" 255"), HasSubstr("192.168.1.1 255"));
     SendTo(first, forward, "hello");
