@@ -17,7 +17,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"

@@ -21,7 +21,7 @@
 #include "firmware/devices/buses/rtc.h"
 #include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/runtime/reboot.h"

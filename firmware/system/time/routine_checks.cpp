@@ -6,7 +6,7 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/sdk/time.h"

@@ -3,7 +3,7 @@
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/video/video.h"
