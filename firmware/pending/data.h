@@ -6,7 +6,6 @@
 namespace fw { // for firmware/system
 inline void InstallCallTable() {} // first thing at start-up: the address of CallTable into word 7 of the vector table
 inline void TickCSub() {} // each millisecond: calls CFuncmSec when it is set
-inline void CountInterruptCall(const uint8_t* /*sub*/) {} // the profiler's call count of a SUB entered by an interrupt
 } // namespace fw (for firmware/system)
 // clang-format on
 
@@ -15,8 +14,6 @@ inline void CountInterruptCall(const uint8_t* /*sub*/) {} // the profiler's call
 // clang-format off
 namespace fw { // for firmware/system
 inline const void* CallTableAddress() { error("Not built yet"); } // KX.INFO(CALLTABLE)
-inline void StartProfiling(uint32_t /*sample_buffer_size, 0 for no sampling*/) { error("Not built yet"); } // OPTION PROFILING ON
-inline void StopProfiling() {} // OPTION PROFILING OFF
 } // namespace fw (for firmware/system)
 // clang-format on
 
@@ -24,7 +21,5 @@ inline void StopProfiling() {} // OPTION PROFILING OFF
 namespace fw { // for firmware/statements
 inline void ClearCSubHooks() {} // by ClearRuntime: the CSUB interrupt and timer hooks
 inline void CallCFunction(const uint8_t* /*definition*/, const uint8_t* /*arguments*/, const uint8_t* /*types*/, const uint8_t* /*line*/) { error("Not built yet"); }
-inline void ResetPerfCounters() {}
-inline void PrintProfileReport() {} // at END, when profiling is on
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

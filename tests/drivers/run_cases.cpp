@@ -70,15 +70,26 @@ void HoldSession(CoreDriver& core, const std::string& session)
     Expect(CompareOutput(session, transcript));
 }
 
+// Typed at the prompt before a case's own set-up, as `--setup LINE` asks; the cases then run on this edition only,
+// whose options they are.
+std::vector<std::string> extra_setup;
+constexpr std::string_view kSetupEdition = "rp2350";
+
 void RunOnCore(const Case& test, const std::string& edition)
 {
     CoreDriver core(edition);
     PutFiles(test, core.DriveA());
+    for (const std::string& line : extra_setup) {
+        // A case that places the PSRAM itself keeps its own choice.
+        if (!(line.starts_with("OPTION PSRAM") && test.setup.find("OPTION PSRAM") != std::string::npos))
+            core.Configure({line});
+    }
     for (const std::string& line : common::SplitLines(test.setup))
         core.Configure({line});
     if (!test.program.empty())
         Judge(test, SplitCoreOutput(core.Run(test.program, test.input)));
-    HoldSession(core, test.session);
+    if (extra_setup.empty()) // a session may list the options, which the extra lines change
+        HoldSession(core, test.session);
 }
 
 void RunOnHost(const Case& test)
@@ -117,7 +128,7 @@ std::vector<std::string> TargetsOf(const Case& test)
     return targets;
 }
 
-int RunFile(const std::filesystem::path& path, std::string_view filter)
+int RunFile(const std::filesystem::path& path, std::string_view filter, bool cores_only)
 {
     int runs = 0;
     int failures = 0;
@@ -125,6 +136,8 @@ int RunFile(const std::filesystem::path& path, std::string_view filter)
         if (test.name.find(filter) == std::string::npos)
             continue;
         for (const std::string& target : TargetsOf(test)) {
+            if (cores_only && (target != kSetupEdition || test.program.empty()))
+                continue;
             ++runs;
             try {
                 target == "host" ? RunOnHost(test) : RunOnCore(test, target);
@@ -146,13 +159,19 @@ int RunFile(const std::filesystem::path& path, std::string_view filter)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: run_cases FILE.cases [TEXT]\n";
+    // --setup LINE, which may repeat, runs only the rp2350 core's cases, each after those lines.
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    while (arguments.size() >= 2 && arguments[0] == "--setup") {
+        test::extra_setup.emplace_back(arguments[1]);
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.empty() || arguments.size() > 2) {
+        std::cerr << "usage: run_cases [--setup LINE]... FILE.cases [TEXT]\n";
         return 2;
     }
     test::UseTestEnvironment();
     try {
-        return test::RunFile(argv[1], argc == 3 ? argv[2] : "");
+        return test::RunFile(arguments[0], arguments.size() == 2 ? arguments[1] : "", !test::extra_setup.empty());
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return 2;

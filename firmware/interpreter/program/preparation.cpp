@@ -14,7 +14,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/pending/compiler.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/pending/editor.h"
 #include "firmware/statements/flow/block_search.h"
 #include "firmware/statements/flow/if_table.h"

@@ -1,5 +1,6 @@
 #include "firmware/interpreter/program/run_state.h"
 
+#include "firmware/system/profiler/profiler.h"
 #include <cstring>
 
 #include "firmware/devices/pins/external_io.h"

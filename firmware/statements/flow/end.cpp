@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"

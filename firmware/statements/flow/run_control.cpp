@@ -1,5 +1,6 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/statements/flow/run_control.h"
 
 #include <algorithm>

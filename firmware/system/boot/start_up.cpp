@@ -17,7 +17,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/pending/compiler.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"

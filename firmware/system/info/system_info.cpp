@@ -5,7 +5,7 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/compiler.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/pending/data.h"
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/sdk/time.h"

@@ -1,5 +1,6 @@
 #include "firmware/system/interrupts/interrupts.h"
 
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/interpreter/basic.h"

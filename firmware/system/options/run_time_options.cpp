@@ -1,5 +1,6 @@
 // The options that are not stored: each sets a flag of the part that obeys it, and lasts until RUN, NEW or a restart.
 
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/graphics/colours.h"
 #include "firmware/interpreter/numeric_functions.h"

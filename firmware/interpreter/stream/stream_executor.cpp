@@ -1,0 +1,391 @@
+// The stream executor: walks records, runs compiled code on a small value stack, and hands every other statement to
+// its handler exactly as the statement loop does. Between two statements it does the statement loop's own work, so
+// breaks, interrupts and ON ERROR SKIP behave as they do in text.
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/statement_steps.h"
+#include "firmware/interpreter/stream/stream.h"
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/sim/debugger/debugger.h"
+#include "firmware/statements/flow/loop_stacks.h"
+
+namespace fw {
+namespace stream {
+namespace {
+
+enum class Outcome { Sequence, Jump, FallBack };
+
+struct Bound {
+    void* address; // the value, or the slot of an array
+    VarSlot* slot;
+};
+
+// What the compiler assumed of a variable, checked against the one the running code sees.
+bool Resolve(uint16_t symbol, uint16_t use, Bound& bound)
+{
+    int id = symbol & kSymbolIdMask;
+    if (symbol & kSymbolInLibrary)
+        id += SymCanonLibBase;
+    else if (id >= SymCanonLibBase)
+        return false;
+    const int canon = SymCanonById(id);
+    if (canon < 0)
+        return false;
+    const int index = BoundSlotIndex(SymBindings[canon]);
+    if (index == kNoSlot)
+        return false;
+    VarSlot* const slot = g_slotrec[index];
+    const int named = (symbol >> kNamedTypeShift) & 3;
+    const int suffix_type = named == 1 ? kTypeFloat : named == 2 ? kTypeInteger : 0;
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || !(slot->ValueType() & kTypeNumber))
+        return false;
+    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
+        return false;
+    bound = {use & kUseArray ? static_cast<void*>(slot) : slot->Data(), slot};
+    return true;
+}
+
+void StoreNumber(void* address, int type, Value value)
+{
+    if (type == kTypeInteger)
+        *static_cast<int64_t*>(address) = value.AsInteger();
+    else
+        *static_cast<double*>(address) = value.AsFloat();
+}
+
+LoopNumber AsLoopNumber(Value value, int type)
+{
+    return type == kTypeInteger ? LoopNumber{.i = value.AsInteger()} : LoopNumber{.f = value.AsFloat()};
+}
+
+// Integers that the common operators handle in line; the rest go to the evaluator's own operator.
+[[gnu::always_inline]] inline Value Binary(uint8_t token, Value left, Value right)
+{
+    if (left.type == kTypeInteger && right.type == kTypeInteger) {
+        const int64_t a = left.i;
+        const int64_t b = right.i;
+        switch (static_cast<Operator>(token)) {
+        case Operator::Add: return Value::Integer(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
+        case Operator::Subtract: return Value::Integer(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)));
+        case Operator::Less: return Value::Integer(a < b);
+        case Operator::LessOrEqual: return Value::Integer(a <= b);
+        case Operator::Greater: return Value::Integer(a > b);
+        case Operator::GreaterOrEqual: return Value::Integer(a >= b);
+        case Operator::Equal: return Value::Integer(a == b);
+        case Operator::NotEqual: return Value::Integer(a != b);
+        default: break;
+        }
+    }
+    return ApplyOperator(static_cast<Operator>(token), left, right);
+}
+
+std::array<char, 48> Spelled(Value value)
+{
+    std::array<char, 48> text{};
+    if (value.IsFloat())
+        std::snprintf(text.data(), text.size(), "%.17g", value.f);
+    else
+        std::snprintf(text.data(), text.size(), "%lld", static_cast<long long>(value.i));
+    return text;
+}
+
+// SHADOW: the text evaluator must agree with the compiled value, bit for bit.
+void ShadowValue(Text text, Value compiled)
+{
+    Text p = text;
+    const Value expected = EvaluatePrefix(p);
+    if (expected.type != compiled.type || expected.i != compiled.i)
+        error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
+}
+
+void ShadowCondition(Text text, Value compiled)
+{
+    Text p = text;
+    const bool expected = EvaluatePrefix(p).IsTrue();
+    const bool truth = compiled.IsTrue();
+    if (expected != truth)
+        error("SHADOW: IF compiled %, text %", int(truth), int(expected));
+}
+
+uint32_t Inline32(const uint8_t*& p)
+{
+    const uint32_t value = Read<uint32_t>(p);
+    p += 4;
+    return value;
+}
+
+int FindLoop(const DoStackEntry* stack, int count, Text token)
+{
+    for (int index = count - 1; index >= 0; --index) {
+        if (stack[index].loop_stmt == token)
+            return index;
+    }
+    return -1;
+}
+
+Outcome Run(const RecordView& record, Text start, Text end)
+{
+    const uint8_t* code = record.code();
+    const int binding_count = Read<uint16_t>(code);
+    std::array<Bound, kMaxBindings> bound;
+    const uint8_t* entry = code + 6;
+    for (int i = 0; i < binding_count; ++i, entry += 4) {
+        if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
+            return Outcome::FallBack;
+    }
+    if (reinterpret_cast<uintptr_t>(entry) % 4 == 2)
+        entry += 2;
+    const uint8_t* p = entry + 4 * binding_count;
+
+    const Text token = start + record.command_offset();
+    std::array<Value, kMaxStackDepth + 1> stack;
+    int top = -1;
+    int loop_index = -1;
+    uint16_t do_flags = 0;
+    Text do_loop = nullptr;
+    Text do_test = nullptr;
+    for (;;) {
+        const uint16_t word = Read<uint16_t>(p);
+        p += 2;
+        const uint8_t s = word >> 8;
+        switch (static_cast<Op>(word & 0xFF)) {
+        case Op::End: return Outcome::Sequence;
+        case Op::Load: stack[++top] = LoadValue(bound[s].address, bound[s].slot->ValueType()); break;
+        case Op::Store: StoreNumber(bound[s].address, bound[s].slot->ValueType(), stack[top--]); break;
+        case Op::Constant:
+            stack[++top] = {.i = Read<int64_t>(p), .type = s};
+            p += 8;
+            break;
+        case Op::ShadowValue: ShadowValue(start + s, stack[top]); break;
+        case Op::ShadowCond: ShadowCondition(start + s, stack[top]); break;
+        case Op::Binary:
+            stack[top - 1] = Binary(s, stack[top - 1], stack[top]);
+            --top;
+            break;
+        case Op::Negate: {
+            const Value value = stack[top];
+            stack[top] = value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
+            break;
+        }
+        case Op::Not: {
+            const Value value = stack[top];
+            stack[top] = value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
+            break;
+        }
+        case Op::Invert: stack[top] = Value::Integer(~stack[top].AsInteger()); break;
+        case Op::JumpIfFalse: {
+            const uint16_t skip = Read<uint16_t>(p);
+            p += 2;
+            if (!stack[top--].IsTrue())
+                p += 2 * skip;
+            break;
+        }
+        case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
+        case Op::Goto:
+            nextstmt = ImageOfKey(Inline32(p));
+            return Outcome::Jump;
+        case Op::ForPush: {
+            auto* variable = static_cast<LoopNumber*>(bound[s].address);
+            MakeRoomForFor(variable);
+            StoreNumber(variable, bound[s].slot->ValueType(), stack[top--]);
+            break;
+        }
+        case Op::ForStart: {
+            ForStackEntry loop;
+            loop.var_ptr = static_cast<LoopNumber*>(bound[s].address);
+            loop.var_type = static_cast<uint8_t>(bound[s].slot->ValueType());
+            loop.level = static_cast<uint8_t>(g_LocalIndex);
+            loop.limit = AsLoopNumber(stack[top - 1], loop.var_type);
+            loop.step = AsLoopNumber(stack[top], loop.var_type);
+            top -= 2;
+            loop.loop_start = end + 1;
+            loop.next_stmt = ImageOfKey(Inline32(p));
+            if (loop.InRange()) {
+                g_forstack[g_forindex++] = loop;
+                break;
+            }
+            nextstmt = StatementEnd(loop.next_stmt);
+            return Outcome::Jump;
+        }
+        case Op::Next:
+            for (int index = g_forindex - 1; index >= 0; --index) {
+                if (g_forstack[index].next_stmt == token) {
+                    if (const Text again = StepForLoops(index)) {
+                        nextstmt = again;
+                        return Outcome::Jump;
+                    }
+                    return Outcome::Sequence;
+                }
+            }
+            return Outcome::FallBack;
+        case Op::DoPush:
+            MakeRoomForDo(end);
+            do_test = s ? start + s : nullptr;
+            do_flags = Read<uint16_t>(p);
+            p += 2;
+            do_loop = ImageOfKey(Inline32(p));
+            break;
+        case Op::DoTest: {
+            const bool until = do_flags & 1;
+            if (s && stack[top--].IsTrue() == until) {
+                nextstmt = StatementEnd(do_loop);
+                return Outcome::Jump;
+            }
+            DoStackEntry loop{};
+            loop.do_stmt = end;
+            loop.level = static_cast<uint8_t>(g_LocalIndex);
+            loop.loop_stmt = do_loop;
+            loop.cond = do_test;
+            loop.is_until = until;
+            if (do_test)
+                loop.fast.state = FastTest::State::Unusable;
+            g_dostack[g_doindex++] = loop;
+            break;
+        }
+        case Op::LoopFind:
+            loop_index = FindLoop(g_dostack, g_doindex, token);
+            if (loop_index < 0)
+                return Outcome::FallBack;
+            break;
+        case Op::LoopDecide: {
+            const DoStackEntry& loop = g_dostack[loop_index];
+            bool repeats = true;
+            if (s == kLoopDoCondition)
+                repeats = !loop.cond || stack[top--].IsTrue() != loop.is_until;
+            else if (s != kLoopAlways)
+                repeats = stack[top--].IsTrue() != bool(s & kLoopUntil);
+            if (repeats) {
+                nextstmt = loop.do_stmt;
+                return Outcome::Jump;
+            }
+            g_doindex = loop_index;
+            return Outcome::Sequence;
+        }
+        case Op::Element:
+        case Op::ElementAddress: {
+            const int count = Read<uint16_t>(p);
+            p += 2;
+            std::array<int32_t, 5> subscripts;
+            for (int i = 0; i < count; ++i)
+                subscripts[i] = SubscriptOf(stack[top - count + 1 + i]);
+            top -= count;
+            const VarSlot& array = *static_cast<VarSlot*>(bound[s].address);
+            uint8_t* const element = ElementAt(array, subscripts.data(), count);
+            const int type = array.ValueType();
+            if (static_cast<Op>(word & 0xFF) == Op::Element)
+                stack[++top] = LoadValue(element, type);
+            else
+                stack[++top] = {.s = element, .type = type};
+            break;
+        }
+        case Op::StoreAt:
+            StoreNumber(const_cast<uint8_t*>(stack[top - 1].s), stack[top - 1].type, stack[top]);
+            top -= 2;
+            break;
+        case Op::ExitFor:
+            if (g_forindex == 0)
+                return Outcome::FallBack;
+            nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
+            return Outcome::Jump;
+        case Op::ExitDo:
+            if (g_doindex == 0)
+                return Outcome::FallBack;
+            nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
+            return Outcome::Jump;
+        default: return Outcome::FallBack;
+        }
+    }
+}
+
+// The stream gives way to the statement loop where that does more than run statements.
+bool TextPathWanted()
+{
+    return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
+}
+
+// The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.
+Text Between(Text next)
+{
+    nextstmt = next;
+    FinishStatement();
+    return nextstmt;
+}
+
+const uint8_t* SkipInlineParts(const uint8_t* at)
+{
+    while (RecordView{at}.type() == kStatementRecord && (RecordView{at}.flags() & kInlinePart))
+        at += RecordView{at}.size();
+    return at;
+}
+
+} // namespace
+
+void ForgetLoopTargets() {}
+
+} // namespace stream
+
+using namespace stream;
+
+Text RunStream(Text p)
+{
+    if (TextPathWanted())
+        return p;
+    const uint8_t* at = RBFind(p);
+    if (!at)
+        return p;
+    bool first = true;
+    for (;;) {
+        const RecordView record{at};
+        const Text start = ImageOfKey(record.key());
+        if (!first) {
+            const Text next = Between(start);
+            if (next != start) { // an interrupt routine
+                at = RBFind(next);
+                if (!at)
+                    return next;
+                first = true;
+                continue;
+            }
+            if (TextPathWanted())
+                return start;
+        }
+        first = false;
+        if (record.type() == kEndRecord)
+            return start;
+        if (record.flags() & kStartsLine)
+            NoteLine(start);
+
+        const Text end = start + record.end_offset();
+        nextstmt = end;
+        const Outcome outcome = record.compiled() ? Run(record, start, end) : Outcome::FallBack;
+        if (outcome == Outcome::FallBack) {
+            ++RBRan;
+            nextstmt = end;
+            DispatchStatement(start + record.command_offset());
+        } else {
+            ++RBCode;
+        }
+        if (nextstmt == end) {
+            at = SkipInlineParts(at + record.size());
+            continue;
+        }
+        at = RBFind(nextstmt);
+        if (!at) {
+            const Text target = nextstmt;
+            const Text next = Between(target);
+            if (next == target || !(at = RBFind(next)))
+                return next;
+            first = true;
+        } else {
+            first = false;
+        }
+    }
+}
+
+} // namespace fw
