@@ -26,6 +26,37 @@ struct Bound {
     VarSlot* slot;
 };
 
+// What a record found the last time it ran: its variables, valid while the generation of the bindings at that level
+// stays, and where its last jump led. The image may lie in flash, so this lives beside it.
+struct RecordCache {
+    const uint8_t* record;
+    uint32_t generation; // 0: the bindings are not known
+    int level;
+    Text jumped_to;
+    const uint8_t* target; // the record of `jumped_to`
+    std::array<Bound, kMaxBindings> bound;
+};
+constexpr int kRecordCaches = 128;
+constinit std::array<RecordCache, kRecordCaches> record_caches = {};
+
+RecordCache& CacheOf(const uint8_t* record)
+{
+    RecordCache& cache = record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 25 & (kRecordCaches - 1)];
+    if (cache.record != record) {
+        cache.record = record;
+        cache.generation = 0;
+        cache.target = nullptr;
+    }
+    return cache;
+}
+
+uint32_t BindingGeneration()
+{
+    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
+        return 0;
+    return SymBindGenG + SymLevelGen[g_LocalIndex] + 1;
+}
+
 // What the compiler assumed of a variable, checked against the one the running code sees.
 bool Resolve(uint16_t symbol, uint16_t use, Bound& bound)
 {
@@ -129,15 +160,23 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
     return -1;
 }
 
-Outcome Run(const RecordView& record, Text start, Text end)
+Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
 {
     const uint8_t* code = record.code();
     const int binding_count = Read<uint16_t>(code);
-    std::array<Bound, kMaxBindings> bound;
+    std::array<Bound, kMaxBindings>& bound = cache.bound;
     const uint8_t* entry = code + 6;
-    for (int i = 0; i < binding_count; ++i, entry += 4) {
-        if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
-            return Outcome::FallBack;
+    const uint32_t generation = BindingGeneration();
+    if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) {
+        cache.generation = 0;
+        for (int i = 0; i < binding_count; ++i, entry += 4) {
+            if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
+                return Outcome::FallBack;
+        }
+        cache.generation = generation;
+        cache.level = g_LocalIndex;
+    } else {
+        entry += 4 * binding_count;
     }
     if (reinterpret_cast<uintptr_t>(entry) % 4 == 2)
         entry += 2;
@@ -326,7 +365,10 @@ const uint8_t* SkipInlineParts(const uint8_t* at)
 
 } // namespace
 
-void ForgetLoopTargets() {}
+void ForgetLoopTargets()
+{
+    record_caches.fill({});
+}
 
 } // namespace stream
 
@@ -363,7 +405,8 @@ Text RunStream(Text p)
 
         const Text end = start + record.end_offset();
         nextstmt = end;
-        const Outcome outcome = record.compiled() ? Run(record, start, end) : Outcome::FallBack;
+        RecordCache& cache = CacheOf(at);
+        const Outcome outcome = record.compiled() ? Run(record, cache, start, end) : Outcome::FallBack;
         if (outcome == Outcome::FallBack) {
             ++RBRan;
             nextstmt = end;
@@ -375,7 +418,17 @@ Text RunStream(Text p)
             at = SkipInlineParts(at + record.size());
             continue;
         }
+        if (cache.record == at && cache.jumped_to == nextstmt && cache.target) {
+            at = cache.target;
+            first = false;
+            continue;
+        }
+        const uint8_t* const from = at;
         at = RBFind(nextstmt);
+        if (at && cache.record == from) {
+            cache.jumped_to = nextstmt;
+            cache.target = at;
+        }
         if (!at) {
             const Text target = nextstmt;
             const Text next = Between(target);
