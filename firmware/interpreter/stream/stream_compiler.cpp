@@ -247,7 +247,12 @@ bool ApplyNext(StatementCode& code, Text& p)
         return false;
     if (IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token) && !EvaluateFrom(code, p, PrecedenceOf(token)))
         return false;
-    code.Emit(Op::Binary, token, -1);
+    switch (static_cast<Operator>(token)) {
+    case Operator::Add: code.Emit(Op::Add, 0, -1); break;
+    case Operator::Subtract: code.Emit(Op::Subtract, 0, -1); break;
+    case Operator::Multiply: code.Emit(Op::Multiply, 0, -1); break;
+    default: code.Emit(IsComparison(token) ? Op::Compare : Op::Binary, token, -1); break;
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 namespace stream {
@@ -23,7 +24,7 @@ enum class Outcome { Sequence, Jump, FallBack };
 
 struct Bound {
     void* address; // the value, or the slot of an array
-    VarSlot* slot;
+    int type;      // of the value, or of the elements
 };
 
 // What a record found the last time it ran: its variables, valid while the generation of the bindings at that level
@@ -78,7 +79,7 @@ bool Resolve(uint16_t symbol, uint16_t use, Bound& bound)
         return false;
     if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
         return false;
-    bound = {use & kUseArray ? static_cast<void*>(slot) : slot->Data(), slot};
+    bound = {use & kUseArray ? static_cast<void*>(slot) : slot->Data(), slot->ValueType()};
     return true;
 }
 
@@ -95,25 +96,32 @@ LoopNumber AsLoopNumber(Value value, int type)
     return type == kTypeInteger ? LoopNumber{.i = value.AsInteger()} : LoopNumber{.f = value.AsFloat()};
 }
 
-// Integers that the common operators handle in line; the rest go to the evaluator's own operator.
-[[gnu::always_inline]] inline Value Binary(uint8_t token, Value left, Value right)
+// One operator with the evaluator's rules, dispatched when the code was compiled.
+template <Operator kOperator>
+[[gnu::always_inline]] inline Value Arithmetic(Value left, Value right)
+{
+    if (left.type == kTypeInteger && right.type == kTypeInteger)
+        return ApplyToIntegers(kOperator, left.i, right.i);
+    if (left.type == kTypeFloat && right.type == kTypeFloat)
+        return ApplyToFloats(kOperator, left.f, right.f);
+    return ApplyToMixed(kOperator, left, right);
+}
+
+[[gnu::always_inline]] inline Value Comparison(Operator op, Value left, Value right)
 {
     if (left.type == kTypeInteger && right.type == kTypeInteger) {
         const int64_t a = left.i;
         const int64_t b = right.i;
-        switch (static_cast<Operator>(token)) {
-        case Operator::Add: return Value::Integer(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
-        case Operator::Subtract: return Value::Integer(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)));
+        switch (op) {
         case Operator::Less: return Value::Integer(a < b);
         case Operator::LessOrEqual: return Value::Integer(a <= b);
         case Operator::Greater: return Value::Integer(a > b);
         case Operator::GreaterOrEqual: return Value::Integer(a >= b);
         case Operator::Equal: return Value::Integer(a == b);
-        case Operator::NotEqual: return Value::Integer(a != b);
-        default: break;
+        default: return Value::Integer(a != b);
         }
     }
-    return ApplyOperator(static_cast<Operator>(token), left, right);
+    return ApplyOperator(op, left, right);
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -195,16 +203,32 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         const uint8_t s = word >> 8;
         switch (static_cast<Op>(word & 0xFF)) {
         case Op::End: return Outcome::Sequence;
-        case Op::Load: stack[++top] = LoadValue(bound[s].address, bound[s].slot->ValueType()); break;
-        case Op::Store: StoreNumber(bound[s].address, bound[s].slot->ValueType(), stack[top--]); break;
+        case Op::Load: stack[++top] = LoadValue(bound[s].address, bound[s].type); break;
+        case Op::Store: StoreNumber(bound[s].address, bound[s].type, stack[top--]); break;
         case Op::Constant:
             stack[++top] = {.i = Read<int64_t>(p), .type = s};
             p += 8;
             break;
         case Op::ShadowValue: ShadowValue(start + s, stack[top]); break;
         case Op::ShadowCond: ShadowCondition(start + s, stack[top]); break;
+        case Op::Add:
+            stack[top - 1] = Arithmetic<Operator::Add>(stack[top - 1], stack[top]);
+            --top;
+            break;
+        case Op::Subtract:
+            stack[top - 1] = Arithmetic<Operator::Subtract>(stack[top - 1], stack[top]);
+            --top;
+            break;
+        case Op::Multiply:
+            stack[top - 1] = Arithmetic<Operator::Multiply>(stack[top - 1], stack[top]);
+            --top;
+            break;
+        case Op::Compare:
+            stack[top - 1] = Comparison(static_cast<Operator>(s), stack[top - 1], stack[top]);
+            --top;
+            break;
         case Op::Binary:
-            stack[top - 1] = Binary(s, stack[top - 1], stack[top]);
+            stack[top - 1] = ApplyOperator(static_cast<Operator>(s), stack[top - 1], stack[top]);
             --top;
             break;
         case Op::Negate: {
@@ -232,13 +256,13 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         case Op::ForPush: {
             auto* variable = static_cast<LoopNumber*>(bound[s].address);
             MakeRoomForFor(variable);
-            StoreNumber(variable, bound[s].slot->ValueType(), stack[top--]);
+            StoreNumber(variable, bound[s].type, stack[top--]);
             break;
         }
         case Op::ForStart: {
             ForStackEntry loop;
             loop.var_ptr = static_cast<LoopNumber*>(bound[s].address);
-            loop.var_type = static_cast<uint8_t>(bound[s].slot->ValueType());
+            loop.var_type = static_cast<uint8_t>(bound[s].type);
             loop.level = static_cast<uint8_t>(g_LocalIndex);
             loop.limit = AsLoopNumber(stack[top - 1], loop.var_type);
             loop.step = AsLoopNumber(stack[top], loop.var_type);
@@ -314,9 +338,8 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             for (int i = 0; i < count; ++i)
                 subscripts[i] = SubscriptOf(stack[top - count + 1 + i]);
             top -= count;
-            const VarSlot& array = *static_cast<VarSlot*>(bound[s].address);
-            uint8_t* const element = ElementAt(array, subscripts.data(), count);
-            const int type = array.ValueType();
+            uint8_t* const element = ElementAt(*static_cast<VarSlot*>(bound[s].address), subscripts.data(), count);
+            const int type = bound[s].type;
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 stack[++top] = LoadValue(element, type);
             else
@@ -413,6 +436,7 @@ Text RunStream(Text p)
             DispatchStatement(start + record.command_offset());
         } else {
             ++RBCode;
+            CountCommand(record.command()); // so that a profile does not depend on what was compiled
         }
         if (nextstmt == end) {
             at = SkipInlineParts(at + record.size());

@@ -146,11 +146,6 @@ void Build(StreamHeader header)
 
 } // namespace
 
-Text ImageOfKey(uint32_t key)
-{
-    return (key & kLibraryKey ? LibMemory : ProgMemory) + (key & ~kLibraryKey);
-}
-
 bool UsingPsram()
 {
     return PSRAMsize != 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/text.h"
 
 namespace fw::stream {
@@ -71,7 +72,11 @@ enum class Op : uint8_t {
     Store = 2,         // pop into binding S, converted to its type as LET converts
     Constant = 3,      // push the 8 bytes that follow; S is their type
     ShadowValue = 8,   // SHADOW: the text at statement + S must give the value on top; word: its type
-    Binary = 15,       // pop 2, push second (operator S) top
+    Add = 9,           // pop 2, push second + top; these four take the types that they find, as the evaluator does
+    Subtract = 11,     // second - top
+    Multiply = 13,     // second * top
+    Binary = 15,       // second (the operator whose token is S) top
+    Compare = 37,      // second (the comparison whose token is S) top
     Negate = 17,       // top = -top
     Not = 19,          // top = NOT top
     Invert = 21,       // top = INV top
@@ -136,7 +141,10 @@ struct RecordView {
 };
 
 // Where the images and the area lie.
-Text ImageOfKey(uint32_t key);
+inline Text ImageOfKey(uint32_t key)
+{
+    return (key & kLibraryKey ? LibMemory : ProgMemory) + (key & ~kLibraryKey);
+}
 uint8_t* AreaBase();
 uint32_t AreaSize();
 bool UsingPsram();
