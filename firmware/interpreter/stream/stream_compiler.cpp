@@ -28,6 +28,8 @@ constexpr int kMaxIntegerDigits = 18; // as many as the evaluator reads without 
 constexpr int kLongestLoopVariable = 32;
 
 const auto kNullHandler = command_handlers[cmdDATA];
+const auto kReturnHandler = command_handlers[cmdENDSUB];
+const auto kEndFunctionHandler = command_handlers[cmdENDFUNCTION];
 constexpr int cmdEXIT_FOR = GetCommandValue("Exit For");
 constexpr int cmdEXIT_DO = GetCommandValue("Exit Do");
 constexpr int cmdEXIT = GetCommandValue("Exit");
@@ -42,6 +44,7 @@ struct StatementCode {
     int depth = 0;
     int deepest = 0;
     bool refused = false;
+    bool calls = false; // a FUNCTION is called, so nothing may be evaluated twice
 
     void Emit(uint16_t word, int stack_change = 0)
     {
@@ -105,7 +108,9 @@ bool Shadowing()
 // A symbol reference with its suffix: the binding index, or -1. `p` moves behind the suffix.
 int Bind(StatementCode& code, Text& p, bool write, bool array)
 {
-    if (!IsSymbolReference(*p))
+    // The text looks a name up where it stands, and a FUNCTION may make or erase variables: a name after a call is
+    // therefore left to the text.
+    if (!IsSymbolReference(*p) || code.calls)
         return -1;
     const int id = SymbolId(p);
     if (id > kSymbolIdMask)
@@ -158,10 +163,46 @@ bool Subscripts(StatementCode& code, Text& p, int& count)
     return true;
 }
 
+// The bracket that closes the one at `p`, or null when the statement ends first.
+Text ClosingBracket(Text p)
+{
+    int depth = 0;
+    for (; *p; ++p) {
+        if (*p == '"') {
+            while (*++p != '"')
+                if (*p == 0)
+                    return nullptr;
+        } else if (OpensBracket(*p)) {
+            ++depth;
+        } else if (*p == ')' && --depth == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// A user FUNCTION, which is called with the evaluator's own code and left to read its arguments from the text.
+bool FunctionCall(StatementCode& code, Text& p)
+{
+    const Text name = p;
+    const Text suffix = SkipName(p);
+    if (SuffixType(*suffix) == kTypeString || FindSubFun(name, true) < 0)
+        return false;
+    const Text open = suffix + (SuffixType(*suffix) != 0);
+    const Text close = *open == '(' ? ClosingBracket(open) : nullptr;
+    int offset = 0;
+    if (!close || !code.Offset(name, offset))
+        return false;
+    code.Emit(Op::CallFunction, offset, 1);
+    code.calls = true;
+    p = close + 1;
+    return true;
+}
+
 bool ArrayOperand(StatementCode& code, Text& p, Op op)
 {
     if (FindSubFun(p, true) >= 0)
-        return false; // a FUNCTION call
+        return op == Op::Element && FunctionCall(code, p);
     const int binding = Bind(code, p, op == Op::ElementAddress, true);
     int count = 0;
     if (binding < 0 || *p != '(' || !Subscripts(code, p, count))
@@ -281,7 +322,7 @@ bool CheckedExpression(StatementCode& code, Text& p, Op check)
     const Text text = SkipSpaces(p);
     if (!Expression(code, p))
         return false;
-    if (Shadowing()) {
+    if (Shadowing() && !code.calls) {
         if (!code.Offset(text, offset))
             return false;
         code.Emit(check, offset);
@@ -468,6 +509,12 @@ bool CompileCommand(StatementCode& code, Text statement, int command)
         return CompileLoop(code, statement, arguments);
     if ((command == cmdEXIT_FOR || command == cmdEXIT_DO || command == cmdEXIT) && AtStatementEnd(arguments)) {
         code.Emit(command == cmdEXIT_FOR ? Op::ExitFor : Op::ExitDo);
+        return true;
+    }
+    if (command_handlers[command] == kReturnHandler || command_handlers[command] == kEndFunctionHandler) {
+        if (!AtStatementEnd(arguments))
+            return false;
+        code.Emit(command_handlers[command] == kReturnHandler ? Op::Return : Op::EndFunction);
         return true;
     }
     if (command_handlers[command] == kNullHandler) {

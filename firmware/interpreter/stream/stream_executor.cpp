@@ -2,10 +2,13 @@
 // its handler exactly as the statement loop does. Between two statements it does the statement loop's own work, so
 // breaks, interrupts and ON ERROR SKIP behave as they do in text.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/statement_steps.h"
@@ -172,7 +175,8 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
 {
     const uint8_t* code = record.code();
     const int binding_count = Read<uint16_t>(code);
-    std::array<Bound, kMaxBindings>& bound = cache.bound;
+    // A copy, as a FUNCTION that the code calls runs records of its own, which may take this cache.
+    std::array<Bound, kMaxBindings> bound;
     const uint8_t* entry = code + 6;
     const uint32_t generation = BindingGeneration();
     if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) {
@@ -181,9 +185,11 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
                 return Outcome::FallBack;
         }
+        std::copy_n(bound.begin(), binding_count, cache.bound.begin());
         cache.generation = generation;
         cache.level = g_LocalIndex;
     } else {
+        std::copy_n(cache.bound.begin(), binding_count, bound.begin());
         entry += 4 * binding_count;
     }
     if (reinterpret_cast<uintptr_t>(entry) % 4 == 2)
@@ -276,6 +282,16 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             nextstmt = StatementEnd(loop.next_stmt);
             return Outcome::Jump;
         }
+        case Op::CallFunction: {
+            Text call = start + s;
+            const int function = FindSubFun(call, true);
+            if (function < 0)
+                error("Internal fault 1(sorry)");
+            // The statement uses no variable after the call (the compiler sees to it), so what the FUNCTION does to
+            // variables concerns it no more than it concerns the text, which has also looked up the ones before.
+            stack[++top] = DefinedFun(call, function);
+            break;
+        }
         case Op::Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 if (g_forstack[index].next_stmt == token) {
@@ -360,6 +376,18 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             return Outcome::Jump;
+        case Op::Return:
+            if (gosubindex == 0 || !gosubstack[gosubindex - 1])
+                return Outcome::FallBack; // whose handler reports it
+            PopCallFrame();
+            nextstmt = gosubstack[gosubindex];
+            CurrentLinePtr = errorstack[gosubindex];
+            return Outcome::Jump;
+        case Op::EndFunction:
+            if (gosubindex == 0 || gosubstack[gosubindex - 1])
+                return Outcome::FallBack;
+            nextstmt = kEmptyText; // which ends the statement loop that runs the body
+            return Outcome::Jump;
         default: return Outcome::FallBack;
         }
     }
@@ -381,7 +409,7 @@ Text Between(Text next)
 
 const uint8_t* SkipInlineParts(const uint8_t* at)
 {
-    while (RecordView{at}.type() == kStatementRecord && (RecordView{at}.flags() & kInlinePart))
+    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart)) [[unlikely]]
         at += RecordView{at}.size();
     return at;
 }
@@ -406,8 +434,9 @@ Text RunStream(Text p)
         return p;
     bool first = true;
     for (;;) {
-        const RecordView record{at};
-        const Text start = ImageOfKey(record.key());
+        // Each field once: the record is bytes, which any store may alias.
+        const uint16_t flags = Read<uint16_t>(at);
+        const Text start = ImageOfKey(Read<uint32_t>(at + 2));
         if (!first) {
             const Text next = Between(start);
             if (next != start) { // an interrupt routine
@@ -421,37 +450,45 @@ Text RunStream(Text p)
                 return start;
         }
         first = false;
-        if (record.type() == kEndRecord)
+        if ((flags & 0xFF) == kEndRecord)
             return start;
-        if (record.flags() & kStartsLine)
+        if (flags & kStartsLine)
             NoteLine(start);
 
-        const Text end = start + record.end_offset();
+        const RecordView record{at};
+        const int tail = record.tail();
+        const Text end = start + at[tail + 1];
+        const int size = tail + 2 + (flags & kHasCode ? 2 + 2 * Read<uint16_t>(at + tail + 2) : 0);
         nextstmt = end;
-        RecordCache& cache = CacheOf(at);
-        const Outcome outcome = record.compiled() ? Run(record, cache, start, end) : Outcome::FallBack;
+        RecordCache* cache = nullptr;
+        Outcome outcome = Outcome::FallBack;
+        if (flags & kHasCode) {
+            cache = &CacheOf(at);
+            outcome = Run(record, *cache, start, end);
+        }
         if (outcome == Outcome::FallBack) {
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(start + record.command_offset());
+            DispatchStatement(start + at[7]);
         } else {
             ++RBCode;
-            CountCommand(record.command()); // so that a profile does not depend on what was compiled
+            CountCommand(Read<uint16_t>(at + 8)); // so that a profile does not depend on what was compiled
         }
         if (nextstmt == end) {
-            at = SkipInlineParts(at + record.size());
+            at = SkipInlineParts(at + size);
             continue;
         }
-        if (cache.record == at && cache.jumped_to == nextstmt && cache.target) {
-            at = cache.target;
-            first = false;
+        if (!cache)
+            cache = &CacheOf(at);
+        if (cache->record == at && cache->jumped_to == nextstmt && cache->target) {
+            at = cache->target;
             continue;
         }
         const uint8_t* const from = at;
         at = RBFind(nextstmt);
-        if (at && cache.record == from) {
-            cache.jumped_to = nextstmt;
-            cache.target = at;
+        if (at && cache->record == from) {
+            cache->jumped_to = nextstmt;
+            cache->target = at;
         }
         if (!at) {
             const Text target = nextstmt;
@@ -459,8 +496,6 @@ Text RunStream(Text p)
             if (next == target || !(at = RBFind(next)))
                 return next;
             first = true;
-        } else {
-            first = false;
         }
     }
 }

@@ -91,11 +91,14 @@ enum class Op : uint8_t {
     LoopFind = 31,     // LOOP: find its DO entry, else fall back
     LoopDecide = 32,   // LOOP: S bits below
     Next = 35,         // NEXT
+    CallFunction = 36, // push what the user FUNCTION called at statement + S gives, its arguments read as text
     Element = 41,      // pop the word that follows many indices, push that element of array S
     ElementAddress = 42, // the same, pushing the element's address and type
     StoreAt = 43,      // pop a value and an element address, store with the element's type
     ExitFor = 44,
     ExitDo = 45,
+    Return = 46,       // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
+    EndFunction = 47,  // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
 };
 
 // LoopDecide's S.
