@@ -1,6 +1,5 @@
 #include "firmware/interpreter/statement_loop.h"
 
-#include "firmware/system/profiler/profiler.h"
 #include "firmware/graphics/text/display_console.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/error_recovery.h"
@@ -19,6 +18,7 @@
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/system/boot/prompt.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
 
 namespace fw {

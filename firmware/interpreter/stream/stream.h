@@ -18,9 +18,9 @@ namespace fw {
 enum class CompileMode : uint8_t { Off = 0, On = 1, Shadow = 2 };
 
 extern CompileMode RBMode;
-extern bool RBLive;        // a valid image belongs to the prepared program
-extern const char* RBWhy;  // why the program runs as text; null otherwise
-extern uint32_t RBNeed;    // the bytes that the last build needed
+extern bool RBLive;         // a valid image belongs to the prepared program
+extern const char* RBWhy;   // why the program runs as text; null otherwise
+extern uint32_t RBNeed;     // the bytes that the last build needed
 extern uint32_t RBCompiles; // images built since the reboot
 extern uint32_t RBReused;   // images found valid and reused
 extern uint32_t RBRan;      // statements handed to their handlers, since the preparation

@@ -120,8 +120,8 @@ int Bind(StatementCode& code, Text& p, bool write, bool array)
     if (suffix_type == kTypeString)
         return -1;
     const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : 0;
-    const uint16_t symbol = static_cast<uint16_t>(id | named << kNamedTypeShift |
-                                                  (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
+    const uint16_t symbol =
+        static_cast<uint16_t>(id | named << kNamedTypeShift | (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
     const uint16_t use = static_cast<uint16_t>((suffix_type ? suffix_type : kTypeNumber) | (array ? kUseArray : 0));
     p = suffix + (suffix_type != 0);
     for (int i = 0; i < code.binding_count; ++i) {
@@ -361,11 +361,40 @@ bool CompileLet(StatementCode& code, Text p)
     return true;
 }
 
+// Where a single-line IF whose condition is false goes on: the end of the last statement of its line.
+Text EndOfLine(Text statement)
+{
+    Text end = StatementEnd(statement);
+    while (end[1] != 0 && end[1] != kLineStart)
+        end = StatementEnd(end + 1);
+    return end;
+}
+
+// IF condition THEN variable = expression, alone on its THEN
+bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
+{
+    if (!CheckedExpression(code, p, Op::ShadowCond) || *p != tokenTHEN)
+        return false;
+    const Text branch = SkipSpaces(p + 1);
+    const int command = commandtbl_at(branch);
+    if (command != cmdLET && !(command == kNoCommand && IsSymbolReference(*branch)))
+        return false;
+    if (*FindThenOrElse(branch) != 0)
+        return false; // an ELSE
+    const int to_false = (code.Emit(Op::JumpIfFalse, 0, -1), code.Placeholder());
+    const Text assignment = command == cmdLET ? SkipSpaces(branch + kCommandTokenSize) : branch;
+    if (!CompileLet(code, assignment))
+        return false;
+    code.Land(to_false);
+    GotoStatement(code, EndOfLine(statement));
+    return true;
+}
+
 // IF condition THEN, as a block whose next clause is an ELSE or its END IF
 bool CompileBlockIf(StatementCode& code, Text statement, Text p)
 {
     if (!IsBlockIf(statement))
-        return false;
+        return CompileSingleLineIf(code, statement, p);
     const IfTableEntry* entry = IfTableLookup(statement);
     if (!entry || !entry->next_clause || IsElseIf(commandtbl_at(entry->next_clause)))
         return false;

@@ -12,7 +12,7 @@ namespace fw::stream {
 class ImageWriter {
 public:
     ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t records_offset);
-    void Map(uint32_t key); // of the statement whose record comes next
+    void Map(uint32_t key);                  // of the statement whose record comes next
     void TabTo(int block, uint16_t entries); // index entries holding `entries` until it has block + 1 of them
     void Record(const void* bytes, uint32_t length);
     void Flush();

@@ -45,7 +45,8 @@ constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 
 RecordCache& CacheOf(const uint8_t* record)
 {
-    RecordCache& cache = record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 25 & (kRecordCaches - 1)];
+    RecordCache& cache =
+        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 25 & (kRecordCaches - 1)];
     if (cache.record != record) {
         cache.record = record;
         cache.generation = 0;
@@ -256,9 +257,7 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto:
-            nextstmt = ImageOfKey(Inline32(p));
-            return Outcome::Jump;
+        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); return Outcome::Jump;
         case Op::ForPush: {
             auto* variable = static_cast<LoopNumber*>(bound[s].address);
             MakeRoomForFor(variable);
@@ -409,8 +408,8 @@ Text Between(Text next)
 
 const uint8_t* SkipInlineParts(const uint8_t* at)
 {
-    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart)) [[unlikely]]
-        at += RecordView{at}.size();
+    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
+        [[unlikely]] at += RecordView{at}.size();
     return at;
 }
 

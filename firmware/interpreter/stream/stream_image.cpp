@@ -87,7 +87,8 @@ StreamHeader ExpectedHeader()
 bool HeaderValid(const StreamHeader& expected)
 {
     const auto* area = reinterpret_cast<const StreamHeader*>(AreaBase());
-    return std::memcmp(area, &expected, kReuseBytes) == 0 && area->header_crc == Crc(area, offsetof(StreamHeader, header_crc));
+    return std::memcmp(area, &expected, kReuseBytes) == 0 &&
+           area->header_crc == Crc(area, offsetof(StreamHeader, header_crc));
 }
 
 void ClearAreaStart(uint32_t needed)

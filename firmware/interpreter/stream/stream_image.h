@@ -67,38 +67,38 @@ inline constexpr uint16_t kUseArray = 0x100;
 
 // The operations. The low byte of a word is the operation, the high byte its operand S.
 enum class Op : uint8_t {
-    End = 0,           // the statement is done: go on with the next record
-    Load = 1,          // push the value of binding S
-    Store = 2,         // pop into binding S, converted to its type as LET converts
-    Constant = 3,      // push the 8 bytes that follow; S is their type
-    ShadowValue = 8,   // SHADOW: the text at statement + S must give the value on top; word: its type
-    Add = 9,           // pop 2, push second + top; these four take the types that they find, as the evaluator does
-    Subtract = 11,     // second - top
-    Multiply = 13,     // second * top
-    Binary = 15,       // second (the operator whose token is S) top
-    Compare = 37,      // second (the comparison whose token is S) top
-    Negate = 17,       // top = -top
-    Not = 19,          // top = NOT top
-    Invert = 21,       // top = INV top
-    JumpIfFalse = 22,  // pop; when it is false skip the number of words that follows
-    Jump = 24,         // skip the number of words that follows
-    Goto = 25,         // leave at the statement key that follows
-    ShadowCond = 26,   // SHADOW: the condition at statement + S must have the truth of the top
-    ForPush = 27,      // FOR: make room for binding S's loop and give it the start value on top
-    ForStart = 28,     // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
-    DoPush = 29,       // DO: make room; S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
-    DoTest = 30,       // DO: S 1: pop the condition; true pushes the loop, false leaves after the LOOP
-    LoopFind = 31,     // LOOP: find its DO entry, else fall back
-    LoopDecide = 32,   // LOOP: S bits below
-    Next = 35,         // NEXT
-    CallFunction = 36, // push what the user FUNCTION called at statement + S gives, its arguments read as text
-    Element = 41,      // pop the word that follows many indices, push that element of array S
+    End = 0,             // the statement is done: go on with the next record
+    Load = 1,            // push the value of binding S
+    Store = 2,           // pop into binding S, converted to its type as LET converts
+    Constant = 3,        // push the 8 bytes that follow; S is their type
+    ShadowValue = 8,     // SHADOW: the text at statement + S must give the value on top; word: its type
+    Add = 9,             // pop 2, push second + top; these four take the types that they find, as the evaluator does
+    Subtract = 11,       // second - top
+    Multiply = 13,       // second * top
+    Binary = 15,         // second (the operator whose token is S) top
+    Compare = 37,        // second (the comparison whose token is S) top
+    Negate = 17,         // top = -top
+    Not = 19,            // top = NOT top
+    Invert = 21,         // top = INV top
+    JumpIfFalse = 22,    // pop; when it is false skip the number of words that follows
+    Jump = 24,           // skip the number of words that follows
+    Goto = 25,           // leave at the statement key that follows
+    ShadowCond = 26,     // SHADOW: the condition at statement + S must have the truth of the top
+    ForPush = 27,        // FOR: make room for binding S's loop and give it the start value on top
+    ForStart = 28,       // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
+    DoPush = 29,         // DO: make room; S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
+    DoTest = 30,         // DO: S 1: pop the condition; true pushes the loop, false leaves after the LOOP
+    LoopFind = 31,       // LOOP: find its DO entry, else fall back
+    LoopDecide = 32,     // LOOP: S bits below
+    Next = 35,           // NEXT
+    CallFunction = 36,   // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    Element = 41,        // pop the word that follows many indices, push that element of array S
     ElementAddress = 42, // the same, pushing the element's address and type
-    StoreAt = 43,      // pop a value and an element address, store with the element's type
+    StoreAt = 43,        // pop a value and an element address, store with the element's type
     ExitFor = 44,
     ExitDo = 45,
-    Return = 46,       // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
-    EndFunction = 47,  // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
+    Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
+    EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
 };
 
 // LoopDecide's S.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
@@ -27,6 +26,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
 

@@ -1,7 +1,7 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
-#include "firmware/system/profiler/profiler.h"
 #include "firmware/statements/flow/run_control.h"
+#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "firmware/system/interrupts/interrupts.h"
 
-#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/interpreter/basic.h"
@@ -17,6 +16,7 @@
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/interrupts/settick.h"
 #include "firmware/system/interrupts/sources.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/pause.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // The options that are not stored: each sets a flag of the part that obeys it, and lasts until RUN, NEW or a restart.
 
-#include "firmware/system/profiler/profiler.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/graphics/colours.h"
 #include "firmware/interpreter/numeric_functions.h"
@@ -11,6 +10,7 @@
 #include "firmware/pending/sound.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_forms.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/clock.h"
 
 #include <bit>

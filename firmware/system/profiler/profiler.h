@@ -13,7 +13,7 @@ inline constexpr int kProfiledCommands = 1024;
 inline constexpr int kProfiledRoutines = 512;
 
 extern int g_option_profiling;
-extern uint32_t* g_perf_cmdcount;     // by command row
+extern uint32_t* g_perf_cmdcount;      // by command row
 extern uint32_t* g_perf_subcall_count; // by SUB or FUNCTION number
 extern uint64_t* g_perf_subtime_us;    // including the routines that it called
 extern uint64_t* g_perf_subexcl_us;    // itself alone
@@ -49,7 +49,7 @@ bool PcsCount(PcsSlot* table, int size, uint32_t key);
 // OPTION PROFILING ON [, SAMPLE size] and OFF; the size is 0 for no sampling.
 void StartProfiling(uint32_t sample_buffer_size);
 void StopProfiling();
-void ResetPerfCounters(); // at RUN
+void ResetPerfCounters();  // at RUN
 void PrintProfileReport(); // at END, when profiling is on
 
 inline void CountCommand(int row)
