@@ -16,6 +16,10 @@ public:
 int64_t ElapsedMilliseconds();
 void SleepMilliseconds(int64_t milliseconds);
 
+// The PC's date and time as seconds since 1970: in UTC, and as the local wall clock shows it, with no zone.
+int64_t UtcSeconds();
+int64_t LocalWallClockSeconds();
+
 // nullptr brings back the system's clock.
 void UseClock(Clock* clock);
 

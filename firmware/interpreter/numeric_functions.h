@@ -27,6 +27,8 @@ double FnAtn(double x);
 double FnDeg(double radians);
 double FnRad(double degrees);
 double RndVal();
+// The next number of the firmware's own generator, 0 to 32767: RND, and the noise of PLAY SOUND.
+int NextRandom15();
 
 double FirmwareVersionNumber(); // KX.VER
 

@@ -31,6 +31,9 @@ void SetConsoleRow(int row, std::string_view text);
 void ResetConsoleLineState();
 void ClearConsole();
 
+// The rows that the console shows, the unfinished line's included.
+int GetConsoleRowCount();
+
 // An INPUT waits: `row` takes the place of the unfinished line, and the input box is readied for the answer,
 // which goes to AnswerConsoleInput.
 void ShowInputPrompt(std::string_view row);

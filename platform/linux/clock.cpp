@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -24,6 +25,19 @@ void SleepMilliseconds(int64_t milliseconds)
         g_replacement->Sleep(milliseconds);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int64_t UtcSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int64_t LocalWallClockSeconds()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int64_t>(now) + local.tm_gmtoff;
 }
 
 void UseClock(Clock* clock)

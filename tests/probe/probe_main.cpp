@@ -2,8 +2,10 @@
 // prompt, reads the name of a scenario, runs it and prints what it saw.
 #include <climits>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
+#include "firmware/sim/chip/dma_channels.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/chip/systick.h"
@@ -11,17 +13,22 @@
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/runtime/tick.h"
+#include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/alarm.h"
 #include "firmware/sim/sdk/clocks.h"
+#include "firmware/sim/sdk/dma.h"
 #include "firmware/sim/sdk/flash.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
-#include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/irq.h"
+#include "firmware/sim/sdk/pio.h"
+#include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
+#include "firmware/sound/output_path.h"
+#include "firmware/system/options/option_record.h"
 
 namespace fw {
 namespace {
@@ -222,6 +229,109 @@ void LatchEdges()
     Show(gpio_get_latched_edges(40));
 }
 
+// ---- PIO and DMA ----
+
+// The words from line 0 of block 0, and state machine 0 configured to run them with the SHIFTCTRL given.
+void LoadMachine(std::initializer_list<uint16_t> words, uint32_t shiftctrl = 0xC0000)
+{
+    int line = 0;
+    for (const uint16_t word : words)
+        pio_hw(0).instr_mem[line++] = word;
+    pio_sm_config config = pio_get_default_sm_config();
+    config.shiftctrl = shiftctrl;
+    pio_sm_init(0, 0, 0, &config);
+}
+
+void FillJoinedFifo()
+{
+    LoadMachine({0x0000}, 0xC0000 | 1u << 30);
+    for (uint32_t word = 1; word <= 9; ++word)
+        qln_pio_put(0, 0, word);
+    Show(qln_pio_flevel(0) & 0xF, qln_pio_sync(0).fdebug >> 16 & 1);
+}
+
+// SET X, 7 / MOV ISR, X / PUSH: a read of the empty FIFO first runs the machine ahead.
+void ReadAhead()
+{
+    LoadMachine({0xE027, 0xA0C1, 0x8020, 0x0003});
+    pio_sm_set_enabled(0, 0, true);
+    const uint32_t first = qln_pio_get(0, 0);
+    const uint32_t second = qln_pio_get(0, 0);
+    Show(first, second, qln_pio_sync(0).fdebug >> 8 & 1);
+}
+
+// IRQ WAIT 0, then push 1: the machine waits until the flag is cleared.
+void WaitForIrq()
+{
+    LoadMachine({0xC020, 0xE021, 0xA0C1, 0x8020, 0x0004});
+    pio_sm_set_enabled(0, 0, true);
+    sleep_ms(2);
+    Show(qln_pio_sync(0).irq, qln_pio_flevel(0) >> 4 & 0xF);
+    qln_pio_irq_clear(0, 1);
+    const uint32_t word = qln_pio_get(0, 0);
+    Show(word, qln_pio_sync(0).irq);
+}
+
+// IRQ PREV 1 from block 0 sets flag 1 of block 2; a block that the emulator leaves alone is plain registers.
+void ReachNeighbours()
+{
+    qln_pio_exec(0, 1, 0xC009);
+    Show(qln_pio_sync(2).irq);
+    PIO2 = 0;
+    qln_pio_put(2, 0, 0x55);
+    Show(pio_hw(2).txf[0]);
+    PIO2 = 1;
+}
+
+// With autopull at 8 bits, OUT X, 8 waits for a word; a put wakes it.
+void AutoPullWaits()
+{
+    LoadMachine({0x6028, 0xA0C1, 0x8020, 0x0000}, 0xC0000 | 1u << 17 | 8u << 25);
+    qln_pio_exec(0, 0, 0x6060); // OUT NULL, 32 empties the output shift register, as PIO START does
+    pio_sm_set_enabled(0, 0, true);
+    sleep_ms(2);
+    Show(qln_pio_flevel(0) >> 4 & 0xF);
+    qln_pio_put(0, 0, 0x1234);
+    Show(qln_pio_get(0, 0));
+}
+
+// A transfer from a 16-byte read ring into an echo program's FIFO comes back in the ring's order, twice.
+void ReadThroughRing()
+{
+    LoadMachine({0x80A0, 0xA0C7, 0x8020, 0x0000});
+    pio_sm_set_enabled(0, 0, true);
+    alignas(16) static uint32_t ring[4] = {1, 2, 3, 4};
+    const uint32_t control = DmaChannel::kEnable | 2u << DmaChannel::kDataSizeShift | DmaChannel::kIncrementRead |
+                             4u << DmaChannel::kRingSizeShift;
+    dma_channel_configure(0, control, AddressOf(&pio_hw(0).txf[0]), AddressOf(ring), 8, true);
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t word = qln_pio_get(0, 0);
+        Show(word);
+    }
+    Show(dma_channel_is_busy(0));
+}
+
+// With DIV 0 the converter runs at its clock / 96: 500 samples in a millisecond at 48 MHz.
+void SampleForATick()
+{
+    static uint16_t samples[2000];
+    adc_init();
+    adc_hw().fcs = AdcRegisters::kFifoEnable | AdcRegisters::kFifoDreqEnable;
+    const uint32_t control = DmaChannel::kEnable | 1u << DmaChannel::kDataSizeShift | DmaChannel::kIncrementWrite |
+                             48u << DmaChannel::kPacingShift;
+    dma_channel_configure(0, control, AddressOf(samples), AddressOf(&adc_hw().fifo), 2000, true);
+    host_irq_disable();
+    adc_run(true);
+    const uint64_t start = time_us_64();
+    qln_adc_dma_tick(start);
+    const uint32_t before = dma_hw().ch[0].transfer_count;
+    qln_adc_dma_tick(start + 1000);
+    const uint32_t after = dma_hw().ch[0].transfer_count;
+    adc_run(false);
+    host_irq_enable();
+    Show(before - after, clock_get_hz(clk_adc));
+}
+
 // ---- Clocks, flash and PSRAM ----
 
 void CountChipTime()
@@ -339,6 +449,35 @@ void AskTheChip()
     Show(0, get_rand_32() != get_rand_32());
 }
 
+// Two play buffers of PWM levels, a square of 501 Hz and one of 1002 Hz, handed to the audio interrupt, which nothing
+// refills: it must play the second again and again instead of falling silent.
+void StarveTheAudio()
+{
+    static int16_t first[352];
+    static int16_t second[352];
+    for (int frame = 0; frame < 176; ++frame) {
+        first[2 * frame] = first[2 * frame + 1] = frame % 88 < 44 ? 3000 : 1000;
+        second[2 * frame] = second[2 * frame + 1] = frame % 44 < 22 ? 3000 : 1000;
+    }
+    Option.CPU_Speed = 150'000;
+    Option.AUDIO_L = 1;
+    Option.AUDIO_SLICE = 0;
+    AUDIO_SLICE = 0;
+    apply_audio_rate(44'100);
+    sbuff1 = first;
+    sbuff2 = second;
+    bcount[1] = 352;
+    bcount[2] = 352;
+    swingbuf = 1;
+    nextbuf = 2;
+    CurrentlyPlaying = Play::Tone;
+    irq_set_exclusive_handler(PWM_IRQ_WRAP_0, on_pwm_wrap);
+    StartAudioSlice();
+    sleep_ms(300);
+    EnableAudioInterrupt(false);
+    Show(swingbuf);
+}
+
 struct Scenario {
     std::string_view name;
     void (*run)();
@@ -351,6 +490,7 @@ constexpr Scenario kScenarios[] = {
     {"panic", [] { panic("oh no"); }},
     {"unreached", [] { docrc8(0); }},
     {"spin", SpinWithoutChecks},
+    {"starve audio", StarveTheAudio},
     {"sleep", SleepForAnHour},
     {"read rom", ReadBootRom},
     {"read past rom", [] { Show(ByteAt(0x8000)); }},
@@ -376,6 +516,13 @@ constexpr Scenario kScenarios[] = {
     {"wii", ReadWii},
     {"idle spi", ReadIdleSpi},
     {"ask", AskTheChip},
+    {"pio joined fifo", FillJoinedFifo},
+    {"pio read ahead", ReadAhead},
+    {"pio irq wait", WaitForIrq},
+    {"pio neighbours", ReachNeighbours},
+    {"pio autopull", AutoPullWaits},
+    {"dma ring", ReadThroughRing},
+    {"adc tick", SampleForATick},
 };
 
 std::string_view ReadLine(char (&line)[64])

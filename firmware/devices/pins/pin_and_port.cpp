@@ -1,5 +1,6 @@
 // PIN and PORT, as statements and as functions.
 #include "firmware/devices/pins/analogue.h"
+#include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/devices/pins/pin_modes.h"
 #include "firmware/interpreter/basic.h"
@@ -71,7 +72,8 @@ void fun_pin()
         return ReturnInteger(BootselPressed());
 
     const int pin = getpinarg(ep);
-    if (IsAnalogue(UsableMode(pin)))
+    // The ADC statement reserves its pins on top of their analogue mode.
+    if (IsAnalogue(static_cast<PinMode>(PinEntry(pin) & ~static_cast<int>(kReservedForFunction))))
         RequireAdcFree();
     if (ReadsAsInteger(pin))
         ReturnInteger(ExtInp(pin));

@@ -40,12 +40,13 @@ std::optional<Surface> BufferLetter(Text text)
     return row && AtStatementEnd(text) ? std::optional(row->value) : std::nullopt;
 }
 
+// Anything but a string naming a surface, a number included, is a syntax error rather than a type error.
 Surface EvaluateSurface(Text text)
 {
     const Arguments args(text, 1);
-    const std::string_view letter = args.String(0);
+    const Value letter = args.Any(0);
     for (const auto& row : kSurfaceLetters) {
-        if (common::EqualsIgnoringCase(letter, row.keyword))
+        if (letter.IsString() && common::EqualsIgnoringCase(StringView(letter.s), row.keyword))
             return row.value;
     }
     SyntaxError();

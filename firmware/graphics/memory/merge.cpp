@@ -6,6 +6,7 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/options/option_record.h"
 
+#include <cstring>
 #include <optional>
 
 namespace fw {
@@ -26,9 +27,26 @@ struct RepeatedMerge {
 constinit std::optional<RepeatedMerge> repeated_merge;
 bool mergedone;
 
+// Eight pixels a step: a nibble of `mask` is 15 where the layer's pixel is not the transparent one.
+uint32_t MergeWord(uint32_t frame, uint32_t layer, uint32_t transparent_nibbles)
+{
+    const uint32_t differs = layer ^ transparent_nibbles;
+    const uint32_t mask = (((differs | ((differs & 0x77777777) + 0x77777777)) >> 3) & 0x11111111) * 15;
+    return frame ^ ((frame ^ layer) & mask);
+}
+
 void merge_scanline(uint8_t* out, const uint8_t* frame, const uint8_t* layer, int bytes, int transparent)
 {
-    for (int i = 0; i < bytes; ++i) {
+    const uint32_t transparent_nibbles = 0x11111111u * static_cast<uint32_t>(transparent);
+    int i = 0;
+    for (; i + 4 <= bytes; i += 4) {
+        uint32_t words[2];
+        std::memcpy(&words[0], frame + i, 4);
+        std::memcpy(&words[1], layer + i, 4);
+        const uint32_t merged = MergeWord(words[0], words[1], transparent_nibbles);
+        std::memcpy(out + i, &merged, 4);
+    }
+    for (; i < bytes; ++i) {
         const int from_frame =
             ((layer[i] & 0x0F) == transparent ? 0x0F : 0) | (layer[i] >> 4 == transparent ? 0xF0 : 0);
         out[i] = static_cast<uint8_t>((frame[i] & from_frame) | (layer[i] & ~from_frame));

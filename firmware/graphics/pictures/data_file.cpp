@@ -2,7 +2,7 @@
 
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"
 
 #include <algorithm>

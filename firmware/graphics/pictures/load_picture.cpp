@@ -8,6 +8,7 @@
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/pending/devices.h"
+#include "firmware/sound/player.h"
 
 #include <bit>
 
@@ -105,10 +106,16 @@ void DrawJpegBand(const JpegBand& band, const JpegView& view, std::span<uint8_t>
     }
 }
 
-JpegInfo OpenJpeg(FileReader& file, Point start)
+JpegStatus pjpeg_need_bytes_callback(uint8_t* buffer, unsigned wanted, unsigned& count, void* user)
 {
-    JpegInfo info;
-    const JpegStatus status = pjpeg_decode_init(info, file);
+    count = static_cast<unsigned>(static_cast<FileReader*>(user)->ReadSome({buffer, wanted}));
+    return count == 0 ? JpegStatus::ReadError : JpegStatus::Ok;
+}
+
+JpegImageInfo OpenJpeg(FileReader& file, Point start)
+{
+    JpegImageInfo info;
+    const JpegStatus status = pjpeg_decode_init(info, pjpeg_need_bytes_callback, &file);
     if (status == JpegStatus::UnsupportedMode)
         error("Progressive JPEG files are not supported");
     if (status != JpegStatus::Ok)
@@ -120,19 +127,42 @@ JpegInfo OpenJpeg(FileReader& file, Point start)
     return info;
 }
 
+// Decodes a row of MCUs into `band`; false at the end of the picture.
+bool DecodeMcuRow(const JpegImageInfo& info, const JpegBand& band)
+{
+    for (int column = 0; column < info.mcus_per_row; ++column) {
+        CheckAudio();
+        if (const JpegStatus status = pjpeg_decode_mcu(); status == JpegStatus::NoMoreBlocks)
+            return false;
+        else if (status != JpegStatus::Ok)
+            error("pjpeg_decode_mcu() failed with status %", status);
+        const Rect mcu = Rect::OfSize(column * info.mcu_width, band.area.top, info.mcu_width, info.mcu_height);
+        const int blocks_across = info.mcu_width / kJpegBlockSide;
+        ForEachPixelOf(mcu.ClippedTo(band.area), [&](int x, int y) {
+            const int across = x - mcu.left, down = y - mcu.top;
+            const int block = down / kJpegBlockSide * blocks_across + across / kJpegBlockSide;
+            const int index = block * kJpegBlockPixels + down % kJpegBlockSide * kJpegBlockSide + across % kJpegBlockSide;
+            StorePixel(band.At(x, y), 0, rgb(info.red[index], info.green[index], info.blue[index]));
+        });
+    }
+    return true;
+}
+
 void DrawJpeg(FileReader& file, int dither_mode, const JpegView& view)
 {
-    const auto [size, band_height] = OpenJpeg(file, view.start);
-    uint8_t* pixels = TakeScratch<uint8_t>(size.width * kBytesPerPixel * band_height).data();
+    const JpegImageInfo info = OpenJpeg(file, view.start);
+    const PictureSize size = info.size;
+    uint8_t* pixels = TakeScratch<uint8_t>(size.width * kBytesPerPixel * info.mcu_height).data();
     const int drawn_width = std::min((size.width - view.start.x) / view.scale, HRes - view.place.x);
     const std::span<uint8_t> line = TakeScratch<uint8_t>(drawn_width * kBytesPerPixel);
     Ditherer ditherer(dither_mode, size.width, 1);
 
+    // Everything further down would be below the display.
     const int end = std::min(size.height, (VRes - view.place.y) * view.scale + view.start.y);
-    for (int top = 0; top < end; top += band_height) {
-        if (const JpegStatus status = pjpeg_decode_mcu(pixels); status != JpegStatus::Ok)
-            error("pjpeg_decode_mcu() failed with status %", status);
-        const JpegBand band = {pixels, Rect::OfSize(0, top, size.width, std::min(band_height, size.height - top))};
+    for (int top = 0; top < end; top += info.mcu_height) {
+        const JpegBand band = {pixels, Rect::OfSize(0, top, size.width, std::min(info.mcu_height, size.height - top))};
+        if (!DecodeMcuRow(info, band))
+            return;
         for (int y = top; y <= band.area.bottom; ++y)
             ditherer.DitherRow(band.At(0, y));
         DrawJpegBand(band, view, line);

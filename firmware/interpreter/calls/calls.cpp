@@ -7,6 +7,7 @@
 
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/csub_calls.h"
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/keywords.h"
@@ -16,7 +17,6 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/declarations.h"
 #include "firmware/system/boot/prompt.h"

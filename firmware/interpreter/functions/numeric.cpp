@@ -26,12 +26,6 @@ constexpr double kRandomDivisor = 32767.032767; // keeps the largest draw just b
 constinit uint64_t random_state = 1;
 constinit uint32_t rnd_count = 0;
 
-int NextRandom15()
-{
-    random_state = random_state * 6364136223846793005 + 1442695040888963407;
-    return static_cast<int>(random_state >> 49);
-}
-
 void SeedRandom(uint64_t seed)
 {
     random_state = seed;
@@ -52,6 +46,12 @@ void RequireNotNegative(double x)
 }
 
 } // namespace
+
+int NextRandom15()
+{
+    random_state = random_state * 6364136223846793005 + 1442695040888963407;
+    return static_cast<int>(random_state >> 49);
+}
 
 void SetAngleInDegrees(bool degrees)
 {

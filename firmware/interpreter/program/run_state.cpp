@@ -14,13 +14,12 @@
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/editor.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/sound.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
+#include "firmware/sound/sound.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/data_statements.h"
@@ -31,6 +30,7 @@
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
+#include "firmware/system/memory/csub_hooks.h"
 #include "firmware/system/time/clock.h"
 
 namespace fw {

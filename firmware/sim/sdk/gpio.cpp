@@ -128,6 +128,24 @@ void LatchGpioEdge(unsigned gpio, uint32_t edge)
     hw_set_bits(EventRegister(gpio), edge << EventShift(gpio));
 }
 
+bool AnyGpioEdgeEnabled()
+{
+    if (!s_gpio_cb)
+        return false;
+    for (const std::atomic<uint32_t>& events : s_irq_events) {
+        if (events != 0)
+            return true;
+    }
+    return false;
+}
+
+void RaiseGpioEdges(uint64_t before, uint64_t after)
+{
+    const uint64_t changed = before ^ after;
+    s_last_in = (s_last_in & ~changed) | (after & changed);
+    ForEachGpio(changed, [after](unsigned gpio) { RaiseGpioEdge(gpio, EdgeTo(after & GpioBit(gpio))); });
+}
+
 bool IsGpioEdgeEnabled(unsigned gpio, uint32_t edge)
 {
     return gpio < kMaxGpios && s_gpio_cb && (s_irq_events[gpio] & edge);

@@ -92,4 +92,10 @@ void RaiseGpioEdge(unsigned gpio, uint32_t edge);
 // For the input computation, with interrupts held off.
 void LatchGpioEdge(unsigned gpio, uint32_t edge);
 
+// For a simulated block that moves pins faster than the tick looks: raises the edges between two input words now, so
+// that the tick does not raise them again. With the tick's interrupt work held off.
+void RaiseGpioEdges(uint64_t before, uint64_t after);
+// Whether any GPIO has an edge interrupt enabled; without one there is nobody to raise edges for.
+bool AnyGpioEdgeEnabled();
+
 } // namespace fw

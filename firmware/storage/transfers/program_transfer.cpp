@@ -13,7 +13,7 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/sound.h"
+#include "firmware/sound/sound.h"
 #include "firmware/statements/listing/detokeniser.h"
 #include "firmware/storage/programs/program_files.h"
 

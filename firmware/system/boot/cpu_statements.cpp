@@ -1,7 +1,7 @@
 // The statements that control the running chip: CPU, WATCHDOG and UPDATE FIRMWARE.
 
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/pio_memory.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/boot/cpu_clock.h"

@@ -1,15 +1,16 @@
 // KX.INFO about the pins, the buses, sound and the input devices.
 
 #include "common/text/ascii.h"
+#include "firmware/devices/pins/adc_capture.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/devices/pins/pin_config.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/devices/pwm/slices.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/pio_memory.h"
-#include "firmware/pending/sound.h"
 #include "firmware/sim/chip/registers.h"
+#include "firmware/sound/sound.h"
 #include "firmware/system/info/info_tables.h"
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"

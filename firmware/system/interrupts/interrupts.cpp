@@ -9,7 +9,6 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/system/console/console.h"

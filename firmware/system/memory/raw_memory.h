@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "firmware/interpreter/text.h"
+#include "firmware/sim/chip/registers.h"
 #include "firmware/sim/runtime/memory.h" // AddressOf
+#include "firmware/sim/sdk/dma.h"
 
 namespace fw {
 
@@ -24,9 +26,19 @@ requires(std::is_integral_v<T>) [[gnu::no_sanitize("null")]] T LoadAt(uint32_t a
     return *reinterpret_cast<const volatile T*>(uintptr_t{address});
 }
 
+// A word stored into the DMA block has its side effect, as on the chip: a channel may start, or stop.
+inline bool IsDmaRegister(uint32_t address)
+{
+    return address >= sim_ahb && address < sim_ahb + sizeof(DmaRegisters);
+}
+
 template <typename T>
 requires(std::is_integral_v<T>) [[gnu::no_sanitize("null")]] void StoreAt(uint32_t address, T value)
 {
+    if constexpr (sizeof(T) == sizeof(uint32_t)) {
+        if (IsDmaRegister(address) && address % 4 == 0)
+            return qln_dma_store(*reinterpret_cast<Register*>(uintptr_t{address}), value);
+    }
     *reinterpret_cast<volatile T*>(uintptr_t{address}) = value;
 }
 

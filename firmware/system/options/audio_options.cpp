@@ -1,7 +1,7 @@
 // OPTION AUDIO. Whatever the output, the wraps of one PWM slice clock its samples.
 
 #include "firmware/devices/pins/pin_config.h"
-#include "firmware/pending/pio_memory.h"
+#include "firmware/devices/pio/pio_dma.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_pins.h"

@@ -2,7 +2,6 @@
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
@@ -14,6 +13,7 @@
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/interrupts/settick.h"
+#include "firmware/system/memory/csub_hooks.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/ir_decoder.h"
 #include "firmware/system/time/routine_checks.h"

@@ -56,6 +56,7 @@ struct BoardOptions {
     std::string wifi_ssid = "Quillon";
     std::string wifi_password = "marlbed";
     std::string wifi_host_name; // empty: the board's default
+    std::string wifi_ip_address = "192.168.1.50";
     bool wifi_connected = true;
     int tcp_server_port = 0;
     int tcp_server_timeout_ms = kDefaultServerTimeoutMs;

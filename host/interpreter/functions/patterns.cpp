@@ -19,11 +19,12 @@ PCRE2_SPTR Units(std::u16string_view text)
     return reinterpret_cast<PCRE2_SPTR>(text.empty() ? u"" : text.data());
 }
 
-void ReportPatternError(int code)
+void ReportPatternError(int code, PatternDialect dialect)
 {
     char16_t message[256] = {};
     pcre2_get_error_message(code, reinterpret_cast<PCRE2_UCHAR*>(message), std::size(message));
-    SetInterpreterError("Bad regular expression: " + common::ToUtf8(message));
+    SetInterpreterError((dialect == PatternDialect::Pcre ? "Bad regex pattern: " : "Bad regular expression: ") +
+                        common::ToUtf8(message));
 }
 
 // The board reads "{,n}" as "at most n".
@@ -41,15 +42,15 @@ std::u16string WithLowerBounds(std::u16string_view pattern)
 
 } // namespace
 
-PatternMatch RegexSearch(std::u16string_view text, std::u16string_view pattern, int64_t start)
+PatternMatch RegexSearch(std::u16string_view text, std::u16string_view pattern, int64_t start, PatternDialect dialect)
 {
-    const std::u16string source = WithLowerBounds(pattern);
+    const std::u16string source = dialect == PatternDialect::Board ? WithLowerBounds(pattern) : std::u16string(pattern);
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     const std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
         pcre2_compile(Units(source), source.size(), kCompileOptions, &error, &error_offset, nullptr), pcre2_code_free);
     if (!code) {
-        ReportPatternError(error);
+        ReportPatternError(error, dialect);
         return {};
     }
     if (start < 1 || start > std::ssize(text))
@@ -61,7 +62,7 @@ PatternMatch RegexSearch(std::u16string_view text, std::u16string_view pattern, 
     const int outcome = pcre2_match(code.get(), Units(text), text.size(), 0, 0, match.get(), nullptr);
     if (outcome < 0) {
         if (outcome != PCRE2_ERROR_NOMATCH)
-            ReportPatternError(outcome);
+            ReportPatternError(outcome, dialect);
         return {};
     }
     const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(match.get());

@@ -1,12 +1,12 @@
 // BLIT: rectangles between the screen, 64 buffers, files, simulated memory, the flash slots and the framebuffers.
 
 #include "host/devices/models/display/colour_modes.h"
+#include "host/interpreter/core/memory/simulated_memory.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/picture_files.h"
 #include "host/interpreter/graphics/sprites.h"
 #include "host/interpreter/graphics/statements.h"
-#include "host/pending/data.h"
 
 namespace host {
 namespace {

@@ -179,6 +179,11 @@ void ResetConsoleLineState()
     g_pending = {};
 }
 
+int GetConsoleRowCount()
+{
+    return kConsoleOutput.RowCount();
+}
+
 void ClearConsole()
 {
     ++g_change_count;

@@ -43,6 +43,13 @@ TEST_F(Chip, RunsInterruptsClocksAndJumps)
         {"virtual time", "33 1 "},
         {"identify", "EF 40 18 D 5D 40 "},
         {"ask", "0 1 2673C0 E6613890 1 "},
+        {"pio joined fifo", "8 1 "},
+        {"pio read ahead", "7 0 1 "},
+        {"pio irq wait", "1 0 1 0 "},
+        {"pio neighbours", "2 55 "},
+        {"pio autopull", "0 34 "},
+        {"dma ring", "1 2 3 4 1 2 3 4 0 "},
+        {"adc tick", "1F4 2DC6C00 "},
     };
     for (const auto& [scenario, expected] : kCases) {
         EXPECT_EQ(core->Type(scenario), expected) << scenario;

@@ -68,6 +68,11 @@ void ResetConsoleLineState()
     Host().cursor_row.reset();
 }
 
+int GetConsoleRowCount()
+{
+    return static_cast<int>(Host().console.size());
+}
+
 void ClearConsole()
 {
     Host().console.clear();

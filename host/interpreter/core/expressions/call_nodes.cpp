@@ -3,8 +3,8 @@
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/scanner.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
 
 namespace host {
 namespace {

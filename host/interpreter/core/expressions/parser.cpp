@@ -3,8 +3,9 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_keywords.h"
 #include "host/interpreter/core/formatting.h"
+#include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/scanner.h"
-#include "host/pending/data.h"
+#include "host/interpreter/functions/system_values.h"
 
 namespace host {
 namespace {

@@ -3,8 +3,8 @@
 #include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/variables/arrays.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
 
 namespace host {
 namespace {

@@ -5,8 +5,8 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/statements/statement.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/frontend.h"
-#include "host/pending/data.h"
 
 #include <utility>
 

@@ -5,8 +5,8 @@
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/statics.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
 #include "platform/clock.h"
 
 #include <utility>

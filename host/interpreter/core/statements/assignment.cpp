@@ -3,8 +3,9 @@
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/long_strings.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
 #include "platform/clock.h"
 
 namespace host {

@@ -4,8 +4,8 @@
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/statics.h"
+#include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
-#include "host/pending/data.h"
 
 namespace host {
 namespace {

@@ -11,6 +11,12 @@ struct Routine;
 StatementPtr CompileLet();
 StatementPtr CompileAssignment(); // with the scan position at the statement's start
 StatementPtr CompileInc();
+// SETTICK period, routine [, timer]
+void StmtSettick();
+
+// LONGSTRING command long%() ...
+void StmtLongString();
+
 void StmtMidAssign();
 void StmtLmidAssign();
 void StmtByteAssign();

@@ -1,10 +1,11 @@
-// OPTION: the options of the language. Those of the simulated board have a table of their own.
+// OPTION: the options of the language. Those of the simulated board have a table of their own, and a word that
+// neither knows is accepted and does nothing, as the board's own options may be written for another firmware.
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/options.h"
 #include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/subcommands.h"
-#include "host/pending/data.h"
+#include "host/interpreter/hardware/board_option_statement.h"
 
 namespace host {
 namespace {
@@ -43,8 +44,8 @@ void StmtOption()
 {
     static constexpr Subcommand kForms[] = {
         {"EXPLICIT", OptionExplicit}, {"ANGLE", OptionAngle}, {"DEFAULT", OptionDefault}, {"BASE", OptionBase}};
-    if (!TrySubcommand(kForms))
-        StmtBoardOption();
+    if (!TrySubcommand(kForms) && !TryBoardOption())
+        SkipRestOfStatement();
 }
 
 } // namespace host

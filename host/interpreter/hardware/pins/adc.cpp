@@ -292,4 +292,9 @@ int SimAdcChannelValue(int channel)
     return channel == 1 ? kMidScale : channel * kChannelStep - 1;
 }
 
+int GetLastAdcRunBuffer()
+{
+    return g_adc.run_fill;
+}
+
 } // namespace host

@@ -1,5 +1,0 @@
-// Not built yet: exports that answer as if nothing were attached.
-#include "firmware/sim/core_api.h"
-
-// clang-format off
-void qln_audio_mute(int) {}
