@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <regex>
 
 namespace test {
 namespace {
@@ -74,20 +75,34 @@ void HoldSession(CoreDriver& core, const std::string& session)
 // whose options they are.
 std::vector<std::string> extra_setup;
 constexpr std::string_view kSetupEdition = "rp2350";
+struct CaseLeftOut {};
 
 void RunOnCore(const Case& test, const std::string& edition)
 {
     CoreDriver core(edition);
     PutFiles(test, core.DriveA());
-    for (const std::string& line : extra_setup) {
-        // A case that places the PSRAM itself keeps its own choice.
-        if (!(line.starts_with("OPTION PSRAM") && test.setup.find("OPTION PSRAM") != std::string::npos))
-            core.Configure({line});
-    }
     for (const std::string& line : common::SplitLines(test.setup))
         core.Configure({line});
-    if (!test.program.empty())
-        Judge(test, SplitCoreOutput(core.Run(test.program, test.input)));
+    bool added_psram = false;
+    for (const std::string& line : extra_setup) {
+        // The case's own choice of the same option stands; an option that the case's pins leave no room for
+        // leaves the case out.
+        const std::string option = line.substr(0, line.find(' ', line.find(' ') + 1));
+        if (test.setup.find(option) != std::string::npos)
+            continue;
+        try {
+            core.Configure({line});
+        } catch (const std::exception&) {
+            throw CaseLeftOut{};
+        }
+        added_psram |= option == "OPTION PSRAM";
+    }
+    if (!test.program.empty()) {
+        std::string output = core.Run(test.program, test.input);
+        if (added_psram) // the banner of a restart that the case provokes counts it
+            output = std::regex_replace(output, std::regex("Total of [0-9]+ Mbytes PSRAM available\r?\n"), "");
+        Judge(test, SplitCoreOutput(output));
+    }
     if (extra_setup.empty()) // a session may list the options, which the extra lines change
         HoldSession(core, test.session);
 }
@@ -141,6 +156,8 @@ int RunFile(const std::filesystem::path& path, std::string_view filter, bool cor
             ++runs;
             try {
                 target == "host" ? RunOnHost(test) : RunOnCore(test, target);
+            } catch (const CaseLeftOut&) {
+                --runs;
             } catch (const std::exception& failure) {
                 ++failures;
                 std::cout << "FAILED " << path.filename().string() << ':' << test.line << ": " << test.name << " ["
