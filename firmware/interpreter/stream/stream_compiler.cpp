@@ -27,6 +27,7 @@ constexpr int kDoTableSize = 32;
 constexpr int kMaxIntegerDigits = 18; // as many as the evaluator reads without a check
 constexpr int kLongestLoopVariable = 32;
 
+constexpr int cmdINC = GetCommandValue("Inc");
 const auto kNullHandler = command_handlers[cmdDATA];
 const auto kReturnHandler = command_handlers[cmdENDSUB];
 const auto kEndFunctionHandler = command_handlers[cmdENDFUNCTION];
@@ -517,11 +518,39 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     return true;
 }
 
+// INC variable [, amount]
+bool CompileInc(StatementCode& code, Text p)
+{
+    const Text suffix = p + SymbolReferenceSize(*p);
+    if (IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(')
+        return false;
+    const int binding = Bind(code, p, true, false);
+    if (binding < 0)
+        return false;
+    p = SkipSpaces(p);
+    if (*p == ',') {
+        ++p;
+        if (!CheckedExpression(code, p, Op::ShadowValue))
+            return false;
+    } else {
+        code.Emit(Op::Constant, kTypeInteger, 1);
+        code.Emit32(1);
+        code.Emit32(0);
+    }
+    if (!AtStatementEnd(SkipSpaces(p)))
+        return false;
+    code.Emit(Op::Increment, binding, -1);
+    code.Emit(Op::End);
+    return true;
+}
+
 bool CompileCommand(StatementCode& code, Text statement, int command)
 {
     const Text arguments = SkipSpaces(statement + kCommandTokenSize);
     if (command == cmdLET)
         return CompileLet(code, arguments);
+    if (command == cmdINC)
+        return CompileInc(code, arguments);
     if (command == cmdIF)
         return CompileBlockIf(code, statement, arguments);
     if (command == cmdELSE || IsElseIf(command))

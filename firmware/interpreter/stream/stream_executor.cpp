@@ -375,6 +375,14 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             return Outcome::Jump;
+        case Op::Increment: {
+            const Value amount = stack[top--];
+            if (bound[s].type == kTypeInteger)
+                *static_cast<int64_t*>(bound[s].address) += amount.AsInteger();
+            else
+                *static_cast<double*>(bound[s].address) += amount.AsFloat();
+            break;
+        }
         case Op::Return:
             if (gosubindex == 0 || !gosubstack[gosubindex - 1])
                 return Outcome::FallBack; // whose handler reports it
