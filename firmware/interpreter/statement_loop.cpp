@@ -12,7 +12,7 @@
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/debugger/debugger.h"

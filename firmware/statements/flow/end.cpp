@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/sim/sdk/irq.h"

@@ -126,6 +126,8 @@ void CloseAllFiles()
     closeallsprites();
     closeallstobjects();
     tilemap_closeall();
+    ray_close();
+    closeall3d();
     closeframe();
     closeframebuffer();
     for (int fnbr = 1; fnbr <= kMaxOpenFiles; ++fnbr)

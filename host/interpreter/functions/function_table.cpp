@@ -17,7 +17,6 @@
 #include "host/interpreter/storage/open_files.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {

@@ -27,7 +27,6 @@
 #include "host/pending/network.h"
 #include "host/pending/sound.h"
 #include "host/pending/steppers.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {
