@@ -97,7 +97,7 @@ enum class Op : uint8_t {
     StoreAt = 43,        // pop a value and an element address, store with the element's type
     ExitFor = 44,
     ExitDo = 45,
-    Increment = 65,    // INC: pop the amount, converted to binding S's type, and add it to S as INC adds
+    Increment = 65,   // INC: pop the amount, converted to binding S's type, and add it to S as INC adds
     Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
     EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
 };
