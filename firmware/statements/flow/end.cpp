@@ -10,6 +10,7 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
