@@ -76,6 +76,7 @@ void HoldSession(CoreDriver& core, const std::string& session)
 std::vector<std::string> extra_setup;
 constexpr std::string_view kSetupEdition = "rp2350";
 struct CaseLeftOut {};
+constexpr std::string_view kPsramPin = "/GP19 "; // as tests/CMakeLists.txt gives it, and as errors name it
 
 void RunOnCore(const Case& test, const std::string& edition)
 {
@@ -99,8 +100,12 @@ void RunOnCore(const Case& test, const std::string& edition)
     }
     if (!test.program.empty()) {
         std::string output = core.Run(test.program, test.input);
-        if (added_psram) // the banner of a restart that the case provokes counts it
+        if (added_psram) { // the banner of a restart that the case provokes counts it
             output = std::regex_replace(output, std::regex("Total of [0-9]+ Mbytes PSRAM available\r?\n"), "");
+            const Outcome outcome = SplitCoreOutput(output);
+            if (outcome.error && outcome.error->find(kPsramPin) != std::string::npos)
+                throw CaseLeftOut{}; // the program wants the PSRAM's pin for itself
+        }
         Judge(test, SplitCoreOutput(output));
     }
     if (extra_setup.empty()) // a session may list the options, which the extra lines change
