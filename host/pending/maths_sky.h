@@ -5,8 +5,6 @@
 // clang-format off
 namespace host {
 
-inline void StmtMath() { NotBuiltYet(); }
-inline void StmtArray() { NotBuiltYet(); }
 inline void StmtLocation() { NotBuiltYet(); }
 inline void StmtAstro() { NotBuiltYet(); }
 inline void StmtStar() { NotBuiltYet(); }
