@@ -5,10 +5,6 @@
 // clang-format off
 namespace host {
 
-inline void StmtLocation() { NotBuiltYet(); }
-inline void StmtAstro() { NotBuiltYet(); }
-inline void StmtStar() { NotBuiltYet(); }
-inline void StmtSlew() { NotBuiltYet(); }
 inline void FnGps(InterpValue&) { NotBuiltYet(); }
 // To register in run/hooks.h: a reset, the service Pid and the interrupt Pid.
 
