@@ -8,6 +8,7 @@
 #include "host/interpreter/core/variables/array_arguments.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/functions/long_string_cipher.h"
+#include "host/interpreter/functions/math_pid.h"
 #include "host/interpreter/functions/math_statement.h"
 #include "host/interpreter/functions/random.h"
 
@@ -227,6 +228,8 @@ void BackEnd(const std::string& name, InterpValue& result)
         Determinant(result);
     } else if (name == "BASE64") {
         Base64(result);
+    } else if (name == "PID") {
+        PidStep(result);
     } else {
         SetInterpreterError("MATH(" + name + ") is not a MATH function Quillon knows");
     }

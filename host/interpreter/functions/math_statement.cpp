@@ -11,6 +11,7 @@
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/functions/long_string_cipher.h"
+#include "host/interpreter/functions/math_pid.h"
 #include "host/interpreter/functions/random.h"
 #include "platform/clock.h"
 
@@ -688,6 +689,8 @@ void MathBackEnd(const std::string& word)
         return MathFft();
     if (word == "AES128")
         return MathAes128();
+    if (word == "PID")
+        return StmtMathPid();
     SetInterpreterError("MATH " + word + " is not a MATH command Quillon knows");
 }
 
