@@ -4,6 +4,7 @@
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/sprites/collisions.h"
 #include "firmware/graphics/tilemaps/tile_maps.h"
+#include "firmware/graphics/turtle.h"
 
 namespace fw {
 
@@ -24,6 +25,9 @@ void ForgetGraphicsMemory()
     ForgetSprites();
     blitbuff = {};
     tilemaps = {};
+    ForgetTurtle();
+    ForgetRaycaster();
+    Forget3D();
 }
 
 } // namespace fw

@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/debugger/debugger.h"

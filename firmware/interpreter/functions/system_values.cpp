@@ -6,6 +6,8 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/tokeniser.h"
+#include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/sensors/one_wire.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/steppers.h"

@@ -4,6 +4,7 @@
 #include "firmware/devices/startup/psram.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/sim/chip/qmi.h"

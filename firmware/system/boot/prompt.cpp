@@ -13,7 +13,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/sdk/time.h"

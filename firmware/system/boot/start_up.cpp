@@ -18,6 +18,8 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/pending/compiler.h"
+#include "firmware/devices/buses/rtc.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
 #include "firmware/pending/touch.h"

@@ -7,6 +7,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/touch.h"
 #include "firmware/system/console/console.h"

@@ -1,6 +1,9 @@
 #include "firmware/system/time/routine_checks.h"
 
 #include "firmware/graphics/memory/merge.h"
+#include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/buses/rtc.h"
+#include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
 #include "firmware/pending/network.h"

@@ -18,7 +18,6 @@
 #include "host/pending/devices.h"
 #include "host/interpreter/functions/math_function.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {

@@ -19,6 +19,7 @@
 #include "host/interpreter/functions/astronomy_statements.h"
 #include "host/interpreter/functions/math_statement.h"
 #include "host/interpreter/hardware/watchdog.h"
+#include "host/interpreter/sound/play_forms.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
@@ -27,9 +28,7 @@
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
 #include "host/pending/network.h"
-#include "host/pending/sound.h"
 #include "host/pending/steppers.h"
-#include "host/pending/turtle_3d.h"
 
 namespace host {
 namespace {

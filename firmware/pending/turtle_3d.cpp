@@ -1,7 +1,0 @@
-#include "firmware/pending/not_built.h"
-
-NOT_BUILT_YET(cmd_3D);
-NOT_BUILT_YET(cmd_turtle);
-NOT_BUILT_YET(cmd_ray);
-NOT_BUILT_YET(fun_3D);
-NOT_BUILT_YET(fun_ray);
