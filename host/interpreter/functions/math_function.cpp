@@ -71,7 +71,7 @@ bool OneArrayForm(const std::string& name, InterpValue& result)
     return true;
 }
 
-void Crc(const std::string& name, InterpValue& result)
+void CrcOfData(const std::string& name, InterpValue& result)
 {
     const common::CrcModel* model = name == "CRC8"    ? &common::kCrc8
                                     : name == "CRC12" ? &common::kCrc12
@@ -207,7 +207,7 @@ void Base64(InterpValue& result)
         SetValueFloat(result, static_cast<double>(output.size()));
 }
 
-void BackEnd(const std::string& name, InterpValue& result)
+void MathFunctionBackEnd(const std::string& name, InterpValue& result)
 {
     if (name == "ATAN3") {
         const double y = EvalNumber();
@@ -217,7 +217,7 @@ void BackEnd(const std::string& name, InterpValue& result)
         if (!ErrorPending())
             SetValueFloat(result, std::atan2(y, x));
     } else if (name.starts_with("CRC")) {
-        Crc(name, result);
+        CrcOfData(name, result);
     } else if (name == "CORREL") {
         Correlation(result);
     } else if (name == "CHI" || name == "CHI_P") {
@@ -253,7 +253,7 @@ void FnMath(InterpValue& result)
     } else if (name == "RAND") {
         SetValueFloat(result, static_cast<double>(RandomUpTo(2147483646)) / 2147483647.0);
     } else if (!OneArrayForm(name, result)) {
-        BackEnd(name, result);
+        MathFunctionBackEnd(name, result);
     }
     if (!ErrorPending())
         ExpectText(")", "Expected )");

@@ -617,7 +617,7 @@ void MathFft()
     Store(out);
 }
 
-void MathAes128()
+void StmtMathAes128()
 {
     constexpr std::string_view usage = "Use MATH AES128 ENCRYPT | DECRYPT CBC | ECB | CTR key, in, out [, iv]";
     const bool encrypt = AcceptKeyword("ENCRYPT");
@@ -653,7 +653,7 @@ void MathAes128()
     g_StatementText.position = after;
 }
 
-void MathBackEnd(const std::string& word)
+void MathCommand(const std::string& word)
 {
     if (word == "INTERPOLATE")
         return MathInterpolate();
@@ -688,9 +688,12 @@ void MathBackEnd(const std::string& word)
     if (word == "FFT")
         return MathFft();
     if (word == "AES128")
-        return MathAes128();
+        return StmtMathAes128();
     if (word == "PID")
         return StmtMathPid();
+    // The attitude filters are still to come on this engine.
+    if (word == "SENSORFUSION")
+        return SetInterpreterError("MATH SENSORFUSION is not available on the host interpreter yet");
     SetInterpreterError("MATH " + word + " is not a MATH command Quillon knows");
 }
 
@@ -705,7 +708,7 @@ void RunMathForm(const std::string& form)
     else if (form == "V_PRINT" || form == "M_PRINT")
         MathPrint(form == "M_PRINT");
     else
-        MathBackEnd(form);
+        MathCommand(form);
     if (!ErrorPending())
         ExpectStatementEnd();
 }
