@@ -11,6 +11,7 @@
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/functions/long_string_cipher.h"
+#include "host/interpreter/functions/math_fusion.h"
 #include "host/interpreter/functions/math_pid.h"
 #include "host/interpreter/functions/random.h"
 #include "platform/clock.h"
@@ -691,9 +692,8 @@ void MathCommand(const std::string& word)
         return StmtMathAes128();
     if (word == "PID")
         return StmtMathPid();
-    // The attitude filters are still to come on this engine.
     if (word == "SENSORFUSION")
-        return SetInterpreterError("MATH SENSORFUSION is not available on the host interpreter yet");
+        return StmtMathSensorFusion();
     SetInterpreterError("MATH " + word + " is not a MATH command Quillon knows");
 }
 
