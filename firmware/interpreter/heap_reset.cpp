@@ -7,7 +7,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/network/json.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/if_table.h"
 #include "firmware/statements/frames/frames.h"

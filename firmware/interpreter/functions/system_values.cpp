@@ -8,7 +8,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/network.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/partial_assignment.h"
 #include "firmware/system/boot/chip.h"

@@ -1,4 +1,3 @@
 #include "firmware/pending/not_built.h"
 
-NOT_BUILT_YET(cmd_stepper);
 NOT_BUILT_YET(cmd_TMC22xx);
