@@ -266,7 +266,7 @@ void Recover(Text)
 // AXIS axis, step, dir [, enable [, dir_invert [, steps_per_mm [, max_velocity [, max_accel [, home_backoff]]]]]]
 void Axis(Text text)
 {
-    const Arguments args(text, 5, 17);
+    const Arguments args(text, 3, 9);
     if (stepper_armed)
         StepperError("Cannot configure axis while armed");
     const int n = AxisArgument(args[0], "XYZA");
@@ -328,7 +328,7 @@ void Scurve(Text text)
 void Limits(Text text)
 {
     RequireInit();
-    const Arguments args(text, 5, 5);
+    const Arguments args(text, 3, 3);
     const int n = AxisArgument(args[0], "XYZ");
     StepperAxis& axis = stepper_system.axes[n];
     const double low = args.Number(1), high = args.Number(2);
@@ -342,7 +342,7 @@ void Limits(Text text)
 void Spindle(Text text)
 {
     RequireInit();
-    const Arguments args(text, 1, 3);
+    const Arguments args(text, 1, 2);
     const uint8_t gpio = PinArgument(args[0], true);
     if (stepper_system.spindle_pin != kNoGpio) {
         stepper_spindle_set(false);
@@ -374,7 +374,7 @@ void Position(Text text)
             stepper_system.g92_offset[n] = 0;
         }
     } else {
-        const Arguments args(text, 3, 3);
+        const Arguments args(text, 2, 2);
         const int n = AxisArgument(args[0], "XYZA");
         StepperAxis& axis = stepper_system.axes[n];
         if (!axis.configured())

@@ -1,0 +1,171 @@
+// The STEPPER motion controller on the RP2350 core: G-code lines in, steps counted by the step interrupt out.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/core_driver.h"
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+
+// X and Y at 80 steps/mm, Z at 400; all at 3000 mm/min and 500 mm/s².
+constexpr std::string_view kMachine = "STEPPER INIT\n"
+                                      "STEPPER AXIS X, GP2, GP3, GP8, 0, 80, 3000, 500\n"
+                                      "STEPPER AXIS Y, GP4, GP5, , 0, 80, 3000, 500\n"
+                                      "STEPPER AXIS Z, GP6, GP7, , 0, 400, 3000, 500\n"
+                                      "STEPPER POSITION HOME\n";
+
+constexpr std::string_view kSettle = "DO WHILE PEEK(STEPPER ACTIVE) = 1 : LOOP\n";
+
+class Steppers : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION("rp2350");
+        core.emplace("rp2350");
+    }
+
+    // Runs the lines on the machine above, with the report lines of INIT and RUN left out.
+    std::string RunOnMachine(std::string_view lines)
+    {
+        std::string output = core->Run(std::string(kMachine) + std::string(lines));
+        for (const char* noise : {"Stepper initialized - 100KHz timer active\n",
+                                  "Warning: Soft limits not configured. Use STEPPER LIMITS to set working area.\n",
+                                  "Stepper armed - executing buffered commands\n"}) {
+            if (const size_t at = output.find(noise); at != std::string::npos)
+                output.erase(at, std::string_view(noise).size());
+        }
+        return output;
+    }
+
+    std::optional<CoreDriver> core;
+};
+
+TEST_F(Steppers, SquareCircleAndHelixEndOnTheProgrammedSteps)
+{
+    const std::string output = RunOnMachine(std::string("STEPPER SCURVE 1\nSTEPPER RUN\n"
+                                                        "t = TIMER\nSTEPPER GC G1 X10 F600\n") +
+                                            std::string(kSettle) +
+                                            "PRINT INT((TIMER - t) / 100)\n"
+                                            "STEPPER GC G1 Y10\nSTEPPER GC G1 X0\nSTEPPER GC G1 Y0\n"
+                                            "STEPPER GC G3 X0 Y0 I5 J0 F1200\n"
+                                            "STEPPER GC G2 X10 Y0 Z2 I5 J0\n" +
+                                            std::string(kSettle) +
+                                            "PRINT PEEK(STEPPER X); PEEK(STEPPER Y); PEEK(STEPPER Z)\n"
+                                            "STEPPER STATUS\n");
+    EXPECT_THAT(output, HasSubstr("10\n")) << "10 mm at F600 takes about a second, with the ramps";
+    EXPECT_THAT(output, HasSubstr(" 10 0 2\n"));
+    EXPECT_THAT(output, HasSubstr("X: 10.000 mm (800 steps)"));
+    EXPECT_THAT(output, HasSubstr("Y: 0.000 mm (0 steps)"));
+    EXPECT_THAT(output, HasSubstr("Z: 2.000 mm (800 steps)"));
+    EXPECT_THAT(output, HasSubstr("moves 6"));
+}
+
+// A positive R takes the short arc: from the origin to X10 clockwise with R10 the path bulges 1.34 mm up, where the
+// long arc would dip 18.66 mm below.
+TEST_F(Steppers, PositiveRadiusCutsTheShortArc)
+{
+    const std::string output = RunOnMachine(std::string("STEPPER RUN\nlow = 0 : high = 0\n"
+                                                        "STEPPER GC G2 X10 Y0 R10 F1200\n"
+                                                        "DO WHILE PEEK(STEPPER ACTIVE) = 1\n"
+                                                        "  y = PEEK(STEPPER Y) : low = MIN(low, y) : high = MAX(high, y)\n"
+                                                        "LOOP\n"
+                                                        "PRINT INT(low * 10); INT(high * 10 + 0.5); PEEK(STEPPER X)\n"
+                                                        "STEPPER GC G3 X0 Y0 R-10\n") +
+                                            std::string(kSettle) + "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\n");
+    EXPECT_THAT(output, HasSubstr(" 0 13 10\n"));
+    EXPECT_THAT(output, HasSubstr(" 0 0\n")) << "a negative R takes the long way back to the start";
+}
+
+// Bad lines are refused and queue nothing; lines of modal words only change the mode and succeed.
+TEST_F(Steppers, RefusedLinesQueueNothing)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"STEPPER GC G1 X10", "Feedrate not set"},
+        {"STEPPER GC G1 X10 F0", "Feedrate not set"},
+        {"STEPPER GC G1 X10 F-5", "Feedrate not set"},
+        {"STEPPER GC G1 X10 M3", "M-code must be alone"},
+        {"STEPPER GC G4 X1 P10", "G4 only supports P"},
+        {"STEPPER GC G5 X1", "Unsupported G-code"},
+        {"STEPPER GC Q5", "Unknown parameter"},
+        {"STEPPER GC G1 X1e3 F100", "Unknown parameter"},
+        {"STEPPER GC G2 X5 F100", "Arc requires I,J or R parameter"},
+        {"STEPPER GC G1 X5 P2 F100", "P only valid with G4"},
+        {"STEPPER GC G1 F", "Missing value"},
+        {"STEPPER GC G1 A5 F100", "A axis not configured"},
+        {"STEPPER GS \"M3\"", "Spindle pin not configured (use STEPPER SPINDLE)"},
+        {"STEPPER BOGUS", "Unknown STEPPER subcommand"},
+    };
+    for (const Case& c : cases) {
+        const std::string output = RunOnMachine(std::string(c.line) + "\nPRINT \"queued\"\n");
+        EXPECT_THAT(output, HasSubstr(c.message)) << c.line;
+        EXPECT_THAT(output, testing::Not(HasSubstr("queued"))) << c.line;
+    }
+    EXPECT_EQ(RunOnMachine("STEPPER GC G91 G61\nSTEPPER GC G0 X1\nSTEPPER GC G0 X1\nSTEPPER GC G90\n"
+                           "PRINT PEEK(STEPPER BUFFER)\nSTEPPER RUN\n" +
+                           std::string(kSettle) + "PRINT PEEK(STEPPER X)\n"),
+              " 30\n 2\n")
+        << "two relative moves of 1 queued after modal-only lines";
+}
+
+TEST_F(Steppers, ReadsSignsCommentsAndRunTogetherWords)
+{
+    EXPECT_EQ(RunOnMachine("STEPPER RUN\nSTEPPER GC G1 X-10 F600 ; to the left\n" + std::string(kSettle) +
+                           "PRINT PEEK(STEPPER X)\nSTEPPER GS \"G1 X-4 (halfway) F600\"\n" + std::string(kSettle) +
+                           "PRINT PEEK(STEPPER X)\nSTEPPER GS \"G1 Y0X5\"\n" + std::string(kSettle) +
+                           "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\n"),
+              "-10\n-4\n 5 0\n");
+}
+
+// The offset is taken against the end of the queued moves, and the other axes keep their planned positions.
+TEST_F(Steppers, G92WhileMovesAreQueuedCountsFromThePlan)
+{
+    EXPECT_EQ(RunOnMachine("STEPPER GC G1 X10 Y4 F600\nSTEPPER GC G92 X0\nSTEPPER GC G1 X5\nSTEPPER RUN\n" +
+                           std::string(kSettle) + "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\nSTEPPER STATUS\n"),
+              " 5 4\nStepper: armed, idle, position known\n  X: 5.000 mm (1200 steps)\n"
+              "  Y: 4.000 mm (320 steps)\n  Z: 0.000 mm (0 steps)\n  buffer 0 of 32 used, moves 2\n");
+}
+
+TEST_F(Steppers, DwellsAndWaitsForTheFullBuffer)
+{
+    const std::string output = RunOnMachine("STEPPER RUN\nt = TIMER\nSTEPPER GC G4 P250\n" + std::string(kSettle) +
+                                            "PRINT INT((TIMER - t) / 10)\n"
+                                            "FOR i = 1 TO 40\n"
+                                            "  DO WHILE PEEK(STEPPER BUFFER) = 0 : LOOP\n"
+                                            "  STEPPER GS \"G1 F3000 X\" + STR$(i / 4)\n"
+                                            "NEXT\n" +
+                                            std::string(kSettle) + "PRINT PEEK(STEPPER X)\nSTEPPER STATUS\n");
+    EXPECT_THAT(output, HasSubstr("25\n"));
+    EXPECT_THAT(output, HasSubstr(" 10\n"));
+    EXPECT_THAT(output, HasSubstr("moves 41"));
+}
+
+TEST_F(Steppers, LifecycleRefusalsAndClose)
+{
+    EXPECT_THAT(core->Type("STEPPER GC G0 X1"), HasSubstr("Stepper not initialized"));
+    EXPECT_EQ(core->Type("PRINT PEEK(STEPPER ACTIVE)"), "-1\n");
+    EXPECT_THAT(core->Type("STEPPER INIT 0.01, 0.02"), HasSubstr("Syntax: STEPPER INIT"));
+    EXPECT_THAT(core->Type("STEPPER INIT 15"), HasSubstr("Syntax: STEPPER INIT"));
+    EXPECT_THAT(core->Type("STEPPER INIT 256, 0.01"), HasSubstr("Stepper initialized"));
+    EXPECT_THAT(core->Type("STEPPER INIT"), HasSubstr("Stepper already initialized"));
+    EXPECT_EQ(core->Type("PRINT PEEK(STEPPER BUFFER)"), " 256\n");
+    EXPECT_THAT(core->Type("STEPPER AXIS X, GP2, GP3"), testing::Eq(""));
+    EXPECT_THAT(core->Type("STEPPER RUN"),
+                HasSubstr("Machine position unknown"));
+    EXPECT_THAT(core->Type("STEPPER GC G0 X1"),
+                HasSubstr("Machine position unknown"));
+    core->Type("STEPPER POSITION X, 0");
+    EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Stepper armed"));
+    EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Already armed"));
+    core->Type("STEPPER CLOSE");
+    EXPECT_EQ(core->Type("PRINT PEEK(STEPPER ACTIVE)"), "-1\n");
+    EXPECT_EQ(core->Type("SETPIN GP2, DOUT : SETPIN GP3, DOUT : PRINT \"free\""), "free\n");
+}
+
+} // namespace
+} // namespace test
