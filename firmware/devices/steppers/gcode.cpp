@@ -335,8 +335,18 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
     }
     if (line['P'].given)
         StepperError("P only valid with G4");
-    if (line.code == 28)
-        StepperError("Not built yet");
+    if (line.code == 28) {
+        // An axis word without a value, or with one other than 0, chooses that axis.
+        bool chosen[3] = {};
+        bool any = false;
+        for (int n = kX; n <= kZ; ++n) {
+            const Word& word = line[static_cast<char>(AxisWord(n))];
+            chosen[n] = word.given && (!word.value || *word.value != 0);
+            any = any || chosen[n];
+        }
+        cmd_stepper_home_axes(chosen, any);
+        return true;
+    }
     if (line.code == 92) {
         RequireKnownPosition();
         for (int n = 0; n < kStepperAxes; ++n) {

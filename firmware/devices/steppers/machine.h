@@ -35,8 +35,12 @@ struct StepperSystem {
     std::array<StepperAxis, kStepperAxes> axes;
     std::atomic<bool> motion_active = false;
     std::array<uint8_t, 6> limit_pins = {kNoGpio, kNoGpio, kNoGpio, kNoGpio, kNoGpio, kNoGpio};
+    uint64_t limit_mask = 0;        // a bit per limit switch GPIO
+    uint64_t limit_active_high = 0; // a bit per limit switch GPIO that closes to 3.3 V
     bool hw_limits_enabled = false;
-    bool homing_active = false;
+    std::atomic<bool> homing_active = false; // the step interrupt then ignores the switches
+    float homing_fast_factor = 0.5f;         // of max_velocity
+    float homing_slow_factor = 0.05f;
     std::array<float, kStepperAxes> g92_offset = {};
     bool position_known = false;
     uint8_t spindle_pin = kNoGpio;
@@ -102,6 +106,17 @@ bool StepperDwelling();
 void stepper_spindle_set(bool on);
 void planner_sync_to_physical();
 double AxisPositionMm(int axis); // machine position
+// Limit switches, the emergency stop and homing.
+extern std::atomic<bool> stepper_estop_trip_latched;
+extern std::atomic<bool> stepper_limit_trip_latched;
+extern std::atomic<uint64_t> stepper_limit_trip_mask;
+bool StepperLimitAsserted();
+int StepperLimitBits(); // bit 0 Xmin ... bit 5 Zmax
+void StepperHwLimits(const uint8_t* text);
+// Homes the chosen axes of X, Y and Z; with no axis words, every configured one.
+void cmd_stepper_home_axes(const bool (&chosen)[3], bool any_words);
+void stepper_report_latched_trips();
+
 bool stepper_parse_gcode_command(const char* text, int length, bool tokenised);
 
 } // namespace fw

@@ -21,6 +21,7 @@ double travelled = 0; // mm along the current block
 double speed = 0;     // mm/s
 uint32_t dwell_left = 0;
 uint32_t step_pins_high = 0; // bit per axis: a STEP pulse to end at the next tick
+bool estop_asserted = false; // at the last tick
 
 std::array<double, kStepperAxes> PointAt(const Block& block, double s)
 {
@@ -111,12 +112,72 @@ double NextSpeed()
     return std::max(next, a * kTick);
 }
 
+void DisableDrivers()
+{
+    for (const StepperAxis& axis : stepper_system.axes) {
+        if (axis.enable_pin != kNoGpio)
+            gpio_put(axis.enable_pin, true);
+    }
+}
+
+// After a trip: nothing queued or carried survives, and the position is no longer trusted.
+void SafeStateClearing()
+{
+    if (stepper_system.spindle_pin != kNoGpio) {
+        gpio_put(stepper_system.spindle_pin, stepper_system.spindle_invert);
+        stepper_system.spindle_on = false;
+    }
+    gcode_buffer.tail.store(gcode_buffer.head.load(std::memory_order_acquire), std::memory_order_release);
+    have_current = false;
+    dwell_left = 0;
+    speed = 0;
+    stepper_system.position_known = false;
+    stepper_system.g92_offset.fill(0);
+}
+
+// True when a trip ended the tick.
+bool Tripped()
+{
+    if (stepper_system.estop_pin != kNoGpio && !gpio_get(stepper_system.estop_pin)) {
+        if (!estop_asserted)
+            stepper_estop_trip_latched = true;
+        estop_asserted = true;
+        stepper_system.motion_active = false;
+        stepper_system.homing_active = false;
+        stepper_armed = false;
+        if (!stepper_system.estop_keep_enabled)
+            DisableDrivers();
+        SafeStateClearing();
+        return true;
+    }
+    estop_asserted = false;
+    if (!stepper_armed.load(std::memory_order_relaxed) || !stepper_system.hw_limits_enabled ||
+        stepper_system.homing_active)
+        return false;
+    uint64_t asserted = 0;
+    for (const uint8_t gpio : stepper_system.limit_pins) {
+        if (gpio != kNoGpio && gpio_get(gpio) == ((stepper_system.limit_active_high >> gpio & 1) != 0))
+            asserted |= uint64_t{1} << gpio;
+    }
+    if (asserted == 0)
+        return false;
+    stepper_limit_trip_mask = asserted;
+    stepper_limit_trip_latched = true;
+    stepper_system.motion_active = false;
+    stepper_armed = false;
+    DisableDrivers();
+    SafeStateClearing();
+    return true;
+}
+
 } // namespace
 
 void stepper_timer_isr()
 {
     pwm_clear_irq(kStepperSlice);
     EndStepPulses();
+    if (Tripped())
+        return;
     if (!stepper_armed.load(std::memory_order_relaxed))
         return;
     if (dwell_left > 0) {

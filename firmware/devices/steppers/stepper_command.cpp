@@ -161,6 +161,8 @@ void ResetMachineRecord()
     }
     stepper_system.motion_active = false;
     stepper_system.limit_pins.fill(kNoGpio);
+    stepper_system.limit_mask = 0;
+    stepper_system.limit_active_high = 0;
     stepper_system.hw_limits_enabled = false;
     stepper_system.homing_active = false;
     stepper_system.g92_offset.fill(0);
@@ -246,12 +248,12 @@ void Close(Text)
 void Estop(Text)
 {
     RequireInit();
-    stepper_spindle_set(false);
     ClearMotion();
-    if (!stepper_system.estop_keep_enabled)
-        SetEnablePins(false);
-    stepper_system.position_known = false;
-    KXPrintString("E-STOP: motion halted, machine position lost\r\n");
+    SetEnablePins(false);
+    stepper_spindle_set(false);
+    planner_sync_to_physical();
+    KXPrintString("Emergency stop - motion halted, buffer cleared, drivers disabled\r\n");
+    KXPrintString("Use STEPPER RUN to arm\r\n");
 }
 
 void Recover(Text)
@@ -425,6 +427,8 @@ void Run(Text text)
         StepperError("E-STOP active - clear E-STOP and re-home");
     if (!stepper_system.position_known)
         StepperError("Machine position unknown - use STEPPER POSITION or G28 homing first");
+    if (stepper_system.hw_limits_enabled && StepperLimitAsserted())
+        StepperError("Limit switch active - clear switch and re-home (G28)");
     if (stepper_armed) {
         stepper_auto_disable_on_idle = auto_disable;
         KXPrintString("Already armed\r\n");
@@ -464,6 +468,12 @@ void Buffer(Text)
              gcode_buffer.space());
 }
 
+void HwLimits(Text text)
+{
+    RequireInit();
+    StepperHwLimits(text);
+}
+
 void NotYet(Text)
 {
     StepperError("Not built yet");
@@ -472,7 +482,7 @@ void NotYet(Text)
 constexpr Subcommand kForms[] = {
     {"INIT", Init},       {"CLOSE", Close},       {"ESTOP", Estop},   {"RECOVER", Recover},
     {"AXIS", Axis},       {"TUNE", NotYet},       {"JERK", NotYet},   {"SCURVE", Scurve},
-    {"ARC", NotYet},      {"RESET", NotYet},      {"SPINDLE", Spindle}, {"HWLIMITS", NotYet},
+    {"ARC", NotYet},      {"RESET", NotYet},      {"SPINDLE", Spindle}, {"HWLIMITS", HwLimits},
     {"LIMITS", Limits},   {"ENABLE", NotYet},     {"INVERT", NotYet}, {"POSITION", Position},
     {"GC", GcodeText},    {"GS", GcodeString},    {"GCODE", NotYet},  {"BUFFER", Buffer},
     {"CLEAR", Clear},     {"RUN", Run},           {"STATUS", Status},
@@ -527,6 +537,7 @@ bool gcode_buffer_add(const Block& block)
 
 void cmd_stepper()
 {
+    stepper_report_latched_trips();
     if (!TrySubcommand(cmdline, kForms))
         StepperError("Unknown STEPPER subcommand");
 }
@@ -574,7 +585,10 @@ void stepper_abort_to_safe_state_on_error()
 // No block of this controller holds heap memory, so nothing is ever retired.
 void StepperForgetRetired() {}
 void StepperReclaimRetired() {}
-void stepper_poll_events() {}
+void stepper_poll_events()
+{
+    stepper_report_latched_trips();
+}
 
 int stepper_query_active()
 {
@@ -588,7 +602,7 @@ int stepper_query_active()
 
 int stepper_query_status_bitmap()
 {
-    int bits = 0;
+    int bits = StepperLimitBits();
     if (EstopAsserted())
         bits |= 1 << 6;
     if (stepper_system.position_known)

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/core_driver.h"
 
 namespace test {
@@ -165,6 +168,47 @@ TEST_F(Steppers, LifecycleRefusalsAndClose)
     core->Type("STEPPER CLOSE");
     EXPECT_EQ(core->Type("PRINT PEEK(STEPPER ACTIVE)"), "-1\n");
     EXPECT_EQ(core->Type("SETPIN GP2, DOUT : SETPIN GP3, DOUT : PRINT \"free\""), "free\n");
+}
+
+// The X minimum switch on GP10 closes to ground while the test holds it low.
+constexpr std::string_view kSwitches = "STEPPER HWLIMITS GP10, GP11, GP12\n";
+
+TEST_F(Steppers, HomesAgainstTheSwitchAndTripsOnIt)
+{
+    core->Launch(std::string(kMachine) + std::string(kSwitches) +
+                 "STEPPER GC G28 X\nPRINT \"at\"; PEEK(STEPPER X); PEEK(STEPPER STATUS) AND 128\n"
+                 "STEPPER RUN\nSTEPPER GC G1 X20 F600\nDO WHILE PEEK(STEPPER X) < 5 : LOOP\nPRINT \"halfway\"\n" +
+                 std::string(kSettle) + "PRINT \"stopped\"; PEEK(STEPPER ACTIVE)\nSTEPPER STATUS\n");
+    core->WaitFor("Homing axes...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QLN(qln_pin_drive)(10, 0);
+    core->Await([] { return QLN(qln_pin_level)(3) == 1; }, "the X axis backing off");
+    QLN(qln_pin_drive)(10, -1);
+    EXPECT_THAT(core->WaitFor("Homing complete"), HasSubstr("X axis homed and zeroed"));
+    EXPECT_THAT(core->WaitFor("halfway"), HasSubstr("at 0 128"));
+    QLN(qln_pin_drive)(10, 0);
+    const std::string report = core->WaitForPrompt();
+    EXPECT_THAT(report, HasSubstr("stopped 0"));
+    EXPECT_THAT(report, HasSubstr("Hardware limit switch trip - emergency stop\nAsserted: X_MIN\n"));
+    EXPECT_THAT(report, HasSubstr("position unknown"));
+    EXPECT_EQ(QLN(qln_pin_level)(8), 1) << "the X driver's enable pin is raised";
+    EXPECT_THAT(core->Type("STEPPER POSITION HOME : STEPPER RUN"), HasSubstr("Limit switch active"));
+}
+
+// A homing that fails under ON ERROR SKIP must not leave the switches ignored.
+TEST_F(Steppers, FailedHomingStillWatchesTheSwitches)
+{
+    QLN(qln_pin_drive)(10, 0);
+    core->Launch(std::string(kMachine) + std::string(kSwitches) +
+                 "ON ERROR SKIP\nSTEPPER GC G28 X\nPRINT \"known\"; PEEK(STEPPER STATUS) AND 128\n"
+                 "STEPPER POSITION HOME\nPRINT \"released\"\nPAUSE 100\nSTEPPER RUN\n"
+                 "STEPPER GC G1 X20 F600\nDO WHILE PEEK(STEPPER X) < 5 : LOOP\nPRINT \"halfway\"\n" +
+                 std::string(kSettle) + "STEPPER STATUS\n");
+    EXPECT_THAT(core->WaitFor("released"), HasSubstr("known 0"));
+    QLN(qln_pin_drive)(10, -1);
+    core->WaitFor("halfway");
+    QLN(qln_pin_drive)(10, 0);
+    EXPECT_THAT(core->WaitForPrompt(), HasSubstr("Hardware limit switch trip"));
 }
 
 } // namespace
