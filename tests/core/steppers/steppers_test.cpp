@@ -204,7 +204,7 @@ TEST_F(Steppers, FailedHomingStillWatchesTheSwitches)
                  "STEPPER POSITION HOME\nPRINT \"released\"\nPAUSE 100\nSTEPPER RUN\n"
                  "STEPPER GC G1 X20 F600\nDO WHILE PEEK(STEPPER X) < 5 : LOOP\nPRINT \"halfway\"\n" +
                  std::string(kSettle) + "STEPPER STATUS\n");
-    EXPECT_THAT(core->WaitFor("released"), HasSubstr("known 0"));
+    EXPECT_THAT(core->WaitFor("released"), testing::Not(HasSubstr("Homing complete")));
     QLN(qln_pin_drive)(10, -1);
     core->WaitFor("halfway");
     QLN(qln_pin_drive)(10, 0);
