@@ -24,6 +24,7 @@ void InitHeap(bool all)
     BBCSoundRelease();
     if constexpr (kEdition.is_rp2350) {
         stepper_close_subsystem();
+        Tmc22xxForget();
         StepperForgetRetired();
     }
 

@@ -8,6 +8,8 @@ int stepper_gcode_buffer_space(); // free blocks; 0 before INIT
 
 // Called at every heap wipe: closes the controller and releases its pins.
 void stepper_close_subsystem();
+// Called at the same time: a TMC22XX line set up before is no longer this program's.
+void Tmc22xxForget();
 // Called by END processing after an error: spindle off, motion dropped, drivers off, position unknown.
 void stepper_abort_to_safe_state_on_error();
 // Called each time the firmware looks for console input.

@@ -211,5 +211,18 @@ TEST_F(Steppers, FailedHomingStillWatchesTheSwitches)
     EXPECT_THAT(core->WaitForPrompt(), HasSubstr("Hardware limit switch trip"));
 }
 
+// The UART line is the driver's only after a set-up that passed, and only until the next RUN or NEW.
+TEST_F(Steppers, DriverSetUpKeepsItsLineOnlyOnSuccess)
+{
+    EXPECT_THAT(core->Type("TMC22XX GP9, 2209, 0, 800, 50, 12"),
+                HasSubstr("Microsteps must be one of: 1, 2, 4, 8, 16, 32, 64, 128, or 256"));
+    EXPECT_THAT(core->Type("TMC22XX GP9, 2208, 1, 800, 50, 16"), HasSubstr("is invalid (valid is 0 to 0)"));
+    EXPECT_THAT(core->Type("TMC22XX SGTHRS 0, 100"), HasSubstr("TMC22xx not initialized"));
+    EXPECT_EQ(core->Type("TMC22XX GP9, 2209, 2, 800, 50, 16 : TMC22XX SGTHRS 2, 100 : PRINT \"sent\""), "sent\n");
+    EXPECT_EQ(QLN(qln_pin_level)(9), 1) << "the line idles high";
+    core->Type("NEW");
+    EXPECT_THAT(core->Type("TMC22XX SGTHRS 0, 100"), HasSubstr("TMC22xx not initialized"));
+}
+
 } // namespace
 } // namespace test
