@@ -11,7 +11,8 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/pending/editor.h"
+#include "firmware/storage/editor/editor_session.h"
+#include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/listing/detokeniser.h"
 #include "firmware/storage/files/file_table.h"
@@ -164,15 +165,24 @@ void PrintReport(const FailingLine& line)
 void HandOverToFileManager(const FailingLine& line)
 {
     fm_error_location_valid = line.number != 0 && fm_last_launched_bas[0] != 0;
-    char location[32] = "";
     if (fm_error_location_valid) {
         fm_error_line = line.number;
         fm_error_char = StartEditChar;
         std::snprintf(fm_error_file, sizeof fm_error_file, "%.127s", fm_last_launched_bas);
-        std::snprintf(location, sizeof location, " (F2 line %d)", line.number);
     }
-    std::snprintf(fm_relaunch_status, sizeof fm_relaunch_status, "Error%s%s%s", *KXErrMsg ? ": " : "", KXErrMsg,
-                  location);
+    const bool message = *KXErrMsg != 0, column = fm_error_location_valid && fm_error_char > 0;
+    const int shown_column = fm_error_char + 1;
+    if (!fm_error_location_valid)
+        std::snprintf(fm_relaunch_status, sizeof fm_relaunch_status, message ? "Error: %s" : "Error", KXErrMsg);
+    else if (!message)
+        std::snprintf(fm_relaunch_status, sizeof fm_relaunch_status,
+                      column ? "Error (F2 line %d col %d)" : "Error (F2 line %d)", fm_error_line, shown_column);
+    else if (column)
+        std::snprintf(fm_relaunch_status, sizeof fm_relaunch_status, "Error: %s (F2 line %d col %d)", KXErrMsg,
+                      fm_error_line, shown_column);
+    else
+        std::snprintf(fm_relaunch_status, sizeof fm_relaunch_status, "Error: %s (F2 line %d)", KXErrMsg,
+                      fm_error_line);
     fm_relaunch_status_valid = true;
     CurrentLinePtr = nullptr;
     cmdline = kEmptyText;

@@ -53,9 +53,13 @@ void SendDatagram(unsigned gpio, const common::TmcDatagram& datagram)
 
 void PrepareLine(unsigned gpio)
 {
-    gpio_init(gpio);
+    // High before the output is enabled: the line idles high, and a low glitch would read as a start bit.
+    if (gpio_get_function(gpio) != GpioFunction::Sio) {
+        gpio_init(gpio);
+        gpio_put(gpio, true);
+    }
+    gpio_put(gpio, true);
     gpio_set_dir(gpio, true);
-    gpio_put(gpio, true); // the line idles high
     qln_systick().rvr = SysTickRegisters::kCountMask;
     qln_systick().cvr = 0;
     qln_systick().csr = SysTickRegisters::kEnable;

@@ -252,6 +252,27 @@ void LoadPNG(Text text)
     FinishLoading();
 }
 
+void ShowPictureFile(const char* name, PictureKind kind)
+{
+    CheckDisplay();
+    char* checked = CheckedFileName(name);
+    constexpr Point kOrigin = {0, 0};
+    constexpr int kDefaultThreshold = 20;
+    switch (kind) {
+    case PictureKind::Bmp:
+        ReadDataFile(checked, ".bmp", [&](FileReader& file) { ReadAndDisplayBMP(file, kNoDither, kOrigin, kOrigin); });
+        break;
+    case PictureKind::Jpeg:
+        ReadDataFile(checked, ".jpg", [&](FileReader& file) { DrawJpeg(file, kNoDither, {kOrigin, kOrigin, 1}); });
+        break;
+    case PictureKind::Png:
+        ReadDataFile(checked, ".png",
+                     [&](FileReader& file) { DrawPng(file, kOrigin, kOrigin, RGB121map[0], kDefaultThreshold); });
+        break;
+    }
+    FinishLoading();
+}
+
 bool LoadPictureForm(Text text)
 {
     static constexpr Subcommand kForms[] = {

@@ -15,4 +15,9 @@ void cmd_LoadImage(const uint8_t* arguments);
 void cmd_LoadJPGImage(const uint8_t* arguments);
 void LoadPNG(const uint8_t* arguments);
 
+// Draws a picture file at the top left of the display, as LOAD does without options. `name` is a value, checked as
+// a file name and never evaluated.
+enum class PictureKind { Bmp, Jpeg, Png };
+void ShowPictureFile(const char* name, PictureKind kind);
+
 } // namespace fw

@@ -15,8 +15,9 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/editor.h"
-#include "firmware/pending/network.h"
+#include "firmware/storage/editor/editor_session.h"
+#include "firmware/storage/file_manager/hand_over.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"
@@ -121,6 +122,7 @@ void ClearProgram(bool full)
     if (full && PSRAMsize != 0)
         std::memset(PointerTo(kPsramBase), 0, PSRAMsize);
     StartEditPoint = nullptr;
+    StartEditLine = -1;
     StartEditChar = 0;
     TraceOn = false;
 }

@@ -17,7 +17,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/pending/data.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/context.h"

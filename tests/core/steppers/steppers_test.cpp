@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 #include <thread>
 
 #include "tests/support/core_driver.h"
@@ -47,6 +48,11 @@ protected:
 
 TEST_F(Steppers, SquareCircleAndHelixEndOnTheProgrammedSteps)
 {
+    // The pins are watched as a step/direction driver would see them.
+    for (const auto& [motor, step, dir] : {std::tuple{0, 2, 3}, std::tuple{1, 4, 5}, std::tuple{2, 6, 7}}) {
+        QLN(qln_stepper_set)(motor, 0, step, dir, -1, -1);
+        QLN(qln_stepper_zero)(motor);
+    }
     const std::string output = RunOnMachine(std::string("STEPPER SCURVE 1\nSTEPPER RUN\n"
                                                         "t = TIMER\nSTEPPER GC G1 X10 F600\n") +
                                             std::string(kSettle) +
@@ -63,6 +69,9 @@ TEST_F(Steppers, SquareCircleAndHelixEndOnTheProgrammedSteps)
     EXPECT_THAT(output, HasSubstr("Y: 0.000 mm (0 steps)"));
     EXPECT_THAT(output, HasSubstr("Z: 2.000 mm (800 steps)"));
     EXPECT_THAT(output, HasSubstr("moves 6"));
+    EXPECT_EQ(QLN(qln_stepper_pos)(0), 800);
+    EXPECT_EQ(QLN(qln_stepper_pos)(1), 0);
+    EXPECT_EQ(QLN(qln_stepper_pos)(2), 800);
 }
 
 // A positive R takes the short arc: from the origin to X10 clockwise with R10 the path bulges 1.34 mm up, where the
@@ -220,6 +229,13 @@ TEST_F(Steppers, DriverSetUpKeepsItsLineOnlyOnSuccess)
     EXPECT_THAT(core->Type("TMC22XX SGTHRS 0, 100"), HasSubstr("TMC22xx not initialized"));
     EXPECT_EQ(core->Type("TMC22XX GP9, 2209, 2, 800, 50, 16 : TMC22XX SGTHRS 2, 100 : PRINT \"sent\""), "sent\n");
     EXPECT_EQ(QLN(qln_pin_level)(9), 1) << "the line idles high";
+    uint32_t registers[7] = {};
+    int seen = 0, gp = -1;
+    QLN(qln_tmc_get)(2, registers, &seen, &gp);
+    EXPECT_EQ(gp, 9);
+    EXPECT_EQ(registers[1] >> 8 & 31, 25u) << "IRUN at 800 mA";
+    EXPECT_EQ(registers[1] & 31, 12u) << "IHOLD at half of it";
+    EXPECT_EQ(registers[4], 100u) << "SGTHRS";
     core->Type("NEW");
     EXPECT_THAT(core->Type("TMC22XX SGTHRS 0, 100"), HasSubstr("TMC22xx not initialized"));
 }
