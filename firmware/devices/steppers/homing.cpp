@@ -106,7 +106,8 @@ void HomeAxis(int n)
         Step(axis, 1, backoff);
     }
     axis.position_steps = 0;
-    KXPrintf("%c axis homed and zeroed\r\n", "XYZ"[n]);
+    static constexpr const char* kLetters[] = {"X", "Y", "Z"};
+    KXPrintf("%s axis homed and zeroed\r\n", kLetters[n]);
 }
 
 } // namespace

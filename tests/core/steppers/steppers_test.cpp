@@ -231,7 +231,8 @@ TEST_F(Steppers, DriverSetUpKeepsItsLineOnlyOnSuccess)
     EXPECT_EQ(QLN(qln_pin_level)(9), 1) << "the line idles high";
     uint32_t registers[7] = {};
     int seen = 0, gp = -1;
-    QLN(qln_tmc_get)(2, registers, &seen, &gp);
+    // The line is decoded as the chip's ticks go by, a little behind the statement.
+    core->Await([&] { return QLN(qln_tmc_get)(2, registers, &seen, &gp), registers[4] != 0; }, "the SGTHRS datagram");
     EXPECT_EQ(gp, 9);
     EXPECT_EQ(registers[1] >> 8 & 31, 25u) << "IRUN at 800 mA";
     EXPECT_EQ(registers[1] & 31, 12u) << "IHOLD at half of it";
