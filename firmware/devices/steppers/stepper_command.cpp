@@ -474,6 +474,33 @@ void HwLimits(Text text)
     StepperHwLimits(text);
 }
 
+// ENABLE axis | ALL [, 0 | 1]
+void Enable(Text text)
+{
+    const Arguments args(text, 1, 2);
+    const bool on = args.size() < 2 || args.Int(1, 0, 1) == 1;
+    const bool all = args.Is(0, "ALL");
+    const int only = all ? -1 : AxisArgument(args[0], "XYZA");
+    InterruptsHeld held;
+    for (int n = 0; n < kStepperAxes; ++n) {
+        const StepperAxis& axis = stepper_system.axes[n];
+        if ((all || n == only) && axis.enable_pin != kNoGpio)
+            gpio_put(axis.enable_pin, !on); // active low
+    }
+    if (all)
+        stepper_drivers_enabled = on;
+}
+
+// INVERT axis, 0 | 1
+void Invert(Text text)
+{
+    const Arguments args(text, 2, 2);
+    const int n = AxisArgument(args[0], "XYZA");
+    const bool invert = args.Int(1, 0, 1) == 1;
+    InterruptsHeld held;
+    stepper_system.axes[n].dir_invert = invert;
+}
+
 void NotYet(Text)
 {
     StepperError("Not built yet");
@@ -483,7 +510,7 @@ constexpr Subcommand kForms[] = {
     {"INIT", Init},       {"CLOSE", Close},       {"ESTOP", Estop},   {"RECOVER", Recover},
     {"AXIS", Axis},       {"TUNE", NotYet},       {"JERK", NotYet},   {"SCURVE", Scurve},
     {"ARC", NotYet},      {"RESET", NotYet},      {"SPINDLE", Spindle}, {"HWLIMITS", HwLimits},
-    {"LIMITS", Limits},   {"ENABLE", NotYet},     {"INVERT", NotYet}, {"POSITION", Position},
+    {"LIMITS", Limits},   {"ENABLE", Enable},     {"INVERT", Invert}, {"POSITION", Position},
     {"GC", GcodeText},    {"GS", GcodeString},    {"GCODE", NotYet},  {"BUFFER", Buffer},
     {"CLEAR", Clear},     {"RUN", Run},           {"STATUS", Status},
 };

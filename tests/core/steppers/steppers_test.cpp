@@ -166,7 +166,7 @@ TEST_F(Steppers, LifecycleRefusalsAndClose)
     EXPECT_THAT(core->Type("STEPPER INIT 256, 0.01"), HasSubstr("Stepper initialized"));
     EXPECT_THAT(core->Type("STEPPER INIT"), HasSubstr("Stepper already initialized"));
     EXPECT_EQ(core->Type("PRINT PEEK(STEPPER BUFFER)"), " 256\n");
-    EXPECT_THAT(core->Type("STEPPER AXIS X, GP2, GP3"), testing::Eq(""));
+    EXPECT_THAT(core->Type("STEPPER AXIS X, GP2, GP3, GP8"), testing::Eq(""));
     EXPECT_THAT(core->Type("STEPPER RUN"),
                 HasSubstr("Machine position unknown"));
     EXPECT_THAT(core->Type("STEPPER GC G0 X1"),
@@ -174,6 +174,9 @@ TEST_F(Steppers, LifecycleRefusalsAndClose)
     core->Type("STEPPER POSITION X, 0");
     EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Stepper armed"));
     EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Already armed"));
+    EXPECT_EQ(QLN(qln_pin_level)(8), 0) << "RUN enables the drivers";
+    core->Type("STEPPER ENABLE X, 0");
+    EXPECT_EQ(QLN(qln_pin_level)(8), 1);
     core->Type("STEPPER CLOSE");
     EXPECT_EQ(core->Type("PRINT PEEK(STEPPER ACTIVE)"), "-1\n");
     EXPECT_EQ(core->Type("SETPIN GP2, DOUT : SETPIN GP3, DOUT : PRINT \"free\""), "free\n");
