@@ -10,7 +10,6 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/pending/data.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/storage/file_manager/hand_over.h"
@@ -27,6 +26,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
 
