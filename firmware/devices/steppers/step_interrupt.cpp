@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "firmware/devices/pwm/slices.h"
+#include "firmware/editions/edition.h"
 #include "firmware/devices/steppers/machine.h"
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -218,6 +219,8 @@ void StepperDropCurrentMove()
 
 void StepperStartTimer()
 {
+    if constexpr (!kEdition.is_rp2350)
+        return; // the RP2040 builds carry no motion controller, and have no slice 10
     pwm_set_counter(kStepperSlice, 0);
     pwm_set_both_levels(kStepperSlice, 0, 0);
     pwm_set_wrap(kStepperSlice, static_cast<uint16_t>(clock_get_hz(clk_sys) / kStepTickHz - 1));
@@ -231,6 +234,8 @@ void StepperStartTimer()
 
 void StepperStopTimer()
 {
+    if constexpr (!kEdition.is_rp2350)
+        return;
     pwm_set_enabled(kStepperSlice, false);
     pwm_set_irq_enabled(1, kStepperSlice, false);
     irq_set_enabled(PWM_IRQ_WRAP_1, false);
