@@ -101,6 +101,7 @@ std::unique_ptr<Decoder> Decoder::Open(const ByteSource& source, SoundFormat for
     std::unique_ptr<Decoder> decoder(new Decoder(std::move(state)));
     decoder->rate_ = info.samplerate;
     decoder->channels_ = info.channels;
+    decoder->frames_ = info.frames > 0 && info.frames < (int64_t{1} << 40) ? info.frames : 0;
     return decoder;
 }
 

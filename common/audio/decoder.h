@@ -35,6 +35,8 @@ public:
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
+    // The length that the file states, in frames; 0 when it gives none.
+    int64_t frames() const { return frames_; }
 
     // Up to `frames` (at most kMaxFrames) interleaved frames into `pcm`, which holds frames × channels values; the
     // count of frames, 0 at the end.
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<State> state_;
     int rate_ = 0;
     int channels_ = 0;
+    int64_t frames_ = 0;
 };
 
 } // namespace common::audio

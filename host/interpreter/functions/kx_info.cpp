@@ -18,6 +18,7 @@
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
+#include "host/interpreter/sound/sound_state.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/interpreter/text/program_document.h"
@@ -237,7 +238,7 @@ constexpr InfoSelector kSelectors[] = {
     {"DRIVE", [](InterpValue& r) { Text(r, g_CurrentDrive == kDriveB ? "B:" : "A:"); }},
     {"SDCARD", InfoSdcard},
     {"BOOT", [](InterpValue& r) { Text(r, g_BootReason); }},
-    {"SOUND", [](InterpValue& r) { Text(r, "OFF"); }}, // this engine plays no sound yet
+    {"SOUND", [](InterpValue& r) { Text(r, g_SoundChannels.play_state); }},
     {"TOUCH", [](InterpValue& r) { Text(r, "Disabled"); }},
     {"UPTIME",
      [](InterpValue& r) {

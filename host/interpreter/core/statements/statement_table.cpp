@@ -16,7 +16,10 @@
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/pio/pio_statement.h"
+#include "host/interpreter/functions/astronomy_statements.h"
+#include "host/interpreter/functions/math_statement.h"
 #include "host/interpreter/hardware/watchdog.h"
+#include "host/interpreter/sound/play_forms.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/interpreter/storage/program_commands.h"
@@ -24,8 +27,7 @@
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/network.h"
-#include "host/pending/sound.h"
+#include "host/interpreter/network/web_statement.h"
 #include "host/pending/steppers.h"
 
 namespace host {
