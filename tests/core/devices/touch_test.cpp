@@ -1,0 +1,76 @@
+// The resistive touch panel over an SPI display, as the host presses it: its option, its calibration and the pixels
+// that a touch gives back.
+#include <gtest/gtest.h>
+
+#include "firmware/sim/core_api.h"
+#include "tests/support/core_driver.h"
+
+#include <string>
+
+namespace test {
+namespace {
+
+using TouchFunction = void (*)(int, int, int);
+
+void Press(int x, int y, bool down)
+{
+    reinterpret_cast<TouchFunction>(CoreDriver::Symbol("qln_touch"))(x, y, down ? 1 : 0);
+}
+
+class Touch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION("rp2350");
+        core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13"});
+    }
+    CoreDriver core;
+};
+
+TEST_F(Touch, TheOptionRefusesWhatCannotWork)
+{
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    core.Configure({"SETPIN GP6, DOUT"});
+    const Case cases[] = {
+        {"OPTION TOUCH GT911 GP4, GP5", "System I2C not set"},
+        {"OPTION TOUCH FT6336 GP4, GP5", "System I2C not set"},
+        {"OPTION TOUCH GP4", "Argument count"},
+        {"OPTION TOUCH GP4, GP5, GP6, 50", "Argument count"},
+        {"OPTION TOUCH GP15, GP5", "GP15 is reserved"},
+        {"OPTION TOUCH GP4, GP6", "GP6 is in use"},
+        {"OPTION TOUCH GP4, GP5, GP6", "GP6 is in use"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(core.Type(c.line).find(c.error), std::string::npos) << c.line;
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TOUCH)"), "Disabled\n");
+}
+
+// Both zeros clear is no calibration, as OPTION TOUCH leaves it.
+TEST_F(Touch, AConfiguredPanelIsReadyOnlyOnceCalibrated)
+{
+    EXPECT_EQ(core.Type("OPTION TOUCH GP12, GP11"), "");
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TOUCH)"), "Not calibrated\n");
+    EXPECT_EQ(core.Type("GUI CALIBRATE 0, 100, 100, 1250, 1250"), "");
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TOUCH)"), "Ready\n");
+    core.Restart();
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TOUCH)"), "Ready\n");
+}
+
+// The host's own calibration maps the simulated controller onto the pixels; each axis reads its own channel.
+TEST_F(Touch, ATouchGivesItsPixelsBack)
+{
+    core.Configure({"OPTION TOUCH GP12, GP11", "GUI CALIBRATE 0, 100, 100, 1250, 1250"});
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y); TOUCH(DOWN)"), "-1-1 0\n");
+    Press(200, 37, true);
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y); TOUCH(DOWN); TOUCH(XN 0)"), " 200 37 1 1\n");
+    Press(319, 239, true);
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y)"), " 319 239\n");
+    Press(200, 37, false);
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(UP)"), "-1 1\n");
+}
+
+} // namespace
+} // namespace test
