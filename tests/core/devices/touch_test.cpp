@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "firmware/sim/core_api.h"
+#include "tests/core/devices/scripted_i2c.h"
 #include "tests/support/core_driver.h"
 
+#include <optional>
 #include <string>
 
 namespace test {
 namespace {
 
-using TouchFunction = void (*)(int, int, int);
-
 void Press(int x, int y, bool down)
 {
-    reinterpret_cast<TouchFunction>(CoreDriver::Symbol("qln_touch"))(x, y, down ? 1 : 0);
+    QLN(qln_touch)(x, y, down ? 1 : 0);
 }
 
 class Touch : public testing::Test {
@@ -70,6 +70,29 @@ TEST_F(Touch, ATouchGivesItsPixelsBack)
     EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y)"), " 319 239\n");
     Press(200, 37, false);
     EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(UP)"), "-1 1\n");
+}
+
+// A capacitive panel on the system I2C bus, two fingers on it; the interrupt pin says that it is touched.
+TEST_F(Touch, AnFt6336ReportsBothFingers)
+{
+    constexpr int kFt6336 = 0x38;
+    core.Configure({"OPTION SYSTEM I2C GP4, GP5"});
+    // The restart finds no controller while the test is not yet answering for the bus.
+    EXPECT_EQ(core.Type("OPTION TOUCH FT6336 GP6, GP7, , 80"), "Touch panel ID not found\n0 Touch panel not found\n");
+    core.Configure({"GUI CALIBRATE 0, 1, 1, 10000, 10000"});
+
+    std::optional<ScriptedI2c> bus;
+    bus.emplace();
+    bus->Attach(kFt6336);
+    bus->Poke(kFt6336, 0x02, {2, 0x40, 51, 0x00, 61, 0, 0, 0x81, 0x00, 0x00, 101});
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(XN 0)"), "-1 0\n");
+    QLN(qln_pin_drive)(6, 0);
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y); TOUCH(X2); TOUCH(Y2); TOUCH(XN 0); TOUCH(YN 2)"),
+              " 50 60 255 100 2 100\n");
+    bus->Poke(kFt6336, 0x02, {1});
+    EXPECT_EQ(core.Type("PRINT TOUCH(X2); TOUCH(XN 0)"), "-1 1\n");
+    EXPECT_EQ(core.Type("PRINT TOUCH(XN 11)"), "Error : 11 is invalid (valid is 0 to 10)\n");
+    EXPECT_NE(core.Type("PRINT TOUCH(SIDEWAYS)").find("Invalid syntax"), std::string::npos);
 }
 
 } // namespace
