@@ -6,8 +6,11 @@
 #include "tests/core/devices/scripted_i2c.h"
 #include "tests/support/core_driver.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace test {
 namespace {
@@ -70,6 +73,26 @@ TEST_F(Touch, ATouchGivesItsPixelsBack)
     EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y)"), " 319 239\n");
     Press(200, 37, false);
     EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(UP)"), "-1 1\n");
+}
+
+// The four targets, touched where they are drawn, give a calibration that puts the last one where it belongs; the
+// axes come out unexchanged because each reading is taken on the channel that later reads that axis.
+TEST_F(Touch, TouchingTheTargetsCalibratesThePanel)
+{
+    core.Configure({"OPTION TOUCH GP12, GP11"});
+    core.Send("GUI CALIBRATE\r");
+    // The targets are drawn, not printed, so each touch just comes after the last one was let go.
+    for (const auto& [x, y] : {std::pair{30, 30}, {289, 30}, {30, 209}, {289, 209}}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Press(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Press(x, y, false);
+    }
+    const std::string report = core.WaitForPrompt();
+    EXPECT_NE(report.find("Done. No errors"), std::string::npos) << report;
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TOUCH)"), "Ready\n");
+    Press(100, 200, true);
+    EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y)"), " 100 200\n");
 }
 
 // A capacitive panel on the system I2C bus, two fingers on it; the interrupt pin says that it is touched.
