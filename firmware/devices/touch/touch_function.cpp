@@ -1,15 +1,43 @@
 // TOUCH(key): where the panel is touched, and how many fingers are on it.
 #include "firmware/devices/touch/touch_panel.h"
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/devices/touch/gestures.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/system/options/option_record.h"
 
+#include <utility>
+
 namespace fw {
 namespace {
 
 constexpr int kMostFingers = 10;
+
+// A gesture's key, its result and the value that it asks about; 0 takes whatever the result holds.
+struct Gesture {
+    const char* key;
+    int32_t* result;
+    int value;
+};
+const Gesture kGestures[] = {
+    {"SWL", &touch_swipe_dir, kSwipeLeft}, {"SWR", &touch_swipe_dir, kSwipeRight}, {"SWU", &touch_swipe_dir, kSwipeUp},
+    {"SWD", &touch_swipe_dir, kSwipeDown}, {"SWIPE", &touch_swipe_dir, 0},          {"EXPAND", &touch_pinch_dir, 1},
+    {"CONTRACT", &touch_pinch_dir, 2},     {"PINCH", &touch_pinch_dir, 0},          {"CW", &touch_rotate_dir, 1},
+    {"CCW", &touch_rotate_dir, 2},         {"ROTATE", &touch_rotate_dir, 0},        {"TAP", &touch_tap, 0},
+    {"DTAP", &touch_doubletap, 0},         {"HOLD", &touch_longpress, 0},           {"TTAP", &touch_twotap, 0},
+};
+
+// A result is read once: asked about its own value, it answers 1 and clears; another value stays for its own key.
+int64_t Take(int32_t& result, int value)
+{
+    if (value == 0)
+        return std::exchange(result, 0);
+    if (result != value)
+        return 0;
+    result = 0;
+    return 1;
+}
 
 // Touched, unless a read of the controller is under way and has the pins.
 bool PanelIsTouched()
@@ -51,8 +79,10 @@ int64_t Answer(Text key)
         return PanelIsTouched();
     if (checkstring(key, "UP"))
         return !PanelIsTouched();
-    for (const char* later : {"REF", "LASTREF", "LASTX", "LASTY", "SWL", "SWR", "SWU", "SWD", "SWIPE", "EXPAND",
-                              "CONTRACT", "PINCH", "CW", "CCW", "ROTATE", "TAP", "DTAP", "HOLD", "TTAP"})
+    for (const Gesture& gesture : kGestures)
+        if (checkstring(key, gesture.key))
+            return Take(*gesture.result, gesture.value);
+    for (const char* later : {"REF", "LASTREF", "LASTX", "LASTY"})
         if (checkstring(key, later))
             error("Not built yet");
     error("Invalid syntax");

@@ -21,6 +21,10 @@ extern volatile uint8_t TOUCH_GETIRQTRIS;
 // Set while the calibration reads the raw controller.
 extern bool calibrate;
 
+// Whether the panel was touched at the last background look; that look also feeds the gestures.
+extern volatile bool TouchPanelDown;
+void PollTouchPanel();
+
 // OPTION TOUCH [FT6336 | GT911] first pin, second pin [, click pin [, threshold]]; the caller saves the options.
 void ConfigTouch(Text text);
 // Start-up: wakes the controller the options name.

@@ -95,6 +95,38 @@ TEST_F(Touch, TouchingTheTargetsCalibratesThePanel)
     EXPECT_EQ(core.Type("PRINT TOUCH(X); TOUCH(Y)"), " 100 200\n");
 }
 
+void Hold(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The background look at the panel sees the touches while the prompt waits; each gesture is reported once.
+TEST_F(Touch, DragsAndTapsBecomeGestures)
+{
+    core.Configure({"OPTION TOUCH GP12, GP11", "GUI CALIBRATE 0, 100, 100, 1250, 1250"});
+    for (const int x : {100, 140, 180, 200}) {
+        Press(x, 120, true);
+        Hold(60);
+    }
+    Press(200, 120, false);
+    Hold(60);
+    EXPECT_EQ(core.Type("PRINT TOUCH(SWL); TOUCH(SWR); TOUCH(SWR); TOUCH(TAP)"), " 0 1 0 0\n");
+
+    for (int tap = 0; tap < 2; ++tap) {
+        Press(50, 60, true);
+        Hold(60);
+        Press(50, 60, false);
+        Hold(100);
+    }
+    EXPECT_EQ(core.Type("PRINT TOUCH(TAP); TOUCH(DTAP); TOUCH(DTAP); TOUCH(HOLD)"), " 1 1 0 0\n");
+
+    Press(50, 60, true);
+    Hold(700);
+    Press(50, 60, false);
+    Hold(60);
+    EXPECT_EQ(core.Type("PRINT TOUCH(HOLD); TOUCH(TAP); TOUCH(SWIPE)"), " 1 0 0\n");
+}
+
 // A capacitive panel on the system I2C bus, two fingers on it; the interrupt pin says that it is touched.
 TEST_F(Touch, AnFt6336ReportsBothFingers)
 {
