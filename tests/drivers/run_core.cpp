@@ -3,16 +3,19 @@
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <iterator>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]... [--debugger]\n"
+    "                [--setup LINE]... [--debugger] [--watch-display]\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
@@ -22,6 +25,7 @@ struct Request {
     std::string drive_b;
     std::vector<std::string> setup;
     bool debugger = false; // the debugger watches the run, as it does in the desktop program, with nothing set
+    bool watch_display = false; // frames are fetched as the open Display window does
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
     std::vector<std::string> operands;
@@ -43,6 +47,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.setup.push_back(words.at(++i));
         else if (words[i] == "--debugger")
             request.debugger = true;
+        else if (words[i] == "--watch-display")
+            request.watch_display = true;
         else if (words[i] == "--input")
             request.takes_input = true;
         else if (words[i] == "--type")
@@ -93,9 +99,20 @@ int Perform(const Request& request)
         return 0;
     case Request::Action::RunFile: break;
     }
+    std::atomic<bool> watching = request.watch_display;
+    std::thread watcher([&watching] {
+        std::vector<uint32_t> frame(1280 * 768);
+        while (watching) {
+            if (QLN(qln_display_info)(nullptr, nullptr, nullptr) == 1)
+                QLN(qln_display_frame)(frame.data(), static_cast<int>(frame.size()));
+            usleep(33'000);
+        }
+    });
     const std::string input = request.takes_input ? std::string(std::istreambuf_iterator(std::cin), {}) : "";
     core.SetPatience(std::chrono::minutes(2));
     const std::string output = core.Run(test::GetFile(request.operands[0]), input);
+    watching = false;
+    watcher.join();
     std::cout << output;
     return output.find("Error : ") != output.npos;
 }

@@ -9,7 +9,7 @@
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/sensors/one_wire.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/partial_assignment.h"

@@ -6,7 +6,7 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/sdk/clocks.h"

@@ -8,7 +8,7 @@
 #include "firmware/devices/panels/keypad.h"
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"
