@@ -13,7 +13,7 @@
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/output_path.h"
