@@ -3,16 +3,18 @@
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]... [--debugger]\n"
+    "                [--setup LINE]... [--debugger] [--patience SECONDS]\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
@@ -22,6 +24,8 @@ struct Request {
     std::string drive_b;
     std::vector<std::string> setup;
     bool debugger = false; // the debugger watches the run, as it does in the desktop program, with nothing set
+    // A run that lasts longer is broken into with Ctrl-C, which must bring back the prompt.
+    std::optional<std::chrono::seconds> patience;
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
     std::vector<std::string> operands;
@@ -43,6 +47,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.setup.push_back(words.at(++i));
         else if (words[i] == "--debugger")
             request.debugger = true;
+        else if (words[i] == "--patience")
+            request.patience = std::chrono::seconds(std::stoi(words.at(++i)));
         else if (words[i] == "--input")
             request.takes_input = true;
         else if (words[i] == "--type")
@@ -94,8 +100,15 @@ int Perform(const Request& request)
     case Request::Action::RunFile: break;
     }
     const std::string input = request.takes_input ? std::string(std::istreambuf_iterator(std::cin), {}) : "";
-    core.SetPatience(std::chrono::minutes(2));
-    const std::string output = core.Run(test::GetFile(request.operands[0]), input);
+    core.SetPatience(request.patience.value_or(std::chrono::minutes(2)));
+    std::string output;
+    try {
+        output = core.Run(test::GetFile(request.operands[0]), input);
+    } catch (const std::runtime_error&) {
+        if (!request.patience)
+            throw;
+        output = core.Break() + "Stopped\n";
+    }
     std::cout << output;
     return output.find("Error : ") != output.npos;
 }
