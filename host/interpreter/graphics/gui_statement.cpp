@@ -183,8 +183,8 @@ void Interrupt()
 
 void StmtGui()
 {
-    static constexpr Subcommand kForms[] = {{"BITMAP", Bitmap}, {"CALIBRATE", Calibrate}, {"RESET", Reset},
-                                            {"TEST", Test},     {"INTERRUPT", Interrupt}};
+    static constexpr Subcommand kForms[] = {
+        {"BITMAP", Bitmap}, {"CALIBRATE", Calibrate}, {"RESET", Reset}, {"TEST", Test}, {"INTERRUPT", Interrupt}};
     DispatchSubcommand(kForms, "Use GUI BITMAP | CALIBRATE | TEST LCDPANEL | TEST TOUCH | RESET LCDPANEL | INTERRUPT");
 }
 
