@@ -37,4 +37,8 @@ struct CodeModule {
 // The program or library that holds the address.
 CodeModule FindCodeModule(uintptr_t address);
 
+// The linker's build id of that module, folded to 32 bits; 0 when it has none. Two builds that differ in any object
+// differ here, which the build's date and time would not tell.
+uint32_t CodeModuleBuildHash(uintptr_t address);
+
 } // namespace platform

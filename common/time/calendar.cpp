@@ -63,7 +63,10 @@ CivilTime CivilFromEpoch(int64_t epoch)
 
 int64_t EpochFromCivil(const CivilTime& time)
 {
-    return DaysSince1970(time.year, time.month, time.day) * kSecondsPerDay + time.hour * int64_t{3600} +
+    // A blank or garbled clock chip gives month 0 or 13 and more; those are months of the years around.
+    const int64_t year = time.year + FloorDivide(time.month - 1, 12);
+    const int month = static_cast<int>(FloorModulo(time.month - 1, 12)) + 1;
+    return DaysSince1970(year, month, time.day) * kSecondsPerDay + time.hour * int64_t{3600} +
            time.minute * int64_t{60} + time.second;
 }
 

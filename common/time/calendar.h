@@ -20,7 +20,7 @@ struct CivilTime {
 
 CivilTime CivilFromEpoch(int64_t epoch);
 
-// The month must be valid. The smaller fields carry over: 31 February is a day in March.
+// Every field carries over: 31 February is a day in March, and month 13 is January of the next year.
 int64_t EpochFromCivil(const CivilTime& time);
 
 constexpr bool IsLeapYear(int64_t year)

@@ -5,7 +5,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/pending/touch.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 
 namespace fw {

@@ -10,13 +10,15 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_steps.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/system/boot/prompt.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
 
 namespace fw {
@@ -47,6 +49,7 @@ void CallSub(Text statement)
     if (index < 0)
         StandardError(Err::UnknownCommand);
     cmdline = statement;
+    CountUserCommand(index);
     DefinedSub(statement, index);
 }
 
@@ -58,6 +61,7 @@ void CallSub(Text statement)
         return;
     }
     cmdtoken = row;
+    CountCommand(row);
     CmdTokenPtr = statement;
     cmdline = SkipSpaces(statement + kCommandTokenSize);
     if (!SymAwareCommand(row))
@@ -107,6 +111,10 @@ void ExecuteProgram(Text p)
 {
     const int callers_depth = ExecDepth++;
     for (;;) {
+        if constexpr (kEdition.has_compiler) {
+            if (RBLive && RBInImage(p))
+                p = RunStream(p);
+        }
         if (*p == 0)
             ++p;
         const bool starts_line = *p == kLineStart;

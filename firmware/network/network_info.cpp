@@ -1,6 +1,6 @@
 // KX.INFO about the network.
 
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/system/info/info_tables.h"
 #include "firmware/system/options/option_record.h"
 

@@ -2,7 +2,7 @@
 
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/startup/radio_pins.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_names.h"

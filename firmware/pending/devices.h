@@ -1,8 +1,5 @@
 #pragma once
 
-#include "firmware/interpreter/errors.h"
-
-#include "firmware/system/interrupts/interrupts.h"
 
 // clang-format off
 namespace fw { // for firmware/system
@@ -18,71 +15,11 @@ inline void set_lcd_backlight(int) {}
 inline void set_kbd_backlight(int) {}
 inline void TestSlatewise() {} // calls configure("SLATEWISE", true) when that board's keyboard answers
 inline bool I2CKeyboardNotFound() { return false; } // when the system I2C bus was set up
-inline bool RtcNotFound() { return false; } // the same
-inline void RtcGetTime(bool /*quiet*/) {}
-inline bool SystemI2CBusHeld() { return false; } // bit 9 of the status word of the system bus's controller
-inline bool WiiReadInProgress() { return false; }
-inline void PollWiiControllers() {} // background: one step of the request, read, decode cycle of each, every 10 ms
-inline void InitDisplayI2C(bool /*controller_only*/) {}
-inline void RetimeSerialPorts() {} // after CPU SPEED: the baud rates of the GPS, COM1 and COM2
-inline InterruptRoutine ControllerInterruptDue() { return nullptr; } // Wii controllers, game pads and mice, slots 0 to 5
-inline InterruptRoutine I2CSlaveInterruptDue() { return nullptr; } // bus 0 receive, send, then bus 1
-inline InterruptRoutine SerialInterruptDue() { return nullptr; } // COM1, COM2, then the USB ports
-inline InterruptRoutine KeypadInterruptDue() { return nullptr; }
-inline bool KeypadInterruptPolled() { return false; }
 } // namespace fw (for firmware/system)
-// clang-format on
-
-// clang-format off
-namespace fw { // for firmware/system: the IR receiver's capture of a frame, edge by edge
-inline volatile uint8_t IrState = 0; // 0 closed, 1 waiting for a burst, 3 Sony between bits, 8 NEC bit mark
-inline volatile int IrCount = 0; // bits received
-inline volatile int32_t IrBits = 0; // Sony: bit n is the nth received; NEC: the first received is bit 31
-inline void IrReset() {} // back to state 1 with no bits, and the edge clock restarted
-inline uint32_t readIRclock() { return 0; } // microseconds since the last edge
-} // namespace fw (for firmware/system)
-// clang-format on (IR receiver)
-
-// clang-format off
-namespace fw { // for firmware/storage
-inline void SerialOpen(const char*) { error("Not built yet"); }
-inline void SerialClose(int /*port*/) {}
-inline int SerialGetchar(int /*port*/) { return -1; }
-inline void SerialPutchar(int /*port*/, uint8_t) {}
-inline int SerialRxStatus(int /*port*/) { return 0; }
-inline int SerialTxStatus(int /*port*/) { return 0; }
-inline int SerialTxBufferSize(int /*port*/) { return 0; }
-} // namespace fw (for firmware/storage)
-// clang-format on (storage)
-
-// clang-format off
-namespace fw { // for firmware/interpreter
-inline int kxI2Cvalue = 0; // KX.I2C
-inline int kxOWvalue = 0; // KX.ONEWIRE
-} // namespace fw (for firmware/interpreter)
-// clang-format on (interpreter)
-
-// clang-format off
-namespace fw { // for firmware/devices/pins
-inline void OpenSystemI2c(int /*block*/, int /*timeout_ms*/) {}
-inline int I2C_Send_Command(uint8_t, bool /*record_status*/) { return 1; }
-} // namespace fw (for firmware/devices/pins)
-// clang-format on (pins)
-namespace fw { // for firmware/graphics and the simulated buses (sim/sdk/i2c.h has s_wii_kind and s_wii_data for qln_wii)
-inline void I2C_Send_Command(uint8_t) {} // InitDisplayI2C uses SetPanelSize and InstallMonoPanelDriver
-inline void I2C_Send_Data(const uint8_t*, int) {}
-inline bool qln_cam_on = false;
-inline int qln_cam_xfer(uint8_t*, size_t, bool /*is_read*/) { return -1; }
-inline int qln_spi_user(int /*spi*/) { return -1; }
-inline void qln_spi_user_open(int /*spi*/) {}
-inline void qln_spi_user_xfer(int /*device*/, const uint8_t*, uint8_t /*fill*/, uint8_t*, size_t) {}
-inline void qln_spi_user_xfer16(int /*device*/, const uint16_t*, uint16_t /*fill*/, uint16_t*, size_t) {}
-} // namespace fw (for firmware/graphics)
 // clang-format on
 
 // clang-format off
 namespace fw { // for firmware/system
-inline void ConfigDisplayI2C(const uint8_t*) {} // OPTION LCDPANEL, asked last
 inline int read_battery() { return 0; }
 inline int read_biosversion() { return 0; } // negative on failure
 } // namespace fw (for firmware/system)
@@ -91,6 +28,5 @@ inline int read_biosversion() { return 0; } // negative on failure
 // clang-format off
 namespace fw { // for firmware/statements
 inline bool MouseRunning() { return false; } // the PS/2 mouse
-inline bool SystemI2cDeviceAnswers(int /*address*/) { return false; } // for LIST SYSTEM I2C
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/sdk/time.h"

@@ -2,6 +2,7 @@
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/sim_wifi.h"
 #include "host/toolkit/feature.h"
 
 #include <cstdlib>
@@ -69,6 +70,37 @@ void BindNetworkOptions(ui::SettingsGroup& group, BoardOptions& options)
         .BindSecret("WifiPassword", options.wifi_password);
 }
 
+// The simulated networks: Count first; a missing or impossible count means the built-in three.
+void BindSimWifiNetworks(ui::SettingsGroup& group, bool reading)
+{
+    int count = static_cast<int>(g_SimWifiNetworks.size());
+    if (reading) {
+        const std::optional<std::string> stored = group.Read("Count");
+        count = stored ? std::atoi(stored->c_str()) : -1;
+        if (count < 0 || count > kMaxSimWifiNetworks) {
+            SetDefaultSimWifiNetworks();
+            count = 0;
+        } else {
+            g_SimWifiNetworks.assign(count, {});
+        }
+    } else {
+        group.Bind("Count", count);
+    }
+    for (int i = 0; i < count; ++i) {
+        SimWifiNetwork& network = g_SimWifiNetworks[i];
+        const std::string n = std::to_string(i);
+        group.Bind("Name" + n, network.name)
+            .BindSecret("Password" + n, network.password)
+            .Bind("Channel" + n, network.channel)
+            .Bind("Security" + n, network.security)
+            .Bind("Signal" + n, network.signal);
+    }
+    group.Bind("IP", g_BoardOptions.wifi_ip_address)
+        .Bind("Gateway", g_SimWifi.gateway)
+        .Bind("ConnectedSignal", g_SimWifi.connected_signal)
+        .Bind("NTPTime", g_SimWifi.ntp_time);
+}
+
 void BindHardwareOptions(ui::SettingsGroup& group, BoardOptions& options)
 {
     group.Bind("LcdPanel", options.lcd_panel)
@@ -100,6 +132,7 @@ void BindSettings(ui::Settings& settings)
 {
     settings.Group("Options").Bind("Autorun", g_BoardOptions.autorun);
     ui::SettingsGroup group = settings.Group("WiFiSim");
+    BindSimWifiNetworks(group, settings.IsReading());
     BindNetworkOptions(group, g_BoardOptions);
     BindHardwareOptions(group, g_BoardOptions);
     if (settings.IsReading())

@@ -3,6 +3,8 @@
 #include <array>
 #include <csignal>
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <ucontext.h>
 
 #include "platform/load_instruction.h"
@@ -106,6 +108,49 @@ CodeModule FindCodeModule(uintptr_t address)
     if (!dladdr(reinterpret_cast<void*>(address), &info) || !info.dli_fname)
         return {};
     return {info.dli_fname, reinterpret_cast<uintptr_t>(info.dli_fbase)};
+}
+
+uint32_t CodeModuleBuildHash(uintptr_t address)
+{
+    struct Search {
+        uintptr_t address;
+        uint32_t hash;
+    } search{address, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& search = *static_cast<Search*>(data);
+            bool holds = false;
+            for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+                const ElfW(Phdr)& header = info->dlpi_phdr[i];
+                const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+                holds = header.p_type == PT_LOAD && search.address - start < header.p_memsz;
+            }
+            if (!holds)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_NOTE)
+                    continue;
+                const auto* p = reinterpret_cast<const uint8_t*>(info->dlpi_addr + header.p_vaddr);
+                const uint8_t* const end = p + header.p_memsz;
+                while (p + sizeof(ElfW(Nhdr)) <= end) {
+                    const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+                    const uint8_t* const name = p + sizeof(ElfW(Nhdr));
+                    const uint8_t* const desc = name + ((note->n_namesz + 3) & ~3u);
+                    if (note->n_type == NT_GNU_BUILD_ID) {
+                        uint32_t hash = 0x811C9DC5;
+                        for (uint32_t k = 0; k < note->n_descsz; ++k)
+                            hash = (hash ^ desc[k]) * 16777619u;
+                        search.hash = hash;
+                        return 1;
+                    }
+                    p = desc + ((note->n_descsz + 3) & ~3u);
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.hash;
 }
 
 } // namespace platform

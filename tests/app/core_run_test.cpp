@@ -267,7 +267,8 @@ namespace {
 TEST_F(CorePanel, TheWifiLineQuotesItsTextsAndNeverShowsThePassword)
 {
     SKIP_WITHOUT_EDITION("webrp2350");
-    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[WiFiSim]\nSSID = My \"Net\"\nWifiPassword = se\"cret\n");
+    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[WiFiSim]\nCount = 1\nName0 = My \"Net\"\nPassword0 = se\"cret\n"
+                  "SSID = My \"Net\"\nWifiPassword = se\"cret\n");
     Start();
     const std::string first = RunOnCore("PRINT \"online\"\n");
     EXPECT_THAT(first, HasSubstr("OPTION WIFI \"My \"+Chr$(34)+\"Net\"+Chr$(34)+\"\", \"********\""));

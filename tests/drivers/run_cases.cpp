@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <regex>
 
 namespace test {
 namespace {
@@ -70,15 +71,45 @@ void HoldSession(CoreDriver& core, const std::string& session)
     Expect(CompareOutput(session, transcript));
 }
 
+// Typed at the prompt before a case's own set-up, as `--setup LINE` asks; the cases then run on this edition only,
+// whose options they are.
+std::vector<std::string> extra_setup;
+constexpr std::string_view kSetupEdition = "rp2350";
+struct CaseLeftOut {};
+constexpr std::string_view kPsramPin = "/GP19 "; // as tests/CMakeLists.txt gives it, and as errors name it
+
 void RunOnCore(const Case& test, const std::string& edition)
 {
     CoreDriver core(edition);
     PutFiles(test, core.DriveA());
     for (const std::string& line : common::SplitLines(test.setup))
         core.Configure({line});
-    if (!test.program.empty())
-        Judge(test, SplitCoreOutput(core.Run(test.program, test.input)));
-    HoldSession(core, test.session);
+    bool added_psram = false;
+    for (const std::string& line : extra_setup) {
+        // The case's own choice of the same option stands; an option that the case's pins leave no room for
+        // leaves the case out.
+        const std::string option = line.substr(0, line.find(' ', line.find(' ') + 1));
+        if (test.setup.find(option) != std::string::npos)
+            continue;
+        try {
+            core.Configure({line});
+        } catch (const std::exception&) {
+            throw CaseLeftOut{};
+        }
+        added_psram |= option == "OPTION PSRAM";
+    }
+    if (!test.program.empty()) {
+        std::string output = core.Run(test.program, test.input);
+        if (added_psram) { // the banner of a restart that the case provokes counts it
+            output = std::regex_replace(output, std::regex("Total of [0-9]+ Mbytes PSRAM available\r?\n"), "");
+            const Outcome outcome = SplitCoreOutput(output);
+            if (outcome.error && outcome.error->find(kPsramPin) != std::string::npos)
+                throw CaseLeftOut{}; // the program wants the PSRAM's pin for itself
+        }
+        Judge(test, SplitCoreOutput(output));
+    }
+    if (extra_setup.empty()) // a session may list the options, which the extra lines change
+        HoldSession(core, test.session);
 }
 
 void RunOnHost(const Case& test)
@@ -117,7 +148,7 @@ std::vector<std::string> TargetsOf(const Case& test)
     return targets;
 }
 
-int RunFile(const std::filesystem::path& path, std::string_view filter)
+int RunFile(const std::filesystem::path& path, std::string_view filter, bool cores_only)
 {
     int runs = 0;
     int failures = 0;
@@ -125,9 +156,13 @@ int RunFile(const std::filesystem::path& path, std::string_view filter)
         if (test.name.find(filter) == std::string::npos)
             continue;
         for (const std::string& target : TargetsOf(test)) {
+            if (cores_only && (target != kSetupEdition || test.program.empty()))
+                continue;
             ++runs;
             try {
                 target == "host" ? RunOnHost(test) : RunOnCore(test, target);
+            } catch (const CaseLeftOut&) {
+                --runs;
             } catch (const std::exception& failure) {
                 ++failures;
                 std::cout << "FAILED " << path.filename().string() << ':' << test.line << ": " << test.name << " ["
@@ -146,13 +181,19 @@ int RunFile(const std::filesystem::path& path, std::string_view filter)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: run_cases FILE.cases [TEXT]\n";
+    // --setup LINE, which may repeat, runs only the rp2350 core's cases, each after those lines.
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    while (arguments.size() >= 2 && arguments[0] == "--setup") {
+        test::extra_setup.emplace_back(arguments[1]);
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.empty() || arguments.size() > 2) {
+        std::cerr << "usage: run_cases [--setup LINE]... FILE.cases [TEXT]\n";
         return 2;
     }
     test::UseTestEnvironment();
     try {
-        return test::RunFile(argv[1], argc == 3 ? argv[2] : "");
+        return test::RunFile(arguments[0], arguments.size() == 2 ? arguments[1] : "", !test::extra_setup.empty());
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return 2;

@@ -3,18 +3,21 @@
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]... [--debugger] [--patience SECONDS]\n"
+    "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS]\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
@@ -26,6 +29,7 @@ struct Request {
     bool debugger = false; // the debugger watches the run, as it does in the desktop program, with nothing set
     // A run that lasts longer is broken into with Ctrl-C, which must bring back the prompt.
     std::optional<std::chrono::seconds> patience;
+    bool watch_display = false; // frames are fetched as the open Display window does
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
     std::vector<std::string> operands;
@@ -49,6 +53,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.debugger = true;
         else if (words[i] == "--patience")
             request.patience = std::chrono::seconds(std::stoi(words.at(++i)));
+        else if (words[i] == "--watch-display")
+            request.watch_display = true;
         else if (words[i] == "--input")
             request.takes_input = true;
         else if (words[i] == "--type")
@@ -99,8 +105,26 @@ int Perform(const Request& request)
         return 0;
     case Request::Action::RunFile: break;
     }
+    std::atomic<bool> watching = request.watch_display;
+    std::thread watcher([&watching] {
+        std::vector<uint32_t> frame(1280 * 768);
+        while (watching) {
+            if (QLN(qln_display_info)(nullptr, nullptr, nullptr) == 1)
+                QLN(qln_display_frame)(frame.data(), static_cast<int>(frame.size()));
+            usleep(33'000);
+        }
+    });
     const std::string input = request.takes_input ? std::string(std::istreambuf_iterator(std::cin), {}) : "";
     core.SetPatience(request.patience.value_or(std::chrono::minutes(2)));
+    struct StopsWatching {
+        std::atomic<bool>& watching;
+        std::thread& watcher;
+        ~StopsWatching()
+        {
+            watching = false;
+            watcher.join();
+        }
+    } const stops_watching{watching, watcher};
     std::string output;
     try {
         output = core.Run(test::GetFile(request.operands[0]), input);

@@ -19,10 +19,15 @@ TEST(Calendar, AgreesWithTheCLibraryFrom1600To2500)
     }
 }
 
-TEST(Calendar, CarriesADayBeyondItsMonth)
+TEST(Calendar, CarriesADayOrAMonthBeyondItsRange)
 {
     EXPECT_EQ(common::EpochFromCivil({2023, 2, 31}), common::EpochFromCivil({2023, 3, 3}));
     EXPECT_EQ(common::EpochFromCivil({2024, 2, 31}), common::EpochFromCivil({2024, 3, 2}));
+    // What a blank clock chip or a garbled date gives.
+    EXPECT_EQ(common::EpochFromCivil({2024, 0, 1}), common::EpochFromCivil({2023, 12, 1}));
+    EXPECT_EQ(common::EpochFromCivil({2024, 15, 1}), common::EpochFromCivil({2025, 3, 1}));
+    EXPECT_EQ(common::EpochFromCivil({2024, 19, 5}), common::EpochFromCivil({2025, 7, 5}));
+    EXPECT_EQ(common::EpochFromCivil({2024, -10, 1}), common::EpochFromCivil({2023, 2, 1}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "firmware/devices/pwm/slices.h"
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/pwm.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "firmware/devices/pins/pin_config.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/sdk/gpio.h"

@@ -6,6 +6,8 @@
 #include "firmware/devices/startup/pin_owners.h"
 #include "firmware/devices/startup/radio_pins.h"
 #include "firmware/graphics/panels/panels.h"
+#include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/buses/rtc.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
 #include "firmware/sim/sdk/gpio.h"

@@ -7,7 +7,7 @@
 #include "firmware/graphics/pictures/slot_pictures.h"
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {

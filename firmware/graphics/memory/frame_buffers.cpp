@@ -6,7 +6,7 @@
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/pending/touch.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 
 #include <cstring>

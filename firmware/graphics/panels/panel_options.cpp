@@ -98,9 +98,13 @@ void CheckGpiosAreFree(int first, int count)
 void ConfigDisplaySPI(Text text)
 {
     const Arguments args(text, kMostArguments);
-    const int type = FindType(args[0], kILI9163, kST7920);
+    int type = FindType(args[0], kILI9163, kST7920);
+    if (type == kNoDisplay && kEdition.has_buffered_panels)
+        type = FindType(args[0], kST7796SPBUFF, kST7789_320BUFF);
     if (type == kNoDisplay)
         return;
+    if (IsBufferedSpiPanel(type) && PanelOwnSpiBlock() < 0)
+        error("Buffered drivers need a dedicated SPI channel");
     if (!Option.SYSTEM_CLK && PanelOwnSpiBlock() < 0)
         StandardError(Err::NoSystemSpi);
     const bool has_chip_select = type != kST7920;
@@ -125,7 +129,7 @@ void ConfigDisplaySPI(Text text)
     Option.LCD_CD = command_data;
     Option.LCD_Reset = reset;
     Option.DISPLAY_BL = backlight;
-    if (IsSpiMonoPanel(type))
+    if (IsSpiMonoPanel(type) || IsBufferedSpiPanel(type))
         Option.Refresh = 1;
 }
 
@@ -134,23 +138,27 @@ void ConfigDisplaySSD(Text text)
 {
     const Arguments args(text, kMostArguments);
     RequireArguments(args, 2);
-    const int type = FindType(args[0], kSSD1963_4, kILI9486_16);
+    int type = FindType(args[0], kSSD1963_4, kILI9486_16);
+    if (type == kNoDisplay && kEdition.has_buffered_panels)
+        type = FindType(args[0], kSSD1963_5_12BUFF, kSSD1963_7_BUFF);
     if (type == kNoDisplay)
         return;
+    const bool buffered = IsBufferedParallelPanel(type);
+    const int bus_width = buffered ? BufferedBusWidth(type) : Has16BitBus(type) ? 16 : 8;
     if (args.size() == kMostArguments && (!kEdition.is_rp2350 || rp2350a))
         StandardError(Err::ArgumentCount);
 
     Option.DISPLAY_ORIENTATION = GetOrientation(args[1]);
     Option.SSD_DATA = args.Has(6) ? getpinarg(args[6]) : kDefaultDataPin;
     ReadInvert(args, 5);
-    CheckGpiosAreFree(GpioOf(Option.SSD_DATA), Has16BitBus(type) ? 16 : 8);
+    CheckGpiosAreFree(GpioOf(Option.SSD_DATA), bus_width);
 
     Option.DISPLAY_BL = args.Has(2) ? GetUnusedPin(args[2]) : 0;
     if (Option.DISPLAY_BL)
         CheckBacklightSlice(Option.DISPLAY_BL);
 
     // The write strobe, the read strobe and the reset line follow DC.
-    const int first_control = args.Has(3) ? GpioOf(GetUnusedPin(args[3])) : Has16BitBus(type) ? 16 : 13;
+    const int first_control = args.Has(3) ? GpioOf(GetUnusedPin(args[3])) : bus_width > 8 ? 16 : 13;
     const bool has_reset = !args.Is(4, "NORESET");
     CheckGpiosAreFree(first_control, has_reset ? 4 : 3);
     Option.SSD_DC = first_control;
@@ -161,6 +169,8 @@ void ConfigDisplaySSD(Text text)
     Option.DISPLAY_TYPE = type;
     Option.LCD_CD = Option.LCD_CS = Option.LCD_Reset = 0;
     Option.TOUCH_XZERO = Option.TOUCH_YZERO = 0;
+    if (buffered)
+        Option.Refresh = 1;
 }
 
 } // namespace fw

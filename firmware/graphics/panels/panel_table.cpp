@@ -65,6 +65,36 @@ constexpr DisplayDetail kRows[] = {
     {kVirtualM, "VIRTUAL_M", 0, 640, 480},
     {kCodecCommandSpeed, "VS1053slow", 200'000},
     {kCodecDataSpeed, "VS1053fast", 4 * kMHz},
+    // For these "bits" is the pixel repeat of the scan-out.
+    {kVga222_640, "VGA222_640", 0, 640, 480, 1},
+    {kVga222_320, "VGA222_320", 0, 320, 240, 2},
+    {kVga222_720, "VGA222_720", 0, 720, 400, 1},
+    {kVga222_360, "VGA222_500", 0, 360, 200, 2},
+    {63, "Dummy"}, {64, "Dummy"}, {65, "Dummy"}, {66, "Dummy"}, {67, "Dummy"}, {68, "Dummy"}, {69, "Dummy"},
+    {70, "Dummy"}, {71, "Dummy"}, {72, "Dummy"}, {73, "Dummy"}, {74, "Dummy"}, {75, "Dummy"}, {76, "Dummy"},
+    {77, "Dummy"}, {78, "Dummy"}, {79, "Dummy"},
+    // Drawn into memory one RGB332 byte a pixel, and sent to the panel from there.
+    {kST7796SPBUFF, "ST7796SPBUFF", 60 * kMHz, 320, 320, 16, true},
+    {kST7365PBUFF, "ST7365PBUFF", 50 * kMHz, 320, 320, 16, true},
+    {kILI9341BUFF, "ILI9341BUFF", 50 * kMHz, 320, 240, 16, true},
+    {kST7796SBUFF, "ST7796SBUFF", 60 * kMHz, 480, 320, 16, true},
+    {kILI9488BUFF, "ILI9488BUFF", 45 * kMHz, 480, 320, 16, true},
+    {kILI9488PBUFF, "ILI9488PBUFF", 45 * kMHz, 320, 320, 16, true},
+    {kILI9488WBUFF, "ILI9488WBUFF", 45 * kMHz, 480, 320, 16, true},
+    {kST7789_320BUFF, "ST7789_320BUFF", 50 * kMHz, 320, 240, 16, true},
+    // Drawn at 400 x 240 and doubled each way onto the panel. The rows between repeat their neighbours.
+    {kSSD1963_5_12BUFF, "SSD1963_5_12BUFF", 0, 400, 240, 16, true},
+    {89, "SSD1963_5_12BUFF"},
+    {kSSD1963_7_12BUFF, "SSD1963_7_12BUFF", 0, 400, 240, 16, true},
+    {91, "SSD1963_7_12BUFF"},
+    {kSSD1963_5_16BUFF, "SSD1963_5_16BUFF", 0, 400, 240, 16, true},
+    {93, "SSD1963_5_16BUFF"},
+    {kSSD1963_7_16BUFF, "SSD1963_7_16BUFF", 0, 400, 240, 16, true},
+    {95, "SSD1963_7_16BUFF"},
+    {kSSD1963_5_BUFF, "SSD1963_5_BUFF", 0, 400, 240, 16, true},
+    {97, "SSD1963_5_BUFF"},
+    {98, "SSD1963_7_BUFF"},
+    {kSSD1963_7_BUFF, "SSD1963_7_BUFF", 0, 400, 240, 16, true},
 };
 static_assert(std::ranges::all_of(kRows, [](const DisplayDetail& row) { return row.ref == &row - kRows; }));
 

@@ -25,6 +25,10 @@ enum DisplayType : uint8_t {
     kVirtualC = 55, kVirtualM,
     kCodecCommandSpeed = 57, kCodecDataSpeed,
     kFirstRgb222Type = 59, kFirstRgb332Type = 80, // only in the editions with buffered panels
+    kVga222_640 = 59, kVga222_320, kVga222_720, kVga222_360, kLastRgb222Type = 79,
+    kST7796SPBUFF = 80, kST7365PBUFF, kILI9341BUFF, kST7796SBUFF, kILI9488BUFF, kILI9488PBUFF, kILI9488WBUFF,
+    kST7789_320BUFF, kSSD1963_5_12BUFF = 88, kSSD1963_7_12BUFF = 90, kSSD1963_5_16BUFF = 92,
+    kSSD1963_7_16BUFF = 94, kSSD1963_5_BUFF = 96, kSSD1963_7_BUFF = 99,
 };
 // clang-format on
 
@@ -53,6 +57,32 @@ const char* OrientationName(int type, int stored_orientation);
 
 // Where the picture starts in the memory of a controller that is larger than its glass.
 Point WindowOffset(int type, int stored_orientation);
+
+constexpr bool IsRgb222Display(int type)
+{
+    return type >= kFirstRgb222Type && type <= kLastRgb222Type;
+}
+
+constexpr bool IsBufferedSpiPanel(int type)
+{
+    return type >= kST7796SPBUFF && type <= kST7789_320BUFF;
+}
+
+constexpr bool IsBufferedParallelPanel(int type)
+{
+    return type >= kSSD1963_5_12BUFF && type <= kSSD1963_7_BUFF;
+}
+
+constexpr bool IsBufferedPanel(int type)
+{
+    return IsBufferedSpiPanel(type) || IsBufferedParallelPanel(type);
+}
+
+// The data lines of a buffered parallel panel.
+constexpr int BufferedBusWidth(int type)
+{
+    return type < kSSD1963_5_16BUFF ? 12 : type < kSSD1963_5_BUFF ? 16 : 8;
+}
 
 constexpr bool IsI2cPanel(int type)
 {

@@ -6,6 +6,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/print_numbers.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/sdk/time.h"

@@ -6,7 +6,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 

@@ -3,6 +3,7 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 
@@ -13,6 +14,7 @@ int gosubindex = 0;
 
 void PopCallFrame()
 {
+    LeaveLocalFrame();
     // The prompt is at level 0 even when a stopped program has left frames behind.
     if (g_LocalIndex > 0) {
         ClearVars(g_LocalIndex);

@@ -3,6 +3,7 @@
 
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 
@@ -22,6 +23,7 @@ inline void PushCallFrame(Text return_to, Text definition)
     substack[gosubindex] = definition;
     ++gosubindex;
     ++g_LocalIndex;
+    EnterLocalFrame(-1);
 }
 
 // Drops the innermost frame with the locals and loops of its level. Its entries stay readable at `gosubindex`.

@@ -1,5 +1,6 @@
 #include "firmware/interpreter/calls/calls.h"
 
+#include "firmware/system/profiler/profiler.h"
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -156,6 +157,7 @@ void DefinedSub(Text call, int index)
         return;
     }
     EnterRoutine(layout, p, nextstmt, nullptr);
+    EnterLocalFrame(index);
     DefinedSubFunMem = false;
     nextstmt = layout.body;
 }
@@ -176,6 +178,7 @@ Value DefinedFun(Text& p, int index)
     p = SkipSpaces(p);
     EnterRoutine(layout, p, nullptr, ReturnsString(layout) ? &string_result : nullptr);
     const Variable result = DeclareResult(layout, string_result);
+    EnterLocalFrame(index);
     const int depth = gosubindex;
     DefinedSubFunMem = false;
 

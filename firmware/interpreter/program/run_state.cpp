@@ -1,5 +1,6 @@
 #include "firmware/interpreter/program/run_state.h"
 
+#include "firmware/system/profiler/profiler.h"
 #include <cstring>
 
 #include "firmware/devices/pins/external_io.h"
@@ -13,11 +14,10 @@
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/devices.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"

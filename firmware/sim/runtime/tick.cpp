@@ -20,6 +20,7 @@ std::atomic<int> g_irq_off = 0;
 int rounds_owed = 0;
 uint64_t last_round_at = 0;
 void (*follow_up)() = nullptr;
+std::atomic<uintptr_t> interrupted_instruction = 0;
 uint32_t follow_up_delay_us = 0;
 
 // Each round that comes late is given the time at which it was due, so that timers lose no counts on a busy PC.
@@ -66,6 +67,11 @@ void FollowTickWith(void (*work)(), uint32_t us)
     follow_up_delay_us = us;
 }
 
+uintptr_t InterruptedInstruction()
+{
+    return interrupted_instruction.load(std::memory_order_relaxed);
+}
+
 void hw_irq_tick(uint64_t now)
 {
     TickStep::RunAll(now);
@@ -81,6 +87,7 @@ void OnTickInterruption(const platform::Interruption& interruption)
     if (IsOnInterruptStack(interruption.stack_pointer))
         return;
 
+    interrupted_instruction.store(interruption.instruction_pointer, std::memory_order_relaxed);
     if (interruption.source == platform::Interruption::Source::Periodic)
         OnPeriod(interruption.periods);
     else if (follow_up && g_irq_off == 0)

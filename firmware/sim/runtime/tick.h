@@ -24,6 +24,9 @@ bool InInterruptWork();
 // `work` as interrupt work unless interrupts are off.
 void FollowTickWith(void (*work)(), uint32_t us);
 
+// Where the firmware was when the tick stopped it: an address in the core library.
+uintptr_t InterruptedInstruction();
+
 // One round of interrupt work.
 void hw_irq_tick(uint64_t now);
 

@@ -2,7 +2,7 @@
 // device models, while the firmware waits.
 #include "firmware/sim/sdk/i2c.h"
 
-#include "firmware/pending/devices.h"
+#include "firmware/sim/pin_devices/camera_model.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/sdk/time.h"
 

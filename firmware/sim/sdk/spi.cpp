@@ -2,7 +2,7 @@
 // screen.
 #include "firmware/sim/sdk/spi.h"
 
-#include "firmware/pending/devices.h"
+#include "firmware/sim/buses/spi_user_device.h"
 #include "firmware/sim/display/panel_decoder.h"
 #include "firmware/sim/display/touch_controller.h"
 

@@ -16,8 +16,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/context.h"
@@ -27,6 +26,7 @@
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/boot/stack_check.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
 
 namespace fw {

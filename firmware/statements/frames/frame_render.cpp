@@ -96,7 +96,7 @@ void SMoveCursor(int col, int row)
 {
     CurrentX = static_cast<int16_t>(col * gui_font_width);
     CurrentY = static_cast<int16_t>(row * gui_font_height);
-    char escape[24];
+    char escape[32]; // room for two full ints
     std::snprintf(escape, sizeof escape, "\33[%d;%dH", row + 1, col + 1);
     SSPrintString(escape);
 }

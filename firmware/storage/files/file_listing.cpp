@@ -9,7 +9,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/io/print.h"

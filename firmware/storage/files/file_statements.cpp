@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
 #include "firmware/storage/files/file_table.h"

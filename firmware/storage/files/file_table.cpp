@@ -4,6 +4,7 @@
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/statements/frames/frames.h"
 #include "firmware/storage/files/open_file.h"

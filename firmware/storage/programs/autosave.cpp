@@ -8,7 +8,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program_text.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/listing/detokeniser.h"

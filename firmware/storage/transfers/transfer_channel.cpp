@@ -5,7 +5,7 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sim/sdk/uart.h"

@@ -12,6 +12,7 @@
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/devices.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/usb.h"
@@ -137,6 +138,7 @@ void CleanUpAfterCommandLine()
     FlashLoad = 0;
     ProgMemory = flash_progmemory;
     ConsoleRedirect = 0;
+    ForgetNetworkReads();
     AbandonStatements();
     OptionErrorSkip = kOnErrorAbort;
     ScrewUpTimer = 0;

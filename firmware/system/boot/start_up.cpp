@@ -16,13 +16,14 @@
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/pending/compiler.h"
+#include "firmware/devices/buses/rtc.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"
@@ -43,6 +44,9 @@
 #include "firmware/system/options/board_presets.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/rgb222_display.h"
+#include "firmware/video/rgb332_panels.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -160,6 +164,8 @@ void StartPanel()
     InitDisplaySPI(false);
     InitDisplayI2C(false);
     InitDisplayVirtual();
+    InitDisplay222();
+    InitDisplayMem332();
 }
 
 void StartBacklights()

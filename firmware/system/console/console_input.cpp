@@ -4,7 +4,7 @@
 #include "firmware/graphics/text/display_console.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/steppers.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/usb_console.h"

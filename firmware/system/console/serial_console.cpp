@@ -1,6 +1,6 @@
 #include "firmware/system/console/serial_console.h"
 
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/irq.h"

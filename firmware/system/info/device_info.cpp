@@ -8,6 +8,7 @@
 #include "firmware/devices/pwm/slices.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/string_functions.h"
+#include "firmware/devices/sensors/one_wire.h"
 #include "firmware/pending/devices.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sound/sound.h"

@@ -9,13 +9,13 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/interrupts/settick.h"
 #include "firmware/system/interrupts/sources.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/pause.h"
 
 #include <algorithm>

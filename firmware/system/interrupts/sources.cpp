@@ -3,8 +3,12 @@
 #include "firmware/devices/pins/adc_capture.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/sprites/collision_interrupts.h"
+#include "firmware/devices/serial/serial_ports.h"
+#include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/panels/keypad.h"
+#include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"
@@ -51,7 +55,7 @@ constexpr InterruptSource kSources[] = {
     {AdcInterruptDue, AdcInterruptPolled},
     {I2CSlaveInterruptDue},
     {PlayInterruptDue},
-    {SerialInterruptDue},
+    {SerialInterruptDue, SerialInterruptPolled},
     {WhenFlagged<IrInterrupt, IrGotMsg>},
     {KeypadInterruptDue, KeypadInterruptPolled},
     {WhenFlagged<CSubInterrupt, CSubComplete>, [] { return CSubInterrupt != nullptr; }},

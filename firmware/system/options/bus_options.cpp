@@ -74,6 +74,33 @@ void SystemSpi(Text text)
     SaveOptionsAndRestart();
 }
 
+// OPTION LCD SPI clock, mosi, miso | DISABLE: a bus of the panel's own, which the buffered panels need.
+void LcdSpi(Text text)
+{
+    if (checkstring(text, "DISABLE")) {
+        if (Option.LCD_CS)
+            error("In use");
+        for (const uint8_t pin : {Option.LCD_MOSI, Option.LCD_MISO, Option.LCD_CLK}) {
+            if (CheckPin(pin, kCheckQuietly))
+                ExtCfg(pin, PinMode::Off);
+        }
+        Option.LCD_MOSI = Option.SYSTEM_MOSI;
+        Option.LCD_MISO = Option.SYSTEM_MISO;
+        Option.LCD_CLK = Option.SYSTEM_CLK;
+        SaveOptionsAndRestart();
+    }
+    const Arguments args(text, 3);
+    if (args.size() != 3)
+        SyntaxError();
+    const auto [clock, mosi, miso] = GetFreePins<3>(args);
+    if (SpiBlockOf(clock, mosi, miso) < 0)
+        error("Not valid SPI pins");
+    Option.LCD_CLK = static_cast<uint8_t>(clock);
+    Option.LCD_MOSI = static_cast<uint8_t>(mosi);
+    Option.LCD_MISO = static_cast<uint8_t>(miso);
+    SaveOptionsAndRestart();
+}
+
 void RequireNoSdCard()
 {
     if (SDCardHasChipSelect())
@@ -129,6 +156,7 @@ void SdCard(Text text)
 constexpr OptionForm kForms[] = {
     {"SYSTEM I2C", SystemI2c, Allowed::AtPrompt},
     {"SYSTEM SPI", SystemSpi, Allowed::AtPrompt},
+    {"LCD SPI", OnlyIf(kEdition.has_buffered_panels, LcdSpi), Allowed::AtPrompt},
     {"SDCARD DISABLE", DisableSdCard, Allowed::AtPrompt},
     {"SDCARD COMBINED CS", CombinedSdCard, Allowed::AtPrompt},
     {"SDCARD", SdCard, Allowed::AtPrompt},

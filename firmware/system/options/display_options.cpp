@@ -7,6 +7,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/touch.h"
 #include "firmware/system/console/console.h"
@@ -14,6 +15,8 @@
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_names.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/video/rgb222_display.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -155,7 +158,7 @@ void UserPanel(Text text)
 void Panel(Text text)
 {
     static constexpr void (*kKinds[])(Text) = {ConfigDisplaySPI, ConfigDisplayVirtual, ConfigDisplaySSD,
-                                               ConfigDisplayI2C};
+                                               ConfigDisplayI2C, ConfigDisplay222};
     RequireNoDisplay();
     for (const auto configure_kind : kKinds) {
         configure_kind(text);
@@ -219,6 +222,7 @@ constexpr OptionForm kForms[] = {
     {"LCDPANEL USER", OnlyIf(kEdition.has_panels, UserPanel)},
     {"LCDPANEL", OnlyIf(kEdition.has_panels, Panel), Allowed::AtPrompt},
     {"LCD320", OnlyIf(kEdition.has_panels, Lcd320)},
+    {"RESOLUTION", OnlyIf(kEdition.has_video, ResolutionOption), Allowed::AtPrompt},
     {"AUTOREFRESH", AutoRefreshOption},
     {"TOUCH", OnlyIf(kEdition.has_panels, Touch), Allowed::AtPrompt},
     {"GUI CONTROLS", OnlyIf(keyword_editions::kControls, GuiControls), Allowed::AtPrompt},

@@ -2,7 +2,8 @@
 
 #include "common/text/ascii.h"
 #include "firmware/devices/pins/counting.h"
-#include "firmware/pending/compiler.h"
+#include "firmware/interpreter/stream/stream.h"
+#include "firmware/devices/buses/rtc.h"
 #include "firmware/pending/devices.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/storage/files/drives.h"

@@ -4,7 +4,7 @@
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"

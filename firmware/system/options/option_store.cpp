@@ -2,7 +2,7 @@
 
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/system/boot/chip.h"

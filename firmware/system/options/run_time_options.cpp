@@ -6,10 +6,10 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/data.h"
 #include "firmware/sound/sound.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_forms.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/clock.h"
 
 #include <bit>

@@ -3,7 +3,7 @@
 #include "common/ir/remote_frames.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/ir/ir_remote.h"
 
 #include <optional>
 

@@ -1,12 +1,14 @@
 #include "firmware/system/time/routine_checks.h"
 
 #include "firmware/graphics/memory/merge.h"
+#include "firmware/devices/buses/i2c_bus.h"
+#include "firmware/devices/buses/rtc.h"
+#include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/pending/gps.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"
@@ -106,7 +108,6 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
-    OnlyIf(kEdition.has_buffered_panels, PollBufferedPanels),
     PollGps,
     PollSdCard,
     PollI2CDevices,

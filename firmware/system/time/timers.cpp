@@ -3,10 +3,10 @@
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/network.h"
+#include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
-#include "firmware/pending/video.h"
+#include "firmware/video/video.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/sdk/alarm.h"
 #include "firmware/sim/sdk/time.h"
@@ -84,6 +84,7 @@ constexpr Step kTickSteps[] = {
     TickCountingInputs,
     OnlyIf(kEdition.has_usb_host, TickUsbHost),
     OnlyIf(kEdition.has_buffered_panels, TickBufferedPanels),
+    OnlyIf(kEdition.has_video, TickScanOut),
 };
 
 bool timer_callback(RepeatingTimer* /*timer*/)

@@ -5,7 +5,7 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
 #include "host/interpreter/text/source_line.h"
-#include "host/pending/network.h"
+#include "host/devices/models/sim_wifi.h"
 
 namespace host {
 namespace {

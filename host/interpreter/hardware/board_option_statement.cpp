@@ -15,7 +15,7 @@
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/hardware/option_pins.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
-#include "host/pending/network.h"
+#include "host/devices/models/sim_wifi.h"
 
 #include <array>
 

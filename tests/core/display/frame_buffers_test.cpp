@@ -167,5 +167,33 @@ ON ERROR SKIP : BLIT FRAMEBUFFER F, N, -1, 0, 0, 0, 10, 10 : PRINT KX.ERRMSG$)")
     EXPECT_EQ(frame.At(134, 239), kRed);
 }
 
+// The boards without a network hand merges and copies to their second core; the forms that ask for it draw as well,
+// and a repeated merge keeps showing what is drawn into the frame buffer until it is stopped.
+TEST(FrameBuffers, BackgroundMergesAndCopiesDraw)
+{
+    CoreDriver core;
+    ConfigurePanel(core, "ILI9341, LANDSCAPE");
+    SteppedProgram program(core, R"(CLS RGB(BLUE)
+FRAMEBUFFER CREATE : FRAMEBUFFER LAYER
+FRAMEBUFFER WRITE F : CLS RGB(RED)
+FRAMEBUFFER WRITE L : CLS 0 : BOX 0, 0, 10, 10, 1, RGB(WHITE), RGB(WHITE)
+FRAMEBUFFER COPY F, N, B
+PAUSE
+FRAMEBUFFER MERGE 0, B
+PAUSE
+FRAMEBUFFER MERGE 0, R, 20
+FRAMEBUFFER WRITE F : CLS RGB(GREEN) : t = TIMER : DO : LOOP UNTIL TIMER > t + 200
+PAUSE)");
+    Frame frame = program.NextStep();
+    EXPECT_EQ(frame.At(5, 5), kRed);
+    frame = program.NextStep();
+    EXPECT_EQ(frame.At(5, 5), kWhite);
+    EXPECT_EQ(frame.At(100, 100), kRed);
+    frame = program.NextStep();
+    EXPECT_EQ(frame.At(100, 100), kGreen);
+    EXPECT_EQ(frame.At(5, 5), kWhite);
+    EXPECT_EQ(program.Finish(), "");
+}
+
 } // namespace
 } // namespace test

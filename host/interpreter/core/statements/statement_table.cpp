@@ -25,7 +25,7 @@
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
-#include "host/pending/network.h"
+#include "host/interpreter/network/web_statement.h"
 #include "host/pending/steppers.h"
 
 namespace host {

@@ -1,6 +1,8 @@
 // The ADC statement of the host interpreter: sampling the analogue pins, whose voltages come from their sliders.
 #include "host/interpreter/hardware/pins/adc.h"
 
+#include "common/sensors/spi_adc.h"
+
 #include "host/devices/models/board.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/evaluator.h"
@@ -285,11 +287,7 @@ void ResetAdcChannels()
 
 int SimAdcChannelValue(int channel)
 {
-    constexpr int kMidScale = 512;
-    constexpr int kChannelStep = 128;
-    if (channel == 0)
-        return static_cast<int>(std::nearbyint(std::sin(platform::ElapsedMilliseconds() / 2000.0) * 500 + kMidScale));
-    return channel == 1 ? kMidScale : channel * kChannelStep - 1;
+    return common::SpiAdcReading(channel, platform::ElapsedMilliseconds());
 }
 
 int GetLastAdcRunBuffer()

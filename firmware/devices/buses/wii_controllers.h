@@ -1,0 +1,42 @@
+// A Wii Nunchuck or Classic controller on the system I2C bus, polled in the background. Firmware thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "firmware/system/interrupts/interrupts.h"
+
+namespace fw {
+
+// The controller records that DEVICE( reads: 0 the Classic, 1 to 4 the USB game pads, 5 the Nunchuck.
+struct ControllerRecord {
+    int32_t x, y, z;       // Classic: left stick X and Y, and 0. Nunchuck: joystick X and Y, and 0
+    int32_t rx, ry, l, r;  // Classic: right stick and triggers; game pads: the same
+    uint16_t buttons;      // 1 is pressed
+    uint16_t hat;          // game pads only
+    uint16_t mask;         // the buttons whose changes interrupt
+    uint16_t reserved;
+    uint64_t type;
+    std::array<uint8_t, 6> raw;
+    int16_t gyro[3], accel[3]; // game pads
+    int32_t ax, ay, az;        // Nunchuck: the accelerometer, 10 bits
+    int32_t c, zb;             // Nunchuck: the buttons, 1 pressed
+    uint16_t calibration[6];   // Nunchuck: accelerometer 0 g and 1 g, never filled here
+    uint8_t joystick_calibration[6];
+};
+inline constexpr int kClassicRecord = 0;
+inline constexpr int kNunchuckRecord = 5;
+extern std::array<ControllerRecord, 6> nunstruct;
+
+// Whether a controller is open, for DEVICE(.
+bool ClassicIsOpen();
+bool NunchuckIsOpen();
+
+// A read of the controller is half done; the clock must not use the bus meanwhile.
+bool WiiReadInProgress();
+// Between statements: one step of each open controller's poll every 10 ms.
+void PollWiiControllers();
+// The routine of the first record whose event is due.
+InterruptRoutine ControllerInterruptDue();
+
+} // namespace fw

@@ -1,0 +1,344 @@
+// The area of the compiled stream: building, reusing and mapping an image, and finding a statement's record.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "common/codec/crc.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/stream/stream.h"
+#include "firmware/interpreter/stream/stream_compiler.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/storage/flash/flash_map.h"
+#include "firmware/storage/flash/flash_writer.h"
+#include "firmware/system/boot/chip.h"
+#include "firmware/system/options/option_record.h"
+#include "platform/faults.h"
+
+namespace fw {
+
+constinit CompileMode RBMode = CompileMode::Off;
+constinit bool RBLive = false;
+constinit const char* RBWhy = nullptr;
+constinit uint32_t RBNeed = 0;
+constinit uint32_t RBCompiles = 0;
+constinit uint32_t RBReused = 0;
+constinit uint32_t RBRan = 0;
+constinit uint32_t RBCode = 0;
+constinit uint32_t RBMiss = 0;
+
+namespace stream {
+namespace {
+
+// Mixed into the build id, so that a change of the stream's own format is never mistaken for the old one.
+constexpr uint32_t kFormatSalt = 0x51C0DE26;
+constexpr uint32_t kShadowBit = 0x80000000;
+constexpr int kCacheEntries = 64;
+constexpr uintptr_t kAbsent = 1; // a key known to have no record
+
+constexpr common::CrcModel kJamCrc{32, 0x04C11DB7, 0xFFFFFFFF, 0, true, true};
+
+struct CacheEntry {
+    uint32_t key;
+    uintptr_t record; // 0 for an empty entry, kAbsent for none
+};
+
+// The mapped image.
+constinit const StreamHeader* mapped = nullptr;
+constinit std::array<CacheEntry, kCacheEntries> cache = {};
+
+uint32_t Crc(const void* bytes, size_t length)
+{
+    return common::CrcOf(kJamCrc, {static_cast<const uint8_t*>(bytes), length});
+}
+
+uint32_t AreaOffsetOf(uint32_t block_offset, uint32_t bytes)
+{
+    return (block_offset + bytes + 255) & ~255u;
+}
+
+const uint16_t* BlockIndex()
+{
+    return reinterpret_cast<const uint16_t*>(AreaBase() + mapped->tab_offset);
+}
+
+void MapImage()
+{
+    mapped = reinterpret_cast<const StreamHeader*>(AreaBase());
+    cache.fill({});
+    ForgetLoopTargets();
+    RBLive = true;
+}
+
+StreamHeader ExpectedHeader()
+{
+    StreamHeader header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.format = kFormat;
+    header.header_length = kHeaderSize;
+    header.build_id = RBBuildId();
+    header.program_crc = RBImageCrc(ProgMemory);
+    header.library_crc = LibraryPresent() ? RBImageCrc(LibMemory) : 0;
+    return header;
+}
+
+bool HeaderValid(const StreamHeader& expected)
+{
+    const auto* area = reinterpret_cast<const StreamHeader*>(AreaBase());
+    return std::memcmp(area, &expected, kReuseBytes) == 0 &&
+           area->header_crc == Crc(area, offsetof(StreamHeader, header_crc));
+}
+
+void ClearAreaStart(uint32_t needed)
+{
+    if (UsingPsram()) {
+        std::memset(AreaBase(), 0, kMapOffset);
+        return;
+    }
+    safe_flash_range_erase(kCompiledStreamOffset, (needed + kFlashSectorSize - 1) & ~(kFlashSectorSize - 1));
+}
+
+void WriteHeader(StreamHeader header)
+{
+    header.header_crc = Crc(&header, offsetof(StreamHeader, header_crc));
+    if (UsingPsram()) {
+        std::memcpy(AreaBase(), &header, sizeof header);
+        return;
+    }
+    std::array<uint8_t, kFlashPageSize> page;
+    page.fill(0xFF);
+    std::memcpy(page.data(), &header, sizeof header);
+    safe_flash_range_program(kCompiledStreamOffset, page.data(), kFlashPageSize);
+}
+
+void Build(StreamHeader header)
+{
+    const WalkResult counted = WalkImages(nullptr, 0, 0);
+    const uint32_t program_blocks = (counted.program_length >> kBlockShift) + 1;
+    const uint32_t library_blocks = LibraryPresent() ? (counted.library_length >> kBlockShift) + 1 : 0;
+    const uint32_t blocks = program_blocks + library_blocks + 1;
+    const uint32_t tab_offset = AreaOffsetOf(kMapOffset, counted.entries * 8);
+    const uint32_t records_offset = AreaOffsetOf(tab_offset, blocks * 2);
+    RBNeed = records_offset + counted.record_bytes;
+    if (counted.overflow || counted.entries > 0xFFFF || RBNeed > AreaSize()) {
+        RBWhy = "too big for the slot";
+        return;
+    }
+
+    ClearAreaStart(RBNeed);
+    ImageWriter writer(kMapOffset, tab_offset, records_offset);
+    const WalkResult written = WalkImages(&writer, program_blocks, blocks);
+    writer.Flush();
+
+    header.entries = written.entries;
+    header.records_offset = records_offset;
+    header.records_length = written.record_bytes;
+    header.map_offset = kMapOffset;
+    header.map_length = written.entries * 8;
+    header.tab_offset = tab_offset;
+    header.program_blocks = program_blocks;
+    header.blocks = blocks;
+    WriteHeader(header);
+    ++RBCompiles;
+    MapImage();
+}
+
+} // namespace
+
+bool UsingPsram()
+{
+    return PSRAMsize != 0;
+}
+
+uint8_t* AreaBase()
+{
+    if (UsingPsram())
+        return reinterpret_cast<uint8_t*>(kPsramBase + PSRAMsize + kPsramCompiledStreamOffset);
+    return FlashAddress(kCompiledStreamOffset);
+}
+
+uint32_t AreaSize()
+{
+    return kCompiledStreamFlashSize;
+}
+
+bool LibraryPresent()
+{
+    return RamLibMemory || Option.LIBRARY_FLASH_SIZE == kSlotSize;
+}
+
+ImageWriter::ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t records_offset)
+    : map_{map_offset, {}}, tab_{tab_offset, {}}, records_{records_offset, {}}
+{
+    for (Part* part : {&map_, &tab_, &records_})
+        std::memset(part->page, 0xFF, sizeof part->page);
+}
+
+void ImageWriter::Put(Part& part, const void* bytes, uint32_t length)
+{
+    if (UsingPsram()) {
+        std::memcpy(AreaBase() + part.position, bytes, length);
+        part.position += length;
+        return;
+    }
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (length > 0) {
+        const uint32_t in_page = part.position & (kFlashPageSize - 1);
+        const uint32_t take = std::min(length, kFlashPageSize - in_page);
+        std::memcpy(part.page + in_page, p, take);
+        part.position += take;
+        p += take;
+        length -= take;
+        if ((part.position & (kFlashPageSize - 1)) == 0) {
+            safe_flash_range_program(kCompiledStreamOffset + part.position - kFlashPageSize, part.page, kFlashPageSize);
+            std::memset(part.page, 0xFF, sizeof part.page);
+        }
+    }
+}
+
+void ImageWriter::FlushPart(Part& part)
+{
+    if (UsingPsram() || (part.position & (kFlashPageSize - 1)) == 0)
+        return;
+    safe_flash_range_program(kCompiledStreamOffset + (part.position & ~(kFlashPageSize - 1)), part.page,
+                             kFlashPageSize);
+}
+
+void ImageWriter::Map(uint32_t key)
+{
+    const uint32_t entry[2] = {key, records_.position};
+    Put(map_, entry, sizeof entry);
+}
+
+void ImageWriter::TabTo(int block, uint16_t entries)
+{
+    while (tab_entries_ <= block) {
+        Put(tab_, &entries, sizeof entries);
+        ++tab_entries_;
+    }
+}
+
+void ImageWriter::Record(const void* bytes, uint32_t length)
+{
+    Put(records_, bytes, length);
+}
+
+void ImageWriter::Flush()
+{
+    FlushPart(map_);
+    FlushPart(tab_);
+    FlushPart(records_);
+}
+
+} // namespace stream
+
+using namespace stream;
+
+uint32_t RBBuildId()
+{
+    uint32_t id = platform::CodeModuleBuildHash(reinterpret_cast<uintptr_t>(&RBBuildId));
+    id ^= kTokenCount;
+    id ^= static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RBBuildId));
+    id ^= static_cast<uint32_t>(kCommandCount) << 12;
+    if (RBMode == CompileMode::Shadow)
+        id ^= kShadowBit;
+    return id ^ kFormatSalt;
+}
+
+uint32_t RBImageCrc(Text image)
+{
+    return Crc(image, kSlotSize);
+}
+
+void ApplyCompileOption()
+{
+    RBMode = Option.Compile <= 2 ? static_cast<CompileMode>(Option.Compile) : CompileMode::Off;
+}
+
+void RBPrepare()
+{
+    RBLive = false;
+    RBWhy = nullptr;
+    RBCode = RBMiss = RBRan = 0;
+    mapped = nullptr;
+    if (RBMode == CompileMode::Off)
+        return;
+    if (!SymTabProg) {
+        RBWhy = "saved without symbols";
+        return;
+    }
+    if (SymOffLine) {
+        RBWhy = "OPTION SYMBOLS OFF";
+        return;
+    }
+    const StreamHeader expected = ExpectedHeader();
+    if (HeaderValid(expected)) {
+        ++RBReused;
+        MapImage();
+        return;
+    }
+    Build(expected);
+}
+
+bool RBInImage(Text p)
+{
+    return InImage(ProgMemory, p) || (LibraryPresent() && InImage(LibMemory, p));
+}
+
+const uint8_t* RBFind(Text p)
+{
+    if (!RBLive)
+        return nullptr;
+    if (*p == 0)
+        ++p;
+    uint32_t key;
+    if (InImage(ProgMemory, p))
+        key = static_cast<uint32_t>(p - ProgMemory);
+    else if (LibraryPresent() && InImage(LibMemory, p))
+        key = static_cast<uint32_t>(p - LibMemory) | kLibraryKey;
+    else
+        return nullptr;
+
+    CacheEntry& slot = cache[(key * 0x9E3779B1u) >> 26];
+    if (slot.key == key && slot.record)
+        return slot.record == kAbsent ? nullptr : reinterpret_cast<const uint8_t*>(slot.record);
+    ++RBMiss;
+    slot = {key, kAbsent};
+
+    const uint32_t block = (key & kLibraryKey ? mapped->program_blocks : 0) + ((key >> kBlockShift) & 0x3FFFFFF);
+    if (block + 1 >= mapped->blocks)
+        return nullptr;
+    const uint16_t* const index = BlockIndex();
+    const uint8_t* const map = AreaBase() + mapped->map_offset;
+    for (uint32_t entry = index[block]; entry < index[block + 1]; ++entry) {
+        if (Read<uint32_t>(map + entry * 8) == key) {
+            slot.record = reinterpret_cast<uintptr_t>(AreaBase() + Read<uint32_t>(map + entry * 8 + 4));
+            return reinterpret_cast<const uint8_t*>(slot.record);
+        }
+    }
+    return nullptr;
+}
+
+const char* RBStatus()
+{
+    static char status[160];
+    if (RBMode == CompileMode::Off)
+        return "OFF";
+    if (RBWhy) {
+        if (RBNeed > AreaSize())
+            std::snprintf(status, sizeof status, "TEXT: %s (%u of %u bytes)", RBWhy, RBNeed, AreaSize());
+        else
+            std::snprintf(status, sizeof status, "TEXT: %s", RBWhy);
+        return status;
+    }
+    const bool valid = ProgMemory && HeaderValid(ExpectedHeader());
+    const auto* header = reinterpret_cast<const StreamHeader*>(AreaBase());
+    std::snprintf(status, sizeof status, "%s %u REUSED %u STMTS %u RAN %u MISS %u CODE %u SIZE %u OF %u",
+                  RBLive ? "COMPILED" : "NONE", RBCompiles, RBReused, valid ? header->entries : 0, RBCode + RBRan,
+                  RBMiss, RBCode, valid ? header->records_offset + header->records_length : 0, AreaSize());
+    return status;
+}
+
+} // namespace fw

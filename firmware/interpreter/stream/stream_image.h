@@ -1,0 +1,160 @@
+// The stored form of the compiled stream. All fields are little-endian; records are only 2-byte aligned, so every
+// field wider than a byte is read and written with memcpy.
+//
+//     area:    header (56) | erased to 256 | statement map | block index | records
+//     map:     {32-bit statement key, 32-bit area offset of its record} per statement, in walk order
+//     index:   16-bit first map entry of each 32-byte block of the images
+//     record:  flags (16) | key (32) | kind (8) | command offset (8) | [command (16)] | arguments (8) | end (8)
+//              | [code words (16) | code block]
+//     code:    bindings n | generation (32) | n x {symbol word, use word} | [pad] | cache 4n bytes | operations
+//
+// A statement key is the statement's offset from the start of its image, with bit 31 for the library.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/text.h"
+
+namespace fw::stream {
+
+inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
+inline constexpr uint16_t kFormat = 38;
+inline constexpr uint16_t kHeaderSize = 56;
+inline constexpr uint32_t kMapOffset = 256;
+inline constexpr uint32_t kLibraryKey = 0x80000000;
+inline constexpr int kBlockShift = 5;
+
+struct StreamHeader {
+    char magic[4];
+    uint16_t format;
+    uint16_t header_length;
+    uint32_t build_id;
+    uint32_t program_crc;
+    uint32_t library_crc;
+    uint32_t entries;
+    uint32_t records_offset;
+    uint32_t records_length;
+    uint32_t map_offset;
+    uint32_t map_length;
+    uint32_t tab_offset;
+    uint32_t program_blocks; // block-index entries of the program image
+    uint32_t blocks;         // all block-index entries
+    uint32_t header_crc;     // of the 52 bytes before it
+};
+static_assert(sizeof(StreamHeader) == kHeaderSize);
+inline constexpr int kReuseBytes = 20; // magic to library CRC
+
+enum RecordType : uint8_t { kStatementRecord = 1, kEndRecord = 4 };
+inline constexpr uint16_t kStartsLine = 0x100;
+inline constexpr uint16_t kHasCode = 0x200;
+inline constexpr uint16_t kInlinePart = 0x400;
+
+enum RecordKind : uint8_t { kCommandKind = 2, kSubCallKind = 3 };
+
+inline constexpr int kEndRecordSize = 6;
+inline constexpr int kMaxBindings = 12;
+inline constexpr int kMaxCodeWords = 160;
+inline constexpr int kMaxStackDepth = 16;
+
+// Binding entries.
+inline constexpr uint16_t kSymbolIdMask = 0x0FFF;
+inline constexpr int kNamedTypeShift = 12; // 1 FLOAT, 2 INTEGER, 3 STRING
+inline constexpr uint16_t kSymbolInLibrary = 0x4000;
+inline constexpr uint16_t kSymbolWritten = 0x8000;
+inline constexpr uint16_t kUseArray = 0x100;
+
+// The operations. The low byte of a word is the operation, the high byte its operand S.
+enum class Op : uint8_t {
+    End = 0,             // the statement is done: go on with the next record
+    Load = 1,            // push the value of binding S
+    Store = 2,           // pop into binding S, converted to its type as LET converts
+    Constant = 3,        // push the 8 bytes that follow; S is their type
+    ShadowValue = 8,     // SHADOW: the text at statement + S must give the value on top; word: its type
+    Add = 9,             // pop 2, push second + top; these four take the types that they find, as the evaluator does
+    Subtract = 11,       // second - top
+    Multiply = 13,       // second * top
+    Binary = 15,         // second (the operator whose token is S) top
+    Compare = 37,        // second (the comparison whose token is S) top
+    Negate = 17,         // top = -top
+    Not = 19,            // top = NOT top
+    Invert = 21,         // top = INV top
+    JumpIfFalse = 22,    // pop; when it is false skip the number of words that follows
+    Jump = 24,           // skip the number of words that follows
+    Goto = 25,           // leave at the statement key that follows
+    ShadowCond = 26,     // SHADOW: the condition at statement + S must have the truth of the top
+    ForPush = 27,        // FOR: make room for binding S's loop and give it the start value on top
+    ForStart = 28,       // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
+    DoPush = 29,         // DO: make room; S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
+    DoTest = 30,         // DO: S 1: pop the condition; true pushes the loop, false leaves after the LOOP
+    LoopFind = 31,       // LOOP: find its DO entry, else fall back
+    LoopDecide = 32,     // LOOP: S bits below
+    Next = 35,           // NEXT
+    CallFunction = 36,   // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    Element = 41,        // pop the word that follows many indices, push that element of array S
+    ElementAddress = 42, // the same, pushing the element's address and type
+    StoreAt = 43,        // pop a value and an element address, store with the element's type
+    ExitFor = 44,
+    ExitDo = 45,
+    Increment = 65,   // INC: pop the amount, converted to binding S's type, and add it to S as INC adds
+    Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
+    EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
+};
+
+// LoopDecide's S.
+inline constexpr uint8_t kLoopAlways = 1;
+inline constexpr uint8_t kLoopDoCondition = 2; // the DO's own condition, evaluated here
+inline constexpr uint8_t kLoopUntil = 4;       // LOOP UNTIL
+
+constexpr uint16_t Word(Op op, int operand = 0)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(op) | operand << 8);
+}
+
+template <typename T>
+T Read(const uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// The parts of a statement record.
+struct RecordView {
+    const uint8_t* at;
+
+    uint16_t flags() const { return Read<uint16_t>(at); }
+    uint8_t type() const { return at[0]; }
+    uint32_t key() const { return Read<uint32_t>(at + 2); }
+    uint8_t kind() const { return at[6]; }
+    uint8_t command_offset() const { return at[7]; }
+    int command() const { return Read<uint16_t>(at + 8); }
+    int tail() const { return kind() == kCommandKind ? 10 : 8; }
+    uint8_t arguments_offset() const { return at[tail()]; }
+    uint8_t end_offset() const { return at[tail() + 1]; }
+    bool compiled() const { return flags() & kHasCode; }
+    int code_words() const { return Read<uint16_t>(at + tail() + 2); }
+    const uint8_t* code() const { return at + tail() + 4; } // the binding count
+    int size() const
+    {
+        if (type() == kEndRecord)
+            return kEndRecordSize;
+        return tail() + 2 + (compiled() ? 2 + 2 * code_words() : 0);
+    }
+};
+
+// Where the images and the area lie.
+inline Text ImageOfKey(uint32_t key)
+{
+    return (key & kLibraryKey ? LibMemory : ProgMemory) + (key & ~kLibraryKey);
+}
+uint8_t* AreaBase();
+uint32_t AreaSize();
+bool UsingPsram();
+bool LibraryPresent();
+
+// The lookup caches of the executor, which a new mapping empties.
+void ForgetLoopTargets();
+
+} // namespace fw::stream

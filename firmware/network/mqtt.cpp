@@ -1,0 +1,321 @@
+// WEB MQTT: one connection with a broker, over TCP or, on port 8883, TLS. The last message's topic and payload are
+// KX.TOPIC$ and KX.MESSAGE$, and an interrupt routine may run when one is complete.
+
+#include "firmware/network/mqtt.h"
+
+#include "firmware/network/name_lookup.h"
+#include "firmware/network/network.h"
+#include "firmware/network/radio/cyw43.h"
+#include "firmware/network/tcp_client.h"
+#include "firmware/network/web_connection.h"
+
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/sim/runtime/hooks.h"
+#include "firmware/sim/sdk/system.h"
+#include "firmware/sim/sdk/time.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/time/timers.h"
+
+#include "lwip/altcp_tls.h"
+#include "lwip/apps/mqtt.h"
+#include "lwip/apps/mqtt_priv.h"
+#include "lwip/dns.h"
+#include "lwip/ip4_addr.h"
+
+#include <mbedtls/ssl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace fw {
+
+namespace {
+
+constexpr int kTlsPort = 8883;
+constexpr int kNoReply = 255;
+constexpr uint8_t kConnected = 3; // lwIP's MQTT_CONNECTED
+
+mqtt_client_t* mqtt_client = nullptr;
+mqtt_connect_client_info_t mqtt_client_info;
+char client_id[64];
+std::string user, password;
+int connection_status = kNoReply;
+bool over_tls = false;
+
+struct {
+    bool acknowledged;
+    uint8_t result;
+} mqtt_subs;
+
+int mqtt_msglen = 0;
+bool MQTTComplete = false;
+InterruptRoutine MQTTInterrupt = nullptr;
+
+const char* StatusText(int status)
+{
+    switch (status) {
+    case 0:
+        return "ok";
+    case 1:
+        return "bad proto ver";
+    case 2:
+        return "bad client id";
+    case 3:
+        return "server unavail";
+    case 4:
+        return "bad user/pass";
+    case 5:
+        return "not authorized";
+    case 255:
+        return "no reply";
+    case 256:
+        return "disconnected";
+    case 257:
+        return "tcp/tls timeout";
+    default:
+        return "unknown";
+    }
+}
+
+void mqtt_connection_cb(mqtt_client_t*, void*, mqtt_connection_status_t status)
+{
+    connection_status = status;
+}
+
+void mqtt_incoming_publish_cb(void*, const char* topic, u32_t)
+{
+    const size_t length = std::min<size_t>(std::strlen(topic), 255);
+    std::memset(topicbuff, 0, sizeof topicbuff);
+    topicbuff[0] = static_cast<uint8_t>(length);
+    std::memcpy(topicbuff + 1, topic, length);
+    std::memset(messagebuff, 0, sizeof messagebuff);
+    mqtt_msglen = 0;
+}
+
+void mqtt_incoming_data_cb(void*, const u8_t* data, u16_t length, u8_t flags)
+{
+    const int room = 255 - mqtt_msglen;
+    const int taken = std::min<int>(room, length);
+    if (taken > 0) {
+        std::memcpy(messagebuff + 1 + mqtt_msglen, data, taken);
+        mqtt_msglen += taken;
+        messagebuff[0] = static_cast<uint8_t>(mqtt_msglen);
+    }
+    if (flags & MQTT_DATA_FLAG_LAST) {
+        MQTTComplete = true;
+        if (MQTTInterrupt)
+            IntSignal();
+    }
+}
+
+void mqtt_request_cb(void*, err_t) {}
+
+void mqtt_submessage_cb(void*, err_t result)
+{
+    mqtt_subs.acknowledged = true;
+    mqtt_subs.result = result == ERR_OK ? 0 : 1;
+}
+
+void FreeClient()
+{
+    if (!mqtt_client)
+        return;
+    mqtt_disconnect(mqtt_client);
+    mqtt_client_free(mqtt_client);
+    mqtt_client = nullptr;
+    over_tls = false;
+}
+
+[[noreturn]] void mqtt_result(err_t err)
+{
+    if (err == ERR_CONN || !mqtt_client) {
+        FreeClient();
+        error("MQTT not connected");
+    }
+    if (err == ERR_MEM)
+        error("MQTT busy: no answer from the broker");
+    error("MQTT error %", err);
+}
+
+void PollUntil(bool (*done)())
+{
+    while (!done() && Timer4) {
+        cyw43_arch_poll();
+        CheckAbort();
+    }
+}
+
+void mqtt_example_init(const ip_addr_t& address, int port, const std::string& name)
+{
+    mqtt_client = mqtt_client_new();
+    if (!mqtt_client)
+        error("MQTT: client_new failed (out of memory)");
+    if (!optionsuppressstatus)
+        KXPrintf("Connecting to %s port %u%s\r\n", ipaddr_ntoa(&address), port, over_tls ? " (TLS)" : "");
+    connection_status = kNoReply;
+    const err_t err = mqtt_client_connect(mqtt_client, &address, static_cast<u16_t>(port), mqtt_connection_cb,
+                                          nullptr, &mqtt_client_info);
+    if (err != ERR_OK) {
+        FreeClient();
+        char message[48];
+        std::snprintf(message, sizeof message, "MQTT: client_connect returned %d", err);
+        error("$", message);
+    }
+    // A broker named by the program must prove that name, or any certificate from the CA would do.
+    if (over_tls && !name.empty() && mqtt_client->conn)
+        mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(mqtt_client->conn)), name.c_str());
+    Timer4 = 5000;
+    PollUntil([] { return !mqtt_client || mqtt_client->conn_state == kConnected || connection_status != kNoReply; });
+    if (mqtt_client && mqtt_client->conn_state != kConnected && connection_status == 0) {
+        PollUntil([] { return !mqtt_client || mqtt_client->conn_state == kConnected; });
+    }
+    if (mqtt_client && mqtt_client->conn_state == kConnected) {
+        if (!optionsuppressstatus)
+            KXPrintf("Connected\r\n");
+        // Connecting zeroes the client, so the message callbacks go in afterwards.
+        mqtt_set_inpub_callback(mqtt_client, mqtt_incoming_publish_cb, mqtt_incoming_data_cb, nullptr);
+        return;
+    }
+    char message[80];
+    std::snprintf(message, sizeof message, "MQTT fail: %s, phase p%d", StatusText(connection_status),
+                  mqtt_client ? mqtt_client->conn_state : 0);
+    FreeClient();
+    error("$", message);
+}
+
+void Connect(Text text)
+{
+    if (mqtt_client)
+        error("Already connected");
+    const Arguments args(text, 9);
+    if (args.size() != 4 && args.size() != 5)
+        SyntaxError();
+    const std::string address(args.String(0));
+    const int port = static_cast<int>(args.Int(1, 1, 65535));
+    user = args.String(2);
+    password = args.String(3);
+    over_tls = port == kTlsPort;
+    mqtt_client_info = {};
+    if (over_tls) {
+        mqtt_client_info.tls_config = corvalis_tls_get_client_config();
+        if (!mqtt_client_info.tls_config)
+            error("failed to create TLS config");
+    }
+    MQTTInterrupt = nullptr;
+    if (args.Has(4)) {
+        MQTTInterrupt = GetIntAddress(args[4]);
+        IntSignal();
+    }
+    MQTTComplete = false;
+    char id[40];
+    zedu_get_unique_board_id_string(id, sizeof id);
+    std::snprintf(client_id, sizeof client_id, "Netwren%s%llx", id, static_cast<unsigned long long>(time_us_64()));
+    mqtt_client_info.client_id = client_id;
+    mqtt_client_info.client_user = user.empty() ? nullptr : user.c_str();
+    mqtt_client_info.client_pass = password.empty() ? nullptr : password.c_str();
+    mqtt_client_info.keep_alive = 100;
+    const ip_addr_t broker =
+        ResolveAddress(address, 5000, "Failed to convert web address", "Failed to convert web address");
+    const std::string name = IsDottedAddress(address) ? std::string() : address;
+    if (!name.empty() && !optionsuppressstatus)
+        KXPrintf("tcp address %s\r\n", ipaddr_ntoa(&broker));
+    mqtt_example_init(broker, port, name);
+}
+
+template <typename Request>
+void Retry(Request request)
+{
+    Timer4 = 2000;
+    for (;;) {
+        if (!mqtt_client)
+            mqtt_result(ERR_CONN);
+        const err_t err = request();
+        if (err == ERR_OK)
+            return;
+        if (err != ERR_MEM || !Timer4)
+            mqtt_result(err);
+        cyw43_arch_poll();
+        CheckAbort();
+    }
+}
+
+void Publish(Text text)
+{
+    const Arguments args(text, 7);
+    if (args.size() < 2)
+        SyntaxError();
+    const std::string topic(args.String(0));
+    const std::string message(args.String(1));
+    const int qos = static_cast<int>(args.Int(2, 0, 2, 1));
+    const int retain = static_cast<int>(args.Int(3, 0, 1, 1));
+    if (!mqtt_client)
+        error("MQTT not connected");
+    if (topic.size() + message.size() + (qos ? 4 : 2) > 253)
+        error("MQTT topic and message too long");
+    Retry([&] {
+        return mqtt_publish(mqtt_client, topic.c_str(), message.data(), static_cast<u16_t>(message.size()),
+                            static_cast<u8_t>(qos), static_cast<u8_t>(retain), mqtt_request_cb, nullptr);
+    });
+}
+
+void SubUnsub(Text text, bool subscribe)
+{
+    const Arguments args(text, 3);
+    if (args.size() < 1 || !args.Has(0))
+        SyntaxError();
+    const std::string topic(args.String(0));
+    const int qos = subscribe ? static_cast<int>(args.Int(1, 0, 2, 0)) : 0;
+    if (!mqtt_client)
+        error("MQTT not connected");
+    mqtt_subs = {};
+    Retry([&] {
+        return mqtt_sub_unsub(mqtt_client, topic.c_str(), static_cast<u8_t>(qos), mqtt_submessage_cb, nullptr,
+                              subscribe ? 1 : 0);
+    });
+    Timer4 = 4000;
+    PollUntil([] { return mqtt_subs.acknowledged; });
+    if (!mqtt_subs.acknowledged || (subscribe && mqtt_subs.result != 0))
+        error(subscribe ? "Failed to subscribe to $" : "Failed to unsubscribe to $", topic.c_str());
+}
+
+// The MQTT client's memory may be the C library's (over TLS): a reboot must not forget it.
+const LifecycleHook kCloseMqtt{Lifecycle::PowerOff, [] { FreeClient(); }};
+
+} // namespace
+
+bool MqttTlsOpen()
+{
+    return mqtt_client && over_tls;
+}
+
+void closeMQTT()
+{
+    FreeClient();
+}
+
+InterruptRoutine MqttInterruptDue()
+{
+    return TakeFlaggedRoutine(MQTTInterrupt, MQTTComplete);
+}
+
+bool cmd_mqtt(Text text)
+{
+    if (Text rest = checkstring(text, "MQTT CONNECT"))
+        Connect(rest);
+    else if (Text rest = checkstring(text, "MQTT PUBLISH"))
+        Publish(rest);
+    else if (Text rest = checkstring(text, "MQTT SUBSCRIBE"))
+        SubUnsub(rest, true);
+    else if (Text rest = checkstring(text, "MQTT UNSUBSCRIBE"))
+        SubUnsub(rest, false);
+    else if (checkstring(text, "MQTT CLOSE"))
+        FreeClient();
+    else
+        return false;
+    return true;
+}
+
+} // namespace fw

@@ -1,0 +1,742 @@
+// The board's TCP server: up to eight connections on OPTION TCP SERVER PORT, which a BASIC program answers with
+// WEB TCP READ, WEB TCP SEND and WEB TRANSMIT.
+
+#include "firmware/network/tcp_server.h"
+
+#include "firmware/network/network.h"
+#include "firmware/network/radio/cyw43.h"
+#include "firmware/network/web_connection.h"
+
+#include "firmware/interpreter/array_arguments.h"
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/error_recovery.h"
+#include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/number_text.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/tokeniser.h"
+#include "firmware/interpreter/variables.h"
+#include "firmware/sim/sdk/time.h"
+#include "firmware/storage/files/file_table.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/options/option_record.h"
+
+#include "lwip/ip_addr.h"
+#include "lwip/tcp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+namespace {
+
+constexpr int kSlots = kMaxTcpConnections;
+constexpr int kNoSlot = 99;
+constexpr int kPiece = 1460;
+constexpr int kMaxUnread = 2048;
+constexpr const char* kNotFound = "HTTP/1.0 404\r\n\r\n";
+constexpr int kTelnetPort = 23;
+
+// A slot that timed out before its request came: reserved a while longer, so that a late request is not taken for
+// the next client's.
+tcp_pcb* const kClosedSlot = reinterpret_cast<tcp_pcb*>(1);
+
+struct TcpServerState {
+    tcp_pcb* listener;
+    tcp_pcb* telnet_listener;
+    tcp_pcb* connection[kSlots];
+    bool has_data[kSlots];
+    uint8_t* receive_buffer[kSlots];
+    uint32_t acknowledged[kSlots];
+    uint32_t receive_length[kSlots];
+    uint32_t total[kSlots];
+    uint64_t last_activity[kSlots];
+    bool keep_open[kSlots];
+    int telnet_slot;
+};
+
+// Kept until the firmware restarts, out of the program's heap, which every RUN clears.
+TcpServerState tcp_server_record;
+TcpServerState* TCPstate = nullptr;
+bool TCPreceived = false;
+InterruptRoutine TCPreceiveInterrupt = nullptr;
+int page_fn = 0;
+
+bool Live(int slot)
+{
+    tcp_pcb* c = TCPstate->connection[slot];
+    return c && c != kClosedSlot;
+}
+
+void FreeReceiveBuffer(int slot)
+{
+    FreeMemory(TCPstate->receive_buffer[slot]);
+    TCPstate->receive_buffer[slot] = nullptr;
+    TCPstate->receive_length[slot] = 0;
+}
+
+int SlotOf(void* arg)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(arg));
+}
+
+int tcp_server_close(int slot)
+{
+    if (slot == kNoSlot || !TCPstate)
+        return 0;
+    int result = 0;
+    tcp_pcb* c = TCPstate->connection[slot];
+    if (c && c != kClosedSlot) {
+        tcp_arg(c, nullptr);
+        tcp_recv(c, nullptr);
+        tcp_sent(c, nullptr);
+        tcp_err(c, nullptr);
+        if (const err_t refused = tcp_close(c); refused != ERR_OK) {
+            tcp_abort(c);
+            char message[64];
+            std::snprintf(message, sizeof message, "close failed %d, calling abort", refused);
+            web_async_set_error(message);
+            result = ERR_ABRT;
+        }
+    }
+    TCPstate->connection[slot] = nullptr;
+    FreeReceiveBuffer(slot);
+    TCPstate->has_data[slot] = false;
+    if (slot == TCPstate->telnet_slot)
+        TCPstate->telnet_slot = kNoSlot;
+    return result;
+}
+
+void Received()
+{
+    TCPreceived = true;
+    if (TCPreceiveInterrupt)
+        IntSignal();
+}
+
+err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
+{
+    if (!p) {
+        tcp_server_close(slot);
+        return ERR_OK;
+    }
+    const int n = p->tot_len;
+    if (!CurrentLinePtr) {
+        // Nobody is there to answer.
+        Received();
+        tcp_recved(pcb, static_cast<u16_t>(n));
+        pbuf_free(p);
+        tcp_write(pcb, kNotFound, static_cast<u16_t>(std::strlen(kNotFound)), TCP_WRITE_FLAG_COPY);
+        tcp_output(pcb);
+        return tcp_server_close(slot);
+    }
+    const uint32_t unread = TCPstate->has_data[slot] ? TCPstate->receive_length[slot] : 0;
+    if (unread + n > kMaxUnread)
+        return ERR_MEM; // lwIP keeps the packet and offers it again once the text is read
+    auto* block = static_cast<uint8_t*>(GetMemoryNull(unread + n + 1));
+    if (!block)
+        return ERR_MEM;
+    if (unread)
+        std::memcpy(block, TCPstate->receive_buffer[slot], unread);
+    FreeMemory(TCPstate->receive_buffer[slot]);
+    TCPstate->receive_buffer[slot] = block;
+    if (pbuf_copy_partial(p, block + unread, static_cast<u16_t>(n), 0) != n)
+        KXPrintf("Warning: Netwren Internal error\r\n");
+    for (int i = 0; i < n; ++i) {
+        if (block[unread + i] == 0)
+            block[unread + i] = ' ';
+    }
+    TCPstate->receive_length[slot] = unread + n;
+    TCPstate->has_data[slot] = true;
+    tcp_recved(pcb, static_cast<u16_t>(n));
+    TCPstate->last_activity[slot] = time_us_64();
+    pbuf_free(p);
+    Received();
+    return ERR_OK;
+}
+
+err_t Receive(void* arg, tcp_pcb* pcb, pbuf* p, err_t err)
+{
+    return tcp_server_recv(arg, pcb, p, err, SlotOf(arg));
+}
+
+err_t Sent(void* arg, tcp_pcb*, u16_t length)
+{
+    const int slot = SlotOf(arg);
+    TCPstate->last_activity[slot] = time_us_64();
+    TCPstate->acknowledged[slot] += length;
+    return ERR_OK;
+}
+
+err_t starttelnet(tcp_pcb* pcb, int slot);
+
+void Gone(void* arg, err_t)
+{
+    const int slot = SlotOf(arg);
+    TCPstate->connection[slot] = nullptr;
+    FreeReceiveBuffer(slot);
+    TCPstate->has_data[slot] = false;
+    if (slot == TCPstate->telnet_slot)
+        TCPstate->telnet_slot = kNoSlot;
+}
+
+// The telnet console: a second console on port 23, in one slot that time-outs leave alone.
+uint8_t Telnetbuff[256];
+int Telnetpos = 0;
+int telnet_iac = 0;
+int lastchar = 0;
+constexpr uint8_t telnet_init_options[16] = {255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 253, 34, 255, 254, 34, 0};
+
+err_t tcp_telnet_recv(void* arg, tcp_pcb* pcb, pbuf* p, err_t)
+{
+    const int slot = SlotOf(arg);
+    if (!p) {
+        tcp_server_close(slot);
+        return ERR_OK;
+    }
+    tcp_recved(pcb, p->tot_len);
+    for (u16_t i = 0; i < p->tot_len; ++i) {
+        const uint8_t c = pbuf_get_at(p, i);
+        switch (telnet_iac) {
+        case 0:
+            if (c == 255) {
+                telnet_iac = 1;
+            } else if (c == 0 && lastchar == '\r') {
+                lastchar = -1;
+            } else {
+                DeliverConsoleByte(c);
+                lastchar = c;
+            }
+            break;
+        case 1:
+            if (c == 255) {
+                DeliverConsoleByte(c);
+                lastchar = c;
+                telnet_iac = 0;
+            } else if (c >= 251 && c <= 254) {
+                telnet_iac = 2;
+            } else {
+                telnet_iac = c == 250 ? 3 : 0;
+            }
+            break;
+        case 2:
+            telnet_iac = 0;
+            break;
+        case 3:
+            if (c == 255)
+                telnet_iac = 4;
+            break;
+        default:
+            telnet_iac = c == 240 ? 0 : 3;
+            break;
+        }
+    }
+    pbuf_free(p);
+    return ERR_OK;
+}
+
+err_t tcp_telnet_sent(void* arg, tcp_pcb*, u16_t length)
+{
+    TCPstate->acknowledged[SlotOf(arg)] = length;
+    return ERR_OK;
+}
+
+err_t starttelnet(tcp_pcb* pcb, int slot)
+{
+    TCPstate->telnet_slot = slot;
+    TCPstate->keep_open[slot] = true;
+    telnet_iac = 0;
+    lastchar = 0;
+    Telnetpos = 0;
+    tcp_recv(pcb, tcp_telnet_recv);
+    tcp_sent(pcb, tcp_telnet_sent);
+    tcp_err(pcb, Gone);
+    if (tcp_write(pcb, telnet_init_options, sizeof telnet_init_options, TCP_WRITE_FLAG_COPY) != ERR_OK) {
+        tcp_server_close(slot);
+        return ERR_ABRT;
+    }
+    tcp_output(pcb);
+    return ERR_OK;
+}
+
+void FlushTelnet()
+{
+    const int slot = TCPstate->telnet_slot;
+    if (Telnetpos > 0 && slot != kNoSlot && Live(slot)) {
+        tcp_pcb* pcb = TCPstate->connection[slot];
+        if (tcp_sndbuf(pcb) >= Telnetpos &&
+            tcp_write(pcb, Telnetbuff, static_cast<u16_t>(Telnetpos), TCP_WRITE_FLAG_COPY) == ERR_OK)
+            tcp_output(pcb);
+    }
+    Telnetpos = 0;
+}
+
+err_t tcp_server_accept(void*, tcp_pcb* pcb, err_t err)
+{
+    if (err != ERR_OK || !pcb)
+        return ERR_VAL;
+    const bool telnet = pcb->local_port == kTelnetPort && Option.Telnet != kTelnetOff;
+    // One telnet console at a time: a new client replaces the one before.
+    if (telnet && TCPstate->telnet_slot != kNoSlot)
+        tcp_server_close(TCPstate->telnet_slot);
+    int slot = 0;
+    while (slot < kSlots && TCPstate->connection[slot])
+        ++slot;
+    if (slot == kSlots) {
+        KXPrintf("Warning: No free connections\r\n");
+        return ERR_MEM;
+    }
+    TCPstate->connection[slot] = pcb;
+    TCPstate->keep_open[slot] = false;
+    TCPstate->acknowledged[slot] = TCPstate->total[slot] = 0;
+    TCPstate->last_activity[slot] = time_us_64();
+    tcp_arg(pcb, reinterpret_cast<void*>(static_cast<intptr_t>(slot)));
+    if (telnet)
+        return starttelnet(pcb, slot);
+    tcp_recv(pcb, Receive);
+    tcp_sent(pcb, Sent);
+    tcp_err(pcb, Gone);
+    return ERR_OK;
+}
+
+tcp_pcb* Listen(int port)
+{
+    tcp_pcb* pcb = tcp_new_ip_type(IPADDR_TYPE_ANY);
+    if (!pcb)
+        return nullptr;
+    if (tcp_bind(pcb, IP_ANY_TYPE, static_cast<u16_t>(port)) != ERR_OK) {
+        if (!optionsuppressstatus)
+            KXPrintf("failed to bind to port %d\n", port);
+        tcp_close(pcb);
+        return nullptr;
+    }
+    tcp_pcb* listener = tcp_listen_with_backlog(pcb, 8);
+    if (!listener) {
+        tcp_close(pcb);
+        return nullptr;
+    }
+    tcp_accept(listener, tcp_server_accept);
+    return listener;
+}
+
+bool tcp_server_open()
+{
+    const int port = Option.TCP_PORT;
+    if (port && WIFIconnected)
+        KXPrintf("Starting TCP server at %s on port %d\r\n", BoardIpAddress(), port);
+    if (port && !TCPstate->listener && !(TCPstate->listener = Listen(port)))
+        return false;
+    if (Option.Telnet != kTelnetOff && !TCPstate->telnet_listener && !(TCPstate->telnet_listener = Listen(kTelnetPort)))
+        return false;
+    return true;
+}
+
+// Hands a piece to the stack, which keeps its own copy: the caller's buffer may go as soon as this returns.
+bool tcp_server_send_data(int slot, const void* data, int length)
+{
+    if (!Live(slot))
+        return false;
+    tcp_pcb* const pcb = TCPstate->connection[slot];
+    const uint64_t start = time_us_64();
+    while (tcp_sndqueuelen(pcb) > 6 || tcp_sndbuf(pcb) < length) {
+        if (time_us_64() - start > 5000000) {
+            tcp_server_close(slot);
+            return false;
+        }
+        cyw43_arch_poll();
+        if (TCPstate->connection[slot] != pcb)
+            return false;
+    }
+    TCPstate->last_activity[slot] = time_us_64();
+    if (tcp_write(pcb, data, static_cast<u16_t>(length), TCP_WRITE_FLAG_COPY) != ERR_OK) {
+        tcp_server_close(slot);
+        return false;
+    }
+    TCPstate->total[slot] += length;
+    tcp_output(pcb);
+    return true;
+}
+
+void SendAll(int slot, const void* data, size_t length)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; done < length; done += kPiece) {
+        if (!tcp_server_send_data(slot, bytes + done, static_cast<int>(std::min<size_t>(kPiece, length - done))))
+            return;
+    }
+}
+
+bool checksent(int fnbr, int slot)
+{
+    uint32_t seen = TCPstate->acknowledged[slot];
+    uint64_t window = time_us_64();
+    while (Live(slot) && TCPstate->acknowledged[slot] < TCPstate->total[slot]) {
+        if (TCPstate->acknowledged[slot] != seen) {
+            seen = TCPstate->acknowledged[slot];
+            window = time_us_64();
+        } else if (time_us_64() - window > 5000000) {
+            if (fnbr)
+                FileClose(fnbr);
+            tcp_server_close(slot);
+            KXPrintf("Warning: LWIP send data timeout\r\n");
+            return true;
+        }
+        CheckAbort();
+        cyw43_arch_poll();
+    }
+    return false;
+}
+
+void StartTransmission(int slot)
+{
+    TCPstate->acknowledged[slot] = TCPstate->total[slot] = 0;
+}
+
+void RequireServer()
+{
+    if (!TCPstate)
+        error("Server not open");
+}
+
+int ConnectionNumber(Text text)
+{
+    return static_cast<int>(getint(text, 1, kSlots)) - 1;
+}
+
+void TransmitCode(Text text)
+{
+    const Arguments args(text, 2, 3);
+    if (args.size() != 2)
+        error("Argument count");
+    const int slot = ConnectionNumber(args[0]);
+    const int code = static_cast<int>(args.Int(1, 100, 999));
+    if (Live(slot)) {
+        StartTransmission(slot);
+        const std::string reply = "HTTP/1.0 " + std::to_string(code) + "\r\n\r\n";
+        SendAll(slot, reply.data(), reply.size());
+        checksent(0, slot);
+    }
+    tcp_server_close(slot);
+}
+
+// Opens the file for reading; 0 when it is missing or unreadable, which the request gets as a 404.
+int OpenForReply(std::string_view name)
+{
+    const int fnbr = FindFreeFileNbr();
+    bool opened = false;
+    if (!CatchError([&] { opened = BasicFileOpen(name, fnbr, FileMode::Input); }) || !opened)
+        return 0;
+    return fnbr;
+}
+
+void NotFound(int slot)
+{
+    StartTransmission(slot);
+    SendAll(slot, kNotFound, std::strlen(kNotFound));
+    checksent(0, slot);
+    tcp_server_close(slot);
+}
+
+void TransmitFile(Text text)
+{
+    const Arguments args(text, 3, 5);
+    if (args.size() != 3)
+        error("Argument count");
+    const int slot = ConnectionNumber(args[0]);
+    const std::string name(args.String(1));
+    const std::string type(args.String(2));
+    if (name.empty())
+        error("Cannot find file");
+    const int fnbr = OpenForReply(name);
+    if (!fnbr)
+        return NotFound(slot);
+    const uint32_t size = FileLength(fnbr);
+    const std::string header = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:" + type +
+                               "\r\nContent-Length:" + std::to_string(size) + "\r\n\r\n";
+    StartTransmission(slot);
+    SendAll(slot, header.data(), header.size());
+    uint8_t piece[kPiece];
+    for (uint32_t done = 0; done < size && Live(slot);) {
+        const uint32_t n = FileGetData(fnbr, piece, std::min<uint32_t>(kPiece, size - done));
+        if (n == 0)
+            break;
+        SendAll(slot, piece, n);
+        done += n;
+        if (checksent(fnbr, slot))
+            return;
+    }
+    checksent(fnbr, slot);
+    FileClose(fnbr);
+    tcp_server_close(slot);
+}
+
+// The value of one {expression} of a page, as text.
+std::string PageField(const std::string& expression)
+{
+    const bool explicit_before = OptionExplicit;
+    OptionExplicit = false;
+    TokenBuffer tokens;
+    Value value{};
+    const bool ok = CatchError([&] { value = DoExpression(TokeniseExpression(expression, tokens)); });
+    OptionExplicit = explicit_before;
+    if (!ok)
+        error("$", KXErrMsg);
+    char number[40];
+    switch (value.type) {
+    case kTypeFloat:
+        return FloatToStr(number, value.f);
+    case kTypeInteger:
+        return IntToStr(number, value.i);
+    case kTypeString:
+        return std::string(StringView(value.s));
+    default:
+        return {};
+    }
+}
+
+void ClosePage()
+{
+    if (page_fn && IsFileOpen(page_fn))
+        FileClose(page_fn);
+    page_fn = 0;
+}
+
+void TransmitPage(Text text)
+{
+    const Arguments args(text, 2, 5);
+    if (args.size() != 2 && args.size() != 3)
+        error("Argument count");
+    const int slot = ConnectionNumber(args[0]);
+    const std::string name(args.String(1));
+    if (name.empty())
+        error("Cannot find file");
+    const int64_t extra = args.Has(2) ? args.Int(2, 0, kEdition.heap_size) : 4096;
+    ClosePage();
+    const int fnbr = OpenForReply(name);
+    if (!fnbr)
+        return NotFound(slot);
+    page_fn = fnbr;
+    const size_t capacity = FileLength(fnbr) + static_cast<size_t>(extra);
+    std::string page;
+    const auto fail = [](const char* message) {
+        ClosePage();
+        error("$", message);
+    };
+    while (!FileEOF(fnbr)) {
+        const uint8_t c = FileGetChar(fnbr);
+        if (c == 26)
+            continue;
+        if (c != '{') {
+            page += static_cast<char>(c);
+        } else {
+            std::string expression;
+            bool closed = false;
+            while (!FileEOF(fnbr)) {
+                const uint8_t e = FileGetChar(fnbr);
+                if (e == '{' && expression.empty()) {
+                    closed = true;
+                    expression = "{";
+                    break;
+                }
+                if (e == '}') {
+                    closed = true;
+                    break;
+                }
+                expression += static_cast<char>(e);
+                if (expression.size() > 253)
+                    fail("Expression too long in page");
+            }
+            if (!closed)
+                fail("Missing } in page");
+            if (expression == "{") {
+                page += '{';
+            } else {
+                std::string field;
+                if (!CatchError([&] { field = PageField(expression); })) {
+                    ClosePage();
+                    error("$", KXErrMsg);
+                }
+                page += field;
+            }
+        }
+        if (page.size() > capacity)
+            fail("Page too large for its buffer");
+    }
+    ClosePage();
+    page += "\r\n\r\n";
+    const std::string header = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:text/html\r\n"
+                               "Content-Length:" +
+                               std::to_string(page.size()) + "\r\n\r\n";
+    StartTransmission(slot);
+    SendAll(slot, header.data(), header.size());
+    SendAll(slot, page.data(), page.size());
+    checksent(0, slot);
+    tcp_server_close(slot);
+}
+
+void cmd_transmit(Text text)
+{
+    RequireServer();
+    if (Text rest = checkstring(text, "CODE"))
+        return TransmitCode(rest);
+    if (Text rest = checkstring(text, "FILE"))
+        return TransmitFile(rest);
+    if (Text rest = checkstring(text, "PAGE"))
+        return TransmitPage(rest);
+    error("Invalid option");
+}
+
+void TcpRead(Text text)
+{
+    RequireServer();
+    const Arguments args(text, 3);
+    if (args.items() != 3)
+        SyntaxError();
+    const int slot = ConnectionNumber(args[0]);
+    const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
+    const int64_t capacity = (array.count - 1) * 8;
+    array[0] = 0;
+    if (!TCPstate->has_data[slot]) {
+        std::memset(array.data(), 0, array.count * sizeof(int64_t));
+        return;
+    }
+    if (TCPstate->receive_length[slot] > capacity)
+        error("array too small");
+    std::memcpy(array.data() + 1, TCPstate->receive_buffer[slot], TCPstate->receive_length[slot]);
+    array[0] = TCPstate->receive_length[slot];
+    TCPstate->has_data[slot] = false;
+}
+
+void TcpSend(Text text)
+{
+    RequireServer();
+    const Arguments args(text, 3);
+    if (args.items() != 3)
+        error("Argument count");
+    const int slot = ConnectionNumber(args[0]);
+    const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
+    const int64_t count = array[0];
+    if (count < 0 || count > (array.count - 1) * 8)
+        error("Number out of bounds");
+    StartTransmission(slot);
+    SendAll(slot, array.data() + 1, static_cast<size_t>(count));
+    checksent(0, slot);
+}
+
+} // namespace
+
+void open_tcp_server()
+{
+    if (!TCPstate) {
+        TCPstate = &tcp_server_record;
+        TCPstate->telnet_slot = kNoSlot;
+    }
+    if (!tcp_server_open())
+        KXPrintf("Failed to create TCP server\r\n");
+}
+
+void TcpServerTimeouts()
+{
+    if (!TCPstate)
+        return;
+    const uint64_t now = time_us_64();
+    const uint64_t limit = static_cast<uint64_t>(Option.ServerResponceTime) * 1000;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (TCPstate->keep_open[slot] || !TCPstate->connection[slot])
+            continue;
+        const uint64_t idle = now - TCPstate->last_activity[slot];
+        if (TCPstate->connection[slot] == kClosedSlot) {
+            if (idle > limit + 20000000)
+                TCPstate->connection[slot] = nullptr;
+        } else if (idle > limit) {
+            const bool unanswered = TCPstate->has_data[slot] || TCPstate->receive_length[slot];
+            tcp_server_close(slot);
+            if (unanswered) {
+                char message[64];
+                std::snprintf(message, sizeof message, "No response to request from connection no. %d", slot + 1);
+                web_async_set_error(message);
+            } else {
+                TCPstate->connection[slot] = kClosedSlot;
+                TCPstate->last_activity[slot] = now;
+            }
+        }
+    }
+}
+
+// Every slot but the telnet one: a program's start and end leave no request behind.
+void CloseServerConnections()
+{
+    if (!TCPstate)
+        return;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slot != TCPstate->telnet_slot)
+            tcp_server_close(slot);
+    }
+}
+
+bool TelnetOpen()
+{
+    return TCPstate && TCPstate->telnet_slot != kNoSlot && Live(TCPstate->telnet_slot);
+}
+
+void TelnetOutput(int c, bool)
+{
+    if (!TelnetOpen() || !WIFIconnected)
+        return;
+    if (c < 0) {
+        if (Telnetpos > 0)
+            FlushTelnet();
+        return;
+    }
+    Telnetbuff[Telnetpos++] = static_cast<uint8_t>(c);
+    if (c == 255)
+        Telnetbuff[Telnetpos++] = 255;
+    else if (c == '\r')
+        Telnetbuff[Telnetpos++] = 0;
+    if (Telnetpos > 251)
+        FlushTelnet();
+}
+
+InterruptRoutine TcpInterruptDue()
+{
+    return TakeFlaggedRoutine(TCPreceiveInterrupt, TCPreceived);
+}
+
+bool cmd_tcpserver(Text text)
+{
+    if (Text rest = checkstring(text, "TCP INTERRUPT")) {
+        const Arguments args(rest, 1);
+        if (args.size() != 1 || !args.Has(0))
+            SyntaxError();
+        const Text target = args[0];
+        TCPreceiveInterrupt = (*target == '0' && !target[1]) ? nullptr : GetIntAddress(target);
+        TCPreceived = false;
+        return true;
+    }
+    if (Text rest = checkstring(text, "TCP CLOSE")) {
+        RequireServer();
+        tcp_server_close(ConnectionNumber(rest));
+        web_async_check_error();
+        return true;
+    }
+    if (Text rest = checkstring(text, "TRANSMIT")) {
+        cmd_transmit(rest);
+        return true;
+    }
+    if (Text rest = checkstring(text, "TCP READ")) {
+        TcpRead(rest);
+        return true;
+    }
+    if (Text rest = checkstring(text, "TCP SEND")) {
+        TcpSend(rest);
+        return true;
+    }
+    return false;
+}
+
+} // namespace fw

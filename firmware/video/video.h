@@ -1,0 +1,51 @@
+// What the rest of the firmware asks of the video editions: their start-up, their colour modes and the screen that
+// the host is shown. Outside those editions the calls are never made.
+#pragma once
+
+#include "firmware/graphics/rect.h"
+
+#include <cstdint>
+
+namespace fw {
+
+extern int HDMIres; // the resolution that the scan-out runs, -1 before it has started
+
+// At start-up: reserves the video memory, starts the scan-out and the configured colour mode.
+void StartVideo();
+
+// The built-in keyboard of the boards without video, each millisecond.
+void TickBufferedPanels();
+
+// Each millisecond, on the tick.
+void TickScanOut();
+void StartScanOut();
+
+// Switches the colour mode, 1 to 5, clearing the screen if asked. Raises "Mode not available in this resolution"
+// before changing anything.
+void qln_fw_setmode(int mode, bool clear);
+
+// From ResetDisplay: the drawing size and drivers of the current mode, and its tiles.
+void InstallVideoMode();
+// All of ClearScreen in these editions.
+void ClearVideoScreen(int colour);
+// FONT at the prompt: MODE 1's tiles follow the font's height.
+void FitTilesToFont();
+// BLIT in MODE 1 moves the tile colours with whole tiles.
+void mode1_blit_tiles(const Rect& area, Point place);
+
+// FRAMEBUFFER in these editions, and the closing of its buffers.
+void VideoFrameBufferStatement(const uint8_t* text);
+void CloseVideoFrameBuffers();
+
+// The colour that a MODE 5 pixel shows, through the live map.
+int Mode5Colour(int colour);
+
+// OPTION RESOLUTION
+void ResolutionOption(const uint8_t* text);
+
+// The host's view of the scan-out.
+int VideoDisplayInfo(int* w, int* h, int* frames);
+int VideoDisplayFrame(int panel, uint32_t* px, int max);
+const char* VideoDisplayLoop();
+
+} // namespace fw

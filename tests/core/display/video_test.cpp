@@ -1,0 +1,259 @@
+// The video editions' screen as the host sees it: the scan-out renders every colour mode, through the colour maps and
+// the tiles, into the frames that the Display window shows.
+#include <gtest/gtest.h>
+
+#include "tests/support/core_driver.h"
+
+#include <fstream>
+#include <string>
+
+namespace test {
+namespace {
+
+// The last line of what a line printed, where an error message stands after the echo of the line.
+std::string LastLine(const std::string& output)
+{
+    const size_t end = output.size() > 1 ? output.rfind('\n', output.size() - 2) : std::string::npos;
+    return end == std::string::npos ? output : output.substr(end + 1);
+}
+
+// A frame captured after everything that the program drew.
+Frame FreshFrame(CoreDriver& core)
+{
+    int frames = 0;
+    QLN(qln_display_info)(nullptr, nullptr, &frames);
+    const int first = frames;
+    core.Await([&] {
+        QLN(qln_display_info)(nullptr, nullptr, &frames);
+        return frames >= first + 2;
+    }, "two new frames");
+    return core.FetchFrame();
+}
+
+TEST(HdmiVideo, ShowsTheModesThroughTheColourMaps)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+
+    // MODE 2 is 320 x 240, each pixel a 2 x 2 block; a colour change waits for MAP SET.
+    EXPECT_EQ(core.Run("MODE 2 : ? KX.HRES; KX.VRES"), " 320 240\n");
+    EXPECT_EQ(core.Run("BOX 110, 110, 20, 20, 1, MAP(3), MAP(3) : MAP 3 = RGB(255,0,0)"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(230, 230), 0x0052FFu); // RGB555, widened
+    EXPECT_EQ(core.Run("MAP SET"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(230, 230), 0xFF0000u);
+    EXPECT_EQ(frame.At(259, 259), 0xFF0000u);
+    EXPECT_EQ(frame.At(219, 219), 0u);
+
+    // A layer shows over the screen except where it holds the transparent colour.
+    core.Launch("FRAMEBUFFER LAYER 0 : FRAMEBUFFER WRITE L : BOX 110, 110, 5, 5, 1, MAP(1), MAP(1)\nDO : LOOP");
+    frame = FreshFrame(core);
+    core.Break();
+    EXPECT_EQ(frame.At(220, 220), 0x0000FFu);
+    EXPECT_EQ(frame.At(230, 230), 0xFF0000u);
+
+    // TILE recolours exactly one 8-pixel-wide cell of MODE 1.
+    EXPECT_EQ(core.Run("MODE 1 : CLS : BOX 0, 240, 640, 240, 1, RGB(WHITE), RGB(WHITE) : TILE 1, 300 \\ KX.INFO(FONTHEIGHT), RGB(255,0,0)"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(7, 300), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(8, 300), 0xFF0000u);
+    EXPECT_EQ(frame.At(15, 300), 0xFF0000u);
+    EXPECT_EQ(frame.At(16, 300), 0xFFFFFFu);
+}
+
+// MODE 4 needs a 16-bit resolution. Refused, it leaves the console as it was: its tiles keep their colours.
+TEST(HdmiVideo, RefusesMode4BeforeChangingAnything)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    EXPECT_EQ(core.Run("MODE 4 : ? KX.HRES; KX.VRES; HEX$(PIXEL(0, 0))"), " 320 2400\n");
+    EXPECT_EQ(core.Run("RESOLUTION 1280x720"), "");
+    EXPECT_EQ(core.Run("? KX.HRES; KX.VRES; KX.INFO(FONTHEIGHT)"), " 1280 720 24\n");
+    EXPECT_EQ(core.Run("MODE 3 : ? KX.HRES; KX.VRES : MODE 2 : ? KX.HRES; KX.VRES"), " 640 360\n 320 180\n");
+    EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE 0, 10, RGB(RED), RGB(BLUE), 3 : MODE 4")),
+              "Error : Mode not available in this resolution\n");
+    const Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 1280);
+    EXPECT_EQ(frame.At(0, 240), 0x0000FFu) << "the tile colours survive";
+    EXPECT_EQ(frame.At(30, 240), 0x000000u);
+}
+
+TEST(HdmiVideo, Statements)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"RESOLUTION 800x600, 360000", "Error : Invalid syntax\n"},
+        {"RESOLUTION 640, 300000", "Error : Invalid speed\n"},
+        {"RESOLUTION 800x600", "Error : Needs more memory: use OPTION RESOLUTION\n"},
+        {"RESOLUTION 999", "Error : Invalid resolution\n"},
+        {"MAP 3 = 0", "Error : Invalid for this screen mode\n"},
+        {"MODE 2 : ? HEX$(MAP(7))", "C080\n"},
+        {"MODE 5 : ? HEX$(MAP(255))", "E0E0C0\n"},
+        {"MODE 2 : MAP 16 = 0", "Error : Mode supports 16 colours (0-15)\n"},
+        {"MODE 2 : ? MAP(16)", "Error : Mode has 16 colours - 0 to 15\n"},
+        {"MODE 1 : ? MAP(1)", "Error : Invalid for Mode\n"},
+        {"MODE 2 : TILE 0, 0, 0", "Error : Invalid for this screen mode\n"},
+        {"MODE 1 : TILE 0, 0", "Error : Invalid syntax\n"},
+        {"MODE 1 : TILE HEIGHT 12 : TILE 0, 39, 0", ""},
+        {"MODE 1 : TILE HEIGHT 12 : TILE 0, 40, 0", "Error : 40 is invalid (valid is 0 to 39)\n"},
+        {"MODE 4 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "F8F8F8\n"},
+        {"MODE 5 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "E0E0C0\n"},
+        {"L = GETSCANLINE : ? L >= 0 AND L < 525", " 1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
+}
+
+// A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
+TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL 100, 150, RGB(255, 0, 255)"), "");
+    frame = FreshFrame(core);
+    for (const auto& [x, y] : {std::pair{200, 300}, {201, 300}, {200, 301}, {201, 301}})
+        EXPECT_EQ(frame.At(x, y), 0xFF00FFu);
+    EXPECT_EQ(frame.At(202, 300), 0u);
+    EXPECT_EQ(core.Run("MAP 9 = RGB(0, 255, 0) : MAP SET"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(201, 301), 0x00FF00u);
+    EXPECT_EQ(LastLine(core.Run("MODE 3")), "Error : 3 is invalid (valid is 1 to 2)\n");
+    EXPECT_EQ(LastLine(core.Run("SETPIN GP16, DOUT")), "Error : Pin 21/GP16 is reserved on startup\n")
+        << "the sync pins belong to the scan-out";
+    EXPECT_EQ(LastLine(core.Run("MODE 1 : TILE HEIGHT 8")), "Error : 8 is invalid (valid is 12 to 480)\n");
+}
+
+// The working map starts as the default colours: MAP SET alone changes nothing, and a single entry set after MAP
+// LODESTAR keeps the rest of that palette.
+TEST(VgaVideo, TheWorkingMapStartsFull)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL 100, 150, RGB(255, 0, 255) : PIXEL 110, 150, RGB(0, 0, 255) : MAP SET"),
+              "");
+    Frame frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(200, 300), 0xFF00FFu);
+    EXPECT_EQ(core.Run("MAP LODESTAR : MAP 9 = RGB(255, 255, 255) : MAP SET"), "");
+    frame = FreshFrame(core);
+    EXPECT_EQ(frame.At(200, 300), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(220, 300), 0x0000FFu) << "LODESTAR's colour 1 is kept";
+}
+
+// The widest timing fills whole lines.
+TEST(VgaVideo, ScansOut848PixelLines)
+{
+    REQUIRE_EDITION("vga");
+    CoreDriver core("vga");
+    core.Configure({"OPTION RESOLUTION 848x480"});
+    EXPECT_EQ(core.Run("MODE 2 : CLS : PIXEL KX.HRES - 1, 100, RGB(WHITE) : ? KX.HRES"), " 424\n");
+    const Frame frame = FreshFrame(core);
+    ASSERT_EQ(frame.width, 848);
+    EXPECT_EQ(frame.At(847, 200), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(845, 200), 0u);
+}
+
+TEST(VgaVideo, Rp2350BoardsHaveMode3)
+{
+    REQUIRE_EDITION("vgarp2350");
+    CoreDriver core("vgarp2350");
+    EXPECT_EQ(core.Run("MODE 3 : ? KX.HRES; KX.VRES"), " 640 480\n");
+}
+
+// Two bits a channel: what is drawn reads back, and is shown, at one of four levels.
+TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL VGA222_320, GP16, GP8"});
+    EXPECT_EQ(core.Run("? KX.HRES; KX.VRES : PIXEL 4, 100, &H808080 : PIXEL 5, 100, &HFF4000 : "
+                       "? HEX$(PIXEL(4, 100)); \" \"; HEX$(PIXEL(5, 100))"),
+              " 320 240\nAAAAAA FF5500\n");
+    const Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 240);
+    EXPECT_EQ(frame.At(4, 100), 0xAAAAAAu);
+    for (const uint32_t pixel : frame.pixels) {
+        for (const int shift : {0, 8, 16})
+            ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
+    }
+    EXPECT_EQ(LastLine(core.Run("MAP 1 = 0")), "Error : Invalid for this display\n");
+}
+
+// A buffered panel in portrait scrolls by moving the panel's start row; what was drawn reads back where it now shows,
+// and a colour table change shows at MAP SET.
+TEST(BufferedPanels, ScrollInPortraitAndMapColours)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16"});
+    EXPECT_EQ(LastLine(core.Type("OPTION LCDPANEL ILI9341BUFF, PORTRAIT, GP15, GP14, GP13")),
+              "Error : Buffered drivers need a dedicated SPI channel\n");
+    core.Configure({"OPTION LCD SPI GP10, GP11, GP12", "OPTION LCDPANEL ILI9341BUFF, PORTRAIT, GP15, GP14, GP13",
+                    "OPTION LCDPANEL CONSOLE"});
+    EXPECT_EQ(core.Run(R"(CLS
+PIXEL 100, 319, RGB(RED)
+h = KX.INFO(FONTHEIGHT)
+PRINT @(0, 320 - h) "a"
+PRINT "b"
+FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y
+NEXT
+PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
+              "a\nb\n 240 320 1E00000\n");
+    // A picture written partly off the screen keeps its place and its size.
+    EXPECT_EQ(core.Run("CLS : BOX 0, 0, 20, 20, 1, RGB(RED), RGB(RED) : BOX 0, 20, 20, 1, 1, 0, 0\n"
+                       "BLIT READ 1, 0, 0, 20, 21 : CLS : BLIT WRITE 1, 230, 310 : BLIT WRITE 1, -10, -10\n"
+                       "? HEX$(PIXEL(239, 319)) \" \" HEX$(PIXEL(9, 9)) \" \" HEX$(PIXEL(9, 10)) \" \" "
+                       "HEX$(PIXEL(0, 309))"),
+              "E00000 E00000 0 0\n");
+    core.Launch("BOX 100, 0, 20, 320, 1, RGB(WHITE), RGB(WHITE) : MAP 255 = RGB(0, 0, 255) : PRINT \"one\"\n"
+                "DO : LOOP UNTIL INKEY$ <> \"\"\nMAP SET : PRINT \"two\"\nDO : LOOP");
+    core.WaitFor("one");
+    Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 240);
+    ASSERT_EQ(frame.height, 320);
+    EXPECT_EQ(frame.At(110, 100), 0xFFFFFFu);
+    core.Send("x");
+    core.WaitFor("two");
+    frame = core.FetchFrame();
+    EXPECT_EQ(frame.At(110, 100), 0x0000FFu);
+    core.Break();
+}
+
+// A buffered SSD1963 panel draws on 400 x 240 and switches, at the prompt, to the panel's own 800 x 480 and back.
+TEST(BufferedPanels, Ssd1963SwitchesBetweenItsTwoSizes)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(core.Type("MODE 800"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; KX.INFO(LCDPANEL)"), " 800 480SSD1963_5_16\n");
+    EXPECT_EQ(core.Type("MODE 400"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(LastLine(core.Run("MODE 800")), "Error : Invalid in a program\n");
+}
+
+// The built-in key matrix types as a keyboard does: a row held low reads every key of it as down, each typing once at
+// once and again after the repeat delay.
+TEST(LocalKeyboard, TypesWhatTheMatrixHolds)
+{
+    CoreDriver core("rp2350", {.large_package = true});
+    std::ofstream(core.DriveA() / "keys.opt") << "#\nLOCAL_KEYBOARD=1\nRepeatStart=600\nRepeatRate=150\n";
+    core.Configure({"OPTION DISK LOAD \"keys.opt\""});
+    core.Restart();
+    QLN(qln_pin_drive)(27, 0); // row 1: q w e r t y u i o p
+    std::string typed;
+    core.Await([&] { return (typed += core.Read()).find("qwertyuiop") != std::string::npos; }, "the row typed");
+    QLN(qln_pin_drive)(27, -1);
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,571 @@
+// The network edition on its simulated LAN: joining the host's networks, and the board's servers reached from the
+// PC through port forwards. The peers are started here, on free loopback ports.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/support/core_driver.h"
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+template <typename Function>
+Function* Export(const char* name)
+{
+    return reinterpret_cast<Function*>(CoreDriver::Symbol(name));
+}
+
+void OfferNetworks(const char* list)
+{
+    Export<void(const char*)>("qln_wifi_networks")(list);
+}
+
+std::string ReadLog()
+{
+    std::string log;
+    char piece[512];
+    while (Export<int(char*, int)>("qln_net_log_read")(piece, sizeof piece) > 0)
+        log += piece;
+    return log;
+}
+
+constexpr const char* kTwoNetworks = "Home\tsecret\t-40\t1\nCafe\t\t-70\t11\n";
+
+TEST(Network, JoinsOnlyTheOfferedNetworkWithItsPasswordAndScansThemAll)
+{
+    REQUIRE_EDITION("webrp2350");
+    CoreDriver core("webrp2350", {.start = false});
+    OfferNetworks(kTwoNetworks);
+    Export<void(int)>("qln_net_log")(1);
+    core.Start();
+
+    EXPECT_THAT(core.Type("WEB CONNECT \"Home\",\"wrong\""), HasSubstr("failed to connect."));
+    EXPECT_EQ(core.Type("PRINT KX.INFO(WIFI STATUS)"), "-3\n");
+    EXPECT_THAT(ReadLog(), HasSubstr("join \"Home\": wrong password"));
+
+    EXPECT_THAT(core.Type("WEB CONNECT \"Home\",\"secret\""), HasSubstr("Connected 192.168.1.42\n"));
+    EXPECT_EQ(core.Type("PRINT KX.INFO(IP ADDRESS)"), "192.168.1.42\n");
+    EXPECT_EQ(core.Type("PRINT KX.INFO(TCPIP STATUS)"), " 3\n");
+    EXPECT_EQ(Export<int()>("qln_net_zedu_ip")(), 0xC0A8012A);
+    EXPECT_THAT(ReadLog(), HasSubstr("DHCP: the Zedu is 192.168.1.42"));
+
+    const std::string scan = core.Type("WEB SCAN");
+    EXPECT_THAT(scan, HasSubstr("ssid: Home                             rssi:  -40 chan:   1 "
+                                "mac: 0a:51:4c:4e:58:00 sec: 5"));
+    EXPECT_THAT(scan, HasSubstr("ssid: Cafe                             rssi:  -70 chan:  11 "
+                                "mac: 0a:51:4c:4e:58:01 sec: 0"));
+}
+
+TEST(Network, ScanIntoAnArrayNeedsRoomForItsLines)
+{
+    REQUIRE_EDITION("webrp2350");
+    CoreDriver core("webrp2350", {.start = false});
+    OfferNetworks(kTwoNetworks);
+    core.Start();
+    EXPECT_THAT(core.Type("DIM INTEGER a%(0): WEB SCAN a%()"), HasSubstr("Array too small"));
+    EXPECT_THAT(core.Type("DIM INTEGER b%(12): WEB SCAN b%()"), HasSubstr("Array too small"));
+    EXPECT_THAT(core.Type("DIM INTEGER c%(100): WEB SCAN c%(): PRINT LINSTR(c%(), \"Cafe\") > 0"), HasSubstr(" 1\n"));
+}
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    return at;
+}
+
+int FreePort()
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
+    close(sock);
+    return ntohs(at.sin_port);
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char piece[4096];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof piece, pipe)) > 0)
+        out.append(piece, n);
+    pclose(pipe);
+    return out;
+}
+
+// A board joined to its network, with its web server on port 80 reached from a free PC port.
+class WebServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION("webrp2350");
+        core_.emplace("webrp2350", CoreOptions{.start = false});
+        OfferNetworks(kTwoNetworks);
+        port_ = FreePort();
+        Export<int(int, int, int, int)>("qln_net_forward")(1, port_, 80, 0);
+        Export<void(int)>("qln_net_log")(1);
+        core_->Start();
+        core_->Type("OPTION TCP SERVER PORT 80");
+        EXPECT_THAT(core_->Type("OPTION WIFI \"Home\",\"secret\""), HasSubstr("Connected 192.168.1.42"));
+    }
+
+    std::string Curl(const std::string& path, const std::string& options = "")
+    {
+        return Shell("curl -s -m 20 " + options + " http://127.0.0.1:" + std::to_string(port_) + path);
+    }
+
+    std::optional<CoreDriver> core_;
+    int port_ = 0;
+};
+
+TEST_F(WebServer, TheLogNamesTheForwardAndTheBoard)
+{
+    Curl("/", "-m 2");
+    const std::string log = ReadLog();
+    EXPECT_THAT(log, HasSubstr("PC port " + std::to_string(port_) + " goes to the Zedu's port 80"));
+    EXPECT_THAT(log, HasSubstr("DHCP: the Zedu is 192.168.1.42"));
+}
+
+constexpr const char* kServer = R"(count = 0
+WEB TCP INTERRUPT serve
+PRINT "serving"
+DO : LOOP
+SUB serve
+  LOCAL request%(256), i
+  FOR i = 1 TO 8
+    WEB TCP READ i, request%()
+    IF request%(0) THEN
+      count = count + 1
+      IF LINSTR(request%(), "/file") THEN
+        WEB TRANSMIT FILE i, "blob.bin", "application/octet-stream"
+      ELSE
+        WEB TRANSMIT PAGE i, "page.html"
+      ENDIF
+    ENDIF
+  NEXT
+END SUB
+)";
+
+TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>Request {count} {{not a field}</p>";
+    std::vector<char> blob(200 * 1024);
+    std::mt19937 random(7);
+    for (char& c : blob)
+        c = static_cast<char>(random());
+    std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+    core_->Launch(kServer);
+    core_->WaitFor("serving");
+
+    const std::string reply = Curl("/", "-i");
+    EXPECT_THAT(reply, HasSubstr("HTTP/1.1 200 OK\r\n"));
+    const std::string body = "<p>Request 1 {not a field}</p>\r\n\r\n";
+    EXPECT_THAT(reply, HasSubstr("Content-Length:" + std::to_string(body.size()) + "\r\n\r\n" + body));
+
+    const std::string file = Curl("/file");
+    EXPECT_EQ(file.size(), blob.size());
+    EXPECT_TRUE(file == std::string(blob.data(), blob.size()));
+
+    std::vector<std::future<std::string>> parallel;
+    for (int i = 0; i < 8; ++i)
+        parallel.push_back(std::async(std::launch::async, [this] { return Curl("/"); }));
+    for (auto& reply : parallel)
+        EXPECT_THAT(reply.get(), HasSubstr("<p>Request "));
+
+    core_->Break();
+    EXPECT_THAT(Curl("/", "-i"), HasSubstr("HTTP/1.0 404"));
+}
+
+// A peer process on the PC, ended with the test.
+class Peer {
+public:
+    explicit Peer(const std::string& command) : pid_(fork())
+    {
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~Peer()
+    {
+        kill(-pid_, SIGTERM);
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+void AwaitListener(int port)
+{
+    for (int i = 0; i < 100; ++i) {
+        const int sock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        const bool up = connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        close(sock);
+        if (up)
+            return;
+        usleep(50000);
+    }
+}
+
+class WebClient : public WebServer {};
+
+TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
+{
+    const int port = FreePort();
+    // Answers each piece it reads with 40 bytes.
+    const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) +
+                    "))\ns.listen()\nwhile True:\n c,_=s.accept()\n while c.recv(100): c.sendall(b\"0123456789\"*4)\n'");
+    AwaitListener(port);
+    const std::string open = "WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port);
+    EXPECT_THAT(core_->Type(open), HasSubstr("Connected"));
+    EXPECT_EQ(core_->Type("DIM INTEGER small%(3): WEB TCP CLIENT REQUEST \"x\", small%(): "
+                          "PRINT small%(0); \" \"; LGETSTR$(small%(), 1, small%(0))"),
+              " 24 012345678901234567890123\n");
+    EXPECT_THAT(core_->Type("DIM INTEGER one%(0): WEB TCP CLIENT REQUEST \"x\", one%()"), HasSubstr("Array too small"));
+
+    const std::string stream = "WEB OPEN TCP STREAM \"192.168.1.1\", " + std::to_string(port);
+    EXPECT_THAT(core_->Type(stream), HasSubstr("Connected"));
+    core_->Type("DIM INTEGER ring%(2): r% = 0: w% = 0");
+    core_->Type("WEB TCP CLIENT STREAM \"go\", ring%(), r%, w%");
+    EXPECT_EQ(core_->Type("PAUSE 500: PRINT w%; r%"), " 8 9\n");
+    core_->Type("WEB CLOSE TCP CLIENT");
+}
+
+// A test CA and server certificates for localhost and for another name, all made here.
+class TlsPeer : public WebServer {
+protected:
+    void SetUp() override
+    {
+        WebServer::SetUp();
+        dir_ = core_->DriveA();
+        const std::string d = dir_.string();
+        Shell("cd " + d + " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
+              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; for host in localhost elsewhere; do "
+              "openssl req -newkey rsa:2048 -nodes -subj /CN=$host -keyout $host.key -out $host.csr 2>/dev/null && "
+              "printf 'subjectAltName=DNS:'$host > $host.ext && openssl x509 -req -in $host.csr -CA ca.pem -CAkey ca.key "
+              "-CAcreateserial -days 2 -extfile $host.ext -out $host.pem 2>/dev/null; done");
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
+{
+    const int good = FreePort();
+    const int wrong_name = FreePort();
+    const std::string d = dir_.string();
+    const Peer localhost("exec openssl s_server -quiet -www -accept " + std::to_string(good) + " -cert " + d +
+                         "/localhost.pem -key " + d + "/localhost.key");
+    const Peer elsewhere("exec openssl s_server -quiet -www -accept " + std::to_string(wrong_name) + " -cert " + d +
+                         "/elsewhere.pem -key " + d + "/elsewhere.key");
+    AwaitListener(good);
+    AwaitListener(wrong_name);
+    const auto fetch = [&](int port) {
+        return core_->Type("WEB OPEN TLS CLIENT \"localhost\", " + std::to_string(port) +
+                           ", 8000: DIM INTEGER page%(2000): WEB TCP CLIENT REQUEST \"GET / HTTP/1.0\" + CHR$(13) + "
+                           "CHR$(10) + CHR$(13) + CHR$(10), page%(), 8000: PRINT LEFT$(LGETSTR$(page%(), 1, 20), 15): "
+                           "WEB CLOSE TCP CLIENT: ERASE page%");
+    };
+    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    EXPECT_THAT(core_->Type("WEB TLS CA \"ca.pem\""), HasSubstr("TLS: CA bundle loaded, peer verification REQUIRED"));
+    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    EXPECT_THAT(fetch(wrong_name), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(core_->Type("WEB TLS CA \"other.pem\""), HasSubstr("REQUIRED"));
+    EXPECT_THAT(fetch(good), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
+}
+
+TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer)
+{
+    EXPECT_THAT(core_->Type("OPTION WIFI \"Home\", \"secret\", \"board\", \"192.168.1.77\", \"255.255.255.0\", "
+                            "\"192.168.1.1\""),
+                HasSubstr("Connected 192.168.1.77"));
+    const int port = FreePort();
+    const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) + "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\n'");
+    AwaitListener(port);
+    EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"localhost\", " + std::to_string(port)),
+                HasSubstr("tcp address 192.168.1.1"));
+    core_->Type("WEB CLOSE TCP CLIENT");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THAT(core_->Type("WEB CONNECT \"Home\", \"secret\""), HasSubstr("Connected 192.168.1.77"));
+    EXPECT_THAT(core_->Type("OPTION WIFI \"Home\", \"secret\""), HasSubstr("Connected 192.168.1.42"));
+}
+
+TEST_F(WebClient, AnAnswerAfterABreakLandsNowhere)
+{
+    const int port = FreePort();
+    // Answers a second after the request, when the program that asked has been broken off.
+    const Peer peer("exec /usr/bin/python3 -c 'import socket,time\ns=socket.socket()\n"
+                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                    std::to_string(port) +
+                    "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\ntime.sleep(1)\nc.sendall(b\"z\"*4000)\n"
+                    "time.sleep(5)\n'");
+    AwaitListener(port);
+    core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port));
+    core_->Launch("ask\nSUB ask\n LOCAL answer%(600)\n WEB TCP CLIENT REQUEST \"q\", answer%(), 20000\nEND SUB\n");
+    usleep(300000);
+    core_->Break();
+    EXPECT_THAT(core_->Type("DIM s$(20) LENGTH 200: PAUSE 1500: PRINT LEN(s$(20)); KX.INFO(TCPIP STATUS)"), " 0 3\n");
+    // The break ended the program, and with it the connection.
+    EXPECT_THAT(core_->Type("DIM INTEGER b%(1000): WEB TCP CLIENT READ b%(), 500"), HasSubstr("No connection"));
+}
+
+TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
+{
+    const int port = FreePort();
+    const std::string d = core_->DriveA().string();
+    Shell("mosquitto_passwd -b -c " + d + "/users board secret 2>&1; chmod 644 " + d + "/users");
+    std::ofstream(core_->DriveA() / "broker.conf")
+        << "user root\nlog_dest none\nlistener " << port << " 127.0.0.1\nallow_anonymous false\npassword_file " << d << "/users\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + d + "/broker.conf");
+    AwaitListener(port);
+    const std::string at = "\"192.168.1.1\", " + std::to_string(port);
+
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT " + at + ", \"board\", \"wrong\""),
+                HasSubstr("MQTT fail: not authorized, phase p"));
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT " + at), HasSubstr("Invalid syntax"));
+    core_->Launch("got = 0\nWEB MQTT CONNECT " + at + ", \"board\", \"secret\", heard\n"
+                  "WEB MQTT SUBSCRIBE \"home/+/temp\"\nWEB MQTT PUBLISH \"board/state\", \"up\"\n"
+                  "PRINT \"ready\"\nDO : LOOP\nSUB heard\n IF LEN(KX.TOPIC$) THEN PRINT KX.TOPIC$; LEN(KX.MESSAGE$)\n"
+                  "END SUB\n");
+    core_->WaitFor("ready");
+    const std::string retained = Shell("mosquitto_sub -p " + std::to_string(port) +
+                                       " -u board -P secret -q 1 -t board/state -C 1 -W 5 -F '%r %q %p'");
+    EXPECT_EQ(retained, "1 1 up\n");
+    Shell("mosquitto_pub -p " + std::to_string(port) + " -u board -P secret -t home/kitchen/temp -m " +
+          std::string(300, 'x'));
+    EXPECT_THAT(core_->WaitFor("255"), HasSubstr("home/kitchen/temp 255"));
+    core_->Break();
+}
+
+int ConnectTo(int port)
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = Loopback(port);
+    connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    timeval timeout{0, 200000};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return sock;
+}
+
+// Reads until the text arrives or five seconds pass.
+std::string ReadUntil(int sock, std::string_view text)
+{
+    std::string got;
+    for (int i = 0; i < 25 && got.find(text) == std::string::npos; ++i) {
+        char piece[2048];
+        const ssize_t n = recv(sock, piece, sizeof piece, 0);
+        if (n > 0)
+            got.append(piece, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(WebServer, TftpMovesFilesWhileAProgramRunsAndTelnetIsAConsole)
+{
+    const int tftp_port = FreePort();
+    const int telnet_port = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, tftp_port, 69, 0);
+    Export<int(int, int, int, int)>("qln_net_forward")(1, telnet_port, 23, 0);
+    EXPECT_THAT(core_->Type("OPTION TELNET CONSOLE ON"), HasSubstr("Connected 192.168.1.42"));
+
+    const std::filesystem::path work = core_->DriveA() / "pc";
+    std::filesystem::create_directory(work);
+    std::vector<char> blob(100 * 1024);
+    std::mt19937 random(11);
+    for (char& c : blob)
+        c = static_cast<char>(random());
+    std::ofstream(work / "sent.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+    const std::string name(40, 'n');
+    core_->Launch("ON ERROR SKIP 1\nERROR \"kept\"\nPRINT \"running\"\nDO : LOOP\n");
+    core_->WaitFor("running");
+    const std::string tftp = "cd " + work.string() + " && tftp -m binary 127.0.0.1 " + std::to_string(tftp_port);
+    // The client would read a drive letter as a host name: a plain name goes to the current drive.
+    Shell(tftp + " -c put sent.bin " + name + " 2>&1");
+    Shell(tftp + " -c get " + name + " back.bin 2>&1");
+    EXPECT_EQ(std::filesystem::file_size(core_->DriveA() / name), blob.size());
+    EXPECT_TRUE(Shell("cmp " + (work / "sent.bin").string() + " " + (work / "back.bin").string() + " && echo same") ==
+                "same\n");
+    EXPECT_THAT(Shell(tftp + " -c get missing.bin 2>&1"), HasSubstr("Error"));
+
+    const int first = ConnectTo(telnet_port);
+    EXPECT_THAT(ReadUntil(first, "\xFF\xFE\x22"), HasSubstr("\xFF\xFB\x03"));
+    send(first, "\x03", 1, MSG_NOSIGNAL);
+    core_->WaitForPrompt();
+    EXPECT_EQ(core_->Type("PRINT KX.ERRMSG$"), "kept\n");
+    // A second client takes the console over from the first.
+    const int second = ConnectTo(telnet_port);
+    ReadUntil(second, "\xFF\xFE\x22");
+    send(second, "PRINT 6*7\r\n", 11, MSG_NOSIGNAL);
+    EXPECT_THAT(ReadUntil(second, " 42"), HasSubstr(" 42\r\0"));
+    char ignored[256];
+    ssize_t n = 1;
+    for (int i = 0; i < 20 && n > 0; ++i)
+        n = recv(first, ignored, sizeof ignored, 0);
+    EXPECT_EQ(n, 0) << "the first client is closed";
+    close(first);
+    close(second);
+}
+
+TEST_F(WebServer, RebootsAndAThousandRequestsLeaveTheBoardServingWithItsHeap)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>{count}</p>";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_THAT(core_->Type("CPU RESTART"), HasSubstr("Connected 192.168.1.42"));
+    core_->Launch(kServer);
+    core_->WaitFor("serving");
+    EXPECT_THAT(Curl("/"), HasSubstr("<p>1</p>"));
+    core_->Break();
+    const std::string before = core_->Type("PRINT KX.INFO(HEAP)");
+    core_->Launch(kServer);
+    core_->WaitFor("serving");
+    int answered = 0;
+    for (int i = 0; i < 1000; ++i)
+        answered += Curl("/").find("</p>") != std::string::npos;
+    EXPECT_EQ(answered, 1000);
+    core_->Break();
+    EXPECT_EQ(core_->Type("PRINT KX.INFO(HEAP)"), before);
+}
+
+TEST_F(WebServer, TcpSendRefusesACountBeyondItsArray)
+{
+    core_->Launch("WEB TCP INTERRUPT serve\nPRINT \"serving\"\nDO : LOOP\nSUB serve\n LOCAL a%(1)\n a%(0) = 9\n"
+                  " WEB TCP SEND 1, a%()\nEND SUB\n");
+    core_->WaitFor("serving");
+    Curl("/", "-m 2");
+    EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("Number out of bounds"));
+}
+
+TEST_F(WebServer, StoppingTheCoreFreesItsForwardedPorts)
+{
+    core_.reset();
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = Loopback(port_);
+    EXPECT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << "port " << port_ << " is still taken";
+    close(sock);
+}
+
+// A UDP peer on the PC that answers through the board's UDP server forward.
+int UdpSocket(int port = 0)
+{
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at = Loopback(port);
+    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    timeval timeout{3, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return sock;
+}
+
+int PortOf(int sock)
+{
+    sockaddr_in at{};
+    socklen_t size = sizeof at;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
+    return ntohs(at.sin_port);
+}
+
+void SendTo(int sock, int port, std::string_view data)
+{
+    sockaddr_in at = Loopback(port);
+    sendto(sock, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+}
+
+std::string Receive(int sock)
+{
+    char piece[2048];
+    const ssize_t n = recv(sock, piece, sizeof piece, 0);
+    return n > 0 ? std::string(piece, static_cast<size_t>(n)) : std::string();
+}
+
+TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
+{
+    const int forward = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 5000, 0);
+    EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
+    const int first = UdpSocket();
+    const int stray = UdpSocket();
+    core_->Launch("WEB UDP INTERRUPT heard\nPRINT \"listening\"\nDO : LOOP\nSUB heard\n PRINT KX.ADDRESS$; LEN(KX.MESSAGE$)\n"
+                  " IF KX.MESSAGE$ = \"hello\" THEN WEB UDP SEND \"192.168.1.1\", " +
+                  std::to_string(PortOf(first)) + ", \"to you\"\nEND SUB\n");
+    core_->WaitFor("listening");
+    SendTo(first, forward, std::string(300, 'x'));
+    EXPECT_THAT(core_->WaitFor(" 255"), HasSubstr("192.168.1.1 255"));
+    SendTo(first, forward, "hello");
+    core_->WaitFor(" 5");
+    SendTo(stray, forward, "stray");
+    EXPECT_EQ(Receive(first), "to you");
+    core_->Break();
+
+    // A time server of our own on 192.168.1.1 port 123, which is this PC's port 123: first with no transmit time,
+    // then with one.
+    Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 0, 0);
+    const int ntp123 = UdpSocket(123);
+    if (PortOf(ntp123) != 123)
+        GTEST_SKIP() << "port 123 cannot be taken here";
+    std::thread zero([&] {
+        char request[48];
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        uint8_t reply[48] = {0x24, 2};
+        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        const uint32_t seconds = 3976214400u; // 1 January 2026, in NTP's era
+        for (int at : {32, 40}) {
+            reply[at] = static_cast<uint8_t>(seconds >> 24);
+            reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
+            reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
+            reply[at + 3] = static_cast<uint8_t>(seconds);
+        }
+        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+    });
+    EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("invalid ntp response"));
+    EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("got ntp response: 01/01/2026 00:00:0"));
+    zero.join();
+    close(ntp123);
+    close(first);
+    close(stray);
+}
+
+} // namespace
+} // namespace test
