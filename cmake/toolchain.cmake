@@ -23,7 +23,11 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 include_directories(${PROJECT_SOURCE_DIR})
 
 if(QUILLON_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stops the program, so that a test meeting it fails instead of printing a line.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # The instrumentation defeats GCC's flow analysis, which then sees uninitialised members inside the standard
+    # library's own templates. The release build keeps the warning.
+    add_compile_options(-Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

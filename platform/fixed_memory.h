@@ -20,5 +20,7 @@ void ZeroFixedMemory(uintptr_t address, size_t size);
 
 // Makes every access to these whole pages a fault.
 void MakeGuardPages(void* start, size_t size);
+// Lets these pages be read and written again.
+void RemoveGuardPages(void* start, size_t size);
 
 } // namespace platform

@@ -33,8 +33,8 @@ public:
     static constexpr int kFirstRepeatMs = 900;
     static constexpr int kRepeatMs = 250;
 
-    // One millisecond without a complete frame.
-    void Tick() { ++ms_; }
+    // Milliseconds without a complete frame.
+    void Tick(int ms = 1) { ms_ += ms; }
     // A complete frame arrives in this millisecond, which it uses up: true when it counts as a key press.
     bool Accept();
 

@@ -9,21 +9,6 @@ namespace {
 
 constexpr Vector3 kUp = {0, 0, 1};
 
-// A direction that a sensor measured, and where that direction lies in the Earth's frame: in its x-z plane.
-struct Observation {
-    Vector3 measured;
-    Vector3 reference;
-};
-
-// Gravity, and the magnetic field if there is one. A count of zero means that a reading had no length.
-struct Observations {
-    std::array<Observation, 2> items{};
-    std::size_t count = 0;
-
-    auto begin() const { return items.begin(); }
-    auto end() const { return items.begin() + count; }
-};
-
 Quaternion Pure(const Vector3& v)
 {
     return {0, v[0], v[1], v[2]};
@@ -36,6 +21,8 @@ std::optional<Vector3> Direction(const Vector3& v)
         return std::nullopt;
     return Vector3{v[0] / length, v[1] / length, v[2] / length};
 }
+
+} // namespace
 
 Observations Observe(const Quaternion& q, const MotionSample& sample)
 {
@@ -51,12 +38,13 @@ Observations Observe(const Quaternion& q, const MotionSample& sample)
     return {{Observation{*gravity, kUp}, Observation{*field, {std::hypot(h.x, h.y), 0, h.z}}}, 2};
 }
 
-// What the sensor would read for `reference` if the orientation were `q`.
 Vector3 Expected(const Quaternion& q, const Vector3& reference)
 {
     const Quaternion seen = Rotate(q.Conjugate(), Pure(reference));
     return {seen.x, seen.y, seen.z};
 }
+
+namespace {
 
 // Adds the transposed Jacobian times the error between the expected and the measured direction.
 void AddGradient(Quaternion& gradient, const Quaternion& q, const Observation& observation)
@@ -75,11 +63,17 @@ void AddGradient(Quaternion& gradient, const Quaternion& q, const Observation& o
 
 } // namespace
 
-bool AttitudeFilter::MadgwickQuaternionUpdate(const MotionSample& sample, double beta)
+Quaternion MadgwickGradient(const Quaternion& q, const MotionSample& sample)
 {
     Quaternion gradient{0, 0, 0, 0};
-    for (const Observation& observation : Observe(q_, sample))
-        AddGradient(gradient, q_, observation);
+    for (const Observation& observation : Observe(q, sample))
+        AddGradient(gradient, q, observation);
+    return gradient;
+}
+
+bool AttitudeFilter::MadgwickQuaternionUpdate(const MotionSample& sample, double beta)
+{
+    const Quaternion gradient = MadgwickGradient(q_, sample);
     if (gradient.Length() == 0)
         return false;
 

@@ -21,6 +21,29 @@ struct EulerAngles {
     double pitch, roll, yaw; // radians
 };
 
+// A direction that a sensor measured, and where that direction lies in the Earth's frame: in its x-z plane.
+struct Observation {
+    Vector3 measured;
+    Vector3 reference;
+};
+
+// Gravity, and the magnetic field if there is one. A count of zero means that a reading had no length.
+struct Observations {
+    std::array<Observation, 2> items{};
+    std::size_t count = 0;
+
+    auto begin() const { return items.begin(); }
+    auto end() const { return items.begin() + count; }
+};
+
+Observations Observe(const Quaternion& q, const MotionSample& sample);
+
+// What the sensor would read for `reference` if the orientation were `q`.
+Vector3 Expected(const Quaternion& q, const Vector3& reference);
+
+// The gradient of Madgwick's objective, not normalised; zero when there is nothing to correct towards.
+Quaternion MadgwickGradient(const Quaternion& q, const MotionSample& sample);
+
 // The steps return false, and leave the orientation alone, when the sample gives no direction to correct towards.
 class AttitudeFilter {
 public:

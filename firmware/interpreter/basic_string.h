@@ -21,7 +21,9 @@ inline uint8_t* StoreString(uint8_t* destination, std::string_view characters, i
 {
     if (characters.size() > static_cast<size_t>(limit))
         error("String too long");
-    __builtin_memmove(destination + 1, characters.data(), characters.size());
+    // An empty view may carry no pointer at all, which memmove must never be given.
+    if (!characters.empty())
+        __builtin_memmove(destination + 1, characters.data(), characters.size());
     destination[0] = static_cast<uint8_t>(characters.size());
     return destination;
 }

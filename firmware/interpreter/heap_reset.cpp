@@ -7,7 +7,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/network/json.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/if_table.h"
 #include "firmware/statements/frames/frames.h"
@@ -24,6 +24,7 @@ void InitHeap(bool all)
     BBCSoundRelease();
     if constexpr (kEdition.is_rp2350) {
         stepper_close_subsystem();
+        Tmc22xxForget();
         StepperForgetRetired();
     }
 

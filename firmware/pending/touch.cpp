@@ -2,7 +2,6 @@
 
 NOT_BUILT_YET(cmd_mouse);
 NOT_BUILT_YET(cmd_ctrlval);
-NOT_BUILT_YET(fun_touch);
 NOT_BUILT_YET(fun_msgbox);
 NOT_BUILT_YET(fun_ctrlval);
 NOT_BUILT_YET(fun_click);

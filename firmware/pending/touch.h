@@ -1,23 +1,21 @@
 #pragma once
 
+#include "firmware/devices/touch/touch_panel.h"
 #include "firmware/system/interrupts/interrupts.h"
 
 // clang-format off
 namespace fw { // for firmware/system
-inline void InitTouch() {}
 inline void CursorRefresh() {}
 inline void UseGuiControlTable(uint8_t* /*zeroed, 64 bytes a control*/) {} // sets Ctrl and IntReady.gui_controls
 inline void ServiceGuiControls() {} // between statements while IntReady.gui_controls: ProcessTouch, CheckGui
 inline void DrawDelayedGuiPopups() {} // at IRETURN: the keyboard, the format box and the list box
 inline void TickTouch() {} // each millisecond: GUI time-outs, pen and pointer edges, the click output
-inline void PollTouchPanel() {} // background: the pen every 5 ms, and gestures
 inline InterruptRoutine GuiInterruptDue() { return nullptr; } // touch down, then touch up
 } // namespace fw (for firmware/system)
 // clang-format on
 
 // clang-format off
 namespace fw { // for firmware/interpreter
-inline bool calibrate = false;
 inline bool CursorSuspend = false;
 } // namespace fw (for firmware/interpreter)
 // clang-format on (interpreter)
@@ -32,19 +30,9 @@ inline bool FormatBoxIsBeingDrawn() { return false; } // InvokingCtrl is a FORMA
 inline bool RunGuiControlForm(const uint8_t*) { return false; } // the GUI forms of the controls; false for any other
 inline bool RunPointerForm(const uint8_t*) { return false; } // GUI CURSOR and GUI CLICK; false for any other
 inline volatile uint32_t ClickTimer = 0;
-inline void PrimeTouchController() {} // GetTouchValue(0x90), GetTouchAxis(0x90)
-inline int GetTouch(int /*axis*/) { return -1; }
-inline Point GetCalibration(int /*x*/, int /*y*/) { error("Not built yet"); } // raw readings: sets `calibrate` meanwhile
 } // namespace fw (for firmware/graphics)
 // clang-format on
 
-#include "firmware/interpreter/errors.h"
-
-// clang-format off
-namespace fw { // for firmware/system
-inline void ConfigTouch(const uint8_t*) { error("Not built yet"); } // OPTION TOUCH; the caller saves and restarts
-} // namespace fw (for firmware/system)
-// clang-format on
 
 // clang-format off
 namespace fw { // for firmware/statements

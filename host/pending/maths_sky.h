@@ -5,13 +5,6 @@
 // clang-format off
 namespace host {
 
-inline void StmtMath() { NotBuiltYet(); }
-inline void StmtArray() { NotBuiltYet(); }
-inline void StmtLocation() { NotBuiltYet(); }
-inline void StmtAstro() { NotBuiltYet(); }
-inline void StmtStar() { NotBuiltYet(); }
-inline void StmtSlew() { NotBuiltYet(); }
-inline void FnMath(InterpValue&) { NotBuiltYet(); }
 inline void FnGps(InterpValue&) { NotBuiltYet(); }
 // To register in run/hooks.h: a reset, the service Pid and the interrupt Pid.
 

@@ -58,4 +58,9 @@ void MakeGuardPages(void* start, size_t size)
     mprotect(start, size, PROT_NONE);
 }
 
+void RemoveGuardPages(void* start, size_t size)
+{
+    mprotect(start, size, PROT_READ | PROT_WRITE);
+}
+
 } // namespace platform

@@ -276,6 +276,8 @@ protected:
     void SetUp() override
     {
         WebServer::SetUp();
+        if (IsSkipped())
+            return;
         dir_ = core_->DriveA();
         const std::string d = dir_.string();
         Shell("cd " + d + " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "

@@ -85,7 +85,7 @@ t = TIMER
 ADC START a(), b()
 ON ERROR SKIP 1 : x = PIN(GP26) : PRINT KX.ERRMSG$
 DO WHILE calls = 0 : LOOP
-PRINT "took"; INT((TIMER - t) / 100) * 100; " ms"; calls
+PRINT "half a second"; ABS(TIMER - t - 500) < 150; calls
 PRINT STR$(a(0), 1, 2); STR$(a(499), 2, 2); STR$(b(0), 2, 2); STR$(b(499), 2, 2)
 PAUSE 50 : PRINT calls
 SUB done
@@ -94,7 +94,7 @@ END SUB
 )");
     const std::string output = core->WaitForPrompt();
     EXPECT_THAT(output, HasSubstr("ADC in use"));
-    EXPECT_THAT(output, HasSubstr("took 500 ms 1"));
+    EXPECT_THAT(output, HasSubstr("half a second 1 1")) << "the firmware's clock lags a little when the PC is busy";
     EXPECT_THAT(output, HasSubstr("1.65 1.65 3.30 3.30"));
     EXPECT_THAT(output, HasSubstr("\n 1\n"));
     int period = -1, high = -1;

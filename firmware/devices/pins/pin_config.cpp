@@ -6,7 +6,7 @@
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/devices/pins/pin_modes.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/interrupts/pin_interrupts.h"

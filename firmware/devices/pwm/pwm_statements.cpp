@@ -7,7 +7,7 @@
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pwm/slices.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/sdk/pwm.h"
 #include "firmware/system/options/option_record.h"
 

@@ -10,7 +10,7 @@
 #include "firmware/devices/sensors/one_wire.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/partial_assignment.h"
 #include "firmware/system/boot/chip.h"

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t kControlBit = 0x80;
 constexpr uint8_t kChannelBits = 0x70;
-constexpr uint8_t kVerticalChannel = 0x50;
+constexpr uint8_t kVerticalChannel = 0x10; // command 0x90; 0xD0 reads across
 constexpr int kLargestReading = 4095;
 
 // Written by the host.

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "common/board/tmc22xx.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/clocks.h"
@@ -42,22 +43,11 @@ constinit std::array<Receiver, kGpios> receivers{};
 constinit std::array<Node, 4> s_tmc{};
 constinit std::atomic<int> s_tmc_bad = 0;
 
-uint8_t TmcCrc(const uint8_t* bytes, int count)
-{
-    uint8_t crc = 0;
-    for (int i = 0; i < count; ++i) {
-        uint8_t byte = bytes[i];
-        for (int bit = 0; bit < 8; ++bit, byte >>= 1)
-            crc = ((crc >> 7) ^ (byte & 1)) ? static_cast<uint8_t>(crc << 1 ^ 0x07) : static_cast<uint8_t>(crc << 1);
-    }
-    return crc;
-}
-
 void Accept(unsigned gpio, const std::array<uint8_t, kDatagramLength>& d)
 {
     const int node = d[1];
     const bool is_write = d[2] & 0x80;
-    if (d[7] != TmcCrc(d.data(), 7) || !is_write || node > 3) {
+    if (d[7] != common::TmcCrc(d.data(), 7) || !is_write || node > 3) {
         ++s_tmc_bad;
         return;
     }

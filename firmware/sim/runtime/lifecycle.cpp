@@ -60,6 +60,8 @@ void ReleaseProcess()
     qln_stop();
     platform::RemoveFaultHandler();
     UnmapChipMemory();
+    // A leak checker at exit reads all of the library's data, the guards included.
+    UnguardStacks();
 }
 
 void ClaimProcess()

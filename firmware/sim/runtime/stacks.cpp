@@ -50,6 +50,12 @@ void GuardStacks()
     platform::MakeGuardPages(interrupt_stack.guard, kGuardSize);
 }
 
+void UnguardStacks()
+{
+    platform::RemoveGuardPages(firmware_stack.guard, kGuardSize);
+    platform::RemoveGuardPages(interrupt_stack.guard, kGuardSize);
+}
+
 uint8_t* StackAreaStart()
 {
     return firmware_stack.area;

@@ -15,5 +15,7 @@ bool IsOnInterruptStack(uintptr_t address);
 
 // Makes an overflow of either stack a fault, where it would otherwise overwrite the library's data.
 void GuardStacks();
+// Makes the guards ordinary memory again, for whoever reads the library's data once the firmware has stopped.
+void UnguardStacks();
 
 } // namespace fw

@@ -57,8 +57,9 @@ void returnAES(const ByteSink& sink, std::span<const uint8_t> prefix, std::span<
     if (uint8_t* string = sink.string) {
         if (prefix.size() + data.size() > static_cast<size_t>(sink.limit))
             error("Too many elements for string output");
-        std::memcpy(string + 1, prefix.data(), prefix.size());
-        std::memcpy(string + 1 + prefix.size(), data.data(), data.size());
+        // Either part may be empty, with no pointer behind it.
+        std::ranges::copy(prefix, string + 1);
+        std::ranges::copy(data, string + 1 + prefix.size());
         string[0] = static_cast<uint8_t>(prefix.size() + data.size());
         return;
     }

@@ -14,7 +14,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"

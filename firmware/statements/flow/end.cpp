@@ -14,7 +14,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/run_control.h"

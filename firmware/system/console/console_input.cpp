@@ -5,7 +5,7 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/usb_console.h"
 #include "firmware/system/console/console.h"

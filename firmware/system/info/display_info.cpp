@@ -1,6 +1,7 @@
 // KX.INFO about the display, its fonts and its touch controller.
 
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/devices/touch/touch_panel.h"
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/memory/memory_display.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -34,7 +35,7 @@ void TouchState(Text /*text*/)
 {
     if (!Option.TOUCH_CS)
         return ReturnString("Disabled");
-    ReturnString(Option.TOUCH_XZERO == kTouchNotCalibrated ? "Not calibrated" : "Ready");
+    ReturnString(TouchIsCalibrated() ? "Ready" : "Not calibrated");
 }
 
 void PanelSpiSpeed(Text /*text*/)

@@ -6,7 +6,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/steppers.h"
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/system/memory/raw_memory.h"
 
 namespace fw {

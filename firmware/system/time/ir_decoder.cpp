@@ -4,7 +4,9 @@
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/ir/ir_remote.h"
+#include "firmware/sim/sdk/time.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace fw {
@@ -27,6 +29,18 @@ constexpr uint32_t kFrameStallUs = 15000; // a frame that has not gone on for th
 constexpr uint32_t kSonyFrameEndUs = 2800;
 
 constinit common::RemoteRepeatFilter repeat_filter;
+constinit uint64_t last_tick_ms = 0;
+
+// The milliseconds since the decoder last ran. A busy PC runs the tick late and then only once, so the filter is
+// given the clock's time rather than a count of ticks.
+int ElapsedMs()
+{
+    constexpr uint64_t kLongestStepMs = 1000;
+    const uint64_t now = time_us_64() / 1000;
+    const uint64_t elapsed = last_tick_ms == 0 || now < last_tick_ms ? 1 : now - last_tick_ms;
+    last_tick_ms = now;
+    return static_cast<int>(std::clamp<uint64_t>(elapsed, 1, kLongestStepMs));
+}
 
 std::optional<common::RemoteCode> CompleteFrame(uint32_t quiet_us)
 {
@@ -65,14 +79,17 @@ void TickIrDecoder()
 {
     if (IRpin == kNoPin)
         return;
+    const int elapsed_ms = ElapsedMs();
     const uint32_t quiet_us = readIRclock();
-    if (quiet_us > kFrameStallUs && IrState > kIrIdle)
-        IrReset();
+    // A late tick can find a whole frame already received and long quiet: finish it before giving up on a stall.
     const std::optional<common::RemoteCode> code = CompleteFrame(quiet_us);
     if (!code) {
-        repeat_filter.Tick();
+        if (quiet_us > kFrameStallUs && IrState > kIrIdle)
+            IrReset();
+        repeat_filter.Tick(elapsed_ms);
         return;
     }
+    repeat_filter.Tick(elapsed_ms - 1);
     if (repeat_filter.Accept())
         Deliver(*code);
     IrReset();

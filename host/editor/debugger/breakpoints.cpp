@@ -42,7 +42,8 @@ bool IsCoreListening()
 
 bool IsRoutineHeader(int line)
 {
-    std::string_view text = GetEditorLineUpper(line);
+    const std::string upper = GetEditorLineUpper(line);
+    std::string_view text = upper;
     if (text.starts_with("STATIC "))
         text.remove_prefix(7);
     return text.starts_with("SUB ") || text.starts_with("FUNCTION ");

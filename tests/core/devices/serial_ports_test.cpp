@@ -56,7 +56,7 @@ TEST_P(SerialPorts, AnInterruptRoutineEchoesBurstsOnlyWhileEnoughBytesWait)
 OPEN "COM1:115200,256,OnRx,10" AS #1
 low = 0
 DO : LOOP UNTIL INKEY$ = "q"
-PRINT #1, INPUT$(LOC(#1), #1);
+IF LOC(#1) THEN PRINT #1, INPUT$(LOC(#1), #1);
 PRINT "low"; low
 SUB OnRx
   IF LOC(#1) < 10 THEN low = low + 1

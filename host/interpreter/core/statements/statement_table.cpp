@@ -16,6 +16,8 @@
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/pio/pio_statement.h"
+#include "host/interpreter/functions/astronomy_statements.h"
+#include "host/interpreter/functions/math_statement.h"
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/interpreter/sound/play_forms.h"
 #include "host/interpreter/storage/file_statements.h"

@@ -1,0 +1,244 @@
+// The step interrupt: PWM slice 10 wraps 100,000 times a second and each wrap moves the machine one tick along the
+// current block. It runs while the firmware thread is parked anywhere, so it takes no lock, allocates nothing and
+// prints nothing; it only reads the block it copied out of the buffer and writes pins and counters.
+#include <cmath>
+
+#include "firmware/devices/pwm/slices.h"
+#include "firmware/editions/edition.h"
+#include "firmware/devices/steppers/machine.h"
+#include "firmware/sim/sdk/clocks.h"
+#include "firmware/sim/sdk/gpio.h"
+#include "firmware/sim/sdk/irq.h"
+#include "firmware/sim/sdk/pwm.h"
+
+namespace fw {
+namespace {
+
+constexpr double kTick = 1 / kStepTickHz;
+
+Block current;
+bool have_current = false;
+double travelled = 0; // mm along the current block
+double speed = 0;     // mm/s
+uint32_t dwell_left = 0;
+uint32_t step_pins_high = 0; // bit per axis: a STEP pulse to end at the next tick
+bool estop_asserted = false; // at the last tick
+
+std::array<double, kStepperAxes> PointAt(const Block& block, double s)
+{
+    const double f = block.length > 0 ? s / block.length : 1;
+    std::array<double, kStepperAxes> point;
+    for (int axis = 0; axis < kStepperAxes; ++axis)
+        point[axis] = block.start[axis] + (block.end[axis] - block.start[axis]) * f;
+    if (block.kind == BlockKind::ArcClockwise || block.kind == BlockKind::ArcAnticlockwise) {
+        if (f < 1) {
+            const double angle = block.start_angle + block.sweep * f;
+            point[0] = block.centre_x + block.radius * std::cos(angle);
+            point[1] = block.centre_y + block.radius * std::sin(angle);
+        }
+    }
+    return point;
+}
+
+// Moves each axis at most one step toward the point; true when all are on it.
+bool StepToward(const std::array<double, kStepperAxes>& point)
+{
+    bool there = true;
+    for (int n = 0; n < kStepperAxes; ++n) {
+        StepperAxis& axis = stepper_system.axes[n];
+        if (!axis.configured())
+            continue;
+        const auto target = static_cast<int32_t>(std::lround(point[n] * axis.steps_per_mm));
+        const int32_t now = axis.position_steps.load(std::memory_order_relaxed);
+        if (target == now)
+            continue;
+        const bool forward = target > now;
+        gpio_put(axis.dir_pin, forward != axis.dir_invert);
+        gpio_put(axis.step_pin, true);
+        step_pins_high |= 1u << n;
+        axis.position_steps.store(now + (forward ? 1 : -1), std::memory_order_relaxed);
+        there = there && std::abs(target - now) == 1;
+    }
+    return there;
+}
+
+void EndStepPulses()
+{
+    for (int n = 0; n < kStepperAxes; ++n) {
+        if (step_pins_high >> n & 1)
+            gpio_put(stepper_system.axes[n].step_pin, false);
+    }
+    step_pins_high = 0;
+}
+
+bool TakeNextBlock()
+{
+    const int tail = gcode_buffer.tail.load(std::memory_order_acquire);
+    if (tail == gcode_buffer.head.load(std::memory_order_acquire))
+        return false;
+    current = gcode_buffer.blocks[tail];
+    gcode_buffer.tail.store((tail + 1) % gcode_buffer.capacity, std::memory_order_release);
+    switch (current.kind) {
+    case BlockKind::SpindleOn:
+    case BlockKind::SpindleOff:
+        if (stepper_system.spindle_pin != kNoGpio) {
+            const bool on = current.kind == BlockKind::SpindleOn;
+            gpio_put(stepper_system.spindle_pin, on != stepper_system.spindle_invert);
+            stepper_system.spindle_on = on;
+        }
+        return true;
+    case BlockKind::Dwell:
+        dwell_left = current.dwell_ticks;
+        return true;
+    default:
+        have_current = true;
+        travelled = 0;
+        speed = current.entry;
+        stepper_system.motion_active = true;
+        return true;
+    }
+}
+
+// The speed for the next tick: up with the acceleration, down so that the end is reached at its exit speed, never
+// above the feed, and never so low that the move stalls short of its end.
+double NextSpeed()
+{
+    const double a = current.accel;
+    double limit = std::sqrt(current.exit * current.exit + 2 * a * std::max(0.0, current.length - travelled));
+    if (stepper_scurve_enable) {
+        // Round the corners of the trapezoid: the rise is eased by how far into the move the machine is.
+        limit = std::min(limit, std::sqrt(current.entry * current.entry + 2 * a * travelled) + a * kTick * 4);
+    }
+    const double next = std::min({current.feed, speed + a * kTick, limit});
+    return std::max(next, a * kTick);
+}
+
+void DisableDrivers()
+{
+    for (const StepperAxis& axis : stepper_system.axes) {
+        if (axis.enable_pin != kNoGpio)
+            gpio_put(axis.enable_pin, true);
+    }
+}
+
+// After a trip: nothing queued or carried survives, and the position is no longer trusted.
+void SafeStateClearing()
+{
+    if (stepper_system.spindle_pin != kNoGpio) {
+        gpio_put(stepper_system.spindle_pin, stepper_system.spindle_invert);
+        stepper_system.spindle_on = false;
+    }
+    gcode_buffer.tail.store(gcode_buffer.head.load(std::memory_order_acquire), std::memory_order_release);
+    have_current = false;
+    dwell_left = 0;
+    speed = 0;
+    stepper_system.position_known = false;
+    stepper_system.g92_offset.fill(0);
+}
+
+// True when a trip ended the tick.
+bool Tripped()
+{
+    if (stepper_system.estop_pin != kNoGpio && !gpio_get(stepper_system.estop_pin)) {
+        if (!estop_asserted)
+            stepper_estop_trip_latched = true;
+        estop_asserted = true;
+        stepper_system.motion_active = false;
+        stepper_system.homing_active = false;
+        stepper_armed = false;
+        if (!stepper_system.estop_keep_enabled)
+            DisableDrivers();
+        SafeStateClearing();
+        return true;
+    }
+    estop_asserted = false;
+    if (!stepper_armed.load(std::memory_order_relaxed) || !stepper_system.hw_limits_enabled ||
+        stepper_system.homing_active)
+        return false;
+    uint64_t asserted = 0;
+    for (const uint8_t gpio : stepper_system.limit_pins) {
+        if (gpio != kNoGpio && gpio_get(gpio) == ((stepper_system.limit_active_high >> gpio & 1) != 0))
+            asserted |= uint64_t{1} << gpio;
+    }
+    if (asserted == 0)
+        return false;
+    stepper_limit_trip_mask = asserted;
+    stepper_limit_trip_latched = true;
+    stepper_system.motion_active = false;
+    stepper_armed = false;
+    DisableDrivers();
+    SafeStateClearing();
+    return true;
+}
+
+} // namespace
+
+void stepper_timer_isr()
+{
+    pwm_clear_irq(kStepperSlice);
+    EndStepPulses();
+    if (Tripped())
+        return;
+    if (!stepper_armed.load(std::memory_order_relaxed))
+        return;
+    if (dwell_left > 0) {
+        --dwell_left;
+        return;
+    }
+    if (!have_current && !TakeNextBlock()) {
+        stepper_system.motion_active = false;
+        return;
+    }
+    if (!have_current)
+        return;
+
+    if (travelled < current.length) {
+        speed = NextSpeed();
+        travelled = std::min(current.length, travelled + speed * kTick);
+    }
+    if (StepToward(PointAt(current, travelled)) && travelled >= current.length) {
+        have_current = false;
+        if (gcode_buffer.used() == 0)
+            stepper_system.motion_active = false;
+    }
+}
+
+bool StepperDwelling()
+{
+    return dwell_left > 0;
+}
+
+void StepperDropCurrentMove()
+{
+    have_current = false;
+    dwell_left = 0;
+    travelled = 0;
+    speed = 0;
+    stepper_system.motion_active = false;
+}
+
+void StepperStartTimer()
+{
+    if constexpr (!kEdition.is_rp2350)
+        return; // the RP2040 builds carry no motion controller, and have no slice 10
+    pwm_set_counter(kStepperSlice, 0);
+    pwm_set_both_levels(kStepperSlice, 0, 0);
+    pwm_set_wrap(kStepperSlice, static_cast<uint16_t>(clock_get_hz(clk_sys) / kStepTickHz - 1));
+    pwm_set_clkdiv(kStepperSlice, 1);
+    pwm_clear_irq(kStepperSlice);
+    irq_set_exclusive_handler(PWM_IRQ_WRAP_1, stepper_timer_isr);
+    irq_set_enabled(PWM_IRQ_WRAP_1, true);
+    pwm_set_irq_enabled(1, kStepperSlice, true);
+    pwm_set_enabled(kStepperSlice, true);
+}
+
+void StepperStopTimer()
+{
+    if constexpr (!kEdition.is_rp2350)
+        return;
+    pwm_set_enabled(kStepperSlice, false);
+    pwm_set_irq_enabled(1, kStepperSlice, false);
+    irq_set_enabled(PWM_IRQ_WRAP_1, false);
+}
+
+} // namespace fw
