@@ -4,18 +4,20 @@
 #include "tests/support/core_terminal.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]... [--debugger] [--watch-display]\n"
+    "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS]\n"
     "                FILE.bas [--input] | --type LINE... | --pty\n";
 
 struct Request {
@@ -25,6 +27,8 @@ struct Request {
     std::string drive_b;
     std::vector<std::string> setup;
     bool debugger = false; // the debugger watches the run, as it does in the desktop program, with nothing set
+    // A run that lasts longer is broken into with Ctrl-C, which must bring back the prompt.
+    std::optional<std::chrono::seconds> patience;
     bool watch_display = false; // frames are fetched as the open Display window does
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
@@ -47,6 +51,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.setup.push_back(words.at(++i));
         else if (words[i] == "--debugger")
             request.debugger = true;
+        else if (words[i] == "--patience")
+            request.patience = std::chrono::seconds(std::stoi(words.at(++i)));
         else if (words[i] == "--watch-display")
             request.watch_display = true;
         else if (words[i] == "--input")
@@ -109,10 +115,24 @@ int Perform(const Request& request)
         }
     });
     const std::string input = request.takes_input ? std::string(std::istreambuf_iterator(std::cin), {}) : "";
-    core.SetPatience(std::chrono::minutes(2));
-    const std::string output = core.Run(test::GetFile(request.operands[0]), input);
-    watching = false;
-    watcher.join();
+    core.SetPatience(request.patience.value_or(std::chrono::minutes(2)));
+    struct StopsWatching {
+        std::atomic<bool>& watching;
+        std::thread& watcher;
+        ~StopsWatching()
+        {
+            watching = false;
+            watcher.join();
+        }
+    } const stops_watching{watching, watcher};
+    std::string output;
+    try {
+        output = core.Run(test::GetFile(request.operands[0]), input);
+    } catch (const std::runtime_error&) {
+        if (!request.patience)
+            throw;
+        output = core.Break() + "Stopped\n";
+    }
     std::cout << output;
     return output.find("Error : ") != output.npos;
 }

@@ -1,6 +1,7 @@
 // Runs a program on the host interpreter with no display, and prints the console and then the status that ended the
 // run. INPUT is answered from the lines of standard input; the run is stopped when they are used up. With --check the
-// program is not run but checked, as Check Program does, and each problem is printed; any problem fails.
+// program is not run but checked, as Check Program does, and each problem is printed; any problem fails. With
+// --patience the run is stopped, as by the Stop button, once it has lasted that many seconds.
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/drive_folders.h"
@@ -11,7 +12,9 @@
 #include "tests/support/build_info.h"
 #include "tests/support/host/headless_host.h"
 
+#include <chrono>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,7 @@ struct Options {
     std::string drive_a;
     std::string file;
     bool check = false;
+    std::optional<std::chrono::seconds> patience;
 };
 
 Options ParseOptions(std::span<char*> arguments)
@@ -35,6 +39,8 @@ Options ParseOptions(std::span<char*> arguments)
             options.board = arguments[++i];
         else if (argument == "--drive-a" && has_value)
             options.drive_a = arguments[++i];
+        else if (argument == "--patience" && has_value)
+            options.patience = std::chrono::seconds(std::stoi(arguments[++i]));
         else if (argument == "--check")
             options.check = true;
         else if (!argument.starts_with("--") && options.file.empty())
@@ -77,6 +83,13 @@ int Run(const Options& options)
     if (options.check)
         return Check(headless, program);
     headless.answer_input = ReadAnswer;
+    if (options.patience) {
+        const auto deadline = std::chrono::steady_clock::now() + *options.patience;
+        headless.on_events = [deadline] {
+            if (std::chrono::steady_clock::now() > deadline)
+                host::EndRunIfActive("Stopped");
+        };
+    }
     headless.Run(program);
 
     for (const std::string& row : headless.console)
@@ -91,7 +104,7 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
     if (options.file.empty()) {
-        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--check] FILE.bas\n";
+        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--patience SECONDS] [--check] FILE.bas\n";
         return kCannotRun;
     }
     try {

@@ -190,6 +190,23 @@ TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
     EXPECT_EQ(host.status, "Program finished");
 }
 
+// An array of four thousand million elements costs nothing until they are used, but a statement that walks the whole
+// of it runs for hours: Stop must end it.
+TEST(Run, StopEndsAStructureStatementOverAHugeArray)
+{
+    for (const char* statement :
+         {"STRUCT PRINT a()", "DIM b(&HFFFFFFFF) : STRUCT EXTRACT a().x, b()", "PRINT STRUCT(FIND a().x, 1)"}) {
+        test::HeadlessHost host;
+        int turns = 0;
+        host.on_events = [&] {
+            if (++turns == 20)
+                EndRunIfActive("Stopped");
+        };
+        host.Run(std::string("TYPE pt\n  x AS FLOAT\nEND TYPE\nDIM a(&HFFFFFFFF) AS pt\n") + statement + "\n");
+        EXPECT_EQ(host.status, "Stopped") << statement;
+    }
+}
+
 TEST(Run, PinsRaisedTogetherAreServedLowerGpFirst)
 {
     test::HeadlessHost host;

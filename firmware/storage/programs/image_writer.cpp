@@ -67,8 +67,11 @@ private:
 template <typename Taker>
 const char* TokeniseEveryLine(const char* source, Taker take)
 {
+    // Each pass starts at the top of the program: nothing of where the last one ended, inside an unfinished block of
+    // hexadecimal words say, may change how these lines are tokenised, or they would not fit the space measured.
     multi = false;
     tokenise_insub = false;
+    SymRawBlock = false;
     for (SourceLines lines(source); !lines.AtEnd();) {
         if (!lines.Read())
             return kLineTooLong;

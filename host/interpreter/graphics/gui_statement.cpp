@@ -70,8 +70,12 @@ bool IsPatternBitSet(const InterpValue& bits, __int128 k, __int128 pixels)
 void VisibleRange(int64_t origin, int64_t scale, int64_t count, int64_t size, int64_t& first, int64_t& last)
 {
     const auto floor_div = [](__int128 a, __int128 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    first = static_cast<int64_t>(std::max<__int128>(0, floor_div(-static_cast<__int128>(origin), scale)));
-    last = static_cast<int64_t>(std::min<__int128>(count, floor_div(size - 1 - static_cast<__int128>(origin), scale) + 1));
+    // Both stay within 0..count in 128 bits: an origin far off the picture must not wrap round into a huge range.
+    const __int128 whole = std::max<int64_t>(count, 0);
+    const __int128 from = std::clamp<__int128>(floor_div(-static_cast<__int128>(origin), scale), 0, whole);
+    const __int128 to = floor_div(size - 1 - static_cast<__int128>(origin), scale) + 1;
+    first = static_cast<int64_t>(from);
+    last = static_cast<int64_t>(std::clamp<__int128>(to, from, whole));
 }
 
 // BITMAP x, y, bits [, width [, height [, scale [, c [, bc]]]]]
@@ -179,8 +183,8 @@ void Interrupt()
 
 void StmtGui()
 {
-    static constexpr Subcommand kForms[] = {{"BITMAP", Bitmap}, {"CALIBRATE", Calibrate}, {"RESET", Reset},
-                                            {"TEST", Test},     {"INTERRUPT", Interrupt}};
+    static constexpr Subcommand kForms[] = {
+        {"BITMAP", Bitmap}, {"CALIBRATE", Calibrate}, {"RESET", Reset}, {"TEST", Test}, {"INTERRUPT", Interrupt}};
     DispatchSubcommand(kForms, "Use GUI BITMAP | CALIBRATE | TEST LCDPANEL | TEST TOUCH | RESET LCDPANEL | INTERRUPT");
 }
 

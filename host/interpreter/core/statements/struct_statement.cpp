@@ -3,6 +3,7 @@
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/formatting.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/text_case.h"
 #include "host/interpreter/core/variables/structures.h"
@@ -204,7 +205,7 @@ void StructTransfer(bool is_extract)
     const std::string prefix = ref.name + "." + ref.member;
     const ValueType type = member->value.type;
     const int base = g_InterpOptions.base;
-    for (int64_t i = 0; i < array.Count() && !ErrorPending(); ++i) {
+    for (int64_t i = 0; i < array.Count() && !ErrorPending() && ServiceEventsIfDue(); ++i) {
         const std::string key = prefix + IndexSubscript(base + i);
         if (is_extract)
             array.Set(i, ReadVariableInScope(ref.level, key, type));
@@ -260,7 +261,7 @@ void StructPrint()
         return;
     FlushPendingConsoleText();
     const int64_t count = ref->whole_array ? ref->shape.Count() : 1;
-    for (int64_t k = 0; k < count; ++k) {
+    for (int64_t k = 0; k < count && ServiceEventsIfDue(); ++k) {
         const std::string subscript = ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript;
         if (!subscript.empty())
             PrintToChannel(0, LowerName(ref->name) + subscript + ":");
@@ -406,7 +407,7 @@ void StructFile(bool is_save)
             channel.file.ReadAt(channel.position, record.Bytes().data(), record.Bytes().size()).value_or(0));
         channel.position += record.Bytes().size();
     }
-    for (int64_t k = 0; k < count && !ErrorPending(); ++k)
+    for (int64_t k = 0; k < count && !ErrorPending() && ServiceEventsIfDue(); ++k)
         record.Transfer(ref->name, ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript, ref->type_name);
     if (!is_save || ErrorPending())
         return;
@@ -455,8 +456,8 @@ void StructFind(InterpValue& result)
     const std::string prefix = ref.name + "." + ref.member;
     int64_t found = -1;
     int64_t length = 0;
-    for (int64_t i = std::max<int64_t>(start, base); i < base + ref.shape.Count() && found < 0 && !ErrorPending();
-         ++i) {
+    for (int64_t i = std::max<int64_t>(start, base);
+         i < base + ref.shape.Count() && found < 0 && !ErrorPending() && ServiceEventsIfDue(); ++i) {
         const InterpValue element = ReadVariableInScope(ref.level, prefix + IndexSubscript(i), member->value.type);
         if (size) {
             const PatternMatch match = RegexSearch(element.text, value.text, 1, PatternDialect::Pcre);
