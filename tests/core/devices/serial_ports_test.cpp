@@ -4,6 +4,8 @@
 
 #include "tests/support/core_driver.h"
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -78,6 +80,81 @@ END SUB)");
     EXPECT_THAT(core->WaitForPrompt(), testing::HasSubstr("low 0"));
     core->Await([] { return QLN(qln_com_open)(1) == 0; }, "END to close the port");
     EXPECT_EQ(QLN(qln_com_write)(1, "x", 1), 0) << "a closed port takes nothing";
+}
+
+// ImageMagick's own drawing of a picture, as 0xRRGGBB pixels.
+Frame DrawnByImageMagick(int width, int height, const std::string& drawing)
+{
+    const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:black " +
+                                drawing + " -depth 8 rgb:-";
+    Frame frame{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height))};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    for (uint32_t& pixel : frame.pixels) {
+        unsigned char rgb[3] = {};
+        if (std::fread(rgb, 1, 3, pipe) != 3)
+            break;
+        pixel = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+    }
+    return pclose(pipe) == 0 ? frame : Frame{};
+}
+
+// A slow port echoing a kilobyte must not disturb the panel, whose picture lies at an offset in the chip's memory.
+TEST(SerialPortAndPanel, AnEchoAt9600BaudKeepsPaceAndThePanelShowsItsPictureWithoutABorder)
+{
+    REQUIRE_EDITION("rp2350");
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ST7789_135, LANDSCAPE, GP15, GP14, GP13"});
+    core.Launch(R"(CLS
+BOX 0, 0, 4, 3, 1, RGB(RED), RGB(RED)
+BOX 236, 0, 4, 3, 1, RGB(GREEN), RGB(GREEN)
+BOX 0, 132, 4, 3, 1, RGB(BLUE), RGB(BLUE)
+BOX 100, 50, 40, 35, 1, RGB(YELLOW), RGB(YELLOW)
+PIXEL 239, 134, RGB(WHITE)
+SETPIN GP1, GP0, COM1
+OPEN "COM1:9600" AS #1
+DO
+  IF LOC(#1) THEN PRINT #1, INPUT$(LOC(#1), #1);
+LOOP UNTIL INKEY$ = "q"
+)");
+    core.Await([] { return QLN(qln_com_open)(1) != 0; }, "the port to open");
+    EXPECT_EQ(QLN(qln_com_open)(1), 9600);
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += static_cast<char>('0' + i % 64);
+    const auto start = std::chrono::steady_clock::now();
+    size_t sent = 0;
+    std::string echoed;
+    core.Await(
+        [&] {
+            sent += QLN(qln_com_write)(1, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            char got[512];
+            echoed.append(got, QLN(qln_com_read)(1, got, sizeof got));
+            return echoed.size() >= bytes.size();
+        },
+        "the echo");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(echoed, bytes);
+    EXPECT_GE(seconds, 1.0) << "ten bits a byte at 9600 baud take 1.04 s";
+    EXPECT_LT(seconds, 5.0);
+    core.Send("q");
+    core.WaitForPrompt();
+
+    const Frame frame = core.FetchFrame();
+    const Frame reference =
+        DrawnByImageMagick(240, 135,
+                           "-fill red -draw 'rectangle 0,0 3,2' -fill lime -draw 'rectangle 236,0 239,2' "
+                           "-fill blue -draw 'rectangle 0,132 3,134' "
+                           "-fill yellow -draw 'rectangle 100,50 139,84' -fill white -draw 'point 239,134'");
+    ASSERT_EQ(reference.pixels.size(), 240u * 135u) << "ImageMagick's convert did not draw";
+    ASSERT_EQ(frame.width, 240);
+    ASSERT_EQ(frame.height, 135);
+    int differing = 0;
+    for (int y = 0; y < 135; ++y)
+        for (int x = 0; x < 240; ++x)
+            differing += (frame.At(x, y) & 0xF8FCF8) != (reference.At(x, y) & 0xF8FCF8);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_P(SerialPorts, AFullRingKeepsTheNewestBytes)
