@@ -2,6 +2,7 @@
 //
 // Addresses are the program's own and are not checked: a wild one faults, and the fault restarts the board.
 #include <cstring>
+#include <limits>
 
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -37,32 +38,15 @@ void Fill(uint32_t address, T value, int64_t count, int64_t step = 1)
         StoreAt<T>(address + static_cast<uint32_t>(i * step * sizeof(T)), value);
 }
 
-// MEMORY SET [BYTE] address, value, count
-void SetBytes(Text text)
+// MEMORY SET [BYTE | SHORT | WORD] address, value, count: the address aligned to the unit, the value within it.
+template <typename Unit>
+void SetUnits(Text text)
 {
     const Args args(text, 3, 3);
     const uint32_t address = GetPokeAddr(args[0]);
-    const auto value = static_cast<uint8_t>(args.Int(1, 0, 255));
-    Fill(address, value, args.Int(2));
-}
-
-// MEMORY SET SHORT address, value, count
-void SetShorts(Text text)
-{
-    const Args args(text, 3, 3);
-    const uint32_t address = GetPokeAddr(args[0]);
-    RequireAligned(address, 2);
-    const auto value = static_cast<uint16_t>(args.Int(1, 0, 65535));
-    Fill(address, value, args.Int(2));
-}
-
-// MEMORY SET WORD address, value, count
-void SetWords(Text text)
-{
-    const Args args(text, 3, 3);
-    const uint32_t address = GetPokeAddr(args[0]);
-    RequireAligned(address, 4);
-    const auto value = static_cast<uint32_t>(args.Int(1, 0, 0xFFFFFFFF));
+    if constexpr (sizeof(Unit) > 1)
+        RequireAligned(address, sizeof(Unit));
+    const auto value = static_cast<Unit>(args.Int(1, 0, std::numeric_limits<Unit>::max()));
     Fill(address, value, args.Int(2));
 }
 
@@ -305,11 +289,20 @@ void InputFromFile(Text text)
 }
 
 constexpr Subcommand kForms[] = {
-    {"SHARE", cmd_memory_share}, {"PACK", Pack},         {"PRINT", PrintToFile},
-    {"INPUT", InputFromFile},    {"UNPACK", Unpack},     {"COPY INTEGER", CopyEights},
-    {"COPY FLOAT", CopyEights},  {"COPY", CopyBytes},    {"SET BYTE", SetBytes},
-    {"SET SHORT", SetShorts},    {"SET WORD", SetWords}, {"SET INTEGER", SetIntegers},
-    {"SET FLOAT", SetFloats},    {"SET", SetBytes},
+    {"SHARE", cmd_memory_share},
+    {"PACK", Pack},
+    {"PRINT", PrintToFile},
+    {"INPUT", InputFromFile},
+    {"UNPACK", Unpack},
+    {"COPY INTEGER", CopyEights},
+    {"COPY FLOAT", CopyEights},
+    {"COPY", CopyBytes},
+    {"SET BYTE", SetUnits<uint8_t>},
+    {"SET SHORT", SetUnits<uint16_t>},
+    {"SET WORD", SetUnits<uint32_t>},
+    {"SET INTEGER", SetIntegers},
+    {"SET FLOAT", SetFloats},
+    {"SET", SetUnits<uint8_t>},
 };
 
 } // namespace
