@@ -5,6 +5,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/pending/touch.h"
+#include "firmware/usb/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 
@@ -125,6 +126,13 @@ void ClearScreen(int colour)
         ClearVideoScreen(colour);
     else
         FillRect(DisplayArea(), colour);
+    // A program's keyboard goes with the screen; the prompt's is drawn again.
+    if constexpr (kEdition.has_on_screen_keyboard) {
+        if (OSK_IsProgramActive())
+            OSK_DropState();
+        else if (OSK_IsActive())
+            OSK_DrawAll();
+    }
 }
 
 void ResetDisplay()

@@ -5,6 +5,7 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/function_result.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
@@ -106,10 +107,18 @@ void fun_dev()
         return ReturnInteger(ClassicField(KeyWord(rest)));
     if (const Text rest = checkstring(text, "WII"))
         return ReturnInteger(ClassicField(KeyWord(rest)));
-    if (const Text rest = checkstring(text, "GAMEPAD"))
+    if (const Text rest = checkstring(text, "GAMEPAD")) {
+        if constexpr (kEdition.has_usb_host) {
+            if (ReturnRawGamepadReport(rest))
+                return;
+        }
         return ReturnInteger(GamepadField(rest));
-    if (checkstring(text, "MOUSE"))
+    }
+    if (const Text rest = checkstring(text, "MOUSE")) {
+        if constexpr (kEdition.has_usb_host)
+            return ReturnInteger(UsbMouseField(rest));
         error("Not built yet");
+    }
     SyntaxError();
 }
 

@@ -245,6 +245,18 @@ void PollWiiControllers()
     PollStep(nunchuck);
 }
 
+void SignalController(int record)
+{
+    Signal(record);
+}
+
+void SetControllerRoutine(int record, InterruptRoutine routine)
+{
+    if (!nunInterruptc[record])
+        nunfoundc[record] = false;
+    nunInterruptc[record] = routine;
+}
+
 InterruptRoutine ControllerInterruptDue()
 {
     for (int record = 0; record < 6; ++record) {

@@ -39,4 +39,10 @@ void PollWiiControllers();
 // The routine of the first record whose event is due.
 InterruptRoutine ControllerInterruptDue();
 
+// For the other devices that fill a record (the USB game pads and mice): the record's event is due, and its
+// routine, if any, is signalled.
+void SignalController(int record);
+// A routine for the record's events, or null for none; a new routine forgets an event that came before it.
+void SetControllerRoutine(int record, InterruptRoutine routine);
+
 } // namespace fw

@@ -23,6 +23,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
@@ -229,6 +230,10 @@ void SerialOpen(const char* specification)
     }
 
     const char digit = specification[3];
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(digit - '0'))
+            return UsbSerialOpen(digit - '0', baud, rx_size, routine, level);
+    }
     if (digit != '1' && digit != '2')
         return;
     const int port = digit - '0';
@@ -267,6 +272,10 @@ void SerialOpen(const char* specification)
 
 void SerialClose(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialClose(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return;
     Port& p = PortNumbered(port);
@@ -283,6 +292,10 @@ void SerialClose(int port)
 
 int SerialPutchar(int port, uint8_t byte)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialPutchar(port, byte);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return byte;
     Port& p = PortNumbered(port);
@@ -303,6 +316,10 @@ int SerialPutchar(int port, uint8_t byte)
 
 int SerialGetchar(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialGetchar(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return -1;
     Port& p = PortNumbered(port);
@@ -318,6 +335,10 @@ int SerialGetchar(int port)
 
 int SerialRxStatus(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialRxStatus(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return 0;
     MaskReceive(port);
@@ -328,6 +349,10 @@ int SerialRxStatus(int port)
 
 int SerialTxStatus(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialTxStatus(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return 0;
     const Port& p = PortNumbered(port);
@@ -349,6 +374,8 @@ InterruptRoutine SerialInterruptDue()
         if (p.open && p.routine && SerialRxStatus(port) >= p.level)
             return p.routine;
     }
+    if constexpr (kEdition.has_usb_host)
+        return UsbSerialInterruptDue();
     return nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/detokeniser.h"

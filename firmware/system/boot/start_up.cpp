@@ -23,7 +23,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"

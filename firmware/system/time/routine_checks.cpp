@@ -8,7 +8,7 @@
 #include "firmware/pending/gps.h"
 #include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"

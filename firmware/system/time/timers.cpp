@@ -5,7 +5,7 @@
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
 #include "firmware/pending/touch.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/sdk/alarm.h"
