@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/usb/hid_descriptors.h"
+#include "tests/support/touch_screen_reports.h"
 
 #include <vector>
 
@@ -67,45 +68,10 @@ TEST(MouseDescriptor, FieldsAreReadLeastSignificantBitFirst)
     EXPECT_EQ(mouse_field_value(bytes, 12, 8, false), 0) << "bits beyond the report read as 0";
 }
 
-// A multi-touch screen with report id 1: fingers of tip, in range, padding, an 8-bit id and 16-bit X and Y, then
-// the contact count.
-std::vector<uint8_t> TouchScreen(int fingers)
-{
-    std::vector<uint8_t> d = {0x05, 0x0D, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x01};
-    const std::vector<uint8_t> finger = {
-        0x09, 0x22, 0xA1, 0x02, 0x09, 0x42, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02, 0x09, 0x32,
-        0x81, 0x02, 0x75, 0x06, 0x95, 0x01, 0x81, 0x03, 0x09, 0x51, 0x75, 0x08, 0x95, 0x01, 0x25, 0x0A, 0x81, 0x02,
-        0x05, 0x01, 0x09, 0x30, 0x26, 0xFF, 0x0F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02, 0x09, 0x31, 0x81, 0x02, 0x05,
-        0x0D, 0xC0,
-    };
-    for (int i = 0; i < fingers; ++i)
-        d.insert(d.end(), finger.begin(), finger.end());
-    const std::vector<uint8_t> tail = {0x09, 0x54, 0x25, 0x0A, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02,
-                                       0x09, 0x55, 0xB1, 0x02, 0xC0};
-    d.insert(d.end(), tail.begin(), tail.end());
-    return d;
-}
-
-std::vector<uint8_t> TouchReport(int fingers, int count, std::initializer_list<std::array<int, 3>> contacts)
-{
-    std::vector<uint8_t> r(1 + 6 * fingers + 1);
-    r[0] = 1;
-    int i = 0;
-    for (const auto& [id, x, y] : contacts) {
-        uint8_t* f = &r[1 + 6 * i++];
-        f[0] = 0x03;
-        f[1] = uint8_t(id);
-        f[2] = uint8_t(x), f[3] = uint8_t(x >> 8);
-        f[4] = uint8_t(y), f[5] = uint8_t(y >> 8);
-    }
-    r.back() = uint8_t(count);
-    return r;
-}
-
 TEST(TouchDescriptor, FindsTheFingersAndScalesThemToTheScreen)
 {
     TouchLayout layout;
-    ASSERT_TRUE(analyze_touch_descriptor(TouchScreen(2), layout));
+    ASSERT_TRUE(analyze_touch_descriptor(test::TouchScreen(2), layout));
     EXPECT_EQ(layout.max_contacts, 2);
     EXPECT_EQ(layout.finger_stride, 48);
     EXPECT_EQ(layout.x_max, 4095u);
@@ -114,7 +80,7 @@ TEST(TouchDescriptor, FindsTheFingersAndScalesThemToTheScreen)
 
     TouchContacts contacts{};
     // Twelve announced contacts decode as at most the descriptor's two fingers.
-    const auto report = TouchReport(2, 12, {{5, 4095, 100}, {6, 2048, 4095}});
+    const auto report = test::TouchReport(2, 12, {{5, 4095, 100}, {6, 2048, 4095}});
     EXPECT_TRUE(process_touch_report(report, layout, contacts, 800, 480));
     ASSERT_EQ(contacts.count, 2);
     EXPECT_EQ(contacts.contacts[0].x, 799) << "the logical maximum maps to the last column";
@@ -131,9 +97,9 @@ TEST(TouchDescriptor, FindsTheFingersAndScalesThemToTheScreen)
 TEST(TouchDescriptor, ReportsSplitOverTransfersAreDecodedOnceWhole)
 {
     TouchLayout layout;
-    ASSERT_TRUE(analyze_touch_descriptor(TouchScreen(10), layout));
+    ASSERT_TRUE(analyze_touch_descriptor(test::TouchScreen(10), layout));
     EXPECT_EQ(layout.report_length, 62);
-    const auto report = TouchReport(10, 1, {{1, 10, 20}});
+    const auto report = test::TouchReport(10, 1, {{1, 10, 20}});
     std::vector<uint8_t> two = report;
     two.insert(two.end(), report.begin(), report.end()); // 124 bytes: two reports in two 64-byte transfers
     TouchReassembly reassembly;
