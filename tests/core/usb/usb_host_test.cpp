@@ -159,6 +159,32 @@ TEST_F(UsbHost, TheOptionsAreListed)
     EXPECT_EQ(core.Type("PRINT KX.INFO(OPTION KEYBOARD)"), "UK\n");
 }
 
+// In MODE 1 the editor shows the mouse's cell red on white, and a left click puts the cursor there.
+TEST_F(UsbHost, TheEditorFollowsTheMouse)
+{
+    AwaitKeyboard();
+    core.Store("PRINT 1\nPRINT 2\n");
+    const int width = Value("KX.INFO(FONTWIDTH)");
+    const int height = Value("KX.INFO(FONTHEIGHT)");
+    QLN(qln_usb_mouse)(1, 0, 0, 0, 0);
+    core.WaitFor("USB Mouse Connected on channel 2\r\n> ");
+    QLN(qln_usb_mouse)(1, 3 * width + 1, height + 1, 0, 0);
+    core.Await([&] { return Value("DEVICE(MOUSE 2, X)") == 3 * width + 1; }, "the pointer in place");
+    core.Send("EDIT\r");
+    core.Await([&] {
+        const Frame frame = core.FetchFrame();
+        return frame.width > 0 && frame.At(3 * width, height) == 0xFFFFFF && frame.At(2 * width, height) != 0xFFFFFF;
+    }, "the mouse's cell in white");
+
+    QLN(qln_usb_mouse)(1, 3 * width + 1, height + 1, 1, 0);
+    core.WaitFor("L:2 C:4"); // the status line: the cursor is on the clicked cell
+    QLN(qln_usb_mouse)(1, 3 * width + 1, height + 1, 0, 0);
+    core.Send("'");
+    core.Send("\x11"); // Ctrl-Q saves and leaves
+    core.WaitForPrompt();
+    EXPECT_EQ(core.Type("LIST"), "Print 1\nPri'nt 2\n");
+}
+
 // The keyboard of the USB editions without a video output is the same; its console runs over UART1.
 TEST(UsbHostRp2040, TheKeyboardTypesOnTheSmallerRing)
 {
