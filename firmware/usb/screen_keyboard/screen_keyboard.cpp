@@ -184,8 +184,12 @@ void DrawKey(int index)
     }
     DrawRBox(r.left, r.top, r.right, r.bottom, kRadius, foreground, background);
     const std::string_view caption = std::string_view(key.caption).substr(0, 7);
+    // Drawing text moves the text position, which belongs to the console.
+    const int16_t x = CurrentX, y = CurrentY;
     GUIPrintString((r.left + r.right) / 2, (r.top + r.bottom) / 2, gui_font,
                    {Horizontal::Centre, Vertical::Middle}, foreground, background, caption);
+    CurrentX = x;
+    CurrentY = y;
 }
 
 void ResetModifiers()

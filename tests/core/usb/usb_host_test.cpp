@@ -185,6 +185,29 @@ TEST_F(UsbHost, TheEditorFollowsTheMouse)
     EXPECT_EQ(core.Type("LIST"), "Print 1\nPri'nt 2\n");
 }
 
+// The on-screen keyboard: 4 rows of 12 keys in the bottom 40 % of a 640 x 480 screen, the bottom-left key "Sym"
+// spanning x 1 to 51 and y 430 to 474.
+TEST_F(UsbHost, TheScreenKeyboardShowsAtThePromptAndForAProgram)
+{
+    const auto key_zero_outlined = [&] {
+        const Frame frame = core.FetchFrame();
+        return frame.width == 640 && frame.At(1, 452) == 0xFFFFFF && frame.At(5, 452) == 0;
+    };
+    EXPECT_NE(core.Type("KEYBOARD ON").find("Set OPTION SCREEN KEYBOARD first"), std::string::npos);
+    EXPECT_NE(core.Type("KEYBOARD UP").find("Syntax"), std::string::npos);
+    core.Configure({"OPTION SCREEN KEYBOARD 40"});
+    core.Type("PRINT 1");
+    core.Await(key_zero_outlined, "the prompt's keyboard");
+    // At the prompt KEYBOARD ON leaves the prompt's keyboard; a program's own is "On" until its CLS.
+    EXPECT_EQ(core.Type("KEYBOARD ON : PRINT KX.INFO(KEYBOARD)"), "Off\n");
+    EXPECT_EQ(core.Run("KEYBOARD ON : PRINT KX.INFO(KEYBOARD) : CLS : PRINT KX.INFO(KEYBOARD)"), "On\nOff\n");
+
+    EXPECT_EQ(core.Type("KEYBOARD OFF"), "");
+    core.Await([&] { return !key_zero_outlined(); }, "the keyboard gone");
+    core.Type("PRINT 2");
+    EXPECT_FALSE(key_zero_outlined()) << "switched off at the prompt, it stays off";
+}
+
 // The keyboard of the USB editions without a video output is the same; its console runs over UART1.
 TEST(UsbHostRp2040, TheKeyboardTypesOnTheSmallerRing)
 {
