@@ -128,7 +128,7 @@ struct ReportBits {
         }
         return 0;
     }
-    void Set(uint8_t id, uint32_t value) // mouse_rbits_set
+    void Set(uint8_t id, uint32_t value)
     {
         for (int i = 0; i < count; ++i) {
             if (ids[i] == id) {
@@ -142,6 +142,12 @@ struct ReportBits {
         }
     }
 };
+
+// Keeps the bit length reached for a report id, when the descriptor moves on to another.
+void mouse_rbits_set(ReportBits& bits, uint8_t id, uint32_t position)
+{
+    bits.Set(id, position);
+}
 
 void Record(MouseField& field, uint32_t offset, int size, bool is_signed, uint8_t id)
 {
@@ -197,7 +203,7 @@ MouseKind analyze_mouse_descriptor(std::span<const uint8_t> descriptor, MouseLay
             case kReportSize: size = int(item.value); break;
             case kReportCount: count = int(item.value); break;
             case kReportId:
-                report_bits.Set(id, position);
+                mouse_rbits_set(report_bits, id, position);
                 id = uint8_t(item.value);
                 position = report_bits.Get(id);
                 layout.uses_report_ids = true;
@@ -232,7 +238,7 @@ MouseKind analyze_mouse_descriptor(std::span<const uint8_t> descriptor, MouseLay
             usages.Clear();
         }
     }
-    report_bits.Set(id, position);
+    mouse_rbits_set(report_bits, id, position);
 
     layout.valid = layout.x.found && layout.y.found && layout.x.report_id == layout.y.report_id;
     if (!layout.valid)

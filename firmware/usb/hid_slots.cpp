@@ -72,7 +72,7 @@ constinit std::array<uint8_t, kHidSlots> swpro_packet{};
 constinit std::array<uint64_t, kHidSlots> swpro_time{};
 constinit uint64_t ps4_output_at = 0;
 
-constexpr const char* kKBrdList[] = {"", "US", "FR", "GR", "IT", "BE", "UK", "ES"};
+constexpr const char* KBrdList[] = {"", "US", "FR", "GR", "IT", "BE", "UK", "ES"};
 
 int FindFreeSlot(uint8_t protocol)
 {
@@ -131,7 +131,7 @@ void MountKeyboard(HidSlot& s, int slot)
     Activate(s, slot, kUsbKeyboard, kKeyboardInterval);
     if (AtCommandPrompt()) {
         const int option = Option.USBKeyboard;
-        KXPrintf("%s USB Keyboard Connected on channel %d", option < 8 ? kKBrdList[option] : "", slot + 1);
+        KXPrintf("%s USB Keyboard Connected on channel %d", option < 8 ? KBrdList[option] : "", slot + 1);
         PrintDeviceMessage("");
     }
 }

@@ -51,6 +51,8 @@ InterruptRoutine UsbSerialInterruptDue();
 // --- Drive C:, in the RP2350 editions
 
 bool usb_msc_is_mounted();
+// Every 500 ms, from the USB poll.
+void CheckUsbDrive();
 // FLASH UF2 file$
 void FlashUf2(Text arguments);
 

@@ -50,6 +50,16 @@ void tuh_msc_umount_cb(uint8_t address)
         PrintDeviceMessage("USB Flash Drive Disconnected");
 }
 
+// Every 500 ms: a drive pulled out while it was the current one hands over to A:.
+void CheckUsbDrive()
+{
+    if (msc_mounted || CurrentDrive != Drive::C)
+        return;
+    CurrentDrive = Drive::A;
+    if (AtCommandPrompt())
+        PrintDeviceMessage("Warning: USB Drive Removed");
+}
+
 // FLASH UF2 file$
 void FlashUf2(Text text)
 {

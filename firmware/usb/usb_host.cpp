@@ -20,6 +20,8 @@ namespace {
 
 constexpr int64_t kDevicesFromMs = 2000;
 constexpr int kMaxFaultReports = 5;
+constexpr int64_t kDriveCheckMs = 500;
+constinit int64_t drive_checked_ms = 0;
 
 // Fault kinds 1 to 7; the first four and the receive time-outs are counted by the controller driver, which the
 // simulated controller never troubles.
@@ -125,6 +127,12 @@ void PollUsbHost()
     hid_app_task();
     USB_sound_service();
     USB_fault_service();
+    if constexpr (kEdition.has_usb_drive) {
+        if (mSecTimer - drive_checked_ms >= kDriveCheckMs) {
+            drive_checked_ms = mSecTimer;
+            CheckUsbDrive();
+        }
+    }
 }
 
 } // namespace fw
