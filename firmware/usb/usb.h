@@ -22,8 +22,7 @@ void UsbDeviceInfo(Text text);
 void UsbVidInfo(Text text);
 void UsbPidInfo(Text text);
 
-// DEVICE(MOUSE n, key); and DEVICE(GAMEPAD n, RAW), which is false for any other key.
-int64_t UsbMouseField(Text arguments);
+// DEVICE(GAMEPAD n, RAW); false for any other key.
 bool ReturnRawGamepadReport(Text arguments);
 
 // KEYDOWN(n) of these editions.

@@ -103,6 +103,16 @@ void PrintHexLine(const uint8_t* bytes, int length)
     KXPrintString("\r\n");
 }
 
+void SetSticks(ControllerRecord& pad, int lx, int ly, int rx, int ry, int l, int r)
+{
+    pad.x = lx;
+    pad.y = ly;
+    pad.rx = rx;
+    pad.ry = ry;
+    pad.l = l;
+    pad.r = r;
+}
+
 uint16_t HatBits(int hat)
 {
     // 0 up, 1 up+right, 2 right, 3 down+right, 4 down, 5 down+left, 6 left, 7 up+left; 8 and above none.
@@ -177,12 +187,7 @@ void print_mouse_info(const usb::MouseLayout& layout)
 void process_sony_ds4(const uint8_t* r, int channel)
 {
     ControllerRecord& pad = nunstruct[channel];
-    pad.x = r[1];
-    pad.y = r[2];
-    pad.rx = r[3];
-    pad.ry = r[4];
-    pad.l = r[8];
-    pad.r = r[9];
+    SetSticks(pad, r[1], r[2], r[3], r[4], r[8], r[9]);
     for (int i = 0; i < 3; ++i) {
         pad.gyro[i] = int16_t(r[13 + 2 * i] | r[14 + 2 * i] << 8);
         pad.accel[i] = int16_t(r[19 + 2 * i] | r[20 + 2 * i] << 8);
@@ -213,12 +218,7 @@ void process_sony_ds3(const uint8_t* r, int length, int channel)
     if (length < 20)
         return;
     ControllerRecord& pad = nunstruct[channel];
-    pad.x = r[6];
-    pad.y = r[7];
-    pad.rx = r[8];
-    pad.ry = r[9];
-    pad.l = r[18];
-    pad.r = r[19];
+    SetSticks(pad, r[6], r[7], r[8], r[9], r[18], r[19]);
     pad.type = kUsbPs3;
     uint16_t b = 0;
     static constexpr int kByte2[8] = {kSelect, -1, -1, kStart, kUp, kRight, kDown, kLeft};
@@ -242,12 +242,7 @@ void process_xbox(const uint8_t* r, int length, int channel)
         StoreButtons(pad, channel, 0);
         return;
     }
-    pad.x = r[3];
-    pad.y = r[4];
-    pad.rx = r[5];
-    pad.ry = r[6];
-    pad.l = r[8];
-    pad.r = r[7];
+    SetSticks(pad, r[3], r[4], r[5], r[6], r[8], r[7]);
     uint16_t b = 0;
     static constexpr int kByte0[8] = {kB, kA, -1, kY, kX, -1, kL, kR};
     for (int bit = 0; bit < 8; ++bit) {
@@ -345,7 +340,7 @@ void process_generic_gamepad(const uint8_t* report, int length, int channel)
 void ClearPadRecord(int channel)
 {
     ControllerRecord& pad = nunstruct[channel];
-    pad.x = pad.y = pad.rx = pad.ry = pad.l = pad.r = 0;
+    SetSticks(pad, 0, 0, 0, 0, 0, 0);
     pad.buttons = 0;
     pad.hat = 0;
     pad.type = 0;

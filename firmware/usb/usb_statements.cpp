@@ -6,8 +6,6 @@
 #include "firmware/usb/usb.h"
 #include "firmware/usb/usb_input.h"
 
-#include "common/text/ascii.h"
-
 namespace fw {
 
 namespace {
@@ -136,15 +134,6 @@ void MouseSet(Text text)
     mouse.y = y;
 }
 
-std::string_view KeyWord(Text text)
-{
-    text = SkipSpaces(text);
-    size_t length = 0;
-    while (text[length] && text[length] != ' ' && text[length] != ')')
-        ++length;
-    return {reinterpret_cast<const char*>(text), length};
-}
-
 } // namespace
 
 // GAMEPAD INTERRUPT ENABLE | DISABLE ... | MONITOR ... | CONFIGURE ... | HAPTIC ... | COLOUR ...
@@ -173,35 +162,11 @@ void cmd_mouse()
     DispatchSubcommand(cmdline, kForms);
 }
 
-// DEVICE(MOUSE n, key): X, Y, W, M, L, R, B, D (reading it clears it), T
-int64_t UsbMouseField(Text text)
-{
-    const Arguments args(text, 2);
-    if (args.size() != 2)
-        SyntaxError();
-    ControllerRecord& mouse = nunstruct[Channel(args)];
-    const std::string_view key = KeyWord(args[1]);
-    if (common::EqualsIgnoringCase(key, "D")) {
-        const int64_t clicked = mouse.rx;
-        mouse.rx = 0;
-        return clicked;
-    }
-    const std::pair<std::string_view, int64_t> fields[] = {
-        {"X", mouse.x}, {"Y", mouse.y}, {"W", mouse.z},       {"M", mouse.ry},
-        {"L", mouse.l}, {"R", mouse.r}, {"B", mouse.buttons}, {"T", int64_t(uint8_t(mouse.type))},
-    };
-    for (const auto& [name, value] : fields) {
-        if (common::EqualsIgnoringCase(key, name))
-            return value;
-    }
-    SyntaxError();
-}
-
 // DEVICE(GAMEPAD n, RAW): the slot's last report, as a string.
 bool ReturnRawGamepadReport(Text text)
 {
     const Arguments args(text, 2);
-    if (args.size() != 2 || !common::EqualsIgnoringCase(KeyWord(args[1]), "RAW"))
+    if (args.size() != 2 || !checkstring(args[1], "RAW"))
         return false;
     const HidSlot& slot = HID[Channel(args) - 1];
     ReturnString({reinterpret_cast<const char*>(slot.raw), slot.raw_length});

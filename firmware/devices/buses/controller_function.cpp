@@ -1,5 +1,7 @@
 // DEVICE(WII key), DEVICE(CLASSIC key), DEVICE(NUNCHUCK key), DEVICE(GAMEPAD n, key) and DEVICE(MOUSE n, key).
+// A mouse's record keeps its wheel in z, the double click in rx and the middle button in ry.
 #include <string_view>
+#include <utility>
 
 #include "common/text/ascii.h"
 #include "firmware/devices/buses/wii_controllers.h"
@@ -96,6 +98,27 @@ int64_t GamepadField(Text text)
     return 0;
 }
 
+// X, Y, W, M, L, R, B, D (reading it clears it), T
+int64_t MouseField(Text text)
+{
+    const Arguments args(text, 2);
+    if (args.size() != 2)
+        SyntaxError();
+    ControllerRecord& mouse = nunstruct[args.Int(0, 1, 4)];
+    const std::string_view key = KeyWord(args[1]);
+    if (common::EqualsIgnoringCase(key, "D"))
+        return std::exchange(mouse.rx, 0);
+    const std::pair<std::string_view, int64_t> fields[] = {
+        {"X", mouse.x}, {"Y", mouse.y}, {"W", mouse.z},       {"M", mouse.ry},
+        {"L", mouse.l}, {"R", mouse.r}, {"B", mouse.buttons}, {"T", int64_t(uint8_t(mouse.type))},
+    };
+    for (const auto& [name, value] : fields) {
+        if (common::EqualsIgnoringCase(key, name))
+            return value;
+    }
+    SyntaxError();
+}
+
 } // namespace
 
 void fun_dev()
@@ -116,7 +139,7 @@ void fun_dev()
     }
     if (const Text rest = checkstring(text, "MOUSE")) {
         if constexpr (kEdition.has_usb_host)
-            return ReturnInteger(UsbMouseField(rest));
+            return ReturnInteger(MouseField(rest));
         error("Not built yet");
     }
     SyntaxError();
