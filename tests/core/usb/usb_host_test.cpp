@@ -114,6 +114,18 @@ TEST_F(UsbHost, APadButtonOutsideTheMaskChangesTheRecordWithoutTheRoutine)
     EXPECT_EQ(Value("DEVICE(GAMEPAD 3, B)"), 0);
 }
 
+// With an audio output a device's arrival plays a rising chirp, once nothing else plays.
+TEST_F(UsbHost, ADeviceThatArrivesIsHeard)
+{
+    AwaitKeyboard();
+    core.Configure({"OPTION AUDIO GP0, GP1"});
+    core.Restart();
+    AwaitKeyboard();
+    core.Await([&] { return core.Type("PRINT KX.INFO(SOUND)") == "OFF\n"; }, "the keyboard's sound ended");
+    QLN(qln_usb_pad)(3, 1, 0, 0, 0, 0, 0, 0, 0);
+    core.Await([&] { return core.Type("PRINT KX.INFO(SOUND)") == "WAV\n"; }, "the pad's sound");
+}
+
 TEST_F(UsbHost, ThePadStatementsCheckTheirArguments)
 {
     struct Case {
