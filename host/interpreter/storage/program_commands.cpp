@@ -24,7 +24,7 @@
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/devices.h"
+#include "host/interpreter/hardware/buses/i2c_statements.h"
 #include "platform/files.h"
 
 namespace host {
