@@ -167,6 +167,9 @@ void LoadMemory(I2cDeviceRecord& record, std::string_view hex)
     }
 }
 
+// The bus that a host without settings, or a test, starts with.
+const bool kDefaultBus = (InitDefaultI2cDevices(), true);
+
 } // namespace
 
 void InitI2cDeviceRecord(I2cDeviceRecord& record, I2cDeviceKind kind, int64_t address, int64_t register_count)
@@ -354,6 +357,30 @@ std::string GetI2cRegisterName(const I2cDeviceRecord& record, int64_t index)
     case Kind::Eeprom24c32: return "Byte &H" + HexDigits(index, 3);
     default: return "Register " + FormatHexByte(static_cast<int>(index));
     }
+}
+
+int64_t ParseI2cNumber(std::string_view text, bool hex_by_default)
+{
+    const std::string upper = common::UpperCase(common::Trim(text));
+    std::string_view digits = upper;
+    int base = hex_by_default ? 16 : 10;
+    if (digits.starts_with("&H") || digits.starts_with("0X"))
+        digits.remove_prefix(2), base = 16;
+    else if (digits.starts_with("$"))
+        digits.remove_prefix(1), base = 16;
+    else if (digits.starts_with("&B"))
+        digits.remove_prefix(2), base = 2;
+    int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return value;
+}
+
+std::string FormatRegisterColumns(int64_t value, int width)
+{
+    std::string binary;
+    for (int bit = width - 1; bit >= 0; --bit)
+        binary += (value >> bit & 1) ? '1' : '0';
+    return "&H" + HexDigits(value, width / 4) + "\n" + std::to_string(value) + "\n" + binary;
 }
 
 int64_t GetRtcTime(const I2cDeviceRecord& record)

@@ -47,7 +47,7 @@ struct I2cDeviceRegistry {
     I2cDeviceRecord* end() { return devices.data() + count; }
 };
 
-inline I2cDeviceRegistry g_I2cDevices;
+inline constinit I2cDeviceRegistry g_I2cDevices;
 
 // A DS3231 at &H68 and an LM75 at &H48.
 void InitDefaultI2cDevices();
@@ -71,6 +71,13 @@ int GetI2cRegisterCount(const I2cDeviceRecord& record);
 int GetI2cRegisterWidth(const I2cDeviceRecord& record, int64_t index); // 8 or 16 bits
 std::string GetI2cDeviceKindName(I2cDeviceKind kind);
 std::string GetI2cRegisterName(const I2cDeviceRecord& record, int64_t index);
+
+// What a user types for a number: "&H.." or "0X.." and "$.." hex, "&B.." binary, else hex or decimal as asked.
+// Only the digits at the start count; none give 0.
+int64_t ParseI2cNumber(std::string_view text, bool hex_by_default);
+
+// The Hex, Decimal and Binary cells of a register of that width.
+std::string FormatRegisterColumns(int64_t value, int width);
 
 // The DS3231's clock: its time registers from the PC's local time plus its offset, and the offset from them.
 void RefreshRtcRegisters(I2cDeviceRecord& record);
