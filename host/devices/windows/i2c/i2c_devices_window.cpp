@@ -362,7 +362,7 @@ void Create()
     CreateDeviceWindow(
         kWindow, "Quillon - I2C Devices", {780, 600},
         ui::Column({
-            ui::Row({std::move(devices), std::move(registers).Grow()}).Grow(),
+            ui::Row({std::move(devices), std::move(registers).Grow()}).Grow(3),
             ui::Row({kLogTraffic.CreateFor("Log bus traffic", g_I2cBusLog.on),
                      kClearLog.Create("Clear").OnClick([] { ClearI2cBusLog(), kBusLog.Clear(); }),
                      kLogFont.Create("Log Font...").Tip("Choose the font of the bus log").OnClick([] {
@@ -387,7 +387,10 @@ void BindSettings(ui::Settings& settings)
 
 void Start()
 {
-    RegisterDeviceWindow(kWindow, {.create = Create, .shown = RefreshI2cDeviceList});
+    RegisterDeviceWindow(kWindow, {.create = Create, .shown = [] {
+                                       RefreshI2cDeviceList();
+                                       ShowI2cDeviceDetails();
+                                   }});
     ui::OnCommand(ui::Command::I2cSetTemperature, OnI2cTemperatureChange);
     ui::OnCommands(ui::Command::FirstI2cDeviceKind, std::ssize(kKinds),
                    [](int index) { OnAddGenericI2cDevice(index + 1); });
