@@ -107,7 +107,7 @@ void ListProgram()
 void ListSystemI2c()
 {
     if (ExpectKeyword("I2C", "Use LIST SYSTEM I2C") && ExpectStatementEnd())
-        ListSystemI2cDevices();
+        PrintI2cScan();
 }
 
 // ---- SAVE and LOAD

@@ -36,7 +36,7 @@ struct BackpackDecoder {
 
 BackpackDecoder g_I2cLcdDecoder;
 
-std::vector<uint8_t>& ExchangeBuffer()
+std::vector<uint8_t>& I2cExchangeBuffer()
 {
     static std::vector<uint8_t> buffer(kExchangeBytes);
     return buffer;
@@ -56,7 +56,7 @@ bool NextTransferWaits(int& bus, int& address, int& is_read, int& length)
 {
     const auto give_up = std::chrono::steady_clock::now() + kNextTransferWait;
     for (;;) {
-        if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, ExchangeBuffer().data()) == 1)
+        if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, I2cExchangeBuffer().data()) == 1)
             return true;
         if (std::chrono::steady_clock::now() >= give_up)
             return false;
@@ -66,7 +66,7 @@ bool NextTransferWaits(int& bus, int& address, int& is_read, int& length)
 
 void AnswerTransfer(int bus, int address, bool is_read, int length)
 {
-    std::vector<uint8_t>& buffer = ExchangeBuffer();
+    std::vector<uint8_t>& buffer = I2cExchangeBuffer();
     std::vector<uint8_t> bytes;
     bool acknowledged = false;
     if (is_read) {
@@ -109,7 +109,7 @@ void AnswerCoreI2cRequests()
     if (!g_CoreApi.qln_i2c_pending || !g_CoreApi.qln_i2c_answer)
         return;
     int bus = 0, address = 0, is_read = 0, length = 0;
-    if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, ExchangeBuffer().data()) != 1)
+    if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, I2cExchangeBuffer().data()) != 1)
         return;
     for (int answered = 0;;) {
         AnswerTransfer(bus, address, is_read != 0, length);

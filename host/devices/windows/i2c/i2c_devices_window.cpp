@@ -320,7 +320,7 @@ ui::Item PinBoxes()
         const std::string name = "P" + std::to_string(pin);
         boxes.push_back((kFirstPin + pin)
                             .Create(name, true)
-                            .Tip("Ticked = pin " + name +
+                            .Tip("Ticked = pin P" + std::to_string(pin) +
                                  " is high from outside (untick = pulled low, e.g. a pressed button)")
                             .OnChange([pin] { OnI2cDevicesPinCheck(pin); })
                             .Hidden());

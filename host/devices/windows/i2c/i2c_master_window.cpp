@@ -28,6 +28,11 @@ void OnI2cMasterRead()
     ReadFromI2cSlave(count);
 }
 
+void OnI2cMasterWrite()
+{
+    WriteToI2cSlave(kWriteText.Text());
+}
+
 void ShowSlave()
 {
     kSlaveText.SetText("The program is I2C slave &H" + HexDigits(g_I2cSlave.address, 2) +
@@ -51,9 +56,7 @@ void Create()
                        ui::Column({
                            kSlaveText.Create(),
                            ui::Row({kWriteText.Create("1, 2, 3").Grow(),
-                                    kWrite.Create("Write to the Zedu").Width(130).OnClick([] {
-                                        WriteToI2cSlave(kWriteText.Text());
-                                    })}),
+                                    kWrite.Create("Write to the Zedu").Width(130).OnClick(OnI2cMasterWrite)}),
                            ui::Row({kReadCount.Create("4").Width(60), ui::Stretch(),
                                     kRead.Create("Read from the Zedu").Width(130).OnClick(OnI2cMasterRead)}),
                            kLog.Create().Grow(),

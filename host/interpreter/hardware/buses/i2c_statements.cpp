@@ -137,7 +137,7 @@ void FnI2cStatus(InterpValue& result)
     SetValueInteger(result, g_I2cStatus);
 }
 
-void ListSystemI2cDevices()
+void PrintI2cScan()
 {
     if (!Require(g_BoardOptions.sys_i2c_sda != kNoPin, "System I2c not defined"))
         return;

@@ -49,7 +49,7 @@ inline void StmtI2c2()
 void FnI2cStatus(InterpValue& result);
 
 // LIST SYSTEM I2C: the addresses that answer, as a table.
-void ListSystemI2cDevices();
+void PrintI2cScan();
 
 // "I2C" or "I2C2".
 std::string I2cBusName(int bus);
