@@ -110,6 +110,17 @@ TEST_F(I2cBus, ABackpackLcdOnTheCoreOpensTheLcdWindowAndEveryByteIsLogged)
     EXPECT_GT(to_backpack, 60);
 }
 
+TEST_F(I2cBus, AnLcdOnTheCoresPinsFillsTheSameWindow)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    RunOnCore("LCD INIT GP8, GP9, GP10, GP11, GP12, GP13\nLCD 2, 3, \"Pins\"\nPAUSE 100\n");
+    EXPECT_EQ(host::g_CharLcd.kind, "LCD");
+    EXPECT_EQ(host::g_CharLcd.lines[1], "  Pins");
+    ASSERT_TRUE(RunUntil([] { return kLcdWindow.IsShown(); }));
+}
+
 // A clock program: RTC sets the chip, I2C reads it back, the LCD shows it. Only the I2C statements reach the monitor.
 TEST_F(I2cBus, AClockProgramOnTheHostRollsIntoMarchOnTheLcd)
 {
