@@ -51,6 +51,56 @@ std::string Printed(const std::string& console)
 
 class I2cBus : public test::AppTest {};
 
+constexpr ui::Window kDevicesWindow{ui::HostWindowId::I2cDevices};
+constexpr ui::List kDeviceList{50};
+constexpr ui::Button kRemove{52};
+constexpr ui::Label kDetails{53};
+constexpr ui::TextField kTemperature{55};
+constexpr ui::List kRegisters{69};
+
+TEST_F(I2cBus, TheWindowAddsChecksAndRemovesDevicesAndSetsWhatTheirSensorsRead)
+{
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    ui::RunCommand(ui::Command::ViewI2cDevices);
+    Settle();
+    ASSERT_TRUE(kDevicesWindow.IsShown());
+    ASSERT_EQ(kDeviceList.RowCount(), 2);
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kDevicesWindow), testing::IsEmpty());
+
+    const auto add = [this](int kind, std::string address) {
+        dialogs.clear();
+        Answer(std::move(address));
+        ui::RunCommand(ui::Command::FirstI2cDeviceKind + (kind - 1));
+        Settle();
+        return dialogs.size() > 1 ? dialogs.back().text : "";
+    };
+    EXPECT_EQ(add(3, "7"), "The address must be between &H08 and &H77.");
+    EXPECT_EQ(add(1, "68"), "There is already a device at &H68.");
+    EXPECT_EQ(add(4, "&H50"), "");
+    EXPECT_EQ(kDeviceList.Cell(2, 1), "24C32 EEPROM");
+    EXPECT_EQ(kRegisters.RowCount(), 4096);
+    EXPECT_EQ(kRegisters.Cell(4095, 0), "Byte &HFFF");
+
+    Select(kDeviceList, 1);
+    kTemperature.SetText("");
+    Type(kTemperature, "30,5\n");
+    EXPECT_EQ(host::g_I2cDevices.devices[1].temperature, 30.5);
+    EXPECT_EQ(Status(), "LM75 temperature at &H48 now reads 30.50 C");
+    kTemperature.SetText("");
+    Type(kTemperature, "200\n");
+    EXPECT_EQ(kTemperature.Text(), "125.00");
+    ASSERT_TRUE(RunUntil([] { return kDetails.Text() == "LM75 temperature at &H48   -   reading 125.0 C"; }));
+
+    Select(kDeviceList, 2);
+    Click(kRemove);
+    EXPECT_EQ(kDeviceList.Selected(), 1) << "the new last one";
+    Click(kRemove);
+    Click(kRemove);
+    EXPECT_EQ(kDeviceList.RowCount(), 0);
+    EXPECT_EQ(kDetails.Text(), "No device selected: use Add to put one on the bus");
+}
+
 // The host half of keeping an EEPROM across a restart of Quillon; the core half reads it back below.
 TEST_F(I2cBus, AnEepromAddedInTheWindowKeepsWhatTheHostWroteAcrossItsEnd)
 {
