@@ -171,6 +171,35 @@ TEST_F(I2cBus, AnLcdOnTheCoresPinsFillsTheSameWindow)
     ASSERT_TRUE(RunUntil([] { return kLcdWindow.IsShown(); }));
 }
 
+TEST_F(I2cBus, TheMasterWindowWritesToASlaveProgramAndAsksItForBytes)
+{
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    host::g_ModuleShown[host::Module::I2cMaster] = true;
+    StartOnHost("I2C SLAVE OPEN &H33, Send, Receive\n"
+                "DO : PAUSE 1 : LOOP\n"
+                "SUB Receive\n"
+                "  DIM b(7) : I2C SLAVE READ 8, b(), n : PRINT \"got\"; n; b(2)\n"
+                "END SUB\n"
+                "SUB Send\n"
+                "  I2C SLAVE WRITE 1, 99\n"
+                "END SUB\n");
+    static constexpr ui::Window kMaster{ui::HostWindowId::I2cMaster};
+    ASSERT_TRUE(RunUntil([] { return kMaster.IsShown(); }));
+    EXPECT_THAT(ui::Label{372}.Text(), testing::StartsWith("The program is I2C slave &H33."));
+    ui::TextField{373}.SetText("");
+    Type(ui::TextField{373}, "4 5 0x10");
+    Click(ui::Button{374});
+    ASSERT_TRUE(RunUntilConsoleShows("got 3 16"));
+    Click(ui::Button{376});
+    const ui::List log{377};
+    ASSERT_TRUE(RunUntil([&] { return log.RowCount() > 0 && log.Cell(log.RowCount() - 1, 0).ends_with("Zedu sent 63"); }));
+    EXPECT_THAT(log.Cell(1, 0), testing::EndsWith("Master wrote 04 05 10"));
+    EXPECT_THAT(log.Cell(2, 0), testing::EndsWith("Master asks for 4 byte(s)"));
+    ui::RunCommand(ui::Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+}
+
 // A clock program: RTC sets the chip, I2C reads it back, the LCD shows it. Only the I2C statements reach the monitor.
 TEST_F(I2cBus, AClockProgramOnTheHostRollsIntoMarchOnTheLcd)
 {
