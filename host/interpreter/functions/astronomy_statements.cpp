@@ -98,7 +98,8 @@ std::optional<common::CivilTime> ParseDateTime(std::u16string text)
         std::swap(f[0], f[2]);
     if (f[2] >= 0 && f[2] <= 99)
         f[2] += 2000;
-    const common::CivilTime time{f[0], f[1], f[2], f[3], f[4], f[5]};
+    const common::CivilTime time{
+        .year = f[2], .month = f[1], .day = f[0], .hour = f[3], .minute = f[4], .second = f[5]};
     if (!Require(time.day >= 1 && time.day <= 31 && time.month >= 1 && time.month <= 12 && time.year >= 1902 &&
                      time.year <= 2999,
                  "Invalid date") ||
@@ -107,8 +108,8 @@ std::optional<common::CivilTime> ParseDateTime(std::u16string text)
     return time;
 }
 
-constexpr std::string_view kBodies[] = {"MOON", "MERCURY", "VENUS", "MARS", "JUPITER",
-                                        "SATURN", "URANUS", "NEPTUNE", "SUN"};
+constexpr std::string_view kBodies[] = {"MOON",   "MERCURY", "VENUS",   "MARS", "JUPITER",
+                                        "SATURN", "URANUS",  "NEPTUNE", "SUN"};
 
 // What a named object stands for: a body number, or a catalogue row.
 struct Target {
@@ -189,8 +190,8 @@ void RunAstro(const LocationState& where)
     if (target.body >= 0) {
         place = common::BodyPosition(target.body, T, where.latitude, lst);
     } else if (target.star) {
-        place = common::PrecessEquatorial({target.star->ra_degrees / 15, target.star->dec_degrees},
-                                          target.star->pm_ra, target.star->pm_dec, T);
+        place = common::PrecessEquatorial({target.star->ra_degrees / 15, target.star->dec_degrees}, target.star->pm_ra,
+                                          target.star->pm_dec, T);
     } else {
         double values[4] = {0, 0, 0, 0};
         for (size_t k = 2; k < std::min<size_t>(count, 6); ++k) {
@@ -279,8 +280,8 @@ void StmtSlew()
         !Require(lst >= 0 && lst < 24, "LST must be 0-24 hours"))
         return;
     const common::SlewMoves moves = common::Slew({ra1, dec1}, {ra2, dec2}, lst);
-    const double out[6] = {moves.ra_move, moves.dec_move, moves.flip_hours, moves.flip_degrees, moves.after_flip,
-                           moves.spare};
+    const double out[6] = {moves.ra_move,      moves.dec_move,   moves.flip_hours,
+                           moves.flip_degrees, moves.after_flip, moves.spare};
     for (int k = 0; k < 6 && !ErrorPending(); ++k)
         AssignFloatToVariable(results[k], out[k]);
 }
