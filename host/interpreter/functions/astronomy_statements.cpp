@@ -2,10 +2,13 @@
 
 #include "common/astronomy/sky.h"
 #include "common/astronomy/star_catalogue.h"
+#include "host/devices/models/gps.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/core/variables/variables.h"
+#include "host/interpreter/functions/gps_function.h"
+#include "platform/clock.h"
 
 #include <optional>
 
@@ -251,10 +254,13 @@ void StmtAstro()
     RunAstro(g_LocationState);
 }
 
-// The host has no GPS receiver to follow, so STAR has no fix to work from.
+// STAR: the GPS window's receiver, moved along its track to now, at the PC's UTC time.
 void StmtStar()
 {
-    SetInterpreterError("GPS data not valid");
+    if (!Require(IsGpsActive() && g_GpsState.satellites != 0, "GPS data not valid"))
+        return;
+    AdvanceGpsPosition();
+    RunAstro({true, common::CivilFromEpoch(platform::UtcSeconds()), g_GpsState.latitude, g_GpsState.longitude});
 }
 
 void StmtSlew()
