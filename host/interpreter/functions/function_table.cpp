@@ -18,7 +18,7 @@
 #include "host/pending/devices.h"
 #include "host/interpreter/hardware/buses/i2c_statements.h"
 #include "host/interpreter/functions/math_function.h"
-#include "host/pending/maths_sky.h"
+#include "host/interpreter/functions/gps_function.h"
 
 namespace host {
 namespace {
