@@ -111,8 +111,6 @@ void Transfer(int bus, const std::string& form)
 
 } // namespace
 
-void StmtI2cSlave(int bus);
-
 std::string I2cBusName(int bus)
 {
     return bus == 2 ? "I2C2" : "I2C";

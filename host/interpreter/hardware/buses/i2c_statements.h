@@ -45,6 +45,9 @@ inline void StmtI2c2()
     StmtI2c(2);
 }
 
+// I2C SLAVE OPEN | WRITE | READ | CLOSE, the scan position after SLAVE.
+void StmtI2cSlave(int bus);
+
 // KX.I2C
 void FnI2cStatus(InterpValue& result);
 
