@@ -1,11 +1,17 @@
 #pragma once
 
+#include "firmware/editions/edition.h"
+
+namespace fw {
+void ClearUsbKeyRepeat(); // the USB-host editions
+}
+
 
 // clang-format off
 namespace fw { // for firmware/system
 inline void initKeyboard() {}
 inline void initMouse0(int) {}
-inline void clearrepeat() {}
+inline void clearrepeat() { if constexpr (kEdition.has_usb_host) ClearUsbKeyRepeat(); } // and the PS/2 repeat
 inline void CheckKeyboard() {}
 inline void CheckI2CKeyboard(bool /*quiet*/, bool /*phase*/) {}
 inline void CheckSlatewiseKeyboard(bool /*quiet*/, bool /*phase*/) {}

@@ -5,6 +5,7 @@
 // after the mount, so that devices plugged together do not all talk at once.
 #include "firmware/usb/hid_slots.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "firmware/devices/buses/wii_controllers.h"
@@ -386,7 +387,7 @@ void tuh_hid_umount_cb(uint8_t address, uint8_t instance)
     if (AtCommandPrompt())
         PrintDeviceMessage(message);
     if (type == kUsbKeyboard)
-        clearrepeat();
+        ClearUsbKeyRepeat();
     if (type == kUsbSwitchPro)
         swpro_step[slot] = 0;
     if (type == kUsbMultiTouch || type == kUsbTouchScreen)
@@ -460,6 +461,7 @@ void hid_app_task()
 
 void PIntHN(uint32_t value, int digits)
 {
+    digits = std::clamp(digits, 1, 8);
     char text[9];
     for (int i = digits - 1; i >= 0; --i) {
         text[i] = "0123456789ABCDEF"[value & 15];
@@ -471,7 +473,7 @@ void PIntHN(uint32_t value, int digits)
 
 void StartHidSlots()
 {
-    clearrepeat();
+    ClearUsbKeyRepeat();
     for (int slot = 0; slot < kHidSlots; ++slot)
         ClearSlot(slot);
 }

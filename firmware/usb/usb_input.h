@@ -21,7 +21,8 @@ uint8_t StartKeyboardLocks();
 
 void process_kbd_report(const uint8_t* report, int slot);
 void USR_KEYBRD_ProcessData(int code);
-void clearrepeat();
+// Stops auto-repeat and forgets the held keys; for every routine that flushes keyboard input.
+void ClearUsbKeyRepeat();
 void RepeatHeldKey();    // the first step of each poll
 void CountKeyTimer();    // tick thread
 uint8_t kbd_lock_leds(); // bit 0 Num, bit 1 Caps, bit 2 Scroll

@@ -173,7 +173,7 @@ void USR_KEYBRD_ProcessData(int code)
     DeliverConsoleByte(uint8_t(code));
 }
 
-void clearrepeat()
+void ClearUsbKeyRepeat()
 {
     keytimer = 0;
     repeattime = Option.RepeatStart;

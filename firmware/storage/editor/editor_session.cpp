@@ -1,5 +1,6 @@
 // EDIT [file$] and EDIT FILE file$: filling the buffer, leaving, and writing the text back.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/editor/editor_session.h"
 
 #include <algorithm>
@@ -517,12 +518,16 @@ void EditFileNamed(const char* name)
 // EDIT [file$]
 void cmd_edit()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(true);
 }
 
 // EDIT FILE file$
 void cmd_editfile()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(false);
 }
 

@@ -1,6 +1,7 @@
 // FM: the two-panel file manager's frame, its key loop, moving about, marking, filters, type-select, drives and
 // the help screen.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/file_manager/file_manager.h"
 
 #include <algorithm>
@@ -700,6 +701,8 @@ void cmd_fm()
         StandardError(Err::InvalidInProgram);
     if (!AtStatementEnd(cmdline))
         SyntaxError();
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     do {
         EnterFileManager(fm_run);
         KeyLoop(fm_run);
