@@ -93,6 +93,33 @@ TEST_F(UsbDevices, ChannelsGoByKindAndAFifthDeviceIsIgnored)
     Core().WaitFor("PS4 Controller Connected on channel 4\r\n> ");
 }
 
+TEST_F(UsbDevices, AKeyboardsLockKeysLightAndItsHeldKeysRepeat)
+{
+    Plug(1, kKeyboard, 0x1209, 1);
+    Core().WaitFor("US USB Keyboard Connected on channel 1\r\n> ");
+    // Num Lock starts on, as the options say, and its light goes out to the keyboard; the key switches it.
+    uint8_t lights = 0;
+    Core().Await([&] { return Sent(1, nullptr, &lights, 1) > 0 && lights == 1; }, "the Num Lock light");
+    EXPECT_EQ(Value("KEYDOWN(8)"), 2);
+    const int sent = Sent(1);
+    Report(1, {0, 0, 0x53, 0, 0, 0, 0, 0});
+    Report(1, {0, 0, 0, 0, 0, 0, 0, 0});
+    Core().Await([&] { return Sent(1, nullptr, &lights, 1) > sent && lights == 0; }, "the light off");
+    EXPECT_EQ(Value("KEYDOWN(8)"), 0);
+    // A roll-over report changes nothing.
+    Report(1, {0, 0, 0x04, 0x01, 0, 0, 0, 0});
+    EXPECT_EQ(Value("KEYDOWN(0)"), 0);
+
+    // A held letter repeats after the repeat delay, then at the repeat rate.
+    Core().Configure({"OPTION KEYBOARD REPEAT 200, 50"});
+    Report(1, {0, 0, 0x04, 0, 0, 0, 0, 0});
+    Core().WaitFor("aaaa");
+    Report(1, {0, 0, 0, 0, 0, 0, 0, 0});
+    Report(1, {0, 0, 0x28, 0, 0, 0, 0, 0}); // Enter
+    Report(1, {0, 0, 0, 0, 0, 0, 0, 0});
+    Core().WaitFor("> ");
+}
+
 TEST_F(UsbDevices, GenericPadsNeedTheirButtonsConfigured)
 {
     // A known pad mounts, but the table knows none of its buttons.
