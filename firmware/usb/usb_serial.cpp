@@ -1,6 +1,7 @@
 // USB serial adapters as COM3 to COM6: CDC interface i is COM(i + 3), announced as channel i + 5.
 #include <algorithm>
 
+#include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/sim/sdk/time.h"
@@ -228,6 +229,13 @@ void tuh_cdc_rx_cb(uint8_t index)
         return;
     }
     CdcPort& p = ports[index];
+    if (GPSchannel == index + kFirstPort) {
+        while (const uint32_t count = tuh_cdc_read(index, bytes, sizeof bytes)) {
+            for (uint32_t i = 0; i < count; ++i)
+                GpsTakeByte(bytes[i]);
+        }
+        return;
+    }
     while (const uint32_t count = tuh_cdc_read(index, bytes, sizeof bytes)) {
         for (uint32_t i = 0; i < count; ++i) {
             p.rx_buf[p.head] = bytes[i];

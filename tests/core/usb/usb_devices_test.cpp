@@ -6,6 +6,8 @@
 #include "tests/support/touch_screen_reports.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,23 @@ TEST_F(UsbDevices, ASerialAdapterIsCom3)
               std::string::npos);
     QLN(qln_usbfake_cdc)(0, 0);
     Core().WaitFor("USB CDC Device Disconnected on channel 5 (COM3)\r\n> ");
+}
+
+// A GPS on a serial adapter hands its sentences to the GPS parser.
+TEST_F(UsbDevices, AGpsOnASerialAdapter)
+{
+    QLN(qln_usbfake_cdc)(1, 1);
+    Core().WaitFor("USB CDC Device Connected on channel 6 (COM4)\r\n> ");
+    EXPECT_EQ(Core().Type("OPEN \"COM4:4800\" AS GPS"), "");
+    const char body[] = "GPRMC,233000.00,A,4807.0380,N,01131.0000,E,10.50,90.00,311226,,,A";
+    unsigned sum = 0;
+    for (const char c : std::string_view(body))
+        sum ^= static_cast<unsigned char>(c);
+    char sentence[96];
+    std::snprintf(sentence, sizeof sentence, "$%s*%02X\r\n", body, sum);
+    QLN(qln_usbfake_cdc_data)(1, reinterpret_cast<const uint8_t*>(sentence), int(std::strlen(sentence)));
+    AwaitValue("GPS(VALID)", 1);
+    EXPECT_EQ(Core().Type("PRINT GPS(LATITUDE)"), " 48.1173\n");
 }
 
 TEST_F(UsbDevices, ADriveIsAnnouncedAndCannotBeItsOwnSource)
