@@ -46,6 +46,8 @@ int UsbSerialGetchar(int port);
 int UsbSerialRxStatus(int port);
 int UsbSerialTxStatus(int port);
 InterruptRoutine UsbSerialInterruptDue();
+bool UsbSerialInterruptPolled(); // an open port has a routine
+
 
 // --- Drive C:, in the RP2350 editions
 

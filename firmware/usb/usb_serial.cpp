@@ -194,6 +194,15 @@ InterruptRoutine UsbSerialInterruptDue()
     return nullptr;
 }
 
+bool UsbSerialInterruptPolled()
+{
+    for (const CdcPort& p : ports) {
+        if (p.open && p.routine)
+            return true;
+    }
+    return false;
+}
+
 void tuh_cdc_mount_cb(uint8_t index)
 {
     if (index >= kPorts)

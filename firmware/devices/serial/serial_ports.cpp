@@ -390,6 +390,10 @@ InterruptRoutine SerialInterruptDue()
 
 bool SerialInterruptPolled()
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (UsbSerialInterruptPolled())
+            return true;
+    }
     return (ports[0].open && ports[0].routine) || (ports[1].open && ports[1].routine);
 }
 
