@@ -10,23 +10,27 @@ namespace {
 enum ItemType : uint8_t { kMain = 0, kGlobal = 1, kLocal = 2 };
 enum MainTag : uint8_t { kInput = 8, kOutput = 9, kCollection = 10, kFeature = 11, kEndCollection = 12 };
 enum GlobalTag : uint8_t {
-    kUsagePage = 0, kLogicalMinimum = 1, kLogicalMaximum = 2, kReportSize = 7, kReportId = 8, kReportCount = 9,
+    kUsagePage = 0,
+    kLogicalMinimum = 1,
+    kLogicalMaximum = 2,
+    kReportSize = 7,
+    kReportId = 8,
+    kReportCount = 9,
 };
 enum LocalTag : uint8_t { kUsage = 0, kUsageMinimum = 1 };
 
 constexpr uint16_t kGenericDesktop = 0x01, kButtonPage = 0x09, kConsumerPage = 0x0C, kDigitizers = 0x0D;
 constexpr uint16_t kUsageX = 0x30, kUsageY = 0x31, kUsageWheel = 0x38, kUsageAcPan = 0x238;
 constexpr uint16_t kUsagePointer = 0x01, kUsageMouse = 0x02;
-constexpr uint16_t kTouchScreen = 0x04, kDeviceConfiguration = 0x0E, kFinger = 0x22, kTipSwitch = 0x42,
-                   kInRange = 0x32, kContactId = 0x51, kContactCount = 0x54, kContactCountMaximum = 0x55,
-                   kCertification = 0xC5;
+constexpr uint16_t kTouchScreen = 0x04, kDeviceConfiguration = 0x0E, kFinger = 0x22, kTipSwitch = 0x42, kInRange = 0x32,
+                   kContactId = 0x51, kContactCount = 0x54, kContactCountMaximum = 0x55, kCertification = 0xC5;
 
 constexpr uint8_t kInputConstant = 0x01, kInputRelative = 0x04;
 
 // One short item; long items are stepped over by the reader.
 struct Item {
     uint8_t type, tag;
-    uint32_t value;  // unsigned
+    uint32_t value; // unsigned
     int32_t signed_value;
     int size;
 };
@@ -263,8 +267,10 @@ MouseKind analyze_mouse_descriptor(std::span<const uint8_t> descriptor, MouseLay
     layout.min_length = uint8_t(Bytes(end));
     layout.report_length = uint8_t(Bytes(int(report_bits.Get(report))) + (layout.uses_report_ids ? 1 : 0));
     const int x = layout.x_bits, y = layout.y_bits;
-    layout.kind = x == 8 && y == 8 ? kMouseStandard8 : x == 12 && y == 12 ? kMouseHighRes12
-                : x == 16 && y == 16 ? kMouseGaming16 : kMouseUnknown;
+    layout.kind = x == 8 && y == 8     ? kMouseStandard8
+                  : x == 12 && y == 12 ? kMouseHighRes12
+                  : x == 16 && y == 16 ? kMouseGaming16
+                                       : kMouseUnknown;
     return layout.kind;
 }
 
@@ -356,8 +362,8 @@ bool analyze_touch_descriptor(std::span<const uint8_t> descriptor, TouchLayout& 
             const uint32_t usage = usages.Of(0);
             if (depth == 0 && usage == Usage(kDigitizers, kTouchScreen))
                 touch_screen = true;
-            if (depth == 0 && (usage == Usage(kGenericDesktop, kUsagePointer) ||
-                               usage == Usage(kGenericDesktop, kUsageMouse)))
+            if (depth == 0 &&
+                (usage == Usage(kGenericDesktop, kUsagePointer) || usage == Usage(kGenericDesktop, kUsageMouse)))
                 pointer_depth = depth;
             if (usage == Usage(kDigitizers, kDeviceConfiguration)) {
                 layout.has_config = true;
@@ -486,10 +492,10 @@ int process_touch_report(std::span<const uint8_t> report, const TouchLayout& lay
                 return layout.valid;
             TouchContact& c = contacts.contacts[0];
             c.tip = c.in_range = field(layout.pointer_tip_offset, 1);
-            c.x = uint16_t(Scale(field(layout.pointer_x_offset, layout.pointer_x_size), layout.pointer_x_max,
-                                 screen_width));
-            c.y = uint16_t(Scale(field(layout.pointer_y_offset, layout.pointer_y_size), layout.pointer_y_max,
-                                 screen_height));
+            c.x = uint16_t(
+                Scale(field(layout.pointer_x_offset, layout.pointer_x_size), layout.pointer_x_max, screen_width));
+            c.y = uint16_t(
+                Scale(field(layout.pointer_y_offset, layout.pointer_y_size), layout.pointer_y_max, screen_height));
             c.id = 0;
             contacts.count = c.tip ? 1 : 0;
             return layout.valid;

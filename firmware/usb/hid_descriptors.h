@@ -69,7 +69,7 @@ struct TouchLayout {
     uint32_t x_max, y_max;
     bool has_config;
     uint8_t input_mode_report_id;
-    uint8_t max_count_report_id;   // usage 0x55
+    uint8_t max_count_report_id;     // usage 0x55
     uint8_t certification_report_id; // usage 0xC5
     bool has_pointer;
     uint8_t pointer_report_id;

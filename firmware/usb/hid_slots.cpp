@@ -52,9 +52,9 @@ constexpr GamepadDefinition AllAbsent(uint16_t vid, uint16_t pid)
     return row;
 }
 constexpr GamepadDefinition Gamepads[] = {
-    AllAbsent(0x0810, 0xE501), AllAbsent(0x0810, 0x0001), AllAbsent(0x0079, 0x0011), AllAbsent(0x081F, 0xE401),
-    AllAbsent(0x1C59, 0x0026), AllAbsent(0x06A3, 0x0107), AllAbsent(0x11FF, 0x3331), AllAbsent(0x0583, 0x2060),
-    {0, 0, {}},
+    AllAbsent(0x0810, 0xE501), AllAbsent(0x0810, 0x0001), AllAbsent(0x0079, 0x0011),
+    AllAbsent(0x081F, 0xE401), AllAbsent(0x1C59, 0x0026), AllAbsent(0x06A3, 0x0107),
+    AllAbsent(0x11FF, 0x3331), AllAbsent(0x0583, 0x2060), {0, 0, {}},
 };
 
 template <size_t N>

@@ -88,8 +88,8 @@ constexpr KeyLayout MakeUsLayout()
     t[0x56] = {'-', '-'};
     t[0x57] = {'+', '+'};
     t[0x58] = {kEnter, kEnter};
-    constexpr uint16_t kKeypadNavigation[] = {kEnd, kDown, kPageDown, kLeft, '5', kRight, kHome, kUp, kPageUp, kInsert,
-                                              kDelete};
+    constexpr uint16_t kKeypadNavigation[] = {kEnd,  kDown, kPageDown, kLeft,   '5',    kRight,
+                                              kHome, kUp,   kPageUp,   kInsert, kDelete};
     constexpr char kKeypadDigits[] = "1234567890.";
     for (int i = 0; i < 11; ++i)
         t[0x59 + i] = {uint16_t(kKeypadDigits[i]), kKeypadNavigation[i]};
@@ -110,35 +110,35 @@ constexpr KeyLayout USkeyValue = MakeUsLayout();
 constexpr KeyLayout UKkeyValue = WithDifferences({{0x1F, '2', '"'}, {0x32, '#', '~'}, {0x34, '\'', '@'}});
 
 constexpr KeyLayout FRkeyValue = WithDifferences({
-    {0x04, 'q', 'Q'}, {0x10, ',', '?'},   {0x14, 'a', 'A'},   {0x1A, 'z', 'Z'},     {0x1D, 'w', 'W'},
-    {0x1E, '&', '1'}, {0x1F, 233, '2'},   {0x20, '"', '3'},   {0x21, '\'', '4'},    {0x22, '(', '5'},
-    {0x23, '-', '6'}, {0x24, 232, '7'},   {0x25, '_', '8'},   {0x26, 135, '9'},     {0x27, kNone, '0'},
+    {0x04, 'q', 'Q'},   {0x10, ',', '?'}, {0x14, 'a', 'A'},   {0x1A, 'z', 'Z'},     {0x1D, 'w', 'W'},
+    {0x1E, '&', '1'},   {0x1F, 233, '2'}, {0x20, '"', '3'},   {0x21, '\'', '4'},    {0x22, '(', '5'},
+    {0x23, '-', '6'},   {0x24, 232, '7'}, {0x25, '_', '8'},   {0x26, 135, '9'},     {0x27, kNone, '0'},
     {0x2D, ')', kNone}, {0x2F, '^', 168}, {0x30, '$', 163},   {0x31, kNone, kNone}, {0x32, '*', 181},
-    {0x33, 'm', 'M'}, {0x34, 249, '%'},   {0x35, 178, kNone}, {0x36, ';', '.'},     {0x37, ':', '/'},
-    {0x38, '!', 167}, {0x64, '<', '>'},
+    {0x33, 'm', 'M'},   {0x34, 249, '%'}, {0x35, 178, kNone}, {0x36, ';', '.'},     {0x37, ':', '/'},
+    {0x38, '!', 167},   {0x64, '<', '>'},
 });
 
 constexpr KeyLayout ESkeyValue = WithDifferences({
-    {0x1F, '2', '"'},     {0x20, '3', kNone},   {0x23, '6', '&'},     {0x24, '7', '/'},     {0x25, '8', '('},
-    {0x26, '9', ')'},     {0x27, '0', '='},     {0x2D, '\'', '?'},    {0x2E, kNone, kNone}, {0x2F, kNone, '^'},
-    {0x30, '+', '*'},     {0x31, kNone, kNone}, {0x32, '\\', kNone},  {0x33, kNone, kNone}, {0x34, kNone, kNone},
-    {0x35, '`', '`'},     {0x36, ',', ';'},     {0x37, '.', ':'},     {0x38, '-', '_'},     {0x64, '<', '>'},
+    {0x1F, '2', '"'}, {0x20, '3', kNone},   {0x23, '6', '&'},    {0x24, '7', '/'},     {0x25, '8', '('},
+    {0x26, '9', ')'}, {0x27, '0', '='},     {0x2D, '\'', '?'},   {0x2E, kNone, kNone}, {0x2F, kNone, '^'},
+    {0x30, '+', '*'}, {0x31, kNone, kNone}, {0x32, '\\', kNone}, {0x33, kNone, kNone}, {0x34, kNone, kNone},
+    {0x35, '`', '`'}, {0x36, ',', ';'},     {0x37, '.', ':'},    {0x38, '-', '_'},     {0x64, '<', '>'},
 });
 
 constexpr KeyLayout DEkeyValue = WithDifferences({
-    {0x1C, 'z', 'Z'}, {0x1D, 'y', 'Y'},  {0x1F, '2', '"'},  {0x20, '3', 200}, {0x23, '6', '&'},  {0x24, '7', '/'},
-    {0x25, '8', '('}, {0x26, '9', ')'},  {0x27, '0', '='},  {0x2D, 201, '?'}, {0x2E, 202, '`'},  {0x2F, 203, 204},
-    {0x30, '+', '*'}, {0x31, '#', '\''}, {0x32, '#', '\''}, {0x33, 205, 206}, {0x34, 207, 208},  {0x35, '^', 209},
+    {0x1C, 'z', 'Z'}, {0x1D, 'y', 'Y'},  {0x1F, '2', '"'},  {0x20, '3', 200}, {0x23, '6', '&'}, {0x24, '7', '/'},
+    {0x25, '8', '('}, {0x26, '9', ')'},  {0x27, '0', '='},  {0x2D, 201, '?'}, {0x2E, 202, '`'}, {0x2F, 203, 204},
+    {0x30, '+', '*'}, {0x31, '#', '\''}, {0x32, '#', '\''}, {0x33, 205, 206}, {0x34, 207, 208}, {0x35, '^', 209},
     {0x36, ',', ';'}, {0x37, '.', ':'},  {0x38, '-', '_'},  {0x64, '<', '>'},
 });
 
 constexpr KeyLayout BEkeyValue = WithDifferences({
-    {0x04, 'q', 'Q'},     {0x10, ',', '?'},     {0x14, 'a', 'A'},   {0x1A, 'z', 'Z'},  {0x1D, 'w', 'W'},
-    {0x1E, '&', '1'},     {0x1F, '@', '2'},     {0x20, '"', '3'},   {0x21, '\'', '4'}, {0x22, '(', '5'},
-    {0x23, '$', '6'},     {0x24, '`', '7'},     {0x25, '!', '8'},   {0x26, '{', '9'},  {0x27, '}', '0'},
-    {0x2B, kTab, kTab},   {0x2D, ')', kNone},   {0x2E, '-', '_'},   {0x2F, '[', '^'},  {0x30, '$', '*'},
-    {0x31, kNone, kNone}, {0x32, kNone, kNone}, {0x33, 'm', 'M'},   {0x34, kNone, '%'}, {0x35, '#', '|'},
-    {0x36, ';', '.'},     {0x37, ':', '/'},     {0x38, '=', '+'},   {0x64, '<', '>'},
+    {0x04, 'q', 'Q'},     {0x10, ',', '?'},     {0x14, 'a', 'A'}, {0x1A, 'z', 'Z'},   {0x1D, 'w', 'W'},
+    {0x1E, '&', '1'},     {0x1F, '@', '2'},     {0x20, '"', '3'}, {0x21, '\'', '4'},  {0x22, '(', '5'},
+    {0x23, '$', '6'},     {0x24, '`', '7'},     {0x25, '!', '8'}, {0x26, '{', '9'},   {0x27, '}', '0'},
+    {0x2B, kTab, kTab},   {0x2D, ')', kNone},   {0x2E, '-', '_'}, {0x2F, '[', '^'},   {0x30, '$', '*'},
+    {0x31, kNone, kNone}, {0x32, kNone, kNone}, {0x33, 'm', 'M'}, {0x34, kNone, '%'}, {0x35, '#', '|'},
+    {0x36, ';', '.'},     {0x37, ':', '/'},     {0x38, '=', '+'}, {0x64, '<', '>'},
 });
 
 // The characters of AltGr, by layout; a key without a row maps as if AltGr were not held.
@@ -146,13 +146,13 @@ struct AltGrKey {
     uint8_t usage;
     uint8_t code; // 0: the key types nothing with AltGr
 };
-constexpr AltGrKey kGrAltGr[] = {{0x14, '@'}, {0x24, '{'}, {0x25, '['}, {0x26, ']'},
+constexpr AltGrKey kGrAltGr[] = {{0x14, '@'}, {0x24, '{'},  {0x25, '['}, {0x26, ']'},
                                  {0x27, '}'}, {0x2D, '\\'}, {0x30, '~'}, {0x64, '|'}};
-constexpr AltGrKey kFrAltGr[] = {{0x1F, '~'}, {0x20, '#'}, {0x21, '{'}, {0x22, '['},  {0x23, '|'}, {0x24, '`'},
+constexpr AltGrKey kFrAltGr[] = {{0x1F, '~'},  {0x20, '#'}, {0x21, '{'}, {0x22, '['}, {0x23, '|'}, {0x24, '`'},
                                  {0x25, '\\'}, {0x26, '^'}, {0x27, '@'}, {0x2D, ']'}, {0x2E, '}'}};
 constexpr AltGrKey kEsAltGr[] = {{0x08, 0},   {0x1E, '|'}, {0x1F, '@'}, {0x20, '#'}, {0x21, 0},
                                  {0x2F, '['}, {0x30, ']'}, {0x31, '}'}, {0x34, '{'}, {0x35, '\\'}};
-constexpr AltGrKey kBeAltGr[] = {{0x20, '#'}, {0x2F, '['}, {0x30, ']'},  {0x31, '`'},
+constexpr AltGrKey kBeAltGr[] = {{0x20, '#'},  {0x2F, '['}, {0x30, ']'}, {0x31, '`'},
                                  {0x34, '\''}, {0x38, '~'}, {0x64, '\\'}};
 
 std::span<const AltGrKey> AltGrKeysFor(int option)

@@ -18,8 +18,8 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/usb/key_layouts.h"
-#include "firmware/usb/usb_host_stack.h"
 #include "firmware/usb/usb.h"
+#include "firmware/usb/usb_host_stack.h"
 #include "firmware/usb/usb_input.h"
 
 namespace fw {
@@ -86,8 +86,8 @@ constinit std::array<uint64_t, kAddresses> s_pad_at{};
 
 bool KeyRingHasRoomFor(int reports)
 {
-    const int used = (s_kq_head.load(std::memory_order_relaxed) - s_kq_tail.load(std::memory_order_acquire) + kKeyRing) %
-                     kKeyRing;
+    const int used =
+        (s_kq_head.load(std::memory_order_relaxed) - s_kq_tail.load(std::memory_order_acquire) + kKeyRing) % kKeyRing;
     return kKeyRing - 1 - used >= reports;
 }
 
@@ -103,8 +103,22 @@ constexpr uint8_t kHat[16] = {8, 4, 2, 3, 0, 8, 1, 2, 6, 5, 8, 4, 7, 6, 0, 8};
 
 // The firmware's pad button bits, as DEVICE(GAMEPAD n, B) gives them.
 enum PadBit : int {
-    kR = 0, kStart = 1, kHome = 2, kSelect = 3, kL = 4, kDown = 5, kRight = 6, kUp = 7, kLeft = 8,
-    kR2 = 9, kX = 10, kA = 11, kY = 12, kB = 13, kL2 = 14, kTouch = 15,
+    kR = 0,
+    kStart = 1,
+    kHome = 2,
+    kSelect = 3,
+    kL = 4,
+    kDown = 5,
+    kRight = 6,
+    kUp = 7,
+    kLeft = 8,
+    kR2 = 9,
+    kX = 10,
+    kA = 11,
+    kY = 12,
+    kB = 13,
+    kL2 = 14,
+    kTouch = 15,
 };
 
 PadReport BuildPadReport(int lx, int ly, int rx, int ry, int l2, int r2, int buttons)
@@ -116,8 +130,8 @@ PadReport BuildPadReport(int lx, int ly, int rx, int ry, int l2, int r2, int but
     report[2] = uint8_t(ly);
     report[3] = uint8_t(rx);
     report[4] = uint8_t(ry);
-    const int directions = (buttons >> kDown & 1) | (buttons >> kRight & 1) << 1 | (buttons >> kUp & 1) << 2 |
-                           (buttons >> kLeft & 1) << 3;
+    const int directions =
+        (buttons >> kDown & 1) | (buttons >> kRight & 1) << 1 | (buttons >> kUp & 1) << 2 | (buttons >> kLeft & 1) << 3;
     report[5] = uint8_t(kHat[directions] | bit(kY, 4) | bit(kB, 5) | bit(kA, 6) | bit(kX, 7));
     report[6] = uint8_t(bit(kL, 0) | bit(kR, 1) | bit(kL2, 2) | bit(kR2, 3) | bit(kSelect, 4) | bit(kStart, 5));
     report[7] = uint8_t(bit(kHome, 0) | bit(kTouch, 1));
@@ -300,23 +314,74 @@ uint8_t tuh_hid_get_protocol(uint8_t, uint8_t)
 }
 
 // No serial adapter and no drive is ever attached.
-bool tuh_cdc_mounted(uint8_t) { return false; }
-uint32_t tuh_cdc_read(uint8_t, void*, uint32_t) { return 0; }
-bool tuh_cdc_read_clear(uint8_t) { return false; }
-bool tuh_cdc_rx_enable(uint8_t, bool) { return false; }
-bool tuh_cdc_set_baudrate(uint8_t, uint32_t, TransferCallback, uintptr_t) { return false; }
-bool tuh_cdc_set_control_line_state(uint8_t, uint16_t, TransferCallback, uintptr_t) { return false; }
-bool tuh_cdc_set_line_coding(uint8_t, const CdcLineCoding*, TransferCallback, uintptr_t) { return false; }
-uint32_t tuh_cdc_write(uint8_t, const void*, uint32_t size) { return size; }
-uint32_t tuh_cdc_write_available(uint8_t) { return 0; }
-uint32_t tuh_cdc_write_flush(uint8_t) { return 0; }
-bool tuh_msc_mounted(uint8_t) { return false; }
-bool tuh_msc_ready(uint8_t) { return false; }
-bool tuh_msc_test_unit_ready(uint8_t, uint8_t, MscCallback, uintptr_t) { return false; }
-uint32_t tuh_msc_get_block_count(uint8_t, uint8_t) { return 0; }
-uint32_t tuh_msc_get_block_size(uint8_t, uint8_t) { return 0; }
-bool tuh_msc_read10(uint8_t, uint8_t, void*, uint32_t, uint16_t, MscCallback, uintptr_t) { return false; }
-bool tuh_msc_write10(uint8_t, uint8_t, const void*, uint32_t, uint16_t, MscCallback, uintptr_t) { return false; }
+bool tuh_cdc_mounted(uint8_t)
+{
+    return false;
+}
+uint32_t tuh_cdc_read(uint8_t, void*, uint32_t)
+{
+    return 0;
+}
+bool tuh_cdc_read_clear(uint8_t)
+{
+    return false;
+}
+bool tuh_cdc_rx_enable(uint8_t, bool)
+{
+    return false;
+}
+bool tuh_cdc_set_baudrate(uint8_t, uint32_t, TransferCallback, uintptr_t)
+{
+    return false;
+}
+bool tuh_cdc_set_control_line_state(uint8_t, uint16_t, TransferCallback, uintptr_t)
+{
+    return false;
+}
+bool tuh_cdc_set_line_coding(uint8_t, const CdcLineCoding*, TransferCallback, uintptr_t)
+{
+    return false;
+}
+uint32_t tuh_cdc_write(uint8_t, const void*, uint32_t size)
+{
+    return size;
+}
+uint32_t tuh_cdc_write_available(uint8_t)
+{
+    return 0;
+}
+uint32_t tuh_cdc_write_flush(uint8_t)
+{
+    return 0;
+}
+bool tuh_msc_mounted(uint8_t)
+{
+    return false;
+}
+bool tuh_msc_ready(uint8_t)
+{
+    return false;
+}
+bool tuh_msc_test_unit_ready(uint8_t, uint8_t, MscCallback, uintptr_t)
+{
+    return false;
+}
+uint32_t tuh_msc_get_block_count(uint8_t, uint8_t)
+{
+    return 0;
+}
+uint32_t tuh_msc_get_block_size(uint8_t, uint8_t)
+{
+    return 0;
+}
+bool tuh_msc_read10(uint8_t, uint8_t, void*, uint32_t, uint16_t, MscCallback, uintptr_t)
+{
+    return false;
+}
+bool tuh_msc_write10(uint8_t, uint8_t, const void*, uint32_t, uint16_t, MscCallback, uintptr_t)
+{
+    return false;
+}
 
 void tuh_mount_cb(uint8_t) {}
 void tuh_umount_cb(uint8_t) {}

@@ -48,7 +48,6 @@ int UsbSerialTxStatus(int port);
 InterruptRoutine UsbSerialInterruptDue();
 bool UsbSerialInterruptPolled(); // an open port has a routine
 
-
 // --- Drive C:, in the RP2350 editions
 
 bool usb_msc_is_mounted();

@@ -26,7 +26,7 @@ constinit int64_t drive_checked_ms = 0;
 // Fault kinds 1 to 7; the first four and the receive time-outs are counted by the controller driver, which the
 // simulated controller never troubles.
 enum FaultKind { kDataSeq = 1, kBufCtrl32, kBufCtrl16, kEpFull, kBitStuff, kCrc, kRxOverflow, kFaultKinds };
-constexpr const char* kFaultNames[] = {"",        " DATA_SEQ ",  " BUFCTRL32 ", " BUFCTRL16 ",
+constexpr const char* kFaultNames[] = {"",          " DATA_SEQ ",  " BUFCTRL32 ", " BUFCTRL16 ",
                                        " EP_FULL ", " BIT_STUFF ", " CRC ",       " RX_OVERFLOW "};
 
 constinit uint16_t fault_count[kFaultKinds]{};

@@ -64,8 +64,8 @@ uint32_t tuh_msc_get_block_count(uint8_t address, uint8_t lun);
 uint32_t tuh_msc_get_block_size(uint8_t address, uint8_t lun);
 bool tuh_msc_read10(uint8_t address, uint8_t lun, void* buffer, uint32_t block, uint16_t count, MscCallback done,
                     uintptr_t user_data);
-bool tuh_msc_write10(uint8_t address, uint8_t lun, const void* buffer, uint32_t block, uint16_t count,
-                     MscCallback done, uintptr_t user_data);
+bool tuh_msc_write10(uint8_t address, uint8_t lun, const void* buffer, uint32_t block, uint16_t count, MscCallback done,
+                     uintptr_t user_data);
 
 // --- Callbacks: the firmware's side
 void tuh_mount_cb(uint8_t address);

@@ -46,8 +46,8 @@ bool Ctrl(uint8_t modifiers)
 
 int MapKey(uint8_t usage, uint8_t modifiers)
 {
-    const int code = usb::MapKeyToChar(CurrentKeyLayout(), Option.USBKeyboard, usage, modifiers,
-                                       {.caps = CapsLock, .num = NumLock});
+    const int code =
+        usb::MapKeyToChar(CurrentKeyLayout(), Option.USBKeyboard, usage, modifiers, {.caps = CapsLock, .num = NumLock});
     return code == kBackslash && Ctrl(modifiers) ? kCtrlBackslash : code;
 }
 

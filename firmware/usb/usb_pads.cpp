@@ -21,8 +21,22 @@ namespace {
 
 // Game-pad button bits, the same for every kind of controller.
 enum PadBit : int {
-    kR = 0, kStart = 1, kHome = 2, kSelect = 3, kL = 4, kDown = 5, kRight = 6, kUp = 7, kLeft = 8,
-    kR2 = 9, kX = 10, kA = 11, kY = 12, kB = 13, kL2 = 14, kTouch = 15,
+    kR = 0,
+    kStart = 1,
+    kHome = 2,
+    kSelect = 3,
+    kL = 4,
+    kDown = 5,
+    kRight = 6,
+    kUp = 7,
+    kLeft = 8,
+    kR2 = 9,
+    kX = 10,
+    kA = 11,
+    kY = 12,
+    kB = 13,
+    kL2 = 14,
+    kTouch = 15,
 };
 
 constexpr uint16_t Bit(int b)
@@ -117,8 +131,8 @@ uint16_t HatBits(int hat)
 {
     // 0 up, 1 up+right, 2 right, 3 down+right, 4 down, 5 down+left, 6 left, 7 up+left; 8 and above none.
     static constexpr uint16_t kHats[8] = {
-        Bit(kUp), Bit(kUp) | Bit(kRight), Bit(kRight), Bit(kDown) | Bit(kRight),
-        Bit(kDown), Bit(kDown) | Bit(kLeft), Bit(kLeft), Bit(kUp) | Bit(kLeft),
+        Bit(kUp),   Bit(kUp) | Bit(kRight),  Bit(kRight), Bit(kDown) | Bit(kRight),
+        Bit(kDown), Bit(kDown) | Bit(kLeft), Bit(kLeft),  Bit(kUp) | Bit(kLeft),
     };
     return hat < 8 ? kHats[hat] : 0;
 }
@@ -297,8 +311,8 @@ void process_switch_pro(const uint8_t* r, int length, int channel)
     pad.ry = 255 - r[11];
     pad.l = b & Bit(kL2) ? 255 : 0;
     pad.r = b & Bit(kR2) ? 255 : 0;
-    const int index = (b & Bit(kUp) ? 1 : 0) | (b & Bit(kRight) ? 2 : 0) | (b & Bit(kDown) ? 4 : 0) |
-                      (b & Bit(kLeft) ? 8 : 0);
+    const int index =
+        (b & Bit(kUp) ? 1 : 0) | (b & Bit(kRight) ? 2 : 0) | (b & Bit(kDown) ? 4 : 0) | (b & Bit(kLeft) ? 8 : 0);
     static constexpr uint8_t kHat[16] = {255, 0, 2, 1, 4, 255, 3, 255, 6, 7, 255, 255, 5, 255, 255, 255};
     pad.hat = kHat[index];
     pad.type = kUsbSwitchPro;

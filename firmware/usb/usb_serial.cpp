@@ -84,14 +84,13 @@ void ConfigureLine(int index, uint32_t baud, bool report_failures)
 {
     const CdcLineCoding coding{baud, 0, 0, 8};
     XferResult result = XferResult::Success;
-    bool started = Transfer([&] { return tuh_cdc_set_line_coding(uint8_t(index), &coding, TransferDone, 0); },
-                            result);
+    bool started = Transfer([&] { return tuh_cdc_set_line_coding(uint8_t(index), &coding, TransferDone, 0); }, result);
     if (!started)
         started = Transfer([&] { return tuh_cdc_set_baudrate(uint8_t(index), baud, TransferDone, 0); }, result);
     if (report_failures && started && result != XferResult::Success && result != XferResult::NotSupported)
         cdc_open_failed(index + kFirstPort, "the baud rate");
-    started = Transfer(
-        [&] { return tuh_cdc_set_control_line_state(uint8_t(index), kDtrAndRts, TransferDone, 0); }, result);
+    started =
+        Transfer([&] { return tuh_cdc_set_control_line_state(uint8_t(index), kDtrAndRts, TransferDone, 0); }, result);
     if (report_failures && started && result != XferResult::Success && result != XferResult::Stalled &&
         result != XferResult::NotSupported)
         cdc_open_failed(index + kFirstPort, "DTR/RTS");

@@ -16,8 +16,8 @@ constexpr double SineOfTurns(double x)
 {
     x -= static_cast<int>(x);
     const double sign = x < 0.5 ? 1 : -1;
-    double t = x < 0.5 ? x : x - 0.5; // 0 to 0.5, a half period
-    t = t * 2 - 0.5;                  // -0.5 to 0.5 around the peak
+    double t = x < 0.5 ? x : x - 0.5;            // 0 to 0.5, a half period
+    t = t * 2 - 0.5;                             // -0.5 to 0.5 around the peak
     const double u = t * t * 9.8696044010893586; // (pi t)^2
     return sign * (1 - u / 2 + u * u / 24 - u * u * u / 720 + u * u * u * u / 40320);
 }
@@ -35,17 +35,19 @@ constexpr std::array<uint8_t, kBytes> Chirp(double from_hz, double to_hz)
     constexpr int kSamples = kBytes - kHeaderBytes;
     std::array<uint8_t, kBytes> wav{};
     uint8_t* h = wav.data();
-    const char* tags = "RIFF" "\0\0\0\0" "WAVEfmt ";
+    const char* tags = "RIFF"
+                       "\0\0\0\0"
+                       "WAVEfmt ";
     for (int i = 0; i < 16; ++i)
         h[i] = static_cast<uint8_t>(tags[i]);
     PutWord(h + 4, kBytes - 8, 4);
-    PutWord(h + 16, 16, 4);        // format chunk size
-    PutWord(h + 20, 1, 2);         // PCM
-    PutWord(h + 22, 1, 2);         // mono
+    PutWord(h + 16, 16, 4); // format chunk size
+    PutWord(h + 20, 1, 2);  // PCM
+    PutWord(h + 22, 1, 2);  // mono
     PutWord(h + 24, kRate, 4);
-    PutWord(h + 28, kRate, 4);     // bytes per second
-    PutWord(h + 32, 1, 2);         // block alignment
-    PutWord(h + 34, 8, 2);         // bits per sample
+    PutWord(h + 28, kRate, 4); // bytes per second
+    PutWord(h + 32, 1, 2);     // block alignment
+    PutWord(h + 34, 8, 2);     // bits per sample
     h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
     PutWord(h + 40, kSamples, 4);
     constexpr int kFade = kRate / 100;

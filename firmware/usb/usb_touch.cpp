@@ -109,7 +109,6 @@ void StartTouchSlot(HidSlot& s, UsbDeviceType type, uint8_t state)
     tuh_hid_set_protocol(s.address, s.instance, kHidReportProtocol);
 }
 
-
 } // namespace
 
 bool MountTouchScreen(int slot, std::span<const uint8_t> descriptor)
@@ -187,13 +186,11 @@ void TouchSetupStep(int slot)
     };
     const uint16_t mode_length = t.input_mode_report_id ? 3 : 2;
     switch (s.touch_state) {
-    case kAskInputMode:
-        Advance(s, kAwaitInputMode, [&] { return get(t.input_mode_report_id, mode_length); });
-        break;
+    case kAskInputMode: Advance(s, kAwaitInputMode, [&] { return get(t.input_mode_report_id, mode_length); }); break;
     case kSendInputMode:
         Advance(s, kSetInputModeSent, [&] {
-            return tuh_hid_set_report(s.address, s.instance, t.input_mode_report_id, kHidReportFeature,
-                                      feature_buffer, mode_length);
+            return tuh_hid_set_report(s.address, s.instance, t.input_mode_report_id, kHidReportFeature, feature_buffer,
+                                      mode_length);
         });
         break;
     case kAskCertification:

@@ -25,25 +25,23 @@ TEST(UsbKeys, KeysMapByLayoutModifiersAndLocks)
     const LockState caps{.caps = true};
     const LockState num{.num = true};
     const Case cases[] = {
-        {1, 0x1F, kShift, none, '@'},  // Shift+2
-        {6, 0x1F, kShift, none, '"'},  // UK
-        {2, 0x1F, kShift, none, '2'},  // FR
-        {1, 0x04, kShift, caps, 'a'},  // Caps Lock inverts Shift for letters
-        {1, 0x04, 0, caps, 'A'},
-        {1, 0x1E, 0, caps, '1'},       // but not for digits
-        {1, 0x60, 0, none, 128},       // keypad 8 with Num Lock off is Up
-        {1, 0x60, kShift, num, '8'},   // and Shift does not matter to the keypad
-        {1, 0x06, kCtrl, none, 3},     // Ctrl+C
-        {2, 0x14, kCtrl, none, 1},     // Ctrl on FR's A key (usage of Q)
-        {3, 0x14, kAltGr, none, '@'},  // GR: AltGr+q
-        {3, 0x64, kAltGr, none, '|'},
-        {6, 0x14, kAltGr, none, 'q'},  // UK has no AltGr characters
-        {7, 0x08, kAltGr, none, 0},    // ES: AltGr+e types nothing
-        {3, 0x1C, 0, none, 'z'},       // GR swaps Y and Z
-        {5, 0x38, kShift, none, '+'},  // BE
-        {1, 0x2B, kShift, none, 159},  // Shift+Tab
-        {1, 0x39, 0, none, 0},         // Caps Lock itself
-        {1, 0x65, 0, none, 0},         // beyond the table
+        {1, 0x1F, kShift, none, '@'},                               // Shift+2
+        {6, 0x1F, kShift, none, '"'},                               // UK
+        {2, 0x1F, kShift, none, '2'},                               // FR
+        {1, 0x04, kShift, caps, 'a'},                               // Caps Lock inverts Shift for letters
+        {1, 0x04, 0, caps, 'A'},      {1, 0x1E, 0, caps, '1'},      // but not for digits
+        {1, 0x60, 0, none, 128},                                    // keypad 8 with Num Lock off is Up
+        {1, 0x60, kShift, num, '8'},                                // and Shift does not matter to the keypad
+        {1, 0x06, kCtrl, none, 3},                                  // Ctrl+C
+        {2, 0x14, kCtrl, none, 1},                                  // Ctrl on FR's A key (usage of Q)
+        {3, 0x14, kAltGr, none, '@'},                               // GR: AltGr+q
+        {3, 0x64, kAltGr, none, '|'}, {6, 0x14, kAltGr, none, 'q'}, // UK has no AltGr characters
+        {7, 0x08, kAltGr, none, 0},                                 // ES: AltGr+e types nothing
+        {3, 0x1C, 0, none, 'z'},                                    // GR swaps Y and Z
+        {5, 0x38, kShift, none, '+'},                               // BE
+        {1, 0x2B, kShift, none, 159},                               // Shift+Tab
+        {1, 0x39, 0, none, 0},                                      // Caps Lock itself
+        {1, 0x65, 0, none, 0},                                      // beyond the table
     };
     for (const Case& c : cases) {
         const KeyLayout* layout = LayoutFor(c.layout);
@@ -68,8 +66,8 @@ TEST(UsbKeys, TheSimulatedKeyboardFindsTheKeyOfACharacter)
         uint8_t usage, modifiers;
     };
     const Typed cases[] = {
-        {'\r', 0x28, 0}, {3, 0x06, kCtrl}, {8, 0x2A, 0}, {9, 0x2B, 0},  {'a', 0x04, 0},
-        {'A', 0x04, kShift}, {'@', 0x1F, kShift}, {'/', 0x38, 0}, {'0', 0x27, 0}, {0x7F7F, 0, 0}, {0, 0, 0},
+        {'\r', 0x28, 0},     {3, 0x06, kCtrl}, {8, 0x2A, 0},   {9, 0x2B, 0},   {'a', 0x04, 0}, {'A', 0x04, kShift},
+        {'@', 0x1F, kShift}, {'/', 0x38, 0},   {'0', 0x27, 0}, {0x7F7F, 0, 0}, {0, 0, 0},
     };
     for (const Typed& c : cases) {
         const TypedKey key = KeyForCharacter(UsLayout(), c.character);

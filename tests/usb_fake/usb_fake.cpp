@@ -30,7 +30,7 @@ struct Device {
     uint16_t descriptor_length;
     bool wants_report;
     uint8_t hid_mode;
-    int sent_count;              // output and feature reports that the firmware sent
+    int sent_count; // output and feature reports that the firmware sent
     uint8_t last_sent[64];
     uint16_t last_sent_length;
     uint8_t last_sent_id;
@@ -218,7 +218,7 @@ extern "C" bool __wrap__ZN2fw22tuh_hid_receive_reportEhh(uint8_t address, uint8_
 }
 
 extern "C" bool __wrap__ZN2fw18tuh_hid_set_reportEhhhhPvt(uint8_t address, uint8_t instance, uint8_t id, uint8_t type,
-                                              void* bytes, uint16_t length)
+                                                          void* bytes, uint16_t length)
 {
     NoteSent(address, id, bytes, length);
     tuh_hid_set_report_complete_cb(address, instance, id, type, length);
@@ -227,7 +227,7 @@ extern "C" bool __wrap__ZN2fw18tuh_hid_set_reportEhhhhPvt(uint8_t address, uint8
 
 // A feature report comes back as zeros of the asked length.
 extern "C" bool __wrap__ZN2fw18tuh_hid_get_reportEhhhhPvt(uint8_t address, uint8_t instance, uint8_t id, uint8_t type,
-                                              void* bytes, uint16_t length)
+                                                          void* bytes, uint16_t length)
 {
     std::memset(bytes, 0, length);
     tuh_hid_get_report_complete_cb(address, instance, id, type, length);
@@ -240,7 +240,7 @@ extern "C" bool __wrap__ZN2fw18tuh_hid_send_readyEhh(uint8_t, uint8_t)
 }
 
 extern "C" bool __wrap__ZN2fw19tuh_hid_send_reportEhhhPKvt(uint8_t address, uint8_t, uint8_t id, const void* bytes,
-                                               uint16_t length)
+                                                           uint16_t length)
 {
     NoteSent(address, id, bytes, length);
     return true;
@@ -299,7 +299,7 @@ extern "C" bool __wrap__ZN2fw23tuh_cdc_set_line_codingEhPKNS_13CdcLineCodingEPFv
 }
 
 extern "C" bool __wrap__ZN2fw20tuh_cdc_set_baudrateEhjPFvNS_10XferResultEmEm(uint8_t index, uint32_t baud,
-                                                                 TransferCallback done, uintptr_t user)
+                                                                             TransferCallback done, uintptr_t user)
 {
     cdcs[index % kCdcPorts].baud = baud;
     done(XferResult::Success, user);
@@ -307,7 +307,8 @@ extern "C" bool __wrap__ZN2fw20tuh_cdc_set_baudrateEhjPFvNS_10XferResultEmEm(uin
 }
 
 extern "C" bool __wrap__ZN2fw30tuh_cdc_set_control_line_stateEhtPFvNS_10XferResultEmEm(uint8_t, uint16_t,
-                                                                           TransferCallback done, uintptr_t user)
+                                                                                       TransferCallback done,
+                                                                                       uintptr_t user)
 {
     done(XferResult::Success, user);
     return true;

@@ -39,9 +39,8 @@ struct Key {
 using Layer = std::array<Key, kKeys>;
 
 // Row 0, the same in every layer. Space spans three cells.
-constexpr Key kBottom[kColumns] = {{"Sym", kSym}, {"Fn", kFn},   {"Ctl", kCtrl}, {"Esc", 27},  {"Tab", 9},
-                                   {"Space", 32}, {"", 0},       {"", 0},        {"<-", 130},  {"v", 129},
-                                   {"^", 128},    {"->", 131}};
+constexpr Key kBottom[kColumns] = {{"Sym", kSym}, {"Fn", kFn}, {"Ctl", kCtrl}, {"Esc", 27}, {"Tab", 9}, {"Space", 32},
+                                   {"", 0},       {"", 0},     {"<-", 130},    {"v", 129},  {"^", 128}, {"->", 131}};
 
 // Rows 1 to 3 of a layer: twelve captions each, whose single characters are their values.
 struct Rows {
@@ -53,15 +52,24 @@ struct Rows {
 constexpr int ValueOf(const char* caption)
 {
     const std::string_view text(caption);
-    if (text == "Bsp") return 8;
-    if (text == "Ent") return 13;
-    if (text == "Del") return 127;
-    if (text == "Sh") return kShift;
-    if (text == "Hm") return 134;
-    if (text == "End") return 135;
-    if (text == "PU") return 136;
-    if (text == "PD") return 137;
-    if (text == "Ins") return 132;
+    if (text == "Bsp")
+        return 8;
+    if (text == "Ent")
+        return 13;
+    if (text == "Del")
+        return 127;
+    if (text == "Sh")
+        return kShift;
+    if (text == "Hm")
+        return 134;
+    if (text == "End")
+        return 135;
+    if (text == "PU")
+        return 136;
+    if (text == "PD")
+        return 137;
+    if (text == "Ins")
+        return 132;
     if (text.size() > 1 && text[0] == 'F') { // F1 to F12
         int n = 0;
         for (char c : text.substr(1))
@@ -186,8 +194,8 @@ void DrawKey(int index)
     const std::string_view caption = std::string_view(key.caption).substr(0, 7);
     // Drawing text moves the text position, which belongs to the console.
     const int16_t x = CurrentX, y = CurrentY;
-    GUIPrintString((r.left + r.right) / 2, (r.top + r.bottom) / 2, gui_font,
-                   {Horizontal::Centre, Vertical::Middle}, foreground, background, caption);
+    GUIPrintString((r.left + r.right) / 2, (r.top + r.bottom) / 2, gui_font, {Horizontal::Centre, Vertical::Middle},
+                   foreground, background, caption);
     CurrentX = x;
     CurrentY = y;
 }

@@ -25,10 +25,7 @@ protected:
     // The keyboard mounts about two seconds after every boot and says so at the prompt.
     void AwaitKeyboard() { core.WaitFor("US USB Keyboard Connected on channel 1\r\n> "); }
 
-    int Value(std::string_view expression)
-    {
-        return std::stoi(core.Type("PRINT " + std::string(expression)));
-    }
+    int Value(std::string_view expression) { return std::stoi(core.Type("PRINT " + std::string(expression))); }
 
     CoreDriver core{"hdmiusb"};
 };
@@ -93,14 +90,13 @@ TEST_F(UsbHost, APadButtonOutsideTheMaskChangesTheRecordWithoutTheRoutine)
     EXPECT_EQ(Value("KX.INFO(USB 0)"), 2);
 
     // Only R (bit 0) interrupts; A (bit 11) is outside the mask.
-    core.Launch(
-        "GAMEPAD INTERRUPT ENABLE 3, pressed, &H0001\n"
-        "n = 0\n"
-        "DO : b = DEVICE(GAMEPAD 3, B) : LOOP UNTIL b <> 0\n"
-        "PAUSE 100 : PRINT \"buttons\"; b; \" calls\"; n\n"
-        "DO : LOOP UNTIL n > 0\n"
-        "PRINT \"calls\"; n; DEVICE(GAMEPAD 3, B); DEVICE(GAMEPAD 3, LX); DEVICE(GAMEPAD 3, T)\n"
-        "SUB pressed : n = n + 1 : END SUB\n");
+    core.Launch("GAMEPAD INTERRUPT ENABLE 3, pressed, &H0001\n"
+                "n = 0\n"
+                "DO : b = DEVICE(GAMEPAD 3, B) : LOOP UNTIL b <> 0\n"
+                "PAUSE 100 : PRINT \"buttons\"; b; \" calls\"; n\n"
+                "DO : LOOP UNTIL n > 0\n"
+                "PRINT \"calls\"; n; DEVICE(GAMEPAD 3, B); DEVICE(GAMEPAD 3, LX); DEVICE(GAMEPAD 3, T)\n"
+                "SUB pressed : n = n + 1 : END SUB\n");
     QLN(qln_usb_pad)(3, 1, 200, 128, 128, 128, 0, 0, 1 << 11);
     EXPECT_NE(PlainText(core.WaitFor("calls 0\r\n")).find("buttons 2048"), std::string::npos);
     QLN(qln_usb_pad)(3, 1, 200, 128, 128, 128, 0, 0, 1 << 11 | 1);
@@ -160,8 +156,7 @@ TEST_F(UsbHost, ThereIsNoSerialAdapterNorDrive)
 
 TEST_F(UsbHost, TheOptionsAreListed)
 {
-    core.Configure({"OPTION KEYBOARD REPEAT 500, 50", "OPTION MOUSE SENSITIVITY 0.5",
-                    "OPTION SCREEN KEYBOARD 40, M"});
+    core.Configure({"OPTION KEYBOARD REPEAT 500, 50", "OPTION MOUSE SENSITIVITY 0.5", "OPTION SCREEN KEYBOARD 40, M"});
     const std::string listing = core.Type("OPTION LIST");
     EXPECT_NE(listing.find("OPTION KEYBOARD REPEAT 500, 50"), std::string::npos) << listing;
     EXPECT_NE(listing.find("OPTION MOUSE SENSITIVITY 0.50"), std::string::npos) << listing;
@@ -183,10 +178,13 @@ TEST_F(UsbHost, TheEditorFollowsTheMouse)
     QLN(qln_usb_mouse)(1, 3 * width + 1, height + 1, 0, 0);
     core.Await([&] { return Value("DEVICE(MOUSE 2, X)") == 3 * width + 1; }, "the pointer in place");
     core.Send("EDIT\r");
-    core.Await([&] {
-        const Frame frame = core.FetchFrame();
-        return frame.width > 0 && frame.At(3 * width, height) == 0xFFFFFF && frame.At(2 * width, height) != 0xFFFFFF;
-    }, "the mouse's cell in white");
+    core.Await(
+        [&] {
+            const Frame frame = core.FetchFrame();
+            return frame.width > 0 && frame.At(3 * width, height) == 0xFFFFFF &&
+                   frame.At(2 * width, height) != 0xFFFFFF;
+        },
+        "the mouse's cell in white");
 
     QLN(qln_usb_mouse)(1, 3 * width + 1, height + 1, 1, 0);
     core.WaitFor("L:2 C:4"); // the status line: the cursor is on the clicked cell
