@@ -166,6 +166,16 @@ TEST_F(UsbHost, TheOptionsAreListed)
     EXPECT_EQ(core.Type("PRINT KX.INFO(OPTION KEYBOARD)"), "UK\n");
 }
 
+// IT has no table of its own: its keyboard types through the US one instead of through none.
+TEST_F(UsbHost, AnItKeyboardTypesThroughTheUsTable)
+{
+    core.Type("OPTION KEYBOARD IT");
+    core.Restart();
+    core.WaitFor("IT USB Keyboard Connected on channel 1\r\n> ");
+    TypeOnKeyboard("PRINT 2@\r");
+    EXPECT_NE(PlainText(core.WaitFor("> ")).find("PRINT 2@"), std::string::npos);
+}
+
 // In MODE 1 the editor shows the mouse's cell red on white, and a left click puts the cursor there.
 TEST_F(UsbHost, TheEditorFollowsTheMouse)
 {
