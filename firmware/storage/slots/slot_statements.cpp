@@ -93,6 +93,8 @@ void LoadProgram(Text arguments)
         slot.RefuseIfLibrary();
     const Slot program_area(kind, 0);
     program_area.CopyFrom(slot.Address());
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SelectProgram(program_area);
 }
 
@@ -100,6 +102,8 @@ void SelectForRunning(Slot slot)
 {
     slot.RefuseIfLibrary();
     slot.RequireProgram();
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SelectProgram(slot);
 }
 
