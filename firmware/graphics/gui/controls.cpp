@@ -1,0 +1,197 @@
+#include "firmware/graphics/gui/controls.h"
+
+#include "firmware/graphics/display.h"
+#include "firmware/graphics/gui/control_drawing.h"
+#include "firmware/graphics/gui/keypads.h"
+#include "firmware/graphics/gui/touch_processing.h"
+#include "firmware/graphics/text/fonts.h"
+#include "firmware/interpreter/basic.h"
+#include "firmware/pending/touch.h"
+#include "firmware/system/options/option_record.h"
+
+#include <cfloat>
+#include <cstring>
+
+namespace fw {
+
+constinit GuiControl* Ctrl = nullptr;
+constinit uint32_t CurrentPages = 1;
+constinit int SetupPage = 0;
+constinit ControlDefaults gui_defaults = {};
+
+namespace {
+
+constexpr int kDefaultSize = 100;
+
+void ResetDefaults()
+{
+    gui_defaults = {.width = kDefaultSize,
+                    .height = kDefaultSize,
+                    .fc = gui_fcolour,
+                    .bc = gui_bcolour,
+                    .min = -FLT_MAX,
+                    .max = FLT_MAX,
+                    .inc = 1,
+                    .units = {}};
+}
+
+void ForgetGuiState()
+{
+    ResetTouchProcessing();
+    ResetSurfaces();
+    ResetDefaults();
+    SetupPage = 0;
+    CurrentPages = 1;
+}
+
+} // namespace
+
+int ControlCount()
+{
+    return Ctrl ? Option.MaxCtrls : 0;
+}
+
+void CheckControlTable()
+{
+    if (ControlCount() == 0)
+        error("No memory allocated for GUI controls");
+}
+
+int GetControlRef(Text text)
+{
+    CheckControlTable();
+    text = SkipSpaces(text);
+    if (*text == '#')
+        ++text;
+    return static_cast<int>(getint(text, 1, ControlCount() - 1));
+}
+
+GuiControl& ExistingControl(int ref)
+{
+    if (!IsUsed(ref))
+        error("Control #% does not exist", ref);
+    return Ctrl[ref];
+}
+
+void DrawControl(int ref)
+{
+    CursorSuspend = true;
+    CursorHide();
+    const int font = gui_font;
+    SetFont(Ctrl[ref].font);
+    DrawControlByType(ref);
+    SetFont(font);
+    CursorSuspend = false;
+}
+
+void UpdateControl(int ref)
+{
+    const GuiControl& control = Ctrl[ref];
+    if (control.type != ControlType::Free && PageIsShown(control) && !(control.state & kHidden))
+        DrawControl(ref);
+}
+
+void ReleaseIfCurrent(int ref)
+{
+    if (ref != CurrentRef)
+        return;
+    GuiControl& control = Ctrl[ref];
+    if (control.type == ControlType::Button) {
+        control.value = 0;
+        UpdateControl(ref);
+    } else if (control.type == ControlType::SpinBox) {
+        control.state &= ~(kUpHeld | kDownHeld);
+        UpdateControl(ref);
+    }
+    CurrentRef = LastRef = 0;
+    gui_int_down = false;
+    gui_int_up = false;
+}
+
+void SetCtrlState(int ref, int bits, bool report)
+{
+    if (!IsUsed(ref)) {
+        if (report)
+            error("Control #% does not exist", ref);
+        return;
+    }
+    ReleaseIfCurrent(ref);
+    Ctrl[ref].state |= bits;
+    if (bits & kHidden)
+        DrawControl(ref);
+    else
+        UpdateControl(ref);
+}
+
+int PopUpRedrawAll(int except, bool on)
+{
+    for (int ref = 1; ref < ControlCount(); ++ref) {
+        if (ref == except || !IsUsed(ref))
+            continue;
+        if (on)
+            Ctrl[ref].state |= kCovered;
+        else
+            Ctrl[ref].state &= ~kCovered;
+        UpdateControl(ref);
+    }
+    return ControlCount();
+}
+
+void HideAllControls()
+{
+    for (int ref = 1; ref < ControlCount(); ++ref) {
+        const GuiControl& control = Ctrl[ref];
+        if (control.type != ControlType::Free && PageIsShown(control) && !(control.state & kHidden))
+            SetCtrlState(ref, kHidden, false);
+    }
+}
+
+void DeleteControl(int ref)
+{
+    SetCtrlState(ref, kHidden, false);
+    GuiControl& control = Ctrl[ref];
+    FreeMemorySafe(&control.text);
+    FreeMemorySafe(&control.format);
+    control = {};
+}
+
+void UseGuiControlTable(uint8_t* table)
+{
+    Ctrl = reinterpret_cast<GuiControl*>(table);
+    IntReady.gui_controls = true;
+}
+
+void ResetGUI()
+{
+    ForgetGuiState();
+    for (int ref = 1; ref < ControlCount(); ++ref) {
+        FreeMemorySafe(&Ctrl[ref].text);
+        FreeMemorySafe(&Ctrl[ref].format);
+        Ctrl[ref] = {};
+    }
+}
+
+void ClearGuiControlTable()
+{
+    ForgetGuiState();
+    for (int ref = 1; ref < ControlCount(); ++ref)
+        Ctrl[ref] = {};
+}
+
+void ForgetListArray(const void* elements)
+{
+    for (int ref = 1; ref < ControlCount(); ++ref) {
+        GuiControl& control = Ctrl[ref];
+        if (control.type != ControlType::ListBox || ListOf(control).items != elements)
+            continue;
+        if (ref == InvokingCtrl)
+            DrawListBoxPopup(SurfaceOp::Cancel);
+        ListRecord& list = ListOf(control);
+        list.items = nullptr;
+        list.count = 0;
+        list.first = 0;
+        control.value = -1; // shows nothing from its next drawing; a wipe of the heap may be under way
+    }
+}
+
+} // namespace fw
