@@ -221,5 +221,88 @@ TEST_F(GuiControls, AMessageBoxReturnsTheTouchedButton)
     EXPECT_EQ(core.WaitForPrompt(), " 2 0\n");
 }
 
+// The panel keeps six bits of each channel, so PIXEL( ) reads a red of 0xFF as FC0000.
+TEST_F(GuiControls, StatementsMakeDrawAndCheckControls)
+{
+    struct Case {
+        const char* line;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"GUI BUTTON #1, \"\", 10, 10, 50, 30, RGB(WHITE), RGB(RED)", ""},
+        {"GUI BUTTON #2, \"\", 100, 10", ""}, // the size and colours of the last
+        {"PRINT HEX$(PIXEL(120, 25)); \" \"; HEX$(PIXEL(120, 45))", "FC0000 0\n"},
+        {"GUI DISABLE #2 : PRINT HEX$(PIXEL(120, 25))", "700000\n"},
+        {"GUI HIDE #2 : PRINT HEX$(PIXEL(120, 25))", "0\n"},
+        {"GUI RESTORE #2 : PRINT HEX$(PIXEL(120, 25))", "FC0000\n"},
+        {"GUI SETUP 2 : GUI AREA #3, 200, 10 : GUI SETUP 1", ""},
+        {"GUI PAGE 2 : PRINT HEX$(PIXEL(120, 25))", "0\n"},
+        {"GUI PAGE 1, 2 : PRINT HEX$(PIXEL(120, 25))", "FC0000\n"},
+        {"CLS : PRINT HEX$(PIXEL(120, 25)) : GUI SHOW ALL : PRINT HEX$(PIXEL(120, 25))", "0\nFC0000\n"},
+        {"GUI BUTTON #1, \"\", 10, 10", "Error : GUI reference number #1 is in use\n"},
+        {"GUI BUTTON #21, \"\", 10, 10", "Error : 21 is invalid (valid is 1 to 20)\n"},
+        {"GUI BUTTON #4, \"\", 10", "Error : Argument count\n"},
+        {"GUI BUTTON #4, \"\", 10, 10, 50, 30, 0, 0, 0", "Error : Argument count\n"},
+        {"GUI DELETE #5", "Error : Control #5 does not exist\n"},
+        {"CTRLVAL(#5) = 1", "Error : Control #5 does not exist\n"},
+        {"GUI FORMATBOX #5, \"\", 10, 10", "Error : Format\n"},
+        {"GUI CAPTION #5, \"x\", 10, 10, \"QQ\"", "Error : Justification\n"},
+        {"GUI DELETE #1, #2 : PRINT HEX$(PIXEL(20, 25)) : GUI BUTTON #1, \"\", 10, 10", "0\n"},
+        {"GUI LED #6, \"on\", 250, 200, 10, RGB(GREEN) : CTRLVAL(#6) = 300 : PRINT CTRLVAL(#6)", " 1\n"},
+        {"PAUSE 500 : PRINT CTRLVAL(#6)", " 0\n"},
+        {"GUI NUMBERBOX #7, 10, 100 : CTRLVAL(#7) = \"##Enter\" : PRINT CTRLVAL(#7)", " 0\n"},
+        {"GUI TEXTBOX #8, 10, 100 : CTRLVAL(#8) = \"##Name\" : PRINT \"[\" + CTRLVAL(#8) + \"]\"", "[]\n"},
+        {"GUI SPINBOX #9, 10, 100, 100, 30, 0, 0, 1, -5, 5 : CTRLVAL(#9) = 50 : PRINT CTRLVAL(#9)", " 5\n"},
+        {"GUI CAPTION #10, \"one~two\", 100, 100, \"CM\" : PRINT CTRLVAL(#10)", "one~two\n"},
+        {"GUI DELETE ALL : GUI BUTTON #1, \"x\", 10, 10 : PRINT \"done\"", "done\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core.Type(c.line), c.output) << c.line;
+}
+
+// A frame makes a group of the radios inside it; those outside every frame form a group of their own. The frame lets
+// touches through to the controls within it.
+TEST_F(GuiControls, TouchesActOnEachKindOfControl)
+{
+    Launch(R"(GUI FRAME #10, "group", 5, 5, 150, 120
+GUI RADIO #11, "a", 40, 40, 10
+GUI RADIO #12, "b", 40, 80, 10
+GUI RADIO #13, "c", 200, 40, 10
+GUI RADIO #14, "d", 200, 80, 10
+CTRLVAL(#11) = 1 : CTRLVAL(#13) = 1
+GUI CHECKBOX #15, "x", 10, 150, 30
+GUI SLIDER #16, 100, 150, 200, 30, RGB(WHITE), RGB(BLUE), 0, 100, 10
+GUI BUTTON #17, "off", 10, 200, 60, 30
+GUI DISABLE #17)",
+           R"(PRINT CTRLVAL(#11); CTRLVAL(#12); CTRLVAL(#13); CTRLVAL(#14); CTRLVAL(#15); CTRLVAL(#16); CTRLVAL(#17))");
+    EXPECT_EQ(Ask(), " 1 0 1 0 0 0 0");
+    Tap(40, 80);
+    EXPECT_EQ(Ask(), " 0 1 1 0 0 0 0");
+    Tap(200, 80);
+    EXPECT_EQ(Ask(), " 0 1 0 1 0 0 0");
+    Tap(20, 160);
+    Tap(171, 165); // 33 % along the track, from 115 to 285
+    Tap(30, 210);
+    EXPECT_EQ(Ask(), " 0 1 0 1 1 30 0");
+}
+
+// With a pen-down routine the keyboard waits for its IRETURN. On 320 x 240 its keys are 27 x 38, 29 apart across and
+// 40 down, the bottom row from y 202.
+TEST_F(GuiControls, ATextBoxOpensItsKeyboardAfterThePenRoutine)
+{
+    Launch("GUI TEXTBOX #16, 20, 20, 100, 30, RGB(WHITE), RGB(BLUE)\nGUI INTERRUPT Down",
+           "PRINT CTRLVAL(#16); \" \"; HEX$(PIXEL(189, 165))", "SUB Down\n  PRINT \"down\"\nEND SUB");
+    EXPECT_EQ(Ask(), " 0");
+    Pen(60, 35, true);
+    EXPECT_EQ(core.WaitFor("\n"), "down\r\n");
+    Pen(60, 35, false);
+    Hold(150);
+    EXPECT_EQ(Ask(), " FC"); // the H key
+    Tap(189, 181);           // H
+    Tap(218, 141);           // I
+    Tap(305, 221);           // Ent
+    EXPECT_EQ(Ask(), "HI 0");
+}
+
 } // namespace
 } // namespace test
