@@ -149,7 +149,7 @@ bool SameGroup(const GuiControl& radio, int frame, const GuiControl& other)
     return frame ? FrameHolds(Ctrl[frame], CentreOf(other)) : FrameOf(other) == 0;
 }
 
-void DrawRadio(int ref)
+void DrawRadioBtn(int ref)
 {
     constexpr int kDotInset = 6;
     GuiControl& c = Ctrl[ref];
@@ -169,7 +169,7 @@ void DrawRadio(int ref)
     }
 }
 
-void DrawLed(GuiControl& c)
+void DrawLED(GuiControl& c)
 {
     constexpr int kRim = 0xA0A0A0;
     const Point centre = CentreOf(c);
@@ -240,7 +240,7 @@ void DrawListBox(int ref)
     if (item < 0 || item >= ListOf(c).count || gui_font_width <= 0)
         return;
     const int fits = std::max(0, (c.x2 - h - c.x1 - gui_font_width / 2) / gui_font_width);
-    PrintText(c.x1 + gui_font_width / 2, c.y1 + h / 2, kLeftMiddle, c.fc, c.bc, ListItem(ref, item).substr(0, fits),
+    PrintText(c.x1 + gui_font_width / 2, c.y1 + h / 2, kLeftMiddle, c.fc, c.bc, ListBoxGetItem(ref, item).substr(0, fits),
               c.state);
 }
 
@@ -318,7 +318,7 @@ void DrawBasicButton(int x1, int y1, int x2, int y2, int border, bool up, int co
     SpecialDrawBox(x1 + border, y1 + border, x2 - border, y2 - border, 0, colour, colour, state);
 }
 
-std::string_view ListItem(int ref, int item)
+std::string_view ListBoxGetItem(int ref, int item)
 {
     const ListRecord& list = ListOf(Ctrl[ref]);
     if (!list.items || item < 0 || item >= list.count)
@@ -334,9 +334,9 @@ void DrawControlByType(int ref)
     switch (c.type) {
     case ControlType::Button: return DrawButton(c);
     case ControlType::Switch: return DrawSwitch(c);
-    case ControlType::Radio: return DrawRadio(ref);
+    case ControlType::Radio: return DrawRadioBtn(ref);
     case ControlType::CheckBox: return DrawCheckBox(c);
-    case ControlType::Led: return DrawLed(c);
+    case ControlType::Led: return DrawLED(c);
     case ControlType::SpinBox: return DrawSpinner(c);
     case ControlType::Frame: return DrawFrame(c);
     case ControlType::NumberBox:

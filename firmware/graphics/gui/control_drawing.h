@@ -31,6 +31,6 @@ void DrawBarGauge(int ref);
 void DrawSlider(int ref);
 
 // The counted string of a LISTBOX item as text; empty outside the list.
-std::string_view ListItem(int ref, int item);
+std::string_view ListBoxGetItem(int ref, int item);
 
 } // namespace fw

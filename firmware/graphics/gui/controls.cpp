@@ -17,7 +17,10 @@ namespace fw {
 constinit GuiControl* Ctrl = nullptr;
 constinit uint32_t CurrentPages = 1;
 constinit int SetupPage = 0;
-constinit ControlDefaults gui_defaults = {};
+constinit int last_x2 = 0, last_y2 = 0;
+constinit int last_gui_fcolour = 0, last_gui_bcolour = 0;
+constinit float last_min = 0, last_max = 0, last_inc = 0;
+constinit char last_units[kMaxUnits + 1] = {};
 
 namespace {
 
@@ -25,14 +28,13 @@ constexpr int kDefaultSize = 100;
 
 void ResetDefaults()
 {
-    gui_defaults = {.width = kDefaultSize,
-                    .height = kDefaultSize,
-                    .fc = gui_fcolour,
-                    .bc = gui_bcolour,
-                    .min = -FLT_MAX,
-                    .max = FLT_MAX,
-                    .inc = 1,
-                    .units = {}};
+    last_x2 = last_y2 = kDefaultSize;
+    last_gui_fcolour = gui_fcolour;
+    last_gui_bcolour = gui_bcolour;
+    last_min = -FLT_MAX;
+    last_max = FLT_MAX;
+    last_inc = 1;
+    last_units[0] = 0;
 }
 
 void ForgetGuiState()

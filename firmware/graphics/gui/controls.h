@@ -154,13 +154,11 @@ bool RunGuiControlForm(const uint8_t* text);
 // A string array is about to be freed: a LISTBOX that shows it becomes empty.
 void ForgetListArray(const void* elements);
 
-// Defaults remembered from the last control made.
-struct ControlDefaults {
-    int width, height;
-    int fc, bc;
-    float min, max, inc;
-    char units[kMaxUnits + 1];
-};
-extern ControlDefaults gui_defaults;
+// Defaults remembered from the last control made: width, height, colours, limits, step and gauge units. The colours
+// are the GUI's own, apart from those that COLOUR leaves.
+extern int last_x2, last_y2;
+extern int last_gui_fcolour, last_gui_bcolour;
+extern float last_min, last_max, last_inc;
+extern char last_units[kMaxUnits + 1];
 
 } // namespace fw

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kKeys = 12;
 enum FormatKey { kBack = 0, kZero = 1, kCancel = 2, kFirstChoice = 7, kSecondChoice = 10 };
-constexpr const char* kKeyCaption[kKeys] = {"<<<", "0", "Can", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr const char* FmtKeyCaption[kKeys] = {"<<<", "0", "Can", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 struct BuiltIn {
     const char* keyword;
@@ -143,7 +143,7 @@ char Previous()
 void DrawFmtKeypad(int highlighted)
 {
     captions = {};
-    std::copy(std::begin(kKeyCaption), std::end(kKeyCaption), captions.begin());
+    std::copy(std::begin(FmtKeyCaption), std::end(FmtKeyCaption), captions.begin());
     FmtKeyEnabled = {};
     FmtKeyEnabled[kCancel] = true;
     FmtKeyEnabled[kBack] = state.typed > 0;

@@ -150,11 +150,11 @@ int GetCtrlParams(ControlType type, Text text)
 
     GuiControl c{};
     c.type = type;
-    c.fc = type == ControlType::Caption ? gui_fcolour : gui_defaults.fc;
-    c.bc = type == ControlType::Caption ? gui_bcolour : gui_defaults.bc;
-    c.inc = gui_defaults.inc;
-    c.min = gui_defaults.min;
-    c.max = gui_defaults.max;
+    c.fc = type == ControlType::Caption ? gui_fcolour : last_gui_fcolour;
+    c.bc = type == ControlType::Caption ? gui_bcolour : last_gui_bcolour;
+    c.inc = last_inc;
+    c.min = last_min;
+    c.max = last_max;
     c.font = static_cast<uint8_t>(gui_font);
 
     char caption[kControlTextSize] = {};
@@ -190,8 +190,8 @@ int GetCtrlParams(ControlType type, Text text)
         else
             in.Skip();
     } else {
-        width = in.Int(kMinimumSize, HRes, gui_defaults.width);
-        gui_defaults.width = width;
+        width = in.Int(kMinimumSize, HRes, last_x2);
+        last_x2 = width;
     }
     const int caption_width = gui_font_width * (static_cast<int>(std::strlen(caption)) + 1);
     switch (type) {
@@ -211,8 +211,8 @@ int GetCtrlParams(ControlType type, Text text)
     case ControlType::Gauge: c.x2 = static_cast<int16_t>(width); break;
     case ControlType::Caption: break;
     default: {
-        const int height = in.Int(kMinimumSize, VRes, gui_defaults.height);
-        gui_defaults.height = height;
+        const int height = in.Int(kMinimumSize, VRes, last_y2);
+        last_y2 = height;
         const bool is_bar = type == ControlType::BarGauge;
         c.x2 = static_cast<int16_t>(is_bar ? width : x + width);
         c.y2 = static_cast<int16_t>(is_bar ? height : y + height);
@@ -222,20 +222,20 @@ int GetCtrlParams(ControlType type, Text text)
     if (type != ControlType::Area) {
         c.fc = in.Int(0, kWhite, c.fc);
         if (type != ControlType::Caption)
-            gui_defaults.fc = c.fc;
+            last_gui_fcolour = c.fc;
     }
     if (HasBackground(type)) {
         c.bc = in.Int(MayBeTransparent(type) ? kNoColour : 0, kWhite, c.bc);
         if (type != ControlType::Caption)
-            gui_defaults.bc = c.bc;
+            last_gui_bcolour = c.bc;
     }
 
     switch (type) {
     case ControlType::SpinBox:
-        c.inc = gui_defaults.inc = static_cast<float>(in.Number(c.inc));
-        c.min = gui_defaults.min = static_cast<float>(in.Number(c.min));
+        c.inc = last_inc = static_cast<float>(in.Number(c.inc));
+        c.min = last_min = static_cast<float>(in.Number(c.min));
         if (in.Next() < args.size()) { // a max that is written is evaluated, even when it is empty
-            c.max = gui_defaults.max = static_cast<float>(args.Number(in.Next()));
+            c.max = last_max = static_cast<float>(args.Number(in.Next()));
             in.Skip();
         }
         break;
@@ -247,16 +247,16 @@ int GetCtrlParams(ControlType type, Text text)
         break;
     case ControlType::Gauge:
     case ControlType::BarGauge:
-        c.min = gui_defaults.min = static_cast<float>(in.Number(c.min));
-        c.max = gui_defaults.max = static_cast<float>(in.Number(c.max));
+        c.min = last_min = static_cast<float>(in.Number(c.min));
+        c.max = last_max = static_cast<float>(in.Number(c.max));
         if (type == ControlType::Gauge) {
-            c.inc = gui_defaults.inc = static_cast<float>(in.Number(c.inc));
+            c.inc = last_inc = static_cast<float>(in.Number(c.inc));
             if (in.Next() < args.size()) {
                 const Text units = in.Raw();
                 const std::string_view given = *units ? StringView(getstring(units)) : std::string_view{};
-                CopyText(gui_defaults.units, given.substr(0, kMaxUnits));
+                CopyText(last_units, given.substr(0, kMaxUnits));
             }
-            CopyText(gauge.units, gui_defaults.units);
+            CopyText(gauge.units, last_units);
         }
         ReadGaugeBands(in, gauge, c.max);
         break;

@@ -64,7 +64,7 @@ void ListBoxDrawPopup(int ref)
             std::swap(fc, bc);
         DrawBox(list.x1 + 1, top, list.x2 - 1, top + r - 1, 0, bc, bc);
         GUIPrintString(list.x1 + fw / 2, top + r / 2, gui_font, {Horizontal::Left, Vertical::Middle}, fc, bc,
-                       ListItem(ref, item).substr(0, fits));
+                       ListBoxGetItem(ref, item).substr(0, fits));
     }
     if (list.arrows) {
         DrawArrowRow(c, list.y1, true, list.first == 0);
