@@ -121,8 +121,8 @@ void PrintRoundCaption(const GuiControl& c)
 {
     const Point centre = CentreOf(c);
     const int r = static_cast<int>(c.max);
-    PrintText(centre.x + r + gui_font_width - gui_font_width / 4, centre.y, kLeftMiddle, c.caption_colour,
-              gui_bcolour, c.text, c.state);
+    PrintText(centre.x + r + gui_font_width - gui_font_width / 4, centre.y, kLeftMiddle, c.caption_colour, gui_bcolour,
+              c.text, c.state);
 }
 
 bool FrameHolds(const GuiControl& frame, Point p)
@@ -221,8 +221,7 @@ void DrawSpinner(GuiControl& c)
     char number[kNumberTextSize];
     FloatToStr(number, c.value, 0, kGeneralForm, ' ');
     const size_t fits = gui_font_width > 0 ? std::max(0, (c.x2 - c.x1 - 2 * h) / gui_font_width) : 0;
-    PrintText((c.x1 + c.x2) / 2, c.y1 + h / 2, kCentred, c.fc, c.bc, std::string_view(number).substr(0, fits),
-              c.state);
+    PrintText((c.x1 + c.x2) / 2, c.y1 + h / 2, kCentred, c.fc, c.bc, std::string_view(number).substr(0, fits), c.state);
     DrawArrow({c.x2 - h / 2, c.y1 + h / 6}, {c.x2 - h / 6, c.y2 - h / 6}, {c.x2 + h / 6 - h, c.y2 - h / 6},
               c.state & kUpHeld, c);
     DrawArrow({c.x1 + h / 2, c.y2 - h / 6}, {c.x1 + h / 6, c.y1 + h / 6}, {c.x1 + h - h / 6, c.y1 + h / 6},
@@ -240,8 +239,8 @@ void DrawListBox(int ref)
     if (item < 0 || item >= ListOf(c).count || gui_font_width <= 0)
         return;
     const int fits = std::max(0, (c.x2 - h - c.x1 - gui_font_width / 2) / gui_font_width);
-    PrintText(c.x1 + gui_font_width / 2, c.y1 + h / 2, kLeftMiddle, c.fc, c.bc, ListBoxGetItem(ref, item).substr(0, fits),
-              c.state);
+    PrintText(c.x1 + gui_font_width / 2, c.y1 + h / 2, kLeftMiddle, c.fc, c.bc,
+              ListBoxGetItem(ref, item).substr(0, fits), c.state);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ enum ControlState : uint8_t {
     kHidden = 0x04,   // GUI HIDE, CLS or its page gone: drawn in the background colour, deaf
     kUpHeld = 0x10,   // SPINBOX arrows
     kDownHeld = 0x20,
-    kEditing = 0x40,  // its keypad is open: drawn with the colours swapped
+    kEditing = 0x40, // its keypad is open: drawn with the colours swapped
 };
 inline constexpr uint8_t kUntouchable = kDisabled | kCovered | kHidden;
 
@@ -49,9 +49,9 @@ struct GuiControl {
     int32_t fc, bc;
     int32_t caption_colour; // CHECKBOX, RADIO, LED
     float value;
-    float min; // SWITCH: left edge of the part that reacts, set at each drawing
-    float max; // RADIO, LED: radius; SWITCH: right edge of the part that reacts
-    float inc; // SPINBOX, SLIDER: step; CHECKBOX: box size; LED: flash countdown (ms); GAUGE: decimals
+    float min;    // SWITCH: left edge of the part that reacts, set at each drawing
+    float max;    // RADIO, LED: radius; SWITCH: right edge of the part that reacts
+    float inc;    // SPINBOX, SLIDER: step; CHECKBOX: box size; LED: flash countdown (ms); GAUGE: decimals
     char* text;   // kControlTextSize bytes: caption or text; LISTBOX a ListRecord, GAUGE and BARGAUGE a GaugeRecord
     char* format; // FORMATBOX: a heap copy or a built-in format
     uint8_t page; // page number - 1
@@ -70,8 +70,8 @@ struct ListRecord {
     uint8_t* items;       // the first element of the string array; null once the array is gone
     int32_t element_size; // the array's string length + 1
     int32_t count;
-    int32_t first;        // the first item shown in the popup
-    int32_t rows_wanted;  // 1-100, 0 when not given
+    int32_t first;       // the first item shown in the popup
+    int32_t rows_wanted; // 1-100, 0 when not given
     int16_t x1, y1, x2, y2;
     int16_t rows_shown;
     int16_t highlighted; // kNoItem, kJustOpened, kArrowTouched or an item

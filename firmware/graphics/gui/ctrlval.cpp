@@ -149,8 +149,7 @@ void fun_ctrlval()
     GuiControl& c = ExistingControl(ref);
     const bool editing = c.state & kEditing;
     switch (c.type) {
-    case ControlType::NumberBox:
-        return ReturnFloat(editing ? StrVal(CancelValue).AsFloat() : Shown(c.value));
+    case ControlType::NumberBox: return ReturnFloat(editing ? StrVal(CancelValue).AsFloat() : Shown(c.value));
     case ControlType::TextBox:
     case ControlType::FormatBox: return ReturnString(TextOrHint(editing ? CancelValue : c.text));
     case ControlType::DisplayBox:

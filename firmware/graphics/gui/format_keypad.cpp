@@ -266,9 +266,7 @@ void DrawFmtBox(SurfaceOp op)
     CursorHide();
     switch (op) {
     case SurfaceOp::Open: return Open();
-    case SurfaceOp::Redraw:
-        DrawFmtKeypad(-1);
-        return DrawFmtControl();
+    case SurfaceOp::Redraw: DrawFmtKeypad(-1); return DrawFmtControl();
     case SurfaceOp::PenDown: return PenDown();
     case SurfaceOp::PenUp:
         if (GUIKeyDown >= 0)

@@ -1,6 +1,6 @@
 // The round gauge, the bar gauge and the slider: the controls that show a value between min and max.
-#include "firmware/graphics/gui/control_drawing.h"
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/gui/control_drawing.h"
 #include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/rect.h"
 #include "firmware/graphics/text/fonts.h"

@@ -219,14 +219,17 @@ int GetCtrlParams(ControlType type, Text text)
         break;
     }
     }
+    // Colours that are written become the defaults of the next control, a CAPTION's too.
     if (type != ControlType::Area) {
+        const bool given = in.Present();
         c.fc = in.Int(0, kWhite, c.fc);
-        if (type != ControlType::Caption)
+        if (given)
             last_gui_fcolour = c.fc;
     }
     if (HasBackground(type)) {
+        const bool given = in.Present();
         c.bc = in.Int(MayBeTransparent(type) ? kNoColour : 0, kWhite, c.bc);
-        if (type != ControlType::Caption)
+        if (given)
             last_gui_bcolour = c.bc;
     }
 

@@ -29,23 +29,34 @@ constexpr int kMostTyped = 254;
 // Keyboard keys: the bottom row first, each row from the left. Captions for upper case, symbols, lower case and
 // symbols with shift.
 constexpr const char* KeyboardCaption[kKeyboardKeys][4] = {
-    {"&12", "ABC", "&12", "ABC"}, {"Z", "+", "z", "["},   {"X", "-", "x", "]"},     {"C", "=", "c", "{"},
-    {"V", "?", "v", "}"},         {"B", ":", "b", "|"},   {"N", "/", "n", "\\"},    {"M", ",", "m", ","},
-    {".", ".", ".", "."},         {"[ ]", "[ ]", "[ ]", "[ ]"}, {"Ent", "Ent", "Ent", "Ent"},
-    {"Can", "Can", "Can", "Can"}, {"A", "!", "a", "_"},   {"S", "@", "s", "/"},     {"D", "#", "d", "<"},
-    {"F", "$", "f", ">"},         {"G", "%", "g", ":"},   {"H", "&", "h", ";"},     {"J", "*", "j", "^"},
-    {"K", "(", "k", "'"},         {"L", ")", "l", "-"},   {" ", " ", " ", " "},     {"Q", "1", "q", "1"},
-    {"W", "2", "w", "2"},         {"E", "3", "e", "3"},   {"R", "4", "r", "4"},     {"T", "5", "t", "5"},
-    {"Y", "6", "y", "6"},         {"U", "7", "u", "7"},   {"I", "8", "i", "8"},     {"O", "9", "o", "9"},
-    {"P", "0", "p", "0"},         {"Del", "Del", "Del", "Del"},
+    {"&12", "ABC", "&12", "ABC"}, {"Z", "+", "z", "["},         {"X", "-", "x", "]"},
+    {"C", "=", "c", "{"},         {"V", "?", "v", "}"},         {"B", ":", "b", "|"},
+    {"N", "/", "n", "\\"},        {"M", ",", "m", ","},         {".", ".", ".", "."},
+    {"[ ]", "[ ]", "[ ]", "[ ]"}, {"Ent", "Ent", "Ent", "Ent"}, {"Can", "Can", "Can", "Can"},
+    {"A", "!", "a", "_"},         {"S", "@", "s", "/"},         {"D", "#", "d", "<"},
+    {"F", "$", "f", ">"},         {"G", "%", "g", ":"},         {"H", "&", "h", ";"},
+    {"J", "*", "j", "^"},         {"K", "(", "k", "'"},         {"L", ")", "l", "-"},
+    {" ", " ", " ", " "},         {"Q", "1", "q", "1"},         {"W", "2", "w", "2"},
+    {"E", "3", "e", "3"},         {"R", "4", "r", "4"},         {"T", "5", "t", "5"},
+    {"Y", "6", "y", "6"},         {"U", "7", "u", "7"},         {"I", "8", "i", "8"},
+    {"O", "9", "o", "9"},         {"P", "0", "p", "0"},         {"Del", "Del", "Del", "Del"},
 };
 constexpr const char* KeypadCaption[kKeypadKeys][2] = {
-    {"Alt", "123"}, {"0", "Can"}, {"Ent", "Ent"}, {"1", "."}, {"2", ""},    {"3", ""},
+    {"Alt", "123"}, {"0", "Can"}, {"Ent", "Ent"}, {"1", "."},   {"2", ""},   {"3", ""},
     {"4", "+"},     {"5", "-"},   {"6", "E"},     {"7", "Del"}, {"8", "CE"}, {"9", ""},
 };
 enum KeyboardKey { kKbMode = 0, kKbSpace = 9, kKbEnter = 10, kKbCancel = 11, kKbShift = 21, kKbDelete = 32 };
-enum KeypadKey { kKpMode = 0, kKpCancel = 1, kKpEnter = 2, kKpPoint = 3, kKpPlus = 6, kKpMinus = 7, kKpExponent = 8,
-                 kKpDelete = 9, kKpClear = 10 };
+enum KeypadKey {
+    kKpMode = 0,
+    kKpCancel = 1,
+    kKpEnter = 2,
+    kKpPoint = 3,
+    kKpPlus = 6,
+    kKpMinus = 7,
+    kKpExponent = 8,
+    kKpDelete = 9,
+    kKpClear = 10
+};
 
 bool IsKeyboard()
 {
@@ -153,8 +164,14 @@ void Cancel(bool full)
 bool TypeOnKeyboard(int key, char* text)
 {
     switch (key) {
-    case kKbMode: KeyAltShift ^= kAltBit; RedrawKeys(true); return true;
-    case kKbShift: KeyAltShift ^= kShiftBit; RedrawKeys(true); return true;
+    case kKbMode:
+        KeyAltShift ^= kAltBit;
+        RedrawKeys(true);
+        return true;
+    case kKbShift:
+        KeyAltShift ^= kShiftBit;
+        RedrawKeys(true);
+        return true;
     case kKbCancel: Cancel(true); return false;
     case kKbEnter: Finish(true); return false;
     case kKbDelete: DeleteLast(text); return true;

@@ -18,8 +18,8 @@ inline constexpr int kCancelValueSize = 256;
 extern bool ListBoxArrowRepeat; // an arrow row of the list popup keeps scrolling
 
 // Each does nothing when the operation does not apply (no surface of its kind open).
-void DrawKeyboard(SurfaceOp op);    // NUMBERBOX keypad, TEXTBOX keyboard
-void DrawFmtBox(SurfaceOp op);      // FORMATBOX
+void DrawKeyboard(SurfaceOp op);     // NUMBERBOX keypad, TEXTBOX keyboard
+void DrawFmtBox(SurfaceOp op);       // FORMATBOX
 void DrawListBoxPopup(SurfaceOp op); // LISTBOX
 
 // The format of a built-in keyword of GUI FORMATBOX, such as TIME1; empty for another word.

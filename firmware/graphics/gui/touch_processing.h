@@ -16,8 +16,8 @@ extern volatile int32_t TouchX, TouchY;
 // The press came from the pointer, not the panel.
 extern volatile bool gui_click_from_mouse;
 
-extern int CurrentRef;      // the control being pressed, 0 none
-extern int LastRef;         // the control last released
+extern int CurrentRef;       // the control being pressed, 0 none
+extern int LastRef;          // the control last released
 extern int16_t LastX, LastY; // where the last release was
 
 // The pen-down and pen-up routines, and whether each is due.
