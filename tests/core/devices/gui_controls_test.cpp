@@ -255,6 +255,13 @@ TEST_F(GuiControls, StatementsMakeDrawAndCheckControls)
         {"GUI SPINBOX #9, 10, 100, 100, 30, 0, 0, 1, -5, 5 : CTRLVAL(#9) = 50 : PRINT CTRLVAL(#9)", " 5\n"},
         {"GUI CAPTION #10, \"one~two\", 100, 100, \"CM\" : PRINT CTRLVAL(#10)", "one~two\n"},
         {"GUI DELETE ALL : GUI BUTTON #1, \"x\", 10, 10 : PRINT \"done\"", "done\n"},
+        {"GUI BCOLOUR RGB(BLUE), #1 : PRINT HEX$(PIXEL(20, 16))", "FC\n"},
+        // A full gauge fills its whole ring, an empty one none of it; a bar gauge fills upward as far as its value.
+        {"GUI GAUGE #11, 250, 60, 40, RGB(WHITE), RGB(BLACK), 0, 100 : CTRLVAL(#11) = 100", ""},
+        {"PRINT HEX$(PIXEL(250, 25)); \" \"; HEX$(PIXEL(216, 79))", "FCFCFC FCFCFC\n"},
+        {"CTRLVAL(#11) = 0 : PRINT HEX$(PIXEL(250, 25)); \" \"; HEX$(PIXEL(284, 79))", "0 0\n"},
+        {"GUI BARGAUGE #12, 280, 120, 20, 100, RGB(GREEN), RGB(BLACK), 0, 100 : CTRLVAL(#12) = 50", ""},
+        {"PRINT HEX$(PIXEL(290, 200)); \" \"; HEX$(PIXEL(290, 140))", "FC00 0\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(core.Type(c.line), c.output) << c.line;
@@ -264,7 +271,8 @@ TEST_F(GuiControls, StatementsMakeDrawAndCheckControls)
 // touches through to the controls within it.
 TEST_F(GuiControls, TouchesActOnEachKindOfControl)
 {
-    Launch(R"(GUI FRAME #10, "group", 5, 5, 150, 120
+    Launch(
+        R"(GUI FRAME #10, "group", 5, 5, 150, 120
 GUI RADIO #11, "a", 40, 40, 10
 GUI RADIO #12, "b", 40, 80, 10
 GUI RADIO #13, "c", 200, 40, 10
@@ -273,17 +281,24 @@ CTRLVAL(#11) = 1 : CTRLVAL(#13) = 1
 GUI CHECKBOX #15, "x", 10, 150, 30
 GUI SLIDER #16, 100, 150, 200, 30, RGB(WHITE), RGB(BLUE), 0, 100, 10
 GUI BUTTON #17, "off", 10, 200, 60, 30
-GUI DISABLE #17)",
-           R"(PRINT CTRLVAL(#11); CTRLVAL(#12); CTRLVAL(#13); CTRLVAL(#14); CTRLVAL(#15); CTRLVAL(#16); CTRLVAL(#17))");
-    EXPECT_EQ(Ask(), " 1 0 1 0 0 0 0");
+GUI DISABLE #17
+GUI SWITCH #18, "on|off", 180, 200, 120, 30)",
+        R"(PRINT CTRLVAL(#11); CTRLVAL(#12); CTRLVAL(#13); CTRLVAL(#14); CTRLVAL(#15); CTRLVAL(#16); CTRLVAL(#17); CTRLVAL(#18))");
+    EXPECT_EQ(Ask(), " 1 0 1 0 0 0 0 0");
     Tap(40, 80);
-    EXPECT_EQ(Ask(), " 0 1 1 0 0 0 0");
+    EXPECT_EQ(Ask(), " 0 1 1 0 0 0 0 0");
     Tap(200, 80);
-    EXPECT_EQ(Ask(), " 0 1 0 1 0 0 0");
+    EXPECT_EQ(Ask(), " 0 1 0 1 0 0 0 0");
     Tap(20, 160);
     Tap(171, 165); // 33 % along the track, from 115 to 285
     Tap(30, 210);
-    EXPECT_EQ(Ask(), " 0 1 0 1 1 30 0");
+    EXPECT_EQ(Ask(), " 0 1 0 1 1 30 0 0");
+    // A switch reacts only on the half that it would move to.
+    for (const int x : {200, 200, 270})
+        Tap(x, 215);
+    EXPECT_EQ(Ask(), " 0 1 0 1 1 30 0 0");
+    Tap(200, 215);
+    EXPECT_EQ(Ask(), " 0 1 0 1 1 30 0 1");
 }
 
 // With a pen-down routine the keyboard waits for its IRETURN. On 320 x 240 its keys are 27 x 38, 29 apart across and
