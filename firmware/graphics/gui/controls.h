@@ -49,12 +49,12 @@ struct GuiControl {
     int32_t fc, bc;
     int32_t caption_colour; // CHECKBOX, RADIO, LED
     float value;
-    float min;    // SWITCH: left edge of the part that reacts, set at each drawing
-    float max;    // RADIO, LED: radius; SWITCH: right edge of the part that reacts
-    float inc;    // SPINBOX, SLIDER: step; CHECKBOX: box size; LED: flash countdown (ms); GAUGE: decimals
-    char* text;   // kControlTextSize bytes: caption or text; LISTBOX a ListRecord, GAUGE and BARGAUGE a GaugeRecord
-    char* format; // FORMATBOX: a heap copy or a built-in format
-    uint8_t page; // page number - 1
+    float min;  // SWITCH: left edge of the part that reacts, set at each drawing
+    float max;  // RADIO, LED: radius; SWITCH: right edge of the part that reacts
+    float inc;  // SPINBOX, SLIDER: step; CHECKBOX: box size; LED: flash countdown (ms); GAUGE: decimals
+    char* text; // kControlTextSize bytes: caption or text; LISTBOX a ListRecord, GAUGE and BARGAUGE a GaugeRecord
+    const char* format; // FORMATBOX: a heap copy or a built-in format
+    uint8_t page;       // page number - 1
     uint8_t state;
     ControlType type;
     uint8_t font;
@@ -121,6 +121,10 @@ inline bool CanBeTouched(const GuiControl& control)
 inline ListRecord& ListOf(GuiControl& control)
 {
     return *reinterpret_cast<ListRecord*>(control.text);
+}
+inline const ListRecord& ListOf(const GuiControl& control)
+{
+    return *reinterpret_cast<const ListRecord*>(control.text);
 }
 inline GaugeRecord& GaugeOf(GuiControl& control)
 {

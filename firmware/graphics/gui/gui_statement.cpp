@@ -268,14 +268,20 @@ int GetCtrlParams(ControlType type, Text text)
     if (!in.Exhausted())
         error("Argument count");
 
-    // Nothing below can fail but the memory.
-    c.text = static_cast<char*>(GetMemory(kControlTextSize));
-    if (type == ControlType::FormatBox && format == own_format) {
-        c.format = static_cast<char*>(GetMemory(kControlTextSize));
-        CopyText(c.format, own_format);
-    } else {
-        c.format = const_cast<char*>(format);
+    // Nothing below can fail but the memory, and a failure takes back what was had.
+    const bool owns_format = type == ControlType::FormatBox && format == own_format;
+    c.text = static_cast<char*>(GetMemoryNull(kControlTextSize));
+    char* format_copy = owns_format ? static_cast<char*>(GetMemoryNull(kControlTextSize)) : nullptr;
+    if (!c.text || (owns_format && !format_copy)) {
+        FreeMemory(c.text);
+        FreeMemory(format_copy);
+        OutOfMemory(kControlTextSize);
     }
+    if (owns_format) {
+        CopyText(format_copy, own_format);
+        format = format_copy;
+    }
+    c.format = format;
     if (type == ControlType::ListBox)
         ListOf(c) = list;
     else if (type == ControlType::Gauge || type == ControlType::BarGauge)

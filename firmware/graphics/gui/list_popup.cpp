@@ -31,13 +31,13 @@ int ListBoxRowH(const GuiControl& c)
 
 int FirstRowTop(const GuiControl& c)
 {
-    const ListRecord& list = ListOf(const_cast<GuiControl&>(c));
+    const ListRecord& list = ListOf(c);
     return list.y1 + (list.arrows ? ListBoxRowH(c) : 0);
 }
 
 void DrawArrowRow(const GuiControl& c, int top, bool upward, bool dimmed)
 {
-    const ListRecord& list = ListOf(const_cast<GuiControl&>(c));
+    const ListRecord& list = ListOf(c);
     const int r = ListBoxRowH(c);
     DrawBox(list.x1 + 1, top, list.x2 - 1, top + r - 1, 0, c.bc, c.bc);
     const int cx = (list.x1 + list.x2) / 2;

@@ -265,6 +265,10 @@ TEST_F(GuiControls, StatementsMakeDrawAndCheckControls)
     };
     for (const Case& c : cases)
         EXPECT_EQ(core.Type(c.line), c.output) << c.line;
+
+    core.Configure({"OPTION GUI CONTROLS 0"});
+    for (const char* line : {"GUI BUTTON #1, \"\", 10, 10", "PRINT MSGBOX(\"?\", \"OK\")", "GUI PAGE 1"})
+        EXPECT_EQ(core.Type(line), "Error : No memory allocated for GUI controls\n") << line;
 }
 
 // A frame makes a group of the radios inside it; those outside every frame form a group of their own. The frame lets
