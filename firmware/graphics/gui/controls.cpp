@@ -150,6 +150,13 @@ void HideAllControls()
 
 void DeleteControl(int ref)
 {
+    // A surface left open for a control that has gone would take every touch and keep the others covered.
+    if (ref == InvokingCtrl) {
+        DelayedDrawKeyboard = DelayedDrawFmtBox = DelayedDrawListbox = false;
+        DrawKeyboard(SurfaceOp::Cancel);
+        DrawFmtBox(SurfaceOp::Cancel);
+        DrawListBoxPopup(SurfaceOp::Cancel);
+    }
     SetCtrlState(ref, kHidden, false);
     GuiControl& control = Ctrl[ref];
     FreeMemorySafe(&control.text);

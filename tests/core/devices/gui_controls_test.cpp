@@ -323,5 +323,24 @@ TEST_F(GuiControls, ATextBoxOpensItsKeyboardAfterThePenRoutine)
     EXPECT_EQ(Ask(), "HI 0");
 }
 
+// The pen-down routine removes the box whose keyboard it was about to open; the other controls take touches again.
+TEST_F(GuiControls, DeletingTheEditedControlClosesItsKeyboard)
+{
+    core.Launch(R"(GUI TEXTBOX #16, 20, 20, 100, 30
+GUI BUTTON #1, "ok", 200, 20, 60, 30
+GUI INTERRUPT Down
+PRINT "ready"
+DO : LOOP
+SUB Down
+  PRINT TOUCH(REF)
+  IF TOUCH(REF) = 16 THEN GUI DELETE #16
+END SUB)");
+    core.WaitFor("ready\r\n");
+    Tap(60, 35);
+    EXPECT_EQ(core.WaitFor("\n"), " 16\r\n");
+    Tap(230, 35);
+    EXPECT_EQ(core.WaitFor("\n"), " 1\r\n");
+}
+
 } // namespace
 } // namespace test
