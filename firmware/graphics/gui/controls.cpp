@@ -75,6 +75,13 @@ GuiControl& ExistingControl(int ref)
     return Ctrl[ref];
 }
 
+void CopyText(char* block, std::string_view text)
+{
+    text = text.substr(0, kMaxControlText);
+    std::memcpy(block, text.data(), text.size());
+    block[text.size()] = 0;
+}
+
 void DrawControl(int ref)
 {
     CursorSuspend = true;

@@ -6,6 +6,7 @@
 #include "firmware/interpreter/text.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace fw {
 
@@ -96,6 +97,9 @@ inline constexpr int kMaxUnits = 31;
 extern GuiControl* Ctrl;
 extern uint32_t CurrentPages; // bit p: page p + 1 is shown
 extern int SetupPage;         // 0-31, for new controls
+
+// Copies at most kMaxControlText characters and a terminator into a text block.
+void CopyText(char* block, std::string_view text);
 
 // The controls that can exist: 1 to ControlCount() - 1; 0 without a table.
 int ControlCount();

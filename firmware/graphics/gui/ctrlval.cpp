@@ -11,13 +11,6 @@
 namespace fw {
 namespace {
 
-void SetText(GuiControl& c, std::string_view text)
-{
-    text = text.substr(0, kMaxControlText);
-    std::memcpy(c.text, text.data(), text.size());
-    c.text[text.size()] = 0;
-}
-
 void SetNumberText(GuiControl& c)
 {
     FloatToStr(c.text, c.value, 0, kGeneralForm, ' ');
@@ -58,7 +51,7 @@ void SetCaption(int ref, GuiControl& c, std::string_view text)
 {
     std::memset(c.text, ' ', std::strlen(c.text));
     UpdateControl(ref);
-    SetText(c, text);
+    CopyText(c.text, text);
 }
 
 // A quoted "##text" on a NUMBERBOX is a hint shown until a number is typed.
@@ -83,10 +76,10 @@ bool Assign(int ref, GuiControl& c, Text value)
     case ControlType::Caption: SetCaption(ref, c, StringView(getstring(value))); return true;
     case ControlType::TextBox:
     case ControlType::FormatBox:
-    case ControlType::DisplayBox: SetText(c, StringView(getstring(value))); return true;
+    case ControlType::DisplayBox: CopyText(c.text, StringView(getstring(value))); return true;
     case ControlType::NumberBox: {
         if (IsHint(value)) {
-            SetText(c, StringView(getstring(value)));
+            CopyText(c.text, StringView(getstring(value)));
             c.value = 0;
             return true;
         }

@@ -187,7 +187,7 @@ void DrawFmtControl()
 void Close(bool cancelled)
 {
     if (cancelled)
-        std::strncpy(Edited().text, CancelValue, kMaxControlText);
+        CopyText(Edited().text, CancelValue);
     KeyPadErase(false);
     FinishKeypad();
 }

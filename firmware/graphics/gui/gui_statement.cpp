@@ -61,13 +61,6 @@ bool MayBeTransparent(ControlType type)
     return type == ControlType::Caption || type == ControlType::Gauge || type == ControlType::BarGauge;
 }
 
-void CopyText(char* destination, std::string_view text)
-{
-    text = text.substr(0, kMaxControlText);
-    std::memcpy(destination, text.data(), text.size());
-    destination[text.size()] = 0;
-}
-
 // Reads the arguments one after another, each optional one with its default.
 class ArgumentReader {
 public:

@@ -141,8 +141,7 @@ void TakeNumber(GuiControl& c)
     c.value = static_cast<float>(StrVal(c.text).AsFloat());
     char number[kNumberTextSize];
     FloatToStr(number, c.value, 1, places, ' ');
-    std::strncpy(c.text, number, kMaxControlText);
-    c.text[kMaxControlText] = 0;
+    CopyText(c.text, number);
 }
 
 void Finish(bool full)
@@ -156,7 +155,7 @@ void Finish(bool full)
 
 void Cancel(bool full)
 {
-    std::strncpy(Ctrl[InvokingCtrl].text, CancelValue, kMaxControlText);
+    CopyText(Ctrl[InvokingCtrl].text, CancelValue);
     Finish(full);
 }
 

@@ -81,8 +81,8 @@ void OpenLater(bool& delayed, void (*open)(SurfaceOp))
 
 void StartEditing(int ref, GuiControl& c)
 {
-    std::strncpy(CancelValue, c.text, kCancelValueSize - 1);
-    CancelValue[kCancelValueSize - 1] = 0;
+    static_assert(kCancelValueSize == kControlTextSize);
+    CopyText(CancelValue, c.text);
     c.text[0] = 0;
     c.state |= kEditing;
     PopUpRedrawAll(ref, true);
