@@ -31,11 +31,7 @@ bool FormatBoxIsBeingDrawn();
 // Forgets an open surface, for the GUI reset.
 void ResetSurfaces();
 
-} // namespace fw
-
 // What the keypads share: the key rectangles and their drawing.
-namespace fw {
-
 struct KeyRect {
     int x1, y1, x2, y2;
     bool Holds(int x, int y) const { return x1 < x && x < x2 && y1 < y && y < y2; }
