@@ -342,5 +342,17 @@ END SUB)");
     EXPECT_EQ(core.WaitFor("\n"), " 1\r\n");
 }
 
+// The click output sounds for as long as GUI BEEP asks, counted down by the 1 ms tick while the program runs on.
+TEST_F(GuiControls, GuiBeepSoundsTheClickPin)
+{
+    constexpr int kClickGp = 10;
+    core.Configure({"OPTION TOUCH DISABLE", "OPTION TOUCH GP12, GP11, GP10", "GUI CALIBRATE 0, 100, 100, 1250, 1250"});
+    EXPECT_EQ(QLN(qln_pin_level)(kClickGp), 0);
+    core.Launch("GUI BEEP 300\nPAUSE 1500\nPRINT \"end\"");
+    core.Await([] { return QLN(qln_pin_level)(kClickGp) == 1; }, "the click");
+    core.Await([] { return QLN(qln_pin_level)(kClickGp) == 0; }, "the click to end");
+    EXPECT_EQ(core.WaitForPrompt(), "end\n");
+}
+
 } // namespace
 } // namespace test
