@@ -174,6 +174,7 @@ void DeleteControl(int ref)
 void UseGuiControlTable(uint8_t* table)
 {
     Ctrl = reinterpret_cast<GuiControl*>(table);
+    std::memset(Ctrl, 0, sizeof(GuiControl) * Option.MaxCtrls);
     IntReady.gui_controls = true;
 }
 

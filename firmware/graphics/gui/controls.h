@@ -148,7 +148,7 @@ void ReleaseIfCurrent(int ref);
 // Hides it (erasing it), frees its blocks and zeroes the record.
 void DeleteControl(int ref);
 
-// At start-up: the zeroed table above the heap.
+// At start-up: the table above the heap, room for Option.MaxCtrls records.
 void UseGuiControlTable(uint8_t* table);
 // At every display reset: frees every control and resets the GUI's state and remembered defaults.
 void ResetGUI();
