@@ -94,25 +94,31 @@ void StartEditing(int ref, GuiControl& c)
 
 void PressSpinBox(int ref, GuiControl& c)
 {
+    // A repeat finds the pen wherever it has slid. Off the arrow that it holds the repeat ends, or it would come again
+    // at every statement; the box stays current, so that the release lets go of the arrow.
+    const bool holds_arrow = c.state & (kUpHeld | kDownHeld);
+    if (holds_arrow)
+        CurrentRef = ref;
+    const auto slid_off = [] { repeat_ms = 0; };
     const int h = c.y2 - c.y1;
     float next;
     bool at_limit;
     if (TouchX < c.x1 + h) {
         if (c.state & kUpHeld)
-            return;
+            return slid_off();
         next = c.value - c.inc;
         at_limit = next < c.min;
         if (!at_limit)
             c.state |= kDownHeld;
     } else if (TouchX > c.x2 - h) {
         if (c.state & kDownHeld)
-            return;
+            return slid_off();
         next = c.value + c.inc;
         at_limit = next > c.max;
         if (!at_limit)
             c.state |= kUpHeld;
     } else {
-        return;
+        return slid_off();
     }
     if (!at_limit) // a step of 0.1 from 0.3 lands on 0, not on a rounding error beside it
         c.value = next > -c.inc && next < c.inc ? 0 : next;

@@ -5,6 +5,7 @@
 #include "firmware/sim/core_api.h"
 #include "tests/support/core_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -113,6 +114,19 @@ TEST_F(GuiControls, AHeldSpinArrowRepeatsAfterHalfASecond)
     Pen(30, 120, false);
     Hold(100);
     core.Read(); // the step that the limit refused
+    EXPECT_EQ(Ask(), " 0");
+
+    // A pen that slides off a held arrow still lets go of it.
+    Pen(200, 120, true);
+    core.WaitFor("\n");
+    Pen(120, 120, true);
+    Hold(1500); // past the first repeat
+    Pen(120, 120, false);
+    Hold(150);
+    Tap(30, 120);
+    // One press where the pen slid to, which ends the repeat, and one on the down arrow.
+    const std::string marks = core.Read();
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 2) << marks;
     EXPECT_EQ(Ask(), " 0");
 }
 
