@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace fw {
 
@@ -44,6 +45,9 @@ constinit volatile bool click_output = false;
 
 // Private to ProcessTouch.
 constinit uint32_t repeat_ms = 0;
+// The interval that brought the press being handled; each press that goes on repeating sets `repeat_ms` anew, so a
+// press that lands on nothing that repeats ends the repeat.
+constinit uint32_t repeated_ms = 0;
 constinit bool waiting = false;
 
 bool PanelIsDown()
@@ -94,36 +98,33 @@ void StartEditing(int ref, GuiControl& c)
 
 void PressSpinBox(int ref, GuiControl& c)
 {
-    // A repeat finds the pen wherever it has slid. Off the arrow that it holds the repeat ends, or it would come again
-    // at every statement; the box stays current, so that the release lets go of the arrow.
-    const bool holds_arrow = c.state & (kUpHeld | kDownHeld);
-    if (holds_arrow)
+    // A repeat finds the pen wherever it has slid; the box stays current, so that the release lets go of the arrow.
+    if (c.state & (kUpHeld | kDownHeld))
         CurrentRef = ref;
-    const auto slid_off = [] { repeat_ms = 0; };
     const int h = c.y2 - c.y1;
     float next;
     bool at_limit;
     if (TouchX < c.x1 + h) {
         if (c.state & kUpHeld)
-            return slid_off();
+            return;
         next = c.value - c.inc;
         at_limit = next < c.min;
         if (!at_limit)
             c.state |= kDownHeld;
     } else if (TouchX > c.x2 - h) {
         if (c.state & kDownHeld)
-            return slid_off();
+            return;
         next = c.value + c.inc;
         at_limit = next > c.max;
         if (!at_limit)
             c.state |= kUpHeld;
     } else {
-        return slid_off();
+        return;
     }
     if (!at_limit) // a step of 0.1 from 0.3 lands on 0, not on a rounding error beside it
         c.value = next > -c.inc && next < c.inc ? 0 : next;
     TouchTimer = 0;
-    repeat_ms = at_limit ? 0 : repeat_ms == 0 ? kFirstRepeatMs : kNextRepeatMs;
+    repeat_ms = at_limit ? 0 : repeated_ms == 0 ? kFirstRepeatMs : kNextRepeatMs;
     CurrentRef = ref;
     DrawControl(ref);
     Click();
@@ -145,7 +146,7 @@ void PressSlider(int ref, GuiControl& c)
     if (c.inc > 0)
         v = c.min + static_cast<int64_t>((v - c.min) / c.inc + 0.5) * static_cast<double>(c.inc);
     v = std::clamp(v, static_cast<double>(c.min), static_cast<double>(c.max));
-    if (repeat_ms == 0)
+    if (repeated_ms == 0)
         Click();
     repeat_ms = kSliderFollowMs;
     TouchTimer = 0;
@@ -233,6 +234,7 @@ void SurfaceOperation(SurfaceOp op)
 
 void Press()
 {
+    repeated_ms = std::exchange(repeat_ms, 0);
     if (!gui_click_from_mouse) {
         TouchX = GetTouch(0);
         TouchY = GetTouch(1);
@@ -248,9 +250,7 @@ void Press()
         SurfaceOperation(SurfaceOp::PenDown);
         if (InvokingCtrl && Ctrl[InvokingCtrl].type == ControlType::ListBox && ListBoxArrowRepeat) {
             TouchTimer = 0;
-            repeat_ms = repeat_ms == 0 ? kFirstRepeatMs : kNextRepeatMs;
-        } else {
-            repeat_ms = 0;
+            repeat_ms = repeated_ms == 0 ? kFirstRepeatMs : kNextRepeatMs;
         }
         gui_int_down = false;
         return;
@@ -477,7 +477,7 @@ void ResetTouchProcessing()
     LastX = LastY = -1;
     ForgetGuiRoutines();
     DelayedDrawKeyboard = DelayedDrawFmtBox = DelayedDrawListbox = false;
-    repeat_ms = 0;
+    repeat_ms = repeated_ms = 0;
     waiting = false;
 }
 
