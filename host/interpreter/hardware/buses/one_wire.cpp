@@ -187,14 +187,14 @@ void OneWireReset(int gp)
 
 int OneWireReadBit()
 {
-    const OneWireSearch& search = g_OneWireDevice.search;
+    OneWireSearch& search = g_OneWireDevice.search;
     if (search.active) {
-        if (search.lost)
-            return 1;
+        // A device that has dropped out leaves the line to the pull-up, but the master still counts its slots, so
+        // the search ends after 64 bits all the same.
         const int bit = GetDs18b20RomBit(search.bit);
         switch (search.step) {
-        case 0: g_OneWireDevice.search.step = 1; return bit;
-        case 1: g_OneWireDevice.search.step = 2; return 1 - bit;
+        case 0: search.step = 1; return search.lost ? 1 : bit;
+        case 1: search.step = 2; return search.lost ? 1 : 1 - bit;
         default: return 1;
         }
     }
