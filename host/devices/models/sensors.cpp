@@ -13,14 +13,15 @@ int Scaled(double value, double units)
     return static_cast<int>(std::lround(value * units));
 }
 
-// The first pass of a run always tells the core the pulse width.
+// A boot of the core forgets the readings, so they are given again once its set-up has made its last restart, and
+// the first pass of a run always tells it the pulse width.
 void PumpCoreSensorsAfresh()
 {
     g_SensorState.last_pulse_sent = SensorState::kNothingSent;
     PumpCoreSensors();
 }
 
-const CoreStep kRunStart{CoreMoment::RunStart, PumpCoreSensorsAfresh};
+const CoreStep kAttach{CoreMoment::Attach, PumpCoreSensorsAfresh};
 const CoreStep kPoll{CorePoll::Sensors, PumpCoreSensors};
 
 } // namespace

@@ -40,6 +40,14 @@ void ShowIrReceiverStatus()
                     " and " + receiver.key_variable + ", then " + receiver.routine + " runs");
 }
 
+void Refresh()
+{
+    if (g_shown_revision == g_IrReceiver.revision)
+        return;
+    g_shown_revision = g_IrReceiver.revision;
+    ShowIrReceiverStatus();
+}
+
 std::string KeyText(int64_t device, const IrRemoteKey& key)
 {
     return "dev " + std::to_string(device) + ", key " + std::to_string(key.code) + "  (" + std::string(key.label) +
@@ -48,6 +56,7 @@ std::string KeyText(int64_t device, const IrRemoteKey& key)
 
 int OnIrRemoteKey(int k)
 {
+    Refresh(); // so that the key's own message stays
     const IrRemoteKey& key = kIrRemoteKeyCodes[k];
     const std::optional<int64_t> device = ParseTypedNumber(kDeviceCode.Text());
     if (!device || *device < 0 || *device > kMostNecDevice) {
@@ -97,14 +106,6 @@ void PollCoreIrSend()
 const CoreStep kAttach{CoreMoment::Attach, SendLoopBackToCore};
 const CoreStep kPoll{CorePoll::IrSend, PollCoreIrSend};
 
-void Refresh()
-{
-    if (g_shown_revision == g_IrReceiver.revision)
-        return;
-    g_shown_revision = g_IrReceiver.revision;
-    ShowIrReceiverStatus();
-}
-
 void OnLoopBackChanged()
 {
     if (g_CoreRunActive)
@@ -130,7 +131,7 @@ void Create()
             ui::Grid(kKeysPerRow, std::move(keys)),
             kLoopBack.CreateFor("IR SEND is heard by the receiver (loop back)", g_IrReceiver.loop_back,
                                 OnLoopBackChanged),
-            kStatus.Create(),
+            kStatus.CreateWrapping("", 2),
             kIrLog.Create(kIrLogRows).Grow(),
         }));
     ShowIrReceiverStatus();

@@ -41,6 +41,14 @@ void ShowKeypadStatus()
     kStatus.SetText(text);
 }
 
+void Refresh()
+{
+    if (g_shown_revision == g_KeypadState.revision)
+        return;
+    g_shown_revision = g_KeypadState.revision;
+    ShowKeypadStatus();
+}
+
 void ReleaseCoreKey()
 {
     CoreKeypadPress& press = g_CoreKeypadPress;
@@ -93,20 +101,13 @@ bool PressCoreKeypadKey(int k)
 
 void OnKeypadWindowClick(int k)
 {
+    Refresh(); // so that the press's own message stays
     const KeypadKey& key = kKeypadKeyCodes[k];
     if (g_CoreRunActive && PressCoreKeypadKey(k))
         return;
     if (!DeliverKeypadKey(key.code))
         return kStatus.SetText(kNoKeypad);
     kStatus.SetText("Pressed " + std::string(key.label) + "  (code " + std::to_string(key.code) + ")");
-}
-
-void Refresh()
-{
-    if (g_shown_revision == g_KeypadState.revision)
-        return;
-    g_shown_revision = g_KeypadState.revision;
-    ShowKeypadStatus();
 }
 
 void Create()

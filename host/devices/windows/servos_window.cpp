@@ -78,16 +78,10 @@ void DrawDial(ui::Painter& painter, ui::PointF centre)
     }
 }
 
-// Position 0 points left and 100 right.
+// Position 0 points left and 100 right. The arm is five pixels wide.
 void DrawArm(ui::Painter& painter, ui::PointF centre, double position)
 {
-    const double degrees = 180 - position * 1.8;
-    const double radians = degrees * std::numbers::pi / 180;
-    const ui::PointF across = {-std::sin(radians), -std::cos(radians)};
-    for (int offset = -2; offset <= 2; ++offset) {
-        const ui::PointF from = {centre.x + across.x * offset, centre.y + across.y * offset};
-        painter.Line(from, OnDial(from, kRadius - 4, degrees), kArm);
-    }
+    painter.Line(centre, OnDial(centre, kRadius - 4, 180 - position * 1.8), kArm, 5);
     painter.FillCircle(centre, 6, kMajorTick);
 }
 
