@@ -2,6 +2,7 @@
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/sensors.h"
+#include "host/devices/windows/device_window.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/window.h"
 #include "tests/app/support/app_test.h"
@@ -45,6 +46,7 @@ constexpr ui::Button kFirstKey{84};
 constexpr ui::Window kIrWindow{ui::HostWindowId::IrRemote};
 constexpr ui::TextField kDeviceCode{227};
 constexpr ui::Button kFirstIrKey{228};
+constexpr ui::CheckBox kLoopBack{249};
 constexpr ui::Label kIrStatus{250};
 
 // What the program printed, without the host's own notes.
@@ -179,6 +181,28 @@ TEST_F(DeviceWindows, AnIrKeyReachesTheProgramWithTheDeviceCode)
     Click(kFirstIrKey + 9);
     ASSERT_TRUE(RunUntilConsoleShows("code 31 22"));
     Screenshot(kIrWindow, "ir_remote.png");
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(DeviceWindows, OnTheCoreAnIrKeyIsPlayedIntoTheReceiverAndWhatItSendsIsLogged)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Show(host::Module::IrRemote);
+    Click(kLoopBack); // so that the program's own IR SEND does not reach its receiver
+    StartOnCore("SETPIN GP3, IR : IR d, k, Got\nIR SEND GP5, 4, 18\nPRINT \"ready\"\nDO : LOOP\n"
+                "SUB Got : PRINT \"code\"; d; k : END SUB\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    kDeviceCode.SetText("300");
+    Click(kFirstIrKey + 12);
+    EXPECT_EQ(kIrStatus.Text(), "Firmware core: the key goes into the receiver pin as an NEC remote sends it");
+    EXPECT_TRUE(RunUntilConsoleShows("code 300 12")) << Console();
+    EXPECT_TRUE(RunUntil([] { return host::kIrLog.Text().find("IR SEND on GP5: dev 4, key 18") != std::string::npos; }))
+        << host::kIrLog.Text();
+    EXPECT_THAT(host::kIrLog.Text(), HasSubstr("Sent: dev 300, key 12  (1)"));
+    EXPECT_THAT(Console(), testing::Not(HasSubstr("code 4 18")));
     Choose(Command::Stop);
     ASSERT_TRUE(RunUntilStopped());
 }

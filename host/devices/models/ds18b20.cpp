@@ -10,7 +10,13 @@
 namespace host {
 namespace {
 
-enum RomCommand : uint8_t { kSearchRom = 0xF0, kAlarmSearch = 0xEC, kReadRom = 0x33, kMatchRom = 0x55, kSkipRom = 0xCC };
+enum RomCommand : uint8_t {
+    kSearchRom = 0xF0,
+    kAlarmSearch = 0xEC,
+    kReadRom = 0x33,
+    kMatchRom = 0x55,
+    kSkipRom = 0xCC
+};
 
 enum FunctionCommand : uint8_t {
     kConvertT = 0x44,
@@ -65,8 +71,8 @@ void RunRomCommand(uint8_t byte)
 void QueueScratchpad()
 {
     const int raw = g_OneWireDevice.raw;
-    const uint8_t pad[] = {uint8_t(raw & 0xFF), uint8_t(raw >> 8 & 0xFF), kAlarmHigh, kAlarmLow, kTwelveBits, 0xFF,
-                           0x0C, 0x10};
+    const uint8_t pad[] = {
+        uint8_t(raw & 0xFF), uint8_t(raw >> 8 & 0xFF), kAlarmHigh, kAlarmLow, kTwelveBits, 0xFF, 0x0C, 0x10};
     QueueOneWireReply(pad);
 }
 

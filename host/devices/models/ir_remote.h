@@ -17,7 +17,7 @@ struct IrRemoteKey {
 inline constexpr int kIrRemoteKeys = 21;
 
 // clang-format off
-inline constexpr std::array<IrRemoteKey, kIrRemoteKeys> kIrRemoteKeyCodes = {{
+inline constexpr std::array<IrRemoteKey, kIrRemoteKeys> IrRemoteKeys = {{
     {"CH-", 69}, {"CH", 70},    {"CH+", 71},
     {"|<<", 68}, {">>|", 64},   {">||", 67},
     {"VOL-", 7}, {"VOL+", 21},  {"EQ", 9},

@@ -18,7 +18,7 @@ struct KeypadKey {
 };
 
 // clang-format off
-inline constexpr std::array<KeypadKey, kKeypadKeys> kKeypadKeyCodes = {{
+inline constexpr std::array<KeypadKey, kKeypadKeys> KeypadKeyCodes = {{
     {"1", 1}, {"2", 2}, {"3", 3}, {"A", 20},
     {"4", 4}, {"5", 5}, {"6", 6}, {"B", 21},
     {"7", 7}, {"8", 8}, {"9", 9}, {"C", 22},

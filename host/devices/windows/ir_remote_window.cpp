@@ -50,14 +50,13 @@ void Refresh()
 
 std::string KeyText(int64_t device, const IrRemoteKey& key)
 {
-    return "dev " + std::to_string(device) + ", key " + std::to_string(key.code) + "  (" + std::string(key.label) +
-           ")";
+    return "dev " + std::to_string(device) + ", key " + std::to_string(key.code) + "  (" + std::string(key.label) + ")";
 }
 
 int OnIrRemoteKey(int k)
 {
     Refresh(); // so that the key's own message stays
-    const IrRemoteKey& key = kIrRemoteKeyCodes[k];
+    const IrRemoteKey& key = IrRemoteKeys[k];
     const std::optional<int64_t> device = ParseTypedNumber(kDeviceCode.Text());
     if (!device || *device < 0 || *device > kMostNecDevice) {
         kStatus.SetText("The device code must be 0 to 65535");
@@ -116,7 +115,7 @@ void Create()
 {
     std::vector<ui::Item> keys;
     for (int k = 0; k < kIrRemoteKeys; ++k) {
-        const IrRemoteKey& key = kIrRemoteKeyCodes[k];
+        const IrRemoteKey& key = IrRemoteKeys[k];
         keys.push_back((kFirstKey + k)
                            .Create(std::string(key.label) + "  (" + std::to_string(key.code) + ")")
                            .OnClick([k] { OnIrRemoteKey(k); })

@@ -34,8 +34,8 @@ void ShowKeypadStatus()
         (kFirstKey + k).Enable(!three_columns);
     if (!keypad.open)
         return kStatus.SetText("Waiting for a KEYPAD command");
-    std::string text = (three_columns ? "4 x 3 keypad: key code goes in " : "4 x 4 keypad: key code goes in ") +
-                       keypad.key_variable;
+    std::string text =
+        (three_columns ? "4 x 3 keypad: key code goes in " : "4 x 4 keypad: key code goes in ") + keypad.key_variable;
     if (!keypad.routine.empty())
         text += ", then " + keypad.routine + " runs";
     kStatus.SetText(text);
@@ -94,15 +94,15 @@ bool PressCoreKeypadKey(int k)
     ReleaseCoreKey();
     g_CoreApi.qln_pin_link(row_gp, column_gp, 1);
     g_CoreKeypadPress = {row_gp, column_gp, platform::ElapsedMilliseconds() + kPressMs};
-    kStatus.SetText("Pressed " + std::string(kKeypadKeyCodes[k].label) + "  (GP" + std::to_string(row_gp) +
-                    " to GP" + std::to_string(column_gp) + ")");
+    kStatus.SetText("Pressed " + std::string(KeypadKeyCodes[k].label) + "  (GP" + std::to_string(row_gp) + " to GP" +
+                    std::to_string(column_gp) + ")");
     return true;
 }
 
 void OnKeypadWindowClick(int k)
 {
     Refresh(); // so that the press's own message stays
-    const KeypadKey& key = kKeypadKeyCodes[k];
+    const KeypadKey& key = KeypadKeyCodes[k];
     if (g_CoreRunActive && PressCoreKeypadKey(k))
         return;
     if (!DeliverKeypadKey(key.code))
@@ -115,7 +115,7 @@ void Create()
     std::vector<ui::Item> keys;
     for (int k = 0; k < kKeypadKeys; ++k)
         keys.push_back((kFirstKey + k)
-                           .Create(kKeypadKeyCodes[k].label)
+                           .Create(KeypadKeyCodes[k].label)
                            .OnClick([k] { OnKeypadWindowClick(k); })
                            .Width(60)
                            .Height(44));

@@ -106,20 +106,20 @@ ui::Item ValueRow(ui::Slider slider, ui::SpinBox box, int lowest, int highest, i
 void CreatePulseWindow()
 {
     SensorState& state = g_SensorState;
-    CreateDeviceWindow(
-        kPulseWindow, "Quillon - Pulse / Distance", {470, 0},
-        ui::Column({
-            AlwaysOnTopBox(kPulseWindow),
-            ui::Caption("HC-SR04 distance, read by DISTANCE()"),
-            ValueRow(kDistanceSlider, kDistanceBox, SensorState::kNearestCm, SensorState::kFarthestCm,
-                     state.distance_cm, "cm", "Type the distance in cm (2 to 400), or use the arrows"),
-            kNoEcho.CreateFor("No echo (DISTANCE returns -1)", state.no_echo, Changed),
-            ui::Caption("Pulse width, read by PULSIN()"),
-            ValueRow(kPulseSlider, kPulseBox, SensorState::kShortestPulseUs, SensorState::kLongestPulseUs,
-                     state.pulse_width_us, "µs", "Type the pulse width in microseconds (1 to 20000), or use the arrows"),
-            kNoPulse.CreateFor("No pulse (PULSIN times out, returns -1)", state.no_pulse, Changed),
-            kPulseLastRead.Create(LastReadText("Last read: ", state.distance_last_read)),
-        }));
+    CreateDeviceWindow(kPulseWindow, "Quillon - Pulse / Distance", {470, 0},
+                       ui::Column({
+                           AlwaysOnTopBox(kPulseWindow),
+                           ui::Caption("HC-SR04 distance, read by DISTANCE()"),
+                           ValueRow(kDistanceSlider, kDistanceBox, SensorState::kNearestCm, SensorState::kFarthestCm,
+                                    state.distance_cm, "cm", "Type the distance in cm (2 to 400), or use the arrows"),
+                           kNoEcho.CreateFor("No echo (DISTANCE returns -1)", state.no_echo, Changed),
+                           ui::Caption("Pulse width, read by PULSIN()"),
+                           ValueRow(kPulseSlider, kPulseBox, SensorState::kShortestPulseUs,
+                                    SensorState::kLongestPulseUs, state.pulse_width_us, "µs",
+                                    "Type the pulse width in microseconds (1 to 20000), or use the arrows"),
+                           kNoPulse.CreateFor("No pulse (PULSIN times out, returns -1)", state.no_pulse, Changed),
+                           kPulseLastRead.Create(LastReadText("Last read: ", state.distance_last_read)),
+                       }));
 }
 
 void OnTemperatureSlider()

@@ -90,8 +90,8 @@ void DrawServo(ui::Painter& painter, int gp, ui::PointF centre)
     const PinState& pin = g_PinState[gp];
     DrawDial(painter, centre);
     DrawArm(painter, centre, pin.servo_position);
-    const std::string name = pin.program_name.empty() ? "GP" + std::to_string(gp)
-                                                       : pin.program_name + " (GP" + std::to_string(gp) + ")";
+    const std::string name =
+        pin.program_name.empty() ? "GP" + std::to_string(gp) : pin.program_name + " (GP" + std::to_string(gp) + ")";
     const std::string reading = WithDecimals(pin.ServoAngle(), 0) + "°   " + WithDecimals(pin.ServoPulseMs(), 2) +
                                 " ms   pos " + WithDecimals(pin.servo_position, 0);
     const int line = painter.TextHeight();

@@ -66,8 +66,8 @@ bool TakeWholeVariable(int64_t count, std::vector<uint8_t>& bytes)
         if (AcceptText("(") && AcceptText(")") && AtStatementEnd())
             return TakeArray(name, count, bytes), true;
         g_StatementText.position = after_name;
-        if (const Variable* variable = FindVariable(name); variable && AtStatementEnd() && variable->value.IsString() &&
-                                                           !variable->IsArray())
+        if (const Variable* variable = FindVariable(name);
+            variable && AtStatementEnd() && variable->value.IsString() && !variable->IsArray())
             return TakeString(variable->value, count, bytes), true;
     }
     g_StatementText.position = start;

@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 
 #include <algorithm>
-#include <optional>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace host {

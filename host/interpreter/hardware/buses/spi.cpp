@@ -138,7 +138,7 @@ int SpiTransferByte(int bus, int64_t byte)
 {
     // The converter looks only at bit 0 and bits 6-4, so the low byte is all that it sees of any number.
     return g_buses[bus - 1].converter.Exchange(static_cast<uint8_t>(byte & 0xFF),
-                                              static_cast<double>(platform::ElapsedMilliseconds()));
+                                               static_cast<double>(platform::ElapsedMilliseconds()));
 }
 
 void StmtSpi()

@@ -78,7 +78,8 @@ void ClaimPins(const std::vector<int>& pins)
 {
     for (int k = 0; k < std::ssize(pins); ++k) {
         const bool is_row = k < kRowPins;
-        SetPinDeviceUse(pins[k], (is_row ? "KEYPAD R" : "KEYPAD C") + std::to_string(is_row ? k + 1 : k - kRowPins + 1));
+        SetPinDeviceUse(pins[k],
+                        (is_row ? "KEYPAD R" : "KEYPAD C") + std::to_string(is_row ? k + 1 : k - kRowPins + 1));
         g_KeypadState.pins[k] = pins[k];
     }
 }

@@ -43,8 +43,7 @@ void StmtServo()
     std::optional<double> position_b;
     if (AcceptText(","))
         position_b = EvalNumber();
-    if (!ExpectStatementEnd() ||
-        !Require(IsPositionInRange(position_a) && IsPositionInRange(position_b), "Syntax"))
+    if (!ExpectStatementEnd() || !Require(IsPositionInRange(position_a) && IsPositionInRange(position_b), "Syntax"))
         return;
 
     bool found = false;
