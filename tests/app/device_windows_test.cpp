@@ -28,7 +28,7 @@ protected:
 
 constexpr ui::Window kPulseWindow{ui::HostWindowId::PulseDistance};
 constexpr ui::Slider kDistanceSlider{102};
-constexpr ui::SpinBox kDistanceBox{103};
+constexpr ui::NumberBox kDistanceBox{103};
 constexpr ui::CheckBox kNoEcho{104};
 constexpr ui::Label kPulseLastRead{109};
 
@@ -92,6 +92,25 @@ TEST_F(DeviceWindows, DistanceFollowsItsSliderAndGivesMinusOneWithNoEcho)
     EXPECT_EQ(RunOnHost(program), "-1\n");
     EXPECT_EQ(Printed(RunOnCore(program)), "-1\n");
     Screenshot(kPulseWindow, "pulse_distance.png");
+}
+
+TEST_F(DeviceWindows, TheDistanceBoxTakesHexadecimalAndIgnoresADistanceOutOfRange)
+{
+    Start();
+    Show(host::Module::PulseDistance);
+    // Over what the box shows, as a user selects it first.
+    const auto type_over = [this](std::string_view text) {
+        kDistanceBox.Focus();
+        Press(kPulseWindow, ui::Ctrl('A'));
+        Type(kDistanceBox, text);
+    };
+    type_over("&H80\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 128);
+    type_over("500\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 128);
+    type_over("399\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 399);
+    EXPECT_EQ(host::g_SensorState.distance_cm, 399);
 }
 
 TEST_F(DeviceWindows, TheTemperatureSliderMovesInQuarterDegrees)

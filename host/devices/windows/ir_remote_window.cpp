@@ -1,10 +1,10 @@
 // The IR Remote window: an NEC remote with a device code. On the host interpreter a key goes to the program's IR
 // receiver; on the core it is played into the receiver pin as marks and spaces. The log also shows the codes that
 // a program on the core sends.
+#include "common/text/typed_number.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
-#include "host/devices/models/number_text.h"
 #include "host/devices/windows/device_window.h"
 #include "host/interpreter/hardware/devices/ir_receiver.h"
 #include "host/toolkit/feature.h"
@@ -57,7 +57,7 @@ int OnIrRemoteKey(int k)
 {
     Refresh(); // so that the key's own message stays
     const IrRemoteKey& key = IrRemoteKeys[k];
-    const std::optional<int64_t> device = ParseTypedNumber(kDeviceCode.Text());
+    const std::optional<int64_t> device = common::ParseTypedNumber(kDeviceCode.Text());
     if (!device || *device < 0 || *device > kMostNecDevice) {
         kStatus.SetText("The device code must be 0 to 65535");
         return 0;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr ui::Window kPulseWindow{ui::HostWindowId::PulseDistance};
 constexpr ui::Slider kDistanceSlider{102};
-constexpr ui::SpinBox kDistanceBox{103};
+constexpr ui::NumberBox kDistanceBox{103};
 constexpr ui::CheckBox kNoEcho{104};
 constexpr ui::Slider kPulseSlider{106};
-constexpr ui::SpinBox kPulseBox{107};
+constexpr ui::NumberBox kPulseBox{107};
 constexpr ui::CheckBox kNoPulse{108};
 constexpr ui::Label kPulseLastRead{109};
 
@@ -88,7 +88,7 @@ void TakeValue(int& field, int value, int lowest, int highest)
     Refresh();
 }
 
-ui::Item ValueRow(ui::Slider slider, ui::SpinBox box, int lowest, int highest, int& field, std::string_view unit,
+ui::Item ValueRow(ui::Slider slider, ui::NumberBox box, int lowest, int highest, int& field, std::string_view unit,
                   std::string_view tip)
 {
     return ui::Row({
