@@ -35,6 +35,7 @@ constexpr ui::Label kPulseLastRead{109};
 constexpr ui::Window kSensorWindow{ui::HostWindowId::Sensors};
 constexpr ui::Slider kTemperatureSlider{218};
 constexpr ui::Label kTemperatureText{219};
+constexpr ui::Label kSensorLastRead{221};
 
 constexpr ui::Window kServosWindow{ui::HostWindowId::Servos};
 constexpr ui::Canvas kServoCanvas{73};
@@ -121,6 +122,7 @@ TEST_F(DeviceWindows, TheTemperatureSliderMovesInQuarterDegrees)
     Slide(kTemperatureSlider, 101);
     ASSERT_TRUE(RunUntil([] { return kTemperatureText.Text() == "25.25 °C"; }));
     EXPECT_EQ(RunOnHost("PRINT TEMPR(GP4)\n"), " 25.25\n");
+    EXPECT_TRUE(RunUntil([] { return kSensorLastRead.Text() == "Last: TEMPR(GP4)"; })) << kSensorLastRead.Text();
     Screenshot(kSensorWindow, "temperature_humidity.png");
 }
 
