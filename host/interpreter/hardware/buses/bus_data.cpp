@@ -1,10 +1,8 @@
 #include "host/interpreter/hardware/buses/bus_data.h"
 
 #include "host/interpreter/core/evaluator.h"
-#include "host/interpreter/core/integers.h"
 #include "host/interpreter/core/options.h"
 #include "host/interpreter/core/program/program_lines.h"
-#include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/variables/arrays.h"
 
 namespace host {
@@ -12,15 +10,16 @@ namespace {
 
 constexpr std::string_view kInsufficientData = "Insufficient data";
 constexpr std::string_view kArgumentCount = "Argument count";
+constexpr std::string_view kDimensions = "Dimensions";
 
-// Commas outside quotes and brackets, to the end of the statement, plus one.
+// Commas outside quotes and brackets, up to the end of the statement.
 int64_t CountArguments()
 {
-    const std::u16string_view rest = GetRestOfStatement();
     int64_t arguments = 1;
-    int depth = 0;
     bool in_quotes = false;
-    for (const char16_t c : rest) {
+    int depth = 0;
+    for (size_t at = g_StatementText.position; at < g_StatementText.text.size(); ++at) {
+        const char16_t c = g_StatementText.text[at];
         if (c == u'"')
             in_quotes = !in_quotes;
         else if (in_quotes)
@@ -35,26 +34,29 @@ int64_t CountArguments()
     return arguments;
 }
 
-void TakeArray(std::string_view name, int64_t count, std::vector<uint8_t>& bytes)
+void TakeArrayBytes(const std::string& name, int64_t count, std::vector<uint8_t>& bytes)
 {
     const ArrayRef array = FindArray(name);
-    if (!Require(array && !array.IsString() && array.Shape().dims == 1, "Dimensions") ||
-        !Require(array.Shape().d1 - g_InterpOptions.base + 1 >= count, kInsufficientData))
-        return;
-    for (int64_t k = 0; k < count && !ErrorPending(); ++k)
-        bytes.push_back(static_cast<uint8_t>(array.IntegerAt(k) & 0xFF));
-}
-
-void TakeString(const SimVar& variable, int64_t count, std::vector<uint8_t>& bytes)
-{
-    if (!Require(std::ssize(variable.text) >= count, kInsufficientData))
+    if (!array)
+        return ReportUndeclaredArray(name);
+    if (!Require(!array.IsString() && array.Shape().dims == 1, kDimensions) ||
+        !Require(array.Shape().FirstExtent() >= count, kInsufficientData))
         return;
     for (int64_t k = 0; k < count; ++k)
-        bytes.push_back(static_cast<uint8_t>(variable.text[k] & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(array.IntegerAt(k)));
 }
 
-// A lone array or string variable; false, with the position back where it was, for anything else.
-bool TakeWholeVariable(int64_t count, std::vector<uint8_t>& bytes)
+void TakeStringBytes(const Variable& variable, int64_t count, std::vector<uint8_t>& bytes)
+{
+    const std::u16string& text = variable.value.text;
+    if (!Require(std::ssize(text) >= count, kInsufficientData))
+        return;
+    for (int64_t k = 0; k < count; ++k)
+        bytes.push_back(static_cast<uint8_t>(text[k]));
+}
+
+// One argument that names a whole array or a string variable. False when it is some other expression.
+bool TakeNamedData(int64_t count, std::vector<uint8_t>& bytes)
 {
     const size_t start = g_StatementText.position;
     const char16_t first = PeekChar();
@@ -62,32 +64,28 @@ bool TakeWholeVariable(int64_t count, std::vector<uint8_t>& bytes)
         return false;
     const std::string name = ScanName();
     if (!IsFunctionName(name)) {
-        const size_t after_name = g_StatementText.position;
-        if (AcceptText("(") && AcceptText(")") && AtStatementEnd())
-            return TakeArray(name, count, bytes), true;
-        g_StatementText.position = after_name;
-        if (const Variable* variable = FindVariable(name);
-            variable && AtStatementEnd() && variable->value.IsString() && !variable->IsArray())
-            return TakeString(variable->value, count, bytes), true;
+        if (AcceptText("(") && AcceptText(")") && AtStatementEnd()) {
+            TakeArrayBytes(name, count, bytes);
+            return true;
+        }
+        g_StatementText.position = start;
+        ScanName();
+        const Variable* variable = AtStatementEnd() ? FindVariable(name) : nullptr;
+        if (variable && !variable->IsArray() && variable->value.IsString()) {
+            TakeStringBytes(*variable, count, bytes);
+            return true;
+        }
     }
     g_StatementText.position = start;
     return false;
 }
 
-void TakeExpressions(int64_t count, std::vector<uint8_t>& bytes)
+bool IsWholeArrayNext()
 {
-    if (!Require(CountArguments() == count, kArgumentCount))
-        return;
-    for (int64_t k = 0; k < count; ++k) {
-        if (k > 0 && !Require(AcceptText(","), kArgumentCount))
-            return;
-        if (!Require(!IsArrayArgumentNext(), "Dimensions"))
-            return;
-        const InterpValue value = EvalExpression();
-        if (ErrorPending() || !Require(!value.IsString(), "Expected a number"))
-            return;
-        bytes.push_back(static_cast<uint8_t>(ValueToInteger(value) & 0xFF));
-    }
+    const size_t start = g_StatementText.position;
+    const bool is_array = !ScanName().empty() && AcceptText("(") && AcceptText(")");
+    g_StatementText.position = start;
+    return is_array;
 }
 
 } // namespace
@@ -96,9 +94,22 @@ void ParseBusDataArgs(int64_t count, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     SkipBlanks();
-    if (CountArguments() == 1 && TakeWholeVariable(count, bytes))
+    const int64_t arguments = CountArguments();
+    if (arguments == 1 && TakeNamedData(count, bytes))
         return;
-    TakeExpressions(count, bytes);
+    if (!Require(arguments == count, kArgumentCount))
+        return;
+    for (int64_t i = 0; i < count; ++i) {
+        if (i > 0 && !Require(AcceptText(","), kArgumentCount))
+            return;
+        if (!Require(!IsWholeArrayNext(), kDimensions))
+            return;
+        InterpValue value;
+        EvalExpression(value);
+        if (ErrorPending() || !ExpectNumberValue(value))
+            return;
+        bytes.push_back(static_cast<uint8_t>(ValueToInteger(value)));
+    }
 }
 
 } // namespace host

@@ -1,4 +1,5 @@
-// The data of a bus WRITE, shared by the buses of the host interpreter.
+// The data arguments of the bus WRITE statements (I2C, I2C SLAVE and SPI): count bytes given as a list of
+// expressions, as a numeric array "a()" or as a string variable.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,7 @@
 
 namespace host {
 
-// Reads `count` bytes at the scan position into `bytes`, which is emptied first: one array "a()" or one string
-// variable that holds at least that many, or else exactly `count` numeric expressions, each kept to its low 8 bits.
+// Reads them at the scan position into `bytes`, which is emptied first. Each value's low 8 bits are kept.
 void ParseBusDataArgs(int64_t count, std::vector<uint8_t>& bytes);
 
 } // namespace host
