@@ -65,6 +65,7 @@ void OSK_HandleTouchDown(int x, int y);
 bool OSK_HandleTouchUp();
 void OSK_PollFinger2();
 bool OSK_IsActive();
+bool OSK_Covers(int y); // the strip reaches down from above this row
 bool OSK_IsProgramActive();
 bool OSK_IsUserDisabled();
 void OSK_DrawAll();

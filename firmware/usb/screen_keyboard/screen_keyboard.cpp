@@ -323,6 +323,11 @@ bool OSK_IsActive()
     return osk_state != State::Hidden;
 }
 
+bool OSK_Covers(int y)
+{
+    return OptionVResreserved && y >= Measure(OptionVResreserved).strip_top;
+}
+
 bool OSK_IsProgramActive()
 {
     return osk_state == State::ForProgram;

@@ -194,6 +194,47 @@ TEST_F(UsbDevices, ATouchScreenMovesTheTouchPointer)
     Core().WaitFor("Multi-touch Disconnected\r\n> ");
 }
 
+// Taps on the on-screen keyboard through a USB touch screen type at the prompt; Sh lasts one key.
+TEST_F(UsbDevices, TheScreenKeyboardTypesWhatIsTapped)
+{
+    Core().Configure({"OPTION SCREEN KEYBOARD 40"});
+    Plug(3, kOther, 0x0EEF, 0xC000, TouchScreen(2));
+    Core().WaitFor("Multi-touch Connected on channel 4 (2 contacts, 4095x4095)\r\n> ");
+    // Keys of column 0 on the 640 x 480 screen: rows 3 (q), 2 (a) and 1 (Sh), 47 pixels apart from y 289.
+    // The caption of the q key, whose layer Sh changes.
+    const auto q_caption = [&] {
+        const Frame frame = Core().FetchFrame();
+        std::vector<uint32_t> pixels;
+        for (int y = 300; y < 322; ++y)
+            for (int x = 16; x < 36; ++x)
+                pixels.push_back(frame.width == 640 ? frame.At(x, y) : 0);
+        return pixels;
+    };
+    const auto tap = [&](int row, std::string_view echo) {
+        const auto caption = q_caption();
+        const int top = 477 - (row + 1) * 47;
+        const int x = 26, y = top + 22;
+        Report(3, TouchReport(2, 1, {{1, x * 4095 / 639, y * 4095 / 479}}));
+        Core().Await(
+            [&] {
+                const Frame frame = Core().FetchFrame();
+                return frame.width == 640 && frame.At(8, top + 4) == 0xFFFFFF;
+            },
+            "the key shown pressed");
+        Report(3, TouchReport(2, 0, {}));
+        if (echo.empty()) {
+            Core().Await([&] { return q_caption() != caption; }, "the captions of the other layer");
+            return;
+        }
+        Core().WaitFor(echo);
+        Core().Await([&] { return Core().FetchFrame().At(8, top + 4) == 0; }, "the key shown released");
+    };
+    tap(3, "q");
+    tap(1, ""); // Sh
+    tap(2, "A");
+    tap(2, "a");
+}
+
 TEST_F(UsbDevices, ASerialAdapterIsCom3)
 {
     QLN(qln_usbfake_cdc)(0, 1);
