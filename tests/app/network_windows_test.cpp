@@ -228,4 +228,78 @@ TEST_F(NetworkWindows, TheBrowserShowsTheProgramsPageAndLinksComeBackAsRequests)
     ASSERT_TRUE(RunUntilStopped());
 }
 
+// The host forwards this PC port to the board's web server.
+bool IsPortFree(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1; // connections that curl has just closed do not count
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(socket, 1) == 0;
+    ::close(socket);
+    return free;
+}
+
+std::string Curl(std::string_view path)
+{
+    std::string reply;
+    if (FILE* pipe = ::popen(("curl -s -m 20 http://127.0.0.1:8080" + std::string(path)).c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            reply.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return reply;
+}
+
+constexpr std::string_view kCoreServer = R"(WEB TCP INTERRUPT serve
+PRINT "serving"
+DO : LOOP
+SUB serve
+  LOCAL request%(256), i
+  FOR i = 1 TO 8
+    WEB TCP READ i, request%()
+    IF request%(0) THEN
+      IF LINSTR(request%(), "/next") THEN
+        WEB TRANSMIT CODE i, 404
+      ELSE
+        WEB TRANSMIT PAGE i, "page.html"
+      ENDIF
+    ENDIF
+  NEXT
+END SUB
+)";
+
+TEST_F(NetworkWindows, CurlAndTheBrowserGetTheSamePageFromTheCore)
+{
+    SKIP_WITHOUT_EDITION("webrp2350");
+    if (!IsPortFree(8080))
+        GTEST_SKIP() << "Port 8080 of this PC is in use";
+    StartNetworkBoard("TcpServerPort = 80\n");
+    std::ofstream(DriveA() / "page.html") << "<html><body><h1>From the core</h1><a href=\"next\">next</a></body></html>";
+    StartOnCore(kCoreServer);
+    ASSERT_TRUE(RunUntilConsoleShows("serving"));
+    ASSERT_TRUE(RunUntil([] { return host::CoreBoardAddress() != 0; }));
+    EXPECT_THAT(WifiLog(), Contains(StartsWith("[core] the Zedu is 192.168.1.42. Its web server (port 80) is "
+                                               "http://127.0.0.1:8080 on this PC")));
+
+    const std::string page = Curl("/");
+    EXPECT_THAT(page, HasSubstr("<h1>From the core</h1>"));
+    Click(kWebBrowserButton);
+    Click(kGo);
+    ASSERT_TRUE(RunUntil([] { return kBrowserStatus.Text().starts_with("HTTP/1.1 200 OK"); }));
+    EXPECT_THAT(kRaw.Text(), HasSubstr("--- reply ---"));
+    EXPECT_THAT(kRaw.Text(), EndsWith(page.substr(0, page.find_last_not_of("\r\n") + 1) + "\n\n"));
+    EXPECT_THAT(WifiLog(), Contains("Browser: GET / to 127.0.0.1:8080"));
+
+    Type(kAddress, "next\n");
+    ASSERT_TRUE(RunUntil([] { return kBrowserStatus.Text().starts_with("HTTP/1.0 404"); }));
+    ClickToolbar(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+}
+
 } // namespace
