@@ -92,7 +92,8 @@ bool OnBrowserNavigate(const std::string& url)
         SendBrowserRequest(path);
         return false;
     }
-    SetBrowserStatus("Quillon's browser only reaches the Netwren (" + board + "), not " + url);
+    SetBrowserStatus("Quillon's browser only reaches the Netwren (http://" + g_BoardOptions.wifi_ip_address + "), not " +
+                     url);
     return false;
 }
 

@@ -19,7 +19,7 @@ struct NetworkEvent {
     std::string message;
 };
 
-std::deque<NetworkEvent> g_events;
+std::deque<NetworkEvent> g_NetworkEvents;
 int64_t g_list_base = platform::ElapsedMilliseconds();
 
 void SetNetworkValues(const NetworkEvent& event)
@@ -37,8 +37,8 @@ bool IsSubscribed(const std::string& topic)
 // The routine is the one named when the message is taken, not when it arrived.
 std::string TakeNetworkEvent()
 {
-    const NetworkEvent event = std::move(g_events.front());
-    g_events.pop_front();
+    const NetworkEvent event = std::move(g_NetworkEvents.front());
+    g_NetworkEvents.pop_front();
     SetNetworkValues(event);
     return event.kind == NetworkKind::Mqtt ? g_MqttBroker.interrupt : g_UdpInterrupt;
 }
@@ -47,13 +47,13 @@ void ResetNetworkMessages()
 {
     g_MqttBroker = {};
     g_UdpInterrupt.clear();
-    g_events.clear();
+    g_NetworkEvents.clear();
     g_NetworkValues = {};
     g_list_base = platform::ElapsedMilliseconds();
 }
 
 const RunReset kReset{ResetNetworkMessages};
-const InterruptSource kInterrupt{InterruptPriority::NetworkMessage, [] { return !g_events.empty(); },
+const InterruptSource kInterrupt{InterruptPriority::NetworkMessage, [] { return !g_NetworkEvents.empty(); },
                                  TakeNetworkEvent};
 
 } // namespace
@@ -90,7 +90,7 @@ void DeliverNetworkMessage(NetworkKind kind, const std::string& source, const st
     if ((mqtt ? g_MqttBroker.interrupt : g_UdpInterrupt).empty())
         SetNetworkValues(event);
     else
-        g_events.push_back(std::move(event));
+        g_NetworkEvents.push_back(std::move(event));
 }
 
 void AddNetworkMessageLine(std::string_view text)
