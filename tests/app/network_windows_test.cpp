@@ -98,6 +98,10 @@ TEST_F(NetworkWindows, TheWifiSimEditsNetworksAndDropsAWeakConnection)
     EXPECT_EQ(kNetworkList.Cell(2, 1), "");
     EXPECT_EQ(kConnection.Text(), "Connected to Quillon   IP 192.168.1.50   gateway 192.168.1.1");
 
+    Select(kNetworkList, 1);
+    EXPECT_EQ(kName.Text(), "Neighbours WiFi");
+    EXPECT_EQ(kPassword.Text(), "varnix");
+
     // A channel out of range is 6; a ninth network is refused, while one of the eight can still be updated.
     for (int i = 0; i < 5; ++i) {
         kName.SetText("Net" + std::to_string(i));
@@ -287,6 +291,9 @@ TEST_F(NetworkWindows, CurlAndTheBrowserGetTheSamePageFromTheCore)
     EXPECT_THAT(WifiLog(), Contains(StartsWith("[core] the Zedu is 192.168.1.42. Its web server (port 80) is "
                                                "http://127.0.0.1:8080 on this PC")));
 
+    // Another test's core may have taken the port since it was found free.
+    if (std::ranges::any_of(WifiLog(), [](const std::string& row) { return row.ends_with("8080 is in use: not forwarded"); }))
+        GTEST_SKIP() << "Port 8080 of this PC was taken";
     const std::string page = Curl("/");
     EXPECT_THAT(page, HasSubstr("<h1>From the core</h1>"));
     Click(kWebBrowserButton);
