@@ -11,6 +11,7 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/graphics/text.h"
 #include "host/interpreter/hardware/board_statements.h"
+#include "host/interpreter/hardware/buses/one_wire.h"
 #include "host/interpreter/network/network_messages.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/slots.h"
@@ -41,8 +42,8 @@ struct SystemValue {
     ScanningFunction evaluate;
 };
 
-// The stepper queue and 1-Wire belong to devices that this engine does not run, so they read as a board on which
-// nothing has been queued.
+// The stepper queue belongs to a device that this engine does not run, so it reads as a board on which nothing has
+// been queued.
 constexpr SystemValue kSystemValues[] = {
     {"KX.VER", [](InterpValue& v) { Number(v, 7); }},
     {"KX.DEVICE$", [](InterpValue& v) { SetValueString(v, GetPlatformName()); }},
@@ -70,7 +71,7 @@ constexpr SystemValue kSystemValues[] = {
     {"KX.FONTWIDTH", [](InterpValue& v) { Number(v, static_cast<double>(FontCellSize(true))); }},
     {"KX.FONTHEIGHT", [](InterpValue& v) { Number(v, static_cast<double>(FontCellSize(false))); }},
     {"KX.FLAGS", [](InterpValue& v) { Number(v, static_cast<double>(g_Flags)); }},
-    {"KX.ONEWIRE", [](InterpValue& v) { Number(v, 0); }},
+    {"KX.ONEWIRE", [](InterpValue& v) { Number(v, GetOneWirePresence()); }},
     {"KX.PERSISTENT", [](InterpValue& v) { Number(v, static_cast<double>(g_PersistentValue)); }},
 };
 
