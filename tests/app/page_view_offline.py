@@ -36,7 +36,7 @@ with tempfile.TemporaryDirectory() as folder:
         file.write(page)
     environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1",
                        QT_LOGGING_RULES="*.warning=false", HOME=folder, XDG_CONFIG_HOME=folder)
-    result = subprocess.run(["xvfb-run", "-a", probe, plugin, path, "4000"], env=environment,
+    result = subprocess.run(["xvfb-run", "-a", probe, plugin, path, "60000"], env=environment,
                             capture_output=True, text=True, timeout=120)
 
 reached = []

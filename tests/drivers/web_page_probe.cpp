@@ -1,5 +1,6 @@
-// Shows one HTML file in the page view's plug-in for a while, and prints each navigation that the view asks about,
-// which it refuses. Usage: web_page_probe <plug-in> <page.html> <milliseconds>
+// Shows one HTML file in the page view's plug-in and prints each navigation that the view asks about, which it
+// refuses. It ends a second after the first one, by when the page has had every chance to load what it names, or
+// after the time given. Usage: web_page_probe <plug-in> <page.html> <milliseconds>
 #include "host/toolkit/web_engine/web_page.h"
 
 #include <QApplication>
@@ -27,9 +28,10 @@ int main(int argc, char** argv)
     QFile file(QString::fromLocal8Bit(argv[2]));
     if (!file.open(QIODevice::ReadOnly))
         return 2;
-    ui::WebPage* page = create([](const QUrl& url) {
+    ui::WebPage* page = create([&application](const QUrl& url) {
         std::printf("navigate %s\n", qPrintable(url.toString()));
         std::fflush(stdout);
+        QTimer::singleShot(1000, &application, &QApplication::quit);
         return false;
     });
     page->Widget()->resize(400, 300);
