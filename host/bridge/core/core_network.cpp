@@ -16,6 +16,7 @@
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/feature.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

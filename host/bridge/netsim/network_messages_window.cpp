@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 

@@ -17,6 +17,8 @@
 #include "host/toolkit/gadgets.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "host/interpreter/frontend.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace host {
