@@ -28,7 +28,7 @@
 #include "host/pending/devices.h"
 #include "host/pending/maths_sky.h"
 #include "host/interpreter/network/web_statement.h"
-#include "host/pending/steppers.h"
+#include "host/interpreter/hardware/steppers/stepper_controller.h"
 
 namespace host {
 namespace {
