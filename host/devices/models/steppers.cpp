@@ -1,23 +1,15 @@
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/steppers.h"
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/core_link.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace host {
-namespace {
-
-std::string Decimal(double x, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    return text;
-}
-
-} // namespace
 
 int ParseStepperPinField(std::string_view pins, int n)
 {
@@ -93,7 +85,7 @@ std::string FormatTmcCurrent(int cs, int vsense)
 {
     const double full_scale = vsense != 0 ? 0.18 : 0.325;
     const double amps = (cs + 1) / 32.0 * full_scale / (g_TmcSenseResistor + 0.02) / std::sqrt(2.0);
-    return Decimal(std::round(amps * 1000), 0) + " mA (CS " + std::to_string(cs) + ")";
+    return WithDecimals(std::round(amps * 1000), 0) + " mA (CS " + std::to_string(cs) + ")";
 }
 
 std::vector<std::string> TmcDriverRow(int n)
@@ -125,8 +117,40 @@ std::vector<std::string> TmcDriverRow(int n)
 
 void ResetStepperMotorCounts()
 {
+    g_StepperPositionsFromCore = false;
     for (StepperMotor& motor : g_StepperMotors)
         motor.counted = motor.last_level = 0, motor.zero_offset = 0;
 }
+
+void SendStepperSetupToCore()
+{
+    if (!g_CoreApi.qln_stepper_set)
+        return;
+    for (int i = 0; i < kStepperMotorCount; ++i) {
+        const StepperMotor& motor = g_StepperMotors[i];
+        const auto pin = [&](int n) { return ParseStepperPinField(motor.pins, n); };
+        if (motor.kind == MotorKind::StepDir && pin(1) >= 0)
+            g_CoreApi.qln_stepper_set(i, 0, pin(1), pin(2), 0, 0);
+        else if (motor.kind == MotorKind::FourCoils && pin(1) >= 0 && pin(4) >= 0)
+            g_CoreApi.qln_stepper_set(i, 1, pin(1), pin(2), pin(3), pin(4));
+        else
+            g_CoreApi.qln_stepper_set(i, -1, 0, 0, 0, 0);
+    }
+}
+
+namespace {
+
+// The core counts the steps of a run from where its motors stand when it starts.
+void AttachStepperMotors()
+{
+    SendStepperSetupToCore();
+    g_StepperPositionsFromCore = true;
+    for (int i = 0; i < kStepperMotorCount; ++i)
+        g_StepperMotors[i].zero_offset = g_CoreApi.qln_stepper_pos ? g_CoreApi.qln_stepper_pos(i) : 0;
+}
+
+const CoreStep kAttach{CoreMoment::Attach, AttachStepperMotors};
+
+} // namespace
 
 } // namespace host

@@ -70,7 +70,10 @@ std::string FormatTmcCurrent(int cs, int vsense);
 // TCOOLTHRS.
 std::vector<std::string> TmcDriverRow(int n);
 
-// Forgets the counts of the host interpreter: a new run starts from zero.
+// Forgets the counts and the Zero offsets: a run on the host interpreter starts from zero.
 void ResetStepperMotorCounts();
+
+// Tells the core which pins to watch for each motor.
+void SendStepperSetupToCore();
 
 } // namespace host

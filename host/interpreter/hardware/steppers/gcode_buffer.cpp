@@ -2,6 +2,7 @@
 // straight moves to their end point.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/integers.h"
@@ -12,13 +13,6 @@
 
 namespace host {
 namespace {
-
-std::string Fixed3(double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", x);
-    return text;
-}
 
 // The decimal number of a word: sign, digits and point only, 0 when they make no number.
 double WordValue(std::string_view text)
@@ -118,8 +112,8 @@ bool CheckStepperSoftLimit(int axis, double value)
     const StepperAxisState& a = g_StepperController.axes[axis];
     if (!a.limits_enabled || (value >= a.limit_min && value <= a.limit_max))
         return true;
-    SetInterpreterError("STEPPER: " + std::string(1, kStepperAxisLetters[axis]) + Fixed3(value) +
-                        " is outside the soft limits (" + Fixed3(a.limit_min) + " to " + Fixed3(a.limit_max) + ")");
+    SetInterpreterError("STEPPER: " + std::string(1, kStepperAxisLetters[axis]) + WithDecimals(value, 3) +
+                        " is outside the soft limits (" + WithDecimals(a.limit_min, 3) + " to " + WithDecimals(a.limit_max, 3) + ")");
     return false;
 }
 
@@ -170,8 +164,8 @@ int QueueStepperMove(std::string_view text)
 
     if (!sc.run && sc.segments.size() == 1)
         AddSimulationLogLine("STEPPER: moves wait in the buffer until STEPPER RUN");
-    AddSimulationLogLine("STEPPER " + line + "  ->  buffered to X" + Fixed3(sc.axes[0].planned) + " Y" +
-                         Fixed3(sc.axes[1].planned) + " Z" + Fixed3(sc.axes[2].planned));
+    AddSimulationLogLine("STEPPER " + line + "  ->  buffered to X" + WithDecimals(sc.axes[0].planned, 3) + " Y" +
+                         WithDecimals(sc.axes[1].planned, 3) + " Z" + WithDecimals(sc.axes[2].planned, 3));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "common/text/encoding.h"
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
@@ -38,13 +39,6 @@ constexpr double kMostStepsASecond = 50000;
 StepperController& Sc()
 {
     return g_StepperController;
-}
-
-std::string Decimals(double x, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    return text;
 }
 
 // 0..3 for a name of one letter among X, Y, Z and A; -1 after raising the usage.
@@ -86,7 +80,7 @@ void WarnIfTooFast(int axis)
     if (a.max_velocity / 60 * a.steps_per_unit > kMostStepsASecond) {
         AddSimulationLogLine("STEPPER AXIS " + std::string(1, kStepperAxisLetters[axis]) +
                              ": over 50000 steps/s; the most is " +
-                             Decimals(3'000'000 / a.steps_per_unit, 0) + " per minute");
+                             WithDecimals(3'000'000 / a.steps_per_unit, 0) + " per minute");
     }
 }
 
@@ -275,13 +269,13 @@ void StepperStatus()
         return;
     FlushPendingConsoleText();
     const auto& a = Sc().axes;
-    std::string line = "STEPPER: X=" + Decimals(a[0].position, 3) + " Y=" + Decimals(a[1].position, 3) +
-                       " Z=" + Decimals(a[2].position, 3) + " A=" + Decimals(a[3].position, 3);
+    std::string line = "STEPPER: X=" + WithDecimals(a[0].position, 3) + " Y=" + WithDecimals(a[1].position, 3) +
+                       " Z=" + WithDecimals(a[2].position, 3) + " A=" + WithDecimals(a[3].position, 3);
     line += IsStepperBusy() ? "  moving" : "  idle";
     if (!Sc().run)
         line += " (not RUN)";
     line += "  buffer " + std::to_string(Sc().segments.size()) + "/" + std::to_string(Sc().buffer_size) +
-            "  spindle " + Decimals(Sc().spindle, 0) + "  feed " + Decimals(Sc().feed, 1) + "  moves " +
+            "  spindle " + WithDecimals(Sc().spindle, 0) + "  feed " + WithDecimals(Sc().feed, 1) + "  moves " +
             std::to_string(Sc().moves_done);
     PrintToChannel(0, line);
 }

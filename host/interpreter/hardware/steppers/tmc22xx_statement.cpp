@@ -1,6 +1,7 @@
 // TMC22XX on the host interpreter: the registers that the set-up would send go straight into the image of the
 // drivers that the Stepper Motors window lists.
 #include "common/board/tmc22xx.h"
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/pins.h"
@@ -16,13 +17,6 @@ namespace host {
 namespace {
 
 constexpr std::string_view kRole = "TMC22xx";
-
-std::string Decimals(double x, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    return text;
-}
 
 bool IsTmcLine(int gp)
 {
@@ -127,9 +121,9 @@ void TmcSetup()
             WriteSlot(setup.address, kSlotOf[n], (*registers)[n].value);
     }
     AddSimulationLogLine("TMC" + std::to_string(setup.chip) + " on GP" + std::to_string(pin) + ", address " +
-                         std::to_string(setup.address) + ": " + Decimals(setup.current_ma, 0) + " mA, hold " +
+                         std::to_string(setup.address) + ": " + WithDecimals(setup.current_ma, 0) + " mA, hold " +
                          std::to_string(setup.hold_percent) + "%, " + std::to_string(setup.microsteps) +
-                         " microsteps, Rsense " + Decimals(setup.rsense, 2) + " ohm, " +
+                         " microsteps, Rsense " + WithDecimals(setup.rsense, 2) + " ohm, " +
                          (setup.stealth ? "StealthChop" : "SpreadCycle"));
 }
 
