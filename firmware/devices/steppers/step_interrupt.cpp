@@ -20,6 +20,7 @@ Block current;
 bool have_current = false;
 double travelled = 0; // mm along the current block
 double speed = 0;     // mm/s
+double elapsed = 0;   // s into the current block
 uint32_t dwell_left = 0;
 uint32_t step_pins_high = 0; // bit per axis: a STEP pulse to end at the next tick
 bool estop_asserted = false; // at the last tick
@@ -78,6 +79,7 @@ bool TakeNextBlock()
         return false;
     current = gcode_buffer.blocks[tail];
     gcode_buffer.tail.store((tail + 1) % gcode_buffer.capacity, std::memory_order_release);
+    gcode_buffer.executed.fetch_add(1, std::memory_order_relaxed);
     switch (current.kind) {
     case BlockKind::SpindleOn:
     case BlockKind::SpindleOff:
@@ -93,24 +95,35 @@ bool TakeNextBlock()
     default:
         have_current = true;
         travelled = 0;
+        elapsed = 0;
         speed = current.entry;
         stepper_system.motion_active = true;
         return true;
     }
 }
 
-// The speed for the next tick: up with the acceleration, down so that the end is reached at its exit speed, never
-// above the feed, and never so low that the move stalls short of its end.
+// The trapezoid's speed for the next tick: up with the acceleration, down so that the end is reached at its exit
+// speed, never above the feed, and never so low that the move stalls short of its end.
 double NextSpeed()
 {
     const double a = current.accel;
-    double limit = std::sqrt(current.exit * current.exit + 2 * a * std::max(0.0, current.length - travelled));
-    if (stepper_scurve_enable) {
-        // Round the corners of the trapezoid: the rise is eased by how far into the move the machine is.
-        limit = std::min(limit, std::sqrt(current.entry * current.entry + 2 * a * travelled) + a * kTick * 4);
-    }
+    const double limit = std::sqrt(current.exit * current.exit + 2 * a * std::max(0.0, current.length - travelled));
     const double next = std::min({current.feed, speed + a * kTick, limit});
     return std::max(next, a * kTick);
+}
+
+// The next point along the path: an S-curve by its time law, which ends on the length exactly, else the trapezoid.
+void Advance()
+{
+    elapsed += kTick;
+    if (current.scurve) {
+        const double next = std::min(current.length, ScurveDistanceAt(current, elapsed));
+        speed = (next - travelled) / kTick;
+        travelled = elapsed >= current.duration() ? current.length : next;
+        return;
+    }
+    speed = NextSpeed();
+    travelled = std::min(current.length, travelled + speed * kTick);
 }
 
 void DisableDrivers()
@@ -176,6 +189,7 @@ bool Tripped()
 void stepper_timer_isr()
 {
     pwm_clear_irq(kStepperSlice);
+    stepper_tick_count.fetch_add(1, std::memory_order_relaxed);
     EndStepPulses();
     if (Tripped())
         return;
@@ -192,10 +206,8 @@ void stepper_timer_isr()
     if (!have_current)
         return;
 
-    if (travelled < current.length) {
-        speed = NextSpeed();
-        travelled = std::min(current.length, travelled + speed * kTick);
-    }
+    if (travelled < current.length)
+        Advance();
     if (StepToward(PointAt(current, travelled)) && travelled >= current.length) {
         have_current = false;
         if (gcode_buffer.used() == 0)
@@ -206,6 +218,12 @@ void stepper_timer_isr()
 bool StepperDwelling()
 {
     return dwell_left > 0;
+}
+
+StepperMoveState StepperCurrentMove()
+{
+    return {have_current, travelled, current.length, speed, current.scurve ? current.peak : current.feed, current.exit,
+            current.scurve};
 }
 
 void StepperDropCurrentMove()
