@@ -553,8 +553,9 @@ void StepperGcodeArguments(const unsigned char* text)
 
     bool pairs = false;
     for (int n = 1; n + 1 < args.size(); n += 2) {
-        const std::string_view word = args.String(n);
-        const char name = word.size() == 1 ? static_cast<char>(std::toupper(word[0])) : 0;
+        // The word is a letter as written, not an expression.
+        const auto* word = reinterpret_cast<const char*>(args[n]);
+        const char name = word[0] != 0 && word[1] == 0 ? static_cast<char>(std::toupper(word[0])) : 0;
         if (code == 92 && std::strchr("XYZA", name) == nullptr)
             StepperError("G92 unknown parameter");
         if (name == 0 || std::strchr(kWords, name) == nullptr)

@@ -137,9 +137,10 @@ void StepperStartTimer();
 void StepperStopTimer();
 void StepperDropCurrentMove(); // interrupts held off by the caller
 struct StepperMoveState {
-    bool active;
-    double travelled, length, speed, cruise, exit; // mm and mm/s
-    bool scurve;
+    bool active = false;
+    int phase = 0;
+    double travelled = 0, length = 0, speed = 0, cruise = 0, exit = 0; // mm and mm/s
+    double steps_per_mm = 0;                                          // of the busiest axis
 };
 StepperMoveState StepperCurrentMove(); // interrupts held off by the caller
 bool StepperDwelling();

@@ -220,10 +220,42 @@ bool StepperDwelling()
     return dwell_left > 0;
 }
 
+// The phase numbers are those of the reports: 1 accelerate, 2 cruise, 3 decelerate of a trapezoid, and for an S-curve
+// 4 to 6 the rise (jerk, constant acceleration, jerk), 7 the cruise and 8 to 10 the fall.
+int PhaseOf()
+{
+    if (!current.scurve) {
+        if (speed >= current.feed - 1e-9)
+            return 2;
+        return travelled < current.length / 2 ? 1 : 3;
+    }
+    const ScurveSide& rise = current.rise;
+    if (elapsed < rise.duration()) {
+        if (elapsed < rise.t_jerk)
+            return 4;
+        return elapsed < rise.t_jerk + rise.t_const ? 5 : 6;
+    }
+    if (elapsed < rise.duration() + current.cruise_time)
+        return 7;
+    const double into_fall = elapsed - rise.duration() - current.cruise_time;
+    const ScurveSide& fall = current.fall;
+    if (into_fall < fall.t_jerk)
+        return 8;
+    return into_fall < fall.t_jerk + fall.t_const ? 9 : 10;
+}
+
 StepperMoveState StepperCurrentMove()
 {
-    return {have_current, travelled, current.length, speed, current.scurve ? current.peak : current.feed, current.exit,
-            current.scurve};
+    if (!have_current)
+        return {};
+    // Steps are counted on the axis that makes the most of them.
+    double steps_per_mm = 0;
+    for (int n = 0; n < kStepperAxes; ++n) {
+        const double share = current.length > 0 ? std::abs(current.end[n] - current.start[n]) / current.length : 0;
+        steps_per_mm = std::max(steps_per_mm, share * stepper_system.axes[n].steps_per_mm);
+    }
+    return {true,         PhaseOf(),    travelled, current.length, speed, current.scurve ? current.peak : current.feed,
+            current.exit, steps_per_mm};
 }
 
 void StepperDropCurrentMove()

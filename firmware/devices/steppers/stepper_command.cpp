@@ -460,7 +460,7 @@ void Tune(Text text)
 void Jerk(Text text)
 {
     RequireInit();
-    const Arguments args(text, 1);
+    const Arguments args(text, 8);
     if (args.size() != 1 || !args.Has(0))
         StepperError("Syntax");
     const double jerk = args.Number(0);
@@ -486,7 +486,7 @@ void Arc(Text text)
                  stepper_arc_max_angle_rad * kDegrees, static_cast<unsigned>(stepper_arc_segment_cap));
         return;
     }
-    const Arguments args(text, 3);
+    const Arguments args(text, 8);
     if (args.size() < 1 || args.size() > 3 || !args.Has(0))
         StepperError("Syntax: STEPPER ARC tolerance[,angle_deg][,max_segments]");
     const double tolerance = args.Number(0);
@@ -527,7 +527,7 @@ void Reset(Text)
 void Scurve(Text text)
 {
     RequireInit();
-    const Arguments args(text, 1);
+    const Arguments args(text, 8);
     if (args.size() != 1 || !args.Has(0))
         StepperError("Syntax");
     stepper_scurve_enable = args.Int(0, 0, 1) == 1;
@@ -558,7 +558,7 @@ void Limits(Text text)
 void Spindle(Text text)
 {
     RequireInit();
-    const Arguments args(text, 2);
+    const Arguments args(text, 8);
     if (args.size() < 1 || args.size() > 2 || !args.Has(0))
         StepperError("Syntax: STEPPER SPINDLE pin [,invert]");
     const uint8_t gpio = PinArgument(args[0], true);
@@ -598,7 +598,7 @@ void Position(Text text)
             stepper_system.g92_offset[n] = 0;
         }
     } else {
-        const Arguments args(text, 2);
+        const Arguments args(text, 8);
         if (args.size() != 2 || !args.Has(0) || !args.Has(1))
             StepperError("Syntax");
         const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
@@ -753,23 +753,11 @@ void Buffer(Text)
         head = gcode_buffer.head;
         tail = gcode_buffer.tail;
     }
-    double steps_per_mm = 0;
-    for (const StepperAxis& axis : stepper_system.axes) {
-        if (axis.configured())
-            steps_per_mm = std::max(steps_per_mm, static_cast<double>(axis.steps_per_mm));
-    }
-    int phase = 0;
-    if (move.active) {
-        const double left = move.length - move.travelled;
-        phase = move.travelled < move.length / 2 && left > 0 ? 1 : 3;
-        if (move.scurve)
-            phase += 4;
-    }
-    const auto rate = [&](double mm_per_s) { return static_cast<long>(mm_per_s * steps_per_mm * 1000); };
-    const auto steps = [&](double mm) { return static_cast<long>(std::lround(mm * steps_per_mm)); };
+    const auto rate = [&](double mm_per_s) { return static_cast<long>(mm_per_s * move.steps_per_mm * 1000); };
+    const auto steps = [&](double mm) { return static_cast<long>(std::lround(mm * move.steps_per_mm)); };
     PrintBufferLine();
     KXPrintf("Ticks: %lu\r\n", static_cast<unsigned long>(stepper_tick_count.load()));
-    KXPrintf("Move: phase=%d step_rate=%ld cruise=%ld exit=%ld rem=%ld/%ld\r\n", phase, rate(move.speed),
+    KXPrintf("Move: phase=%d step_rate=%ld cruise=%ld exit=%ld rem=%ld/%ld\r\n", move.phase, rate(move.speed),
              rate(move.cruise), rate(move.exit), steps(move.length - move.travelled),
              steps(move.length - move.travelled));
     KXPrintf("Buffer idx: head=%d tail=%d\r\n", head, tail);
@@ -784,8 +772,8 @@ void HwLimits(Text text)
 // ENABLE axis | ALL [, 0 | 1]
 void Enable(Text text)
 {
-    const Arguments args(text, 2);
-    if (args.size() < 1 || !args.Has(0))
+    const Arguments args(text, 8);
+    if (args.size() < 1 || args.size() > 2 || !args.Has(0))
         StepperError("Syntax");
     const bool on = args.size() < 2 || args.Int(1, 0, 1) == 1;
     const bool all = args.Is(0, "ALL");
@@ -805,7 +793,7 @@ void Enable(Text text)
 // INVERT axis, 0 | 1
 void Invert(Text text)
 {
-    const Arguments args(text, 2);
+    const Arguments args(text, 8);
     if (args.size() != 2 || !args.Has(0) || !args.Has(1))
         StepperError("Syntax");
     const int n = AxisArgument(args[0], "XYZA", kAnyAxis);

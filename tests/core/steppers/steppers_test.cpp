@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <tuple>
 #include <thread>
 
@@ -68,7 +69,7 @@ TEST_F(Steppers, SquareCircleAndHelixEndOnTheProgrammedSteps)
     EXPECT_THAT(output, HasSubstr("X: 10.000 mm (800 steps)"));
     EXPECT_THAT(output, HasSubstr("Y: 0.000 mm (0 steps)"));
     EXPECT_THAT(output, HasSubstr("Z: 2.000 mm (800 steps)"));
-    EXPECT_THAT(output, HasSubstr("moves 6"));
+    EXPECT_THAT(output, HasSubstr("Buffer: 0/32 blocks, executed: 6"));
     EXPECT_EQ(QLN(qln_stepper_pos)(0), 800);
     EXPECT_EQ(QLN(qln_stepper_pos)(1), 0);
     EXPECT_EQ(QLN(qln_stepper_pos)(2), 800);
@@ -139,8 +140,18 @@ TEST_F(Steppers, G92WhileMovesAreQueuedCountsFromThePlan)
 {
     EXPECT_EQ(RunOnMachine("STEPPER GC G1 X10 Y4 F600\nSTEPPER GC G92 X0\nSTEPPER GC G1 X5\nSTEPPER RUN\n" +
                            std::string(kSettle) + "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\nSTEPPER STATUS\n"),
-              " 5 4\nStepper: armed, idle, position known\n  X: 5.000 mm (1200 steps)\n"
-              "  Y: 4.000 mm (320 steps)\n  Z: 0.000 mm (0 steps)\n  buffer 0 of 32 used, moves 2\n");
+              " 5 4\nArmed: YES, Motion: IDLE\nAuto-disable on idle: OFF\nS-curve: OFF, Jerk: 125000.0 mm/s^3\n"
+              "Buffer: 0/32 blocks, executed: 2\nPosition known: YES\nPlanner: X=5.000 Y=4.000 Z=0.000 A=0.000\n"
+              "G92 offsets: X=-10.000 Y=0.000 Z=0.000 A=0.000\n"
+              "HW limits: OFF, mask=0x0000000000000000, active_high=0x0000000000000000\n"
+              "HW limit pins: Xmin=-1 Xmax=-1 Ymin=-1 Ymax=-1 Zmin=-1 Zmax=-1\n"
+              "X: 15.000 mm (1200 steps)\n"
+              "X cfg: step=2 dir=3 en=8 inv=0 spmm=80.000 vmax=50.000(mm/s) amax=500.000 hback=3.000(mm)\n"
+              "Y: 4.000 mm (320 steps)\n"
+              "Y cfg: step=4 dir=5 en=255 inv=0 spmm=80.000 vmax=50.000(mm/s) amax=500.000 hback=3.000(mm)\n"
+              "Z: 0.000 mm (0 steps)\n"
+              "Z cfg: step=6 dir=7 en=255 inv=0 spmm=400.000 vmax=50.000(mm/s) amax=500.000 hback=3.000(mm)\n")
+        << "the machine stands at 15 mm, which the offset makes 5";
 }
 
 TEST_F(Steppers, DwellsAndWaitsForTheFullBuffer)
@@ -154,7 +165,85 @@ TEST_F(Steppers, DwellsAndWaitsForTheFullBuffer)
                                             std::string(kSettle) + "PRINT PEEK(STEPPER X)\nSTEPPER STATUS\n");
     EXPECT_THAT(output, HasSubstr("25\n"));
     EXPECT_THAT(output, HasSubstr(" 10\n"));
-    EXPECT_THAT(output, HasSubstr("moves 41"));
+    EXPECT_THAT(output, HasSubstr("executed: 41"));
+}
+
+// In G64 a corner is passed at the speed that keeps the path within 0.05 mm of it; a straight line not at all. G61
+// stops at every block.
+TEST_F(Steppers, BlendingPassesCornersWithoutStopping)
+{
+    const std::string timing = "t = TIMER\nSTEPPER GC G1 X10 F3000\nSTEPPER GC G1 X20\n" + std::string(kSettle) +
+                               "PRINT INT((TIMER - t) / 10)\nSTEPPER GC G0 X0\n" + std::string(kSettle);
+    std::istringstream times(RunOnMachine("STEPPER RUN\n" + timing + "STEPPER GCODE G61\n" + timing +
+                                          "STEPPER GCODE G64\nSTEPPER SCURVE 1\n" + timing));
+    int blended = 0, stopping = 0, scurve = 0;
+    times >> blended >> stopping >> scurve;
+    EXPECT_NEAR(blended, 50, 3) << "one 20 mm move: 0.2 s of ramps and 15 mm at 50 mm/s";
+    EXPECT_NEAR(stopping, 60, 3) << "two 10 mm moves of 0.3 s";
+    EXPECT_NEAR(scurve, 51, 3) << "the S-curve's rounded ramps take a little longer";
+
+    // A reversal stops; the report shows the move in hand.
+    const std::string report = RunOnMachine("STEPPER GCODE G1, X, 10, F, 600\nSTEPPER GC G1 X0\nSTEPPER BUFFER\n"
+                                            "STEPPER RUN\nPAUSE 100\nSTEPPER BUFFER\n");
+    EXPECT_THAT(report, HasSubstr("Buffer: 2/32 blocks, executed: 0\nTicks: "));
+    EXPECT_THAT(report, HasSubstr("Move: phase=0 step_rate=0 cruise=0 exit=0 rem=0/0\nBuffer idx: head=2 tail=0\n"));
+    EXPECT_THAT(report, HasSubstr("Buffer: 1/32 blocks, executed: 1\n"));
+    EXPECT_THAT(report, testing::ContainsRegex("Move: phase=[1-9]0? step_rate=[0-9]+ cruise=800000 exit=0 rem="));
+}
+
+TEST_F(Steppers, SettingsOfTheAxesArcsAndJerk)
+{
+    struct Case {
+        const char* lines;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"STEPPER LIMITS X, 0, 100.5", "X axis limits: 0.000 to 100.500 mm (0 to 8040 steps)"},
+        {"STEPPER LIMITS X, 5, 5", "Min must be less than max"},
+        {"STEPPER LIMITS A, 0, 5", "Axis must be X, Y, or Z"},
+        {"STEPPER LIMITS X, 5", "Syntax: STEPPER LIMITS axis, min_mm, max_mm"},
+        {"STEPPER AXIS Q, GP20, GP21", "Axis must be X, Y, Z, or A"},
+        {"STEPPER AXIS A, GP2, GP21", "Pin 4/GP2 is in use"},
+        {"STEPPER AXIS A, GP20, GP20", "Axis dir pin conflicts with step pin"},
+        {"STEPPER AXIS A, GP20, GP21, GP20", "Axis enable pin conflicts with step/dir pin"},
+        {"STEPPER AXIS A, GP20, GP21, 0, 0, -1", "Steps per mm must be > 0"},
+        {"STEPPER AXIS A, GP20, GP21, 0, 0, 300, 12000", "A axis max speed limited to 10000.0 deg/min"},
+        {"STEPPER TUNE", "Syntax: STEPPER TUNE axis"},
+        {"STEPPER TUNE A", "Axis not configured - use STEPPER AXIS first"},
+        {"STEPPER TUNE X", "Nothing to tune"},
+        {"STEPPER TUNE X, , , 6000", "X axis tuned: 80.000 steps/mm, 6000.0 mm/min max, 500.0 mm/s^2 accel\n"},
+        {"STEPPER LIMITS X, 0, 10 : STEPPER TUNE X, 1, 160 : STEPPER STATUS : STEPPER RUN",
+         "X axis tuned: 160.000 steps/mm, 3000.0 mm/min max, 500.0 mm/s^2 accel, inverted\n"
+         "steps/mm changed - machine position invalidated. Re-home (G28) or use STEPPER POSITION.\n"},
+        {"STEPPER JERK 10", "Jerk too low for configured steps/mm"},
+        {"STEPPER JERK 1E9", "Jerk too high for configured steps/mm"},
+        {"STEPPER JERK 0", "Jerk must be > 0"},
+        {"STEPPER JERK 50000 : STEPPER STATUS", "S-curve: OFF, Jerk: 50000.0 mm/s^3"},
+        {"STEPPER SCURVE 1, 2", "Syntax"},
+        {"STEPPER ARC", "Arc tolerance 0.500 mm, angular step 1.15 deg, max segments 128"},
+        {"STEPPER ARC 0.1, 200", "Arc settings: 0.100 mm tol, 180.00 deg max step, 128 seg cap"},
+        {"STEPPER ARC 0.1, 200, 2", "2 is invalid (valid is 4 to 512)"},
+        {"STEPPER ARC -1", "Arc tolerance must be > 0"},
+        {"STEPPER ENABLE Y", "Enable pin not configured for this axis"},
+        {"STEPPER ENABLE B", "Axis must be X, Y, Z, A, or ALL"},
+        {"STEPPER POSITION HOME X", "Syntax"},
+        {"STEPPER POSITION X, 10 : PRINT PEEK(STEPPER X)", " 10\n"},
+        {"STEPPER RESET : STEPPER STATUS : STEPPER GC G0 X1", "Position known: YES\nPlanner: X=0.000"},
+        {"STEPPER GCODE G1, X, 10", "Feedrate not set"},
+        {"STEPPER GCODE G92, Q, 1", "G92 unknown parameter"},
+        {"STEPPER GCODE G28, X, 0", "G28 requires at least one axis specified (X, Y, or Z with non-z"},
+        {"STEPPER GCODE G4, X, 1", "G4 only supports P"},
+        {"STEPPER GCODE \"G7\"", "Unsupported G-code"},
+        {"STEPPER GCODE G7", "Expected a string"},
+        {"STEPPER GCODE \"G1\", X, 2, F, 600 : STEPPER GCODE \"\", Y, 1 : STEPPER RUN : "
+         "DO WHILE PEEK(STEPPER ACTIVE) : LOOP : PRINT PEEK(STEPPER X); PEEK(STEPPER Y)",
+         " 2 1\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(RunOnMachine(std::string(c.lines) + "\n"), HasSubstr(c.answer)) << c.lines;
+    EXPECT_THAT(RunOnMachine("STEPPER LIMITS X, 0, 10 : STEPPER TUNE X, 1, 160 : STEPPER STATUS : STEPPER RUN\n"),
+                HasSubstr("Machine position unknown"));
+    EXPECT_THAT(RunOnMachine("STEPPER RESET : STEPPER GC G0 X1\n"), HasSubstr("X axis not configured"));
 }
 
 TEST_F(Steppers, LifecycleRefusalsAndClose)
