@@ -84,6 +84,7 @@ TEST(Steppers, MovesAreTimedByTheFeedAndTheSlowestAxis)
     StepperController& sc = g_StepperController;
     const auto profile_of = [&](std::array<double, 4> target, double feed, bool rapid) {
         sc = StepperController{};
+        g_StepperSegments.clear();
         sc.initialised = true;
         sc.axes[3].max_velocity = 600;
         sc.feed = feed;

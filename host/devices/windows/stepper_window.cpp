@@ -47,7 +47,7 @@ int64_t g_last_tick = 0;
 std::string g_drawn_key;
 std::string g_driver_key;
 
-int64_t MotorPosition(int motor)
+int64_t GetStepperMotorPosition(int motor)
 {
     const int64_t offset = g_StepperMotors[motor].zero_offset;
     if (g_StepperPositionsFromCore && g_CoreApi.qln_stepper_pos)
@@ -59,7 +59,7 @@ std::string DrawnKey()
 {
     std::string key;
     for (int i = 0; i < kStepperMotorCount; ++i)
-        key += std::to_string(int(g_StepperMotors[i].kind)) + ":" + std::to_string(MotorPosition(i)) + ";";
+        key += std::to_string(int(g_StepperMotors[i].kind)) + ":" + std::to_string(GetStepperMotorPosition(i)) + ";";
     return key;
 }
 
@@ -80,7 +80,7 @@ void DrawMotor(ui::Painter& painter, int i)
     int steps = motor.steps_a_turn * (coils ? 2 : 1);
     if (steps <= 0)
         steps = kUsualStepsATurn;
-    const int64_t p = MotorPosition(i);
+    const int64_t p = GetStepperMotorPosition(i);
     const double angle = (90 - static_cast<double>(p) * 360 / steps) * std::numbers::pi / 180;
     const auto at = [&](double radius, double radians) {
         return ui::PointF{centre.x + radius * std::cos(radians), centre.y - radius * std::sin(radians)};
@@ -200,7 +200,7 @@ void OnStepperPinsEdit()
 
 void OnZero(int motor)
 {
-    g_StepperMotors[motor].zero_offset += MotorPosition(motor);
+    g_StepperMotors[motor].zero_offset += GetStepperMotorPosition(motor);
     Redraw();
 }
 

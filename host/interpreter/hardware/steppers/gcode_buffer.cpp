@@ -119,7 +119,7 @@ bool CheckStepperSoftLimit(int axis, double value)
 
 bool IsStepperBusy()
 {
-    return g_StepperController.motion != MotionState::Idle || !g_StepperController.segments.empty();
+    return g_StepperController.motion != MotionState::Idle || !g_StepperSegments.empty();
 }
 
 int QueueStepperMove(std::string_view text)
@@ -162,7 +162,7 @@ int QueueStepperMove(std::string_view text)
         AddSimulationLogLine("STEPPER: " + code + " is not simulated");
     }
 
-    if (!sc.run && sc.segments.size() == 1)
+    if (!sc.run && g_StepperSegments.size() == 1)
         AddSimulationLogLine("STEPPER: moves wait in the buffer until STEPPER RUN");
     AddSimulationLogLine("STEPPER " + line + "  ->  buffered to X" + WithDecimals(sc.axes[0].planned, 3) + " Y" +
                          WithDecimals(sc.axes[1].planned, 3) + " Z" + WithDecimals(sc.axes[2].planned, 3));

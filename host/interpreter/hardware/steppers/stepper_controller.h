@@ -63,7 +63,6 @@ struct StepperController {
     int buffer_size = kUsualStepperBuffer;
     int64_t moves_done = 0;
     MotionState motion = MotionState::Idle;
-    std::deque<StepperSegment> segments; // the G-code buffer
     MotionProfile profile;
     std::array<StepperAxisState, kStepperAxisCount> axes;
     bool pins_changed = false;
@@ -71,6 +70,9 @@ struct StepperController {
 };
 
 inline StepperController g_StepperController;
+
+// The G-code buffer: what the motion service is still to play.
+inline std::deque<StepperSegment> g_StepperSegments;
 
 inline constexpr std::string_view kStepperAxisLetters = "XYZA";
 

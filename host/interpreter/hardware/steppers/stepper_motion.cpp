@@ -82,7 +82,7 @@ const PinWatcher kWatcher{TrackStepperDriverPins};
 
 void ClearStepperQueue()
 {
-    g_StepperController.segments.clear();
+    g_StepperSegments.clear();
     g_StepperController.motion = MotionState::Idle;
 }
 
@@ -92,16 +92,16 @@ void AppendStepperSegment(SegmentKind kind, bool rapid, int64_t dwell_ms)
     StepperSegment segment{.kind = kind, .rapid = rapid, .feed = sc.feed, .dwell_ms = dwell_ms};
     for (int axis = 0; axis < kStepperAxisCount; ++axis)
         segment.target[axis] = sc.axes[axis].planned;
-    g_StepperController.segments.push_back(segment);
+    g_StepperSegments.push_back(segment);
 }
 
 bool StartNextStepperMove(int64_t now)
 {
     StepperController& sc = g_StepperController;
-    if (sc.segments.empty())
+    if (g_StepperSegments.empty())
         return false;
-    const StepperSegment segment = sc.segments.front();
-    sc.segments.pop_front();
+    const StepperSegment segment = g_StepperSegments.front();
+    g_StepperSegments.pop_front();
     MotionProfile& p = sc.profile;
     if (segment.kind == SegmentKind::Dwell) {
         sc.motion = MotionState::Dwelling;

@@ -129,6 +129,7 @@ void StepperInit()
     if (!ExpectStatementEnd())
         return;
     Sc() = StepperController{};
+    g_StepperSegments.clear();
     Sc().initialised = true;
     Sc().buffer_size = static_cast<int>(buffer);
     AddSimulationLogLine("STEPPER INIT: buffer " + std::to_string(buffer) + " moves");
@@ -227,7 +228,7 @@ void StepperRun()
         return;
     Sc().run = true;
     Sc().estop = false;
-    AddSimulationLogLine("STEPPER RUN: " + std::to_string(Sc().segments.size()) + " move(s) waiting");
+    AddSimulationLogLine("STEPPER RUN: " + std::to_string(g_StepperSegments.size()) + " move(s) waiting");
 }
 
 void StepperClear()
@@ -274,7 +275,7 @@ void StepperStatus()
     line += IsStepperBusy() ? "  moving" : "  idle";
     if (!Sc().run)
         line += " (not RUN)";
-    line += "  buffer " + std::to_string(Sc().segments.size()) + "/" + std::to_string(Sc().buffer_size) +
+    line += "  buffer " + std::to_string(g_StepperSegments.size()) + "/" + std::to_string(Sc().buffer_size) +
             "  spindle " + WithDecimals(Sc().spindle, 0) + "  feed " + WithDecimals(Sc().feed, 1) + "  moves " +
             std::to_string(Sc().moves_done);
     PrintToChannel(0, line);
@@ -373,7 +374,7 @@ void FeedGcodeLine(const std::optional<std::string>& line)
     if (!line || ErrorPending())
         return;
     SkipRestOfStatement();
-    if (std::ssize(Sc().segments) >= Sc().buffer_size && !g_AtCommandPrompt && IsRunActive())
+    if (std::ssize(g_StepperSegments) >= Sc().buffer_size && !g_AtCommandPrompt && IsRunActive())
         return RepeatStatementAfter(kFullBufferRetryMs);
     QueueStepperMove(*line);
 }
@@ -437,7 +438,7 @@ double PeekStepper()
     if (item == "STATUS")
         return (Sc().estop ? 64 : 0) + (Sc().homed ? 128 : 0);
     if (item == "BUFFER")
-        return Sc().buffer_size - static_cast<double>(Sc().segments.size());
+        return Sc().buffer_size - static_cast<double>(g_StepperSegments.size());
     SetInterpreterError("Use PEEK(STEPPER X | Y | Z | A | ACTIVE | STATUS | BUFFER)");
     return 0;
 }
