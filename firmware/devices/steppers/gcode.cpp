@@ -266,7 +266,7 @@ void ArcLimits(bool z_moves, double feed, double& speed, double& accel)
 
 // G2 and G3 in the XY plane, with Z and A moving along as a helix. The block follows the exact arc, so it needs no
 // segments of its own in the buffer.
-void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, bool clockwise)
+void plan_arc_move(const Line& line, const std::array<double, kStepperAxes>& target, bool clockwise)
 {
     const double x0 = planner[kX], y0 = planner[kY];
     const double x1 = target[kX], y1 = target[kY];
@@ -339,10 +339,10 @@ void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, 
         CheckAbort();
         tight_loop_contents();
     }
-    PlanAndQueue(block);
+    PlanAndQueue(block, "Failed to queue arc block");
 }
 
-uint32_t DwellTicks(double milliseconds)
+uint32_t stepper_dwell_ms_to_ticks(double milliseconds)
 {
     if (milliseconds <= 0)
         return 0;
@@ -402,7 +402,7 @@ void ExecuteLine(const Line& line)
             StepperError("G4 P must be >= 0");
         Block block;
         block.kind = BlockKind::Dwell;
-        block.dwell_ticks = DwellTicks(*line['P'].value);
+        block.dwell_ticks = stepper_dwell_ms_to_ticks(*line['P'].value);
         Queue(block);
         return;
     }
@@ -468,7 +468,7 @@ void ExecuteLine(const Line& line)
     if (line.code == 2 || line.code == 3) {
         if (!line['R'].given && line['I'].value.value_or(0) == 0 && line['J'].value.value_or(0) == 0)
             StepperError("Arc requires I,J or R parameter");
-        QueueArc(line, target, line.code == 2);
+        plan_arc_move(line, target, line.code == 2);
     } else {
         Block block;
         block.kind = line.code == 0 ? BlockKind::Rapid : BlockKind::Line;

@@ -114,6 +114,10 @@ extern double stepper_arc_tolerance_mm;
 extern double stepper_arc_max_angle_rad;
 extern int stepper_arc_segment_cap;
 extern std::atomic<uint32_t> stepper_tick_count;
+extern std::atomic<bool> stepper_drivers_enabled;
+extern std::atomic<bool> stepper_auto_disable_on_idle; // RUN 1: the drivers are off while nothing is queued
+extern std::atomic<bool> stepper_auto_disable_seen_work;
+extern std::atomic<uint32_t> stepper_enable_settle_until_tick;
 extern std::array<double, kStepperAxes> planner; // work position at the end of the last queued move
 
 void gcode_buffer_init(); // also returns the G-code modes to their defaults
@@ -123,8 +127,9 @@ bool gcode_buffer_add(const Block& block);
 bool GcodeExactStop(); // G61 rather than G64
 
 // The planner. A move's profile, its corner with the block queued before it, and the queueing.
-void ComputeScurve(Block& block);
-void PlanAndQueue(Block& block);
+void compute_scurve_profile_for_block(Block& block);
+// `failed` is the message when the buffer refuses the block.
+void PlanAndQueue(Block& block, const char* failed = "Failed to add to buffer");
 // Where a block stands after `t` seconds of an S-curve, in mm along its path.
 double ScurveDistanceAt(const Block& block, double t);
 // The jerk bounds that the axes' steps per mm allow, and the default from their accelerations.

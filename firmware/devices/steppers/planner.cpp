@@ -13,7 +13,7 @@ constexpr double kJunctionDeviation = 0.05; // mm
 constexpr double kReachable = 0.98;
 
 // The speed change from va up to vb at acceleration at most a and jerk j.
-ScurveSide SideOf(double va, double vb, double a, double j)
+ScurveSide scurve_side_distance(double va, double vb, double a, double j)
 {
     if (a <= 0)
         a = 0.001;
@@ -58,9 +58,9 @@ double SideDistanceAt(const ScurveSide& side, double j, double tau)
     return d1 + v1 * tc + ap * tc * tc / 2 + v2 * u + ap * u * u / 2 - j * u * u * u / 6;
 }
 
-double DistanceNeeded(double ve, double vx, double peak, double a, double j)
+double scurve_distance_needed(double ve, double vx, double peak, double a, double j)
 {
-    return (ve < peak ? SideOf(ve, peak, a, j).distance : 0) + (vx < peak ? SideOf(vx, peak, a, j).distance : 0);
+    return (ve < peak ? scurve_side_distance(ve, peak, a, j).distance : 0) + (vx < peak ? scurve_side_distance(vx, peak, a, j).distance : 0);
 }
 
 double Dot(const std::array<double, 3>& p, const std::array<double, 3>& q)
@@ -76,7 +76,7 @@ bool IsPath(const Block& block)
 // The corner between the last queued block and the new one, taken at a speed that keeps the path within the
 // junction deviation of the corner. The block before must still be waiting in the buffer; the caller holds
 // interrupts off, so the step interrupt cannot take it while it changes.
-void BlendWithPrevious(Block& block)
+void try_apply_junction_blend(Block& block)
 {
     if (gcode_buffer.used() < 1)
         return;
@@ -103,7 +103,7 @@ void BlendWithPrevious(Block& block)
         return;
     previous.exit = v;
     block.entry = v;
-    ComputeScurve(previous);
+    compute_scurve_profile_for_block(previous);
 }
 
 } // namespace
@@ -135,7 +135,7 @@ void calculate_default_jerk()
 }
 
 // The S-curve of a straight move, or none when the move is too short for it or the jerk too low for its steps.
-void ComputeScurve(Block& block)
+void compute_scurve_profile_for_block(Block& block)
 {
     block.scurve = false;
     const double j = stepper_jerk_limit_mm_s3;
@@ -152,16 +152,16 @@ void ComputeScurve(Block& block)
     const double ve = std::max(block.entry, 0.0), vx = std::max(block.exit, 0.0);
     const double top = std::max({ve, block.feed, vx});
     double peak = top;
-    if (DistanceNeeded(ve, vx, top, a, j) > block.length) {
+    if (scurve_distance_needed(ve, vx, top, a, j) > block.length) {
         double lo = std::max(ve, vx), hi = top;
         for (int round = 0; round < 24; ++round) {
             const double mid = (lo + hi) / 2;
-            (DistanceNeeded(ve, vx, mid, a, j) > block.length ? hi : lo) = mid;
+            (scurve_distance_needed(ve, vx, mid, a, j) > block.length ? hi : lo) = mid;
         }
         peak = lo;
     }
-    block.rise = SideOf(ve, std::max(peak, ve), a, j);
-    block.fall = SideOf(vx, std::max(peak, vx), a, j);
+    block.rise = scurve_side_distance(ve, std::max(peak, ve), a, j);
+    block.fall = scurve_side_distance(vx, std::max(peak, vx), a, j);
     const double cruise = block.length - block.rise.distance - block.fall.distance;
     if (cruise < -1e-9 || !(peak > 0))
         return; // the trapezoid copes with what the S-curve cannot
@@ -182,7 +182,7 @@ double ScurveDistanceAt(const Block& block, double t)
     return left <= 0 ? block.length : block.length - SideDistanceAt(block.fall, block.jerk, left);
 }
 
-void PlanAndQueue(Block& block)
+void PlanAndQueue(Block& block, const char* failed)
 {
     if (gcode_buffer.space() <= 0)
         StepperError("G-code buffer full");
@@ -191,12 +191,12 @@ void PlanAndQueue(Block& block)
     // speed with nothing queued behind it.
     const uint32_t status = save_and_disable_interrupts();
     if (IsPath(block) && !GcodeExactStop())
-        BlendWithPrevious(block);
-    ComputeScurve(block);
+        try_apply_junction_blend(block);
+    compute_scurve_profile_for_block(block);
     const bool added = gcode_buffer_add(block);
     restore_interrupts(status);
     if (!added)
-        StepperError("Failed to add to buffer");
+        StepperError(failed);
 }
 
 } // namespace fw

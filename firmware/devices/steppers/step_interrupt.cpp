@@ -63,13 +63,16 @@ bool StepToward(const std::array<double, kStepperAxes>& point)
     return there;
 }
 
-void EndStepPulses()
+// True when some pulse was high, and so ends in this tick.
+bool EndStepPulses()
 {
+    const bool ended = step_pins_high != 0;
     for (int n = 0; n < kStepperAxes; ++n) {
         if (step_pins_high >> n & 1)
             gpio_put(stepper_system.axes[n].step_pin, false);
     }
     step_pins_high = 0;
+    return ended;
 }
 
 bool TakeNextBlock()
@@ -132,6 +135,35 @@ void DisableDrivers()
         if (axis.enable_pin != kNoGpio)
             gpio_put(axis.enable_pin, true);
     }
+    stepper_drivers_enabled = false;
+}
+
+void EnableDrivers()
+{
+    for (const StepperAxis& axis : stepper_system.axes) {
+        if (axis.enable_pin != kNoGpio)
+            gpio_put(axis.enable_pin, false);
+    }
+    stepper_drivers_enabled = true;
+}
+
+// Between blocks, with RUN 1: the drivers go off once the buffer has run dry, and come on again 50 us before the next
+// block. False while the tick has nothing more to do.
+bool StartOfBlock()
+{
+    if (!stepper_auto_disable_on_idle)
+        return true;
+    if (gcode_buffer.used() == 0) {
+        if (stepper_auto_disable_seen_work && stepper_drivers_enabled)
+            DisableDrivers();
+        return true;
+    }
+    stepper_auto_disable_seen_work = true;
+    if (stepper_drivers_enabled)
+        return true;
+    EnableDrivers();
+    stepper_enable_settle_until_tick = stepper_tick_count + 5;
+    return false;
 }
 
 // After a trip: nothing queued or carried survives, and the position is no longer trusted.
@@ -190,24 +222,33 @@ void stepper_timer_isr()
 {
     pwm_clear_irq(kStepperSlice);
     stepper_tick_count.fetch_add(1, std::memory_order_relaxed);
-    EndStepPulses();
+    const bool pulse_ended = EndStepPulses();
     if (Tripped())
         return;
     if (!stepper_armed.load(std::memory_order_relaxed))
         return;
+    if (static_cast<int32_t>(stepper_tick_count - stepper_enable_settle_until_tick) < 0)
+        return; // the drivers were just enabled
     if (dwell_left > 0) {
         --dwell_left;
         return;
     }
-    if (!have_current && !TakeNextBlock()) {
-        stepper_system.motion_active = false;
-        return;
+    if (!have_current) {
+        if (!StartOfBlock())
+            return;
+        if (!TakeNextBlock()) {
+            stepper_system.motion_active = false;
+            return;
+        }
+        if (!have_current)
+            return;
     }
-    if (!have_current)
-        return;
 
     if (travelled < current.length)
         Advance();
+    // A pulse lasts one tick and the next waits one more, so no axis steps faster than 50,000 times a second.
+    if (pulse_ended)
+        return;
     if (StepToward(PointAt(current, travelled)) && travelled >= current.length) {
         have_current = false;
         if (gcode_buffer.used() == 0)

@@ -34,13 +34,15 @@ double stepper_arc_tolerance_mm = 0.5;
 double stepper_arc_max_angle_rad = 0.02;
 int stepper_arc_segment_cap = 128;
 std::atomic<uint32_t> stepper_tick_count = 0;
+std::atomic<bool> stepper_drivers_enabled = false;
+std::atomic<bool> stepper_auto_disable_on_idle = false;
+std::atomic<bool> stepper_auto_disable_seen_work = false;
+std::atomic<uint32_t> stepper_enable_settle_until_tick = 0;
 std::array<double, kStepperAxes> planner = {};
 
 namespace {
 
 std::array<Block, kMaxBlocks> block_store;
-bool stepper_drivers_enabled = false;
-bool stepper_auto_disable_on_idle = false;
 
 constexpr const char* kAxisNames = "XYZA";
 
@@ -117,7 +119,7 @@ void ForEachMachinePin(void (*visit)(unsigned gpio))
     }
 }
 
-bool PinConflicts(uint32_t gpio, int own_axis)
+bool stepper_pin_conflicts_with_other_machine_io(uint32_t gpio, int own_axis)
 {
     if (gpio == kNoGpio)
         return false;
@@ -137,7 +139,7 @@ bool PinConflicts(uint32_t gpio, int own_axis)
 void CheckAxisPin(uint8_t gpio, int axis, const char* role)
 {
     char message[80];
-    if (PinConflicts(gpio, axis)) {
+    if (stepper_pin_conflicts_with_other_machine_io(gpio, axis)) {
         std::snprintf(message, sizeof message, "Axis %s pin conflicts with existing stepper IO pin", role);
         StepperError(message);
     }
@@ -147,7 +149,7 @@ void CheckAxisPin(uint8_t gpio, int axis, const char* role)
     }
 }
 
-void DefaultAxis(StepperAxis& axis)
+void stepper_axis_init(StepperAxis& axis)
 {
     axis.step_pin = axis.dir_pin = axis.enable_pin = kNoGpio;
     axis.steps_per_mm = 200;
@@ -160,7 +162,7 @@ void DefaultAxis(StepperAxis& axis)
     axis.soft_max_steps = INT32_MAX;
 }
 
-void WarnIfUnreachable(int n)
+void stepper_warn_if_velocity_unreachable(int n)
 {
     const StepperAxis& axis = stepper_system.axes[n];
     if (static_cast<double>(axis.steps_per_mm) * axis.max_velocity > 50'000)
@@ -224,7 +226,7 @@ void ClearMotion()
 void ResetMachineRecord()
 {
     for (StepperAxis& axis : stepper_system.axes)
-        DefaultAxis(axis);
+        stepper_axis_init(axis);
     stepper_system.motion_active = false;
     stepper_system.limit_pins.fill(kNoGpio);
     stepper_system.limit_mask = 0;
@@ -352,7 +354,7 @@ void Axis(Text text)
     }
     {
         InterruptsHeld held;
-        DefaultAxis(axis);
+        stepper_axis_init(axis);
     }
     const uint8_t step = PinArgument(args[1], false);
     CheckAxisPin(step, n, "step");
@@ -395,7 +397,7 @@ void Axis(Text text)
         if (gpio != kNoGpio)
             ExtCfg(PINMAP[gpio], kReservedForFunction);
     }
-    WarnIfUnreachable(n);
+    stepper_warn_if_velocity_unreachable(n);
 }
 
 bool MachineBusy()
@@ -451,7 +453,7 @@ void Tune(Text text)
     planner_sync_to_physical();
     KXPrintf("%c axis tuned: %.3f steps/mm, %.1f mm/min max, %.1f mm/s^2 accel%s\r\n", kAxisNames[n],
              axis.steps_per_mm, axis.max_velocity * 60.0, axis.max_accel, axis.dir_invert ? ", inverted" : "");
-    WarnIfUnreachable(n);
+    stepper_warn_if_velocity_unreachable(n);
     if (rescaled)
         KXPrintString("steps/mm changed - machine position invalidated. Re-home (G28) or use STEPPER POSITION.\r\n");
 }
@@ -515,7 +517,7 @@ void Reset(Text)
     InterruptsHeld held;
     StepperDropCurrentMove();
     for (StepperAxis& axis : stepper_system.axes)
-        DefaultAxis(axis);
+        stepper_axis_init(axis);
     stepper_estop_trip_latched = false;
     stepper_system.motion_active = false;
     stepper_system.spindle_pin = kNoGpio;
@@ -562,7 +564,7 @@ void Spindle(Text text)
     if (args.size() < 1 || args.size() > 2 || !args.Has(0))
         StepperError("Syntax: STEPPER SPINDLE pin [,invert]");
     const uint8_t gpio = PinArgument(args[0], true);
-    if (gpio != kNoGpio && gpio != stepper_system.spindle_pin && PinConflicts(gpio, -1))
+    if (gpio != kNoGpio && gpio != stepper_system.spindle_pin && stepper_pin_conflicts_with_other_machine_io(gpio, -1))
         StepperError("Spindle pin conflicts with existing stepper IO pin");
     const bool invert = args.size() > 1 && args.Has(1) && args.Int(1, 0, 1) == 1;
     if (stepper_system.spindle_pin != kNoGpio) {
@@ -666,6 +668,8 @@ void Run(Text text)
         InterruptsHeld held;
         stepper_auto_disable_on_idle = auto_disable;
         SetEnablePins(true);
+        stepper_enable_settle_until_tick = stepper_tick_count + 5; // 50 us before the first step
+        stepper_auto_disable_seen_work = false;
         stepper_armed = true;
     }
     KXPrintString("Stepper armed - executing buffered commands\r\n");

@@ -191,6 +191,20 @@ TEST_F(Steppers, BlendingPassesCornersWithoutStopping)
     EXPECT_THAT(report, testing::ContainsRegex("Move: phase=[1-9]0? step_rate=[0-9]+ cruise=800000 exit=0 rem="));
 }
 
+// With RUN 1 the drivers are switched off once the buffer has run dry, and on again for the next block.
+TEST_F(Steppers, AutoDisableOnIdleRaisesTheEnablePins)
+{
+    const std::string idle = "STEPPER GC G1 X1 F600\n" + std::string(kSettle) + "PAUSE 5\n";
+    RunOnMachine("STEPPER RUN 1\n" + idle);
+    EXPECT_EQ(QLN(qln_pin_level)(8), 1);
+    EXPECT_THAT(RunOnMachine("STEPPER RUN 1\n" + idle + "STEPPER GC G1 X0\nPAUSE 20\nPRINT PEEK(STEPPER X) < 1\n" +
+                             std::string(kSettle) + "STEPPER STATUS\n"),
+                HasSubstr(" 1\nArmed: YES, Motion: IDLE\nAuto-disable on idle: ON\n"))
+        << "the next block still runs";
+    RunOnMachine("STEPPER RUN\n" + idle);
+    EXPECT_EQ(QLN(qln_pin_level)(8), 0);
+}
+
 TEST_F(Steppers, SettingsOfTheAxesArcsAndJerk)
 {
     struct Case {
