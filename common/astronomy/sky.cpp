@@ -185,19 +185,6 @@ double SiderealHoursFromDate(const CivilTime& t, double longitude)
     return theta * 0.06666666667;
 }
 
-double DateToJulianDay(double seconds)
-{
-    return seconds / 86400 + 2440587.5;
-}
-
-double ComputeSiderealHours(double seconds, double longitude)
-{
-    const double hours =
-        (DateToJulianDay(seconds) - 2451545) * 24.06570982441908 + longitude / 15 + 18.697374558;
-    const double within = std::fmod(hours, 24);
-    return within < 0 ? within + 24 : within;
-}
-
 Equatorial BodyPosition(int body, double T, double latitude, double lst)
 {
     if (body == static_cast<int>(Body::Sun))

@@ -33,10 +33,6 @@ double JulianCenturies(const CivilTime& time);
 // The local mean sidereal time, 0 up to 24.
 double SiderealHoursFromDate(const CivilTime& time, double longitude);
 
-// The Julian day of a date given in seconds since 1970, and its local sidereal time at a longitude east, 0 up to 24.
-double DateToJulianDay(double seconds);
-double ComputeSiderealHours(double seconds, double longitude);
-
 // The bodies by number; any other number is the Moon.
 enum class Body { Moon = 0, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Sun };
 
