@@ -147,7 +147,7 @@ TEST(Steppers, TheWindowsDriversCountStepsAndCoilPhasesFromThePins)
     for (const int pattern : {1, 3, 2, 6})
         coils(pattern);
     EXPECT_EQ(g_StepperMotors[1].counted, 3);
-    coils(0); // no phase: ignored
+    coils(0);  // no phase: ignored
     coils(12); // coils 3 and 4, two phases on
     EXPECT_EQ(g_StepperMotors[1].counted, 5);
     coils(2); // coil 2, three phases back
@@ -163,7 +163,7 @@ TEST(Steppers, PinFieldsNameGpiosOfTheBoard)
         const char* pins;
         int field;
         int gp;
-    } kCases[] = {{"GP2,GP3", 1, 2}, {"gp2, GP3", 2, 3}, {"2", 1, 2},   {"GP02", 1, -1}, {"GP2.5", 1, -1},
+    } kCases[] = {{"GP2,GP3", 1, 2}, {"gp2, GP3", 2, 3}, {"2", 1, 2},    {"GP02", 1, -1}, {"GP2.5", 1, -1},
                   {"GP29", 1, 29},   {"GP30", 1, -1},    {"GP2", 2, -1}, {"", 1, -1},     {"GP-1", 1, -1}};
     for (const auto& [pins, field, gp] : kCases)
         EXPECT_EQ(ParseStepperPinField(pins, field), gp) << pins << " field " << field;

@@ -228,8 +228,8 @@ void CheckArcSoftLimits(double cx, double cy, double radius, double a0, double s
                                                 "Arc exceeds Z soft limits"};
     const double tolerance = std::max(stepper_arc_tolerance_mm, 0.001);
     const double angle_step = std::max(stepper_arc_max_angle_rad, 0.001);
-    const int points = std::max({4, static_cast<int>(radius * std::abs(sweep) / tolerance),
-                                 static_cast<int>(std::abs(sweep) / angle_step)});
+    const int points = std::max(
+        {4, static_cast<int>(radius * std::abs(sweep) / tolerance), static_cast<int>(std::abs(sweep) / angle_step)});
     for (int i = 1; i <= points; ++i) {
         const double f = static_cast<double>(i) / points;
         const double point[3] = {cx + radius * std::cos(a0 + sweep * f), cy + radius * std::sin(a0 + sweep * f),
@@ -496,8 +496,8 @@ void StepperGcodeArguments(const unsigned char* text)
     Line line;
     int code = -1;
     char letter = 0;
-    static constexpr const char* kKeywords[] = {"G0",  "G00", "G1",  "G01", "G2", "G02", "G3",  "G03", "G4",  "G04",
-                                                "G28", "G90", "G91", "G61", "G64", "M3", "M03", "M5", "M05", "G92"};
+    static constexpr const char* kKeywords[] = {"G0",  "G00", "G1",  "G01", "G2",  "G02", "G3",  "G03", "G4",  "G04",
+                                                "G28", "G90", "G91", "G61", "G64", "M3",  "M03", "M5",  "M05", "G92"};
     for (const char* keyword : kKeywords) {
         if (args.Is(0, keyword)) {
             letter = keyword[0];
@@ -527,26 +527,17 @@ void StepperGcodeArguments(const unsigned char* text)
     }
     switch (code) {
     case 61:
-    case 64:
-        modal.exact_stop = code == 61;
-        return;
+    case 64: modal.exact_stop = code == 61; return;
     case 90:
-    case 91:
-        modal.relative = code == 91;
-        return;
+    case 91: modal.relative = code == 91; return;
     case 0:
     case 1:
     case 2:
-    case 3:
-        RequireKnownPosition();
-        [[fallthrough]];
+    case 3: RequireKnownPosition(); [[fallthrough]];
     case 4:
     case 28:
-    case 92:
-        line.code = code;
-        break;
-    default:
-        StepperError("Unsupported G-code");
+    case 92: line.code = code; break;
+    default: StepperError("Unsupported G-code");
     }
     if (code == 92)
         RequireKnownPosition();

@@ -52,8 +52,15 @@ struct StepperSystem {
 
 extern StepperSystem stepper_system;
 
-enum class BlockKind : uint8_t { Rapid = 0, Line = 1, ArcClockwise = 2, ArcAnticlockwise = 3, SpindleOn = 4,
-                                 SpindleOff = 5, Dwell = 6 };
+enum class BlockKind : uint8_t {
+    Rapid = 0,
+    Line = 1,
+    ArcClockwise = 2,
+    ArcAnticlockwise = 3,
+    SpindleOn = 4,
+    SpindleOff = 5,
+    Dwell = 6
+};
 
 // One side of a jerk-limited speed change, from `v0` up to a higher speed: the acceleration rises at the jerk for
 // `t_jerk`, stays at `accel` for `t_const`, and falls back to 0 for another `t_jerk`.
@@ -72,11 +79,11 @@ struct Block {
     BlockKind kind = BlockKind::Line;
     std::array<double, kStepperAxes> start = {};
     std::array<double, kStepperAxes> end = {};
-    double length = 0;     // mm along the path
-    double feed = 0;       // mm/s, the cruise speed
-    double accel = 0;      // mm/s²
-    double entry = 0;      // mm/s at the start
-    double exit = 0;       // mm/s at the end
+    double length = 0; // mm along the path
+    double feed = 0;   // mm/s, the cruise speed
+    double accel = 0;  // mm/s²
+    double entry = 0;  // mm/s at the start
+    double exit = 0;   // mm/s at the end
     // Arcs in the XY plane, with Z (and A) moving linearly along them.
     double centre_x = 0, centre_y = 0, radius = 0, start_angle = 0, sweep = 0;
     uint32_t dwell_ticks = 0;
@@ -96,9 +103,9 @@ struct Block {
 struct BlockBuffer {
     Block* blocks = nullptr;
     int capacity = 0;
-    std::atomic<int> head = 0; // next slot to fill
-    std::atomic<int> tail = 0; // next block to execute
-    int moves = 0;             // blocks queued since INIT or CLEAR
+    std::atomic<int> head = 0;          // next slot to fill
+    std::atomic<int> tail = 0;          // next block to execute
+    int moves = 0;                      // blocks queued since INIT or CLEAR
     std::atomic<uint32_t> executed = 0; // blocks the step interrupt has taken
 
     int used() const { return capacity == 0 ? 0 : (head - tail + capacity) % capacity; }
@@ -145,7 +152,7 @@ struct StepperMoveState {
     bool active = false;
     int phase = 0;
     double travelled = 0, length = 0, speed = 0, cruise = 0, exit = 0; // mm and mm/s
-    double steps_per_mm = 0;                                          // of the busiest axis
+    double steps_per_mm = 0;                                           // of the busiest axis
 };
 StepperMoveState StepperCurrentMove(); // interrupts held off by the caller
 bool StepperDwelling();

@@ -60,7 +60,8 @@ double SideDistanceAt(const ScurveSide& side, double j, double tau)
 
 double scurve_distance_needed(double ve, double vx, double peak, double a, double j)
 {
-    return (ve < peak ? scurve_side_distance(ve, peak, a, j).distance : 0) + (vx < peak ? scurve_side_distance(vx, peak, a, j).distance : 0);
+    return (ve < peak ? scurve_side_distance(ve, peak, a, j).distance : 0) +
+           (vx < peak ? scurve_side_distance(vx, peak, a, j).distance : 0);
 }
 
 double Dot(const std::array<double, 3>& p, const std::array<double, 3>& q)

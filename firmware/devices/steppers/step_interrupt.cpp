@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "firmware/devices/pwm/slices.h"
-#include "firmware/editions/edition.h"
 #include "firmware/devices/steppers/machine.h"
+#include "firmware/editions/edition.h"
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
@@ -92,9 +92,7 @@ bool TakeNextBlock()
             stepper_system.spindle_on = on;
         }
         return true;
-    case BlockKind::Dwell:
-        dwell_left = current.dwell_ticks;
-        return true;
+    case BlockKind::Dwell: dwell_left = current.dwell_ticks; return true;
     default:
         have_current = true;
         travelled = 0;
@@ -295,7 +293,7 @@ StepperMoveState StepperCurrentMove()
         const double share = current.length > 0 ? std::abs(current.end[n] - current.start[n]) / current.length : 0;
         steps_per_mm = std::max(steps_per_mm, share * stepper_system.axes[n].steps_per_mm);
     }
-    return {true,         PhaseOf(),    travelled, current.length, speed, current.scurve ? current.peak : current.feed,
+    return {true,         PhaseOf(),   travelled, current.length, speed, current.scurve ? current.peak : current.feed,
             current.exit, steps_per_mm};
 }
 

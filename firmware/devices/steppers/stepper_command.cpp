@@ -244,7 +244,8 @@ void ResetMachineRecord()
 // INIT [arc_tolerance] [, buffer_size] [, estop_pin] [, estop_keep_enabled]
 void Init(Text text)
 {
-    constexpr const char* kSyntax = "Syntax: STEPPER INIT [arc_tolerance] [,buffer_size] [,estop_pin] [,estop_keep_enabled]";
+    constexpr const char* kSyntax =
+        "Syntax: STEPPER INIT [arc_tolerance] [,buffer_size] [,estop_pin] [,estop_keep_enabled]";
     if (stepper_initialized)
         StepperError("Stepper already initialized");
     const Arguments args(text, 7);
@@ -451,8 +452,8 @@ void Tune(Text text)
     if (stepper_jerk_limit_mm_s3 > 0 && StepperJerkBounds(lowest, highest))
         stepper_jerk_limit_mm_s3 = std::clamp(stepper_jerk_limit_mm_s3, lowest, highest);
     planner_sync_to_physical();
-    KXPrintf("%c axis tuned: %.3f steps/mm, %.1f mm/min max, %.1f mm/s^2 accel%s\r\n", kAxisNames[n],
-             axis.steps_per_mm, axis.max_velocity * 60.0, axis.max_accel, axis.dir_invert ? ", inverted" : "");
+    KXPrintf("%c axis tuned: %.3f steps/mm, %.1f mm/min max, %.1f mm/s^2 accel%s\r\n", kAxisNames[n], axis.steps_per_mm,
+             axis.max_velocity * 60.0, axis.max_accel, axis.dir_invert ? ", inverted" : "");
     stepper_warn_if_velocity_unreachable(n);
     if (rescaled)
         KXPrintString("steps/mm changed - machine position invalidated. Re-home (G28) or use STEPPER POSITION.\r\n");
@@ -501,8 +502,8 @@ void Arc(Text text)
             StepperError("Angle must be > 0");
         angle = std::min(angle, 180.0);
     }
-    const auto segments = static_cast<int>(args.size() > 2 && args.Has(2) ? args.Int(2, 4, 512)
-                                                                           : stepper_arc_segment_cap);
+    const auto segments =
+        static_cast<int>(args.size() > 2 && args.Has(2) ? args.Int(2, 4, 512) : stepper_arc_segment_cap);
     stepper_arc_tolerance_mm = tolerance;
     stepper_arc_max_angle_rad = angle * 0.017453292;
     stepper_arc_segment_cap = segments;
@@ -812,12 +813,29 @@ void GcodeArguments(Text text)
 }
 
 constexpr Subcommand kForms[] = {
-    {"INIT", Init},       {"CLOSE", Close},       {"ESTOP", Estop},   {"RECOVER", Recover},
-    {"AXIS", Axis},       {"TUNE", Tune},         {"JERK", Jerk},     {"SCURVE", Scurve},
-    {"ARC", Arc},         {"RESET", Reset},       {"SPINDLE", Spindle}, {"HWLIMITS", HwLimits},
-    {"LIMITS", Limits},   {"ENABLE", Enable},     {"INVERT", Invert}, {"POSITION", Position},
-    {"GC", GcodeText},    {"GS", GcodeString},    {"GCODE", GcodeArguments}, {"BUFFER", Buffer},
-    {"CLEAR", Clear},     {"RUN", Run},           {"STATUS", Status},
+    {"INIT", Init},
+    {"CLOSE", Close},
+    {"ESTOP", Estop},
+    {"RECOVER", Recover},
+    {"AXIS", Axis},
+    {"TUNE", Tune},
+    {"JERK", Jerk},
+    {"SCURVE", Scurve},
+    {"ARC", Arc},
+    {"RESET", Reset},
+    {"SPINDLE", Spindle},
+    {"HWLIMITS", HwLimits},
+    {"LIMITS", Limits},
+    {"ENABLE", Enable},
+    {"INVERT", Invert},
+    {"POSITION", Position},
+    {"GC", GcodeText},
+    {"GS", GcodeString},
+    {"GCODE", GcodeArguments},
+    {"BUFFER", Buffer},
+    {"CLEAR", Clear},
+    {"RUN", Run},
+    {"STATUS", Status},
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "host/devices/models/number_text.h"
 #include "host/devices/models/steppers.h"
+#include "host/devices/models/number_text.h"
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
@@ -32,12 +32,10 @@ int ParseStepperPinField(std::string_view pins, int n)
 bool IsStepperMotorWired(const StepperMotor& motor)
 {
     switch (motor.kind) {
-    case MotorKind::StepDir:
-        return ParseStepperPinField(motor.pins, 1) >= 0;
+    case MotorKind::StepDir: return ParseStepperPinField(motor.pins, 1) >= 0;
     case MotorKind::FourCoils:
         return ParseStepperPinField(motor.pins, 1) >= 0 && ParseStepperPinField(motor.pins, 4) >= 0;
-    case MotorKind::None:
-        break;
+    case MotorKind::None: break;
     }
     return false;
 }
@@ -111,8 +109,15 @@ std::vector<std::string> TmcDriverRow(int n)
         sgthrs = std::to_string(r[kSlotSgthrs] & 0xFF);
     if (driver.Seen(kSlotTcoolthrs))
         tcoolthrs = std::to_string(r[kSlotTcoolthrs] & 0xFFFFF);
-    return {std::to_string(n),      "GP" + std::to_string(driver.tx_pin), std::to_string(driver.writes), run, hold,
-            microsteps, mode, sgthrs, tcoolthrs};
+    return {std::to_string(n),
+            "GP" + std::to_string(driver.tx_pin),
+            std::to_string(driver.writes),
+            run,
+            hold,
+            microsteps,
+            mode,
+            sgthrs,
+            tcoolthrs};
 }
 
 void ResetStepperMotorCounts()

@@ -20,8 +20,8 @@ struct StepperMotor {
     MotorKind kind = MotorKind::None;
     std::string pins; // "GP2,GP3" or "GP10,GP11,GP12,GP13", upper case
     int steps_a_turn = kUsualStepsATurn;
-    int64_t counted = 0;    // from the pins on the host interpreter; half steps for four coils
-    int last_level = 0;     // the STEP level, or the coil phase + 1
+    int64_t counted = 0;     // from the pins on the host interpreter; half steps for four coils
+    int last_level = 0;      // the STEP level, or the coil phase + 1
     int64_t zero_offset = 0; // the Zero button's
 };
 

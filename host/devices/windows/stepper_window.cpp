@@ -217,26 +217,28 @@ ui::Item MotorRow(int i)
 {
     const StepperMotor& motor = g_StepperMotors[i];
     return ui::Column({
-        ui::Row({
-            ui::Caption(std::to_string(i + 1)).Width(20),
-            (kKindChoice + i * kRowStride)
-                .Create({"Not used", "STEP / DIR driver", "4 coils (ULN2003)"}, int(motor.kind))
-                .Width(150)
-                .OnChange(OnStepperPinsEdit),
-            (kPinsField + i * kRowStride)
-                .Create(motor.pins)
-                .Width(190)
-                .Tip("STEP / DIR driver: GPstep,GPdir   4 coils: GPin1,GPin2,GPin3,GPin4"),
-            (kStepsField + i * kRowStride)
-                .Create(std::to_string(motor.steps_a_turn))
-                .Width(80)
-                .Tip("Full steps in one turn of the shaft (with microsteps for a STEP / DIR driver): 200 for a 1.8 "
-                     "degree motor, 2048 for a 28BYJ-48"),
-            (kZeroButton + i * kRowStride).Create("Zero").OnClick([i] { OnZero(i); }),
-            ui::Stretch(),
-        }),
-        (kHintLabel + i * kRowStride).Create(),
-    }).Spacing(1);
+                          ui::Row({
+                              ui::Caption(std::to_string(i + 1)).Width(20),
+                              (kKindChoice + i * kRowStride)
+                                  .Create({"Not used", "STEP / DIR driver", "4 coils (ULN2003)"}, int(motor.kind))
+                                  .Width(150)
+                                  .OnChange(OnStepperPinsEdit),
+                              (kPinsField + i * kRowStride)
+                                  .Create(motor.pins)
+                                  .Width(190)
+                                  .Tip("STEP / DIR driver: GPstep,GPdir   4 coils: GPin1,GPin2,GPin3,GPin4"),
+                              (kStepsField + i * kRowStride)
+                                  .Create(std::to_string(motor.steps_a_turn))
+                                  .Width(80)
+                                  .Tip("Full steps in one turn of the shaft (with microsteps for a STEP / DIR driver): "
+                                       "200 for a 1.8 "
+                                       "degree motor, 2048 for a 28BYJ-48"),
+                              (kZeroButton + i * kRowStride).Create("Zero").OnClick([i] { OnZero(i); }),
+                              ui::Stretch(),
+                          }),
+                          (kHintLabel + i * kRowStride).Create(),
+                      })
+        .Spacing(1);
 }
 
 void Create()

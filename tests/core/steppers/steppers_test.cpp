@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <sstream>
-#include <tuple>
 #include <thread>
+#include <tuple>
 
 #include "tests/support/core_driver.h"
 
@@ -79,14 +79,15 @@ TEST_F(Steppers, SquareCircleAndHelixEndOnTheProgrammedSteps)
 // long arc would dip 18.66 mm below.
 TEST_F(Steppers, PositiveRadiusCutsTheShortArc)
 {
-    const std::string output = RunOnMachine(std::string("STEPPER RUN\nlow = 0 : high = 0\n"
-                                                        "STEPPER GC G2 X10 Y0 R10 F1200\n"
-                                                        "DO WHILE PEEK(STEPPER ACTIVE) = 1\n"
-                                                        "  y = PEEK(STEPPER Y) : low = MIN(low, y) : high = MAX(high, y)\n"
-                                                        "LOOP\n"
-                                                        "PRINT INT(low * 10); INT(high * 10 + 0.5); PEEK(STEPPER X)\n"
-                                                        "STEPPER GC G3 X0 Y0 R-10\n") +
-                                            std::string(kSettle) + "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\n");
+    const std::string output =
+        RunOnMachine(std::string("STEPPER RUN\nlow = 0 : high = 0\n"
+                                 "STEPPER GC G2 X10 Y0 R10 F1200\n"
+                                 "DO WHILE PEEK(STEPPER ACTIVE) = 1\n"
+                                 "  y = PEEK(STEPPER Y) : low = MIN(low, y) : high = MAX(high, y)\n"
+                                 "LOOP\n"
+                                 "PRINT INT(low * 10); INT(high * 10 + 0.5); PEEK(STEPPER X)\n"
+                                 "STEPPER GC G3 X0 Y0 R-10\n") +
+                     std::string(kSettle) + "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\n");
     EXPECT_THAT(output, HasSubstr(" 0 13 10\n"));
     EXPECT_THAT(output, HasSubstr(" 0 0\n")) << "a negative R takes the long way back to the start";
 }
@@ -270,10 +271,8 @@ TEST_F(Steppers, LifecycleRefusalsAndClose)
     EXPECT_THAT(core->Type("STEPPER INIT"), HasSubstr("Stepper already initialized"));
     EXPECT_EQ(core->Type("PRINT PEEK(STEPPER BUFFER)"), " 256\n");
     EXPECT_THAT(core->Type("STEPPER AXIS X, GP2, GP3, GP8"), testing::Eq(""));
-    EXPECT_THAT(core->Type("STEPPER RUN"),
-                HasSubstr("Machine position unknown"));
-    EXPECT_THAT(core->Type("STEPPER GC G0 X1"),
-                HasSubstr("Machine position unknown"));
+    EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Machine position unknown"));
+    EXPECT_THAT(core->Type("STEPPER GC G0 X1"), HasSubstr("Machine position unknown"));
     core->Type("STEPPER POSITION X, 0");
     EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Stepper armed"));
     EXPECT_THAT(core->Type("STEPPER RUN"), HasSubstr("Already armed"));

@@ -2,8 +2,8 @@
 // straight moves to their end point.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/devices/models/number_text.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/number_text.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/integers.h"
 #include "host/interpreter/hardware/steppers/stepper_controller.h"
@@ -67,20 +67,11 @@ GcodeLine ReadWords(std::string_view line)
         case 'X':
         case 'Y':
         case 'Z':
-        case 'A':
-            words.axes[kStepperAxisLetters.find(letter)] = value;
-            break;
-        case 'F':
-            sc.feed = value;
-            break;
-        case 'S':
-            sc.spindle = value;
-            break;
-        case 'P':
-            words.dwell = RoundHalfAway(value);
-            break;
-        default:
-            break; // I, J, K, R, N and the like
+        case 'A': words.axes[kStepperAxisLetters.find(letter)] = value; break;
+        case 'F': sc.feed = value; break;
+        case 'S': sc.spindle = value; break;
+        case 'P': words.dwell = RoundHalfAway(value); break;
+        default: break; // I, J, K, R, N and the like
         }
     }
     return words;
@@ -113,7 +104,8 @@ bool CheckStepperSoftLimit(int axis, double value)
     if (!a.limits_enabled || (value >= a.limit_min && value <= a.limit_max))
         return true;
     SetInterpreterError("STEPPER: " + std::string(1, kStepperAxisLetters[axis]) + WithDecimals(value, 3) +
-                        " is outside the soft limits (" + WithDecimals(a.limit_min, 3) + " to " + WithDecimals(a.limit_max, 3) + ")");
+                        " is outside the soft limits (" + WithDecimals(a.limit_min, 3) + " to " +
+                        WithDecimals(a.limit_max, 3) + ")");
     return false;
 }
 

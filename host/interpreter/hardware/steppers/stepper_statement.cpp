@@ -1,10 +1,10 @@
 // STEPPER on the host interpreter: configures the axes, feeds G-code lines into the motion queue, starts and stops
 // the motion, and reports. The queue is played by the motion service; the lines are read by the G-code buffer.
 #include "common/text/ascii.h"
-#include "common/text/split.h"
 #include "common/text/encoding.h"
-#include "host/devices/models/number_text.h"
+#include "common/text/split.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
@@ -21,8 +21,9 @@
 namespace host {
 namespace {
 
-constexpr std::string_view kAxisUsage = "Use STEPPER AXIS X | Y | Z | A, step_pin, dir_pin [, enable_pin] [, dir_invert] "
-                                        "[, steps_per_unit] [, max_vel] [, max_accel] [, home_backoff]";
+constexpr std::string_view kAxisUsage =
+    "Use STEPPER AXIS X | Y | Z | A, step_pin, dir_pin [, enable_pin] [, dir_invert] "
+    "[, steps_per_unit] [, max_vel] [, max_accel] [, home_backoff]";
 constexpr std::string_view kTuneUsage = "Use STEPPER TUNE X | Y | Z | A [, dir_invert] [, steps_per_unit] [, max_vel] "
                                         "[, max_accel] [, home_backoff]";
 constexpr std::string_view kLimitsUsage = "Use STEPPER LIMITS X | Y | Z, min, max";
@@ -79,8 +80,8 @@ void WarnIfTooFast(int axis)
     const StepperAxisState& a = Sc().axes[axis];
     if (a.max_velocity / 60 * a.steps_per_unit > kMostStepsASecond) {
         AddSimulationLogLine("STEPPER AXIS " + std::string(1, kStepperAxisLetters[axis]) +
-                             ": over 50000 steps/s; the most is " +
-                             WithDecimals(3'000'000 / a.steps_per_unit, 0) + " per minute");
+                             ": over 50000 steps/s; the most is " + WithDecimals(3'000'000 / a.steps_per_unit, 0) +
+                             " per minute");
     }
 }
 
@@ -233,8 +234,7 @@ void StepperRun()
 
 void StepperClear()
 {
-    if (!ExpectStatementEnd() ||
-        !Require(!(IsStepperBusy() && Sc().run), "STEPPER CLEAR: only when nothing is moving"))
+    if (!ExpectStatementEnd() || !Require(!(IsStepperBusy() && Sc().run), "STEPPER CLEAR: only when nothing is moving"))
         return;
     ClearStepperQueue();
     for (StepperAxisState& axis : Sc().axes)
@@ -406,11 +406,23 @@ struct StepperForm {
 };
 
 constexpr StepperForm kForms[] = {
-    {"INIT", StepperInit},       {"AXIS", StepperAxis},   {"TUNE", StepperTune},     {"LIMITS", StepperLimits},
-    {"CLOSE", StepperClose},     {"RUN", StepperRun},     {"CLEAR", StepperClear},   {"GC", StepperGc},
-    {"GS", StepperGs},           {"GCODE", StepperGcode}, {"POSITION", StepperPosition},
-    {"STATUS", StepperStatus},   {"ESTOP", StepperEstop}, {"SPINDLE", StepperSpindle},
-    {"HWLIMITS", SkipRestOfStatement}, {"SCURVE", SkipRestOfStatement}, {"JERK", SkipRestOfStatement},
+    {"INIT", StepperInit},
+    {"AXIS", StepperAxis},
+    {"TUNE", StepperTune},
+    {"LIMITS", StepperLimits},
+    {"CLOSE", StepperClose},
+    {"RUN", StepperRun},
+    {"CLEAR", StepperClear},
+    {"GC", StepperGc},
+    {"GS", StepperGs},
+    {"GCODE", StepperGcode},
+    {"POSITION", StepperPosition},
+    {"STATUS", StepperStatus},
+    {"ESTOP", StepperEstop},
+    {"SPINDLE", StepperSpindle},
+    {"HWLIMITS", SkipRestOfStatement},
+    {"SCURVE", SkipRestOfStatement},
+    {"JERK", SkipRestOfStatement},
     {"BUFFER", SkipRestOfStatement},
 };
 

@@ -1,9 +1,9 @@
 // TMC22XX on the host interpreter: the registers that the set-up would send go straight into the image of the
 // drivers that the Stepper Motors window lists.
 #include "common/board/tmc22xx.h"
-#include "host/devices/models/number_text.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/number_text.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/steppers.h"
 #include "host/interpreter/core/evaluator.h"
@@ -72,8 +72,8 @@ void TmcSetup()
     if (ErrorPending())
         return;
     // One line serves up to four drivers at their own addresses, so a line of the drivers' own may be given again.
-    if (!Require(g_PinState[pin].mode != PinMode::Special || IsTmcLine(pin), "Pin GP" + std::to_string(pin) +
-                                                                                 " is in use"))
+    if (!Require(g_PinState[pin].mode != PinMode::Special || IsTmcLine(pin),
+                 "Pin GP" + std::to_string(pin) + " is in use"))
         return;
     common::TmcSetup setup;
     if (!ExpectArgumentComma())
@@ -92,9 +92,8 @@ void TmcSetup()
     if (!ExpectArgumentComma())
         return;
     setup.microsteps = static_cast<int>(EvalIntInRange(1, 256));
-    if (ErrorPending() ||
-        !Require(std::has_single_bit(static_cast<unsigned>(setup.microsteps)),
-                 "Microsteps must be one of: 1, 2, 4, 8, 16, 32, 64, 128, or 256"))
+    if (ErrorPending() || !Require(std::has_single_bit(static_cast<unsigned>(setup.microsteps)),
+                                   "Microsteps must be one of: 1, 2, 4, 8, 16, 32, 64, 128, or 256"))
         return;
     if (AcceptText(",")) {
         if (PeekChar() != ',' && !AtStatementEnd()) {
