@@ -9,6 +9,7 @@
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/hardware/steppers/stepper_controller.h"
+#include "host/interpreter/text/module_usage.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,21 @@ TEST(Steppers, TheWindowsDriversCountStepsAndCoilPhasesFromThePins)
     EXPECT_EQ(g_StepperMotors[1].counted, 2);
     coils(8); // coil 4 from coil 2: four phases either way, so not counted
     EXPECT_EQ(g_StepperMotors[1].counted, 2);
+}
+
+TEST(Steppers, AProgramShowsTheWindowWhenItSetsUpADriverOrDrivesAWiredMotor)
+{
+    test::HeadlessHost host;
+    const auto used = [&](const char* program, bool wired) {
+        host.editor_text = program;
+        g_AnyStepperMotor = wired;
+        DetectUsedModules();
+        return g_ModuleUsed[Module::Steppers];
+    };
+    EXPECT_FALSE(used("STEPPER INIT", false));
+    EXPECT_TRUE(used("STEPPER INIT", true));
+    EXPECT_TRUE(used("TMC22XX GP5, 2209, 0, 800, 50, 16", false));
+    EXPECT_FALSE(used("PRINT \"STEPPER\" ' STEPPER", true));
 }
 
 TEST(Steppers, PinFieldsNameGpiosOfTheBoard)

@@ -342,6 +342,12 @@ TEST_F(Steppers, DriverSetUpKeepsItsLineOnlyOnSuccess)
     EXPECT_EQ(registers[1] >> 8 & 31, 25u) << "IRUN at 800 mA";
     EXPECT_EQ(registers[1] & 31, 12u) << "IHOLD at half of it";
     EXPECT_EQ(registers[4], 100u) << "SGTHRS";
+
+    // A second driver on the same line, at its own address.
+    EXPECT_EQ(core->Type("TMC22XX GP9, 2209, 1, 1000, 50, 256, 0.11, 0 : PRINT \"sent\""), "sent\n");
+    core->Await([&] { return QLN(qln_tmc_get)(1, registers, &seen, &gp) == 5; }, "the second driver's set-up");
+    EXPECT_EQ(registers[1] >> 8 & 31, 17u) << "IRUN at 1000 mA";
+    EXPECT_EQ(registers[0], 0x1C4u) << "SpreadCycle";
     core->Type("NEW");
     EXPECT_THAT(core->Type("TMC22XX SGTHRS 0, 100"), HasSubstr("TMC22xx not initialized"));
 }
