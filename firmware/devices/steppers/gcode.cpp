@@ -1,5 +1,6 @@
 // The G-code text form (STEPPER GC and GS) and the planning of the blocks it queues.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -103,6 +104,8 @@ Line Lex(const char* p, bool tokenised)
             const std::optional<double> number = ScanNumber(p);
             if (!number || *number != std::floor(*number))
                 StepperError("Syntax");
+            if (std::abs(*number) > 1000)
+                StepperError(letter == 'M' ? "Unsupported M-code" : "Unsupported G-code");
             const int code = static_cast<int>(*number);
             if (letter == 'M') {
                 if (code != 3 && code != 5)
@@ -511,7 +514,13 @@ void StepperGcodeArguments(const unsigned char* text)
         const char first = at == std::string_view::npos ? 0 : static_cast<char>(std::toupper(written[at]));
         if (first == 'G' || first == 'M') {
             letter = first;
-            code = std::atoi(std::string(written.substr(at + 1)).c_str());
+            // The number after the letter, as far as it reads; one too large for any code is none.
+            std::string_view digits = written.substr(at + 1);
+            digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
+            if (!digits.empty() && digits.front() == '+')
+                digits.remove_prefix(1);
+            if (std::from_chars(digits.data(), digits.data() + digits.size(), code).ec != std::errc())
+                code = digits.empty() || digits.front() == '-' ? 0 : -1;
         } else {
             letter = 'G';
             code = modal.motion;

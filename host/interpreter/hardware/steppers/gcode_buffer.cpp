@@ -9,6 +9,7 @@
 #include "host/interpreter/hardware/steppers/stepper_controller.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace host {
@@ -53,7 +54,9 @@ GcodeLine ReadWords(std::string_view line)
         switch (letter) {
         case 'G':
         case 'M': {
-            const std::string code = letter + std::to_string(static_cast<int64_t>(value));
+            // Whole codes only: "G01" is G1. A number too long for a code names none that is simulated.
+            const std::string code =
+                std::abs(value) < 1e9 ? letter + std::to_string(static_cast<int64_t>(value)) : std::string(1, letter);
             if (code == "G90" || code == "G91") {
                 sc.relative = code == "G91";
                 words.modal_words = true;
