@@ -1,5 +1,6 @@
 // Plays the stepper queue in time: each move runs a straight line with a trapezoidal speed profile, limited by the
 // feed and by every moving axis's speed and acceleration, and the STEP and DIR pins follow the position in steps.
+#include "host/devices/models/board.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/steppers.h"
 #include "host/interpreter/core/integers.h"
@@ -17,6 +18,27 @@ constexpr int64_t kPinRefreshMs = 50;
 // The coil patterns 0..15 (coil 1 = bit 0) as phases of the half-step sequence; -1 for none.
 constexpr int kCoilPhase[16] = {-1, 0, 2, 1, 4, -1, 3, -1, 6, 7, -1, -1, 5, -1, -1, -1};
 
+// The GPIOs of each motor's pin fields, read again only when the text changes: the pin statements call the tracking
+// after every write.
+struct MotorPins {
+    std::string text;
+    int highest_gp = -1; // of the board they were read for
+    std::array<int, 4> gp{-1, -1, -1, -1};
+};
+std::array<MotorPins, kStepperMotorCount> g_motor_pins;
+
+const std::array<int, 4>& PinsOf(int motor)
+{
+    MotorPins& pins = g_motor_pins[motor];
+    if (pins.text != g_StepperMotors[motor].pins || pins.highest_gp != g_Board.highest_gp) {
+        pins.text = g_StepperMotors[motor].pins;
+        pins.highest_gp = g_Board.highest_gp;
+        for (int field = 0; field < 4; ++field)
+            pins.gp[field] = ParseStepperPinField(pins.text, field + 1);
+    }
+    return pins.gp;
+}
+
 bool PinLevel(int gp)
 {
     return gp >= 0 && gp < kGpPinCount && g_PinState[gp].level;
@@ -27,24 +49,24 @@ bool IsDigitalOutput(int gp)
     return gp >= 0 && gp < kGpPinCount && g_PinState[gp].mode == PinMode::DigitalOut;
 }
 
-void TrackStepDir(StepperMotor& motor)
+void TrackStepDir(StepperMotor& motor, const std::array<int, 4>& pins)
 {
-    const int step = ParseStepperPinField(motor.pins, 1);
+    const int step = pins[0];
     if (step < 0)
         return;
     const int level = PinLevel(step) ? 1 : 0;
     if (level == 1 && motor.last_level == 0) {
-        const int dir = ParseStepperPinField(motor.pins, 2);
+        const int dir = pins[1];
         motor.counted += dir < 0 || PinLevel(dir) ? 1 : -1;
     }
     motor.last_level = level;
 }
 
-void TrackFourCoils(StepperMotor& motor)
+void TrackFourCoils(StepperMotor& motor, const std::array<int, 4>& pins)
 {
     int pattern = 0;
     for (int coil = 0; coil < 4; ++coil) {
-        if (PinLevel(ParseStepperPinField(motor.pins, coil + 1)))
+        if (PinLevel(pins[coil]))
             pattern |= 1 << coil;
     }
     const int phase = kCoilPhase[pattern];
@@ -220,11 +242,12 @@ void TrackStepperDriverPins()
 {
     if (!g_AnyStepperMotor)
         return;
-    for (StepperMotor& motor : g_StepperMotors) {
+    for (int i = 0; i < kStepperMotorCount; ++i) {
+        StepperMotor& motor = g_StepperMotors[i];
         if (motor.kind == MotorKind::StepDir)
-            TrackStepDir(motor);
+            TrackStepDir(motor, PinsOf(i));
         else if (motor.kind == MotorKind::FourCoils)
-            TrackFourCoils(motor);
+            TrackFourCoils(motor, PinsOf(i));
     }
 }
 
