@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -289,22 +290,31 @@ constexpr std::string_view kSwitches = "STEPPER HWLIMITS GP10, GP11, GP12\n";
 
 TEST_F(Steppers, HomesAgainstTheSwitchAndTripsOnIt)
 {
+    // The X minimum switch sits 5 mm (400 steps) below where the machine stands, as the pins count it.
+    QLN(qln_stepper_set)(0, 0, 2, 3, -1, -1);
+    QLN(qln_stepper_zero)(0);
+    std::atomic<bool> switch_fitted = true;
+    std::thread switch_thread([&] {
+        while (switch_fitted) {
+            QLN(qln_pin_drive)(10, QLN(qln_stepper_pos)(0) <= -400 ? 0 : -1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     core->Launch(std::string(kMachine) + std::string(kSwitches) +
                  "STEPPER GC G28 X\nPRINT \"at\"; PEEK(STEPPER X); PEEK(STEPPER STATUS) AND 128\n"
                  "STEPPER RUN\nSTEPPER GC G1 X20 F600\nDO WHILE PEEK(STEPPER X) < 5 : LOOP\nPRINT \"halfway\"\n" +
                  std::string(kSettle) + "PRINT \"stopped\"; PEEK(STEPPER ACTIVE)\nSTEPPER STATUS\n");
-    core->WaitFor("Homing axes...");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    QLN(qln_pin_drive)(10, 0);
-    core->Await([] { return QLN(qln_pin_level)(3) == 1; }, "the X axis backing off");
-    QLN(qln_pin_drive)(10, -1);
     EXPECT_THAT(core->WaitFor("Homing complete"), HasSubstr("X axis homed and zeroed"));
-    EXPECT_THAT(core->WaitFor("halfway"), HasSubstr("at 0 128"));
+    const std::string homed = core->WaitFor("halfway");
+    switch_fitted = false;
+    switch_thread.join();
+    EXPECT_THAT(homed, HasSubstr("at 0 128"));
+    EXPECT_GT(QLN(qln_stepper_pos)(0), -400) << "backed off the switch";
     QLN(qln_pin_drive)(10, 0);
     const std::string report = core->WaitForPrompt();
     EXPECT_THAT(report, HasSubstr("stopped 0"));
     EXPECT_THAT(report, HasSubstr("Hardware limit switch trip - emergency stop\nAsserted: X_MIN\n"));
-    EXPECT_THAT(report, HasSubstr("position unknown"));
+    EXPECT_THAT(report, HasSubstr("Position known: NO"));
     EXPECT_EQ(QLN(qln_pin_level)(8), 1) << "the X driver's enable pin is raised";
     EXPECT_THAT(core->Type("STEPPER POSITION HOME : STEPPER RUN"), HasSubstr("Limit switch active"));
 }
