@@ -149,6 +149,12 @@ void CheckAxisPin(uint8_t gpio, int axis, const char* role)
     }
 }
 
+// Millimetres as whole steps, truncated, and held inside what the step counters can hold.
+int32_t WholeSteps(double steps)
+{
+    return static_cast<int32_t>(std::clamp(std::trunc(steps), -2'147'483'647.0, 2'147'483'646.0));
+}
+
 void stepper_axis_init(StepperAxis& axis)
 {
     axis.step_pin = axis.dir_pin = axis.enable_pin = kNoGpio;
@@ -441,9 +447,9 @@ void Tune(Text text)
         if (rescaled) {
             const double scale = axis.steps_per_mm / old_steps;
             if (axis.soft_min_steps != INT32_MIN)
-                axis.soft_min_steps = static_cast<int32_t>(axis.soft_min_steps * scale);
+                axis.soft_min_steps = WholeSteps(axis.soft_min_steps * scale);
             if (axis.soft_max_steps != INT32_MAX)
-                axis.soft_max_steps = static_cast<int32_t>(axis.soft_max_steps * scale);
+                axis.soft_max_steps = WholeSteps(axis.soft_max_steps * scale);
             stepper_system.position_known = false;
         }
     }
@@ -551,8 +557,8 @@ void Limits(Text text)
     const double high = args.Number(2);
     if (!(low < high))
         StepperError("Min must be less than max");
-    axis.soft_min_steps = static_cast<int32_t>(std::trunc(low * axis.steps_per_mm));
-    axis.soft_max_steps = static_cast<int32_t>(std::trunc(high * axis.steps_per_mm));
+    axis.soft_min_steps = WholeSteps(low * axis.steps_per_mm);
+    axis.soft_max_steps = WholeSteps(high * axis.steps_per_mm);
     KXPrintf("%c axis limits: %.3f to %.3f mm (%ld to %ld steps)\r\n", kAxisNames[n], low, high,
              static_cast<long>(axis.soft_min_steps), static_cast<long>(axis.soft_max_steps));
 }
@@ -610,7 +616,7 @@ void Position(Text text)
             StepperError("Axis not configured");
         const double mm = args.Number(1);
         InterruptsHeld held;
-        axis.position_steps = static_cast<int32_t>(std::trunc(mm * axis.steps_per_mm));
+        axis.position_steps = WholeSteps(mm * axis.steps_per_mm);
     }
     stepper_system.position_known = true;
     planner_sync_to_physical();
