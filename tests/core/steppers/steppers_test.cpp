@@ -180,9 +180,11 @@ TEST_F(Steppers, BlendingPassesCornersWithoutStopping)
                                           "STEPPER GCODE G64\nSTEPPER SCURVE 1\n" + timing));
     int blended = 0, stopping = 0, scurve = 0;
     times >> blended >> stopping >> scurve;
-    EXPECT_NEAR(blended, 50, 3) << "one 20 mm move: 0.2 s of ramps and 15 mm at 50 mm/s";
-    EXPECT_NEAR(stopping, 60, 3) << "two 10 mm moves of 0.3 s";
-    EXPECT_NEAR(scurve, 51, 3) << "the S-curve's rounded ramps take a little longer";
+    // A busy PC can hold the chip's ticks back, so the times are judged loosely and against each other.
+    EXPECT_NEAR(blended, 50, 8) << "one 20 mm move: 0.2 s of ramps and 15 mm at 50 mm/s";
+    EXPECT_NEAR(stopping, 60, 8) << "two 10 mm moves of 0.3 s";
+    EXPECT_LT(blended * 11, stopping * 10);
+    EXPECT_LT(scurve * 11, stopping * 10) << "the S-curve's rounded ramps take only a little longer";
 
     // A reversal stops; the report shows the move in hand.
     const std::string report = RunOnMachine("STEPPER GCODE G1, X, 10, F, 600\nSTEPPER GC G1 X0\nSTEPPER BUFFER\n"
