@@ -7,12 +7,6 @@
 // clang-format off
 namespace host {
 inline void ListSystemI2cDevices() { NotBuiltYet(); }
-
-// A pad on channel 3 or 4 is connected and is not of the PS4 type.
-inline bool HasForeignGamepad()
-{
-    return false;
-}
 inline void StmtI2c() { NotBuiltYet(); }
 inline void StmtI2c2() { NotBuiltYet(); }
 inline void StmtSpi() { NotBuiltYet(); }
@@ -25,23 +19,13 @@ inline void StmtIr() { NotBuiltYet(); }
 inline void StmtKeypad() { NotBuiltYet(); }
 inline void StmtLcd() { NotBuiltYet(); }
 inline void StmtI2clcd() { NotBuiltYet(); }
-inline void StmtWs2812() { NotBuiltYet(); }
-inline void StmtBitstream() { NotBuiltYet(); }
 inline void StmtServo() { NotBuiltYet(); }
-inline void StmtCamera() { NotBuiltYet(); }
-inline void StmtWii() { NotBuiltYet(); }
-inline void StmtGamepad() { NotBuiltYet(); }
-inline void StmtMouse() { NotBuiltYet(); }
-inline void StmtKeyboard() { NotBuiltYet(); }
-inline void StmtDevice() { NotBuiltYet(); }
 inline void FnSpi(InterpValue&) { NotBuiltYet(); }
 inline void FnSpi2(InterpValue&) { NotBuiltYet(); }
 inline void FnTempr(InterpValue&) { NotBuiltYet(); }
 inline void FnDistance(InterpValue&) { NotBuiltYet(); }
-inline void FnDevice(InterpValue&) { NotBuiltYet(); }
-inline void FnKeydown(InterpValue&) { NotBuiltYet(); }
 inline void FnI2cStatus(InterpValue&) { NotBuiltYet(); }
-// To register in run/hooks.h: the resets of the buses, keypad, IR and TEMPR, the service Gamepad, and the interrupts
-// Keypad, Ir, Wii, Mouse, Gamepad, I2cSlaveReceive and I2cSlaveTransmit.
+// To register in run/hooks.h: the resets of the buses, keypad, IR and TEMPR, and the interrupts
+// Keypad, Ir, I2cSlaveReceive and I2cSlaveTransmit.
 
 } // namespace host

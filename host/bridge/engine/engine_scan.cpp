@@ -6,7 +6,7 @@
 #include "host/devices/models/board.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/text/device_scan.h"
-#include "host/pending/devices.h"
+#include "host/devices/models/peripherals/game_controllers.h"
 
 #include <filesystem>
 

@@ -11,6 +11,7 @@
 #include "host/interpreter/functions/long_string_functions.h"
 #include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
+#include "host/interpreter/hardware/devices/controller_statements.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/pio/pio_statement.h"
 #include "host/interpreter/storage/file_statements.h"
