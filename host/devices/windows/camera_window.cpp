@@ -28,6 +28,7 @@ constexpr int64_t kRedrawPeriodMs = 100;
 constexpr int kMostFrameWidth = 320, kMostFrameHeight = 240;
 
 int64_t g_last_redraw_ms = 0; // 0 redraws at the next chance
+std::string g_shown_status;    // what the camera's state last gave the status line
 
 void PaintView(ui::Painter& painter)
 {
@@ -37,10 +38,14 @@ void PaintView(ui::Painter& painter)
         painter.DrawPixels(painter.Bounds(), ui::PixelView{frame.Pixels(), {frame.Width(), frame.Height()}});
 }
 
+// Only a change of the camera replaces the line, so that a hint stays until then.
 void ShowCameraStatus()
 {
-    if (kStatus.Exists() && kStatus.Text() != CameraStatusText())
-        kStatus.SetText(CameraStatusText());
+    std::string status = CameraStatusText();
+    if (!kStatus.Exists() || status == g_shown_status)
+        return;
+    kStatus.SetText(status);
+    g_shown_status = std::move(status);
 }
 
 // At most every 100 ms, and only while the window is shown: the box may be moving by itself.
@@ -152,6 +157,7 @@ void Shown()
 {
     ShowView();
     kMovingBox.SetTicked(g_CameraState.box.moving);
+    g_shown_status.clear();
     ShowCameraStatus();
     RedrawNow();
 }

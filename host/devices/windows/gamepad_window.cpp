@@ -100,14 +100,14 @@ void Create()
     items.push_back(kHelp.CreateWrapping("Click a button to press it, again to let go. Keys (this window or the "
                                          "Display window active): arrows = D-pad, Z = A, X = B, A = X, S = Y, Q = "
                                          "L1, W = R1, Enter = Start, Backspace = Select",
-                                         2)
-                        .At(10, 6, 450, 36));
+                                         3)
+                        .At(10, 2, 450, 42));
     items.push_back(kChannelChoice.Create({"Channel 3 (first pad)", "Channel 4 (second pad)"})
-                        .At(10, 44, 160, 24)
+                        .At(10, 46, 160, 24)
                         .OnChange(OnChannelChosen));
     items.push_back(
         kTypeChoice.Create({"PS4 (T = 128)", "PS3 (T = 129)", "Generic / SNES (T = 130)", "Xbox style (T = 131)"})
-            .At(180, 44, 160, 24)
+            .At(180, 46, 160, 24)
             .Tip("A generic (SNES style) pad has no sticks or triggers: only B and T")
             .OnChange(OnTypeChosen));
     items.push_back(kButtonsText.Create().At(350, 47, 110, 20));
@@ -131,6 +131,7 @@ void Create()
 
 void ShowChannel()
 {
+    ResetUsbGamepadAxes();
     const GamepadChannel& pad = ShownPad();
     kChannelChoice.Select(g_GamepadState.shown_channel - kFirstUsbPadChannel);
     kTypeChoice.Select(int(pad.type) - int(GamepadType::Ps4));

@@ -1,0 +1,130 @@
+// The windows of the camera, the LED strings and the game controllers, as the user sees and drives them.
+#include "host/devices/models/peripherals/camera.h"
+#include "host/devices/models/peripherals/game_controllers.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+namespace robot = ui::robot;
+using testing::IsEmpty;
+using ui::Command;
+
+using DeviceWindows = test::AppTest;
+
+constexpr ui::Window kLedWindow{ui::HostWindowId::Ws2812};
+constexpr ui::Canvas kLeds{80};
+constexpr ui::Window kCameraWindow{ui::HostWindowId::Camera};
+constexpr ui::Canvas kCameraView{404};
+constexpr ui::CheckBox kPictureOption{406};
+constexpr ui::Label kCameraStatus{409};
+constexpr ui::Window kWiiWindow{ui::HostWindowId::Wii};
+constexpr ui::Slider kFirstWiiSlider{349};
+constexpr ui::CheckBox kFirstWiiButton{355};
+constexpr ui::CheckBox kNunchuckOption{371};
+constexpr ui::Window kGamepadWindow{ui::HostWindowId::UsbGamepad};
+constexpr ui::Combo kChannelChoice{445};
+constexpr ui::Label kButtonsText{447};
+constexpr ui::CheckBox kPluggedIn{448};
+constexpr ui::Slider kFirstGamepadSlider{497};
+constexpr ui::CheckBox kFirstGamepadButton{503};
+
+constexpr ui::Colour kDarkLed{60, 60, 66};
+
+// Every module ticked, so that the menus offer every window.
+constexpr std::string_view kAllModules = "[Options]\nModulesTicked=11111111111111111\n";
+
+TEST_F(DeviceWindows, SeventeenLedsFillTwoRowsAndAnLedThatIsOffIsDrawnDark)
+{
+    WriteSettings(kAllModules);
+    Start();
+    Choose(Command::ViewWs2812);
+    ASSERT_TRUE(kLedWindow.IsShown());
+    EXPECT_EQ(kLedWindow.ContentSize().width, 600);
+
+    RunOnHost("SETPIN GP2, DOUT : DIM c%(16) : c%(0) = &HFF0000 : c%(16) = &H00FF00 : WS2812 B, GP2, 17, c%()");
+    // One string of two rows, sixteen LEDs wide.
+    ASSERT_TRUE(RunUntil([] { return kLedWindow.ContentSize().height == 24 + 2 * 30 + 40; }));
+    EXPECT_EQ(kLedWindow.ContentSize().width, 16 * 30 + 24);
+    EXPECT_THAT(robot::FindClippedGadgets(kLedWindow), IsEmpty());
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        SaveScreenshot(kLedWindow, std::filesystem::path(folder) / "ws2812_leds.png");
+    // The canvas starts 28 down; the first row of LEDs is 4 + 24 below its top, the second 30 further.
+    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 15}), ui::Colour::FromRgb(0xFF0000));
+    EXPECT_EQ(PixelAt(kLeds, {12 + 30 + 15, 28 + 15}), kDarkLed);
+    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 30 + 15}), ui::Colour::FromRgb(0x00FF00));
+}
+
+TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
+{
+    WriteSettings(kAllModules);
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(Command::WindowCamera);
+    ASSERT_TRUE(kCameraWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kCameraWindow), IsEmpty());
+    EXPECT_EQ(kCameraStatus.Text(), "Camera closed (CAMERA OPEN starts it). Drag the red box to make movement.");
+
+    Drag(kCameraView, {100, 100}, {319, 239});
+    EXPECT_EQ(host::g_CameraState.box.x, 1);
+    EXPECT_EQ(host::g_CameraState.box.y, 1);
+    EXPECT_FALSE(host::g_CameraState.box.dragging);
+
+    Click(kPictureOption);
+    EXPECT_EQ(kCameraStatus.Text(), "No picture yet: click Choose Picture... first.");
+    EXPECT_EQ(host::g_CameraState.view, host::CameraView::TestScene);
+
+    EXPECT_EQ(RunOnHost("CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5, QVGA : CAMERA TEST 2"), "");
+    EXPECT_TRUE(RunUntil([] {
+        return kCameraStatus.Text() ==
+               "OV7670 open, 320 x 240, colour bars (CAMERA TEST 2). Drag the red box to make movement.";
+    }));
+}
+
+TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
+{
+    WriteSettings(kAllModules);
+    Start();
+    Choose(Command::WindowWii);
+    ASSERT_TRUE(kWiiWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kWiiWindow), IsEmpty());
+    Click(kFirstWiiButton + 12); // A
+    EXPECT_EQ(host::g_WiiState.buttons, 1u << 12);
+
+    Click(kNunchuckOption);
+    EXPECT_EQ(host::g_WiiState.kind, host::WiiKind::Nunchuck);
+    EXPECT_EQ(host::g_WiiState.buttons, 0u);
+    EXPECT_EQ(host::g_WiiState.values[4], 712);
+    EXPECT_EQ((kFirstWiiButton + 0).Text(), "C");
+    EXPECT_FALSE((kFirstWiiButton + 2).IsEnabled());
+    EXPECT_FALSE((kFirstWiiSlider + 5).IsEnabled());
+    Slide(kFirstWiiSlider, 30);
+    EXPECT_EQ(host::g_WiiState.values[0], 30);
+}
+
+TEST_F(DeviceWindows, TheGamepadWindowUnplugsAPadAndTheKeysPressTheFirst)
+{
+    ChooseBoardAtStart("CorvalisRP2350USB");
+    WriteSettings(kAllModules);
+    Start();
+    Choose(Command::WindowUsbGamepad);
+    ASSERT_TRUE(kGamepadWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kGamepadWindow), IsEmpty());
+    Click(kFirstGamepadButton + 13); // A
+    EXPECT_EQ(kButtonsText.Text(), "B = 8192");
+    Click(kPluggedIn);
+    EXPECT_EQ(host::g_GamepadState.channels[3].buttons, 0u);
+    EXPECT_TRUE((kFirstGamepadButton + 13).IsTicked());
+    EXPECT_FALSE(kFirstGamepadSlider.IsEnabled());
+    Click(kPluggedIn);
+
+    // Z holds A on channel 3 while channel 4, unplugged, is shown.
+    Click(kFirstGamepadButton + 13);
+    Select(kChannelChoice, 1);
+    EXPECT_FALSE((kFirstGamepadButton + 13).IsEnabled());
+    ui::robot::KeyDown(kGamepadWindow, ui::CharacterKey('Z'));
+    EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 1u << 13; }));
+    ui::robot::KeyUp(kGamepadWindow, ui::CharacterKey('Z'));
+    EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 0; }));
+}
+
+} // namespace
