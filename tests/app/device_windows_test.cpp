@@ -1,6 +1,7 @@
 // The windows of the camera, the LED strings and the game controllers, as the user sees and drives them.
 #include "host/devices/models/peripherals/camera.h"
 #include "host/devices/models/peripherals/game_controllers.h"
+#include "host/devices/models/peripherals/led_strings.h"
 #include "tests/app/support/app_test.h"
 
 namespace {
@@ -31,11 +32,14 @@ constexpr ui::CheckBox kFirstGamepadButton{503};
 constexpr ui::Colour kDarkLed{60, 60, 66};
 
 // Every module ticked, so that the menus offer every window.
-constexpr std::string_view kAllModules = "[Options]\nModulesTicked=11111111111111111\n";
+std::string WithAllModules(std::string_view board)
+{
+    return "[Main]\nHardware = " + std::string(board) + "\n[Options]\nModulesTicked=11111111111111111\n";
+}
 
 TEST_F(DeviceWindows, SeventeenLedsFillTwoRowsAndAnLedThatIsOffIsDrawnDark)
 {
-    WriteSettings(kAllModules);
+    WriteSettings(WithAllModules("CorvalisRP2350"));
     Start();
     Choose(Command::ViewWs2812);
     ASSERT_TRUE(kLedWindow.IsShown());
@@ -56,8 +60,7 @@ TEST_F(DeviceWindows, SeventeenLedsFillTwoRowsAndAnLedThatIsOffIsDrawnDark)
 
 TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
 {
-    WriteSettings(kAllModules);
-    ChooseBoardAtStart("CorvalisRP2350");
+    WriteSettings(WithAllModules("CorvalisRP2350"));
     Start();
     Choose(Command::WindowCamera);
     ASSERT_TRUE(kCameraWindow.IsShown());
@@ -82,7 +85,7 @@ TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
 
 TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
 {
-    WriteSettings(kAllModules);
+    WriteSettings(WithAllModules("CorvalisRP2350"));
     Start();
     Choose(Command::WindowWii);
     ASSERT_TRUE(kWiiWindow.IsShown());
@@ -104,7 +107,7 @@ TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
 TEST_F(DeviceWindows, TheGamepadWindowUnplugsAPadAndTheKeysPressTheFirst)
 {
     ChooseBoardAtStart("CorvalisRP2350USB");
-    WriteSettings(kAllModules);
+    WriteSettings(WithAllModules("CorvalisRP2350"));
     Start();
     Choose(Command::WindowUsbGamepad);
     ASSERT_TRUE(kGamepadWindow.IsShown());
@@ -125,6 +128,50 @@ TEST_F(DeviceWindows, TheGamepadWindowUnplugsAPadAndTheKeysPressTheFirst)
     EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 1u << 13; }));
     ui::robot::KeyUp(kGamepadWindow, ui::CharacterKey('Z'));
     EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+class DeviceWindowsOnCore : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_EDITION("rp2350");
+        // The camera's registers are on the system I2C bus.
+        WriteSettings(WithAllModules("CorvalisRP2350") + "[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
+        Start();
+    }
+};
+
+TEST_F(DeviceWindowsOnCore, TheCoresLedsFillTheSameRows)
+{
+    Choose(Command::ViewWs2812);
+    StartOnCore("SETPIN GP2, DOUT\nDIM c%(16)\nc%(0) = &HFF0000 : c%(16) = &H00FF00\nWS2812 B, GP2, 17, c%()\n"
+                "DO : LOOP\n");
+    ASSERT_TRUE(RunUntil([] { return kLedWindow.ContentSize().height == 24 + 2 * 30 + 40; })) << Console();
+    EXPECT_EQ(host::g_LedStrings[2].count, 17);
+    EXPECT_EQ(host::g_LedStrings[2].colours[0], 0xFF0000u);
+    EXPECT_EQ(host::g_LedStrings[2].colours[16], 0x00FF00u);
+    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 30 + 15}), ui::Colour::FromRgb(0x00FF00));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(DeviceWindowsOnCore, TheCoresCameraSeesTheBoxMove)
+{
+    Choose(Command::WindowCamera);
+    host::g_CameraState.box = {};
+    StartOnCore("CAMERA OPEN GP10, GP11, GP12, GP13, GP14, GP16\nDIM f%(2399)\nPAUSE 300\n"
+                "CAMERA CHANGE f%(), a! : CAMERA CHANGE f%(), b! : PRINT \"still\"; b!\n"
+                "DO : CAMERA CHANGE f%(), c! : LOOP UNTIL c! > 0 OR TIMER > 20000\nPRINT \"moved\"; c! > 0\n");
+    ASSERT_TRUE(RunUntilConsoleShows("still")) << Console();
+    EXPECT_THAT(Console(), testing::HasSubstr("still 0\n"));
+    EXPECT_EQ(kCameraStatus.Text(), "OV7670 open, 160 x 120. Drag the red box to make movement.");
+    Drag(kCameraView, {100, 100}, {300, 200});
+    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
+    EXPECT_THAT(Console(), testing::HasSubstr("moved 1"));
 }
 
 } // namespace
