@@ -117,7 +117,7 @@ void Create()
     }
     for (int bit = 0; bit < kGamepadButtonCount; ++bit) {
         items.push_back((kFirstButton + bit)
-                            .Create(GamepadButtonName(bit))
+                            .Create(GamepadButtonNames()[bit])
                             .At(10 + 75 * (bit % 6), 254 + 38 * (bit / 6), 70, 30)
                             .OnChange(ReadControls));
     }

@@ -88,9 +88,9 @@ std::string_view GetGamepadAxisName(int axis)
     return kGamepadAxisNames[axis % kGamepadAxisCount];
 }
 
-std::string_view GamepadButtonName(int bit)
+std::span<const std::string_view> GamepadButtonNames()
 {
-    return kGamepadButtonNames[bit % kGamepadButtonCount];
+    return kGamepadButtonNames;
 }
 
 void SetGamepadButtons(int channel, uint32_t bits)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,7 +73,8 @@ inline GamepadState g_GamepadState;
 void ResetUsbGamepadAxes();
 
 std::string_view GetGamepadAxisName(int axis);
-std::string_view GamepadButtonName(int bit);
+// By bit, from 0.
+std::span<const std::string_view> GamepadButtonNames();
 
 // Effective bits are 0 on an unplugged channel; a change within the mask raises the channel's interrupt.
 void SetGamepadButtons(int channel, uint32_t bits);

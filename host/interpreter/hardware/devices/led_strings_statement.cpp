@@ -177,7 +177,7 @@ void StmtBitstream()
     }
     char microseconds[64];
     std::snprintf(microseconds, sizeof microseconds, "%.1f", total);
-    AddSimulationLogLine("BITSTREAM " + GpText(gp) + ": " + std::to_string(count) + " changes, " + microseconds +
+    AddSimulationLogLine("BITSTREAM GP" + std::to_string(gp) + ": " + std::to_string(count) + " changes, " + microseconds +
                          " us");
     SkipRestOfStatement();
 }
