@@ -29,7 +29,6 @@
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
-#include "host/pending/maths_sky.h"
 #include "host/interpreter/network/web_statement.h"
 #include "host/pending/steppers.h"
 
