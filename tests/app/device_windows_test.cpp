@@ -65,6 +65,8 @@ TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
     Choose(Command::WindowCamera);
     ASSERT_TRUE(kCameraWindow.IsShown());
     EXPECT_THAT(robot::FindClippedGadgets(kCameraWindow), IsEmpty());
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        SaveScreenshot(kCameraWindow, std::filesystem::path(folder) / "camera.png");
     EXPECT_EQ(kCameraStatus.Text(), "Camera closed (CAMERA OPEN starts it). Drag the red box to make movement.");
 
     Drag(kCameraView, {100, 100}, {319, 239});
@@ -90,6 +92,8 @@ TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
     Choose(Command::WindowWii);
     ASSERT_TRUE(kWiiWindow.IsShown());
     EXPECT_THAT(robot::FindClippedGadgets(kWiiWindow), IsEmpty());
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        SaveScreenshot(kWiiWindow, std::filesystem::path(folder) / "wii_controller.png");
     Click(kFirstWiiButton + 12); // A
     EXPECT_EQ(host::g_WiiState.buttons, 1u << 12);
 
@@ -112,6 +116,8 @@ TEST_F(DeviceWindows, TheGamepadWindowUnplugsAPadAndTheKeysPressTheFirst)
     Choose(Command::WindowUsbGamepad);
     ASSERT_TRUE(kGamepadWindow.IsShown());
     EXPECT_THAT(robot::FindClippedGadgets(kGamepadWindow), IsEmpty());
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        SaveScreenshot(kGamepadWindow, std::filesystem::path(folder) / "usb_gamepad.png");
     Click(kFirstGamepadButton + 13); // A
     EXPECT_EQ(kButtonsText.Text(), "B = 8192");
     Click(kPluggedIn);

@@ -150,6 +150,8 @@ void ShowChannel()
     ShowGamepadValues();
 }
 
+} // namespace
+
 // The keys stand for buttons only while the pad or the picture it plays on is in front.
 void PollGamepadKeys()
 {
@@ -170,6 +172,8 @@ void PollGamepadKeys()
     if (pads.shown_channel == kFirstUsbPadChannel)
         ShowGamepadValues();
 }
+
+namespace {
 
 // A pad that is not plugged in is announced as none.
 void PushCoreGamepads()

@@ -227,6 +227,7 @@ void ShowModuleWindow(Module module, bool shown)
 // ---- What has no meaning without windows
 
 // clang-format off
+void PollGamepadKeys() {}
 void UpdateConsolePendingLine() {}
 bool StopConsoleMonitor(std::string_view) { return true; }
 void ShowEngineBadge(std::string_view) {}

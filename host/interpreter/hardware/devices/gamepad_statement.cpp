@@ -92,6 +92,8 @@ void ForgetPendingPads()
         pad.pending = false;
 }
 
+// Between statements too, so that a program polling the pad in a tight loop sees a key as soon as it goes down.
+const BackgroundService kKeys{ServiceOrder::Gamepad, [](int64_t) { PollGamepadKeys(); }};
 const RunReset kReset{ForgetPendingPads, ResetTime::RunStart};
 const InterruptSource kInterrupt{InterruptPriority::Gamepad, IsPadPending, TakePadInterrupt};
 
