@@ -180,4 +180,17 @@ TEST_F(DeviceWindowsOnCore, TheCoresCameraSeesTheBoxMove)
     EXPECT_THAT(Console(), testing::HasSubstr("moved 1"));
 }
 
+TEST_F(DeviceWindowsOnCore, TheCoresNunchuckIsTheWindowsOne)
+{
+    Choose(Command::WindowWii);
+    StartOnCore("WII NUNCHUCK OPEN\nPAUSE 300\nPRINT \"rest\"; DEVICE(NUNCHUCK AZ)\n"
+                "DO : LOOP UNTIL DEVICE(NUNCHUCK JX) = 200 OR TIMER > 20000\nPRINT \"moved\"; DEVICE(NUNCHUCK JX)\n");
+    ASSERT_TRUE(RunUntilConsoleShows("rest")) << Console();
+    EXPECT_EQ(host::g_WiiState.kind, host::WiiKind::Nunchuck);
+    EXPECT_THAT(Console(), testing::HasSubstr("rest 712\n"));
+    Slide(kFirstWiiSlider, 200);
+    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
+    EXPECT_THAT(Console(), testing::HasSubstr("moved 200\n"));
+}
+
 } // namespace

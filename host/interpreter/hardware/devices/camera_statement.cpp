@@ -325,7 +325,8 @@ void CameraChange()
     const ArrayRef array = ScanArrayArgument();
     if (ErrorPending())
         return;
-    if (array.IsString() || array.Shape().dims != 1 || array.Count() < elements) {
+    // A float array would round the packed greys, whose 64 bits all count.
+    if (!array.IsInteger() || array.Shape().dims != 1 || array.Count() < elements) {
         const std::string width = std::to_string(g_CameraState.width);
         const std::string height = std::to_string(g_CameraState.height);
         return SetInterpreterError("CAMERA CHANGE: " + array.Name() + "() must be an integer array of " +
