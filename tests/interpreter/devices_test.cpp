@@ -100,8 +100,7 @@ TEST(Camera, AJpegStillHasTheSizeThatWasAskedFor)
         CAMERA CAPTURE JPEG "small.jpeg", vga, low
         PRINT "done")"),
               "done\n");
-    for (const auto& [name, width, height] :
-         {std::tuple{"pic.jpg", 2592, 1944}, std::tuple{"small.jpeg", 640, 480}}) {
+    for (const auto& [name, width, height] : {std::tuple{"pic.jpg", 2592, 1944}, std::tuple{"small.jpeg", 640, 480}}) {
         std::ifstream file(host.DriveA() / name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), {});
         ASSERT_TRUE(bytes.starts_with("\xFF\xD8")) << name;
@@ -179,9 +178,9 @@ TEST(WiiController, TheButtonsThatInterruptDependOnTheController)
         std::vector<uint32_t> presses;
         int interrupts;
     } const kCases[] = {
-        {WiiKind::Nunchuck, kWiiAllButtons, {1, 0, 1, 3, 2}, 3},   // C down, up, down; then Z down twice
-        {WiiKind::Classic, kWiiAllButtons, {1, 0, 0x100}, 3},       // every change of a button
-        {WiiKind::Classic, 0x100, {1, 0, 0x100, 0x101}, 1},         // only those in the mask
+        {WiiKind::Nunchuck, kWiiAllButtons, {1, 0, 1, 3, 2}, 3}, // C down, up, down; then Z down twice
+        {WiiKind::Classic, kWiiAllButtons, {1, 0, 0x100}, 3},    // every change of a button
+        {WiiKind::Classic, 0x100, {1, 0, 0x100, 0x101}, 1},      // only those in the mask
     };
     for (const auto& [kind, mask, presses, interrupts] : kCases) {
         SetWiiKind(kind);

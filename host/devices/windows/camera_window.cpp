@@ -28,7 +28,7 @@ constexpr int64_t kRedrawPeriodMs = 100;
 constexpr int kMostFrameWidth = 320, kMostFrameHeight = 240;
 
 int64_t g_last_redraw_ms = 0; // 0 redraws at the next chance
-std::string g_shown_status;    // what the camera's state last gave the status line
+std::string g_shown_status;   // what the camera's state last gave the status line
 
 void PaintView(ui::Painter& painter)
 {

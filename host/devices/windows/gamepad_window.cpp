@@ -97,10 +97,11 @@ void OnTypeChosen()
 void Create()
 {
     std::vector<ui::Item> items;
-    items.push_back(kHelp.CreateWrapping("Click a button to press it, again to let go. Keys (this window or the "
-                                         "Display window active): arrows = D-pad, Z = A, X = B, A = X, S = Y, Q = "
-                                         "L1, W = R1, Enter = Start, Backspace = Select",
-                                         3)
+    items.push_back(kHelp
+                        .CreateWrapping("Click a button to press it, again to let go. Keys (this window or the "
+                                        "Display window active): arrows = D-pad, Z = A, X = B, A = X, S = Y, Q = "
+                                        "L1, W = R1, Enter = Start, Backspace = Select",
+                                        3)
                         .At(10, 2, 450, 42));
     items.push_back(kChannelChoice.Create({"Channel 3 (first pad)", "Channel 4 (second pad)"})
                         .At(10, 46, 160, 24)

@@ -119,8 +119,8 @@ WiiKind KindUsedBy(const std::string& program)
         return WiiKind::None;
     const std::string upper = common::UpperCase(program);
     const size_t nunchuck = upper.find("NUNCHUCK OPEN");
-    const bool first = nunchuck != upper.npos && nunchuck < upper.find("CLASSIC OPEN") &&
-                       nunchuck < upper.find("WII OPEN");
+    const bool first =
+        nunchuck != upper.npos && nunchuck < upper.find("CLASSIC OPEN") && nunchuck < upper.find("WII OPEN");
     return first ? WiiKind::Nunchuck : WiiKind::Classic;
 }
 

@@ -53,8 +53,8 @@ struct GamepadChannel {
     GamepadType type = GamepadType::Ps4;
     bool plugged = false;
     std::array<int, kGamepadAxisCount> axes{}; // LX, LY, RX, RY, L, R, each 0-255
-    uint32_t window_bits = 0;                   // the toggles of the window
-    uint32_t buttons = 0;                       // what the program reads: 0 while unplugged
+    uint32_t window_bits = 0;                  // the toggles of the window
+    uint32_t buttons = 0;                      // what the program reads: 0 while unplugged
     std::string routine;
     uint32_t mask = 0xFFFF;
     bool pending = false;

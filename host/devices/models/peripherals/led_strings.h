@@ -13,7 +13,7 @@ namespace host {
 inline constexpr int kMostLedsOnPin = 256;
 
 struct LedString {
-    int count = 0;  // 0: no string on the pin
+    int count = 0;   // 0: no string on the pin
     char type = 'B'; // O, B, S or W, as the WS2812 statement names it
     // 0xRRGGBB, and for type W the white level in bits 24-31. Those beyond the count keep their colours.
     std::array<uint64_t, kMostLedsOnPin> colours{};

@@ -199,9 +199,9 @@ struct JpegSize {
 };
 
 constexpr JpegSize kJpegSizes[] = {
-    {"VGA", 640, 480, true, true},       {"SVGA", 800, 600, true, false},    {"XGA", 1024, 768, true, true},
-    {"SXGA", 1280, 1024, true, false},   {"SXGA", 1280, 960, false, true},   {"UXGA", 1600, 1200, true, true},
-    {"QXGA", 2048, 1536, false, true},   {"5MP", 2592, 1944, false, true},
+    {"VGA", 640, 480, true, true},     {"SVGA", 800, 600, true, false},  {"XGA", 1024, 768, true, true},
+    {"SXGA", 1280, 1024, true, false}, {"SXGA", 1280, 960, false, true}, {"UXGA", 1600, 1200, true, true},
+    {"QXGA", 2048, 1536, false, true}, {"5MP", 2592, 1944, false, true},
 };
 
 // A name cannot begin with a digit, so "5MP" is read as it stands.
@@ -413,8 +413,8 @@ bool RequireColourDisplay(std::string_view what)
 void StmtCamera()
 {
     static constexpr Subcommand kForms[] = {
-        {"OPEN", CameraOpen},     {"CLOSE", CameraClose},   {"CAPTURE JPEG", CameraCaptureJpeg},
-        {"CAPTURE", CameraCapture}, {"CHANGE", CameraChange}, {"TEST", CameraTest},
+        {"OPEN", CameraOpen},         {"CLOSE", CameraClose},   {"CAPTURE JPEG", CameraCaptureJpeg},
+        {"CAPTURE", CameraCapture},   {"CHANGE", CameraChange}, {"TEST", CameraTest},
         {"REGISTER", CameraRegister},
     };
     DispatchSubcommand(kForms, "Use CAMERA OPEN | CLOSE | CAPTURE | CHANGE | TEST | REGISTER");

@@ -43,8 +43,8 @@ struct ModifierBit {
 };
 
 constexpr ModifierBit kModifierBits[] = {
-    {kLeftAltKey, 1},       {kLeftControlKey, 2},  {kLeftWindowsKey, 4},  {kLeftShiftKey, 8},
-    {kRightAltKey, 16},     {kRightControlKey, 32}, {kRightWindowsKey, 64}, {kRightShiftKey, 128},
+    {kLeftAltKey, 1},   {kLeftControlKey, 2},   {kLeftWindowsKey, 4},   {kLeftShiftKey, 8},
+    {kRightAltKey, 16}, {kRightControlKey, 32}, {kRightWindowsKey, 64}, {kRightShiftKey, 128},
 };
 
 constexpr int kModifiersSelector = 7;

@@ -62,8 +62,7 @@ void GamepadInterrupt()
     else if (AcceptKeyword("DISABLE"))
         InterruptDisable();
     else
-        SetInterpreterError(
-            "Use GAMEPAD INTERRUPT ENABLE n, handler [, mask] or GAMEPAD INTERRUPT DISABLE n");
+        SetInterpreterError("Use GAMEPAD INTERRUPT ENABLE n, handler [, mask] or GAMEPAD INTERRUPT DISABLE n");
 }
 
 bool IsPadPending()

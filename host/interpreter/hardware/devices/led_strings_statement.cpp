@@ -177,8 +177,8 @@ void StmtBitstream()
     }
     char microseconds[64];
     std::snprintf(microseconds, sizeof microseconds, "%.1f", total);
-    AddSimulationLogLine("BITSTREAM GP" + std::to_string(gp) + ": " + std::to_string(count) + " changes, " + microseconds +
-                         " us");
+    AddSimulationLogLine("BITSTREAM GP" + std::to_string(gp) + ": " + std::to_string(count) + " changes, " +
+                         microseconds + " us");
     SkipRestOfStatement();
 }
 
