@@ -85,6 +85,21 @@ TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
     }));
 }
 
+TEST_F(DeviceWindows, CameraChangeSeesTheBoxThatTheUserDrags)
+{
+    WriteSettings(WithAllModules("CorvalisRP2350"));
+    Start();
+    Choose(Command::WindowCamera);
+    StartOnHost("CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5\nDIM f%(2399)\n"
+                "CAMERA CHANGE f%(), a! : CAMERA CHANGE f%(), b! : PRINT \"still\"; a!; b!\n"
+                "DO : CAMERA CHANGE f%(), c! : LOOP UNTIL c! > 0 OR TIMER > 20000\nPRINT \"moved\"; c! > 0\n");
+    ASSERT_TRUE(RunUntilConsoleShows("still")) << Console();
+    EXPECT_THAT(Console(), testing::HasSubstr("still 0 0\n"));
+    Drag(kCameraView, {100, 160}, {250, 60});
+    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
+    EXPECT_THAT(Console(), testing::HasSubstr("moved 1\n"));
+}
+
 TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
 {
     WriteSettings(WithAllModules("CorvalisRP2350"));

@@ -255,5 +255,23 @@ TEST(Mouse, ADoubleClickIsReadOnceAndAClickIsLatchedUntilRead)
               " 1 0 1 0 3\n");
 }
 
+TEST(Mouse, AClickOverTheDisplayRunsTheInterruptOfChannelTwoOnly)
+{
+    test::HeadlessHost host("CorvalisRP2350USB");
+    int turns = 0;
+    host.on_events = [&] {
+        if (++turns % 5 == 0)
+            UpdateMouse(DisplayPoint{3, 4}, turns % 10 == 0 ? kLeftMouseButton : 0);
+    };
+    EXPECT_EQ(host.Run(R"(MOUSE INTERRUPT ENABLE 1, never
+        MOUSE INTERRUPT ENABLE 2, clicked
+        DO WHILE n < 2 : PAUSE 1 : LOOP
+        MOUSE INTERRUPT DISABLE 2
+        PRINT n; DEVICE(MOUSE 2, X); DEVICE(MOUSE 2, Y)
+        SUB clicked : INC n : END SUB
+        SUB never : PRINT "never" : END SUB)"),
+              " 2 3 4\n");
+}
+
 } // namespace
 } // namespace host
