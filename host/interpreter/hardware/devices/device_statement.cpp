@@ -10,6 +10,8 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/devices/controller_statements.h"
 #include "host/interpreter/hardware/devices/led_strings_statement.h"
+#include "host/interpreter/hardware/humid_statement.h"
+#include "host/interpreter/hardware/lcd_statement.h"
 #include "host/pending/devices.h"
 
 #include <algorithm>
