@@ -55,7 +55,7 @@ void MouseOpen()
     if (!ExpectStatementEnd())
         return;
     g_mouse.open = true;
-    AddSimulationLogLine("MOUSE OPEN 2, " + GpText(clock) + ", " + GpText(data) +
+    AddSimulationLogLine("MOUSE OPEN 2, GP" + std::to_string(clock) + ", GP" + std::to_string(data) +
                          ": the PS2 mouse is the mouse on the Display window");
 }
 
