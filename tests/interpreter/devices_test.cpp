@@ -31,6 +31,26 @@ Picture RenderAt(int width, int height)
     return picture;
 }
 
+TEST(Camera, OpenClaimsTheFreePinsAndCloseGivesThemBack)
+{
+    test::HeadlessHost host;
+    host.Run(R"(SETPIN GP7, DOUT
+        CAMERA OPEN OV2640, GP0, GP1, GP2, GP3, GP4, GP5)");
+    EXPECT_EQ(g_PinState[0].role, "CAMERA PWDN");
+    EXPECT_EQ(g_PinState[4].role, "CAMERA RET");
+    EXPECT_EQ(g_PinState[5].role, "CAMERA D0");
+    EXPECT_EQ(g_PinState[12].role, "CAMERA D7");
+    EXPECT_EQ(g_PinState[7].mode, PinMode::DigitalOut); // in use already, and left so
+    EXPECT_EQ(g_PinState[13].mode, PinMode::Off);
+    EXPECT_EQ(g_CameraState.width, 320);
+    EXPECT_THAT(host.log, Contains(EndsWith("CAMERA OPEN OV2640 320 x 240: the picture comes from the Camera window")));
+
+    host.Run("CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5 : CAMERA CLOSE");
+    EXPECT_FALSE(g_CameraState.open);
+    EXPECT_EQ(g_PinState[5].mode, PinMode::Off);
+    EXPECT_EQ(g_PinState[5].role, "");
+}
+
 TEST(Camera, TheSceneIsDrawnInShareOfTheFrameWithTheBoxOnTop)
 {
     g_CameraState.box = {.x = 0, .y = 0};
