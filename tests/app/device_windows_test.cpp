@@ -17,6 +17,7 @@ constexpr ui::Canvas kLeds{80};
 constexpr ui::Window kCameraWindow{ui::HostWindowId::Camera};
 constexpr ui::Canvas kCameraView{404};
 constexpr ui::CheckBox kPictureOption{406};
+constexpr ui::Button kChoosePicture{407};
 constexpr ui::Label kCameraStatus{409};
 constexpr ui::Window kWiiWindow{ui::HostWindowId::Wii};
 constexpr ui::Slider kFirstWiiSlider{349};
@@ -83,6 +84,31 @@ TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
         return kCameraStatus.Text() ==
                "OV7670 open, 320 x 240, colour bars (CAMERA TEST 2). Drag the red box to make movement.";
     }));
+}
+
+TEST_F(DeviceWindows, AChosenPictureIsWhatTheCameraSeesWithTheBoxOnTop)
+{
+    WriteSettings(WithAllModules("CorvalisRP2350"));
+    Start();
+    Choose(Command::WindowCamera);
+    const std::vector<uint32_t> blue(64 * 48, 0x0000FF);
+    test::PutFile(folder / "blue.png", ui::EncodePicture({blue, {64, 48}}, "PNG"));
+    test::PutFile(folder / "notes.png", "not a picture");
+
+    Answer((folder / "blue.png").string());
+    Click(kChoosePicture);
+    EXPECT_TRUE(kPictureOption.IsTicked());
+    ASSERT_TRUE(RunUntil([] { return PixelAt(kCameraView, {319, 0}) == ui::Colour::FromRgb(0x0000FF); }));
+
+    Answer((folder / "notes.png").string());
+    Answer("OK");
+    Click(kChoosePicture);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().title, "Camera");
+    EXPECT_EQ(dialogs.back().text, "Quillon cannot read that picture (use JPG, PNG or BMP).");
+    // The picture that was there stays.
+    EXPECT_EQ(host::g_CameraState.picture_path, (folder / "blue.png").string());
+    EXPECT_TRUE(kPictureOption.IsTicked());
 }
 
 TEST_F(DeviceWindows, CameraChangeSeesTheBoxThatTheUserDrags)
