@@ -25,7 +25,6 @@ constexpr ui::CheckBox kMovingBox{408};
 constexpr ui::Label kStatus{409};
 
 constexpr int64_t kRedrawPeriodMs = 100;
-constexpr int kMostFrameWidth = 320, kMostFrameHeight = 240;
 
 int64_t g_last_redraw_ms = 0; // 0 redraws at the next chance
 std::string g_shown_status;   // what the camera's state last gave the status line
@@ -169,8 +168,7 @@ PollTimer g_core_poll{kRedrawPeriodMs};
 void SendCameraFrameToCore()
 {
     const CameraState& camera = g_CameraState;
-    if (!g_CoreApi.qln_camera_frame || camera.width < 1 || camera.width > kMostFrameWidth || camera.height < 1 ||
-        camera.height > kMostFrameHeight || !ScaleCameraImage())
+    if (!g_CoreApi.qln_camera_frame || !ScaleCameraImage())
         return;
     const std::vector<uint16_t> frame = CaptureAsRgb565();
     g_CoreApi.qln_camera_frame(frame.data(), camera.width, camera.height);

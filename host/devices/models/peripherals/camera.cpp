@@ -126,7 +126,7 @@ bool ScaleCameraImage()
 {
     const int width = g_CameraState.width;
     const int height = g_CameraState.height;
-    if (width < 1 || height < 1)
+    if (width < 1 || width > kMostCameraWidth || height < 1 || height > kMostCameraHeight)
         return false;
     Picture& capture = g_CameraState.capture;
     if (capture.Width() != width || capture.Height() != height)

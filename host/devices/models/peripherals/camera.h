@@ -12,6 +12,8 @@ namespace host {
 inline constexpr int kColourBarsScene = 2;
 inline constexpr int kCoreCameraWidth = 160;
 inline constexpr int kCoreCameraHeight = 120;
+inline constexpr int kMostCameraWidth = 320; // of a frame; stills are larger
+inline constexpr int kMostCameraHeight = 240;
 
 enum class CameraView { TestScene, Picture };
 
@@ -45,7 +47,7 @@ inline CameraState g_CameraState;
 // Draws what the camera sees now into the picture, at its size; steps the moving box first.
 void RenderCameraScene(Picture& image);
 
-// Makes the capture picture the camera's size and renders into it. False when the size is no picture's.
+// Makes the capture picture the camera's size and renders into it. False for a size that no camera has.
 bool ScaleCameraImage();
 
 void StepCameraBox();

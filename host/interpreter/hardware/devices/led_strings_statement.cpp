@@ -106,7 +106,8 @@ void PollCoreWs2812()
     static std::vector<uint8_t> buffer(1024);
     for (int gp = 0; gp < kGpPinCount; ++gp) {
         int latches = 0, one_ns = 0;
-        const int length = g_CoreApi.qln_ws2812_get(gp, buffer.data(), int(buffer.size()), &latches, &one_ns);
+        const int length = std::min(g_CoreApi.qln_ws2812_get(gp, buffer.data(), int(buffer.size()), &latches, &one_ns),
+                                    int(buffer.size()));
         LedString& string = g_LedStrings[gp];
         if (length < 1 || uint32_t(latches) == string.last_latches)
             continue;
