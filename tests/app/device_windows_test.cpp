@@ -199,6 +199,7 @@ TEST_F(DeviceWindowsOnCore, TheCoresLedsFillTheSameRows)
                 "DO : LOOP\n");
     ASSERT_TRUE(RunUntil([] { return kLedWindow.ContentSize().height == 24 + 2 * 30 + 40; })) << Console();
     EXPECT_EQ(host::g_LedStrings[2].count, 17);
+    EXPECT_FALSE(host::g_CameraState.core_camera_on); // a program without CAMERA is given no camera
     EXPECT_EQ(host::g_LedStrings[2].colours[0], 0xFF0000u);
     EXPECT_EQ(host::g_LedStrings[2].colours[16], 0x00FF00u);
     EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 30 + 15}), ui::Colour::FromRgb(0x00FF00));
