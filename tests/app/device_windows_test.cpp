@@ -1,238 +1,231 @@
-// The windows of the camera, the LED strings and the game controllers, as the user sees and drives them.
-#include "host/devices/models/peripherals/camera.h"
-#include "host/devices/models/peripherals/game_controllers.h"
-#include "host/devices/models/peripherals/led_strings.h"
+// The windows of the simulated sensors, servos, keypad and remote, worked as a user works them, on either engine.
+#include "host/devices/models/frontend.h"
+#include "host/devices/models/pins.h"
+#include "host/devices/models/sensors.h"
+#include "host/devices/windows/device_window.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/window.h"
 #include "tests/app/support/app_test.h"
+
+#include <sstream>
 
 namespace {
 
 namespace robot = ui::robot;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using ui::Command;
 
-using DeviceWindows = test::AppTest;
-
-constexpr ui::Window kLedWindow{ui::HostWindowId::Ws2812};
-constexpr ui::Canvas kLeds{80};
-constexpr ui::Window kCameraWindow{ui::HostWindowId::Camera};
-constexpr ui::Canvas kCameraView{404};
-constexpr ui::CheckBox kPictureOption{406};
-constexpr ui::Button kChoosePicture{407};
-constexpr ui::Label kCameraStatus{409};
-constexpr ui::Window kWiiWindow{ui::HostWindowId::Wii};
-constexpr ui::Slider kFirstWiiSlider{349};
-constexpr ui::CheckBox kFirstWiiButton{355};
-constexpr ui::CheckBox kNunchuckOption{371};
-constexpr ui::Window kGamepadWindow{ui::HostWindowId::UsbGamepad};
-constexpr ui::Combo kChannelChoice{445};
-constexpr ui::Label kButtonsText{447};
-constexpr ui::CheckBox kPluggedIn{448};
-constexpr ui::Slider kFirstGamepadSlider{497};
-constexpr ui::CheckBox kFirstGamepadButton{503};
-
-constexpr ui::Colour kDarkLed{60, 60, 66};
-
-// Every module ticked, so that the menus offer every window.
-std::string WithAllModules(std::string_view board)
-{
-    return "[Main]\nHardware = " + std::string(board) + "\n[Options]\nModulesTicked=11111111111111111\n";
-}
-
-TEST_F(DeviceWindows, SeventeenLedsFillTwoRowsAndAnLedThatIsOffIsDrawnDark)
-{
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::ViewWs2812);
-    ASSERT_TRUE(kLedWindow.IsShown());
-    EXPECT_EQ(kLedWindow.ContentSize().width, 600);
-
-    RunOnHost("SETPIN GP2, DOUT : DIM c%(16) : c%(0) = &HFF0000 : c%(16) = &H00FF00 : WS2812 B, GP2, 17, c%()");
-    // One string of two rows, sixteen LEDs wide.
-    ASSERT_TRUE(RunUntil([] { return kLedWindow.ContentSize().height == 24 + 2 * 30 + 40; }));
-    EXPECT_EQ(kLedWindow.ContentSize().width, 16 * 30 + 24);
-    EXPECT_THAT(robot::FindClippedGadgets(kLedWindow), IsEmpty());
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
-        SaveScreenshot(kLedWindow, std::filesystem::path(folder) / "ws2812_leds.png");
-    // The canvas starts 28 down; the first row of LEDs is 4 + 24 below its top, the second 30 further.
-    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 15}), ui::Colour::FromRgb(0xFF0000));
-    EXPECT_EQ(PixelAt(kLeds, {12 + 30 + 15, 28 + 15}), kDarkLed);
-    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 30 + 15}), ui::Colour::FromRgb(0x00FF00));
-}
-
-TEST_F(DeviceWindows, TheCameraBoxFollowsADragAndThePictureViewWantsAPicture)
-{
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::WindowCamera);
-    ASSERT_TRUE(kCameraWindow.IsShown());
-    EXPECT_THAT(robot::FindClippedGadgets(kCameraWindow), IsEmpty());
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
-        SaveScreenshot(kCameraWindow, std::filesystem::path(folder) / "camera.png");
-    EXPECT_EQ(kCameraStatus.Text(), "Camera closed (CAMERA OPEN starts it). Drag the red box to make movement.");
-
-    Drag(kCameraView, {100, 100}, {319, 239});
-    EXPECT_EQ(host::g_CameraState.box.x, 1);
-    EXPECT_EQ(host::g_CameraState.box.y, 1);
-    EXPECT_FALSE(host::g_CameraState.box.dragging);
-
-    Click(kPictureOption);
-    EXPECT_EQ(kCameraStatus.Text(), "No picture yet: click Choose Picture... first.");
-    EXPECT_EQ(host::g_CameraState.view, host::CameraView::TestScene);
-
-    EXPECT_EQ(RunOnHost("CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5, QVGA : CAMERA TEST 2"), "");
-    EXPECT_TRUE(RunUntil([] {
-        return kCameraStatus.Text() ==
-               "OV7670 open, 320 x 240, colour bars (CAMERA TEST 2). Drag the red box to make movement.";
-    }));
-}
-
-TEST_F(DeviceWindows, AChosenPictureIsWhatTheCameraSeesWithTheBoxOnTop)
-{
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::WindowCamera);
-    const std::vector<uint32_t> blue(64 * 48, 0x0000FF);
-    test::PutFile(folder / "blue.png", ui::EncodePicture({blue, {64, 48}}, "PNG"));
-    test::PutFile(folder / "notes.png", "not a picture");
-
-    Answer((folder / "blue.png").string());
-    Click(kChoosePicture);
-    EXPECT_TRUE(kPictureOption.IsTicked());
-    ASSERT_TRUE(RunUntil([] { return PixelAt(kCameraView, {319, 0}) == ui::Colour::FromRgb(0x0000FF); }));
-
-    Answer((folder / "notes.png").string());
-    Answer("OK");
-    Click(kChoosePicture);
-    ASSERT_FALSE(dialogs.empty());
-    EXPECT_EQ(dialogs.back().title, "Camera");
-    EXPECT_EQ(dialogs.back().text, "Quillon cannot read that picture (use JPG, PNG or BMP).");
-    // The picture that was there stays.
-    EXPECT_EQ(host::g_CameraState.picture_path, (folder / "blue.png").string());
-    EXPECT_TRUE(kPictureOption.IsTicked());
-}
-
-TEST_F(DeviceWindows, CameraChangeSeesTheBoxThatTheUserDrags)
-{
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::WindowCamera);
-    StartOnHost("CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5\nDIM f%(2399)\n"
-                "CAMERA CHANGE f%(), a! : CAMERA CHANGE f%(), b! : PRINT \"still\"; a!; b!\n"
-                "DO : CAMERA CHANGE f%(), c! : LOOP UNTIL c! > 0 OR TIMER > 20000\nPRINT \"moved\"; c! > 0\n");
-    ASSERT_TRUE(RunUntilConsoleShows("still")) << Console();
-    EXPECT_THAT(Console(), testing::HasSubstr("still 0 0\n"));
-    Drag(kCameraView, {100, 160}, {250, 60});
-    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
-    EXPECT_THAT(Console(), testing::HasSubstr("moved 1\n"));
-}
-
-TEST_F(DeviceWindows, TheWiiWindowFollowsTheControllerKindAndItsButtons)
-{
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::WindowWii);
-    ASSERT_TRUE(kWiiWindow.IsShown());
-    EXPECT_THAT(robot::FindClippedGadgets(kWiiWindow), IsEmpty());
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
-        SaveScreenshot(kWiiWindow, std::filesystem::path(folder) / "wii_controller.png");
-    Click(kFirstWiiButton + 12); // A
-    EXPECT_EQ(host::g_WiiState.buttons, 1u << 12);
-
-    Click(kNunchuckOption);
-    EXPECT_EQ(host::g_WiiState.kind, host::WiiKind::Nunchuck);
-    EXPECT_EQ(host::g_WiiState.buttons, 0u);
-    EXPECT_EQ(host::g_WiiState.values[4], 712);
-    EXPECT_EQ((kFirstWiiButton + 0).Text(), "C");
-    EXPECT_FALSE((kFirstWiiButton + 2).IsEnabled());
-    EXPECT_FALSE((kFirstWiiSlider + 5).IsEnabled());
-    Slide(kFirstWiiSlider, 30);
-    EXPECT_EQ(host::g_WiiState.values[0], 30);
-}
-
-TEST_F(DeviceWindows, TheGamepadWindowUnplugsAPadAndTheKeysPressTheFirst)
-{
-    ChooseBoardAtStart("CorvalisRP2350USB");
-    WriteSettings(WithAllModules("CorvalisRP2350"));
-    Start();
-    Choose(Command::WindowUsbGamepad);
-    ASSERT_TRUE(kGamepadWindow.IsShown());
-    EXPECT_THAT(robot::FindClippedGadgets(kGamepadWindow), IsEmpty());
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
-        SaveScreenshot(kGamepadWindow, std::filesystem::path(folder) / "usb_gamepad.png");
-    Click(kFirstGamepadButton + 13); // A
-    EXPECT_EQ(kButtonsText.Text(), "B = 8192");
-    Click(kPluggedIn);
-    EXPECT_EQ(host::g_GamepadState.channels[3].buttons, 0u);
-    EXPECT_TRUE((kFirstGamepadButton + 13).IsTicked());
-    EXPECT_FALSE(kFirstGamepadSlider.IsEnabled());
-    Click(kPluggedIn);
-
-    // Z holds A on channel 3 while channel 4, unplugged, is shown.
-    Click(kFirstGamepadButton + 13);
-    Select(kChannelChoice, 1);
-    EXPECT_FALSE((kFirstGamepadButton + 13).IsEnabled());
-    ui::robot::KeyDown(kGamepadWindow, ui::CharacterKey('Z'));
-    EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 1u << 13; }));
-    ui::robot::KeyUp(kGamepadWindow, ui::CharacterKey('Z'));
-    EXPECT_TRUE(RunUntil([] { return host::g_GamepadState.channels[3].buttons == 0; }));
-}
-
-} // namespace
-
-namespace {
-
-class DeviceWindowsOnCore : public test::AppTest {
+class DeviceWindows : public test::AppTest {
 protected:
-    void SetUp() override
+    // As the Modules window would, after which the Window menu lists it.
+    void Show(host::Module module)
     {
-        SKIP_WITHOUT_EDITION("rp2350");
-        // The camera's registers are on the system I2C bus.
-        WriteSettings(WithAllModules("CorvalisRP2350") + "[WiFiSim]\nSysI2cSda = 4\nSysI2cScl = 5\n");
-        Start();
+        host::ShowModuleWindow(module, true);
+        Settle();
     }
 };
 
-TEST_F(DeviceWindowsOnCore, TheCoresLedsFillTheSameRows)
+constexpr ui::Window kPulseWindow{ui::HostWindowId::PulseDistance};
+constexpr ui::Slider kDistanceSlider{102};
+constexpr ui::NumberBox kDistanceBox{103};
+constexpr ui::CheckBox kNoEcho{104};
+constexpr ui::Label kPulseLastRead{109};
+
+constexpr ui::Window kSensorWindow{ui::HostWindowId::Sensors};
+constexpr ui::Slider kTemperatureSlider{218};
+constexpr ui::Label kTemperatureText{219};
+constexpr ui::Label kSensorLastRead{221};
+
+constexpr ui::Window kServosWindow{ui::HostWindowId::Servos};
+constexpr ui::Canvas kServoCanvas{73};
+
+constexpr ui::Window kKeypadWindow{ui::HostWindowId::Keypad};
+constexpr ui::Label kKeypadStatus{83};
+constexpr ui::Button kFirstKey{84};
+
+constexpr ui::Window kIrWindow{ui::HostWindowId::IrRemote};
+constexpr ui::TextField kDeviceCode{227};
+constexpr ui::Button kFirstIrKey{228};
+constexpr ui::CheckBox kLoopBack{249};
+constexpr ui::Label kIrStatus{250};
+
+// What the program printed, without the host's own notes.
+std::string Printed(const std::string& console)
 {
-    Choose(Command::ViewWs2812);
-    StartOnCore("SETPIN GP2, DOUT\nDIM c%(16)\nc%(0) = &HFF0000 : c%(16) = &H00FF00\nWS2812 B, GP2, 17, c%()\n"
-                "DO : LOOP\n");
-    ASSERT_TRUE(RunUntil([] { return kLedWindow.ContentSize().height == 24 + 2 * 30 + 40; })) << Console();
-    EXPECT_EQ(host::g_LedStrings[2].count, 17);
-    EXPECT_FALSE(host::g_CameraState.core_camera_on); // a program without CAMERA is given no camera
-    EXPECT_EQ(host::g_LedStrings[2].colours[0], 0xFF0000u);
-    EXPECT_EQ(host::g_LedStrings[2].colours[16], 0x00FF00u);
-    EXPECT_EQ(PixelAt(kLeds, {12 + 15, 28 + 30 + 15}), ui::Colour::FromRgb(0x00FF00));
-    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    std::string printed;
+    std::istringstream rows(console);
+    for (std::string row; std::getline(rows, row);) {
+        if (!row.starts_with("[Quillon]"))
+            printed += row + '\n';
+    }
+    return printed;
+}
+
+// The orange of a servo's arm, give or take the smoothing of its edges.
+bool IsArm(ui::Colour colour)
+{
+    return colour.red > 180 && colour.green < 140 && colour.blue < 60;
+}
+
+void Screenshot(ui::Window window, const char* name)
+{
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
+        test::AppTest::SaveScreenshot(window, std::filesystem::path(folder) / name);
+}
+
+TEST_F(DeviceWindows, DistanceFollowsItsSliderAndGivesMinusOneWithNoEcho)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Show(host::Module::PulseDistance);
+    ASSERT_TRUE(kPulseWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kPulseWindow), IsEmpty());
+    EXPECT_EQ(kPulseLastRead.Text(), "Not read by the program yet");
+    Slide(kDistanceSlider, 250);
+    EXPECT_EQ(kDistanceBox.Value(), 250);
+    const std::string program = "PRINT DISTANCE(GP2, GP3)\n";
+    EXPECT_EQ(RunOnHost(program), " 250\n");
+    ASSERT_TRUE(RunUntil([] { return kPulseLastRead.Text() == "Last read: DISTANCE on GP2 / GP3"; }));
+    EXPECT_EQ(Printed(RunOnCore(program)), " 250\n");
+    Click(kNoEcho);
+    EXPECT_EQ(RunOnHost(program), "-1\n");
+    EXPECT_EQ(Printed(RunOnCore(program)), "-1\n");
+    Screenshot(kPulseWindow, "pulse_distance.png");
+}
+
+TEST_F(DeviceWindows, TheDistanceBoxTakesHexadecimalAndIgnoresADistanceOutOfRange)
+{
+    Start();
+    Show(host::Module::PulseDistance);
+    // Over what the box shows, as a user selects it first.
+    const auto type_over = [this](std::string_view text) {
+        kDistanceBox.Focus();
+        Press(kPulseWindow, ui::Ctrl('A'));
+        Type(kDistanceBox, text);
+    };
+    type_over("&H80\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 128);
+    type_over("500\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 128);
+    type_over("399\n");
+    EXPECT_EQ(kDistanceSlider.Value(), 399);
+    EXPECT_EQ(host::g_SensorState.distance_cm, 399);
+}
+
+TEST_F(DeviceWindows, TheTemperatureSliderMovesInQuarterDegrees)
+{
+    Start();
+    Show(host::Module::Sensors);
+    EXPECT_THAT(robot::FindClippedGadgets(kSensorWindow), IsEmpty());
+    Slide(kTemperatureSlider, 101);
+    ASSERT_TRUE(RunUntil([] { return kTemperatureText.Text() == "25.25 °C"; }));
+    EXPECT_EQ(RunOnHost("PRINT TEMPR(GP4)\n"), " 25.25\n");
+    EXPECT_TRUE(RunUntil([] { return kSensorLastRead.Text() == "Last: TEMPR(GP4)"; })) << kSensorLastRead.Text();
+    Screenshot(kSensorWindow, "temperature_humidity.png");
+}
+
+TEST_F(DeviceWindows, AServoIsDrawnAtNinetyDegreesAndTheWindowGrowsForFive)
+{
+    Start();
+    Show(host::Module::Servos);
+    StartOnHost("SETPIN GP4, PWM : SETPIN GP5, PWM\nSERVO 2, 50\nDO : LOOP\n");
+    ASSERT_TRUE(RunUntil([] { return kServoCanvas.Bounds().width == 300 && kServoCanvas.Bounds().height == 190; }));
+    Screenshot(kServosWindow, "servos.png");
+    // The arm points straight up from the hub at (150, 118).
+    ASSERT_TRUE(RunUntil([] { return IsArm(PixelAt(kServoCanvas, {150, 60})); }));
+    EXPECT_FALSE(IsArm(PixelAt(kServoCanvas, {100, 60})));
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+
+    StartOnHost("SETPIN GP0, PWM : SETPIN GP2, PWM : SETPIN GP4, PWM : SETPIN GP6, PWM : SETPIN GP8, PWM\n"
+                "FOR s = 0 TO 4 : SERVO s, s * 25 : NEXT\nDO : LOOP\n");
+    EXPECT_TRUE(RunUntil([] { return kServoCanvas.Bounds().width == 1200 && kServoCanvas.Bounds().height == 380; }))
+        << "two rows of four";
+    Screenshot(kServosWindow, "five_servos.png");
+    Choose(Command::Stop);
     ASSERT_TRUE(RunUntilStopped());
 }
 
-TEST_F(DeviceWindowsOnCore, TheCoresCameraSeesTheBoxMove)
+TEST_F(DeviceWindows, AKeypadClickRunsTheSubWithTheKeysCode)
 {
-    Choose(Command::WindowCamera);
-    host::g_CameraState.box = {};
-    StartOnCore("CAMERA OPEN GP10, GP11, GP12, GP13, GP14, GP16\nDIM f%(2399)\nPAUSE 300\n"
-                "CAMERA CHANGE f%(), a! : CAMERA CHANGE f%(), b! : PRINT \"still\"; b!\n"
-                "DO : CAMERA CHANGE f%(), c! : LOOP UNTIL c! > 0 OR TIMER > 20000\nPRINT \"moved\"; c! > 0\n");
-    ASSERT_TRUE(RunUntilConsoleShows("still")) << Console();
-    EXPECT_THAT(Console(), testing::HasSubstr("still 0\n"));
-    EXPECT_EQ(kCameraStatus.Text(), "OV7670 open, 160 x 120. Drag the red box to make movement.");
-    Drag(kCameraView, {100, 100}, {300, 200});
-    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
-    EXPECT_THAT(Console(), testing::HasSubstr("moved 1"));
+    Start();
+    Show(host::Module::Keypad);
+    EXPECT_THAT(robot::FindClippedGadgets(kKeypadWindow), IsEmpty());
+    EXPECT_EQ(kKeypadStatus.Text(), "Waiting for a KEYPAD command");
+    Click(kFirstKey + 14);
+    EXPECT_EQ(kKeypadStatus.Text(), "Run a program that uses KEYPAD first");
+
+    StartOnHost("KEYPAD k, Pressed, GP0, GP1, GP2, GP3, GP4, GP5, GP6\nDO : LOOP\n"
+                "SUB Pressed : PRINT \"key\"; k : END SUB\n");
+    ASSERT_TRUE(RunUntil([] { return !(kFirstKey + 3).IsEnabled(); })) << "a 4 x 3 keypad has no A";
+    EXPECT_EQ(kKeypadStatus.Text(), "4 x 3 keypad: key code goes in K, then PRESSED runs");
+    Click(kFirstKey + 14);
+    ASSERT_TRUE(RunUntilConsoleShows("key 11"));
+    Screenshot(kKeypadWindow, "keypad.png");
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
 }
 
-TEST_F(DeviceWindowsOnCore, TheCoresNunchuckIsTheWindowsOne)
+TEST_F(DeviceWindows, OnTheCoreAKeypadClickJoinsTheRowAndColumnPins)
 {
-    Choose(Command::WindowWii);
-    StartOnCore("WII NUNCHUCK OPEN\nPAUSE 300\nPRINT \"rest\"; DEVICE(NUNCHUCK AZ)\n"
-                "DO : LOOP UNTIL DEVICE(NUNCHUCK JX) = 200 OR TIMER > 20000\nPRINT \"moved\"; DEVICE(NUNCHUCK JX)\n");
-    ASSERT_TRUE(RunUntilConsoleShows("rest")) << Console();
-    EXPECT_EQ(host::g_WiiState.kind, host::WiiKind::Nunchuck);
-    EXPECT_THAT(Console(), testing::HasSubstr("rest 712\n"));
-    Slide(kFirstWiiSlider, 200);
-    ASSERT_TRUE(RunUntilConsoleShows("moved")) << Console();
-    EXPECT_THAT(Console(), testing::HasSubstr("moved 200\n"));
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Show(host::Module::Keypad);
+    StartOnCore("KEYPAD k, Pressed, GP0, GP1, GP2, GP3, GP4, GP5, GP6\nPRINT \"ready\"\nDO : LOOP\n"
+                "SUB Pressed : PRINT \"key\"; k : END SUB\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    // The classic form reports a fourth column whose pin is -1, so A does nothing.
+    Click(kFirstKey + 3);
+    EXPECT_EQ(kKeypadStatus.Text(), "Waiting for a KEYPAD command");
+    Click(kFirstKey + 13);
+    EXPECT_EQ(kKeypadStatus.Text(), "Pressed 0  (GP3 to GP5)");
+    EXPECT_TRUE(RunUntilConsoleShows("key 0")) << Console();
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(DeviceWindows, AnIrKeyReachesTheProgramWithTheDeviceCode)
+{
+    Start();
+    Show(host::Module::IrRemote);
+    EXPECT_THAT(robot::FindClippedGadgets(kIrWindow), IsEmpty());
+    Type(kDeviceCode, "70000");
+    Click(kFirstIrKey + 9);
+    EXPECT_EQ(kIrStatus.Text(), "The device code must be 0 to 65535");
+
+    StartOnHost("SETPIN GP3, IR : IR d, k, Got\nDO : LOOP\nSUB Got : PRINT \"code\"; d; k : END SUB\n");
+    ASSERT_TRUE(RunUntil([] { return kIrStatus.Text().starts_with("Receiver on GP3"); }));
+    kDeviceCode.SetText("&H1F");
+    Click(kFirstIrKey + 9);
+    ASSERT_TRUE(RunUntilConsoleShows("code 31 22"));
+    Screenshot(kIrWindow, "ir_remote.png");
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+TEST_F(DeviceWindows, OnTheCoreAnIrKeyIsPlayedIntoTheReceiverAndWhatItSendsIsLogged)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Show(host::Module::IrRemote);
+    Click(kLoopBack); // so that the program's own IR SEND does not reach its receiver
+    StartOnCore("SETPIN GP3, IR : IR d, k, Got\nIR SEND GP5, 4, 18\nPRINT \"ready\"\nDO : LOOP\n"
+                "SUB Got : PRINT \"code\"; d; k : END SUB\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    kDeviceCode.SetText("300");
+    Click(kFirstIrKey + 12);
+    EXPECT_EQ(kIrStatus.Text(), "Firmware core: the key goes into the receiver pin as an NEC remote sends it");
+    EXPECT_TRUE(RunUntilConsoleShows("code 300 12")) << Console();
+    EXPECT_TRUE(RunUntil([] { return host::kIrLog.Text().find("IR SEND on GP5: dev 4, key 18") != std::string::npos; }))
+        << host::kIrLog.Text();
+    EXPECT_THAT(host::kIrLog.Text(), HasSubstr("Sent: dev 300, key 12  (1)"));
+    EXPECT_THAT(Console(), testing::Not(HasSubstr("code 4 18")));
+    Choose(Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "host/interpreter/hardware/devices/led_strings_statement.h"
 #include "host/interpreter/hardware/humid_statement.h"
 #include "host/interpreter/hardware/lcd_statement.h"
-#include "host/pending/devices.h"
+#include "host/interpreter/hardware/devices/keypad.h"
 
 #include <algorithm>
 
