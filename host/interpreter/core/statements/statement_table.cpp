@@ -19,8 +19,11 @@
 #include "host/interpreter/hardware/buses/one_wire.h"
 #include "host/interpreter/hardware/buses/rtc_statement.h"
 #include "host/interpreter/hardware/buses/spi.h"
+#include "host/interpreter/hardware/devices/camera_statement.h"
+#include "host/interpreter/hardware/devices/controller_statements.h"
 #include "host/interpreter/hardware/devices/ir_receiver.h"
 #include "host/interpreter/hardware/devices/keypad.h"
+#include "host/interpreter/hardware/devices/led_strings_statement.h"
 #include "host/interpreter/hardware/devices/servo.h"
 #include "host/interpreter/hardware/humid_statement.h"
 #include "host/interpreter/hardware/lcd_statement.h"
@@ -36,7 +39,6 @@
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
-#include "host/pending/devices.h"
 
 namespace host {
 namespace {
