@@ -8,7 +8,7 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/buses/rtc.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/pending/gps.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"

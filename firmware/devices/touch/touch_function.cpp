@@ -2,6 +2,7 @@
 #include "firmware/devices/touch/touch_panel.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/touch/gestures.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -49,9 +50,39 @@ bool PanelIsTouched()
     return !gpio_get(GpioOf(Option.TOUCH_IRQ));
 }
 
+// The pointer's press, or the panel's.
+bool Pressed()
+{
+    return PointerPressed() || PanelIsTouched();
+}
+
+// The panel's pixel while it is touched for itself, else the pointer's; -1 when nothing is pressed.
 int Coordinate(int axis)
 {
-    return PanelIsTouched() ? GetTouch(axis) : -1;
+    if (!Pressed())
+        return -1;
+    if (PanelIsTouched() && !gui_click_from_mouse)
+        return GetTouch(axis);
+    return axis == 0 ? cursor_x : cursor_y;
+}
+
+// X, Y, DOWN, UP and the GUI's control values, which TOUCH( and CLICK( share; false for any other key.
+bool PointerAnswer(Text key, int64_t& answer)
+{
+    if (checkstring(key, "X"))
+        answer = Coordinate(0);
+    else if (checkstring(key, "Y"))
+        answer = Coordinate(1);
+    else if (checkstring(key, "DOWN"))
+        answer = Pressed();
+    else if (checkstring(key, "UP"))
+        answer = !Pressed();
+    else if (checkstring(key, "REF") || checkstring(key, "LASTREF") || checkstring(key, "LASTX") ||
+             checkstring(key, "LASTY"))
+        error("Not built yet");
+    else
+        return false;
+    return true;
 }
 
 // XN n and YN n: n 0 counts the fingers, else the coordinate of finger n.
@@ -71,20 +102,11 @@ int64_t Answer(Text key)
         return Finger(n, 0);
     if (Text n = checkstring(key, "YN"))
         return Finger(n, 1);
-    if (checkstring(key, "X"))
-        return Coordinate(0);
-    if (checkstring(key, "Y"))
-        return Coordinate(1);
-    if (checkstring(key, "DOWN"))
-        return PanelIsTouched();
-    if (checkstring(key, "UP"))
-        return !PanelIsTouched();
+    if (int64_t answer; PointerAnswer(key, answer))
+        return answer;
     for (const Gesture& gesture : kGestures)
         if (checkstring(key, gesture.key))
             return Take(*gesture.result, gesture.value);
-    for (const char* later : {"REF", "LASTREF", "LASTX", "LASTY"})
-        if (checkstring(key, later))
-            error("Not built yet");
     error("Invalid syntax");
 }
 
@@ -93,6 +115,15 @@ int64_t Answer(Text key)
 void fun_touch()
 {
     ReturnInteger(Answer(ep));
+}
+
+// CLICK(key): the pointer as TOUCH( reports it.
+void fun_click()
+{
+    int64_t answer;
+    if (!PointerAnswer(ep, answer))
+        error("Invalid syntax");
+    ReturnInteger(answer);
 }
 
 } // namespace fw

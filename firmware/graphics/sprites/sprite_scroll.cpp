@@ -2,6 +2,7 @@
 #include "firmware/graphics/memory/memory_display.h"
 #include "firmware/graphics/scratch.h"
 #include "firmware/graphics/sprites/collisions.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/touch.h"
 
 #include <optional>

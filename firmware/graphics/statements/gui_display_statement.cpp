@@ -7,7 +7,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/print_numbers.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/touch.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/console/console.h"

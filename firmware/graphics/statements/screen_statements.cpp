@@ -4,6 +4,7 @@
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/symbols.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/touch.h"
 
 namespace fw {

@@ -8,7 +8,6 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
 #include "firmware/pending/touch.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"

@@ -2,8 +2,8 @@
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
-#include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/video/video.h"
@@ -80,6 +80,7 @@ constexpr Step kTickSteps[] = {
     CountWatchdogs,
     TickPulses,
     TickTouch,
+    TickPointer,
     TickIrDecoder,
     TickCountingInputs,
     OnlyIf(kEdition.has_usb_host, TickUsbHost),
