@@ -5,8 +5,10 @@
 #include "tests/support/core_driver.h"
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace test {
 namespace {
@@ -138,12 +140,80 @@ TEST_F(Ps2Mouse, TheCommandChecksItsChannelAndItsOwner)
     EXPECT_THAT(core.Type("PRINT DEVICE(MOUSE 2, Q)"), HasSubstr("Invalid syntax"));
 }
 
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+// The arrow's tip is its hot point; what it covered comes back when it moves.
+TEST_F(Ps2Mouse, ALinkedCursorFollowsAndRestoresThePicture)
+{
+    core.Configure({"CLS RGB(BLUE) : BOX 150, 110, 40, 40, 0, RGB(RED), RGB(RED)", "GUI CURSOR ON",
+                    "GUI CURSOR LINK MOUSE"});
+    const auto pixels_are = [&](std::initializer_list<std::tuple<int, int, uint32_t>> expected) {
+        const Frame frame = core.FetchFrame();
+        for (const auto& [x, y, colour] : expected) {
+            if (frame.At(x, y) != colour)
+                return false;
+        }
+        return true;
+    };
+    core.Await([&] { return pixels_are({{160, 120, kWhite}, {160, 125, kWhite}, {162, 125, kRed}}); }, "the arrow");
+    Move(40, 30);
+    AwaitPosition(200, 150);
+    core.Await([&] { return pixels_are({{160, 120, kRed}, {160, 125, kRed}, {200, 150, kWhite}, {202, 155, kBlue}}); },
+               "the arrow moved");
+    EXPECT_EQ(core.Type("GUI CURSOR OFF"), "");
+    core.Await([&] { return pixels_are({{200, 150, kBlue}}); }, "the arrow gone");
+}
+
+TEST_F(Ps2Mouse, CursorsComeFromFilesThatAreChecked)
+{
+    struct Case {
+        const char* file;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"25, 10, 0, 0\n", "Cursor size out of range (1..24 each axis)"},
+        {"3, 3, 3, 0\n", "Cursor hot point outside sprite bounds"},
+        {"3; 3\n", "Cursor file header must be width, height, xoffset, yoffset"},
+        {"' a comment\n3, 2, 1, 1\n4 4\n 44\n", ""},
+    };
+    EXPECT_THAT(core.Type("GUI CURSOR ON 2"), HasSubstr("2 is invalid (valid is 0 to 1)"));
+    for (const Case& c : cases) {
+        std::ofstream(core.DriveA() / "pointer.spr") << c.file;
+        const std::string outcome = core.Type("GUI CURSOR LOAD \"pointer\"");
+        EXPECT_EQ(outcome.empty(), *c.outcome == 0) << c.file;
+        EXPECT_THAT(outcome, HasSubstr(c.outcome)) << c.file;
+    }
+    core.Configure({"CLS 0", "GUI CURSOR ON 2, 100, 100"});
+    // Colour 4 of the sprite palette is red; the spaces are clear.
+    const auto drawn = [&] {
+        const Frame frame = core.FetchFrame();
+        return frame.At(99, 99) == kRed && frame.At(100, 99) == 0 && frame.At(101, 100) == kRed &&
+               frame.At(99, 100) == 0;
+    };
+    core.Await(drawn, "the loaded cursor");
+}
+
+// GUI CLICK holds the press for 50 ms, during which an interrupt routine sees it where the click was.
+TEST_F(Ps2Mouse, AClickIsSeenByTheInterruptsThatRunMeanwhile)
+{
+    EXPECT_EQ(core.Run("SETTICK 5, look\n"
+                       "GUI CLICK 30, 40\n"
+                       "PRINT seen; x; y; CLICK(DOWN)\n"
+                       "GUI CLICK DOWN : PRINT CLICK(DOWN); TOUCH(DOWN); : GUI CLICK UP : PRINT CLICK(UP)\n"
+                       "SUB look\n"
+                       "  IF TOUCH(DOWN) THEN seen = 1 : x = CLICK(X) : y = TOUCH(Y)\n"
+                       "END SUB\n"),
+              " 1 30 40 0\n 1 1 1\n");
+}
+
 // A program's own mouse is closed by the next RUN.
 TEST(Ps2MouseOfAProgram, OpensOnItsPinsAndClosesAgain)
 {
     REQUIRE_EDITION("rp2350");
     CoreDriver core;
+    core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13"});
     EXPECT_THAT(core.Type("MOUSE CLOSE 2"), HasSubstr("Not open"));
+    EXPECT_THAT(core.Type("GUI CURSOR LINK MOUSE"), HasSubstr("No mouse connected"));
     EXPECT_EQ(core.Run("MOUSE OPEN 2, GP4, GP5 : PRINT DEVICE(MOUSE 2, T); : MOUSE CLOSE 2 : MOUSE OPEN 2, GP4, GP5"),
               " 3\n");
     EXPECT_EQ(QLN(qln_ps2_active)(kMouse), 2);
