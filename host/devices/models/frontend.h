@@ -25,7 +25,7 @@ void AddDeviceLogLine(std::string_view text);
 
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
-// Reads the mouse over the Display window as the touch screen, at most every 15 ms.
+// Reads the mouse over the Display window as the touch screen and as the mouse, at most every 15 ms.
 void PollDisplayTouch();
 
 // The Serial Terminal's log; the port is 1 or 2, or 0 for a note about neither.
