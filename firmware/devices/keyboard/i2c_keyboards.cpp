@@ -53,15 +53,15 @@ enum SlatewiseKey : int {
     kSwBreak = 208,
 };
 
-struct HeldKeys {
-    std::array<uint8_t, kMaxKeysDown> raw{};
-    std::array<uint64_t, kMaxKeysDown> seen{};
-    uint64_t modifiers_seen = 0;
-};
+// The Slatewise keys held: their raw codes (0 free) beside their translated codes in PS2KeyDown, and the time of
+// each one's last event.
+constinit std::array<uint8_t, kMaxKeysDown> SWActiveRaw{};
+constinit std::array<uint64_t, kMaxKeysDown> SWActiveSeen{};
+constinit uint64_t SWModsSeen = 0;
 
-constinit bool ctrlheld_i2c = false, ctrlheld_slatewise = false;
+enum KeyboardKind { kPlain, kSlatewise };
+constinit std::array<bool, 2> ctrlheld{};
 constinit bool noI2C = false;
-constinit HeldKeys SWActive{};
 constinit uint16_t battery_cache = 0;
 constinit uint64_t rqtime = 0;
 
@@ -91,11 +91,11 @@ int TranslatePlain(int code)
 void DecodePlain(uint16_t word)
 {
     if (word == kCtrlReleased) {
-        ctrlheld_i2c = false;
+        ctrlheld[kPlain] = false;
     } else if (word == kCtrlPressed) {
-        ctrlheld_i2c = true;
+        ctrlheld[kPlain] = true;
     } else if ((word & 0xFF) == kPressed) {
-        DeliverKey(TranslatePlain(word >> 8), ctrlheld_i2c);
+        DeliverKey(TranslatePlain(word >> 8), ctrlheld[kPlain]);
     }
 }
 
@@ -186,39 +186,39 @@ void UpdateModifiers(int code, uint8_t state)
     if (bit == 0)
         return;
     PS2KeyDown[kMaxKeysDown] = state == kReleased ? PS2KeyDown[kMaxKeysDown] & ~bit : PS2KeyDown[kMaxKeysDown] | bit;
-    SWActive.modifiers_seen = time_us_64();
+    SWModsSeen = time_us_64();
 }
 
 void RemoveHeld(int slot)
 {
     for (int i = slot; i + 1 < kMaxKeysDown; ++i) {
-        SWActive.raw[i] = SWActive.raw[i + 1];
-        SWActive.seen[i] = SWActive.seen[i + 1];
+        SWActiveRaw[i] = SWActiveRaw[i + 1];
+        SWActiveSeen[i] = SWActiveSeen[i + 1];
         PS2KeyDown[i] = PS2KeyDown[i + 1];
     }
-    SWActive.raw[kMaxKeysDown - 1] = 0;
-    SWActive.seen[kMaxKeysDown - 1] = 0;
+    SWActiveRaw[kMaxKeysDown - 1] = 0;
+    SWActiveSeen[kMaxKeysDown - 1] = 0;
     PS2KeyDown[kMaxKeysDown - 1] = 0;
 }
 
 void ReleaseHeld(int raw)
 {
-    const auto found = std::ranges::find(SWActive.raw, raw);
-    if (found != SWActive.raw.end())
-        RemoveHeld(static_cast<int>(found - SWActive.raw.begin()));
+    const auto found = std::ranges::find(SWActiveRaw, raw);
+    if (found != SWActiveRaw.end())
+        RemoveHeld(static_cast<int>(found - SWActiveRaw.begin()));
 }
 
 // A seventh key held at once still types, but is not recorded.
 void RecordHeld(int raw, int code)
 {
-    auto slot = std::ranges::find(SWActive.raw, raw);
-    if (slot == SWActive.raw.end())
-        slot = std::ranges::find(SWActive.raw, 0);
-    if (slot == SWActive.raw.end())
+    auto slot = std::ranges::find(SWActiveRaw, raw);
+    if (slot == SWActiveRaw.end())
+        slot = std::ranges::find(SWActiveRaw, 0);
+    if (slot == SWActiveRaw.end())
         return;
-    const auto i = static_cast<size_t>(slot - SWActive.raw.begin());
-    SWActive.raw[i] = static_cast<uint8_t>(raw);
-    SWActive.seen[i] = time_us_64();
+    const auto i = static_cast<size_t>(slot - SWActiveRaw.begin());
+    SWActiveRaw[i] = static_cast<uint8_t>(raw);
+    SWActiveSeen[i] = time_us_64();
     PS2KeyDown[i] = code;
 }
 
@@ -228,7 +228,7 @@ void TakeSlatewiseEvent(uint16_t word)
     const int raw = word >> 8;
     if (raw == kSwCtrl || raw == kSwCapsLock || raw == kSwLeftShift || raw == kSwRightShift) {
         if (raw == kSwCtrl)
-            ctrlheld_slatewise = state != kReleased;
+            ctrlheld[kSlatewise] = state != kReleased;
         if (raw == kSwCapsLock && state == kPressed)
             CapsLock = !CapsLock;
         UpdateModifiers(raw, state);
@@ -242,9 +242,9 @@ void TakeSlatewiseEvent(uint16_t word)
     if (state != kPressed && state != kHeld)
         return;
     int code = TranslateSlatewise(raw);
-    if (ctrlheld_slatewise && code >= 'a' && code <= 'z')
+    if (ctrlheld[kSlatewise] && code >= 'a' && code <= 'z')
         code -= 96;
-    else if (ctrlheld_slatewise && code == '\\')
+    else if (ctrlheld[kSlatewise] && code == '\\')
         code = 28;
     RecordHeld(raw, code);
     UpdateModifiers(raw, state);
@@ -257,10 +257,10 @@ void ExpireHeldKeys()
 {
     const uint64_t now = time_us_64();
     for (int i = kMaxKeysDown - 1; i >= 0; --i) {
-        if (SWActive.raw[i] && now - SWActive.seen[i] > kHeldKeyExpiryUs)
+        if (SWActiveRaw[i] && now - SWActiveSeen[i] > kHeldKeyExpiryUs)
             RemoveHeld(i);
     }
-    if (now - SWActive.modifiers_seen > kHeldKeyExpiryUs)
+    if (now - SWModsSeen > kHeldKeyExpiryUs)
         PS2KeyDown[kMaxKeysDown] = 0;
 }
 
@@ -383,7 +383,8 @@ void TestSlatewise()
 
 void ClearSlatewiseKeys()
 {
-    SWActive = {};
+    SWActiveRaw = {};
+    SWActiveSeen = {};
 }
 
 } // namespace fw

@@ -9,6 +9,7 @@
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/buses/rtc.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
+#include "firmware/devices/keyboard/local_keyboard.h"
 #include "firmware/pending/gps.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
@@ -287,6 +288,7 @@ void ReserveLocalKeyboard()
         ExtCfg(pin, PinMode::DigitalIn, static_cast<int>(PinOp::OpenCollectorRelease));
         ReserveAtBoot(pin);
     }
+    LocalKeyboardWired = true;
 }
 
 // GP23 chooses between the board's quiet and its economical power conversion (OPTION POWER).

@@ -146,7 +146,8 @@ int click_pin_pressed()
 
 bool PointerPressed()
 {
-    return nunstruct[kPs2MouseRecord].l || gui_click_synthetic_down || click_pin_pressed();
+    const bool left_button = MouseRunning() && nunstruct[kPs2MouseRecord].l;
+    return left_button || gui_click_synthetic_down || click_pin_pressed();
 }
 
 void ForgetPointerClicks()

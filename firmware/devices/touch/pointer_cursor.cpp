@@ -29,6 +29,9 @@ constexpr int32_t kInvalidPosition = INT32_MIN;
 constexpr uint8_t kTransparent = 255;
 constexpr int kArrow = 0, kCross = 1, kUserCursor = 2;
 
+// The colours of a user cursor's codes: those of sprite files.
+constexpr const Palette& sprite_color_mode0 = LDS1map;
+
 struct BuiltinCursor {
     std::array<uint16_t, 19> rows; // bit n is column n
     int width, height, hot_x, hot_y;
@@ -50,13 +53,13 @@ struct UserCursor {
 };
 
 struct CursorState {
-    bool enabled = false, hidden = false, linked = false;
-    int number = kArrow;
-    int colour = kWhite;
-    bool painted = false;
-    int32_t target_x = kInvalidPosition, target_y = kInvalidPosition;
-    uint8_t* save_buffer = nullptr; // kLargest x kLargest pixels, from the heap
-    Rect saved{};
+    bool cursor_enabled = false, cursor_hidden = false, cursor_linked = false;
+    int cursor_no = kArrow;
+    int cursor_color = kWhite;
+    bool cursor_painted = false;
+    int32_t cursor_target_x = kInvalidPosition, cursor_target_y = kInvalidPosition; // where it was painted
+    uint8_t* cursor_save_buf = nullptr; // kLargest x kLargest pixels, from the heap
+    Rect saved{};                       // what the buffer holds
 };
 
 constinit CursorState cursor{};
@@ -69,19 +72,19 @@ struct Shape {
     {
         if (number == kUserCursor) {
             const uint8_t code = user_cursor.codes[row][column];
-            return code == kTransparent ? -1 : LDS1map[code & 15];
+            return code == kTransparent ? -1 : sprite_color_mode0[code & 15];
         }
-        return builtin_cursors[number].rows[row] >> column & 1 ? cursor.colour : -1;
+        return builtin_cursors[number].rows[row] >> column & 1 ? cursor.cursor_color : -1;
     }
     int number;
 };
 
 Shape CurrentShape()
 {
-    if (cursor.number == kUserCursor)
+    if (cursor.cursor_no == kUserCursor)
         return {user_cursor.width, user_cursor.height, user_cursor.hot_x, user_cursor.hot_y, kUserCursor};
-    const BuiltinCursor& b = builtin_cursors[cursor.number];
-    return {b.width, b.height, b.hot_x, b.hot_y, cursor.number};
+    const BuiltinCursor& b = builtin_cursors[cursor.cursor_no];
+    return {b.width, b.height, b.hot_x, b.hot_y, cursor.cursor_no};
 }
 
 ControllerRecord& Mouse()
@@ -91,13 +94,13 @@ ControllerRecord& Mouse()
 
 void Paint()
 {
-    if (cursor.number == kUserCursor && !user_cursor.loaded) {
-        cursor.painted = false;
+    if (cursor.cursor_no == kUserCursor && !user_cursor.loaded) {
+        cursor.cursor_painted = false;
         return;
     }
-    if (!cursor.save_buffer) {
-        cursor.save_buffer = static_cast<uint8_t*>(GetMemoryNull(kLargest * kLargest * kBytesPerPixel));
-        if (!cursor.save_buffer)
+    if (!cursor.cursor_save_buf) {
+        cursor.cursor_save_buf = static_cast<uint8_t*>(GetMemoryNull(kLargest * kLargest * kBytesPerPixel));
+        if (!cursor.cursor_save_buf)
             return;
     }
     const Shape shape = CurrentShape();
@@ -106,7 +109,7 @@ void Paint()
     cursor.saved = placed.ClippedTo(DisplayArea());
     if (cursor.saved.IsEmpty())
         return;
-    ReadRect(cursor.saved, cursor.save_buffer);
+    ReadRect(cursor.saved, cursor.cursor_save_buf);
     for (int row = 0; row < shape.height; ++row) {
         for (int column = 0; column < shape.width; ++column) {
             const int x = left + column, y = top + row;
@@ -115,7 +118,7 @@ void Paint()
                 DrawPixel(x, y, colour);
         }
     }
-    cursor.painted = true;
+    cursor.cursor_painted = true;
 }
 
 int DisplayWidth()
@@ -131,7 +134,7 @@ void MoveTo(int x, int y)
 {
     cursor_x = x;
     cursor_y = y;
-    if (cursor.linked)
+    if (cursor.cursor_linked)
         cursor_sync_mouse_to_cursor();
 }
 
@@ -140,17 +143,17 @@ void MoveTo(int x, int y)
 void CursorOff(Text)
 {
     CursorErase();
-    cursor.enabled = cursor.hidden = cursor.linked = false;
+    cursor.cursor_enabled = cursor.cursor_hidden = cursor.cursor_linked = false;
 }
 
 void CursorHideForm(Text)
 {
-    cursor.hidden = true;
+    cursor.cursor_hidden = true;
 }
 
 void CursorShow(Text)
 {
-    cursor.hidden = false;
+    cursor.cursor_hidden = false;
 }
 
 void CursorColour(Text text)
@@ -158,7 +161,7 @@ void CursorColour(Text text)
     const Arguments args(text, 1);
     if (args.items() != 1)
         SyntaxError();
-    cursor.colour = static_cast<int>(args.Int(0, 0, kWhite));
+    cursor.cursor_color = static_cast<int>(args.Int(0, 0, kWhite));
 }
 
 void CursorLink(Text text)
@@ -168,14 +171,14 @@ void CursorLink(Text text)
     if (!MouseRunning())
         error("No mouse connected");
     cursor_sync_mouse_to_cursor();
-    cursor.linked = true;
+    cursor.cursor_linked = true;
 }
 
 void CursorUnlink(Text text)
 {
     if (!checkstring(text, "MOUSE"))
         SyntaxError();
-    cursor.linked = false;
+    cursor.cursor_linked = false;
 }
 
 // One line of the file, with comment lines skipped.
@@ -259,9 +262,9 @@ void CursorLoad(Text text)
     if (!ReadDataFile(name, ".spr", [&](FileReader& file) { ReadCursorFile(file, loaded); }))
         error("File not found");
     user_cursor = loaded;
-    if (cursor.painted)
+    if (cursor.cursor_painted)
         CursorErase();
-    cursor.number = kUserCursor;
+    cursor.cursor_no = kUserCursor;
 }
 
 void CursorOn(Text text)
@@ -273,21 +276,21 @@ void CursorOn(Text text)
     if (items != 0 && items != 1 && items != 5 && items != 7)
         SyntaxError();
     const int number = items ? static_cast<int>(args.Int(0, kArrow, user_cursor.loaded ? kUserCursor : kCross))
-                             : cursor.number;
+                             : cursor.cursor_no;
     int x = DisplayWidth() / 2, y = DisplayHeight() / 2;
     if (items >= 5) {
         x = static_cast<int>(args.Int(1, 0, DisplayWidth() - 1));
         y = static_cast<int>(args.Int(2, 0, DisplayHeight() - 1));
     }
-    const int colour = items == 7 ? static_cast<int>(args.Int(3, 0, kWhite)) : cursor.colour;
-    if (cursor.painted && number != cursor.number)
+    const int colour = items == 7 ? static_cast<int>(args.Int(3, 0, kWhite)) : cursor.cursor_color;
+    if (cursor.cursor_painted && number != cursor.cursor_no)
         CursorErase();
-    cursor.number = number;
+    cursor.cursor_no = number;
     cursor_x = x;
     cursor_y = y;
-    cursor.colour = colour;
-    cursor.hidden = false;
-    cursor.enabled = true;
+    cursor.cursor_color = colour;
+    cursor.cursor_hidden = false;
+    cursor.cursor_enabled = true;
     if (items < 5)
         cursor_sync_mouse_to_cursor();
 }
@@ -324,7 +327,7 @@ bool cursor_primitives_ready()
 
 void cursor_invalidate()
 {
-    cursor.target_x = cursor.target_y = kInvalidPosition;
+    cursor.cursor_target_x = cursor.cursor_target_y = kInvalidPosition;
 }
 
 void cursor_sync_mouse_to_cursor()
@@ -335,9 +338,9 @@ void cursor_sync_mouse_to_cursor()
 
 void CursorErase()
 {
-    if (cursor.painted && cursor.save_buffer && !cursor.saved.IsEmpty() && cursor_primitives_ready())
-        WriteRect(cursor.saved, cursor.save_buffer);
-    cursor.painted = false;
+    if (cursor.cursor_painted && cursor.cursor_save_buf && !cursor.saved.IsEmpty() && cursor_primitives_ready())
+        WriteRect(cursor.saved, cursor.cursor_save_buf);
+    cursor.cursor_painted = false;
 }
 
 void CursorHide()
@@ -349,25 +352,25 @@ void CursorRefresh()
 {
     if (CursorSuspend)
         return;
-    if (!cursor.enabled) {
-        if (cursor.painted)
+    if (!cursor.cursor_enabled) {
+        if (cursor.cursor_painted)
             CursorErase();
         return;
     }
-    if (cursor.linked) {
+    if (cursor.cursor_linked) {
         cursor_x = Mouse().x;
         cursor_y = Mouse().y;
     }
-    if (cursor.hidden) {
-        if (cursor.painted)
+    if (cursor.cursor_hidden) {
+        if (cursor.cursor_painted)
             CursorErase();
         return;
     }
-    if (cursor.painted && cursor.target_x == cursor_x && cursor.target_y == cursor_y)
+    if (cursor.cursor_painted && cursor.cursor_target_x == cursor_x && cursor.cursor_target_y == cursor_y)
         return;
     CursorErase();
-    cursor.target_x = cursor_x;
-    cursor.target_y = cursor_y;
+    cursor.cursor_target_x = cursor_x;
+    cursor.cursor_target_y = cursor_y;
     if (cursor_primitives_ready())
         Paint();
 }

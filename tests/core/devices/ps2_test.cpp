@@ -69,6 +69,27 @@ TEST_F(Ps2Keyboard, TheAcknowledgementOfItsCommandsTypesNothing)
     }
 }
 
+// The host's terminal sequences become the keys that send them; an unknown one arrives as its characters.
+TEST_F(Ps2Keyboard, TerminalSequencesBecomeTheirKeys)
+{
+    Attach("OPTION KEYBOARD US");
+    core.Launch("DO : k$ = INKEY$ : IF k$ <> \"\" THEN PRINT ASC(k$);\nLOOP UNTIL k$ = \".\"");
+    Hold(100);
+    TypeOnKeyboard("\x1b[15~\x1b[A\x1b[3~\tA\x1b[99~.");
+    EXPECT_EQ(PlainText(core.WaitForPrompt()), " 149 128 127 9 65 27 91 57 57 126 46\n");
+}
+
+// KX.PS2 holds the last raw event, releases and extended keys marked as ON PS2 routines see them.
+TEST_F(Ps2Keyboard, KeepsTheLastRawCode)
+{
+    Attach("OPTION KEYBOARD US");
+    core.Launch("DO : c = KX.PS2 : IF c <> l THEN PRINT HEX$(c); \" \"; : l = c\nLOOP");
+    Hold(100);
+    TypeOnKeyboard("a\x1b[A");
+    EXPECT_EQ(PlainText(core.WaitFor("E0F075 ")), "1C F01C E075 E0F075 ");
+    core.Break();
+}
+
 TEST_F(Ps2Keyboard, CtrlCBreaksARunningProgram)
 {
     Attach("OPTION KEYBOARD US");
