@@ -6,25 +6,18 @@
 
 // clang-format off
 namespace host {
-inline void ListSystemI2cDevices() { NotBuiltYet(); }
 
 // A pad on channel 3 or 4 is connected and is not of the PS4 type.
 inline bool HasForeignGamepad()
 {
     return false;
 }
-inline void StmtI2c() { NotBuiltYet(); }
-inline void StmtI2c2() { NotBuiltYet(); }
 inline void StmtSpi() { NotBuiltYet(); }
 inline void StmtSpi2() { NotBuiltYet(); }
 inline void StmtOnewire() { NotBuiltYet(); }
 inline void StmtTemprStart() { NotBuiltYet(); }
-inline void StmtHumid() { NotBuiltYet(); }
-inline void StmtRtc() { NotBuiltYet(); }
 inline void StmtIr() { NotBuiltYet(); }
 inline void StmtKeypad() { NotBuiltYet(); }
-inline void StmtLcd() { NotBuiltYet(); }
-inline void StmtI2clcd() { NotBuiltYet(); }
 inline void StmtWs2812() { NotBuiltYet(); }
 inline void StmtBitstream() { NotBuiltYet(); }
 inline void StmtServo() { NotBuiltYet(); }
@@ -40,8 +33,7 @@ inline void FnTempr(InterpValue&) { NotBuiltYet(); }
 inline void FnDistance(InterpValue&) { NotBuiltYet(); }
 inline void FnDevice(InterpValue&) { NotBuiltYet(); }
 inline void FnKeydown(InterpValue&) { NotBuiltYet(); }
-inline void FnI2cStatus(InterpValue&) { NotBuiltYet(); }
-// To register in run/hooks.h: the resets of the buses, keypad, IR and TEMPR, the service Gamepad, and the interrupts
-// Keypad, Ir, Wii, Mouse, Gamepad, I2cSlaveReceive and I2cSlaveTransmit.
+// To register in run/hooks.h: the resets of the SPI buses, keypad, IR and TEMPR, the service Gamepad, and the interrupts
+// Keypad, Ir, Wii, Mouse and Gamepad.
 
 } // namespace host

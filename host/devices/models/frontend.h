@@ -25,6 +25,9 @@ void AddDeviceLogLine(std::string_view text);
 
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
+// The GPS window's status text, after the receiver's connection changed. Nothing while the window is not made.
+void ShowGpsStatus();
+
 // Reads the mouse over the Display window as the touch screen and as the mouse, at most every 15 ms.
 void PollDisplayTouch();
 

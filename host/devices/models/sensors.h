@@ -17,4 +17,13 @@ struct PulseSource {
 };
 inline PulseSource g_PulseWindow;
 
+// The DHT22 of the Temperature / Humidity window, as HUMID reads it.
+struct SensorState {
+    double temperature = 21.5; // degrees Celsius
+    double humidity = 50;      // per cent
+    bool no_sensor = false;    // HUMID then reads 1000 for both
+    std::string temperature_last_read; // "HUMID GP5"
+};
+inline SensorState g_SensorState;
+
 } // namespace host

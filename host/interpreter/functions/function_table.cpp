@@ -16,8 +16,9 @@
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/pending/devices.h"
+#include "host/interpreter/hardware/buses/i2c_statements.h"
 #include "host/interpreter/functions/math_function.h"
-#include "host/pending/maths_sky.h"
+#include "host/interpreter/functions/gps_function.h"
 
 namespace host {
 namespace {

@@ -3,8 +3,10 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/gps.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/serial_input.h"
 #include "host/interpreter/core/evaluator.h"
@@ -139,6 +141,7 @@ void ScanProgramForCoreDevices()
         ScanProgramForSensors(program, true);
     }
     FindSerialInput(StripCommentsForScan(program, false));
+    SetGpsCoreFeedPort(StripCommentsForScan(program, true), g_BoardOptions.gps_tx);
 }
 
 const CoreStep kRunStart{CoreMoment::RunStart, ScanProgramForCoreDevices};

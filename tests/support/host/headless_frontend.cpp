@@ -245,6 +245,7 @@ int EvaluateBreakOnRows(std::string&) { return -1; }
 void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
 void PollDisplayTouch() {}
+void ShowGpsStatus() {}
 void AppendSerialLog(int, SerialDirection, std::string_view) {}
 // clang-format on
 

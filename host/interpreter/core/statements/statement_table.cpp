@@ -13,6 +13,10 @@
 #include "host/interpreter/functions/random.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/hardware/board_statements.h"
+#include "host/interpreter/hardware/buses/i2c_statements.h"
+#include "host/interpreter/hardware/buses/rtc_statement.h"
+#include "host/interpreter/hardware/humid_statement.h"
+#include "host/interpreter/hardware/lcd_statement.h"
 #include "host/interpreter/hardware/pins/adc.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/pio/pio_statement.h"
@@ -26,7 +30,6 @@
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 #include "host/pending/devices.h"
-#include "host/pending/maths_sky.h"
 #include "host/interpreter/network/web_statement.h"
 #include "host/pending/steppers.h"
 
