@@ -153,6 +153,17 @@ TEST_F(Ps2Mouse, TwoQuickLeftPressesAreADoubleClickReadOnce)
     EXPECT_EQ(Field("L"), " 0\n");
 }
 
+TEST_F(Ps2Mouse, ALeftPressRunsItsInterruptRoutine)
+{
+    core.Launch("MOUSE INTERRUPT ENABLE 2, clicked\nDO : LOOP\nSUB clicked\n  PRINT \"clicked at\"; DEVICE(MOUSE 2, L)\n"
+                "END SUB\n");
+    Hold(100);
+    Move(0, 0, kLeftButton);
+    EXPECT_THAT(core.WaitFor("clicked at 1"), HasSubstr("clicked at 1"));
+    Move(0, 0, 0);
+    core.Break();
+}
+
 TEST_F(Ps2Mouse, TheCommandChecksItsChannelAndItsOwner)
 {
     EXPECT_THAT(core.Type("MOUSE OPEN 1, GP4, GP5"), HasSubstr("1 is invalid (valid is 2 to 2)"));
