@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "common/keyboard/ps2_keys.h"
@@ -371,8 +372,8 @@ const TickStep kStep{TickStage::Ps2, Service};
 const PinWatcher kWatcher{PinWatchStage::Ps2, qln_ps2_host_edge};
 const PinReadStep kReadStep{PinReadStage::Ps2, StepOnRead};
 
-// Each entry only while there is room, so that a key is never left pressed by a full queue.
-void Queue(Channel& c, std::initializer_list<int16_t> entries)
+// All the entries or none, so that a full queue never leaves a key pressed or cuts a packet.
+void Queue(Channel& c, std::span<const int16_t> entries)
 {
     if (c.queue.Space() < static_cast<int>(entries.size()))
         return;
@@ -389,7 +390,6 @@ struct Held {
 // A press and release; codes above 255 are extended keys. AltGr is the right Alt key, E0 11.
 void ps2_key(int code, Held held)
 {
-    Channel& c = s_ps2[kKeyboard];
     std::array<int16_t, 16> entries{};
     size_t n = 0;
     const auto put = [&](std::initializer_list<int16_t> more) {
@@ -417,10 +417,7 @@ void ps2_key(int code, Held held)
     if (held.ctrl)
         put({common::kPs2Release, common::kScanControl});
     put({kPause});
-    if (c.queue.Space() < static_cast<int>(n))
-        return;
-    for (size_t i = 0; i < n; ++i)
-        c.queue.Put(entries[i]);
+    Queue(s_ps2[kKeyboard], std::span(entries).first(n));
 }
 
 // The keyboard is one of the layout the firmware expects, so that what the host types arrives as typed.
@@ -548,8 +545,7 @@ void qln_ps2_mouse(int dx, int dy, int buttons, int wheel)
     const int y = std::clamp(-dy, -255, 255);
     const auto flags = static_cast<int16_t>((buttons & 7) | 0x08 | (x < 0 ? 0x10 : 0) | (y < 0 ? 0x20 : 0));
     const auto x_byte = static_cast<int16_t>(x & 0xFF), y_byte = static_cast<int16_t>(y & 0xFF);
-    if (c.mouse_id == kWheelMouseId)
-        Queue(c, {flags, x_byte, y_byte, static_cast<int16_t>(std::clamp(wheel, -8, 7) & 0x0F)});
-    else
-        Queue(c, {flags, x_byte, y_byte});
+    const auto wheel_byte = static_cast<int16_t>(std::clamp(wheel, -8, 7) & 0x0F);
+    const std::array<int16_t, 4> packet{flags, x_byte, y_byte, wheel_byte};
+    Queue(c, std::span(packet).first(c.mouse_id == kWheelMouseId ? 4 : 3));
 }
