@@ -1,11 +1,11 @@
 #include "firmware/graphics/display.h"
 
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/panels/mono_panel.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 

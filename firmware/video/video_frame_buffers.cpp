@@ -4,7 +4,6 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/video/video.h"
 #include "firmware/video/video_memory.h"
 

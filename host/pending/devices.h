@@ -12,28 +12,16 @@ inline bool HasForeignGamepad()
 {
     return false;
 }
-inline void StmtSpi() { NotBuiltYet(); }
-inline void StmtSpi2() { NotBuiltYet(); }
-inline void StmtOnewire() { NotBuiltYet(); }
-inline void StmtTemprStart() { NotBuiltYet(); }
-inline void StmtIr() { NotBuiltYet(); }
-inline void StmtKeypad() { NotBuiltYet(); }
 inline void StmtWs2812() { NotBuiltYet(); }
 inline void StmtBitstream() { NotBuiltYet(); }
-inline void StmtServo() { NotBuiltYet(); }
 inline void StmtCamera() { NotBuiltYet(); }
 inline void StmtWii() { NotBuiltYet(); }
 inline void StmtGamepad() { NotBuiltYet(); }
 inline void StmtMouse() { NotBuiltYet(); }
 inline void StmtKeyboard() { NotBuiltYet(); }
 inline void StmtDevice() { NotBuiltYet(); }
-inline void FnSpi(InterpValue&) { NotBuiltYet(); }
-inline void FnSpi2(InterpValue&) { NotBuiltYet(); }
-inline void FnTempr(InterpValue&) { NotBuiltYet(); }
-inline void FnDistance(InterpValue&) { NotBuiltYet(); }
 inline void FnDevice(InterpValue&) { NotBuiltYet(); }
 inline void FnKeydown(InterpValue&) { NotBuiltYet(); }
-// To register in run/hooks.h: the resets of the SPI buses, keypad, IR and TEMPR, the service Gamepad, and the interrupts
-// Keypad, Ir, Wii, Mouse and Gamepad.
+// To register in run/hooks.h: the service Gamepad, and the interrupts Wii, Mouse and Gamepad.
 
 } // namespace host

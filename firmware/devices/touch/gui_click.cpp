@@ -9,6 +9,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/touch/pointer.h"
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/clocks.h"
@@ -18,7 +19,6 @@
 
 namespace fw {
 
-constinit volatile bool gui_click_from_mouse = false;
 constinit volatile bool gui_click_synthetic_down = false;
 constinit volatile uint32_t ClickTimer = 0;
 
@@ -172,15 +172,15 @@ bool click_handle_gui_subcommand(Text text)
     return true;
 }
 
+// A mouse button presses where the mouse is; a held GUI CLICK or the click button at the cursor, as emulated clicks.
 void TickPointer()
 {
     TickMouse();
-    const uint32_t left = ClickTimer;
-    if (left == 0)
-        return;
-    ClickTimer = left - 1;
-    if (Option.TOUCH_Click)
-        PinSetBit(Option.TOUCH_Click, left > 1 ? PinOp::High : PinOp::Low);
+    const ControllerRecord& mouse = nunstruct[kPs2MouseRecord];
+    const bool button = MouseRunning() && mouse.l;
+    const bool at_mouse = button || gui_click_synthetic_down;
+    const bool pressed = at_mouse || click_pin_pressed();
+    FeedPointerPress(pressed, at_mouse ? mouse.x : cursor_x, at_mouse ? mouse.y : cursor_y, !button);
 }
 
 } // namespace fw

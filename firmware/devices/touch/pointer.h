@@ -14,9 +14,6 @@ extern bool CursorSuspend;
 // The pointer's hot point in pixels.
 extern int32_t cursor_x, cursor_y;
 
-// The current GUI press came from the pointer, not from the panel. Set by the touch processing.
-extern volatile bool gui_click_from_mouse;
-
 // GUI CLICK or GUI CLICK DOWN holds a press.
 extern volatile bool gui_click_synthetic_down;
 
@@ -48,7 +45,7 @@ bool cursor_handle_gui_subcommand(Text text);
 bool click_handle_gui_subcommand(Text text);
 bool RunPointerForm(Text text);
 
-// Interrupt work, every millisecond: the click output and the mouse's double-click timer.
+// Interrupt work, every millisecond: the mouse's double-click timer, and the pointer's press for the GUI controls.
 void TickPointer();
 
 } // namespace fw

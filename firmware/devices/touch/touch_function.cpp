@@ -3,6 +3,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/touch/gestures.h"
 #include "firmware/devices/touch/pointer.h"
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -77,9 +78,14 @@ bool PointerAnswer(Text key, int64_t& answer)
         answer = Pressed();
     else if (checkstring(key, "UP"))
         answer = !Pressed();
-    else if (checkstring(key, "REF") || checkstring(key, "LASTREF") || checkstring(key, "LASTX") ||
-             checkstring(key, "LASTY"))
-        error("Not built yet");
+    else if (checkstring(key, "REF"))
+        answer = CurrentRef;
+    else if (checkstring(key, "LASTREF"))
+        answer = LastRef;
+    else if (checkstring(key, "LASTX"))
+        answer = LastX;
+    else if (checkstring(key, "LASTY"))
+        answer = LastY;
     else
         return false;
     return true;

@@ -6,7 +6,6 @@
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 

@@ -7,7 +7,6 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"

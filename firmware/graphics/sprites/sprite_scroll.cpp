@@ -3,7 +3,6 @@
 #include "firmware/graphics/scratch.h"
 #include "firmware/graphics/sprites/collisions.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 
 #include <optional>
 

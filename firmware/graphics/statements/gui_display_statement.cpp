@@ -1,4 +1,5 @@
 // The forms of GUI that concern the display and its touch screen rather than the controls.
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/graphics/shapes/shapes.h"
 #include "firmware/graphics/shapes/stepping.h"
@@ -8,10 +9,10 @@
 #include "firmware/interpreter/print_numbers.h"
 #include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/devices/touch/touch_panel.h"
 
 #include <array>
 #include <cstdio>

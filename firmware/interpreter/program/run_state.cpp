@@ -1,3 +1,4 @@
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/program/run_state.h"
 
 #include "firmware/system/profiler/profiler.h"
@@ -19,7 +20,6 @@
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/loop_stacks.h"

@@ -59,7 +59,7 @@ void StmtHumid()
         return;
     AssignVariable(temperature, FloatValue(SensorReading(g_SensorState.temperature)));
     AssignVariable(humidity, FloatValue(SensorReading(g_SensorState.humidity)));
-    g_SensorState.temperature_last_read = "HUMID " + GpText(gp);
+    NoteSensorRead(g_SensorState.temperature_last_read, "HUMID " + GpText(gp));
 }
 
 } // namespace host

@@ -132,7 +132,8 @@ void FindSerialInput(const std::string& code)
         g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
 }
 
-// Before a run on the core: its simulated sensors on the program's pins, and its serial input.
+// Before a run on the core: its simulated sensors on the program's pins, and its serial input. Every boot of the core
+// forgets them, so they are given once the set-up has made its last restart.
 void ScanProgramForCoreDevices()
 {
     const std::string& program = g_CoreRunProgram;
@@ -144,7 +145,7 @@ void ScanProgramForCoreDevices()
     SetGpsCoreFeedPort(StripCommentsForScan(program, true), g_BoardOptions.gps_tx);
 }
 
-const CoreStep kRunStart{CoreMoment::RunStart, ScanProgramForCoreDevices};
+const CoreStep kAttach{CoreMoment::Attach, ScanProgramForCoreDevices};
 
 } // namespace
 
