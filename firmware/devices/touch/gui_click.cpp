@@ -180,7 +180,7 @@ void TickPointer()
     const bool button = MouseRunning() && mouse.l;
     const bool at_mouse = button || gui_click_synthetic_down;
     const bool pressed = at_mouse || click_pin_pressed();
-    FeedPointerPress(pressed, at_mouse ? mouse.x : cursor_x, at_mouse ? mouse.y : cursor_y, !button);
+    FeedPointerPress(pressed, at_mouse ? mouse.x : cursor_x, at_mouse ? mouse.y : cursor_y, pressed && !button);
 }
 
 } // namespace fw

@@ -79,8 +79,8 @@ constexpr Step kTickSteps[] = {
     TickSetTicks,
     CountWatchdogs,
     TickPulses,
+    TickPointer, // feeds the pointer's press to the touch processing
     TickTouch,
-    TickPointer,
     TickIrDecoder,
     TickCountingInputs,
     OnlyIf(kEdition.has_usb_host, TickUsbHost),

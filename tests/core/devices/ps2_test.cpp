@@ -238,6 +238,27 @@ TEST_F(Ps2Mouse, AClickIsSeenByTheInterruptsThatRunMeanwhile)
               " 1 30 40 0\n 1 1 1\n");
 }
 
+// The pointer presses the GUI controls as a finger would: a GUI CLICK, then the mouse's left button.
+TEST_F(Ps2Mouse, ThePointerPressesTheControls)
+{
+    core.Configure({"OPTION GUI CONTROLS 20"});
+    core.Await([] { return QLN(qln_ps2_active)(kMouse) == 2; }, "the mouse to report again");
+    core.Launch("GUI BUTTON #3, \"Go\", 20, 20, 80, 40\n"
+                "GUI INTERRUPT PenDown, PenUp\n"
+                "GUI CLICK 50, 40\n"
+                "PRINT \"clicked\"\n"
+                "DO : LOOP\n"
+                "SUB PenDown : PRINT \"down\"; TOUCH(REF); : END SUB\n"
+                "SUB PenUp : PRINT \" up\"; TOUCH(LASTREF) : END SUB\n");
+    EXPECT_EQ(PlainText(core.WaitFor("clicked")), "down 3 up 3\nclicked");
+    // The click left the mouse where it pressed.
+    Move(0, 0, kLeftButton);
+    EXPECT_EQ(PlainText(core.WaitFor(" 3")), "\ndown 3");
+    Move(0, 0, 0);
+    EXPECT_EQ(PlainText(core.WaitFor(" 3")), " up 3");
+    core.Break();
+}
+
 // A program's own mouse is closed by the next RUN.
 TEST(Ps2MouseOfAProgram, OpensOnItsPinsAndClosesAgain)
 {
