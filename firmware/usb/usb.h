@@ -24,6 +24,8 @@ void UsbPidInfo(Text text);
 
 // DEVICE(GAMEPAD n, RAW); false for any other key.
 bool ReturnRawGamepadReport(Text arguments);
+// MOUSE in the USB-host editions, which have no PS/2 mouse.
+void UsbMouseCommand();
 
 // KEYDOWN(n) of these editions.
 int UsbKeyDown(int which);

@@ -72,7 +72,7 @@ void DetectDoubleClick(ControllerRecord& mouse, int channel, bool left)
     const uint64_t now = time_us_64();
     if (now - click_changed_us > kDoubleClickUs) {
         click_state = ClickState::Idle;
-        mouse.rx = 0;
+        mouse.double_click = 0;
     }
     const auto enter = [&](ClickState state) {
         click_state = state;
@@ -84,7 +84,7 @@ void DetectDoubleClick(ControllerRecord& mouse, int channel, bool left)
         enter(ClickState::Released);
     } else if (click_state == ClickState::Released && left) {
         enter(ClickState::Idle);
-        mouse.rx = 1;
+        mouse.double_click = 1;
         SignalController(channel);
     }
 }
@@ -150,10 +150,10 @@ void process_mouse_input(int dx, int dy, int wheel, uint8_t buttons, int channel
     DetectDoubleClick(mouse, channel, buttons & 1);
     mouse.l = buttons & 1;
     mouse.r = buttons >> 1 & 1;
-    mouse.ry = buttons >> 2 & 1;
+    mouse.middle = buttons >> 2 & 1;
     mouse.x = std::clamp(mouse.x + int16_t(dx) / 2, 0, ScreenLimit(HRes) - 1);
     mouse.y = std::clamp(mouse.y + int16_t(dy) / 2, 0, ScreenLimit(VRes) - 1);
-    mouse.z += int8_t(wheel);
+    mouse.wheel += int8_t(wheel);
     if (buttons != mouse.buttons) {
         SignalController(channel);
         mouse.buttons = buttons;

@@ -129,7 +129,7 @@ void MouseSet(Text text)
     const int x = int(args.Int(1, 0, ScreenSize(HRes) - 1));
     const int y = int(args.Int(2, 0, ScreenSize(VRes) - 1));
     if (args.Has(3))
-        mouse.z = int32_t(args.Int(3, -1'000'000, 1'000'000));
+        mouse.wheel = int32_t(args.Int(3, -1'000'000, 1'000'000));
     mouse.x = x;
     mouse.y = y;
 }
@@ -152,7 +152,7 @@ void cmd_gamepad()
 }
 
 // MOUSE INTERRUPT ENABLE | DISABLE ... | SET ...
-void cmd_mouse()
+void UsbMouseCommand()
 {
     static constexpr Subcommand kForms[] = {
         {"INTERRUPT ENABLE", MouseInterruptEnable},

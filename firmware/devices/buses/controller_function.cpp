@@ -1,5 +1,5 @@
 // DEVICE(WII key), DEVICE(CLASSIC key), DEVICE(NUNCHUCK key), DEVICE(GAMEPAD n, key) and DEVICE(MOUSE n, key).
-// A mouse's record keeps its wheel in z, the double click in rx and the middle button in ry.
+// A mouse keeps its wheel, middle button and double click in the named fields of its record.
 #include <string_view>
 #include <utility>
 
@@ -98,19 +98,19 @@ int64_t GamepadField(Text text)
     return 0;
 }
 
-// X, Y, W, M, L, R, B, D (reading it clears it), T
+// D is read once: a double click is reported a single time.
 int64_t MouseField(Text text)
 {
-    const Arguments args(text, 2);
+    const Arguments args(text, 3);
     if (args.size() != 2)
         SyntaxError();
     ControllerRecord& mouse = nunstruct[args.Int(0, 1, 4)];
     const std::string_view key = KeyWord(args[1]);
     if (common::EqualsIgnoringCase(key, "D"))
-        return std::exchange(mouse.rx, 0);
+        return std::exchange(mouse.double_click, 0);
     const std::pair<std::string_view, int64_t> fields[] = {
-        {"X", mouse.x}, {"Y", mouse.y}, {"W", mouse.z},       {"M", mouse.ry},
-        {"L", mouse.l}, {"R", mouse.r}, {"B", mouse.buttons}, {"T", int64_t(uint8_t(mouse.type))},
+        {"X", mouse.x}, {"Y", mouse.y}, {"W", mouse.wheel},   {"M", mouse.middle},
+        {"L", mouse.l}, {"R", mouse.r}, {"B", mouse.buttons}, {"T", static_cast<uint8_t>(mouse.type)},
     };
     for (const auto& [name, value] : fields) {
         if (common::EqualsIgnoringCase(key, name))
@@ -137,11 +137,8 @@ void fun_dev()
         }
         return ReturnInteger(GamepadField(rest));
     }
-    if (const Text rest = checkstring(text, "MOUSE")) {
-        if constexpr (kEdition.has_usb_host)
-            return ReturnInteger(MouseField(rest));
-        error("Not built yet");
-    }
+    if (const Text rest = checkstring(text, "MOUSE"))
+        return ReturnInteger(MouseField(rest));
     SyntaxError();
 }
 

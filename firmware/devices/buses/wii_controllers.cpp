@@ -245,15 +245,25 @@ void PollWiiControllers()
     PollStep(nunchuck);
 }
 
+InterruptRoutine& ControllerRoutine(int record)
+{
+    return nunInterruptc[record];
+}
+
 void SignalController(int record)
 {
     Signal(record);
 }
 
+void ClearControllerEvent(int record)
+{
+    nunfoundc[record] = false;
+}
+
 void SetControllerRoutine(int record, InterruptRoutine routine)
 {
     if (!nunInterruptc[record])
-        nunfoundc[record] = false;
+        ClearControllerEvent(record);
     nunInterruptc[record] = routine;
 }
 

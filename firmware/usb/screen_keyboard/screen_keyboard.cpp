@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/graphics/colours.h"
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -14,8 +15,6 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/devices.h"
-#include "firmware/pending/touch.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/usb/usb.h"
 #include "firmware/usb/usb_input.h"
