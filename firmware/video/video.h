@@ -24,6 +24,12 @@ void StartScanOut();
 // before changing anything.
 void qln_fw_setmode(int mode, bool clear);
 
+// The colour mode after NEW (cleared) and END (as it stands): the current one again, with its font, its drivers and
+// no frame buffers. FM goes back to the configured mode, cleared, when another one is in force.
+void ResetVideoModeAfterNew();
+void ResetVideoModeAfterEnd();
+void ResetVideoModeForFileManager();
+
 // From ResetDisplay: the drawing size and drivers of the current mode, and its tiles.
 void InstallVideoMode();
 // All of ClearScreen in these editions.

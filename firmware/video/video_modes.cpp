@@ -29,6 +29,11 @@ constexpr uint8_t kFont1 = 0x01, kFont3 = 0x21, kFont7 = 0x61;
 
 alignas(8) constinit uint8_t video_memory[kEdition.has_video ? kMostVideoMemory : 1] = {};
 
+int CurrentMode()
+{
+    return DISPLAY_TYPE - kMode1 + 1;
+}
+
 int ConfiguredMode()
 {
     return Option.DISPLAY_TYPE - kMode1 + 1;
@@ -213,9 +218,30 @@ void qln_fw_setmode(int mode, bool clear)
     clearrepeat();
 }
 
+
+void ResetVideoModeAfterNew()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), true);
+}
+
+void ResetVideoModeAfterEnd()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), false);
+}
+
+void ResetVideoModeForFileManager()
+{
+    if constexpr (kEdition.has_video) {
+        if (ConfiguredMode() != CurrentMode() && IsModeAvailable(ConfiguredMode()))
+            qln_fw_setmode(ConfiguredMode(), true);
+    }
+}
+
 void InstallVideoMode()
 {
-    const int mode = DISPLAY_TYPE - kMode1 + 1;
+    const int mode = CurrentMode();
     const DrawingSize size = DrawingSizeFor(mode, timing, video_resolution);
     HRes = static_cast<int16_t>(size.width);
     VRes = static_cast<int16_t>(size.height);

@@ -25,6 +25,7 @@
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -700,6 +701,7 @@ void cmd_fm()
         StandardError(Err::InvalidInProgram);
     if (!AtStatementEnd(cmdline))
         SyntaxError();
+    ResetVideoModeForFileManager();
     do {
         EnterFileManager(fm_run);
         KeyLoop(fm_run);

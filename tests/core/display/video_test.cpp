@@ -112,6 +112,56 @@ TEST(HdmiVideo, Statements)
         EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
 }
 
+// MODE 2 stacks a top layer over the layer over the screen, each letting the one below show through its own
+// transparent colour; the second frame buffer and the top layer are there only once made.
+TEST(HdmiVideo, ShowsTheTopLayerOverTheLayer)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    core.Launch("MODE 2 : BOX 100, 100, 30, 30, 1, MAP(3), MAP(3)\n"
+                "FRAMEBUFFER LAYER 0 : FRAMEBUFFER WRITE L : BOX 100, 100, 20, 20, 1, RGB(BLUE), RGB(BLUE)\n"
+                "FRAMEBUFFER LAYER TOP 6 : FRAMEBUFFER WRITE T : CLS RGB(GREEN)\n"
+                "BOX 100, 100, 10, 10, 1, RGB(RED), RGB(RED)\n"
+                "PRINT \"drawn\" : DO : LOOP");
+    core.WaitFor("drawn");
+    const Frame frame = FreshFrame(core);
+    core.Break();
+    EXPECT_EQ(frame.At(205, 205), 0xFF0000u) << "the top layer";
+    EXPECT_EQ(frame.At(225, 225), 0x0000FFu) << "the layer, through the top layer's transparent colour";
+    EXPECT_EQ(frame.At(245, 245), 0x0052FFu) << "the screen, through both";
+
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"MODE 2 : FRAMEBUFFER WRITE T", "Error : Layer Top not created\n"},
+        {"MODE 2 : FRAMEBUFFER WRITE 2", "Error : Frame buffer 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER COPY T, N", "Error : Layer 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER COPY N, 2", "Error : Frame 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER CREATE 2 : FRAMEBUFFER CREATE 2", "Error : Framebuffer 2 already exists\n"},
+        {"MODE 2 : FRAMEBUFFER LAYER TOP : FRAMEBUFFER LAYER TOP", "Error : Layer already exists\n"},
+        {"MODE 3 : FRAMEBUFFER LAYER TOP", "Error : Invalid for this screen mode\n"},
+        {"MODE 5 : FRAMEBUFFER LAYER TOP 256", "Error : 256 is invalid (valid is 0 to 255)\n"},
+        {"MODE 2 : FRAMEBUFFER LAYER TOP : FRAMEBUFFER CLOSE T : FRAMEBUFFER WRITE T", "Error : Layer Top not created\n"},
+        {"MODE 5 : FRAMEBUFFER CREATE 2 : FRAMEBUFFER WRITE 2 : PIXEL 1, 1, RGB(RED) : FRAMEBUFFER COPY 2, N : "
+         "FRAMEBUFFER WRITE N : ? HEX$(PIXEL(1, 1))", "E00000\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
+}
+
+// NEW gives the colour mode in force again, cleared; END keeps its screen but closes the buffers drawn into.
+TEST(HdmiVideo, NewAndEndKeepTheColourMode)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    EXPECT_EQ(core.Run("MODE 2 : PIXEL 300, 200, RGB(WHITE) : FRAMEBUFFER CREATE : FRAMEBUFFER WRITE F : END"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; HEX$(PIXEL(300, 200))"), " 320 240FFFFFF\n");
+    EXPECT_EQ(LastLine(core.Type("FRAMEBUFFER WRITE F")), "Error : Frame buffer not created\n");
+    core.Type("NEW");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; PIXEL(300, 200)"), " 320 240 0\n");
+}
+
 // A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
 TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
 {
