@@ -5,6 +5,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/pending/touch.h"
+#include "firmware/video/refresh_servant.h"
 
 namespace fw {
 namespace {
@@ -64,6 +65,8 @@ void cmd_cls()
 void cmd_refresh()
 {
     CheckDisplay();
+    if (BufferedPanelRefreshStatement())
+        return;
     MarkChanged(Rect::OfSize(0, 0, DisplayHRes, DisplayVRes));
     Display_Refresh();
 }

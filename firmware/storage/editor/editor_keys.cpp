@@ -16,6 +16,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/refresh_servant.h"
 
 namespace fw {
 
@@ -422,6 +423,8 @@ int WaitForKey()
 {
     for (int polls = 0;; ++polls) {
         ShowCursor(true);
+        // The editor turns automatic refresh off, which would leave a buffered panel showing nothing of it.
+        RefreshBufferedPanel();
         const int key = KXInkey();
         if (key == kKeyPrintScreen || key == ControlKey('\\')) {
             ShowCursor(false);

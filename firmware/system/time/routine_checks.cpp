@@ -16,6 +16,7 @@
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/refresh_servant.h"
 
 #include <cstdlib>
 
@@ -108,6 +109,7 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
+    OnlyIf(kEdition.has_buffered_panels, PollPanelRefresh),
     PollGps,
     PollSdCard,
     PollI2CDevices,

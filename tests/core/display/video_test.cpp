@@ -5,6 +5,7 @@
 #include "tests/support/core_driver.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace test {
@@ -28,6 +29,17 @@ Frame FreshFrame(CoreDriver& core)
         return frames >= first + 2;
     }, "two new frames");
     return core.FetchFrame();
+}
+
+// The picture once it shows what `shows` looks for: a buffered panel is sent its changes every 20 ms.
+Frame AwaitPicture(CoreDriver& core, const std::function<bool(const Frame&)>& shows)
+{
+    Frame frame;
+    core.Await([&] {
+        frame = core.FetchFrame();
+        return !frame.pixels.empty() && shows(frame);
+    }, "the panel's picture");
+    return frame;
 }
 
 TEST(HdmiVideo, ShowsTheModesThroughTheColourMaps)
@@ -258,6 +270,19 @@ FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y
 NEXT
 PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
               "a\nb\n 240 320 1E00000\n");
+    // The panel shows the pixel on the row where PIXEL( ) finds it.
+    core.Launch("CLS : PIXEL 100, 319, RGB(RED) : h = KX.INFO(FONTHEIGHT) : PRINT @(0, 320 - h) \"a\" : PRINT \"b\"\n"
+                "FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y\nNEXT\nDO : LOOP UNTIL INKEY$ <> \"\"\nPRINT r");
+    int shown_row = -1;
+    AwaitPicture(core, [&](const Frame& f) {
+        for (int y = 0; y < f.height; ++y) {
+            if (f.At(100, y) == 0xFF0000u)
+                shown_row = y;
+        }
+        return shown_row >= 0;
+    });
+    core.Send("x");
+    EXPECT_EQ(core.WaitForPrompt(), "a\nb\n " + std::to_string(shown_row) + "\n");
     // A picture written partly off the screen keeps its place and its size.
     EXPECT_EQ(core.Run("CLS : BOX 0, 0, 20, 20, 1, RGB(RED), RGB(RED) : BOX 0, 20, 20, 1, 1, 0, 0\n"
                        "BLIT READ 1, 0, 0, 20, 21 : CLS : BLIT WRITE 1, 230, 310 : BLIT WRITE 1, -10, -10\n"
@@ -267,15 +292,38 @@ PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
     core.Launch("BOX 100, 0, 20, 320, 1, RGB(WHITE), RGB(WHITE) : MAP 255 = RGB(0, 0, 255) : PRINT \"one\"\n"
                 "DO : LOOP UNTIL INKEY$ <> \"\"\nMAP SET : PRINT \"two\"\nDO : LOOP");
     core.WaitFor("one");
-    Frame frame = core.FetchFrame();
-    ASSERT_EQ(frame.width, 240);
-    ASSERT_EQ(frame.height, 320);
-    EXPECT_EQ(frame.At(110, 100), 0xFFFFFFu);
+    Frame frame = AwaitPicture(core, [](const Frame& f) { return f.At(110, 100) == 0xFFFFFFu; });
+    EXPECT_EQ(frame.width, 240);
+    EXPECT_EQ(frame.height, 320);
     core.Send("x");
     core.WaitFor("two");
-    frame = core.FetchFrame();
-    EXPECT_EQ(frame.At(110, 100), 0x0000FFu);
+    AwaitPicture(core, [](const Frame& f) { return f.At(110, 100) == 0x0000FFu; });
     core.Break();
+}
+
+// The panel shows what it was sent: every 20 ms the changed part while automatic refresh is on, else at REFRESH; a
+// buffered SSD1963 panel shows each pixel of its 400 x 240 screen as 2 x 2 of its own.
+TEST(BufferedPanels, ThePanelShowsWhatItWasSent)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
+    core.Launch("CLS : OPTION AUTOREFRESH OFF : PIXEL 10, 10, RGB(WHITE) : PAUSE 100 : PRINT \"drawn\"\n"
+                "DO : LOOP UNTIL INKEY$ <> \"\"\nREFRESH : PRINT \"sent\"\nDO : LOOP");
+    core.WaitFor("drawn");
+    Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 800);
+    ASSERT_EQ(frame.height, 480);
+    EXPECT_EQ(frame.At(20, 20), 0u) << "not sent while automatic refresh is off";
+    core.Send("x");
+    core.WaitFor("sent");
+    frame = AwaitPicture(core, [](const Frame& f) { return f.At(20, 20) != 0; });
+    for (const auto& [x, y] : {std::pair{20, 20}, {21, 20}, {20, 21}, {21, 21}})
+        EXPECT_EQ(frame.At(x, y), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(22, 20), 0u);
+    core.Break();
+    core.Type("OPTION AUTOREFRESH ON");
+    core.Type("PIXEL 30, 30, RGB(WHITE)");
+    AwaitPicture(core, [](const Frame& f) { return f.At(60, 60) == 0xFFFFFFu; });
 }
 
 // A buffered SSD1963 panel draws on 400 x 240 and switches, at the prompt, to the panel's own 800 x 480 and back.
