@@ -1,6 +1,7 @@
 // The colour modes of the video editions, MODE and RESOLUTION, and the video memory that holds their screens.
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/devices/startup/pin_owners.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -147,6 +148,13 @@ void VGArecovery(int pin)
         StandardError(Err::PinInUse, pin, pin);
 }
 
+// The serialiser's eight pins belong to the scan-out from start-up.
+void ReserveHdmiPins()
+{
+    for (int gpio = kFirstHdmiGpio; gpio < kFirstHdmiGpio + kHdmiGpioCount; ++gpio)
+        ReserveAtBoot(PINMAP[gpio]);
+}
+
 void restartHDMI(int code)
 {
     Option.Resolution = static_cast<uint8_t>(code);
@@ -173,6 +181,8 @@ void StartVideo()
         return;
     if constexpr (kEdition.has_vga)
         VGArecovery(0);
+    else
+        ReserveHdmiPins();
     SetUpResolution();
     FRAMEBUFFER = video_memory;
     framebuffersize = VideoMemorySize();

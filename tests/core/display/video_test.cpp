@@ -174,6 +174,29 @@ TEST(HdmiVideo, NewAndEndKeepTheColourMode)
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; PIXEL(300, 200)"), " 320 240 0\n");
 }
 
+// The video pins belong to the scan-out from start-up: a program cannot set them and an option cannot take them.
+TEST(VideoPins, AreTheScanOutsFromStartUp)
+{
+    const struct {
+        const char* edition;
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"hdmi", "SETPIN GP12, DOUT", "Error : Pin 16/GP12 is reserved on startup\n"},
+        {"hdmi", "OPTION SYSTEM I2C GP16, GP17", "Error : Pin 21/GP16 is in use\n"},
+        {"hdmi", "? KX.INFO(PIN GP15)", "Boot Reserved : HDMI CLK-\n"},
+        {"hdmi", "? KX.INFO(PIN GP20)", "OFF\n"},
+        {"vga", "OPTION AUDIO GP16, GP17", "Error : Pin 21/GP16 is in use\n"},
+        {"vga", "? KX.INFO(PIN GP18)", "Boot Reserved : VGA BLUE\n"},
+    };
+    for (const auto& c : cases) {
+        if (!IsEditionBuilt(c.edition))
+            continue;
+        CoreDriver core(c.edition);
+        EXPECT_EQ(LastLine(core.Type(c.line)), c.output) << c.edition << ": " << c.line;
+    }
+}
+
 // A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
 TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
 {
@@ -332,6 +355,9 @@ TEST(BufferedPanels, Ssd1963SwitchesBetweenItsTwoSizes)
     CoreDriver core("rp2350");
     core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(LastLine(core.Type("SETPIN GP15, DOUT")), "Error : Pin 20/GP15 is reserved on startup\n")
+        << "the sixteen data lines belong to the panel";
+    EXPECT_EQ(LastLine(core.Type("OPTION SYSTEM I2C GP0, GP1")), "Error : Pin 1/GP0 is in use\n");
     EXPECT_EQ(core.Type("MODE 800"), "");
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; KX.INFO(LCDPANEL)"), " 800 480SSD1963_5_16\n");
     EXPECT_EQ(core.Type("MODE 400"), "");
