@@ -272,6 +272,29 @@ TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
             ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
     }
     EXPECT_EQ(LastLine(core.Run("MAP 1 = 0")), "Error : Invalid for this display\n");
+
+    // SAVE IMAGE keeps the screen's own colours: a palette of four levels a channel.
+    EXPECT_EQ(core.Run("CLS : FOR x = 0 TO 319 : LINE x, 0, x, 239, 1, RGB(x * 255 \\ 319, 255 - x * 255 \\ 319, x * 7 MOD 256)\n"
+                       "NEXT : SAVE IMAGE \"vga.bmp\""),
+              "");
+    std::ifstream file(core.DriveA() / "vga.bmp", std::ios::binary);
+    const std::string bmp((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bmp.size(), 54u);
+    const auto field = [&](size_t at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<uint8_t>(bmp[at + i]);
+        return value;
+    };
+    EXPECT_EQ(field(18, 4), 320u);
+    EXPECT_EQ(field(22, 4), 240u);
+    ASSERT_LE(field(28, 2), 8u) << "a palette picture";
+    const uint32_t colours = field(46, 4);
+    EXPECT_GT(colours, 8u) << "the gradient uses many of the 64 colours";
+    for (uint32_t i = 0; i < colours; ++i) {
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(field(54 + 4 * i + channel, 1) % 85, 0u) << "palette entry " << i;
+    }
 }
 
 // A buffered panel in portrait scrolls by moving the panel's start row; what was drawn reads back where it now shows,
