@@ -39,6 +39,16 @@ void FitTilesToFont();
 // BLIT in MODE 1 moves the tile colours with whole tiles.
 void mode1_blit_tiles(const Rect& area, Point place);
 
+// The editor's screen: on the HDMI boards a screen too narrow for it gives way to the tiled mode, with the editor's
+// font, until it is left. Each does nothing elsewhere, and leaving does nothing unless the editor entered.
+void EnterEditorScreen();
+void LeaveEditorScreen();
+
+// A character of the editor's mark mode on the tiled screen with colour coding: its cells take the mark's colour
+// while `reverse`, else the default background, and the glyph already there stays. False where that does not apply,
+// for the caller to draw the character itself.
+bool DisplayPutClever(char character, bool reverse);
+
 // FRAMEBUFFER in these editions, and the closing of its buffers.
 void VideoFrameBufferStatement(const uint8_t* text);
 void CloseVideoFrameBuffers();

@@ -197,6 +197,36 @@ TEST(VideoPins, AreTheScanOutsFromStartUp)
     }
 }
 
+// The editor needs 64 columns: on a narrower screen it works in the tiled mode, where mark mode only recolours the
+// cells of its range, and it leaves the screen in the mode it found.
+TEST(HdmiVideo, TheEditorMarksCellsOnTheTiledScreen)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    core.Configure({"OPTION COLOURCODE ON"});
+    core.Store("PRINT 1\nPRINT 2\n");
+    EXPECT_EQ(core.Type("MODE 2 : ? KX.HRES"), " 320\n");
+    core.Send("EDIT\r");
+    const auto cell_background = [](const Frame& f, int cell) { return f.At(cell * 8 + 1, 0); };
+    AwaitPicture(core, [](const Frame& f) { return f.At(8 * 8 - 1, 0) == 0u && f.width == 640; });
+    core.Send("\033OS"); // F4: mark mode
+    for (int i = 0; i < 3; ++i)
+        core.Send("\033[C");
+    const Frame marked = AwaitPicture(core, [&](const Frame& f) { return cell_background(f, 2) == 0x0000FFu; });
+    EXPECT_EQ(cell_background(marked, 0), 0x0000FFu);
+    EXPECT_EQ(cell_background(marked, 3), 0u) << "the range ends before the moving position";
+    int lit = 0;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 8; ++x)
+            lit += marked.At(x, y) != 0x0000FFu;
+    }
+    EXPECT_GT(lit, 0) << "the glyph stays";
+    core.Send("\033");
+    core.Send("\033");
+    core.WaitForPrompt();
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 320 240\n");
+}
+
 // A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
 TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
 {
