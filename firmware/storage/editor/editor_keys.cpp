@@ -1,9 +1,13 @@
 // The editing loop: every key's action on the buffer and the cursor.
 
 #include <algorithm>
+#include <utility>
 
+#include "firmware/devices/touch/gestures.h"
+#include "firmware/graphics/display.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"
+#include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/time.h"
@@ -335,20 +339,45 @@ void Paste()
     }
 }
 
+// A click or a tap on the character cell at column `x`, row `y` of the text window.
+void PlaceCursorAtCell(int x, int y)
+{
+    if (x < 0 || x >= VWidth || y < 0 || y >= VHeight)
+        return;
+    const int line = std::min(edy + y, nbrlines - 1);
+    cury = line - edy;
+    PlaceOnLine(line, x + edx);
+    PositionCursor(txtp);
+    PrintStatus();
+}
+
 void MouseClick()
 {
     const int b = KXInkey(), x = KXInkey() - 33, y = KXInkey() - 33;
-    if ((b & ~4) == 0x61) {
+    if ((b & ~4) == 0x61)
         EdKeys.Push(kKeyUp);
-    } else if ((b & ~4) == 0x60) {
+    else if ((b & ~4) == 0x60)
         EdKeys.Push(kKeyDown);
-    } else if (b == 0x20 && x >= 0 && x < VWidth && y >= 0 && y < VHeight) {
-        const int line = std::min(edy + y, nbrlines - 1);
-        cury = line - edy;
-        PlaceOnLine(line, x + edx);
-        PositionCursor(txtp);
-        PrintStatus();
-    }
+    else if (b == 0x20)
+        PlaceCursorAtCell(x, y);
+}
+
+// On the HDMI boards a touch screen moves through the text: a swipe stands for a key, and a tap above the reserved
+// bottom of the screen places the cursor on the character tapped.
+int TouchKey()
+{
+    if constexpr (!kEdition.has_hdmi)
+        return kNoKey;
+    static constexpr int kSwipeKeys[] = {kNoKey, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown};
+    const int direction = std::exchange(touch_swipe_dir, kNoSwipe);
+    if (direction >= kSwipeLeft && direction <= kSwipeDown)
+        return kSwipeKeys[direction];
+    if (std::exchange(touch_tap, 0) == 0 || gui_font_width <= 0 || gui_font_height <= 0)
+        return kNoKey;
+    const int bottom = VRes - VRes * OptionVResreserved / 100;
+    if (touch_last_tap_y < bottom)
+        PlaceCursorAtCell(touch_last_tap_x / gui_font_width, touch_last_tap_y / gui_font_height);
+    return kNoKey;
 }
 
 // Returns true when the editor is to be left.
@@ -434,6 +463,10 @@ int WaitForKey()
         if (key != kNoKey) {
             ShowCursor(false);
             return key;
+        }
+        if (const int touched = TouchKey(); touched != kNoKey) {
+            ShowCursor(false);
+            return touched;
         }
         if (polls == kPollsBeforeStatus)
             PrintStatus();
