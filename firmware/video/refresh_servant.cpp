@@ -17,7 +17,47 @@ constexpr int kLargestScreen = 480 * 320;
 constexpr int kRefreshPeriodMs = 20;
 constexpr uint32_t kOpaqueAlpha = 0xFF000000;
 
-constexpr int kScale3[] = {0, 36, 73, 109, 146, 182, 219, 255};
+// The levels of a byte's 3-bit red and green and 2-bit blue, as eight bits and as the panels' five or six.
+constexpr int SCALE3_LUT_RAM[] = {0, 36, 73, 109, 146, 182, 219, 255};
+constexpr int SCALE2_LUT_RAM[] = {0, 85, 170, 255};
+constexpr int RED_LUT_RAM[] = {0, 4, 8, 12, 16, 20, 26, 31};
+constexpr int GREEN_LUT_RAM[] = {0, 9, 18, 27, 36, 45, 54, 63};
+constexpr int BLUE_LUT_RAM[] = {0, 10, 21, 31};
+
+// The panels that take 24-bit pixels: the ILI9488 over SPI, and the SSD1963 on its 12-bit and 8-bit buses.
+bool TakesRgb888(int type)
+{
+    return type == kILI9488BUFF || type == kILI9488PBUFF || (type >= kSSD1963_5_12BUFF && type < kSSD1963_5_16BUFF) ||
+           type >= kSSD1963_5_BUFF;
+}
+
+// A 5- or 6-bit channel as the panel shows it, its top bits repeated below.
+constexpr int Widen5(int value)
+{
+    return value << 3 | value >> 2;
+}
+
+constexpr int Widen6(int value)
+{
+    return value << 2 | value >> 4;
+}
+
+// The colour that a table entry makes the panel show. The simulated panel takes the colour itself, so each entry
+// holds that, after the pixel format that the panel is sent has had its say.
+int AsSent(int colour)
+{
+    if (TakesRgb888(Option.DISPLAY_TYPE))
+        return colour & 0xFFFFFF;
+    return rgb(Widen5(colour >> 19 & 31), Widen6(colour >> 10 & 63), Widen5(colour >> 3 & 31));
+}
+
+int DefaultEntry(int index)
+{
+    const int red = index >> 5, green = index >> 2 & 7, blue = index & 3;
+    if (TakesRgb888(Option.DISPLAY_TYPE))
+        return rgb(SCALE3_LUT_RAM[red], SCALE3_LUT_RAM[green], SCALE2_LUT_RAM[blue]);
+    return rgb(Widen5(RED_LUT_RAM[red]), Widen6(GREEN_LUT_RAM[green]), Widen5(BLUE_LUT_RAM[blue]));
+}
 
 // What the panel holds, one colour a pixel of the drawing, rows in the order of the memory screen's rows.
 struct PanelPicture {
@@ -74,7 +114,12 @@ std::array<int, 256> remap_LUT, RGB332_LUT;
 void ResetColourTables()
 {
     for (int i = 0; i < 256; ++i)
-        remap_LUT[i] = RGB332_LUT[i] = rgb(kScale3[i >> 5], kScale3[i >> 2 & 7], (i & 3) * 85);
+        remap_LUT[i] = RGB332_LUT[i] = DefaultEntry(i);
+}
+
+void SetColourEntry(int index, int colour)
+{
+    remap_LUT[index & 0xFF] = AsSent(colour);
 }
 
 void ResetPanelPicture()

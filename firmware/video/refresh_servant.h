@@ -13,6 +13,8 @@ namespace fw {
 // since the simulated panel takes whatever format its controller reads.
 extern std::array<int, 256> remap_LUT, RGB332_LUT;
 void ResetColourTables();
+// MAP n = colour: the working entry, in the panel's pixel format.
+void SetColourEntry(int index, int colour);
 
 // At the panel's start-up: a dark panel, scrolled to row 0.
 void ResetPanelPicture();

@@ -188,7 +188,7 @@ void BufferedPanelMap(const uint8_t* text)
     const ArgumentItems items = makeargs(text, 3, {tokenEQUAL});
     if (items.count() != 3 || !*items[0] || !*items[2])
         SyntaxError();
-    remap_LUT[getint(items[0], 0, 255)] = getColour(items[2]);
+    SetColourEntry(static_cast<int>(getint(items[0], 0, 255)), getColour(items[2]));
 }
 
 int BufferedPanelMapColour(int index)

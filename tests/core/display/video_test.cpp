@@ -398,8 +398,9 @@ TEST(BufferedPanels, ThePanelShowsWhatItWasSent)
     EXPECT_EQ(frame.At(22, 20), 0u);
     core.Break();
     core.Type("OPTION AUTOREFRESH ON");
-    core.Type("PIXEL 30, 30, RGB(WHITE)");
+    core.Type("PIXEL 30, 30, RGB(WHITE) : PIXEL 40, 40, RGB(96, 0, 0)");
     AwaitPicture(core, [](const Frame& f) { return f.At(60, 60) == 0xFFFFFFu; });
+    EXPECT_EQ(core.FetchFrame().At(80, 80), 0x630000u) << "red level 3 sent as 12 of 31 on the 16-bit bus";
 }
 
 // A buffered SSD1963 panel draws on 400 x 240 and switches, at the prompt, to the panel's own 800 x 480 and back.
