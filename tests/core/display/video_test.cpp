@@ -5,8 +5,10 @@
 #include "tests/support/core_driver.h"
 
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace test {
 namespace {
@@ -172,6 +174,14 @@ TEST(HdmiVideo, NewAndEndKeepTheColourMode)
     EXPECT_EQ(LastLine(core.Type("FRAMEBUFFER WRITE F")), "Error : Frame buffer not created\n");
     core.Type("NEW");
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; PIXEL(300, 200)"), " 320 240 0\n");
+
+    // The file manager works in the configured mode.
+    core.Send("FM\r");
+    core.WaitFor("FM ready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // keys that come during its first drawing are dropped
+    core.Send("\033");
+    core.WaitForPrompt();
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 640 480\n");
 }
 
 // The video pins belong to the scan-out from start-up: a program cannot set them and an option cannot take them.
