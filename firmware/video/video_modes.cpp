@@ -228,7 +228,6 @@ void qln_fw_setmode(int mode, bool clear)
     clearrepeat();
 }
 
-
 void ResetVideoModeAfterNew()
 {
     if constexpr (kEdition.has_video)
