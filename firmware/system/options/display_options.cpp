@@ -164,7 +164,11 @@ void Panel(Text text)
         if (Option.DISPLAY_TYPE != kNoDisplay)
             SaveOptionsAndRestart();
     }
-    SyntaxError();
+    // No parser knew the name. A line shaped like a panel's gets told so; any other is miscounted.
+    const Arguments args(text, 5);
+    if (args.size() < 2 || args.size() > 3)
+        StandardError(Err::ArgumentCount);
+    error("Invalid display type");
 }
 
 // OPTION LCD320 ON | OFF

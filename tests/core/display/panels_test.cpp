@@ -5,6 +5,7 @@
 #include "tests/support/core_driver.h"
 
 #include <string>
+#include <utility>
 
 namespace test {
 namespace {
@@ -84,6 +85,23 @@ TEST_P(Panels, ShowTheSamePictureInEveryOrientation)
         EXPECT_EQ(frame.At(frame.width - 2, frame.height - 1), 0u);
         core.Configure({"OPTION LCDPANEL DISABLE"});
     }
+}
+
+
+// A name that no kind of panel claims is refused as a panel name, or for its count when the line has no panel's shape,
+// and leaves the core without a display.
+TEST(Panels, AnUnknownNameIsRefused)
+{
+    CoreDriver core;
+    const std::pair<const char*, const char*> kLines[] = {
+        {"OPTION LCDPANEL NOPANEL, LANDSCAPE", "Error : Invalid display type\n"},
+        {"OPTION LCDPANEL NOPANEL, L, 8", "Error : Invalid display type\n"},
+        {"OPTION LCDPANEL NOPANEL", "Error : Argument count\n"},
+        {"OPTION LCDPANEL NOPANEL, L, 8, 9", "Error : Argument count\n"},
+    };
+    for (const auto& [line, answer] : kLines)
+        EXPECT_EQ(core.Type(line), answer) << line;
+    EXPECT_EQ(core.Type("PRINT KX.INFO(LCDPANEL)"), "\n");
 }
 
 
