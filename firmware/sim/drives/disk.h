@@ -8,6 +8,7 @@
 namespace fw {
 
 constexpr int kCardDisk = 0;
+constexpr int kUsbDisk = 1; // the USB host's mass-storage drive, C:
 constexpr uint32_t kDiskSectorSize = 512;
 
 // The bits of a disk's status. The host's thread sets the first two when it takes the card out.

@@ -283,5 +283,17 @@ TEST_F(UsbDevices, ADriveIsAnnouncedAndCannotBeItsOwnSource)
     Core().WaitFor("USB Flash Drive Disconnected\r\n> ");
 }
 
+// FLASH UF2 opens the file (".uf2" by default) before it asks the drive for its sectors, and says nothing of
+// flashing until both are ready. The simulated drive serves files, not sectors, so the board cannot be reached.
+TEST_F(UsbDevices, FlashingNeedsTheFileAndTheDrivesSectors)
+{
+    QLN(qln_usbfake_msc)(6, 1);
+    Core().WaitFor("USB Flash Drive Connected (addr 6)\r\n> ");
+    EXPECT_EQ(Core().Type("FLASH UF2 \"A:/fw\""), "Error : Could not find the file\n");
+    Core().Type("OPEN \"A:/fw.uf2\" FOR OUTPUT AS #1 : PRINT #1, \"UF2\" : CLOSE #1");
+    EXPECT_EQ(Core().Type("FLASH UF2 \"A:/fw\""), "Error : Cannot initialise boot Zedu USB drive\n");
+    EXPECT_EQ(Core().Type("PRINT KX.INFO(EXISTS FILE \"A:/fw.uf2\")"), " 1\n");
+}
+
 } // namespace
 } // namespace test
