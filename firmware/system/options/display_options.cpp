@@ -1,13 +1,14 @@
 // The options of the display panel, its console, its touch controller and the GUI controls.
 
 #include "firmware/devices/pwm/backlight.h"
+#include "firmware/devices/touch/touch_panel.h"
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_forms.h"
@@ -15,7 +16,6 @@
 #include "firmware/system/options/option_store.h"
 #include "firmware/video/rgb222_display.h"
 #include "firmware/video/video.h"
-#include "firmware/devices/touch/touch_panel.h"
 
 namespace fw {
 

@@ -243,8 +243,10 @@ void Create()
         Stretch(),
     });
     const auto drive_buttons = Row({
-        kFromPc.Create("From PC...").OnClick([] { RunConsoleCommand("ZMODEM RECEIVE \"*\""); }),
-        kToPc.Create("To PC...").OnClick(SendToPc),
+        kFromPc.Create("From PC...").Tip("ZMODEM RECEIVE \"*\": copy files from the PC to drive A:").OnClick([] {
+            RunConsoleCommand("ZMODEM RECEIVE \"*\"");
+        }),
+        kToPc.Create("To PC...").Tip("XMODEM SEND: copy the selected file to the PC").OnClick(SendToPc),
         kDeleteEntry.Create("Delete").OnClick(DeleteEntry),
         kOpenFolder.Create("Open Folder").OnClick(OpenDriveFolder),
         kRefresh.Create("Refresh").OnClick(Refresh),
@@ -255,7 +257,7 @@ void Create()
         Column({
             Row({kStatusLine.Create().Grow(), kFirmware.Create("Update Firmware (BOOTSEL)").OnClick(Firmware)}),
             Group(
-                "Flash slots",
+                "Flash slots (FLASH SAVE / LOAD / RUN / CHAIN / ERASE n)",
                 Column({kSlotList.Create({{"Slot", 40}, {"First line", 270}, {"Bytes", 70}, {"Saved", 120}}).Height(90),
                         slot_buttons})),
             Row({kLibraryLine.Create("Library: empty").Grow(),
@@ -263,10 +265,14 @@ void Create()
                  kDeleteLibrary.Create("Delete Library").OnClick(DeleteLibrary)}),
             Group("Files", Column({kDriveHeading.Create(),
                                    kDriveList.Create({{"Name", 260}, {"Bytes", 90}, {"Modified", 130}})
+                                       .Tip("Double-click a folder to open it, or a program to LOAD it")
                                        .On(EventType::DoubleClick, OpenEntry)
                                        .Grow(2),
                                    drive_buttons})),
-            Row({AlwaysOnTopBox(kWindow), Stretch(), kReset.Create("Reset (power cycle)").OnClick(RunAutorun)}),
+            Row({AlwaysOnTopBox(kWindow), Stretch(),
+                 kReset.Create("Reset (power cycle)")
+                     .Tip("Restart the Zedu; OPTION AUTORUN then runs the program or a flash slot")
+                     .OnClick(RunAutorun)}),
             Group("Activity", kActivityLog.Create(kActivityLogRows).Grow()),
         }));
 }

@@ -14,7 +14,7 @@ struct Panel {
     const char* name;
     int width; // in landscape
     int height;
-    int depth = 0xFFFFFF; // the bits of each channel that the panel keeps
+    int depth = 0xFFFFFF;            // the bits of each channel that the panel keeps
     const char* read_back = nullptr; // what PIXEL( ) gives of the four corners, on a panel that can be read
 };
 
@@ -49,7 +49,8 @@ BOX KX.HRES - 4, 0, 4, 3, 1, RGB(GREEN), RGB(GREEN)
 BOX 0, KX.VRES - 3, 4, 3, 1, RGB(BLUE), RGB(BLUE)
 PIXEL KX.HRES - 1, KX.VRES - 1, RGB(WHITE))";
 
-constexpr const char* kReadBack = R"(PRINT HEX$(PIXEL(0, 0)); " "; HEX$(PIXEL(KX.HRES - 1, 0)); " "; HEX$(PIXEL(0, KX.VRES - 1)); " ";
+constexpr const char* kReadBack =
+    R"(PRINT HEX$(PIXEL(0, 0)); " "; HEX$(PIXEL(KX.HRES - 1, 0)); " "; HEX$(PIXEL(0, KX.VRES - 1)); " ";
 PRINT HEX$(PIXEL(KX.HRES - 1, KX.VRES - 1)))";
 
 class Panels : public testing::TestWithParam<Panel> {};
@@ -87,7 +88,6 @@ TEST_P(Panels, ShowTheSamePictureInEveryOrientation)
     }
 }
 
-
 // A name that no kind of panel claims is refused as a panel name, or for its count when the line has no panel's shape,
 // and leaves the core without a display.
 TEST(Panels, AnUnknownNameIsRefused)
@@ -103,7 +103,6 @@ TEST(Panels, AnUnknownNameIsRefused)
         EXPECT_EQ(core.Type(line), answer) << line;
     EXPECT_EQ(core.Type("PRINT KX.INFO(LCDPANEL)"), "\n");
 }
-
 
 // The characters in each text row of a picture of the display console, whose cells are 8 x 12.
 std::vector<int> CellsPerRow(const Frame& frame)
