@@ -15,6 +15,7 @@ constexpr ui::Label kStatus{291};
 constexpr ui::Image kPicture{292};
 constexpr ui::TextField kCsPins{452};
 constexpr ui::Button kSetCsPins{453};
+constexpr ui::Combo kBacklight{450};
 
 TEST_F(DisplayWindow, ShowsTheProgramsPictureZoomedAndFollowsThePanel)
 {
@@ -58,6 +59,17 @@ TEST_F(DisplayWindow, TakesPanelsOnChipSelectPinsAndRefusesAWrongList)
     EXPECT_EQ(kPicture.Bounds().height, 480 + 18);
     EXPECT_EQ(kStatus.Text(), "ST7789  240 x 240   shown x2");
     EXPECT_THAT(Quit(), HasSubstr("LcdCsPins = GP20, gp21T"));
+}
+
+TEST_F(DisplayWindow, ABacklightPinWaitsForTheNextRun)
+{
+    WriteSettings("[WiFiSim]\nLcdPanel=ILI9341\n[Options]\nModulesTicked=00000000010000000\n");
+    Start();
+    Choose(Command::WindowDisplay);
+    Select(kBacklight, 14);
+    EXPECT_EQ(Status(), "Display: backlight pin GP13 (the firmware core gets it at the next Run)");
+    Select(kBacklight, 0);
+    EXPECT_EQ(Status(), "Display: backlight pin (none) (the firmware core gets it at the next Run)");
 }
 
 } // namespace

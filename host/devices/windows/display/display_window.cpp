@@ -205,7 +205,8 @@ std::optional<DisplayPoint> MousePoint()
     int dy = mouse.y - picture.y;
     if (dx < 0 || dy < 0 || dx >= picture.width || dy >= picture.height || !MapDisplayPointToPanel(dx, dy))
         return std::nullopt;
-    return DisplayPoint{std::min(dx / display.Zoom, display.Width - 1), std::min(dy / display.Zoom, display.Height - 1)};
+    return DisplayPoint{std::min(dx / display.Zoom, display.Width - 1),
+                        std::min(dy / display.Zoom, display.Height - 1)};
 }
 
 // The buttons count only while the Display window is the active one.
@@ -260,7 +261,10 @@ void ChoosePanel()
 
 void ChooseBacklightPin()
 {
-    g_BoardOptions.lcd_backlight_pin = std::max(kBacklightList.Selected(), 0) - 1;
+    const int entry = std::max(kBacklightList.Selected(), 0);
+    g_BoardOptions.lcd_backlight_pin = entry - 1;
+    SetStatusText("Display: backlight pin " + BacklightEntries()[entry] +
+                  " (the firmware core gets it at the next Run)");
 }
 
 void Create()
@@ -279,8 +283,10 @@ void Create()
             kSetCsPins.Create("Set").At(516, 8, 40, 24).OnClick([] { OnLcdPanelCsPinsDialog(kCsPinsField.Text()); }),
             kStatus.Create().At(8, 38, 380, 18),
             Caption("Backlight").At(392, 38, 70, 18),
-            kBacklightList.Create(BacklightEntries()).At(466, 34, 90, 24).Tip(kBacklightTip).OnChange(
-                ChooseBacklightPin),
+            kBacklightList.Create(BacklightEntries())
+                .At(466, 34, 90, 24)
+                .Tip(kBacklightTip)
+                .OnChange(ChooseBacklightPin),
             kPicture.Create().At(8, kPictureTop, 0, 0),
         }));
     g_shown = {};
