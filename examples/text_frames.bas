@@ -14,5 +14,4 @@ FRAME SHOW 10, 10, 4
 FRAME WRITE
 columns = FRAME(WIDTH)
 FRAME CLOSE
-PRINT
 PRINT "The frame had"; columns; " columns"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Options {
     std::string board{test::kDefaultBoard};
     std::string drive_a;
     std::string file;
+    std::vector<std::string> setup;
     bool check = false;
     std::optional<std::chrono::seconds> patience;
 };
@@ -39,6 +41,8 @@ Options ParseOptions(std::span<char*> arguments)
             options.board = arguments[++i];
         else if (argument == "--drive-a" && has_value)
             options.drive_a = arguments[++i];
+        else if (argument == "--setup" && has_value)
+            options.setup.emplace_back(arguments[++i]);
         else if (argument == "--patience" && has_value)
             options.patience = std::chrono::seconds(std::stoi(arguments[++i]));
         else if (argument == "--check")
@@ -82,6 +86,14 @@ int Run(const Options& options)
         host::UseDriveFolder(host::kDriveA, std::filesystem::absolute(options.drive_a));
     if (options.check)
         return Check(headless, program);
+    for (const std::string& line : options.setup) {
+        headless.Run(line);
+        if (headless.status.starts_with("Error")) {
+            std::cerr << "run_host: the set-up line " << line << " failed: " << headless.status << '\n';
+            return kCannotRun;
+        }
+        headless.console.clear();
+    }
     headless.answer_input = ReadAnswer;
     if (options.patience) {
         const auto deadline = std::chrono::steady_clock::now() + *options.patience;
@@ -104,7 +116,8 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
     if (options.file.empty()) {
-        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--patience SECONDS] [--check] FILE.bas\n";
+        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--setup LINE]... [--patience SECONDS]\n"
+                     "                [--check] FILE.bas\n";
         return kCannotRun;
     }
     try {
