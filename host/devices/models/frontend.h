@@ -23,6 +23,11 @@ bool ShowConsoleForProgram();
 void AddSimulationLogLine(std::string_view text);
 void AddDeviceLogLine(std::string_view text);
 
+// The WiFi Sim window's log, which adds the time, and its list, status and sliders after the simulated air changed.
+// Nothing while the window is not made.
+void AddWifiLogLine(std::string_view text);
+void ShowWifiStatus();
+
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
 // The GPS window's status text, after the receiver's connection changed. Nothing while the window is not made.
