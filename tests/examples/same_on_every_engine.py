@@ -49,13 +49,15 @@ class Declarations:
                     self.setup.append(value.strip())
                     continue
                 what, _, reason = value.partition(" -- ")
-                if not reason.strip():
-                    problems.append(f"no reason given after \" -- \" in: {line}")
                 if key == "Engines":
                     self.engines = set(what.split())
                     if not self.engines or not self.engines <= {"core", "host"}:
                         problems.append(f"the engines are core and host, not: {what}")
+                    elif self.engines != {"core", "host"} and not reason.strip():
+                        problems.append(f"no reason given after \" -- \" in: {line}")
                 else:
+                    if not reason.strip():
+                        problems.append(f"no reason given after \" -- \" in: {line}")
                     pattern = what.strip()
                     parts = (re.escape(part) for part in pattern.split("<*>"))
                     self.differs.append((pattern, re.compile(".*".join(parts) + r"\Z")))
