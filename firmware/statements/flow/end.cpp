@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/devices/serial/serial_ports.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_mouse.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"
@@ -29,6 +29,7 @@
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {
@@ -131,6 +132,7 @@ void cmd_end()
     // The file manager is to see how the program ended, not how its KX.END did.
     const bool from_file_manager = std::exchange(fm_program_launched_from_fm, false);
     do_end(true);
+    ResetVideoModeAfterEnd();
     if (from_file_manager) {
         fm_program_launched_from_fm = true;
         CurrentLinePtr = nullptr;

@@ -36,7 +36,7 @@ void ShowGpsStatus();
 // The PC's keys that stand for the first game pad's buttons, while the USB gamepad window exists.
 void PollGamepadKeys();
 
-// Reads the mouse over the Display window as the touch screen, at most every 15 ms.
+// Reads the mouse over the Display window as the touch screen and as the mouse, at most every 15 ms.
 void PollDisplayTouch();
 
 // The Serial Terminal's log; the port is 1 or 2, or 0 for a note about neither.
