@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "common/text/ascii.h"
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/literals.h"
@@ -44,6 +46,7 @@ struct StatementCode {
     int count = 0;
     int depth = 0;
     int deepest = 0;
+    int last_constant = -1; // where the last Constant begins
     bool refused = false;
     bool calls = false; // a FUNCTION is called, so nothing may be evaluated twice
 
@@ -62,6 +65,13 @@ struct StatementCode {
     {
         Emit(static_cast<uint16_t>(value));
         Emit(static_cast<uint16_t>(value >> 16));
+    }
+    void Constant(int type, int64_t bits)
+    {
+        last_constant = count;
+        Emit(Op::Constant, type, 1);
+        for (int i = 0; i < 4; ++i)
+            Emit(static_cast<uint16_t>(bits >> (16 * i)));
     }
     int Placeholder()
     {
@@ -88,6 +98,7 @@ struct Walk {
     uint32_t image_key; // 0 or kLibraryKey
     Text image;
     int first_block; // of the image in the block index
+    int default_type; // of a name without a suffix, from the OPTION DEFAULT last passed
     std::array<DoPair, kDoTableSize> dos{};
     int do_count = 0;
 };
@@ -106,62 +117,102 @@ bool Shadowing()
 
 // --- variables -----------------------------------------------------------------------------------------------------
 
-// A symbol reference with its suffix: the binding index, or -1. `p` moves behind the suffix.
-int Bind(StatementCode& code, Text& p, bool write, bool array)
+struct Binding {
+    int index = -1; // -1: refused
+    int type = 0;   // of the value, or of the elements
+};
+
+// A symbol reference with its suffix. `p` moves behind the suffix.
+Binding Bind(StatementCode& code, Text& p, bool write, bool array)
 {
     // The text looks a name up where it stands, and a FUNCTION may make or erase variables: a name after a call is
     // therefore left to the text.
     if (!IsSymbolReference(*p) || code.calls)
-        return -1;
+        return {};
     const int id = SymbolId(p);
     if (id > kSymbolIdMask)
-        return -1;
+        return {};
     const Text suffix = p + SymbolReferenceSize(*p);
     const int suffix_type = SuffixType(*suffix);
-    if (suffix_type == kTypeString)
-        return -1;
+    // What a name without a suffix holds is guessed from the OPTION DEFAULT in force; the executor checks the guess.
+    const int type = suffix_type ? suffix_type : walk->default_type;
+    if (!(type & kTypeNumber))
+        return {};
     const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : 0;
     const uint16_t symbol =
         static_cast<uint16_t>(id | named << kNamedTypeShift | (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
-    const uint16_t use = static_cast<uint16_t>((suffix_type ? suffix_type : kTypeNumber) | (array ? kUseArray : 0));
+    const uint16_t use = static_cast<uint16_t>(type | (array ? kUseArray : 0));
     p = suffix + (suffix_type != 0);
     for (int i = 0; i < code.binding_count; ++i) {
         if ((code.bindings[2 * i] & ~kSymbolWritten) == symbol && code.bindings[2 * i + 1] == use) {
             if (write)
                 code.bindings[2 * i] |= kSymbolWritten;
-            return i;
+            return {i, type};
         }
     }
     if (code.binding_count == kMaxBindings)
-        return -1;
+        return {};
     code.bindings[2 * code.binding_count] = static_cast<uint16_t>(symbol | (write ? kSymbolWritten : 0));
     code.bindings[2 * code.binding_count + 1] = use;
-    return code.binding_count++;
+    return {code.binding_count++, type};
 }
 
 // --- expressions, in the evaluator's own order -------------------------------------------------------------------
+//
+// Each returns the type of the value that its code leaves on the stack, or 0 where the text must do it.
 
-bool Expression(StatementCode& code, Text& p);
-bool EvaluateFrom(StatementCode& code, Text& p, int precedence_limit);
+int Expression(StatementCode& code, Text& p);
+int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit);
 
-bool Subscripts(StatementCode& code, Text& p, int& count)
+// The value on top becomes a float. A literal is converted where it stands.
+void ToFloat(StatementCode& code)
+{
+    const int at = code.last_constant;
+    if (at >= 0 && at == code.count - 5 && code.words[at] == Word(Op::Constant, kTypeInteger)) {
+        int64_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<int64_t>(code.words[at + 1 + i]) << (16 * i);
+        const double value = static_cast<double>(bits);
+        std::memcpy(&bits, &value, sizeof bits);
+        code.count = at;
+        code.depth -= 1;
+        code.Constant(kTypeFloat, bits);
+        return;
+    }
+    code.Emit(Op::ToFloat);
+}
+
+// Converts the value on top from one numeric type to another, as LET and the evaluator do.
+void Convert(StatementCode& code, int from, int to)
+{
+    if (from == to)
+        return;
+    if (to == kTypeFloat)
+        ToFloat(code);
+    else
+        code.Emit(Op::ToInteger);
+}
+
+int Subscripts(StatementCode& code, Text& p, int& count)
 {
     // `p` is at the opening bracket.
     count = 0;
     ++p;
     for (;;) {
-        if (!Expression(code, p))
-            return false;
+        const int type = Expression(code, p);
+        if (!(type & kTypeNumber))
+            return 0;
+        code.Emit(Op::Index, type == kTypeFloat);
         ++count;
         p = SkipSpaces(p);
         if (*p == ')')
             break;
         if (*p != ',' || count == 5)
-            return false;
+            return 0;
         ++p;
     }
     ++p;
-    return true;
+    return 1;
 }
 
 // The bracket that closes the one at `p`, or null when the statement ends first.
@@ -182,38 +233,40 @@ Text ClosingBracket(Text p)
     return nullptr;
 }
 
-// A user FUNCTION, which is called with the evaluator's own code and left to read its arguments from the text.
-bool FunctionCall(StatementCode& code, Text& p)
+// A user FUNCTION whose name's suffix gives its type, called with the evaluator's own code and left to read its
+// arguments from the text.
+int FunctionCall(StatementCode& code, Text& p)
 {
     const Text name = p;
     const Text suffix = SkipName(p);
-    if (SuffixType(*suffix) == kTypeString || FindSubFun(name, true) < 0)
-        return false;
-    const Text open = suffix + (SuffixType(*suffix) != 0);
+    const int type = SuffixType(*suffix);
+    if (!(type & kTypeNumber) || FindSubFun(name, true) < 0)
+        return 0;
+    const Text open = suffix + 1;
     const Text close = *open == '(' ? ClosingBracket(open) : nullptr;
     int offset = 0;
     if (!close || !code.Offset(name, offset))
-        return false;
-    code.Emit(Op::CallFunction, offset, 1);
+        return 0;
+    code.Emit(Op::CallFunctionText, offset, 1);
     code.calls = true;
     p = close + 1;
-    return true;
+    return type;
 }
 
-bool ArrayOperand(StatementCode& code, Text& p, Op op)
+int ArrayOperand(StatementCode& code, Text& p, Op op)
 {
     if (FindSubFun(p, true) >= 0)
-        return op == Op::Element && FunctionCall(code, p);
-    const int binding = Bind(code, p, op == Op::ElementAddress, true);
+        return op == Op::Element ? FunctionCall(code, p) : 0;
+    const Binding array = Bind(code, p, op == Op::ElementAddress, true);
     int count = 0;
-    if (binding < 0 || *p != '(' || !Subscripts(code, p, count))
-        return false;
-    code.Emit(op, binding, 1 - count);
+    if (array.index < 0 || *p != '(' || !Subscripts(code, p, count))
+        return 0;
+    code.Emit(op, array.index, 1 - count);
     code.Emit(static_cast<uint16_t>(count));
-    return true;
+    return array.type;
 }
 
-bool NumberLiteral(StatementCode& code, Text& p)
+int NumberLiteral(StatementCode& code, Text& p)
 {
     Text end = p;
     while (common::IsDigit(*end))
@@ -225,7 +278,7 @@ bool NumberLiteral(StatementCode& code, Text& p)
             ++end;
     }
     if (IsNameChar(*end) || *end == '.' || (!fraction && end - p > kMaxIntegerDigits) || end - p > 17)
-        return false;
+        return 0;
     Text q = p;
     const Value value = fraction ? ReadDecimalLiteral(q) : Value{};
     int64_t bits = 0;
@@ -235,100 +288,176 @@ bool NumberLiteral(StatementCode& code, Text& p)
         for (Text digit = p; digit < end; ++digit)
             bits = bits * 10 + (*digit - '0');
     }
-    code.Emit(Op::Constant, fraction ? kTypeFloat : kTypeInteger, 1);
-    for (int i = 0; i < 4; ++i)
-        code.Emit(static_cast<uint16_t>(bits >> (16 * i)));
+    code.Constant(fraction ? kTypeFloat : kTypeInteger, bits);
     p = end;
-    return true;
+    return fraction ? kTypeFloat : kTypeInteger;
 }
 
-bool Operand(StatementCode& code, Text& p)
+int Operand(StatementCode& code, Text& p)
 {
     p = SkipSpaces(p);
     const uint8_t c = *p;
-    bool done = false;
+    int type = 0;
     if (IsSymbolReference(c)) {
         const Text suffix = p + SymbolReferenceSize(c);
         const Text after = suffix + (SuffixType(*suffix) != 0);
         if (*after == '(') {
-            done = ArrayOperand(code, p, Op::Element);
+            type = ArrayOperand(code, p, Op::Element);
         } else if (*after != '.') {
-            const int binding = Bind(code, p, false, false);
-            done = binding >= 0;
-            code.Emit(Op::Load, binding, 1);
+            const Binding variable = Bind(code, p, false, false);
+            type = variable.type;
+            code.Emit(Op::Load, variable.index, 1);
         }
     } else if (common::IsDigit(c)) {
-        done = NumberLiteral(code, p);
+        type = NumberLiteral(code, p);
     } else if (c == '(') {
         ++p;
-        done = Expression(code, p) && *(p = SkipSpaces(p)) == ')';
+        type = Expression(code, p);
+        if (*(p = SkipSpaces(p)) != ')')
+            type = 0;
         ++p;
-    } else if (c == TokenOf(Operator::Not) || c == TokenOf(Operator::Inv)) {
+    } else if (c == TokenOf(Operator::Not)) {
         ++p;
-        done = Operand(code, p);
-        code.Emit(c == TokenOf(Operator::Not) ? Op::Not : Op::Invert);
+        type = Operand(code, p);
+        code.Emit(type == kTypeFloat ? Op::NotFloat : Op::NotInteger);
+    } else if (c == TokenOf(Operator::Inv)) {
+        ++p;
+        type = Operand(code, p);
+        Convert(code, type, kTypeInteger);
+        code.Emit(Op::Invert);
+        type = type ? kTypeInteger : 0;
     } else if (c == TokenOf(Operator::Add)) {
         ++p;
-        done = Operand(code, p);
+        type = Operand(code, p);
     } else if (c == TokenOf(Operator::Subtract)) {
         ++p;
-        done = Operand(code, p);
-        while (done && *p == TokenOf(Operator::Power)) // -2^2 is -4
-            done = EvaluateFrom(code, p, PrecedenceOf(TokenOf(Operator::Power)) + 1);
-        code.Emit(Op::Negate);
+        type = Operand(code, p);
+        while (type && *p == TokenOf(Operator::Power)) // -2^2 is -4
+            type = EvaluateFrom(code, p, type, PrecedenceOf(TokenOf(Operator::Power)) + 1);
+        code.Emit(type == kTypeFloat ? Op::NegateFloat : Op::NegateInteger);
     }
     p = SkipSpaces(p);
-    return done && !code.refused;
+    return code.refused || !(type & kTypeNumber) ? 0 : type;
+}
+
+Relation RelationOf(Operator op)
+{
+    switch (op) {
+    case Operator::Less: return kLess;
+    case Operator::LessOrEqual: return kLessOrEqual;
+    case Operator::Greater: return kGreater;
+    case Operator::GreaterOrEqual: return kGreaterOrEqual;
+    case Operator::Equal: return kEqual;
+    default: return kNotEqual;
+    }
+}
+
+// Applies an operator to the two values on top, typed `left` and `right`, converting them as the evaluator does.
+int Apply(StatementCode& code, Operator op, int left, int right)
+{
+    const bool takes_floats = TokenRow(TokenOf(op)).type & kTypeFloat;
+    const bool any_float = left == kTypeFloat || right == kTypeFloat;
+    if (op == Operator::Not || op == Operator::Inv || (op == Operator::Power && !any_float))
+        return 0; // a syntax error, or a type that only the result can tell
+    if (op == Operator::Divide || op == Operator::Power || (takes_floats && any_float)) {
+        if (left != kTypeFloat)
+            code.Emit(Op::SecondToFloat);
+        if (right != kTypeFloat)
+            ToFloat(code);
+        switch (op) {
+        case Operator::Add: code.Emit(Op::AddFloat, 0, -1); return kTypeFloat;
+        case Operator::Subtract: code.Emit(Op::SubtractFloat, 0, -1); return kTypeFloat;
+        case Operator::Multiply: code.Emit(Op::MultiplyFloat, 0, -1); return kTypeFloat;
+        case Operator::Divide:
+        case Operator::Power: code.Emit(Op::FloatOperator, TokenOf(op), -1); return kTypeFloat;
+        default:
+            if (!IsComparison(TokenOf(op)))
+                return 0;
+            code.Emit(Op::CompareFloat, RelationOf(op), -1);
+            return kTypeInteger;
+        }
+    }
+    if (left == kTypeFloat)
+        code.Emit(Op::SecondToInteger);
+    if (right == kTypeFloat)
+        code.Emit(Op::ToInteger);
+    switch (op) {
+    case Operator::Add: code.Emit(Op::AddInteger, 0, -1); break;
+    case Operator::Subtract: code.Emit(Op::SubtractInteger, 0, -1); break;
+    case Operator::Multiply: code.Emit(Op::MultiplyInteger, 0, -1); break;
+    case Operator::DivideInteger:
+    case Operator::Mod:
+    case Operator::ShiftLeft:
+    case Operator::ShiftRight: code.Emit(Op::IntegerOperator, TokenOf(op), -1); break;
+    case Operator::And: code.Emit(Op::Logic, 0, -1); break;
+    case Operator::Or: code.Emit(Op::Logic, 1, -1); break;
+    case Operator::Xor: code.Emit(Op::Logic, 2, -1); break;
+    default:
+        if (!IsComparison(TokenOf(op)))
+            return 0;
+        code.Emit(Op::CompareInteger, RelationOf(op), -1);
+        break;
+    }
+    return kTypeInteger;
 }
 
 // The operator at `p`, its right operand taking all that binds more tightly.
-bool ApplyNext(StatementCode& code, Text& p)
+int ApplyNext(StatementCode& code, Text& p, int left)
 {
     const uint8_t token = *p++;
-    if (!Operand(code, p))
-        return false;
-    if (IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token) && !EvaluateFrom(code, p, PrecedenceOf(token)))
-        return false;
-    switch (static_cast<Operator>(token)) {
-    case Operator::Add: code.Emit(Op::Add, 0, -1); break;
-    case Operator::Subtract: code.Emit(Op::Subtract, 0, -1); break;
-    case Operator::Multiply: code.Emit(Op::Multiply, 0, -1); break;
-    default: code.Emit(IsComparison(token) ? Op::Compare : Op::Binary, token, -1); break;
-    }
-    return true;
+    int right = Operand(code, p);
+    if (right && IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token))
+        right = EvaluateFrom(code, p, right, PrecedenceOf(token));
+    return right ? Apply(code, static_cast<Operator>(token), left, right) : 0;
 }
 
-bool EvaluateFrom(StatementCode& code, Text& p, int precedence_limit)
+int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit)
 {
     do {
-        if (!ApplyNext(code, p))
-            return false;
-    } while (IsOperator(*p) && PrecedenceOf(*p) < precedence_limit);
-    return true;
+        left = ApplyNext(code, p, left);
+    } while (left && IsOperator(*p) && PrecedenceOf(*p) < precedence_limit);
+    return code.refused ? 0 : left;
 }
 
 constexpr int kAnyPrecedence = 255;
 
-bool Expression(StatementCode& code, Text& p)
+int Expression(StatementCode& code, Text& p)
 {
-    if (!Operand(code, p))
-        return false;
-    return !IsOperator(*p) || EvaluateFrom(code, p, kAnyPrecedence);
+    const int type = Operand(code, p);
+    return !type || !IsOperator(*p) ? type : EvaluateFrom(code, p, type, kAnyPrecedence);
 }
 
 // An expression followed by its SHADOW check.
-bool CheckedExpression(StatementCode& code, Text& p, Op check)
+int CheckedExpression(StatementCode& code, Text& p, Op check)
 {
     int offset = 0;
     const Text text = SkipSpaces(p);
-    if (!Expression(code, p))
-        return false;
-    if (Shadowing() && !code.calls) {
+    const int type = Expression(code, p);
+    if (type && Shadowing() && !code.calls) {
         if (!code.Offset(text, offset))
-            return false;
+            return 0;
         code.Emit(check, offset);
+        code.Emit(static_cast<uint16_t>(type));
     }
-    return true;
+    return type;
+}
+
+// A value of a given numeric type, converted as an assignment converts.
+bool CheckedValue(StatementCode& code, Text& p, int type)
+{
+    const int found = CheckedExpression(code, p, Op::ShadowValue);
+    Convert(code, found, type);
+    return found != 0;
+}
+
+// A condition, and the jump past what follows when it is false. Returns the jump's placeholder, or -1.
+int Condition(StatementCode& code, Text& p)
+{
+    const int type = CheckedExpression(code, p, Op::ShadowCond);
+    if (!type)
+        return -1;
+    code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
+    return code.Placeholder();
 }
 
 // --- statements ----------------------------------------------------------------------------------------------------
@@ -344,20 +473,20 @@ bool CompileLet(StatementCode& code, Text p)
 {
     const Text suffix = p + SymbolReferenceSize(*p);
     const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
-    int binding = -1;
+    Binding target;
     if (element) {
-        if (!ArrayOperand(code, p, Op::ElementAddress))
+        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
             return false;
-    } else if ((binding = Bind(code, p, true, false)) < 0) {
+    } else if ((target = Bind(code, p, true, false)).index < 0) {
         return false;
     }
     p = SkipSpaces(p);
-    if (*p++ != tokenEQUAL || !CheckedExpression(code, p, Op::ShadowValue) || !AtStatementEnd(SkipSpaces(p)))
+    if (*p++ != tokenEQUAL || !CheckedValue(code, p, target.type) || !AtStatementEnd(SkipSpaces(p)))
         return false;
     if (element)
         code.Emit(Op::StoreAt, 0, -2);
     else
-        code.Emit(Op::Store, binding, -1);
+        code.Emit(Op::Store, target.index, -1);
     code.Emit(Op::End);
     return true;
 }
@@ -374,7 +503,8 @@ Text EndOfLine(Text statement)
 // IF condition THEN variable = expression, alone on its THEN
 bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
 {
-    if (!CheckedExpression(code, p, Op::ShadowCond) || *p != tokenTHEN)
+    const int to_false = Condition(code, p);
+    if (to_false < 0 || *p != tokenTHEN)
         return false;
     const Text branch = SkipSpaces(p + 1);
     const int command = commandtbl_at(branch);
@@ -382,7 +512,6 @@ bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
         return false;
     if (*FindThenOrElse(branch) != 0)
         return false; // an ELSE
-    const int to_false = (code.Emit(Op::JumpIfFalse, 0, -1), code.Placeholder());
     const Text assignment = command == cmdLET ? SkipSpaces(branch + kCommandTokenSize) : branch;
     if (!CompileLet(code, assignment))
         return false;
@@ -399,9 +528,9 @@ bool CompileBlockIf(StatementCode& code, Text statement, Text p)
     const IfTableEntry* entry = IfTableLookup(statement);
     if (!entry || !entry->next_clause || IsElseIf(commandtbl_at(entry->next_clause)))
         return false;
-    if (!CheckedExpression(code, p, Op::ShadowCond) || *p != tokenTHEN)
+    const int to_false = Condition(code, p);
+    if (to_false < 0 || *p != tokenTHEN)
         return false;
-    const int to_false = (code.Emit(Op::JumpIfFalse, 0, -1), code.Placeholder());
     code.Emit(Op::End);
     code.Land(to_false);
     GotoStatement(code, StatementEnd(entry->next_clause));
@@ -420,35 +549,43 @@ bool CompileElse(StatementCode& code, Text statement, Text arguments)
     return true;
 }
 
+void ConstantOne(StatementCode& code, int type)
+{
+    const double one = 1;
+    int64_t bits = 1;
+    if (type == kTypeFloat)
+        std::memcpy(&bits, &one, sizeof bits);
+    code.Constant(type, bits);
+}
+
 // FOR variable = start TO limit [STEP step]
 bool CompileFor(StatementCode& code, Text statement, Text p)
 {
     const Text variable = p;
-    const int binding = Bind(code, p, true, false);
-    if (binding < 0 || p - variable > kLongestLoopVariable)
+    const Binding counter = Bind(code, p, true, false);
+    if (counter.index < 0 || p - variable > kLongestLoopVariable)
         return false;
     // ForFindNext matches the NEXT by the variable's text, as FOR does with its argument.
     std::array<uint8_t, kLongestLoopVariable + 1> name{};
     std::memcpy(name.data(), variable, p - variable);
     const Text next = ForFindNext(StatementEnd(statement), name.data());
     p = SkipSpaces(p);
-    if (!next || *p++ != tokenEQUAL || !CheckedExpression(code, p, Op::ShadowValue) || *p++ != tokenTO)
+    if (!next || *p++ != tokenEQUAL || !CheckedValue(code, p, counter.type) || *p++ != tokenTO)
         return false;
-    code.Emit(Op::ForPush, binding, -1);
-    if (!CheckedExpression(code, p, Op::ShadowValue))
+    code.Emit(Op::ForPush, counter.index);
+    code.Emit(Op::Store, counter.index, -1);
+    if (!CheckedValue(code, p, counter.type))
         return false;
     if (*p == tokenSTEP) {
         ++p;
-        if (!CheckedExpression(code, p, Op::ShadowValue))
+        if (!CheckedValue(code, p, counter.type))
             return false;
     } else {
-        code.Emit(Op::Constant, kTypeInteger, 1);
-        code.Emit32(1);
-        code.Emit32(0);
+        ConstantOne(code, counter.type);
     }
     if (!AtStatementEnd(p))
         return false;
-    code.Emit(Op::ForStart, binding, -2);
+    code.Emit(Op::ForStart, counter.index, -2);
     code.Emit32(KeyOf(next));
     code.Emit(Op::End);
     return true;
@@ -475,9 +612,10 @@ bool CompileDo(StatementCode& code, Text statement, Text p)
     code.Emit32(KeyOf(loop));
     if (has_test) {
         ++p;
-        if (!CheckedExpression(code, p, Op::ShadowCond) || !AtStatementEnd(p))
+        const int type = CheckedExpression(code, p, Op::ShadowCond);
+        if (!type || !AtStatementEnd(p))
             return false;
-        code.Emit(Op::DoTest, 1, -1);
+        code.Emit(Op::DoTest, 1 | (type == kTypeFloat ? 2 : 0), -1);
         walk->dos[walk->do_count++] = {loop, test};
     } else {
         code.Emit(Op::DoTest, 0);
@@ -500,17 +638,19 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     code.Emit(Op::LoopFind);
     if (*p == tokenWHILE || *p == tokenUNTIL) {
         const bool until = *p++ == tokenUNTIL;
-        if (!CheckedExpression(code, p, Op::ShadowCond) || !AtStatementEnd(p))
+        const int type = CheckedExpression(code, p, Op::ShadowCond);
+        if (!type || !AtStatementEnd(p))
             return false;
-        code.Emit(Op::LoopDecide, until ? kLoopUntil : 0, -1);
+        code.Emit(Op::LoopDecide, (until ? kLoopUntil : 0) | (type == kTypeFloat ? kLoopFloat : 0), -1);
     } else if (!AtStatementEnd(p)) {
         return false;
     } else if (pair->condition) {
         // The DO's test lies in another statement; a SHADOW check there would need its offset, so there is none.
         Text test = pair->condition;
-        if (!Expression(code, test))
+        const int type = Expression(code, test);
+        if (!type)
             return false;
-        code.Emit(Op::LoopDecide, kLoopDoCondition, -1);
+        code.Emit(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);
     } else {
         code.Emit(Op::LoopDecide, kLoopAlways);
     }
@@ -522,24 +662,32 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
 bool CompileInc(StatementCode& code, Text p)
 {
     const Text suffix = p + SymbolReferenceSize(*p);
-    if (IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(')
+    const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+    Binding target;
+    if (element) {
+        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
+            return false;
+        code.Emit(Op::LoadAt, 0, 1);
+    } else if ((target = Bind(code, p, true, false)).index >= 0) {
+        code.Emit(Op::Load, target.index, 1);
+    } else {
         return false;
-    const int binding = Bind(code, p, true, false);
-    if (binding < 0)
-        return false;
+    }
     p = SkipSpaces(p);
     if (*p == ',') {
         ++p;
-        if (!CheckedExpression(code, p, Op::ShadowValue))
+        if (!CheckedValue(code, p, target.type))
             return false;
     } else {
-        code.Emit(Op::Constant, kTypeInteger, 1);
-        code.Emit32(1);
-        code.Emit32(0);
+        ConstantOne(code, target.type);
     }
     if (!AtStatementEnd(SkipSpaces(p)))
         return false;
-    code.Emit(Op::Increment, binding, -1);
+    code.Emit(target.type == kTypeFloat ? Op::AddFloatUnchecked : Op::AddInteger, 0, -1);
+    if (element)
+        code.Emit(Op::StoreAt, 0, -2);
+    else
+        code.Emit(Op::Store, target.index, -1);
     code.Emit(Op::End);
     return true;
 }
@@ -595,6 +743,22 @@ void Emit(const uint8_t* bytes, uint32_t length)
     if (walk->writer)
         walk->writer->Record(bytes, length);
     walk->result.record_bytes += length;
+}
+
+// OPTION DEFAULT changes the type that the statements after it, in the order of the text, give a name without a
+// suffix. A guess that the running program disproves costs a fall back, never a wrong result.
+void NoteDefaultType(Text arguments)
+{
+    Text p = checkstring(arguments, "DEFAULT");
+    if (!p)
+        return;
+    static constexpr std::pair<const char*, int> kTypes[] = {
+        {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat}, {"STRING", kTypeString}};
+    walk->default_type = 0;
+    for (const auto& [word, type] : kTypes) {
+        if (checkstring(p, word))
+            walk->default_type = type;
+    }
 }
 
 void EmitStatement(Text start, Text statement, Text end)
@@ -656,12 +820,15 @@ void EmitStatement(Text start, Text statement, Text end)
         std::memcpy(length_at, &words, 2);
     }
     Emit(record.data(), static_cast<uint32_t>(out - record.data()));
+    if (command == cmdOPTION)
+        NoteDefaultType(arguments);
 }
 
 void WalkImage(Text image, uint32_t image_key, uint32_t& length)
 {
     walk->image = image;
     walk->image_key = image_key;
+    walk->default_type = kTypeFloat;
     StatementWalker walker(image);
     Text end = image;
     while (walker.Next()) {

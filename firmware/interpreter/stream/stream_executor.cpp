@@ -25,20 +25,22 @@ namespace {
 
 enum class Outcome { Sequence, Jump, FallBack };
 
-struct Bound {
-    void* address; // the value, or the slot of an array
-    int type;      // of the value, or of the elements
+// A value on the stack: the compiler knows which member it is.
+union Slot {
+    int64_t i;
+    double f;
+    const uint8_t* s;
 };
 
-// What a record found the last time it ran: its variables, valid while the generation of the bindings at that level
-// stays, and where its last jump led. The image may lie in flash, so this lives beside it.
+// What a record found the last time it ran: the addresses of its variables, valid while the generation of the
+// bindings at that level stays, and where its last jump led. The image may lie in flash, so this lives beside it.
 struct RecordCache {
     const uint8_t* record;
     uint32_t generation; // 0: the bindings are not known
     int level;
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
-    std::array<Bound, kMaxBindings> bound;
+    std::array<void*, kMaxBindings> bound;
 };
 constexpr int kRecordCaches = 128;
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
@@ -62,70 +64,28 @@ uint32_t BindingGeneration()
     return SymBindGenG + SymLevelGen[g_LocalIndex] + 1;
 }
 
-// What the compiler assumed of a variable, checked against the one the running code sees.
-bool Resolve(uint16_t symbol, uint16_t use, Bound& bound)
+// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
+void* Resolve(uint16_t symbol, uint16_t use)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
         id += SymCanonLibBase;
     else if (id >= SymCanonLibBase)
-        return false;
+        return nullptr;
     const int canon = SymCanonById(id);
     if (canon < 0)
-        return false;
+        return nullptr;
     const int index = BoundSlotIndex(SymBindings[canon]);
     if (index == kNoSlot)
-        return false;
+        return nullptr;
     VarSlot* const slot = g_slotrec[index];
     const int named = (symbol >> kNamedTypeShift) & 3;
     const int suffix_type = named == 1 ? kTypeFloat : named == 2 ? kTypeInteger : 0;
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || !(slot->ValueType() & kTypeNumber))
-        return false;
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != (use & kTypeNumber))
+        return nullptr;
     if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
-        return false;
-    bound = {use & kUseArray ? static_cast<void*>(slot) : slot->Data(), slot->ValueType()};
-    return true;
-}
-
-void StoreNumber(void* address, int type, Value value)
-{
-    if (type == kTypeInteger)
-        *static_cast<int64_t*>(address) = value.AsInteger();
-    else
-        *static_cast<double*>(address) = value.AsFloat();
-}
-
-LoopNumber AsLoopNumber(Value value, int type)
-{
-    return type == kTypeInteger ? LoopNumber{.i = value.AsInteger()} : LoopNumber{.f = value.AsFloat()};
-}
-
-// One operator with the evaluator's rules, dispatched when the code was compiled.
-template <Operator kOperator>
-[[gnu::always_inline]] inline Value Arithmetic(Value left, Value right)
-{
-    if (left.type == kTypeInteger && right.type == kTypeInteger)
-        return ApplyToIntegers(kOperator, left.i, right.i);
-    if (left.type == kTypeFloat && right.type == kTypeFloat)
-        return ApplyToFloats(kOperator, left.f, right.f);
-    return ApplyToMixed(kOperator, left, right);
-}
-
-[[gnu::always_inline]] inline Value Comparison(Operator op, Value left, Value right)
-{
-    if (left.type == kTypeInteger && right.type == kTypeInteger) {
-        const int64_t a = left.i;
-        const int64_t b = right.i;
-        switch (op) {
-        case Operator::Less: return Value::Integer(a < b);
-        case Operator::LessOrEqual: return Value::Integer(a <= b);
-        case Operator::Greater: return Value::Integer(a > b);
-        case Operator::GreaterOrEqual: return Value::Integer(a >= b);
-        case Operator::Equal: return Value::Integer(a == b);
-        default: return Value::Integer(a != b);
-        }
-    }
-    return ApplyOperator(op, left, right);
+        return nullptr;
+    return use & kUseArray ? static_cast<void*>(slot) : slot->Data();
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -163,6 +123,11 @@ uint32_t Inline32(const uint8_t*& p)
     return value;
 }
 
+bool IsTrue(Slot value, bool is_float)
+{
+    return is_float ? value.f != 0 : value.i != 0;
+}
+
 int FindLoop(const DoStackEntry* stack, int count, Text token)
 {
     for (int index = count - 1; index >= 0; --index) {
@@ -172,18 +137,57 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
     return -1;
 }
 
+// Floats compare as the evaluator compares them: where their difference is not a number they count as equal.
+bool Holds(Relation relation, double a, double b)
+{
+    switch (relation) {
+    case kLess: return a < b;
+    case kLessOrEqual: return !(a > b);
+    case kGreater: return a > b;
+    case kGreaterOrEqual: return !(a < b);
+    case kEqual: return !(a < b || a > b);
+    default: return a < b || a > b;
+    }
+}
+
+bool Holds(Relation relation, int64_t a, int64_t b)
+{
+    switch (relation) {
+    case kLess: return a < b;
+    case kLessOrEqual: return a <= b;
+    case kGreater: return a > b;
+    case kGreaterOrEqual: return a >= b;
+    case kEqual: return a == b;
+    default: return a != b;
+    }
+}
+
+// An element of a numeric array: the common case of one index here, every other in ElementAt.
+uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
+{
+    if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
+        const int64_t index = indices[0].i - g_OptionBase;
+        if (index >= 0 && indices[0].i <= array.dims[0])
+            return array.value.p + index * sizeof(int64_t);
+    }
+    std::array<int32_t, 5> subscripts;
+    for (int i = 0; i < count; ++i)
+        subscripts[i] = static_cast<int32_t>(indices[i].i);
+    return ElementAt(array, subscripts.data(), count);
+}
+
 Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
 {
     const uint8_t* code = record.code();
     const int binding_count = Read<uint16_t>(code);
     // A copy, as a FUNCTION that the code calls runs records of its own, which may take this cache.
-    std::array<Bound, kMaxBindings> bound;
+    std::array<void*, kMaxBindings> bound;
     const uint8_t* entry = code + 6;
     const uint32_t generation = BindingGeneration();
     if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) {
         cache.generation = 0;
         for (int i = 0; i < binding_count; ++i, entry += 4) {
-            if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
+            if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
                 return Outcome::FallBack;
         }
         std::copy_n(bound.begin(), binding_count, cache.bound.begin());
@@ -198,8 +202,8 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
     const uint8_t* p = entry + 4 * binding_count;
 
     const Text token = start + record.command_offset();
-    std::array<Value, kMaxStackDepth + 1> stack;
-    int top = -1;
+    std::array<Slot, kMaxStackDepth + 1> stack;
+    Slot* top = stack.data() - 1;
     int loop_index = -1;
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
@@ -210,67 +214,68 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         const uint8_t s = word >> 8;
         switch (static_cast<Op>(word & 0xFF)) {
         case Op::End: return Outcome::Sequence;
-        case Op::Load: stack[++top] = LoadValue(bound[s].address, bound[s].type); break;
-        case Op::Store: StoreNumber(bound[s].address, bound[s].type, stack[top--]); break;
+        case Op::Load: std::memcpy(++top, bound[s], sizeof(Slot)); break;
+        case Op::Store: std::memcpy(bound[s], top--, sizeof(Slot)); break;
         case Op::Constant:
-            stack[++top] = {.i = Read<int64_t>(p), .type = s};
+            std::memcpy(++top, p, sizeof(Slot));
             p += 8;
             break;
-        case Op::ShadowValue: ShadowValue(start + s, stack[top]); break;
-        case Op::ShadowCond: ShadowCondition(start + s, stack[top]); break;
-        case Op::Add:
-            stack[top - 1] = Arithmetic<Operator::Add>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Subtract:
-            stack[top - 1] = Arithmetic<Operator::Subtract>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Multiply:
-            stack[top - 1] = Arithmetic<Operator::Multiply>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Compare:
-            stack[top - 1] = Comparison(static_cast<Operator>(s), stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Binary:
-            stack[top - 1] = ApplyOperator(static_cast<Operator>(s), stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Negate: {
-            const Value value = stack[top];
-            stack[top] = value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
+        case Op::ToFloat: top->f = static_cast<double>(top->i); break;
+        case Op::ToInteger: top->i = FloatToInt64(top->f); break;
+        case Op::SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); break;
+        case Op::SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); break;
+        case Op::ShadowValue: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowValue(start + s, {.i = top->i, .type = type});
             break;
         }
-        case Op::Not: {
-            const Value value = stack[top];
-            stack[top] = value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
+        case Op::ShadowCond: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowCondition(start + s, {.i = top->i, .type = type});
             break;
         }
-        case Op::Invert: stack[top] = Value::Integer(~stack[top].AsInteger()); break;
-        case Op::JumpIfFalse: {
+        case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
+        case Op::AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); break;
+        case Op::SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); break;
+        case Op::SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); break;
+        case Op::MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); break;
+        case Op::MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); break;
+        case Op::AddFloatUnchecked: --top, top->f += top[1].f; break;
+        case Op::FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(s), top->f, top[1].f).f; break;
+        case Op::IntegerOperator:
+            --top, top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, top[1].i).i;
+            break;
+        case Op::CompareFloat: --top, top->i = Holds(static_cast<Relation>(s), top->f, top[1].f); break;
+        case Op::CompareInteger: --top, top->i = Holds(static_cast<Relation>(s), top->i, top[1].i); break;
+        case Op::Logic:
+            --top;
+            top->i = s == 0 ? top->i & top[1].i : s == 1 ? top->i | top[1].i : top->i ^ top[1].i;
+            break;
+        case Op::NegateFloat: top->f = -top->f; break;
+        case Op::NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); break;
+        case Op::NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; break;
+        case Op::NotInteger: top->i = top->i == 0; break;
+        case Op::Invert: top->i = ~top->i; break;
+        case Op::JumpIfZeroFloat:
+        case Op::JumpIfZeroInteger: {
             const uint16_t skip = Read<uint16_t>(p);
             p += 2;
-            if (!stack[top--].IsTrue())
+            if (!IsTrue(*top--, static_cast<Op>(word & 0xFF) == Op::JumpIfZeroFloat))
                 p += 2 * skip;
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
         case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); return Outcome::Jump;
-        case Op::ForPush: {
-            auto* variable = static_cast<LoopNumber*>(bound[s].address);
-            MakeRoomForFor(variable);
-            StoreNumber(variable, bound[s].type, stack[top--]);
-            break;
-        }
+        case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
         case Op::ForStart: {
             ForStackEntry loop;
-            loop.var_ptr = static_cast<LoopNumber*>(bound[s].address);
-            loop.var_type = static_cast<uint8_t>(bound[s].type);
+            loop.var_ptr = static_cast<LoopNumber*>(bound[s]);
+            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(record.code() + 6 + 4 * s + 2) & kTypeNumber);
             loop.level = static_cast<uint8_t>(g_LocalIndex);
-            loop.limit = AsLoopNumber(stack[top - 1], loop.var_type);
-            loop.step = AsLoopNumber(stack[top], loop.var_type);
+            std::memcpy(&loop.limit, top - 1, sizeof loop.limit);
+            std::memcpy(&loop.step, top, sizeof loop.step);
             top -= 2;
             loop.loop_start = end + 1;
             loop.next_stmt = ImageOfKey(Inline32(p));
@@ -281,25 +286,40 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             nextstmt = StatementEnd(loop.next_stmt);
             return Outcome::Jump;
         }
-        case Op::CallFunction: {
+        case Op::CallFunctionText: {
             Text call = start + s;
             const int function = FindSubFun(call, true);
             if (function < 0)
                 error("Internal fault 1(sorry)");
             // The statement uses no variable after the call (the compiler sees to it), so what the FUNCTION does to
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
-            stack[++top] = DefinedFun(call, function);
+            const Value result = DefinedFun(call, function);
+            (++top)->i = result.i; // of the type that the name's suffix gives
             break;
         }
         case Op::Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
-                if (g_forstack[index].next_stmt == token) {
-                    if (const Text again = StepForLoops(index)) {
-                        nextstmt = again;
-                        return Outcome::Jump;
-                    }
-                    return Outcome::Sequence;
+                ForStackEntry& loop = g_forstack[index];
+                if (loop.next_stmt != token)
+                    continue;
+                if (index == g_forindex - 1 && loop.Advance()) {
+                    nextstmt = loop.loop_start;
+                    return Outcome::Jump;
                 }
+                if (index == g_forindex - 1) {
+                    --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
+                    for (--index; index >= 0; --index) {
+                        if (g_forstack[index].next_stmt == token && g_forstack[index].level == g_LocalIndex)
+                            break;
+                    }
+                    if (index < 0)
+                        return Outcome::Sequence;
+                }
+                if (const Text again = StepForLoops(index)) {
+                    nextstmt = again;
+                    return Outcome::Jump;
+                }
+                return Outcome::Sequence;
             }
             return Outcome::FallBack;
         case Op::DoPush:
@@ -311,7 +331,7 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             break;
         case Op::DoTest: {
             const bool until = do_flags & 1;
-            if (s && stack[top--].IsTrue() == until) {
+            if ((s & 1) && IsTrue(*top--, s & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
                 return Outcome::Jump;
             }
@@ -334,10 +354,10 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         case Op::LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
             bool repeats = true;
-            if (s == kLoopDoCondition)
-                repeats = !loop.cond || stack[top--].IsTrue() != loop.is_until;
-            else if (s != kLoopAlways)
-                repeats = stack[top--].IsTrue() != bool(s & kLoopUntil);
+            if (s & kLoopDoCondition)
+                repeats = !loop.cond || IsTrue(*top--, s & kLoopFloat) != loop.is_until;
+            else if (!(s & kLoopAlways))
+                repeats = IsTrue(*top--, s & kLoopFloat) != bool(s & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
                 return Outcome::Jump;
@@ -345,24 +365,31 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             g_doindex = loop_index;
             return Outcome::Sequence;
         }
+        case Op::Index:
+            if (s) {
+                top->i = FloatToInt32(top->f);
+            } else if (top->i != static_cast<int32_t>(top->i)) {
+                error("Index out of bounds");
+            }
+            break;
         case Op::Element:
         case Op::ElementAddress: {
             const int count = Read<uint16_t>(p);
             p += 2;
-            std::array<int32_t, 5> subscripts;
-            for (int i = 0; i < count; ++i)
-                subscripts[i] = SubscriptOf(stack[top - count + 1 + i]);
             top -= count;
-            uint8_t* const element = ElementAt(*static_cast<VarSlot*>(bound[s].address), subscripts.data(), count);
-            const int type = bound[s].type;
+            uint8_t* const element = ElementOf(*static_cast<VarSlot*>(bound[s]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
-                stack[++top] = LoadValue(element, type);
+                std::memcpy(++top, element, sizeof(Slot));
             else
-                stack[++top] = {.s = element, .type = type};
+                (++top)->s = element;
             break;
         }
+        case Op::LoadAt:
+            std::memcpy(top + 1, top->s, sizeof(Slot));
+            ++top;
+            break;
         case Op::StoreAt:
-            StoreNumber(const_cast<uint8_t*>(stack[top - 1].s), stack[top - 1].type, stack[top]);
+            std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
             break;
         case Op::ExitFor:
@@ -375,14 +402,6 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             return Outcome::Jump;
-        case Op::Increment: {
-            const Value amount = stack[top--];
-            if (bound[s].type == kTypeInteger)
-                *static_cast<int64_t*>(bound[s].address) += amount.AsInteger();
-            else
-                *static_cast<double*>(bound[s].address) += amount.AsFloat();
-            break;
-        }
         case Op::Return:
             if (gosubindex == 0 || !gosubstack[gosubindex - 1])
                 return Outcome::FallBack; // whose handler reports it

@@ -20,7 +20,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 38;
+inline constexpr uint16_t kFormat = 39;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
@@ -65,47 +65,69 @@ inline constexpr uint16_t kSymbolInLibrary = 0x4000;
 inline constexpr uint16_t kSymbolWritten = 0x8000;
 inline constexpr uint16_t kUseArray = 0x100;
 
-// The operations. The low byte of a word is the operation, the high byte its operand S.
+// The operations. The low byte of a word is the operation, the high byte its operand S. The compiler knows the type
+// of every value, so each operation works on one kind of number and the stack holds bare 8-byte values.
 enum class Op : uint8_t {
     End = 0,             // the statement is done: go on with the next record
     Load = 1,            // push the value of binding S
-    Store = 2,           // pop into binding S, converted to its type as LET converts
+    Store = 2,           // pop into binding S, already of its type
     Constant = 3,        // push the 8 bytes that follow; S is their type
+    ToFloat = 4,         // top: integer to float
+    ToInteger = 5,       // top: float to integer, as the evaluator converts
+    SecondToFloat = 6,   // the value below the top, likewise
+    SecondToInteger = 7, //
     ShadowValue = 8,     // SHADOW: the text at statement + S must give the value on top; word: its type
-    Add = 9,             // pop 2, push second + top; these four take the types that they find, as the evaluator does
-    Subtract = 11,       // second - top
-    Multiply = 13,       // second * top
-    Binary = 15,         // second (the operator whose token is S) top
-    Compare = 37,        // second (the comparison whose token is S) top
-    Negate = 17,         // top = -top
-    Not = 19,            // top = NOT top
-    Invert = 21,         // top = INV top
-    JumpIfFalse = 22,    // pop; when it is false skip the number of words that follows
-    Jump = 24,           // skip the number of words that follows
-    Goto = 25,           // leave at the statement key that follows
-    ShadowCond = 26,     // SHADOW: the condition at statement + S must have the truth of the top
-    ForPush = 27,        // FOR: make room for binding S's loop and give it the start value on top
-    ForStart = 28,       // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
-    DoPush = 29,         // DO: make room; S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
-    DoTest = 30,         // DO: S 1: pop the condition; true pushes the loop, false leaves after the LOOP
-    LoopFind = 31,       // LOOP: find its DO entry, else fall back
-    LoopDecide = 32,     // LOOP: S bits below
-    Next = 35,           // NEXT
-    CallFunction = 36,   // push what the user FUNCTION called at statement + S gives, its arguments read as text
-    Element = 41,        // pop the word that follows many indices, push that element of array S
-    ElementAddress = 42, // the same, pushing the element's address and type
-    StoreAt = 43,        // pop a value and an element address, store with the element's type
+    AddFloat = 9,        // pop 2, push second + top; the float ones raise "Overflow" at +infinity as the evaluator does
+    AddInteger = 10,
+    SubtractFloat = 11,
+    SubtractInteger = 12,
+    MultiplyFloat = 13,
+    MultiplyInteger = 14,
+    FloatOperator = 15,   // second (the operator whose token is S) top, both floats: "/" and "^"
+    IntegerOperator = 16, // the same for integers: MOD, "\", "<<" and ">>"
+    NegateFloat = 17,
+    NegateInteger = 18,
+    NotFloat = 19,
+    NotInteger = 20,
+    Invert = 21,          // bitwise complement of an integer
+    JumpIfZeroFloat = 22, // pop; when it is zero skip the number of words that follows
+    JumpIfZeroInteger = 23,
+    Jump = 24,        // skip the number of words that follows
+    Goto = 25,        // leave at the statement key that follows
+    ShadowCond = 26,  // SHADOW: the condition at statement + S must have the truth of the top; word: its type
+    ForPush = 27,     // FOR: make room for binding S's loop
+    ForStart = 28,    // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
+    DoPush = 29,      // DO: S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
+    DoTest = 30,      // DO: S bit 0, pop the condition (bit 1: a float); true pushes the loop, false leaves
+    LoopFind = 31,    // LOOP: find its DO entry, else fall back
+    LoopDecide = 32,  // LOOP: S bits below
+    CallSub = 34,     // a user SUB, its arguments on the stack; words: the call record
+    Next = 35,        // NEXT
+    CallFunction = 36, // a user FUNCTION, its arguments on the stack; words: the call record
+    CompareFloat = 37,   // pop 2, push the relation S (below) of second and top as 1 or 0
+    CompareInteger = 38, //
+    Logic = 39,          // pop 2, push second AND (S 0), OR (1) or XOR (2) top
+    Index = 40,          // top: an index to a 32-bit integer; S 1 for a float
+    Element = 41,        // pop the count that follows many indices, push that element of array S
+    ElementAddress = 42, // the same, pushing the element's address
+    StoreAt = 43,        // pop a value and an element address, store
     ExitFor = 44,
     ExitDo = 45,
-    Increment = 65,   // INC: pop the amount, converted to binding S's type, and add it to S as INC adds
     Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
     EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
+    CallFunctionText = 70, // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    LoadAt = 63,           // push the value at the address on top, which stays
+    AddFloatUnchecked = 65, // INC of a float: no "Overflow"
 };
+
+// The relations of CompareFloat and CompareInteger.
+enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
 
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;
 inline constexpr uint8_t kLoopDoCondition = 2; // the DO's own condition, evaluated here
 inline constexpr uint8_t kLoopUntil = 4;       // LOOP UNTIL
+inline constexpr uint8_t kLoopFloat = 8;       // the condition is a float
 
 constexpr uint16_t Word(Op op, int operand = 0)
 {
