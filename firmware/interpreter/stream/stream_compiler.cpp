@@ -805,7 +805,7 @@ void EmitStatement(Text start, Text statement, Text end)
         uint16_t* const length_at = reinterpret_cast<uint16_t*>(out);
         out += 2;
         const uint8_t* const block = out;
-        const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count), 0, 0};
+        const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count | (code.calls ? kCodeCalls : 0)), 0, 0};
         Put(out, header, sizeof header);
         Put(out, code.bindings.data(), 4 * code.binding_count);
         // The cache area is 4-byte aligned in the area; records begin at an aligned offset.

@@ -25,6 +25,9 @@ namespace {
 
 enum class Outcome { Sequence, Jump, FallBack };
 
+// Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
+constexpr int kQuietStatements = 8;
+
 // A value on the stack: the compiler knows which member it is.
 union Slot {
     int64_t i;
@@ -32,28 +35,69 @@ union Slot {
     const uint8_t* s;
 };
 
-// What a record found the last time it ran: the addresses of its variables, valid while the generation of the
-// bindings at that level stays, and where its last jump led. The image may lie in flash, so this lives beside it.
+// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
+// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
+// may lie in flash, so this lives beside it.
 struct RecordCache {
     const uint8_t* record;
+    Text start;
+    Text end;
+    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
+    const uint8_t* operations; // null for a record without code
+    const uint8_t* entries;    // of the bindings
+    uint16_t flags;
+    uint8_t command_offset;
+    uint8_t binding_count;
+    bool calls;
+    int command;
     uint32_t generation; // 0: the bindings are not known
     int level;
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
     std::array<void*, kMaxBindings> bound;
 };
-constexpr int kRecordCaches = 128;
+constexpr int kRecordCaches = 256;
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 
-RecordCache& CacheOf(const uint8_t* record)
+const uint8_t* SkipInlineParts(const uint8_t* at)
+{
+    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
+        [[unlikely]] at += RecordView{at}.size();
+    return at;
+}
+
+[[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
+{
+    const RecordView record{at};
+    cache = {};
+    cache.record = at;
+    cache.flags = record.flags();
+    cache.start = ImageOfKey(record.key());
+    if (record.type() == kEndRecord)
+        return;
+    cache.end = cache.start + record.end_offset();
+    cache.command_offset = record.command_offset();
+    cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
+    cache.following = SkipInlineParts(at + record.size());
+    if (!record.compiled())
+        return;
+    const uint8_t* const code = record.code();
+    const uint16_t header = Read<uint16_t>(code);
+    cache.binding_count = header & 0xFF;
+    cache.calls = header & kCodeCalls;
+    cache.entries = code + 6;
+    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
+    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
+        operations += 2;
+    cache.operations = operations + 4 * cache.binding_count;
+}
+
+[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
 {
     RecordCache& cache =
-        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 25 & (kRecordCaches - 1)];
-    if (cache.record != record) {
-        cache.record = record;
-        cache.generation = 0;
-        cache.target = nullptr;
-    }
+        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 24 & (kRecordCaches - 1)];
+    if (cache.record != record) [[unlikely]]
+        Decode(cache, record);
     return cache;
 }
 
@@ -176,32 +220,32 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
     return ElementAt(array, subscripts.data(), count);
 }
 
-Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
+[[gnu::always_inline]] inline Outcome Run(RecordCache& cache)
 {
-    const uint8_t* code = record.code();
-    const int binding_count = Read<uint16_t>(code);
-    // A copy, as a FUNCTION that the code calls runs records of its own, which may take this cache.
-    std::array<void*, kMaxBindings> bound;
-    const uint8_t* entry = code + 6;
+    const Text start = cache.start;
+    const Text end = cache.end;
+    const int binding_count = cache.binding_count;
     const uint32_t generation = BindingGeneration();
-    if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) {
+    if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) [[unlikely]] {
         cache.generation = 0;
+        const uint8_t* entry = cache.entries;
         for (int i = 0; i < binding_count; ++i, entry += 4) {
-            if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
+            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
                 return Outcome::FallBack;
         }
-        std::copy_n(bound.begin(), binding_count, cache.bound.begin());
         cache.generation = generation;
         cache.level = g_LocalIndex;
-    } else {
-        std::copy_n(cache.bound.begin(), binding_count, bound.begin());
-        entry += 4 * binding_count;
     }
-    if (reinterpret_cast<uintptr_t>(entry) % 4 == 2)
-        entry += 2;
-    const uint8_t* p = entry + 4 * binding_count;
-
-    const Text token = start + record.command_offset();
+    // A FUNCTION that the code calls runs records of its own, which may take this cache.
+    std::array<void*, kMaxBindings> copy;
+    void* const* bound = cache.bound.data();
+    if (cache.calls) {
+        for (int i = 0; i < binding_count; ++i)
+            copy[i] = cache.bound[i];
+        bound = copy.data();
+    }
+    const uint8_t* p = cache.operations;
+    const Text token = start + cache.command_offset;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     int loop_index = -1;
@@ -272,7 +316,7 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         case Op::ForStart: {
             ForStackEntry loop;
             loop.var_ptr = static_cast<LoopNumber*>(bound[s]);
-            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(record.code() + 6 + 4 * s + 2) & kTypeNumber);
+            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(cache.entries + 4 * s + 2) & kTypeNumber);
             loop.level = static_cast<uint8_t>(g_LocalIndex);
             std::memcpy(&loop.limit, top - 1, sizeof loop.limit);
             std::memcpy(&loop.step, top, sizeof loop.step);
@@ -433,13 +477,6 @@ Text Between(Text next)
     return nextstmt;
 }
 
-const uint8_t* SkipInlineParts(const uint8_t* at)
-{
-    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += RecordView{at}.size();
-    return at;
-}
-
 } // namespace
 
 void ForgetLoopTargets()
@@ -459,70 +496,73 @@ Text RunStream(Text p)
     if (!at)
         return p;
     bool first = true;
+    bool by_handler = true; // the statement before ran by its handler, which may have done anything
+    int quiet = kQuietStatements;
     for (;;) {
-        // Each field once: the record is bytes, which any store may alias.
-        const uint16_t flags = Read<uint16_t>(at);
-        const Text start = ImageOfKey(Read<uint32_t>(at + 2));
-        if (!first) {
+        RecordCache* entry = &CacheOf(at);
+        const Text start = entry->start;
+        if (!first && !by_handler && entry->operations && --quiet != 0) [[likely]] {
+            // Between two compiled statements only the temporary memory needs the statement loop's care at once;
+            // the break key, interrupts and the debugger are served at every few.
+            if (g_TempMemoryIsChanged)
+                ClearTempMemory();
+        } else if (!first) {
+            quiet = kQuietStatements;
             const Text next = Between(start);
-            if (next != start) { // an interrupt routine
+            if (next != start) [[unlikely]] { // an interrupt routine
                 at = RBFind(next);
                 if (!at)
                     return next;
                 first = true;
                 continue;
             }
-            if (TextPathWanted())
+            if (TextPathWanted()) [[unlikely]]
                 return start;
         }
         first = false;
-        if ((flags & 0xFF) == kEndRecord)
+        if ((entry->flags & 0xFF) == kEndRecord)
             return start;
-        if (flags & kStartsLine)
+        if (entry->flags & kStartsLine)
             NoteLine(start);
 
-        const RecordView record{at};
-        const int tail = record.tail();
-        const Text end = start + at[tail + 1];
-        const int size = tail + 2 + (flags & kHasCode ? 2 + 2 * Read<uint16_t>(at + tail + 2) : 0);
+        const Text end = entry->end;
         nextstmt = end;
-        RecordCache* cache = nullptr;
         Outcome outcome = Outcome::FallBack;
-        if (flags & kHasCode) {
-            cache = &CacheOf(at);
-            outcome = Run(record, *cache, start, end);
-        }
-        if (outcome == Outcome::FallBack) {
+        if (entry->operations)
+            outcome = Run(*entry);
+        by_handler = outcome == Outcome::FallBack;
+        if (by_handler) {
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(start + at[7]);
+            DispatchStatement(start + entry->command_offset);
         } else {
             ++RBCode;
-            CountCommand(Read<uint16_t>(at + 8)); // so that a profile does not depend on what was compiled
+            if (entry->command >= 0)
+                CountCommand(entry->command); // so that a profile does not depend on what was compiled
         }
+        // What ran may have run other records, which may have taken this one's cache.
+        if (entry->record != at) [[unlikely]]
+            entry = &CacheOf(at);
         if (nextstmt == end) {
-            at = SkipInlineParts(at + size);
+            at = entry->following;
             continue;
         }
-        if (!cache)
-            cache = &CacheOf(at);
-        if (cache->record == at && cache->jumped_to == nextstmt && cache->target) {
-            at = cache->target;
+        if (entry->jumped_to == nextstmt && entry->target) {
+            at = entry->target;
             continue;
         }
-        const uint8_t* const from = at;
         at = RBFind(nextstmt);
-        if (at && cache->record == from) {
-            cache->jumped_to = nextstmt;
-            cache->target = at;
+        if (at) {
+            entry->jumped_to = nextstmt;
+            entry->target = at;
+            continue;
         }
-        if (!at) {
-            const Text target = nextstmt;
-            const Text next = Between(target);
-            if (next == target || !(at = RBFind(next)))
-                return next;
-            first = true;
-        }
+        const Text target = nextstmt;
+        quiet = kQuietStatements;
+        const Text next = Between(target);
+        if (next == target || !(at = RBFind(next)))
+            return next;
+        first = true;
     }
 }
 

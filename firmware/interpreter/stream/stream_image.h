@@ -65,6 +65,9 @@ inline constexpr uint16_t kSymbolInLibrary = 0x4000;
 inline constexpr uint16_t kSymbolWritten = 0x8000;
 inline constexpr uint16_t kUseArray = 0x100;
 
+// The high byte of a code block's binding count.
+inline constexpr uint16_t kCodeCalls = 0x100; // its code calls a FUNCTION, which runs other records meanwhile
+
 // The operations. The low byte of a word is the operation, the high byte its operand S. The compiler knows the type
 // of every value, so each operation works on one kind of number and the stack holds bare 8-byte values.
 enum class Op : uint8_t {
