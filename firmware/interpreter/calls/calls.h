@@ -1,6 +1,8 @@
 // Calling the SUBs and FUNCTIONs of a program.
 #pragma once
 
+#include <span>
+
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
@@ -14,6 +16,10 @@ void DefinedSub(Text call, int index);
 
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
+
+// The same for compiled code, which has checked the name and worked out the arguments: numbers, one per parameter,
+// each passed by value.
+Value DefinedFunWith(int index, std::span<const Value> arguments);
 
 // Runs the SUB with this name to its end, without arguments; false when the program has none.
 bool RunSubIfDefined(const char* name);

@@ -158,6 +158,18 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
 }
 
+CallArguments::CallArguments(const RoutineLayout& layout, std::span<const Value> values) : layout_(layout)
+{
+    if (values.size() > layout.parameter_count)
+        error("Argument list");
+    for (const Value& value : values) {
+        Argument& argument = arguments_[count_++];
+        argument.variable = {};
+        argument.value = value;
+        argument.text = {};
+    }
+}
+
 void CallArguments::Bind() const
 {
     static constexpr Argument kAbsent{};

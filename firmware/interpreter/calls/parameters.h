@@ -1,6 +1,8 @@
 // The arguments of a call, and the parameters that they become.
 #pragma once
 
+#include <span>
+
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/variables.h"
@@ -13,6 +15,8 @@ class CallArguments {
 public:
     // Evaluates the list at `p`, in brackets or not, and moves `p` behind it.
     CallArguments(const RoutineLayout& layout, Text& p);
+    // Numbers that compiled code has worked out, passed by value.
+    CallArguments(const RoutineLayout& layout, std::span<const Value> values);
 
     // Declares every parameter at the current level and gives it its argument.
     void Bind() const;

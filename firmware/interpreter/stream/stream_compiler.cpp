@@ -15,6 +15,7 @@
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kDoTableSize = 32;
 constexpr int kMaxIntegerDigits = 18; // as many as the evaluator reads without a check
 constexpr int kLongestLoopVariable = 32;
+constexpr int kMaxCallArguments = 16;
 
 constexpr int cmdINC = GetCommandValue("Inc");
 const auto kNullHandler = command_handlers[cmdDATA];
@@ -48,7 +50,8 @@ struct StatementCode {
     int deepest = 0;
     int last_constant = -1; // where the last Constant begins
     bool refused = false;
-    bool calls = false; // a FUNCTION is called, so nothing may be evaluated twice
+    bool calls = false;         // a FUNCTION is called, so nothing may be evaluated twice
+    bool default_check = false; // a FUNCTION called takes the default type for a parameter
 
     void Emit(uint16_t word, int stack_change = 0)
     {
@@ -125,9 +128,7 @@ struct Binding {
 // A symbol reference with its suffix. `p` moves behind the suffix.
 Binding Bind(StatementCode& code, Text& p, bool write, bool array)
 {
-    // The text looks a name up where it stands, and a FUNCTION may make or erase variables: a name after a call is
-    // therefore left to the text.
-    if (!IsSymbolReference(*p) || code.calls)
+    if (!IsSymbolReference(*p))
         return {};
     const int id = SymbolId(p);
     if (id > kSymbolIdMask)
@@ -233,15 +234,134 @@ Text ClosingBracket(Text p)
     return nullptr;
 }
 
-// A user FUNCTION whose name's suffix gives its type, called with the evaluator's own code and left to read its
-// arguments from the text.
+// Where the argument of a call that begins at `p` ends: at a comma or the closing bracket, outside brackets and
+// strings. Null when the statement ends first.
+Text ArgumentEnd(Text p)
+{
+    int depth = 0;
+    for (; *p; ++p) {
+        if (*p == '"') {
+            while (*++p != '"')
+                if (*p == 0)
+                    return nullptr;
+        } else if (OpensBracket(*p)) {
+            ++depth;
+        } else if (*p == ')' && depth-- == 0) {
+            return p;
+        } else if (*p == ',' && depth == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// A variable or an element and nothing more: the call passes it by reference.
+bool IsLoneVariable(Text p, Text end)
+{
+    p = SkipSpaces(p);
+    if (!IsSymbolReference(*p))
+        return false;
+    p = SkipName(p);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    if (*p == '(')
+        p = SkipSpaces(ClosingBracket(p) + 1);
+    return p == end;
+}
+
+// The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
+// without a suffix or AS takes the default type, which the running code must then check.
+int NumericParameters(Text definition, bool& takes_default)
+{
+    Text p = SkipSpaces(definition + kCommandTokenSize);
+    p = SkipName(p);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    if (*p++ != '(')
+        return -1;
+    p = SkipSpaces(p);
+    int count = 0;
+    while (*p != ')') {
+        if (checkstring(p, "BYREF") || count == kMaxCallArguments)
+            return -1;
+        if (const Text after = checkstring(p, "BYVAL"))
+            p = SkipSpaces(after);
+        if (!StartsName(*p))
+            return -1;
+        p = SkipName(p);
+        const bool suffixed = *p == '!' || *p == '%';
+        if (*p == '$')
+            return -1;
+        p = SkipSpaces(p + suffixed);
+        bool typed = suffixed;
+        if (*p == tokenAS) {
+            const Text type = SkipSpaces(p + 1);
+            if (!(p = checkstring(type, "INTEGER")) && !(p = checkstring(type, "FLOAT")))
+                return -1;
+            typed = true;
+        }
+        takes_default |= !typed;
+        ++count;
+        p = SkipSpaces(p);
+        if (*p == ',')
+            p = SkipSpaces(p + 1);
+        else if (*p != ')')
+            return -1;
+    }
+    return count;
+}
+
+// A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values.
+int CompiledCall(StatementCode& code, Text& p, int function, int type)
+{
+    const Text definition = subfun[function];
+    const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
+    bool takes_default = false;
+    const int parameters = NumericParameters(definition, takes_default);
+    if (parameters < 0 || SuffixType(*name_end) != type)
+        return 0;
+    Text q = SkipSpaces(SkipName(p) + 1);
+    if (*q++ != '(')
+        return 0;
+    uint16_t floats = 0;
+    int count = 0;
+    for (q = SkipSpaces(q); *q != ')'; ++count) {
+        const Text end = ArgumentEnd(q);
+        if (!end || end == q || count == parameters || IsLoneVariable(q, end))
+            return 0;
+        const int argument = Expression(code, q);
+        if (!argument || q != end)
+            return 0;
+        floats |= argument == kTypeFloat ? 1 << count : 0;
+        if (*q == ',')
+            q = SkipSpaces(q + 1);
+    }
+    if (count != parameters)
+        return 0;
+    code.Emit(Op::CallFunction, count, 1 - count);
+    code.Emit(static_cast<uint16_t>(function));
+    code.Emit(floats);
+    code.calls = true;
+    code.default_check |= takes_default;
+    p = q + 1;
+    return type;
+}
+
+// A user FUNCTION whose name's suffix gives its type. Unless its arguments can be worked out here, it is called with
+// the evaluator's own code, which reads them from the text.
 int FunctionCall(StatementCode& code, Text& p)
 {
     const Text name = p;
     const Text suffix = SkipName(p);
     const int type = SuffixType(*suffix);
-    if (!(type & kTypeNumber) || FindSubFun(name, true) < 0)
+    const int function = FindSubFun(name, true);
+    if (!(type & kTypeNumber) || function < 0)
         return 0;
+    {
+        StatementCode attempt = code;
+        if (CompiledCall(attempt, p, function, type) && !attempt.refused) {
+            code = attempt;
+            return type;
+        }
+    }
     const Text open = suffix + 1;
     const Text close = *open == '(' ? ClosingBracket(open) : nullptr;
     int offset = 0;
@@ -783,8 +903,15 @@ void EmitStatement(Text start, Text statement, Text end)
 
     StatementCode code;
     code.start = start;
-    const bool compiled = command != kNoCommand && CompileCommand(code, statement, command) && !code.refused &&
-                          code.deepest <= kMaxStackDepth && 3 + 4 * code.binding_count + code.count <= kMaxCodeWords;
+    bool compiled = command != kNoCommand && CompileCommand(code, statement, command);
+    if (compiled && code.default_check) {
+        // Before anything has happened: a parameter of the default type must be a number.
+        code.Emit(0);
+        std::memmove(&code.words[1], &code.words[0], 2 * (code.count - 1));
+        code.words[0] = Word(Op::DefaultCheck);
+    }
+    compiled = compiled && !code.refused && code.deepest <= kMaxStackDepth &&
+               3 + 4 * code.binding_count + code.count <= kMaxCodeWords;
 
     std::array<uint8_t, 16 + 2 * (kMaxCodeWords + 4)> record;
     uint8_t* out = record.data();

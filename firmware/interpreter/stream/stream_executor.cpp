@@ -27,6 +27,7 @@ enum class Outcome { Sequence, Jump, FallBack };
 
 // Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
 constexpr int kQuietStatements = 8;
+constexpr int kMaxCallArguments = 16;
 
 // A value on the stack: the compiler knows which member it is.
 union Slot {
@@ -181,6 +182,18 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
     return -1;
 }
 
+// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
+void Rebind(const uint8_t* entries, int count, uint32_t generation, std::array<void*, kMaxBindings>& bound)
+{
+    if (generation != 0 && BindingGeneration() == generation)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* const entry = entries + 4 * i;
+        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
+            error("A FUNCTION changed a variable of this statement");
+    }
+}
+
 // Floats compare as the evaluator compares them: where their difference is not a number they count as equal.
 bool Holds(Relation relation, double a, double b)
 {
@@ -225,6 +238,8 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
     const Text start = cache.start;
     const Text end = cache.end;
     const int binding_count = cache.binding_count;
+    // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
+    const uint8_t* const entries = cache.entries;
     const uint32_t generation = BindingGeneration();
     if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) [[unlikely]] {
         cache.generation = 0;
@@ -316,7 +331,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
         case Op::ForStart: {
             ForStackEntry loop;
             loop.var_ptr = static_cast<LoopNumber*>(bound[s]);
-            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(cache.entries + 4 * s + 2) & kTypeNumber);
+            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber);
             loop.level = static_cast<uint8_t>(g_LocalIndex);
             std::memcpy(&loop.limit, top - 1, sizeof loop.limit);
             std::memcpy(&loop.step, top, sizeof loop.step);
@@ -339,8 +354,26 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
+            Rebind(entries, binding_count, generation, copy);
             break;
         }
+        case Op::CallFunction: {
+            const int function = Read<uint16_t>(p);
+            const uint16_t floats = Read<uint16_t>(p + 2);
+            p += 4;
+            std::array<Value, kMaxCallArguments> arguments;
+            top -= s;
+            for (int i = 0; i < s; ++i)
+                arguments[i] = floats >> i & 1 ? Value::Float(top[1 + i].f) : Value::Integer(top[1 + i].i);
+            const Value result = DefinedFunWith(function, {arguments.data(), s});
+            (++top)->i = result.i;
+            Rebind(entries, binding_count, generation, copy);
+            break;
+        }
+        case Op::DefaultCheck:
+            if (!(DefaultType & kTypeNumber))
+                return Outcome::FallBack;
+            break;
         case Op::Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 ForStackEntry& loop = g_forstack[index];

@@ -119,6 +119,7 @@ enum class Op : uint8_t {
     Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
     EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
     CallFunctionText = 70, // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need
     LoadAt = 63,           // push the value at the address on top, which stays
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
 };
