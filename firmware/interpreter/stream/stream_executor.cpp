@@ -51,8 +51,7 @@ struct RecordCache {
     uint8_t binding_count;
     bool calls;
     int command;
-    uint32_t generation; // 0: the bindings are not known
-    int level;
+    uint64_t generation; // 0: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
     std::array<void*, kMaxBindings> bound;
@@ -102,12 +101,30 @@ const uint8_t* SkipInlineParts(const uint8_t* at)
     return cache;
 }
 
-uint32_t BindingGeneration()
+// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
+// 0 where the cached addresses must not be used.
+uint64_t BindingGeneration()
 {
     if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
         return 0;
-    return SymBindGenG + SymLevelGen[g_LocalIndex] + 1;
+    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
 }
+
+// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
+// a call, a return) makes it stale.
+struct Generation {
+    uint64_t value = 0;
+    bool stale = true;
+
+    uint64_t Now()
+    {
+        if (stale) {
+            value = BindingGeneration();
+            stale = false;
+        }
+        return value;
+    }
+};
 
 // What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
 void* Resolve(uint16_t symbol, uint16_t use)
@@ -183,7 +200,7 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
 }
 
 // After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void Rebind(const uint8_t* entries, int count, uint32_t generation, std::array<void*, kMaxBindings>& bound)
+void Rebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
 {
     if (generation != 0 && BindingGeneration() == generation)
         return;
@@ -233,15 +250,15 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
     return ElementAt(array, subscripts.data(), count);
 }
 
-[[gnu::always_inline]] inline Outcome Run(RecordCache& cache)
+[[gnu::always_inline]] inline Outcome Run(RecordCache& cache, Generation& now)
 {
     const Text start = cache.start;
     const Text end = cache.end;
     const int binding_count = cache.binding_count;
     // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
     const uint8_t* const entries = cache.entries;
-    const uint32_t generation = BindingGeneration();
-    if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) [[unlikely]] {
+    const uint64_t generation = now.Now();
+    if (generation == 0 || cache.generation != generation) [[unlikely]] {
         cache.generation = 0;
         const uint8_t* entry = cache.entries;
         for (int i = 0; i < binding_count; ++i, entry += 4) {
@@ -249,7 +266,6 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                 return Outcome::FallBack;
         }
         cache.generation = generation;
-        cache.level = g_LocalIndex;
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache.
     std::array<void*, kMaxBindings> copy;
@@ -354,6 +370,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
+            now.stale = true;
             Rebind(entries, binding_count, generation, copy);
             break;
         }
@@ -367,6 +384,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                 arguments[i] = floats >> i & 1 ? Value::Float(top[1 + i].f) : Value::Integer(top[1 + i].i);
             const Value result = DefinedFunWith(function, {arguments.data(), s});
             (++top)->i = result.i;
+            now.stale = true;
             Rebind(entries, binding_count, generation, copy);
             break;
         }
@@ -483,6 +501,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             if (gosubindex == 0 || !gosubstack[gosubindex - 1])
                 return Outcome::FallBack; // whose handler reports it
             PopCallFrame();
+            now.stale = true;
             nextstmt = gosubstack[gosubindex];
             CurrentLinePtr = errorstack[gosubindex];
             return Outcome::Jump;
@@ -530,6 +549,7 @@ Text RunStream(Text p)
         return p;
     bool first = true;
     bool by_handler = true; // the statement before ran by its handler, which may have done anything
+    Generation generation;
     int quiet = kQuietStatements;
     for (;;) {
         RecordCache* entry = &CacheOf(at);
@@ -541,6 +561,7 @@ Text RunStream(Text p)
                 ClearTempMemory();
         } else if (!first) {
             quiet = kQuietStatements;
+            generation.stale = true; // an interrupt routine may begin
             const Text next = Between(start);
             if (next != start) [[unlikely]] { // an interrupt routine
                 at = RBFind(next);
@@ -562,9 +583,10 @@ Text RunStream(Text p)
         nextstmt = end;
         Outcome outcome = Outcome::FallBack;
         if (entry->operations)
-            outcome = Run(*entry);
+            outcome = Run(*entry, generation);
         by_handler = outcome == Outcome::FallBack;
         if (by_handler) {
+            generation.stale = true;
             ++RBRan;
             nextstmt = end;
             DispatchStatement(start + entry->command_offset);
@@ -592,6 +614,7 @@ Text RunStream(Text p)
         }
         const Text target = nextstmt;
         quiet = kQuietStatements;
+        generation.stale = true;
         const Text next = Between(target);
         if (next == target || !(at = RBFind(next)))
             return next;
