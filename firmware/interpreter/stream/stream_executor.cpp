@@ -250,13 +250,46 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
     return ElementAt(array, subscripts.data(), count);
 }
 
-[[gnu::always_inline]] inline Outcome Run(RecordCache& cache, Generation& now)
+// Where the running statements stand: the record, and the compiled statements that may still follow one another
+// before the break key, interrupts and the debugger are looked at.
+struct Position {
+    const uint8_t* at;
+    RecordCache* entry;
+    int quiet = kQuietStatements;
+    Generation generation;
+};
+
+// After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
+// statement loop's bookkeeping done for it. Returns false where the stream must see to it.
+[[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
 {
+    RecordCache& next = CacheOf(record);
+    if (!next.operations || at.quiet <= 1 || g_TempMemoryIsChanged)
+        return false;
+    --at.quiet;
+    ++RBCode;
+    if (at.entry->command >= 0)
+        CountCommand(at.entry->command);
+    if (next.flags & kStartsLine)
+        NoteLine(next.start);
+    nextstmt = next.end;
+    at.at = record;
+    at.entry = &next;
+    return true;
+}
+
+// Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
+// last one, which `at` then names.
+[[gnu::always_inline]] inline Outcome Run(Position& at)
+{
+next_record:
+    RecordCache& cache = *at.entry;
     const Text start = cache.start;
     const Text end = cache.end;
     const int binding_count = cache.binding_count;
     // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
     const uint8_t* const entries = cache.entries;
+    Generation& now = at.generation;
     const uint64_t generation = now.Now();
     if (generation == 0 || cache.generation != generation) [[unlikely]] {
         cache.generation = 0;
@@ -267,7 +300,6 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
         }
         cache.generation = generation;
     }
-    // A FUNCTION that the code calls runs records of its own, which may take this cache.
     std::array<void*, kMaxBindings> copy;
     void* const* bound = cache.bound.data();
     if (cache.calls) {
@@ -288,7 +320,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
         p += 2;
         const uint8_t s = word >> 8;
         switch (static_cast<Op>(word & 0xFF)) {
-        case Op::End: return Outcome::Sequence;
+        case Op::End: goto sequence;
         case Op::Load: std::memcpy(++top, bound[s], sizeof(Slot)); break;
         case Op::Store: std::memcpy(bound[s], top--, sizeof(Slot)); break;
         case Op::Constant:
@@ -342,7 +374,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); return Outcome::Jump;
+        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); goto jump;
         case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
         case Op::ForStart: {
             ForStackEntry loop;
@@ -359,7 +391,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                 break;
             }
             nextstmt = StatementEnd(loop.next_stmt);
-            return Outcome::Jump;
+            goto jump;
         }
         case Op::CallFunctionText: {
             Text call = start + s;
@@ -399,7 +431,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                     continue;
                 if (index == g_forindex - 1 && loop.Advance()) {
                     nextstmt = loop.loop_start;
-                    return Outcome::Jump;
+                    goto jump;
                 }
                 if (index == g_forindex - 1) {
                     --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
@@ -408,13 +440,13 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                             break;
                     }
                     if (index < 0)
-                        return Outcome::Sequence;
+                        goto sequence;
                 }
                 if (const Text again = StepForLoops(index)) {
                     nextstmt = again;
-                    return Outcome::Jump;
+                    goto jump;
                 }
-                return Outcome::Sequence;
+                goto sequence;
             }
             return Outcome::FallBack;
         case Op::DoPush:
@@ -428,7 +460,7 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             const bool until = do_flags & 1;
             if ((s & 1) && IsTrue(*top--, s & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
-                return Outcome::Jump;
+                goto jump;
             }
             DoStackEntry loop{};
             loop.do_stmt = end;
@@ -455,10 +487,10 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
                 repeats = IsTrue(*top--, s & kLoopFloat) != bool(s & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
-                return Outcome::Jump;
+                goto jump;
             }
             g_doindex = loop_index;
-            return Outcome::Sequence;
+            goto sequence;
         }
         case Op::Index:
             if (s) {
@@ -491,12 +523,12 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
-            return Outcome::Jump;
+            goto jump;
         case Op::ExitDo:
             if (g_doindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
-            return Outcome::Jump;
+            goto jump;
         case Op::Return:
             if (gosubindex == 0 || !gosubstack[gosubindex - 1])
                 return Outcome::FallBack; // whose handler reports it
@@ -504,15 +536,25 @@ uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
             now.stale = true;
             nextstmt = gosubstack[gosubindex];
             CurrentLinePtr = errorstack[gosubindex];
-            return Outcome::Jump;
+            goto jump;
         case Op::EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 return Outcome::FallBack;
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
-            return Outcome::Jump;
+            goto jump;
         default: return Outcome::FallBack;
         }
     }
+sequence:
+    if (cache.record == at.at && Continue(at, cache.following))
+        goto next_record;
+    return Outcome::Sequence;
+jump:
+    if (nextstmt == end)
+        goto sequence;
+    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at && Continue(at, cache.target))
+        goto next_record;
+    return Outcome::Jump;
 }
 
 // The stream gives way to the statement loop where that does more than run statements.
@@ -544,28 +586,25 @@ Text RunStream(Text p)
 {
     if (TextPathWanted())
         return p;
-    const uint8_t* at = RBFind(p);
-    if (!at)
+    Position at{.at = RBFind(p), .entry = nullptr};
+    if (!at.at)
         return p;
     bool first = true;
     bool by_handler = true; // the statement before ran by its handler, which may have done anything
-    Generation generation;
-    int quiet = kQuietStatements;
     for (;;) {
-        RecordCache* entry = &CacheOf(at);
-        const Text start = entry->start;
-        if (!first && !by_handler && entry->operations && --quiet != 0) [[likely]] {
+        at.entry = &CacheOf(at.at);
+        if (!first && !by_handler && at.entry->operations && --at.quiet != 0) [[likely]] {
             // Between two compiled statements only the temporary memory needs the statement loop's care at once;
             // the break key, interrupts and the debugger are served at every few.
             if (g_TempMemoryIsChanged)
                 ClearTempMemory();
         } else if (!first) {
-            quiet = kQuietStatements;
-            generation.stale = true; // an interrupt routine may begin
+            at.quiet = kQuietStatements;
+            at.generation.stale = true; // an interrupt routine may begin
+            const Text start = at.entry->start;
             const Text next = Between(start);
             if (next != start) [[unlikely]] { // an interrupt routine
-                at = RBFind(next);
-                if (!at)
+                if (!(at.at = RBFind(next)))
                     return next;
                 first = true;
                 continue;
@@ -574,49 +613,49 @@ Text RunStream(Text p)
                 return start;
         }
         first = false;
-        if ((entry->flags & 0xFF) == kEndRecord)
-            return start;
-        if (entry->flags & kStartsLine)
-            NoteLine(start);
+        if ((at.entry->flags & 0xFF) == kEndRecord)
+            return at.entry->start;
+        if (at.entry->flags & kStartsLine)
+            NoteLine(at.entry->start);
 
-        const Text end = entry->end;
-        nextstmt = end;
+        nextstmt = at.entry->end;
         Outcome outcome = Outcome::FallBack;
-        if (entry->operations)
-            outcome = Run(*entry, generation);
+        if (at.entry->operations)
+            outcome = Run(at); // which may go on to later records
+        const Text end = at.entry->end;
         by_handler = outcome == Outcome::FallBack;
         if (by_handler) {
-            generation.stale = true;
+            at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(start + entry->command_offset);
+            DispatchStatement(at.entry->start + at.entry->command_offset);
         } else {
             ++RBCode;
-            if (entry->command >= 0)
-                CountCommand(entry->command); // so that a profile does not depend on what was compiled
+            if (at.entry->command >= 0)
+                CountCommand(at.entry->command); // so that a profile does not depend on what was compiled
         }
         // What ran may have run other records, which may have taken this one's cache.
-        if (entry->record != at) [[unlikely]]
-            entry = &CacheOf(at);
+        RecordCache* entry = at.entry;
+        if (entry->record != at.at) [[unlikely]]
+            entry = &CacheOf(at.at);
         if (nextstmt == end) {
-            at = entry->following;
+            at.at = entry->following;
             continue;
         }
         if (entry->jumped_to == nextstmt && entry->target) {
-            at = entry->target;
+            at.at = entry->target;
             continue;
         }
-        at = RBFind(nextstmt);
-        if (at) {
+        if ((at.at = RBFind(nextstmt))) {
             entry->jumped_to = nextstmt;
-            entry->target = at;
+            entry->target = at.at;
             continue;
         }
         const Text target = nextstmt;
-        quiet = kQuietStatements;
-        generation.stale = true;
+        at.quiet = kQuietStatements;
+        at.generation.stale = true;
         const Text next = Between(target);
-        if (next == target || !(at = RBFind(next)))
+        if (next == target || !(at.at = RBFind(next)))
             return next;
         first = true;
     }
