@@ -188,6 +188,17 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     return value;
 }
 
+void DefinedSubWith(Text call, int index, std::span<const Value> arguments)
+{
+    const RoutineLayout& layout = LayoutOf(index);
+    cmdline = call;
+    CountUserCommand(index);
+    EnterRoutine(layout, arguments, nextstmt, nullptr);
+    EnterLocalFrame(index);
+    DefinedSubFunMem = false;
+    nextstmt = layout.body;
+}
+
 Value DefinedFun(Text& p, int index)
 {
     const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;

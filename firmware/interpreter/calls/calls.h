@@ -14,11 +14,14 @@ int FindSubFun(Text name, bool function);
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);
 
+// The same for compiled code, which has checked the name at `call` and worked out the arguments: numbers, one per
+// parameter, each passed by value.
+void DefinedSubWith(Text call, int index, std::span<const Value> arguments);
+
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
 
-// The same for compiled code, which has checked the name and worked out the arguments: numbers, one per parameter,
-// each passed by value.
+// The same for compiled code, as DefinedSubWith.
 Value DefinedFunWith(int index, std::span<const Value> arguments);
 
 // Runs the SUB with this name to its end, without arguments; false when the program has none.

@@ -275,11 +275,13 @@ int NumericParameters(Text definition, bool& takes_default)
     Text p = SkipSpaces(definition + kCommandTokenSize);
     p = SkipName(p);
     p = SkipSpaces(p + IsTypeSuffix(*p));
-    if (*p++ != '(')
+    const bool bracketed = *p == '(';
+    if (!bracketed && commandtbl_at(definition) == cmdFUN)
         return -1;
-    p = SkipSpaces(p);
+    p = SkipSpaces(p + bracketed);
     int count = 0;
-    while (*p != ')') {
+    const uint8_t closing = bracketed ? ')' : 0;
+    while (*p != closing) {
         if (checkstring(p, "BYREF") || count == kMaxCallArguments)
             return -1;
         if (const Text after = checkstring(p, "BYVAL"))
@@ -303,10 +305,62 @@ int NumericParameters(Text definition, bool& takes_default)
         p = SkipSpaces(p);
         if (*p == ',')
             p = SkipSpaces(p + 1);
-        else if (*p != ')')
+        else if (*p != closing)
             return -1;
     }
     return count;
+}
+
+// The arguments of a call, from `p` to `end`: numeric expressions, each worked out here. Returns their count, or -1.
+int CompiledArguments(StatementCode& code, Text p, Text end, uint16_t& floats)
+{
+    floats = 0;
+    int count = 0;
+    for (p = SkipSpaces(p); p != end; ++count) {
+        Text argument_end = *p == ',' ? p : ArgumentEnd(p);
+        if (!argument_end || argument_end > end)
+            argument_end = end;
+        if (argument_end == p || count == kMaxCallArguments ||
+            IsLoneVariable(p, argument_end))
+            return -1;
+        const int type = Expression(code, p);
+        if (!type || p != argument_end)
+            return -1;
+        floats |= type == kTypeFloat ? 1 << count : 0;
+        if (*p == ',')
+            p = SkipSpaces(p + 1);
+    }
+    return count;
+}
+
+// name [(]arguments[)]: a user SUB called by its name, with numeric arguments worked out here
+bool CompileSubCall(StatementCode& code, Text statement)
+{
+    const int sub = FindSubFun(statement, false);
+    Text p = SkipName(statement);
+    if (sub < 0 || IsTypeSuffix(*p) || commandtbl_at(subfun[sub]) != cmdSUB)
+        return false;
+    bool takes_default = false;
+    const int parameters = NumericParameters(subfun[sub], takes_default);
+    p = SkipSpaces(p);
+    Text end = StatementEnd(p);
+    if (*p == '(') {
+        const Text close = ClosingBracket(p);
+        if (!close || SkipSpaces(close + 1) != StatementEnd(p))
+            return false;
+        ++p;
+        end = close;
+    }
+    uint16_t floats = 0;
+    const int count = CompiledArguments(code, p, end, floats);
+    if (parameters < 0 || count != parameters)
+        return false;
+    code.Emit(Op::CallSub, count, -count);
+    code.Emit(static_cast<uint16_t>(sub));
+    code.Emit(floats);
+    code.calls = true;
+    code.default_check |= takes_default;
+    return true;
 }
 
 // A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values.
@@ -321,19 +375,10 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
     Text q = SkipSpaces(SkipName(p) + 1);
     if (*q++ != '(')
         return 0;
+    const Text close = ClosingBracket(q - 1);
     uint16_t floats = 0;
-    int count = 0;
-    for (q = SkipSpaces(q); *q != ')'; ++count) {
-        const Text end = ArgumentEnd(q);
-        if (!end || end == q || count == parameters || IsLoneVariable(q, end))
-            return 0;
-        const int argument = Expression(code, q);
-        if (!argument || q != end)
-            return 0;
-        floats |= argument == kTypeFloat ? 1 << count : 0;
-        if (*q == ',')
-            q = SkipSpaces(q + 1);
-    }
+    const int count = close ? CompiledArguments(code, q, close, floats) : -1;
+    q = close;
     if (count != parameters)
         return 0;
     code.Emit(Op::CallFunction, count, 1 - count);
@@ -903,7 +948,7 @@ void EmitStatement(Text start, Text statement, Text end)
 
     StatementCode code;
     code.start = start;
-    bool compiled = command != kNoCommand && CompileCommand(code, statement, command);
+    bool compiled = command != kNoCommand ? CompileCommand(code, statement, command) : CompileSubCall(code, statement);
     if (compiled && code.default_check) {
         // Before anything has happened: a parameter of the default type must be a number.
         code.Emit(0);

@@ -420,6 +420,18 @@ next_record:
             Rebind(entries, binding_count, generation, copy);
             break;
         }
+        case Op::CallSub: {
+            const int sub = Read<uint16_t>(p);
+            const uint16_t floats = Read<uint16_t>(p + 2);
+            p += 4;
+            std::array<Value, kMaxCallArguments> arguments;
+            top -= s;
+            for (int i = 0; i < s; ++i)
+                arguments[i] = floats >> i & 1 ? Value::Float(top[1 + i].f) : Value::Integer(top[1 + i].i);
+            DefinedSubWith(token, sub, {arguments.data(), s}); // which points `nextstmt` at its body
+            now.stale = true;
+            goto jump;
+        }
         case Op::DefaultCheck:
             if (!(DefaultType & kTypeNumber))
                 return Outcome::FallBack;
