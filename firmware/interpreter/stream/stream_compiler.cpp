@@ -633,8 +633,9 @@ void GotoStatement(StatementCode& code, Text target)
     code.Emit32(KeyOf(target));
 }
 
-// [LET] variable = expression
-bool CompileLet(StatementCode& code, Text p)
+// variable = expression, the assignment of LET: its code up to the store. The expression must reach the end of the
+// statement, or with `until_else` the ELSE of a single-line IF, where `p` is left.
+bool Assignment(StatementCode& code, Text& p, bool until_else = false)
 {
     const Text suffix = p + SymbolReferenceSize(*p);
     const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
@@ -646,14 +647,34 @@ bool CompileLet(StatementCode& code, Text p)
         return false;
     }
     p = SkipSpaces(p);
-    if (*p++ != tokenEQUAL || !CheckedValue(code, p, target.type) || !AtStatementEnd(SkipSpaces(p)))
+    if (*p++ != tokenEQUAL || !CheckedValue(code, p, target.type))
+        return false;
+    p = SkipSpaces(p);
+    if (until_else ? *p != tokenELSE : !AtStatementEnd(p))
         return false;
     if (element)
         code.Emit(Op::StoreAt, 0, -2);
     else
         code.Emit(Op::Store, target.index, -1);
+    return true;
+}
+
+// [LET] variable = expression
+bool CompileLet(StatementCode& code, Text p)
+{
+    if (!Assignment(code, p))
+        return false;
     code.Emit(Op::End);
     return true;
+}
+
+// The assignment that a branch of a single-line IF begins with, with or without LET; else null.
+Text AssignmentAt(Text branch)
+{
+    const int command = commandtbl_at(branch);
+    if (command == cmdLET)
+        return SkipSpaces(branch + kCommandTokenSize);
+    return command == kNoCommand && IsSymbolReference(*branch) ? branch : nullptr;
 }
 
 // Where a single-line IF whose condition is false goes on: the end of the last statement of its line.
@@ -665,41 +686,81 @@ Text EndOfLine(Text statement)
     return end;
 }
 
-// IF condition THEN variable = expression, alone on its THEN
+// IF condition THEN branch [ELSE branch]
 bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
 {
     const int to_false = Condition(code, p);
     if (to_false < 0 || *p != tokenTHEN)
         return false;
     const Text branch = SkipSpaces(p + 1);
-    const int command = commandtbl_at(branch);
-    if (command != cmdLET && !(command == kNoCommand && IsSymbolReference(*branch)))
-        return false;
-    if (*FindThenOrElse(branch) != 0)
-        return false; // an ELSE
-    const Text assignment = command == cmdLET ? SkipSpaces(branch + kCommandTokenSize) : branch;
-    if (!CompileLet(code, assignment))
-        return false;
+    if (common::IsDigit(*branch))
+        return false; // a line number
+    const Text otherwise = FindThenOrElse(branch);
+    Text assignment = AssignmentAt(branch);
+    if (commandtbl_at(branch) != cmdIF && *otherwise != 0) {
+        // THEN assignment ELSE assignment: both run here, and the line goes on after the IF statement.
+        Text other = SkipSpaces(otherwise + 1);
+        if (*otherwise != tokenELSE || !assignment || !Assignment(code, assignment, true))
+            return false;
+        code.Emit(Op::Jump);
+        const int to_end = code.Placeholder();
+        code.Land(to_false);
+        if (!(other = AssignmentAt(other)) || !Assignment(code, other))
+            return false;
+        code.Land(to_end);
+        code.Emit(Op::End);
+        return true;
+    }
+    if (assignment && commandtbl_at(branch) != cmdIF) {
+        // THEN assignment, alone on its THEN: it runs here, and the rest of the line after it by text.
+        if (!CompileLet(code, assignment))
+            return false;
+    } else {
+        // Any other statement after THEN runs by text from there on, as the IF statement itself would continue.
+        GotoStatement(code, branch);
+    }
     code.Land(to_false);
     GotoStatement(code, EndOfLine(statement));
     return true;
 }
 
-// IF condition THEN, as a block whose next clause is an ELSE or its END IF
+// IF condition THEN, as a block: the condition, and on false those of its ELSEIFs in turn, each clause leaving at
+// the branch that it chooses. Errors in an ELSEIF's condition name its line, which stays current as in text.
 bool CompileBlockIf(StatementCode& code, Text statement, Text p)
 {
     if (!IsBlockIf(statement))
         return CompileSingleLineIf(code, statement, p);
     const IfTableEntry* entry = IfTableLookup(statement);
-    if (!entry || !entry->next_clause || IsElseIf(commandtbl_at(entry->next_clause)))
+    if (!entry || !entry->next_clause)
         return false;
     const int to_false = Condition(code, p);
     if (to_false < 0 || *p != tokenTHEN)
         return false;
     code.Emit(Op::End);
     code.Land(to_false);
-    GotoStatement(code, StatementEnd(entry->next_clause));
-    return true;
+    for (;;) {
+        const Text clause = entry->next_clause;
+        if (!IsElseIf(commandtbl_at(clause))) {
+            GotoStatement(code, StatementEnd(clause));
+            return true;
+        }
+        Text q = SkipSpaces(clause + kCommandTokenSize);
+        if (AtStatementEnd(q))
+            return false;
+        if (entry->next_line) {
+            code.Emit(Op::SetLine);
+            code.Emit32(KeyOf(entry->next_line));
+        }
+        const int type = Expression(code, q);
+        if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
+            return false;
+        code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
+        const int to_next = code.Placeholder();
+        GotoStatement(code, StatementEnd(clause));
+        code.Land(to_next);
+        if (!(entry = IfTableLookup(clause)) || !entry->next_clause)
+            return false;
+    }
 }
 
 // ELSE or ELSEIF reached from the branch above: the block is done

@@ -432,6 +432,7 @@ next_record:
             now.stale = true;
             goto jump;
         }
+        case Op::SetLine: CurrentLinePtr = ImageOfKey(Inline32(p)); break;
         case Op::DefaultCheck:
             if (!(DefaultType & kTypeNumber))
                 return Outcome::FallBack;
