@@ -918,8 +918,98 @@ bool CompileInc(StatementCode& code, Text p)
     return true;
 }
 
+// One item of a CASE list: [IS] operator expression, low TO high, or a value. Leaves 1 or 0 on the stack.
+bool CaseItem(StatementCode& code, Text& p, int selector)
+{
+    p = SkipSpaces(p);
+    const Text is = checkstring(p, "IS");
+    if (is || (IsOperator(*p) && *p != TokenOf(Operator::Add) && *p != TokenOf(Operator::Subtract))) {
+        // The selector takes the place of the left operand, as the text has it.
+        p = is ? is : p;
+        if (!IsOperator(*p))
+            return false;
+        code.Emit(Op::Selector, 0, 1);
+        return EvaluateFrom(code, p, selector, kAnyPrecedence) == kTypeInteger;
+    }
+    const int low = Expression(code, p);
+    if (!low)
+        return false;
+    Convert(code, low, selector);
+    if (*p != tokenTO) {
+        code.Emit(Op::SelectEqual, selector == kTypeFloat);
+        return true;
+    }
+    ++p;
+    const int high = Expression(code, p);
+    if (!high)
+        return false;
+    Convert(code, high, selector);
+    code.Emit(Op::SelectRange, selector == kTypeFloat, -1);
+    return true;
+}
+
+// SELECT CASE expression: the selector stays at the bottom of the stack while the CASE lists are tried in turn,
+// each with its own line current, and the first that holds leaves at its branch.
+bool CompileSelect(StatementCode& code, Text statement, Text p)
+{
+    const int selector = Expression(code, p);
+    if (!selector || !AtStatementEnd(p))
+        return false;
+    Text end = StatementEnd(statement);
+    for (;;) {
+        const Clause clause = FindCaseClause(end);
+        if (!clause.statement)
+            return false;
+        end = StatementEnd(clause.statement);
+        if (clause.line) {
+            code.Emit(Op::SetLine);
+            code.Emit32(KeyOf(clause.line));
+        }
+        const int command = commandtbl_at(clause.statement);
+        Text list = SkipSpaces(clause.statement + kCommandTokenSize);
+        if (command != cmdCASE) {
+            if (command == cmdCASE_ELSE && !AtStatementEnd(list))
+                return false;
+            code.Emit(Op::Choose);
+            code.Emit32(KeyOf(end));
+            return true;
+        }
+        for (;;) {
+            if (!CaseItem(code, list, selector))
+                return false;
+            code.Emit(Op::JumpIfZeroInteger, 0, -1);
+            const int to_next = code.Placeholder();
+            code.Emit(Op::Choose);
+            code.Emit32(KeyOf(end));
+            code.Land(to_next);
+            list = SkipSpaces(list);
+            if (*list != ',')
+                break;
+            ++list;
+        }
+        if (!AtStatementEnd(list))
+            return false;
+    }
+}
+
+// CASE or CASE ELSE reached from the branch above: the block is done
+bool CompileCase(StatementCode& code, Text statement)
+{
+    Text clause = statement;
+    while (commandtbl_at(clause) != cmdEND_SELECT) {
+        if (!(clause = FindCaseClause(StatementEnd(clause)).statement))
+            return false;
+    }
+    GotoStatement(code, StatementEnd(clause));
+    return true;
+}
+
 bool CompileCommand(StatementCode& code, Text statement, int command)
 {
+    if (command == cmdSELECT_CASE)
+        return CompileSelect(code, statement, SkipSpaces(statement + kCommandTokenSize));
+    if (command == cmdCASE || command == cmdCASE_ELSE)
+        return CompileCase(code, statement);
     const Text arguments = SkipSpaces(statement + kCommandTokenSize);
     if (command == cmdLET)
         return CompileLet(code, arguments);

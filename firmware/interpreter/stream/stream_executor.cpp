@@ -17,6 +17,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/system/boot/stack_check.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {
@@ -211,6 +212,13 @@ void Rebind(const uint8_t* entries, int count, uint64_t generation, std::array<v
     }
 }
 
+// A CASE compares as the text does, where nothing is at most a NaN.
+template <typename Number>
+bool AtMost(Number a, Number b)
+{
+    return a <= b;
+}
+
 // Floats compare as the evaluator compares them: where their difference is not a number they count as equal.
 bool Holds(Relation relation, double a, double b)
 {
@@ -315,6 +323,7 @@ next_record:
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
     Text do_test = nullptr;
+    Text own_line = nullptr; // before a CASE made its own line the current one
     for (;;) {
         const uint16_t word = Read<uint16_t>(p);
         p += 2;
@@ -432,7 +441,26 @@ next_record:
             now.stale = true;
             goto jump;
         }
-        case Op::SetLine: CurrentLinePtr = ImageOfKey(Inline32(p)); break;
+        case Op::Selector: top[1] = stack[0], ++top; break;
+        case Op::SelectEqual:
+            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
+                       : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top->i);
+            break;
+        case Op::SelectRange:
+            --top;
+            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
+                       : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top[1].i);
+            break;
+        case Op::SetLine:
+            if (!own_line)
+                own_line = CurrentLinePtr;
+            CurrentLinePtr = ImageOfKey(Inline32(p));
+            break;
+        case Op::Choose:
+            if (own_line)
+                CurrentLinePtr = own_line;
+            nextstmt = ImageOfKey(Inline32(p));
+            goto jump;
         case Op::DefaultCheck:
             if (!(DefaultType & kTypeNumber))
                 return Outcome::FallBack;
@@ -581,6 +609,10 @@ Text Between(Text next)
 {
     nextstmt = next;
     FinishStatement();
+    if constexpr (kEdition.has_core1_stack_guard) {
+        if (Core1StackGuardWord != kCore1StackGuard) [[unlikely]]
+            error("CPU2 Stack overflow");
+    }
     return nextstmt;
 }
 

@@ -118,7 +118,11 @@ enum class Op : uint8_t {
     ExitDo = 45,
     Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
     EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
+    Selector = 48,         // push the selector of a SELECT CASE, which lies at the bottom of the stack
+    SelectEqual = 49,      // top = whether it equals the selector; S 1 for floats
+    SelectRange = 50,      // pop 2, push whether the selector lies between them
     SetLine = 51,          // the line whose key follows becomes the current one, as the text does at an ELSEIF
+    Choose = 52,           // the current line as it was before the first SetLine, and leave at the key that follows
     CallFunctionText = 70, // push what the user FUNCTION called at statement + S gives, its arguments read as text
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need
     LoadAt = 63,           // push the value at the address on top, which stays
