@@ -48,7 +48,8 @@ struct StatementCode {
     int count = 0;
     int depth = 0;
     int deepest = 0;
-    int last_constant = -1; // where the last Constant begins
+    int last_constant = -1;  // where the last Constant begins
+    int last_operation = -1; // where the last operation word is, as opposed to the words that follow one
     bool refused = false;
     bool calls = false;         // a FUNCTION is called, so nothing may be evaluated twice
     bool default_check = false; // a FUNCTION called takes the default type for a parameter
@@ -63,7 +64,11 @@ struct StatementCode {
         depth += stack_change;
         deepest = std::max(deepest, depth);
     }
-    void Emit(Op op, int operand = 0, int stack_change = 0) { Emit(Word(op, operand), stack_change); }
+    void Emit(Op op, int operand = 0, int stack_change = 0)
+    {
+        last_operation = count;
+        Emit(Word(op, operand), stack_change);
+    }
     void Emit32(uint32_t value)
     {
         Emit(static_cast<uint16_t>(value));
@@ -192,6 +197,25 @@ void Convert(StatementCode& code, int from, int to)
         ToFloat(code);
     else
         code.Emit(Op::ToInteger);
+}
+
+// Where the right operand of an operation is a literal, the two become one operation that holds the literal, `fused`.
+bool FuseConstant(StatementCode& code, Op fused, int operand = 0)
+{
+    const int at = code.last_constant;
+    if (at < 0 || at != code.count - 5)
+        return false;
+    code.words[at] = Word(fused, operand);
+    code.depth -= 1;
+    code.last_constant = -1;
+    code.last_operation = at;
+    return true;
+}
+
+void Operation(StatementCode& code, Op op, Op fused, int operand = 0)
+{
+    if (!FuseConstant(code, fused, operand))
+        code.Emit(op, operand, -1);
 }
 
 int Subscripts(StatementCode& code, Text& p, int& count)
@@ -525,16 +549,18 @@ int Apply(StatementCode& code, Operator op, int left, int right)
     if (op == Operator::Not || op == Operator::Inv || (op == Operator::Power && !any_float))
         return 0; // a syntax error, or a type that only the result can tell
     if (op == Operator::Divide || op == Operator::Power || (takes_floats && any_float)) {
-        if (left != kTypeFloat)
-            code.Emit(Op::SecondToFloat);
         if (right != kTypeFloat)
             ToFloat(code);
+        if (left != kTypeFloat)
+            code.Emit(Op::SecondToFloat);
         switch (op) {
-        case Operator::Add: code.Emit(Op::AddFloat, 0, -1); return kTypeFloat;
-        case Operator::Subtract: code.Emit(Op::SubtractFloat, 0, -1); return kTypeFloat;
-        case Operator::Multiply: code.Emit(Op::MultiplyFloat, 0, -1); return kTypeFloat;
+        case Operator::Add: Operation(code, Op::AddFloat, Op::AddFloatConstant); return kTypeFloat;
+        case Operator::Subtract: Operation(code, Op::SubtractFloat, Op::SubtractFloatConstant); return kTypeFloat;
+        case Operator::Multiply: Operation(code, Op::MultiplyFloat, Op::MultiplyFloatConstant); return kTypeFloat;
         case Operator::Divide:
-        case Operator::Power: code.Emit(Op::FloatOperator, TokenOf(op), -1); return kTypeFloat;
+        case Operator::Power:
+            Operation(code, Op::FloatOperator, Op::FloatOperatorConstant, TokenOf(op));
+            return kTypeFloat;
         default:
             if (!IsComparison(TokenOf(op)))
                 return 0;
@@ -542,18 +568,20 @@ int Apply(StatementCode& code, Operator op, int left, int right)
             return kTypeInteger;
         }
     }
-    if (left == kTypeFloat)
-        code.Emit(Op::SecondToInteger);
     if (right == kTypeFloat)
         code.Emit(Op::ToInteger);
+    if (left == kTypeFloat)
+        code.Emit(Op::SecondToInteger);
     switch (op) {
-    case Operator::Add: code.Emit(Op::AddInteger, 0, -1); break;
-    case Operator::Subtract: code.Emit(Op::SubtractInteger, 0, -1); break;
-    case Operator::Multiply: code.Emit(Op::MultiplyInteger, 0, -1); break;
+    case Operator::Add: Operation(code, Op::AddInteger, Op::AddIntegerConstant); break;
+    case Operator::Subtract: Operation(code, Op::SubtractInteger, Op::SubtractIntegerConstant); break;
+    case Operator::Multiply: Operation(code, Op::MultiplyInteger, Op::MultiplyIntegerConstant); break;
     case Operator::DivideInteger:
     case Operator::Mod:
     case Operator::ShiftLeft:
-    case Operator::ShiftRight: code.Emit(Op::IntegerOperator, TokenOf(op), -1); break;
+    case Operator::ShiftRight:
+        Operation(code, Op::IntegerOperator, Op::IntegerOperatorConstant, TokenOf(op));
+        break;
     case Operator::And: code.Emit(Op::Logic, 0, -1); break;
     case Operator::Or: code.Emit(Op::Logic, 1, -1); break;
     case Operator::Xor: code.Emit(Op::Logic, 2, -1); break;
@@ -616,13 +644,31 @@ bool CheckedValue(StatementCode& code, Text& p, int type)
 }
 
 // A condition, and the jump past what follows when it is false. Returns the jump's placeholder, or -1.
+// The jump past what follows when the condition on top, of this type, is false. A comparison just made becomes part
+// of it. Returns the jump's placeholder.
+int JumpIfFalse(StatementCode& code, int type)
+{
+    const int last = code.count - 1;
+    const uint8_t op = code.words[last] & 0xFF;
+    if (code.last_operation == last &&
+        (op == static_cast<uint8_t>(Op::CompareInteger) || op == static_cast<uint8_t>(Op::CompareFloat))) {
+        const bool floats = op == static_cast<uint8_t>(Op::CompareFloat);
+        const int relation = code.words[last] >> 8;
+        const int depth = code.depth - 1; // once the truth is popped
+        --code.count;
+        if (!FuseConstant(code, floats ? Op::CompareJumpFloatConstant : Op::CompareJumpIntegerConstant, relation))
+            code.Emit(floats ? Op::CompareJumpFloat : Op::CompareJumpInteger, relation);
+        code.depth = depth;
+        return code.Placeholder();
+    }
+    code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
+    return code.Placeholder();
+}
+
 int Condition(StatementCode& code, Text& p)
 {
     const int type = CheckedExpression(code, p, Op::ShadowCond);
-    if (!type)
-        return -1;
-    code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
-    return code.Placeholder();
+    return type ? JumpIfFalse(code, type) : -1;
 }
 
 // --- statements ----------------------------------------------------------------------------------------------------
@@ -754,8 +800,7 @@ bool CompileBlockIf(StatementCode& code, Text statement, Text p)
         const int type = Expression(code, q);
         if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
             return false;
-        code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
-        const int to_next = code.Placeholder();
+        const int to_next = JumpIfFalse(code, type);
         GotoStatement(code, StatementEnd(clause));
         code.Land(to_next);
         if (!(entry = IfTableLookup(clause)) || !entry->next_clause)

@@ -358,6 +358,58 @@ next_record:
         case Op::SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); break;
         case Op::MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); break;
         case Op::MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); break;
+        case Op::AddIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::SubtractIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::MultiplyIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::IntegerOperatorConstant:
+            top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, Read<int64_t>(p)).i;
+            p += 8;
+            break;
+        case Op::AddFloatConstant:
+            top->f = CheckedFloat(top->f + Read<double>(p));
+            p += 8;
+            break;
+        case Op::SubtractFloatConstant:
+            top->f = CheckedFloat(top->f - Read<double>(p));
+            p += 8;
+            break;
+        case Op::MultiplyFloatConstant:
+            top->f = CheckedFloat(top->f * Read<double>(p));
+            p += 8;
+            break;
+        case Op::FloatOperatorConstant:
+            top->f = ApplyToFloats(static_cast<Operator>(s), top->f, Read<double>(p)).f;
+            p += 8;
+            break;
+        case Op::CompareJumpInteger:
+        case Op::CompareJumpIntegerConstant:
+        case Op::CompareJumpFloat:
+        case Op::CompareJumpFloatConstant: {
+            const Op op = static_cast<Op>(word & 0xFF);
+            Slot right;
+            if (op == Op::CompareJumpIntegerConstant || op == Op::CompareJumpFloatConstant) {
+                std::memcpy(&right, p, sizeof right);
+                p += 8;
+            } else {
+                right = *top--;
+            }
+            const Slot left = *top--;
+            const bool holds = op == Op::CompareJumpInteger || op == Op::CompareJumpIntegerConstant
+                                   ? Holds(static_cast<Relation>(s), left.i, right.i)
+                                   : Holds(static_cast<Relation>(s), left.f, right.f);
+            const uint16_t skip = Read<uint16_t>(p);
+            p += 2 + (holds ? 0 : 2 * skip);
+            break;
+        }
         case Op::AddFloatUnchecked: --top, top->f += top[1].f; break;
         case Op::FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(s), top->f, top[1].f).f; break;
         case Op::IntegerOperator:

@@ -20,7 +20,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 39;
+inline constexpr uint16_t kFormat = 40;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
@@ -123,7 +123,22 @@ enum class Op : uint8_t {
     SelectRange = 50,      // pop 2, push whether the selector lies between them
     SetLine = 51,          // the line whose key follows becomes the current one, as the text does at an ELSEIF
     Choose = 52,           // the current line as it was before the first SetLine, and leave at the key that follows
-    CallFunctionText = 70, // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    CallFunctionText = 70,
+    // An operation and the literal that is its right operand, held in the 8 bytes that follow.
+    AddIntegerConstant = 71,
+    SubtractIntegerConstant = 72,
+    MultiplyIntegerConstant = 73,
+    IntegerOperatorConstant = 74,
+    AddFloatConstant = 75,
+    SubtractFloatConstant = 76,
+    MultiplyFloatConstant = 77,
+    FloatOperatorConstant = 78,
+    // A comparison (relation S) of the two values on top, or of the top and the literal that follows, and the jump
+    // past what follows when it does not hold: the skip follows.
+    CompareJumpInteger = 79,
+    CompareJumpIntegerConstant = 80,
+    CompareJumpFloat = 81,
+    CompareJumpFloatConstant = 82, // push what the user FUNCTION called at statement + S gives, its arguments read as text
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need
     LoadAt = 63,           // push the value at the address on top, which stays
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
