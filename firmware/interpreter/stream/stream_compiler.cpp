@@ -4,7 +4,9 @@
 
 #include "firmware/interpreter/stream/stream_compiler.h"
 
+#include <algorithm>
 #include <array>
+#include <numbers>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +34,7 @@ constexpr int kLongestLoopVariable = 32;
 constexpr int kMaxCallArguments = 16;
 
 constexpr int cmdINC = GetCommandValue("Inc");
+constexpr uint8_t kTokenPi = GetTokenValue("Pi");
 const auto kNullHandler = command_handlers[cmdDATA];
 const auto kReturnHandler = command_handlers[cmdENDSUB];
 const auto kEndFunctionHandler = command_handlers[cmdENDFUNCTION];
@@ -482,6 +485,39 @@ int NumberLiteral(StatementCode& code, Text& p)
     return fraction ? kTypeFloat : kTypeInteger;
 }
 
+// The numeric functions that compiled code works out itself, each as its handler does.
+struct CompiledFunction {
+    uint8_t token;
+    Function number;
+    int result; // 0: the argument's own type
+};
+constexpr CompiledFunction kCompiledFunctions[] = {
+    {GetTokenValue("Sin("), Function::Sin, kTypeFloat},   {GetTokenValue("Cos("), Function::Cos, kTypeFloat},
+    {GetTokenValue("Tan("), Function::Tan, kTypeFloat},   {GetTokenValue("Atn("), Function::Atn, kTypeFloat},
+    {GetTokenValue("Sqr("), Function::Sqr, kTypeFloat},   {GetTokenValue("Exp("), Function::Exp, kTypeFloat},
+    {GetTokenValue("Log("), Function::Log, kTypeFloat},   {GetTokenValue("Deg("), Function::Deg, kTypeFloat},
+    {GetTokenValue("Rad("), Function::Rad, kTypeFloat},   {GetTokenValue("Int("), Function::Int, kTypeInteger},
+    {GetTokenValue("Fix("), Function::Fix, kTypeInteger}, {GetTokenValue("Sgn("), Function::Sgn, kTypeInteger},
+    {GetTokenValue("Abs("), Function::AbsFloat, 0},
+};
+
+// SIN(x) and its kin: the argument, a float unless ABS keeps an integer, and the function.
+int NumericFunction(StatementCode& code, Text& p, const CompiledFunction& function)
+{
+    ++p;
+    const int argument = Expression(code, p);
+    if (!argument || *p != ')')
+        return 0;
+    ++p;
+    if (function.number == Function::AbsFloat && argument == kTypeInteger) {
+        code.Emit(Op::Function, static_cast<int>(Function::AbsInteger));
+        return kTypeInteger;
+    }
+    Convert(code, argument, kTypeFloat);
+    code.Emit(Op::Function, static_cast<int>(function.number));
+    return function.result ? function.result : kTypeFloat;
+}
+
 int Operand(StatementCode& code, Text& p)
 {
     p = SkipSpaces(p);
@@ -505,6 +541,16 @@ int Operand(StatementCode& code, Text& p)
         if (*(p = SkipSpaces(p)) != ')')
             type = 0;
         ++p;
+    } else if (c == kTokenPi) {
+        ++p;
+        const double value = std::numbers::pi;
+        int64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        code.Constant(kTypeFloat, bits);
+        type = kTypeFloat;
+    } else if (const auto* function = std::ranges::find(kCompiledFunctions, c, &CompiledFunction::token);
+               function != std::end(kCompiledFunctions)) {
+        type = NumericFunction(code, p, *function);
     } else if (c == TokenOf(Operator::Not)) {
         ++p;
         type = Operand(code, p);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -209,6 +211,26 @@ void Rebind(const uint8_t* entries, int count, uint64_t generation, std::array<v
         const uint8_t* const entry = entries + 4 * i;
         if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
             error("A FUNCTION changed a variable of this statement");
+    }
+}
+
+Slot Apply(Function function, Slot x)
+{
+    switch (function) {
+    case Function::Sin: return {.f = FnSin(x.f)};
+    case Function::Cos: return {.f = FnCos(x.f)};
+    case Function::Tan: return {.f = FnTan(x.f)};
+    case Function::Atn: return {.f = FnAtn(x.f)};
+    case Function::Sqr: return {.f = FnSqr(x.f)};
+    case Function::Exp: return {.f = FnExp(x.f)};
+    case Function::Log: return {.f = FnLog(x.f)};
+    case Function::Deg: return {.f = FnDeg(x.f)};
+    case Function::Rad: return {.f = FnRad(x.f)};
+    case Function::Int: return {.i = FnInt(x.f)};
+    case Function::Fix: return {.i = FnFix(x.f)};
+    case Function::AbsFloat: return {.f = std::fabs(x.f)};
+    case Function::AbsInteger: return {.i = FnAbsI(x.i)};
+    default: return {.i = FnSgnF(x.f)};
     }
 }
 
@@ -513,6 +535,7 @@ next_record:
                 CurrentLinePtr = own_line;
             nextstmt = ImageOfKey(Inline32(p));
             goto jump;
+        case Op::Function: *top = Apply(static_cast<Function>(s), *top); break;
         case Op::DefaultCheck:
             if (!(DefaultType & kTypeNumber))
                 return Outcome::FallBack;

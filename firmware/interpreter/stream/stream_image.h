@@ -139,10 +139,14 @@ enum class Op : uint8_t {
     CompareJumpIntegerConstant = 80,
     CompareJumpFloat = 81,
     CompareJumpFloatConstant = 82, // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    Function = 58,         // top = the numeric function S (below) of top
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need
     LoadAt = 63,           // push the value at the address on top, which stays
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
 };
+
+// The functions of Op::Function. All but the last two take a float.
+enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int, Fix, AbsFloat, AbsInteger, Sgn };
 
 // The relations of CompareFloat and CompareInteger.
 enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
