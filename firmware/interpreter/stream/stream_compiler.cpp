@@ -32,6 +32,10 @@ constexpr int kDoTableSize = 32;
 constexpr int kMaxIntegerDigits = 18; // as many as the evaluator reads without a check
 constexpr int kLongestLoopVariable = 32;
 constexpr int kMaxCallArguments = 16;
+constexpr int kLongestStringLiteral = 64;
+constexpr int kLongestSpliceText = 122;
+constexpr int kMostSplicedValues = 26;
+constexpr int kLastStringSlot = 16; // so that a string's letter stays below "A"
 
 constexpr int cmdINC = GetCommandValue("Inc");
 constexpr uint8_t kTokenPi = GetTokenValue("Pi");
@@ -134,7 +138,7 @@ struct Binding {
 };
 
 // A symbol reference with its suffix. `p` moves behind the suffix.
-Binding Bind(StatementCode& code, Text& p, bool write, bool array)
+Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings = false)
 {
     if (!IsSymbolReference(*p))
         return {};
@@ -145,9 +149,9 @@ Binding Bind(StatementCode& code, Text& p, bool write, bool array)
     const int suffix_type = SuffixType(*suffix);
     // What a name without a suffix holds is guessed from the OPTION DEFAULT in force; the executor checks the guess.
     const int type = suffix_type ? suffix_type : walk->default_type;
-    if (!(type & kTypeNumber))
+    if (!(type & kTypeNumber) && !(type == kTypeString && strings && !array))
         return {};
-    const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : 0;
+    const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : suffix_type ? 3 : 0;
     const uint16_t symbol =
         static_cast<uint16_t>(id | named << kNamedTypeShift | (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
     const uint16_t use = static_cast<uint16_t>(type | (array ? kUseArray : 0));
@@ -173,6 +177,11 @@ Binding Bind(StatementCode& code, Text& p, bool write, bool array)
 int Expression(StatementCode& code, Text& p);
 int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit);
 
+int Numeric(int type)
+{
+    return type & kTypeNumber ? type : 0;
+}
+
 // The value on top becomes a float. A literal is converted where it stands.
 void ToFloat(StatementCode& code)
 {
@@ -196,6 +205,10 @@ void Convert(StatementCode& code, int from, int to)
 {
     if (from == to)
         return;
+    if (!(from & kTypeNumber) || !(to & kTypeNumber)) {
+        code.refused = true; // a string where a number is wanted, or the reverse: the text reports it
+        return;
+    }
     if (to == kTypeFloat)
         ToFloat(code);
     else
@@ -350,7 +363,7 @@ int CompiledArguments(StatementCode& code, Text p, Text end, uint16_t& floats)
         if (argument_end == p || count == kMaxCallArguments ||
             IsLoneVariable(p, argument_end))
             return -1;
-        const int type = Expression(code, p);
+        const int type = Numeric(Expression(code, p));
         if (!type || p != argument_end)
             return -1;
         floats |= type == kTypeFloat ? 1 << count : 0;
@@ -485,6 +498,96 @@ int NumberLiteral(StatementCode& code, Text& p)
     return fraction ? kTypeFloat : kTypeInteger;
 }
 
+// "text": the counted string held in the code itself.
+int StringLiteral(StatementCode& code, Text& p)
+{
+    const Text first = p + 1;
+    Text end = first;
+    while (*end != '"' && *end != 0 && *end != '\\')
+        ++end;
+    const int length = static_cast<int>(end - first);
+    if (*end != '"' || length > kLongestStringLiteral)
+        return 0;
+    std::array<uint8_t, kLongestStringLiteral + 2> counted{};
+    counted[0] = static_cast<uint8_t>(length);
+    std::memcpy(&counted[1], first, length);
+    const int words = (length + 2) / 2;
+    code.Emit(Op::StringLiteral, words, 1);
+    for (int i = 0; i < words; ++i)
+        code.Emit(static_cast<uint16_t>(counted[2 * i] | counted[2 * i + 1] << 8));
+    p = end + 1;
+    return kTypeString;
+}
+
+// The built-in functions that compiled code calls with the values it has worked out: their handlers read them from a
+// text in which each value is a placeholder.
+struct SplicedFunction {
+    uint8_t token;
+    int result;
+    int fewest, most; // arguments
+    bool letter_first; // a letter, copied as text, says what the function does
+};
+constexpr SplicedFunction kSplicedFunctions[] = {
+    {GetTokenValue("Asc("), kTypeInteger, 1, 1, false},     {GetTokenValue("Len("), kTypeInteger, 1, 1, false},
+    {GetTokenValue("Chr$("), kTypeString, 1, 1, false},     {GetTokenValue("Mid$("), kTypeString, 2, 3, false},
+    {GetTokenValue("Instr("), kTypeInteger, 2, 3, false},   {GetTokenValue("Str$("), kTypeString, 1, 4, false},
+    {GetTokenValue("Space$("), kTypeString, 1, 1, false},   {GetTokenValue("SChange$("), kTypeString, 1, 2, true},
+    {GetTokenValue("TopBottom("), kTypeFloat, 1, 16, true}, {GetTokenValue("ASin("), kTypeFloat, 1, 1, false},
+    {GetTokenValue("ACos("), kTypeFloat, 1, 1, false},      {GetTokenValue("Atan2("), kTypeFloat, 2, 2, false},
+    {GetTokenValue("Cint("), kTypeInteger, 1, 1, false},
+};
+
+// A placeholder's letter: the type of the value and its place among the function's values.
+uint8_t PlaceholderLetter(int type, int index)
+{
+    return static_cast<uint8_t>(type == kTypeFloat ? 'a' + index : type == kTypeInteger ? 'A' + index : '0' + index);
+}
+
+int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
+{
+    std::array<uint8_t, kLongestSpliceText + 2> text{};
+    int length = 0;
+    Text q = SkipSpaces(p + 1);
+    if (function.letter_first) {
+        if (!common::IsLetter(*q))
+            return 0;
+        text[length++] = *q;
+        q = SkipSpaces(q + 1);
+        if (*q != ',')
+            return 0;
+        text[length++] = ',';
+        ++q;
+    }
+    int values = 0;
+    int first_type = 0;
+    for (;;) {
+        const int type = Expression(code, q);
+        if (!type || values == kMostSplicedValues || (type == kTypeString && values > kLastStringSlot))
+            return 0;
+        if (values == 0)
+            first_type = type;
+        text[length++] = kSpliceMark;
+        text[length++] = PlaceholderLetter(type, values++);
+        if (*q == ')')
+            break;
+        if (*q != ',' || length > kLongestSpliceText - 3)
+            return 0;
+        text[length++] = ',';
+        ++q;
+    }
+    // INSTR takes its third argument only where the first is where to start.
+    const bool instr = function.token == GetTokenValue("Instr(");
+    if (values < function.fewest || values > function.most || (instr && (values == 3) == (first_type == kTypeString)))
+        return 0;
+    const int words = (length + 2) / 2;
+    code.Emit(Op::SpliceFunction, words, 1 - values);
+    code.Emit(static_cast<uint16_t>(function.token << 8 | function.result << kSpliceResultShift | values));
+    for (int i = 0; i < words; ++i)
+        code.Emit(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
+    p = q + 1;
+    return function.result;
+}
+
 // The numeric functions that compiled code works out itself, each as its handler does.
 struct CompiledFunction {
     uint8_t token;
@@ -529,10 +632,12 @@ int Operand(StatementCode& code, Text& p)
         if (*after == '(') {
             type = ArrayOperand(code, p, Op::Element);
         } else if (*after != '.') {
-            const Binding variable = Bind(code, p, false, false);
+            const Binding variable = Bind(code, p, false, false, true);
             type = variable.type;
-            code.Emit(Op::Load, variable.index, 1);
+            code.Emit(variable.type == kTypeString ? Op::LoadString : Op::Load, variable.index, 1);
         }
+    } else if (c == '"') {
+        type = StringLiteral(code, p);
     } else if (common::IsDigit(c)) {
         type = NumberLiteral(code, p);
     } else if (c == '(') {
@@ -551,28 +656,31 @@ int Operand(StatementCode& code, Text& p)
     } else if (const auto* function = std::ranges::find(kCompiledFunctions, c, &CompiledFunction::token);
                function != std::end(kCompiledFunctions)) {
         type = NumericFunction(code, p, *function);
+    } else if (const auto* spliced = std::ranges::find(kSplicedFunctions, c, &SplicedFunction::token);
+               spliced != std::end(kSplicedFunctions)) {
+        type = Splice(code, p, *spliced);
     } else if (c == TokenOf(Operator::Not)) {
         ++p;
-        type = Operand(code, p);
+        type = Numeric(Operand(code, p));
         code.Emit(type == kTypeFloat ? Op::NotFloat : Op::NotInteger);
     } else if (c == TokenOf(Operator::Inv)) {
         ++p;
-        type = Operand(code, p);
+        type = Numeric(Operand(code, p));
         Convert(code, type, kTypeInteger);
         code.Emit(Op::Invert);
         type = type ? kTypeInteger : 0;
     } else if (c == TokenOf(Operator::Add)) {
         ++p;
-        type = Operand(code, p);
+        type = Numeric(Operand(code, p));
     } else if (c == TokenOf(Operator::Subtract)) {
         ++p;
-        type = Operand(code, p);
+        type = Numeric(Operand(code, p));
         while (type && *p == TokenOf(Operator::Power)) // -2^2 is -4
             type = EvaluateFrom(code, p, type, PrecedenceOf(TokenOf(Operator::Power)) + 1);
         code.Emit(type == kTypeFloat ? Op::NegateFloat : Op::NegateInteger);
     }
     p = SkipSpaces(p);
-    return code.refused || !(type & kTypeNumber) ? 0 : type;
+    return code.refused ? 0 : type;
 }
 
 Relation RelationOf(Operator op)
@@ -590,6 +698,15 @@ Relation RelationOf(Operator op)
 // Applies an operator to the two values on top, typed `left` and `right`, converting them as the evaluator does.
 int Apply(StatementCode& code, Operator op, int left, int right)
 {
+    if (left == kTypeString || right == kTypeString) {
+        // Joined or compared by the operator's own handler.
+        if (left != right || !(TokenRow(TokenOf(op)).type & kTypeString))
+            return 0;
+        if (op != Operator::Add && !IsComparison(TokenOf(op)))
+            return 0;
+        code.Emit(Op::StringOperator, TokenOf(op), -1);
+        return op == Operator::Add ? kTypeString : kTypeInteger;
+    }
     const bool takes_floats = TokenRow(TokenOf(op)).type & kTypeFloat;
     const bool any_float = left == kTypeFloat || right == kTypeFloat;
     if (op == Operator::Not || op == Operator::Inv || (op == Operator::Power && !any_float))
@@ -694,6 +811,8 @@ bool CheckedValue(StatementCode& code, Text& p, int type)
 // of it. Returns the jump's placeholder.
 int JumpIfFalse(StatementCode& code, int type)
 {
+    if (!(type & kTypeNumber))
+        code.refused = true;
     const int last = code.count - 1;
     const uint8_t op = code.words[last] & 0xFF;
     if (code.last_operation == last &&
@@ -735,7 +854,7 @@ bool Assignment(StatementCode& code, Text& p, bool until_else = false)
     if (element) {
         if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
             return false;
-    } else if ((target = Bind(code, p, true, false)).index < 0) {
+    } else if ((target = Bind(code, p, true, false, true)).index < 0) {
         return false;
     }
     p = SkipSpaces(p);
@@ -747,7 +866,7 @@ bool Assignment(StatementCode& code, Text& p, bool until_else = false)
     if (element)
         code.Emit(Op::StoreAt, 0, -2);
     else
-        code.Emit(Op::Store, target.index, -1);
+        code.Emit(target.type == kTypeString ? Op::StoreString : Op::Store, target.index, -1);
     return true;
 }
 
@@ -843,7 +962,7 @@ bool CompileBlockIf(StatementCode& code, Text statement, Text p)
             code.Emit(Op::SetLine);
             code.Emit32(KeyOf(entry->next_line));
         }
-        const int type = Expression(code, q);
+        const int type = Numeric(Expression(code, q));
         if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
             return false;
         const int to_next = JumpIfFalse(code, type);
@@ -929,7 +1048,7 @@ bool CompileDo(StatementCode& code, Text statement, Text p)
     code.Emit32(KeyOf(loop));
     if (has_test) {
         ++p;
-        const int type = CheckedExpression(code, p, Op::ShadowCond);
+        const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
         if (!type || !AtStatementEnd(p))
             return false;
         code.Emit(Op::DoTest, 1 | (type == kTypeFloat ? 2 : 0), -1);
@@ -955,7 +1074,7 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     code.Emit(Op::LoopFind);
     if (*p == tokenWHILE || *p == tokenUNTIL) {
         const bool until = *p++ == tokenUNTIL;
-        const int type = CheckedExpression(code, p, Op::ShadowCond);
+        const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
         if (!type || !AtStatementEnd(p))
             return false;
         code.Emit(Op::LoopDecide, (until ? kLoopUntil : 0) | (type == kTypeFloat ? kLoopFloat : 0), -1);
@@ -964,7 +1083,7 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     } else if (pair->condition) {
         // The DO's test lies in another statement; a SHADOW check there would need its offset, so there is none.
         Text test = pair->condition;
-        const int type = Expression(code, test);
+        const int type = Numeric(Expression(code, test));
         if (!type)
             return false;
         code.Emit(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);
@@ -1043,7 +1162,7 @@ bool CaseItem(StatementCode& code, Text& p, int selector)
 // each with its own line current, and the first that holds leaves at its branch.
 bool CompileSelect(StatementCode& code, Text statement, Text p)
 {
-    const int selector = Expression(code, p);
+    const int selector = Numeric(Expression(code, p));
     if (!selector || !AtStatementEnd(p))
         return false;
     Text end = StatementEnd(statement);

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/numeric_functions.h"
@@ -145,12 +147,14 @@ void* Resolve(uint16_t symbol, uint16_t use)
         return nullptr;
     VarSlot* const slot = g_slotrec[index];
     const int named = (symbol >> kNamedTypeShift) & 3;
-    const int suffix_type = named == 1 ? kTypeFloat : named == 2 ? kTypeInteger : 0;
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != (use & kTypeNumber))
+    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+    const int suffix_type = kNamedTypes[named];
+    const int type = use & (kTypeNumber | kTypeString);
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
         return nullptr;
     if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
         return nullptr;
-    return use & kUseArray ? static_cast<void*>(slot) : slot->Data();
+    return use & kUseArray || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -168,6 +172,11 @@ void ShadowValue(Text text, Value compiled)
 {
     Text p = text;
     const Value expected = EvaluatePrefix(p);
+    if (compiled.IsString() && expected.IsString()) {
+        if (StringView(expected.s) != StringView(compiled.s))
+            error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
+        return;
+    }
     if (expected.type != compiled.type || expected.i != compiled.i)
         error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
 }
@@ -232,6 +241,22 @@ Slot Apply(Function function, Slot x)
     case Function::AbsInteger: return {.i = FnAbsI(x.i)};
     default: return {.i = FnSgnF(x.f)};
     }
+}
+
+// The values of the spliced function whose handler runs, or null.
+constinit const Slot* splice = nullptr;
+
+// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
+Slot CallSpliced(uint8_t token, int type, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    const Slot* const outer = std::exchange(splice, values);
+    const Value result = CallBuiltIn(token, arguments.data());
+    splice = outer;
+    if (result.type != type)
+        error("Internal fault 2(sorry)");
+    return {.i = result.i};
 }
 
 // A CASE compares as the text does, where nothing is at most a NaN.
@@ -536,6 +561,32 @@ next_record:
             nextstmt = ImageOfKey(Inline32(p));
             goto jump;
         case Op::Function: *top = Apply(static_cast<Function>(s), *top); break;
+        case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
+        case Op::StringLiteral:
+            (++top)->s = p;
+            p += 2 * s;
+            break;
+        case Op::StringOperator: {
+            --top;
+            const Value result =
+                ApplyOperator(static_cast<Operator>(s), Value::String(top[0].s), Value::String(top[1].s));
+            top->i = result.i; // an address for "+", else the truth
+            break;
+        }
+        case Op::StoreString: {
+            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
+            StoreString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
+            break;
+        }
+        case Op::SpliceFunction: {
+            const uint16_t head = Read<uint16_t>(p);
+            const int values = head & kSpliceValuesMask;
+            const Text text = p + 2;
+            p += 2 + 2 * s;
+            top -= values - 1;
+            *top = CallSpliced(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
+            break;
+        }
         case Op::DefaultCheck:
             if (!(DefaultType & kTypeNumber))
                 return Outcome::FallBack;
@@ -701,6 +752,19 @@ void ForgetLoopTargets()
 } // namespace stream
 
 using namespace stream;
+
+Value RBSpliceValue(Text& p)
+{
+    if (!splice)
+        SyntaxError();
+    const uint8_t letter = p[1];
+    p += 2;
+    if (letter >= 'a')
+        return Value::Float(splice[letter - 'a'].f);
+    if (letter < 'A')
+        return Value::String(splice[letter - '0'].s);
+    return Value::Integer(splice[letter - 'A'].i);
+}
 
 Text RunStream(Text p)
 {

@@ -20,7 +20,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 40;
+inline constexpr uint16_t kFormat = 41;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
@@ -123,6 +123,11 @@ enum class Op : uint8_t {
     SelectRange = 50,      // pop 2, push whether the selector lies between them
     SetLine = 51,          // the line whose key follows becomes the current one, as the text does at an ELSEIF
     Choose = 52,           // the current line as it was before the first SetLine, and leave at the key that follows
+    LoadString = 53,       // push the address of string binding S's text
+    StringLiteral = 54,    // push the address of the counted string held in the S words that follow
+    StringOperator = 55,   // second (the operator whose token is S) top, both strings: "+" or a comparison
+    StoreString = 56,      // pop a string into string binding S: "String too long" past its longest
+    SpliceFunction = 62,   // a built-in function called with values: words: its token and values, then S words of text
     CallFunctionText = 70,
     // An operation and the literal that is its right operand, held in the 8 bytes that follow.
     AddIntegerConstant = 71,
@@ -150,6 +155,11 @@ enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int
 
 // The relations of CompareFloat and CompareInteger.
 enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
+
+// The word after SpliceFunction: the function's token in the high byte, the type of its result in bits 5-7 and the
+// number of values that it takes from the stack in the rest.
+inline constexpr int kSpliceResultShift = 5;
+inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;
