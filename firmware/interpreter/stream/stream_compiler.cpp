@@ -310,7 +310,7 @@ bool IsLoneVariable(Text p, Text end)
 
 // The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
 // without a suffix or AS takes the default type, which the running code must then check.
-int NumericParameters(Text definition, bool& takes_default)
+int RBParams(Text definition, bool& takes_default)
 {
     Text p = SkipSpaces(definition + kCommandTokenSize);
     p = SkipName(p);
@@ -352,7 +352,7 @@ int NumericParameters(Text definition, bool& takes_default)
 }
 
 // The arguments of a call, from `p` to `end`: numeric expressions, each worked out here. Returns their count, or -1.
-int CompiledArguments(StatementCode& code, Text p, Text end, uint16_t& floats)
+int RBArgs(StatementCode& code, Text p, Text end, uint16_t& floats)
 {
     floats = 0;
     int count = 0;
@@ -381,7 +381,7 @@ bool CompileSubCall(StatementCode& code, Text statement)
     if (sub < 0 || IsTypeSuffix(*p) || commandtbl_at(subfun[sub]) != cmdSUB)
         return false;
     bool takes_default = false;
-    const int parameters = NumericParameters(subfun[sub], takes_default);
+    const int parameters = RBParams(subfun[sub], takes_default);
     p = SkipSpaces(p);
     Text end = StatementEnd(p);
     if (*p == '(') {
@@ -392,11 +392,11 @@ bool CompileSubCall(StatementCode& code, Text statement)
         end = close;
     }
     uint16_t floats = 0;
-    const int count = CompiledArguments(code, p, end, floats);
+    const int count = RBArgs(code, p, end, floats);
     if (parameters < 0 || count != parameters)
         return false;
     code.Emit(Op::CallSub, count, -count);
-    code.Emit(static_cast<uint16_t>(sub));
+    code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
     code.Emit(floats);
     code.calls = true;
     code.default_check |= takes_default;
@@ -409,7 +409,7 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
     const Text definition = subfun[function];
     const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
     bool takes_default = false;
-    const int parameters = NumericParameters(definition, takes_default);
+    const int parameters = RBParams(definition, takes_default);
     if (parameters < 0 || SuffixType(*name_end) != type)
         return 0;
     Text q = SkipSpaces(SkipName(p) + 1);
@@ -417,12 +417,12 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
         return 0;
     const Text close = ClosingBracket(q - 1);
     uint16_t floats = 0;
-    const int count = close ? CompiledArguments(code, q, close, floats) : -1;
+    const int count = close ? RBArgs(code, q, close, floats) : -1;
     q = close;
     if (count != parameters)
         return 0;
     code.Emit(Op::CallFunction, count, 1 - count);
-    code.Emit(static_cast<uint16_t>(function));
+    code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
     code.Emit(floats);
     code.calls = true;
     code.default_check |= takes_default;

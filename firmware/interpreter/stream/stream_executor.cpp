@@ -211,8 +211,46 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
     return -1;
 }
 
+// Whether the default type breaks what the compiler assumed: that a parameter without a type of its own is a number.
+bool RBDefaultBad()
+{
+    return !(DefaultType & kTypeNumber);
+}
+
+// The arguments of a call, worked out by the code: the bits of `floats` say which are floats.
+std::array<Value, kMaxCallArguments> CallValues(uint16_t floats, const Slot* values, int count)
+{
+    std::array<Value, kMaxCallArguments> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments[i] = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
+    return arguments;
+}
+
+// The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
+// before the statement began, so a FUNCTION called before this one must have changed it.
+int CalledRoutine(uint16_t routine)
+{
+    if ((routine & kCallTakesDefault) && RBDefaultBad())
+        error("OPTION DEFAULT changed by a FUNCTION in this statement");
+    return routine & ~kCallTakesDefault;
+}
+
+Value RBCallFun(uint16_t routine, uint16_t floats, const Slot* values, int count)
+{
+    const int function = CalledRoutine(routine);
+    const auto arguments = CallValues(floats, values, count);
+    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
+}
+
+void RBCallSub(Text call, uint16_t routine, uint16_t floats, const Slot* values, int count)
+{
+    const int sub = CalledRoutine(routine);
+    const auto arguments = CallValues(floats, values, count);
+    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
+}
+
 // After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void Rebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
+void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
 {
     if (generation != 0 && BindingGeneration() == generation)
         return;
@@ -223,7 +261,7 @@ void Rebind(const uint8_t* entries, int count, uint64_t generation, std::array<v
     }
 }
 
-Slot Apply(Function function, Slot x)
+Slot RBFn(Function function, Slot x)
 {
     switch (function) {
     case Function::Sin: return {.f = FnSin(x.f)};
@@ -244,16 +282,16 @@ Slot Apply(Function function, Slot x)
 }
 
 // The values of the spliced function whose handler runs, or null.
-constinit const Slot* splice = nullptr;
+constinit const Slot* RBSplice = nullptr;
 
 // A built-in function whose handler reads the values at `values` from its placeholders in `text`.
-Slot CallSpliced(uint8_t token, int type, Text text, const Slot* values)
+Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
 {
     std::array<uint8_t, 2 * kMaxCodeWords> arguments;
     std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
-    const Slot* const outer = std::exchange(splice, values);
+    const Slot* const outer = std::exchange(RBSplice, values);
     const Value result = CallBuiltIn(token, arguments.data());
-    splice = outer;
+    RBSplice = outer;
     if (result.type != type)
         error("Internal fault 2(sorry)");
     return {.i = result.i};
@@ -292,7 +330,7 @@ bool Holds(Relation relation, int64_t a, int64_t b)
 }
 
 // An element of a numeric array: the common case of one index here, every other in ElementAt.
-uint8_t* ElementOf(VarSlot& array, const Slot* indices, int count)
+uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
 {
     if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
         const int64_t index = indices[0].i - g_OptionBase;
@@ -511,35 +549,24 @@ next_record:
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.stale = true;
-            Rebind(entries, binding_count, generation, copy);
+            RBRebind(entries, binding_count, generation, copy);
             break;
         }
         case Op::CallFunction: {
-            const int function = Read<uint16_t>(p);
-            const uint16_t floats = Read<uint16_t>(p + 2);
-            p += 4;
-            std::array<Value, kMaxCallArguments> arguments;
             top -= s;
-            for (int i = 0; i < s; ++i)
-                arguments[i] = floats >> i & 1 ? Value::Float(top[1 + i].f) : Value::Integer(top[1 + i].i);
-            const Value result = DefinedFunWith(function, {arguments.data(), s});
+            const Value result = RBCallFun(Read<uint16_t>(p), Read<uint16_t>(p + 2), top + 1, s);
             (++top)->i = result.i;
+            p += 4;
             now.stale = true;
-            Rebind(entries, binding_count, generation, copy);
+            RBRebind(entries, binding_count, generation, copy);
             break;
         }
-        case Op::CallSub: {
-            const int sub = Read<uint16_t>(p);
-            const uint16_t floats = Read<uint16_t>(p + 2);
-            p += 4;
-            std::array<Value, kMaxCallArguments> arguments;
+        case Op::CallSub:
             top -= s;
-            for (int i = 0; i < s; ++i)
-                arguments[i] = floats >> i & 1 ? Value::Float(top[1 + i].f) : Value::Integer(top[1 + i].i);
-            DefinedSubWith(token, sub, {arguments.data(), s}); // which points `nextstmt` at its body
+            RBCallSub(token, Read<uint16_t>(p), Read<uint16_t>(p + 2), top + 1, s); // `nextstmt` is at its body
+            p += 4;
             now.stale = true;
             goto jump;
-        }
         case Op::Selector: top[1] = stack[0], ++top; break;
         case Op::SelectEqual:
             top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
@@ -560,7 +587,7 @@ next_record:
                 CurrentLinePtr = own_line;
             nextstmt = ImageOfKey(Inline32(p));
             goto jump;
-        case Op::Function: *top = Apply(static_cast<Function>(s), *top); break;
+        case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
         case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
         case Op::StringLiteral:
             (++top)->s = p;
@@ -584,11 +611,11 @@ next_record:
             const Text text = p + 2;
             p += 2 + 2 * s;
             top -= values - 1;
-            *top = CallSpliced(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
+            *top = RBFnSpliceRun(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
             break;
         }
         case Op::DefaultCheck:
-            if (!(DefaultType & kTypeNumber))
+            if (RBDefaultBad())
                 return Outcome::FallBack;
             break;
         case Op::Next:
@@ -671,7 +698,7 @@ next_record:
             const int count = Read<uint16_t>(p);
             p += 2;
             top -= count;
-            uint8_t* const element = ElementOf(*static_cast<VarSlot*>(bound[s]), top + 1, count);
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[s]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 std::memcpy(++top, element, sizeof(Slot));
             else
@@ -755,15 +782,15 @@ using namespace stream;
 
 Value RBSpliceValue(Text& p)
 {
-    if (!splice)
+    if (!RBSplice)
         SyntaxError();
     const uint8_t letter = p[1];
     p += 2;
     if (letter >= 'a')
-        return Value::Float(splice[letter - 'a'].f);
+        return Value::Float(RBSplice[letter - 'a'].f);
     if (letter < 'A')
-        return Value::String(splice[letter - '0'].s);
-    return Value::Integer(splice[letter - 'A'].i);
+        return Value::String(RBSplice[letter - '0'].s);
+    return Value::Integer(RBSplice[letter - 'A'].i);
 }
 
 Text RunStream(Text p)

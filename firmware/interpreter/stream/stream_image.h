@@ -161,6 +161,9 @@ enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual
 inline constexpr int kSpliceResultShift = 5;
 inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
+// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats.
+inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
+
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;
 inline constexpr uint8_t kLoopDoCondition = 2; // the DO's own condition, evaluated here
