@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/text/ascii.h"
+#include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
@@ -640,6 +641,14 @@ int Operand(StatementCode& code, Text& p)
         type = StringLiteral(code, p);
     } else if (common::IsDigit(c)) {
         type = NumberLiteral(code, p);
+    } else if (c == '&') {
+        // &H, &O and &B: read as the evaluator reads them, which a name straight after would not end
+        const RadixNumber number = ParseRadixNumber(TextView(p + 1));
+        if (number.length > 0 && !IsNameChar(p[1 + number.length]) && !IsSymbolReference(p[1 + number.length])) {
+            code.Constant(kTypeInteger, number.value);
+            p += 1 + number.length;
+            type = kTypeInteger;
+        }
     } else if (c == '(') {
         ++p;
         type = Expression(code, p);
@@ -1214,8 +1223,91 @@ bool CompileCase(StatementCode& code, Text statement)
     return true;
 }
 
+// The graphics commands that compiled code calls with the values it has worked out, as it calls built-in functions.
+constexpr int kSplicedCommands[] = {
+    GetCommandValue("Text"),  GetCommandValue("Box"),    GetCommandValue("Line"), GetCommandValue("Pixel"),
+    GetCommandValue("Colour"), GetCommandValue("Color"), GetCommandValue("Circle"), GetCommandValue("Triangle"),
+    GetCommandValue("Arc"),   GetCommandValue("RBox"),
+};
+constexpr int cmdTEXT = GetCommandValue("Text");
+constexpr int kLastTextString = 16; // TEXT takes strings among its first 17 values only
+
+// A name alone in an argument that TEXT reads as its justification: its letters, or an empty view.
+std::string_view JustificationAt(Text p, Text end)
+{
+    p = SkipSpaces(p);
+    if (!IsSymbolReference(*p) || SkipSpaces(p + SymbolReferenceSize(*p)) != end)
+        return {};
+    const std::string_view letters = SymSpelling(p);
+    std::array<uint8_t, kMaxNameLength + 1> name{};
+    if (letters.size() > kMaxNameLength)
+        return {};
+    std::memcpy(name.data(), letters.data(), letters.size());
+    Justification justification{};
+    return GetJustificationArg(name.data(), justification) ? letters : std::string_view();
+}
+
+// TEXT, BOX, LINE and the others: each argument worked out and replaced by a placeholder in the text that the
+// command's handler then reads.
+bool CompileGraphics(StatementCode& code, int command, Text p)
+{
+    for (const char* form : {"PLOT", "GRAPH", "AA", "SAVE", "RESTORE"}) {
+        if (checkstring(p, form))
+            return false;
+    }
+    if (command == GetCommandValue("Line") || command == GetCommandValue("Pixel") ||
+        command == GetCommandValue("Circle"))
+        code.Emit(Op::DefaultCheck, kCheckLegacyColours);
+    std::array<uint8_t, kLongestSpliceText + 2> text{};
+    int length = 0;
+    int values = 0;
+    for (int argument = 0;; ++argument) {
+        p = SkipSpaces(p);
+        Text end = ArgumentEnd(p);
+        if (!end)
+            end = StatementEnd(p);
+        if (command == cmdTEXT && argument == 4 && *p == '#') {
+            text[length++] = '#';
+            p = SkipSpaces(p + 1);
+        }
+        const std::string_view letters = command == cmdTEXT && argument == 3 ? JustificationAt(p, end) : "";
+        if (!letters.empty()) {
+            if (length + letters.size() > kLongestSpliceText)
+                return false;
+            std::memcpy(&text[length], letters.data(), letters.size());
+            length += static_cast<int>(letters.size());
+            p = end;
+        } else if (p != end && !AtStatementEnd(p)) {
+            const int type = Expression(code, p);
+            if (!type || p != end || values == kMostSplicedValues)
+                return false;
+            if (type == kTypeString && (command != cmdTEXT || values > kLastTextString))
+                return false;
+            text[length++] = kSpliceMark;
+            text[length++] = PlaceholderLetter(type, values++);
+        }
+        if (length > kLongestSpliceText - 3)
+            return false;
+        if (*p != ',')
+            break;
+        text[length++] = ',';
+        ++p;
+    }
+    if (!AtStatementEnd(p))
+        return false;
+    const int words = (length + 2) / 2;
+    code.Emit(Op::SpliceCommand, words, -values);
+    code.Emit(static_cast<uint16_t>(values));
+    for (int i = 0; i < words; ++i)
+        code.Emit(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
+    code.Emit(Op::End);
+    return true;
+}
+
 bool CompileCommand(StatementCode& code, Text statement, int command)
 {
+    if (std::ranges::count(kSplicedCommands, command))
+        return CompileGraphics(code, command, SkipSpaces(statement + kCommandTokenSize));
     if (command == cmdSELECT_CASE)
         return CompileSelect(code, statement, SkipSpaces(statement + kCommandTokenSize));
     if (command == cmdCASE || command == cmdCASE_ELSE)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/graphics/colours.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
@@ -295,6 +296,20 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
     if (result.type != type)
         error("Internal fault 2(sorry)");
     return {.i = result.i};
+}
+
+// A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
+void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    cmdline = arguments.data();
+    nextstmt = end;
+    cmdtoken = command;
+    CmdTokenPtr = token;
+    const Slot* const outer = std::exchange(RBSplice, values);
+    command_handlers[command]();
+    RBSplice = outer;
 }
 
 // A CASE compares as the text does, where nothing is at most a NaN.
@@ -615,9 +630,17 @@ next_record:
             break;
         }
         case Op::DefaultCheck:
-            if (RBDefaultBad())
+            if (s == kCheckLegacyColours ? LDS1 : RBDefaultBad())
                 return Outcome::FallBack;
             break;
+        case Op::SpliceCommand: {
+            const int values = Read<uint16_t>(p);
+            const Text text = p + 2;
+            p += 2 + 2 * s;
+            top -= values;
+            RBSpliceCmd(cache.command, token, end, text, top + 1);
+            break;
+        }
         case Op::Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 ForStackEntry& loop = g_forstack[index];

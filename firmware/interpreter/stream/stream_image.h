@@ -145,7 +145,9 @@ enum class Op : uint8_t {
     CompareJumpFloat = 81,
     CompareJumpFloatConstant = 82, // push what the user FUNCTION called at statement + S gives, its arguments read as text
     Function = 58,         // top = the numeric function S (below) of top
-    DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need
+    DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need;
+                           // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning
+    SpliceCommand = 61,    // a graphics command called with values: words: their number, then S words of text
     LoadAt = 63,           // push the value at the address on top, which stays
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
 };
@@ -163,6 +165,8 @@ inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
 // The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats.
 inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
+
+inline constexpr uint8_t kCheckLegacyColours = 1;
 
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;
