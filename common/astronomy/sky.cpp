@@ -64,21 +64,53 @@ struct Elements {
 
 // Mercury to Neptune, then the Earth.
 constexpr Elements kPlanets[8] = {
-    {{252.250906, 149472.6746358}, 0.38709893, {0.20563069, 0.00002527}, {7.00487, -0.00000178}, {48.33167, -0.12214},
+    {{252.250906, 149472.6746358},
+     0.38709893,
+     {0.20563069, 0.00002527},
+     {7.00487, -0.00000178},
+     {48.33167, -0.12214},
      {77.45645, 0.1594}},
-    {{181.979801, 58517.815676}, 0.72333199, {0.00677323, -0.00004938}, {3.39471, -0.0000003}, {76.68069, -0.27274},
+    {{181.979801, 58517.815676},
+     0.72333199,
+     {0.00677323, -0.00004938},
+     {3.39471, -0.0000003},
+     {76.68069, -0.27274},
      {131.53298, 0.00493}},
-    {{355.433, 19139.8585209}, 1.52366231, {0.09341233, 0.00011902}, {1.85061, -0.00000608}, {49.57854, -0.29257},
+    {{355.433, 19139.8585209},
+     1.52366231,
+     {0.09341233, 0.00011902},
+     {1.85061, -0.00000608},
+     {49.57854, -0.29257},
      {336.04084, 0.44441}},
-    {{34.351519, 3033.627259}, 5.20336301, {0.04839266, -0.0001288}, {1.3053, -0.00000155}, {100.55615, 0.19873},
+    {{34.351519, 3033.627259},
+     5.20336301,
+     {0.04839266, -0.0001288},
+     {1.3053, -0.00000155},
+     {100.55615, 0.19873},
      {14.75385, 0.21252}},
-    {{50.077444, 1213.8664925}, 9.53707032, {0.0541506, -0.00034647}, {2.48446, 0.00000437}, {113.71504, -0.25638},
+    {{50.077444, 1213.8664925},
+     9.53707032,
+     {0.0541506, -0.00034647},
+     {2.48446, 0.00000437},
+     {113.71504, -0.25638},
      {92.43194, 0.5418}},
-    {{314.055005, 428.8199667}, 19.19126393, {0.04716771, -0.00001253}, {0.76986, -0.00000219}, {74.22988, 0.04204},
+    {{314.055005, 428.8199667},
+     19.19126393,
+     {0.04716771, -0.00001253},
+     {0.76986, -0.00000219},
+     {74.22988, 0.04204},
      {170.96424, 0.09266}},
-    {{304.348665, 218.8756617}, 30.06896348, {0.00858587, 0.00000251}, {1.76917, -0.00000093}, {131.72169, -0.00606},
+    {{304.348665, 218.8756617},
+     30.06896348,
+     {0.00858587, 0.00000251},
+     {1.76917, -0.00000093},
+     {131.72169, -0.00606},
      {44.97135, -0.00711}},
-    {{100.466457, 36000.76982779}, 1.000001018, {0.01670862, -0.000042037}, {0.00005, 0}, {-11.26064, -0.000013},
+    {{100.466457, 36000.76982779},
+     1.000001018,
+     {0.01670862, -0.000042037},
+     {0.00005, 0},
+     {-11.26064, -0.000013},
      {102.93735, 0.000046}},
 };
 constexpr int kEarth = 7;
@@ -89,7 +121,7 @@ struct Vector {
 
 Vector Heliocentric(const Elements& body, double T)
 {
-    auto at = [T](const double (&c)[2]) { return c[0] + c[1] * T; };
+    auto at = [T](const double(&c)[2]) { return c[0] + c[1] * T; };
     const double e = at(body.eccentricity);
     const double perihelion = at(body.perihelion);
     const double m = Rad(PositiveMod(at(body.longitude) - perihelion, 360));
@@ -168,15 +200,15 @@ int64_t JulianDayNumber(int day, int month, int year)
 
 double JulianCenturies(const CivilTime& t)
 {
-    const double days = static_cast<double>(JulianDayNumber(t.day, t.month, t.year)) + (t.hour - 12) / 24.0 +
-                        t.minute / 1440.0 + t.second / 86400.0 - 2451545;
+    const double days = static_cast<double>(JulianDayNumber(t.day, t.month, static_cast<int>(t.year))) +
+                        (t.hour - 12) / 24.0 + t.minute / 1440.0 + t.second / 86400.0 - 2451545;
     return days / 36525;
 }
 
 double SiderealHoursFromDate(const CivilTime& t, double longitude)
 {
     const double D = (t.second * 0.000277777778 + t.minute * 0.0166666667 + t.hour - 12) * 0.0416666667 +
-                     static_cast<double>(JulianDayNumber(t.day, t.month, t.year)) - 2451545.0;
+                     static_cast<double>(JulianDayNumber(t.day, t.month, static_cast<int>(t.year))) - 2451545.0;
     const double Tp = D * 0.0000273791;
     double theta = 280.46061837 + 360.98564736629 * D + 0.000387933 * Tp * Tp - 2.58e-8 * Tp * Tp * Tp + longitude;
     theta -= std::trunc(theta * 0.00277777778) * 360;
@@ -200,12 +232,12 @@ Equatorial PrecessEquatorial(Equatorial at, double pm_ra, double pm_dec, double 
     const double ra = at.ra + (pm_ra / 3600) * years / 15;
     const double dec = at.dec + (pm_dec / 3600) * years;
     const double T2 = T * T, T3 = T2 * T;
-    const double zeta = Rad(((2306.2181 + 1.39656 * T - 0.000139 * T2) * T + (0.30188 - 0.000344 * T) * T2 +
-                             0.017998 * T3) / 3600);
-    const double z = Rad(((2306.2181 + 1.39656 * T - 0.000139 * T2) * T + (1.09468 + 0.000066 * T) * T2 +
-                          0.018203 * T3) / 3600);
-    const double theta = Rad(((2004.3109 - 0.85330 * T - 0.000217 * T2) * T - (0.42665 + 0.000217 * T) * T2 -
-                              0.041833 * T3) / 3600);
+    const double zeta =
+        Rad(((2306.2181 + 1.39656 * T - 0.000139 * T2) * T + (0.30188 - 0.000344 * T) * T2 + 0.017998 * T3) / 3600);
+    const double z =
+        Rad(((2306.2181 + 1.39656 * T - 0.000139 * T2) * T + (1.09468 + 0.000066 * T) * T2 + 0.018203 * T3) / 3600);
+    const double theta =
+        Rad(((2004.3109 - 0.85330 * T - 0.000217 * T2) * T - (0.42665 + 0.000217 * T) * T2 - 0.041833 * T3) / 3600);
     const double alpha = Rad(ra * 15), delta = Rad(dec);
     const double A = std::cos(delta) * std::sin(alpha + zeta);
     const double B = std::cos(theta) * std::cos(delta) * std::cos(alpha + zeta) - std::sin(theta) * std::sin(delta);
@@ -221,10 +253,8 @@ Equatorial PrecessEquatorial(Equatorial at, double pm_ra, double pm_dec, double 
 Horizontal EquatorialToHorizontal(Equatorial place, double latitude, double lst)
 {
     const double phi = Rad(latitude), delta = Rad(place.dec), H = Rad((lst - place.ra) * 15);
-    double altitude =
-        Deg(std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(H)));
-    double azimuth =
-        Deg(std::atan2(std::sin(H), std::cos(H) * std::sin(phi) - std::tan(delta) * std::cos(phi)) + kPi);
+    double altitude = Deg(std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(H)));
+    double azimuth = Deg(std::atan2(std::sin(H), std::cos(H) * std::sin(phi) - std::tan(delta) * std::cos(phi)) + kPi);
     if (altitude > -1) {
         const double arcminutes = 1.02 / std::tan(Rad(altitude + 10.3 / (altitude + 5.11))) * 0.986;
         altitude += arcminutes / 60;

@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
-namespace common {
+#include "common/time/calendar.h"
 
-struct CivilTime {
-    int day;
-    int month;
-    int year;
-    int hour;
-    int minute;
-    int second;
-};
+namespace common {
 
 struct Equatorial {
     double ra;  // hours, 0 up to 24

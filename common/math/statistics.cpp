@@ -50,7 +50,7 @@ double Correlation(std::span<const double> a, std::span<const double> b)
     return SumOfProductsAboutMeans(a, b) / std::sqrt(SumOfProductsAboutMeans(a, a) * SumOfProductsAboutMeans(b, b));
 }
 
-double ChiSquare(const Matrix& observed)
+double ChiSquare(const Matrix& observed, EmptyCells empty_cells)
 {
     const double total = Sum({observed.elements, static_cast<std::size_t>(observed.Count())});
     double chi = 0;
@@ -61,6 +61,8 @@ double ChiSquare(const Matrix& observed)
             for (int other_row = 0; other_row < observed.rows; ++other_row)
                 column_total += observed(column, other_row);
             const double expected = row_total * column_total / total;
+            if (empty_cells == EmptyCells::Skip && !(expected > 0))
+                continue;
             const double difference = observed(column, row) - expected;
             chi += difference * difference / expected;
         }

@@ -27,8 +27,10 @@ constexpr int DegreesOfFreedom(int columns, int rows)
     return (columns - 1) * (rows - 1);
 }
 
-// The statistic of a contingency table of observed counts.
-double ChiSquare(const Matrix& observed);
+// The statistic of a contingency table of observed counts. A cell whose row or column holds nothing expects no
+// count; the firmware divides by that nought as it always has, while the host leaves such cells out.
+enum class EmptyCells { Divide, Skip };
+double ChiSquare(const Matrix& observed, EmptyCells empty_cells = EmptyCells::Divide);
 
 // The upper-tail probability, in percent, of the column of kChiSquareTable (chi_square_table.h) that `chi` reaches
 // with 1 to 50 degrees of freedom.

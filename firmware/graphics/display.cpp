@@ -1,5 +1,6 @@
 #include "firmware/graphics/display.h"
 
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/panels/mono_panel.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"

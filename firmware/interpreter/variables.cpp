@@ -2,6 +2,7 @@
 #include "firmware/interpreter/variables.h"
 
 #include "common/text/ascii.h"
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
@@ -89,6 +90,8 @@ void VarSlot::ReleaseStorage()
 {
     const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
     if (has_storage && !IsReference() && value.p != InlineString()) {
+        if (IsArray() && ValueType() == kTypeString)
+            ForgetListArray(value.p);
         FreeMemory(value.p);
         value.p = nullptr;
     }

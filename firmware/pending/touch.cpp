@@ -1,7 +1,4 @@
 #include "firmware/pending/not_built.h"
 
 NOT_BUILT_YET(cmd_mouse);
-NOT_BUILT_YET(cmd_ctrlval);
-NOT_BUILT_YET(fun_msgbox);
-NOT_BUILT_YET(fun_ctrlval);
 NOT_BUILT_YET(fun_click);

@@ -6,11 +6,6 @@
 // clang-format off
 namespace fw { // for firmware/system
 inline void CursorRefresh() {}
-inline void UseGuiControlTable(uint8_t* /*zeroed, 64 bytes a control*/) {} // sets Ctrl and IntReady.gui_controls
-inline void ServiceGuiControls() {} // between statements while IntReady.gui_controls: ProcessTouch, CheckGui
-inline void DrawDelayedGuiPopups() {} // at IRETURN: the keyboard, the format box and the list box
-inline void TickTouch() {} // each millisecond: GUI time-outs, pen and pointer edges, the click output
-inline InterruptRoutine GuiInterruptDue() { return nullptr; } // touch down, then touch up
 } // namespace fw (for firmware/system)
 // clang-format on
 
@@ -23,11 +18,7 @@ inline bool CursorSuspend = false;
 #include "firmware/interpreter/errors.h"
 // clang-format off
 namespace fw { // for firmware/graphics
-inline void ResetGUI() {}
-inline void HideAllControls() {} // at CLS
 inline void CursorHide() {}
-inline bool FormatBoxIsBeingDrawn() { return false; } // InvokingCtrl is a FORMATBOX
-inline bool RunGuiControlForm(const uint8_t*) { return false; } // the GUI forms of the controls; false for any other
 inline bool RunPointerForm(const uint8_t*) { return false; } // GUI CURSOR and GUI CLICK; false for any other
 inline volatile uint32_t ClickTimer = 0;
 } // namespace fw (for firmware/graphics)
@@ -37,6 +28,5 @@ inline volatile uint32_t ClickTimer = 0;
 // clang-format off
 namespace fw { // for firmware/statements
 inline void CursorOnHeapWipe() {}
-inline void ClearGuiControlTable() {} // by ClearRuntime, after the heap was wiped
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

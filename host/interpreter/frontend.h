@@ -70,6 +70,18 @@ void PumpEvents(int timeout_ms);
 // True when Esc held down, or Ctrl+Break, has just stopped the run.
 bool CheckStopKeys();
 
+// ---- The PC's keyboard, as KEYDOWN( ) reads it
+
+// The keys held now in the host's windows, as virtual-key codes (toolkit/keys.h) in ascending order. Left and right
+// Shift, Ctrl, Alt and Windows keys have codes of their own; a key that repeats counts once.
+std::vector<int> GetHeldPcKeys();
+
+// Whether a window of the host has the keyboard focus. Held keys are forgotten when none has.
+bool HostHasKeyboardFocus();
+
+// The locks that are on: Caps Lock 1, Num Lock 2, Scroll Lock 4.
+int GetPcLockStates();
+
 // ---- The program in the code window
 
 // With LF line ends.

@@ -176,6 +176,12 @@ struct SpinBox : RangeGadget {
     Item Create(int minimum, int maximum, int value) const;
 };
 
+// A spin box for the number boxes of the device windows, which also take "&H1F", "0x1F", "$1F" and "&B101". What is
+// typed counts at Return or when the box loses the focus; a number outside the range is not taken.
+struct NumberBox : RangeGadget {
+    Item Create(int minimum, int maximum, int value) const;
+};
+
 struct ScrollBar : RangeGadget {
     Item Create(Orientation orientation) const;
     void SetExtent(int length, int page) const; // the value then runs from 0 to length - page

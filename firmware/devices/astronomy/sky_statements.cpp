@@ -4,6 +4,7 @@
 #include "common/astronomy/sky.h"
 #include "common/astronomy/star_catalogue.h"
 #include "common/text/ascii.h"
+#include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/basic_string.h"
@@ -55,7 +56,12 @@ common::CivilTime ParseDateTime(std::string_view text)
     }
     if (count != 6)
         SyntaxError();
-    common::CivilTime time{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    common::CivilTime time{.year = fields[2],
+                           .month = fields[1],
+                           .day = fields[0],
+                           .hour = fields[3],
+                           .minute = fields[4],
+                           .second = fields[5]};
     if (fields[0] > 1000) {
         time.year = fields[0];
         time.day = fields[2];
@@ -69,8 +75,8 @@ common::CivilTime ParseDateTime(std::string_view text)
     return time;
 }
 
-constexpr const char* kBodyWords[] = {"MOON", "SUN", "MERCURY", "VENUS", "MARS", "JUPITER", "SATURN", "URANUS",
-                                      "NEPTUNE"};
+constexpr const char* kBodyWords[] = {"MOON",    "SUN",    "MERCURY", "VENUS",  "MARS",
+                                      "JUPITER", "SATURN", "URANUS",  "NEPTUNE"};
 constexpr int kBodyNumbers[] = {0, 8, 1, 2, 3, 4, 5, 6, 7};
 
 // The position behind a catalogue name written at `text`, its words single-spaced; null when it is not there.
@@ -162,9 +168,9 @@ void cmd_exec_star(const common::CivilTime& time, double longitude, double latit
         if (list.items() != 3 && list.items() != 7)
             StandardError(Err::ArgumentCount);
         const common::Equatorial place =
-            body >= 0 ? common::BodyPosition(body, T, latitude, lst)
-                      : common::PrecessEquatorial({star->ra_degrees / 15, star->dec_degrees}, star->pm_ra,
-                                                  star->pm_dec, T);
+            body >= 0
+                ? common::BodyPosition(body, T, latitude, lst)
+                : common::PrecessEquatorial({star->ra_degrees / 15, star->dec_degrees}, star->pm_ra, star->pm_dec, T);
         return ShowPlace(place, list, list.size(), 2, latitude, lst);
     }
     // A word, blanks and then more of a name: an unknown body rather than a position.
@@ -212,11 +218,21 @@ void cmd_locate()
         sidereal.Float() = common::SiderealHoursFromDate(time, longitude);
 }
 
-// STAR follows the GPS receiver, which this core does not have yet, so it never has a fix; ASTRO follows LOCATION.
+// STAR takes the time and place of the GPS receiver's last fix; ASTRO those of LOCATION.
 void cmd_star()
 {
-    if (common::EqualsIgnoringCase(commandtbl[cmdtoken].name, "Star"))
-        error("GPS data not valid");
+    if (common::EqualsIgnoringCase(commandtbl[cmdtoken].name, "Star")) {
+        if (!GPSvalid)
+            error("GPS data not valid");
+        const common::CivilTime fix{.year = GPSut[2],
+                                    .month = GPSut[1],
+                                    .day = GPSut[0],
+                                    .hour = GPSut[3],
+                                    .minute = GPSut[4],
+                                    .second = GPSut[5]};
+        cmd_exec_star(fix, GPSlongitude, GPSlatitude, cmdline);
+        return;
+    }
     if (!g_location.locatevalid)
         error("Location data not valid");
     cmd_exec_star(g_location.time, g_location.locatelongitude, g_location.locatelatitude, cmdline);

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "common/text/ascii.h"
+#include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -16,8 +17,8 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/runtime/hooks.h"
-#include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/gpio.h"
+#include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sim/sdk/uart.h"
 #include "firmware/system/console/console.h"
@@ -93,6 +94,16 @@ int Waiting(const Port& p)
     return (p.rx_head - p.rx_tail + p.rx_size) % p.rx_size;
 }
 
+void Receive(Port& p, uint8_t byte)
+{
+    p.rx_buf[p.rx_head] = byte;
+    p.rx_head = (p.rx_head + 1) % p.rx_size;
+    if (p.rx_head == p.rx_tail)
+        p.rx_tail = (p.rx_tail + 1) % p.rx_size; // full: the oldest byte goes
+    if (p.routine && Waiting(p) == p.level)
+        IntSignal();
+}
+
 // One byte each way at most, as the UART raises one interrupt for each.
 void ServicePort(int port)
 {
@@ -103,12 +114,10 @@ void ServicePort(int port)
         return;
     if (uart_is_readable(number)) {
         const uint8_t byte = uart_getc(number);
-        p.rx_buf[p.rx_head] = byte;
-        p.rx_head = (p.rx_head + 1) % p.rx_size;
-        if (p.rx_head == p.rx_tail)
-            p.rx_tail = (p.rx_tail + 1) % p.rx_size; // full: the oldest byte goes
-        if (p.routine && Waiting(p) == p.level)
-            IntSignal();
+        if (GPSchannel == port)
+            GpsTakeByte(byte);
+        else
+            Receive(p, byte);
     }
     if (!uart_is_writable(number))
         return;

@@ -2,6 +2,7 @@
 #include "firmware/devices/touch/touch_panel.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/touch/gestures.h"
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -82,9 +83,14 @@ int64_t Answer(Text key)
     for (const Gesture& gesture : kGestures)
         if (checkstring(key, gesture.key))
             return Take(*gesture.result, gesture.value);
-    for (const char* later : {"REF", "LASTREF", "LASTX", "LASTY"})
-        if (checkstring(key, later))
-            error("Not built yet");
+    if (checkstring(key, "REF"))
+        return CurrentRef;
+    if (checkstring(key, "LASTREF"))
+        return LastRef;
+    if (checkstring(key, "LASTX"))
+        return LastX;
+    if (checkstring(key, "LASTY"))
+        return LastY;
     error("Invalid syntax");
 }
 

@@ -1,4 +1,5 @@
 // The forms of GUI that concern the display and its touch screen rather than the controls.
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/graphics/shapes/shapes.h"
 #include "firmware/graphics/shapes/stepping.h"

@@ -1,5 +1,6 @@
 // CLS, REFRESH, the colour statements, RGB( ) and PIXEL( ).
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"

@@ -1,9 +1,9 @@
+#include "firmware/graphics/gui/keypads.h"
 #include "firmware/graphics/text/text.h"
 
 #include "firmware/graphics/scratch.h"
 #include "firmware/graphics/shapes/shapes.h"
 #include "firmware/graphics/text/fonts.h"
-#include "firmware/pending/touch.h"
 
 #include <utility>
 

@@ -1,3 +1,4 @@
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/program/run_state.h"
 
 #include "firmware/system/profiler/profiler.h"

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/editions/edition.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/gps.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 

@@ -1,11 +1,11 @@
 // OPEN, CLOSE, SEEK and FLUSH, and the functions of a file number.
 
 #include "common/text/ascii.h"
+#include "firmware/devices/gps/gps_receiver.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
-#include "firmware/pending/gps.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 
@@ -89,7 +89,6 @@ void CloseGpsPort()
     if (GPSfnbr == 0)
         error("Not open");
     ForceFileClose(GPSfnbr);
-    StopGpsReceiver();
 }
 
 void WaitUntilSent(int fnbr)

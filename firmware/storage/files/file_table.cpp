@@ -1,10 +1,11 @@
 #include "firmware/storage/files/file_table.h"
 
+#include "firmware/devices/gps/gps_receiver.h"
+#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/graphics/cleanup.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/pending/devices.h"
 #include "firmware/statements/frames/frames.h"
 #include "firmware/storage/files/open_file.h"
@@ -115,6 +116,8 @@ void FileClose(int fnbr)
 int ForceFileClose(int fnbr)
 {
     FileTableEntry& entry = Entry(fnbr);
+    if (fnbr == GPSfnbr)
+        StopGpsReceiver();
     if (entry.com_port != 0)
         SerialClose(entry.com_port);
     const int code = entry.file.Close();

@@ -8,6 +8,8 @@
 #include "firmware/devices/startup/radio_pins.h"
 #include "firmware/devices/startup/reserved_io.h"
 #include "firmware/graphics/display.h"
+#include "firmware/devices/touch/touch_panel.h"
+#include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/memory/memory_display.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/panels/panels.h"
@@ -22,7 +24,6 @@
 #include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
@@ -53,7 +54,7 @@ namespace fw {
 namespace {
 
 constexpr uint32_t kUsbClockHz = 48'000'000;
-constexpr uint32_t kGuiControlSize = 64;
+constexpr uint32_t kGuiControlSize = sizeof(GuiControl);
 constexpr uint64_t kOneSecondUs = 1'000'000;
 
 // --- The chip. Nothing here can raise an error or print.

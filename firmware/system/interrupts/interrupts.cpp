@@ -1,3 +1,4 @@
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/system/interrupts/interrupts.h"
 
 #include "firmware/devices/pins/external_io.h"
@@ -9,7 +10,6 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/touch.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/pin_interrupts.h"

@@ -1,3 +1,4 @@
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/system/interrupts/sources.h"
 
 #include "firmware/devices/pins/adc_capture.h"
@@ -9,7 +10,6 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/touch.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"
 #include "firmware/system/console/console.h"

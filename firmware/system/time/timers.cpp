@@ -1,10 +1,10 @@
+#include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/system/time/timers.h"
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
 #include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/touch.h"
 #include "firmware/pending/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/chip/registers.h"

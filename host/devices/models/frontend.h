@@ -25,6 +25,12 @@ void AddDeviceLogLine(std::string_view text);
 
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
+// The GPS window's status text, after the receiver's connection changed. Nothing while the window is not made.
+void ShowGpsStatus();
+
+// The PC's keys that stand for the first game pad's buttons, while the USB gamepad window exists.
+void PollGamepadKeys();
+
 // Reads the mouse over the Display window as the touch screen, at most every 15 ms.
 void PollDisplayTouch();
 

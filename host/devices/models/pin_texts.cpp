@@ -107,7 +107,7 @@ std::string DescribeRole(int gp, const PinState& pin)
 {
     if (pin.role != "IR")
         return GetPinModeName(gp) + " pin";
-    return "SETPIN IR (infrared receiver)\n" + (g_IrReceiver.routine.empty()
+    return "SETPIN IR (infrared receiver)\n" + (!g_IrReceiver.open
                                                     ? "Not listening yet (no IR dev, key, int)"
                                                     : "Listening: IR interrupt is " + g_IrReceiver.routine);
 }

@@ -10,7 +10,7 @@ namespace host {
 inline constexpr int kMaxSimWifiNetworks = 8;
 
 struct SimWifiNetwork {
-    std::string name; // compared exactly
+    std::string name;     // compared exactly
     std::string password; // empty for an open network
     int channel = 6;
     int security = 1; // 0 open, 1 WPA2
@@ -24,7 +24,7 @@ struct SimWifiState {
     std::string gateway = "192.168.1.1";
     int connected_signal = -42;
     int latency_ms = 0;
-    int packet_loss = 0; // percent
+    int packet_loss = 0;  // percent
     std::string ntp_time; // "dd/mm/yyyy hh:mm[:ss]", empty for the PC clock
     int selected = -1;
 };

@@ -2,10 +2,13 @@
 
 #include "common/astronomy/sky.h"
 #include "common/astronomy/star_catalogue.h"
+#include "host/devices/models/gps.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/core/variables/variables.h"
+#include "host/interpreter/functions/gps_function.h"
+#include "platform/clock.h"
 
 #include <optional>
 
@@ -98,7 +101,8 @@ std::optional<common::CivilTime> ParseDateTime(std::u16string text)
         std::swap(f[0], f[2]);
     if (f[2] >= 0 && f[2] <= 99)
         f[2] += 2000;
-    const common::CivilTime time{f[0], f[1], f[2], f[3], f[4], f[5]};
+    const common::CivilTime time{
+        .year = f[2], .month = f[1], .day = f[0], .hour = f[3], .minute = f[4], .second = f[5]};
     if (!Require(time.day >= 1 && time.day <= 31 && time.month >= 1 && time.month <= 12 && time.year >= 1902 &&
                      time.year <= 2999,
                  "Invalid date") ||
@@ -107,8 +111,8 @@ std::optional<common::CivilTime> ParseDateTime(std::u16string text)
     return time;
 }
 
-constexpr std::string_view kBodies[] = {"MOON", "MERCURY", "VENUS", "MARS", "JUPITER",
-                                        "SATURN", "URANUS", "NEPTUNE", "SUN"};
+constexpr std::string_view kBodies[] = {"MOON",   "MERCURY", "VENUS",   "MARS", "JUPITER",
+                                        "SATURN", "URANUS",  "NEPTUNE", "SUN"};
 
 // What a named object stands for: a body number, or a catalogue row.
 struct Target {
@@ -189,8 +193,8 @@ void RunAstro(const LocationState& where)
     if (target.body >= 0) {
         place = common::BodyPosition(target.body, T, where.latitude, lst);
     } else if (target.star) {
-        place = common::PrecessEquatorial({target.star->ra_degrees / 15, target.star->dec_degrees},
-                                          target.star->pm_ra, target.star->pm_dec, T);
+        place = common::PrecessEquatorial({target.star->ra_degrees / 15, target.star->dec_degrees}, target.star->pm_ra,
+                                          target.star->pm_dec, T);
     } else {
         double values[4] = {0, 0, 0, 0};
         for (size_t k = 2; k < std::min<size_t>(count, 6); ++k) {
@@ -250,10 +254,13 @@ void StmtAstro()
     RunAstro(g_LocationState);
 }
 
-// The host has no GPS receiver to follow, so STAR has no fix to work from.
+// STAR: the GPS window's receiver, moved along its track to now, at the PC's UTC time.
 void StmtStar()
 {
-    SetInterpreterError("GPS data not valid");
+    if (!Require(IsGpsActive() && g_GpsState.satellites != 0, "GPS data not valid"))
+        return;
+    AdvanceGpsPosition();
+    RunAstro({true, common::CivilFromEpoch(platform::UtcSeconds()), g_GpsState.latitude, g_GpsState.longitude});
 }
 
 void StmtSlew()
@@ -279,8 +286,8 @@ void StmtSlew()
         !Require(lst >= 0 && lst < 24, "LST must be 0-24 hours"))
         return;
     const common::SlewMoves moves = common::Slew({ra1, dec1}, {ra2, dec2}, lst);
-    const double out[6] = {moves.ra_move, moves.dec_move, moves.flip_hours, moves.flip_degrees, moves.after_flip,
-                           moves.spare};
+    const double out[6] = {moves.ra_move,      moves.dec_move,   moves.flip_hours,
+                           moves.flip_degrees, moves.after_flip, moves.spare};
     for (int k = 0; k < 6 && !ErrorPending(); ++k)
         AssignFloatToVariable(results[k], out[k]);
 }

@@ -10,9 +10,6 @@
 namespace host {
 namespace {
 
-// Lasts as long as the program does, across runs, as the board's clock keeps running.
-int64_t g_ClockOffset = 0;
-
 constexpr std::string_view kInvalidDate = "Invalid date";
 
 std::string TwoDigits(int n)
@@ -64,7 +61,7 @@ std::optional<int64_t> EvalDateArgument(const Arguments& arguments)
 // The simulated clock goes on from the new value; the PC's is not touched.
 void SetSimulatedClock(int64_t now, int64_t wanted)
 {
-    g_ClockOffset += wanted - now;
+    g_InterpClockOffset += wanted - now;
 }
 
 std::optional<std::u16string> EvalAssignedText()
@@ -81,7 +78,7 @@ std::optional<std::u16string> EvalAssignedText()
 
 int64_t GetSimulatedNow()
 {
-    return platform::LocalWallClockSeconds() + g_ClockOffset;
+    return platform::LocalWallClockSeconds() + g_InterpClockOffset;
 }
 
 std::optional<int64_t> ParseDateTimeText(std::u16string_view text)

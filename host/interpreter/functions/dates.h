@@ -8,6 +8,10 @@
 
 namespace host {
 
+// Seconds that the clock is ahead of the PC's. It lasts as long as the program does, across runs, as the board's
+// clock keeps running; RTC GETTIME sets it from the I2C clock.
+inline int64_t g_InterpClockOffset = 0;
+
 int64_t GetSimulatedNow();
 
 // "dd-mm-yyyy [hh[:mm[:ss]]]", or yyyy-mm-dd, with "/" or "." as well as "-"; nothing when it is no date of 1970

@@ -11,13 +11,17 @@
 #include "host/interpreter/functions/long_string_functions.h"
 #include "host/interpreter/functions/system_values.h"
 #include "host/interpreter/graphics/statements.h"
+#include "host/interpreter/hardware/buses/one_wire.h"
+#include "host/interpreter/hardware/buses/spi.h"
+#include "host/interpreter/hardware/devices/controller_statements.h"
+#include "host/interpreter/hardware/devices/distance.h"
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "host/interpreter/hardware/pio/pio_statement.h"
 #include "host/interpreter/storage/file_statements.h"
 #include "host/interpreter/storage/open_files.h"
-#include "host/pending/devices.h"
+#include "host/interpreter/hardware/buses/i2c_statements.h"
 #include "host/interpreter/functions/math_function.h"
-#include "host/pending/maths_sky.h"
+#include "host/interpreter/functions/gps_function.h"
 
 namespace host {
 namespace {

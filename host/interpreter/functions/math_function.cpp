@@ -148,7 +148,7 @@ void ChiSquare(const std::string& name, InterpValue& result)
     if (!Require(common::Sum({table.data(), static_cast<size_t>(observed.Count())}) != 0,
                  "MATH(" + name + "): the table is empty"))
         return;
-    const double chi = common::ChiSquare(observed);
+    const double chi = common::ChiSquare(observed, common::EmptyCells::Skip);
     if (name == "CHI")
         return SetValueFloat(result, chi);
     const auto degrees = common::DegreesOfFreedom(observed.columns, observed.rows);

@@ -11,6 +11,7 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/graphics/text.h"
 #include "host/interpreter/hardware/board_statements.h"
+#include "host/interpreter/hardware/buses/one_wire.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/slots.h"
 
@@ -69,7 +70,7 @@ constexpr SystemValue kSystemValues[] = {
     {"KX.FONTWIDTH", [](InterpValue& v) { Number(v, static_cast<double>(FontCellSize(true))); }},
     {"KX.FONTHEIGHT", [](InterpValue& v) { Number(v, static_cast<double>(FontCellSize(false))); }},
     {"KX.FLAGS", [](InterpValue& v) { Number(v, static_cast<double>(g_Flags)); }},
-    {"KX.ONEWIRE", [](InterpValue& v) { Number(v, 0); }},
+    {"KX.ONEWIRE", [](InterpValue& v) { Number(v, GetOneWirePresence()); }},
     {"KX.PERSISTENT", [](InterpValue& v) { Number(v, static_cast<double>(g_PersistentValue)); }},
 };
 

@@ -264,6 +264,7 @@ void ApplyOptionPins()
     LogKept(options.sd_cs != kNoPin && options.sd_clk != kNoPin,
             "OPTION SDCARD " + GpText(options.sd_cs) + ", " + GpText(options.sd_clk) + ", " + GpText(options.sd_mosi) +
                 ", " + GpText(options.sd_miso) + " (kept): drive B: is the Drive B folder");
+    ShowGpsStatus();
 }
 
 void ResetBoardOptions()

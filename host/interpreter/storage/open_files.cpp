@@ -73,6 +73,7 @@ void OpenGps(int port)
         return;
     g_GpsPort = port;
     AddSimulationLogLine("OPEN COM" + Number(port) + " AS GPS: the GPS window is the receiver");
+    ShowGpsStatus();
 }
 
 void OpenPort(int number, int port, std::u16string_view name)
@@ -114,8 +115,11 @@ void CloseAllChannels()
         CloseFileChannel(number);
     for (ComPort& port : g_ComPorts)
         port = {};
+    const bool had_gps = g_GpsPort != 0;
     g_GpsPort = 0;
     g_GpsTimeZone = 0;
+    if (had_gps)
+        ShowGpsStatus();
 }
 const RunReset kReset{CloseAllChannels};
 
@@ -257,6 +261,7 @@ void StmtClose()
             return;
         g_GpsPort = 0;
         g_GpsTimeZone = 0;
+        ShowGpsStatus();
         return;
     }
     if (!Require(!AtStatementEnd(), "CLOSE needs a file number, e.g. CLOSE #1"))

@@ -24,7 +24,7 @@
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/interpreter/text/wrapping.h"
-#include "host/pending/devices.h"
+#include "host/interpreter/hardware/buses/i2c_statements.h"
 #include "platform/files.h"
 
 namespace host {
@@ -107,7 +107,7 @@ void ListProgram()
 void ListSystemI2c()
 {
     if (ExpectKeyword("I2C", "Use LIST SYSTEM I2C") && ExpectStatementEnd())
-        ListSystemI2cDevices();
+        PrintI2cScan();
 }
 
 // ---- SAVE and LOAD

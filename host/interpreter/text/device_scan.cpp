@@ -3,8 +3,10 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
+#include "host/devices/models/gps.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/serial_input.h"
 #include "host/interpreter/core/evaluator.h"
@@ -130,7 +132,8 @@ void FindSerialInput(const std::string& code)
         g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
 }
 
-// Before a run on the core: its simulated sensors on the program's pins, and its serial input.
+// Before a run on the core: its simulated sensors on the program's pins, and its serial input. Every boot of the core
+// forgets them, so they are given once the set-up has made its last restart.
 void ScanProgramForCoreDevices()
 {
     const std::string& program = g_CoreRunProgram;
@@ -139,9 +142,10 @@ void ScanProgramForCoreDevices()
         ScanProgramForSensors(program, true);
     }
     FindSerialInput(StripCommentsForScan(program, false));
+    SetGpsCoreFeedPort(StripCommentsForScan(program, true), g_BoardOptions.gps_tx);
 }
 
-const CoreStep kRunStart{CoreMoment::RunStart, ScanProgramForCoreDevices};
+const CoreStep kAttach{CoreMoment::Attach, ScanProgramForCoreDevices};
 
 } // namespace
 

@@ -44,7 +44,9 @@ MODULES (View and Window menus: a module is listed once the program uses it)
     Temperature / Humidity: TEMPR( ) and DEVICE HUMID
     WiFi Sim: networks, signal, latency and packet loss
     IR Remote: IR and IR SEND
-    RTC: GETTIME and SETTIME, on the I2C clock
+    RTC: GETTIME, SETTIME, GETREG and SETREG, on the I2C clock
+    Character LCD: LCD and I2CLCD, on either engine
+    I2C Master: plays the master for a program's I2C SLAVE
     Command box: a statement or an expression at any time, and the Break
         On table of conditional breakpoints
     SPI: SPI and SPI2

@@ -1,4 +1,5 @@
 // Labels, buttons, fields, combos, ranges and containers.
+#include "common/text/typed_number.h"
 #include "host/toolkit/gadgets.h"
 #include "host/toolkit/qt/conversions.h"
 #include "host/toolkit/qt/event_queue.h"
@@ -41,6 +42,25 @@ public:
         constexpr int kPadding = 24;
         return QPushButton::sizeHint().expandedTo(
             {fontMetrics().size(Qt::TextShowMnemonic, text()).width() + kPadding, 0});
+    }
+};
+
+// Reads the forms of common/text/typed_number.h, and shows its value in decimal.
+class TypedNumberSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString& input, int&) const override
+    {
+        const std::string text = input.toStdString();
+        if (const std::optional<int64_t> number = common::ParseTypedNumber(text))
+            return *number >= minimum() && *number <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+        return common::CouldBecomeTypedNumber(text) ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+    int valueFromText(const QString& text) const override
+    {
+        return static_cast<int>(common::ParseTypedNumber(text.toStdString()).value_or(value()));
     }
 };
 
@@ -280,6 +300,15 @@ Item Slider::Create(int minimum, int maximum, int value, Orientation orientation
 Item SpinBox::Create(int minimum, int maximum, int value) const
 {
     auto* spin = new QSpinBox;
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return RegisterRaising(id, spin, &QSpinBox::valueChanged, EventType::Change);
+}
+
+Item NumberBox::Create(int minimum, int maximum, int value) const
+{
+    auto* spin = new TypedNumberSpinBox;
+    spin->setKeyboardTracking(false); // "500" is not taken as 5 and 50 on the way
     spin->setRange(minimum, maximum);
     spin->setValue(value);
     return RegisterRaising(id, spin, &QSpinBox::valueChanged, EventType::Change);

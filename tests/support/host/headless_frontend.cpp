@@ -123,6 +123,23 @@ void AddSimulationLogLine(std::string_view text)
     Host().log.emplace_back(text);
 }
 
+std::vector<int> GetHeldPcKeys()
+{
+    if (!Host().has_keyboard_focus)
+        return {};
+    return {Host().held_keys.begin(), Host().held_keys.end()};
+}
+
+bool HostHasKeyboardFocus()
+{
+    return Host().has_keyboard_focus;
+}
+
+int GetPcLockStates()
+{
+    return Host().lock_states;
+}
+
 void PumpEvents(int timeout_ms)
 {
     Host().HandleEvents(timeout_ms);
@@ -210,6 +227,7 @@ void ShowModuleWindow(Module module, bool shown)
 // ---- What has no meaning without windows
 
 // clang-format off
+void PollGamepadKeys() {}
 void UpdateConsolePendingLine() {}
 bool StopConsoleMonitor(std::string_view) { return true; }
 void ShowEngineBadge(std::string_view) {}
@@ -245,6 +263,7 @@ int EvaluateBreakOnRows(std::string&) { return -1; }
 void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
 void PollDisplayTouch() {}
+void ShowGpsStatus() {}
 void AppendSerialLog(int, SerialDirection, std::string_view) {}
 // clang-format on
 

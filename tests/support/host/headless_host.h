@@ -68,6 +68,9 @@ public:
     std::set<int> breakpoints;
     std::function<std::optional<std::string>()> answer_input; // nothing: leave it waiting
     std::function<void()> on_events; // stands for the user's doings, between slices and in waits
+    std::set<int> held_keys;         // virtual-key codes, as the PC's keyboard holds them
+    bool has_keyboard_focus = true;
+    int lock_states = 0;
     host::DialogAnswer answer_to_questions = host::DialogAnswer::Yes;
     // Each answers one of the PC's file dialogs, in turn; an empty one cancels, as does none at all. The dialog is
     // kept in `dialogs`, with the place where it starts as its text.

@@ -3,13 +3,13 @@
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/memory/memory_access.h"
+#include "host/interpreter/core/memory/memory_share.h"
 #include "host/interpreter/core/memory/simulated_memory.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/open_files.h"
-#include "host/pending/not_built.h"
 
 #include <bit>
 
@@ -306,7 +306,7 @@ void StmtMemory()
         {"UNPACK", [] { MemoryPackUnpack(true); }},
         {"PRINT", [] { MemoryFileTransfer(false); }},
         {"INPUT", [] { MemoryFileTransfer(true); }},
-        {"SHARE", [] { NotBuiltYet(); }},
+        {"SHARE", StmtMemoryShare},
     };
     DispatchSubcommand(kForms, "Use MEMORY, MEMORY SET, MEMORY COPY, MEMORY PACK, MEMORY UNPACK, MEMORY PRINT, "
                                "MEMORY INPUT or MEMORY SHARE");

@@ -161,6 +161,21 @@ void SetVariableInScope(int level, std::string_view key, ValueType type, const I
         AssignVariable(AddVariable(level, InternKey(key), type).value, value);
 }
 
+void SetVariableByName(std::string_view name, double value)
+{
+    if (name.empty())
+        return;
+    const ValueType type = TypeFromNameSuffix(name);
+    Symbol& symbol = InternKey(name);
+    Variable* variable = FindVariableInScope(0, symbol);
+    if (!variable && type == ValueType::String)
+        return;
+    if (!variable)
+        variable = &AddVariable(0, symbol, type);
+    if (!variable->value.IsString() && !variable->value.is_const && !variable->IsArray())
+        variable->value.SetNumber(value);
+}
+
 void StoreReceivedData(std::span<const uint8_t> bytes)
 {
     const size_t start = g_StatementText.position;

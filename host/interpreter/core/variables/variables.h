@@ -42,6 +42,10 @@ InterpValue ReadVariableInScope(int level, std::string_view key, ValueType type)
 // Assigns, first creating a missing scalar with that type. No checks are made on the name.
 void SetVariableInScope(int level, std::string_view key, ValueType type, const InterpValue& value);
 
+// A device's delivery into the global variable of that name, made as a number when it does not exist. A string
+// variable or a constant is left as it is, without an error. An empty name does nothing.
+void SetVariableByName(std::string_view name, double value);
+
 // ---- Arguments of statements and functions
 
 // Stores what a bus received in the array, string or number that the scan position names.

@@ -240,9 +240,9 @@ void FnPulsin(InterpValue& result)
             return "Pin " + std::to_string(GetPhysicalPin(gp)) + " is not set as a digital input (SETPIN pin, DIN)";
         }))
         return;
-    g_PulseWindow.last_read = "PULSIN on " + GpText(gp);
-    const bool seen = !g_PulseWindow.no_pulse && g_PulseWindow.width_us <= limit_us;
-    SetValueInteger(result, seen ? g_PulseWindow.width_us : -1);
+    NoteSensorRead(g_SensorState.distance_last_read, "PULSIN on " + GpText(gp));
+    const bool seen = !g_SensorState.no_pulse && g_SensorState.pulse_width_us <= limit_us;
+    SetValueInteger(result, seen ? g_SensorState.pulse_width_us : -1);
 }
 
 bool IsOneshotPin(int gp)

@@ -332,7 +332,7 @@ void AssemblePioProgram(bool list)
     if (list)
         FlushPendingConsoleText();
     for (const std::string& line : a.lines) {
-        const std::string rest = SplitLabel(line).second;
+        const auto [label, rest] = SplitLabel(line);
         if (rest.empty() || rest[0] == '.')
             continue;
         const int word = EncodePioInstruction(rest, labels);

@@ -1,3 +1,0 @@
-#include "firmware/pending/not_built.h"
-
-NOT_BUILT_YET(fun_GPS);

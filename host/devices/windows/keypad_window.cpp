@@ -1,0 +1,137 @@
+// The Keypad window: a 4 x 4 matrix keypad. On the host interpreter a click hands the key's code to the program's
+// KEYPAD; on the core it joins the row and column pins that the firmware scans, for a quarter of a second.
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/keypad.h"
+#include "host/devices/windows/device_window.h"
+#include "host/interpreter/hardware/devices/keypad.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/gadgets.h"
+#include "platform/clock.h"
+
+#include <array>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr ui::Window kWindow{ui::HostWindowId::Keypad};
+constexpr ui::Label kStatus{83};
+constexpr ui::Button kFirstKey{84};
+
+constexpr int64_t kPressMs = 250;
+constexpr int kMostWiredPins = 64;
+constexpr std::string_view kNoKeypad = "Run a program that uses KEYPAD first";
+
+uint64_t g_shown_revision = ~uint64_t{0};
+
+void ShowKeypadStatus()
+{
+    if (!kStatus.Exists())
+        return;
+    const KeypadState& keypad = g_KeypadState;
+    const bool three_columns = keypad.open && keypad.columns == 3;
+    for (int k = kKeypadColumns - 1; k < kKeypadKeys; k += kKeypadColumns)
+        (kFirstKey + k).Enable(!three_columns);
+    if (!keypad.open)
+        return kStatus.SetText("Waiting for a KEYPAD command");
+    std::string text =
+        (three_columns ? "4 x 3 keypad: key code goes in " : "4 x 4 keypad: key code goes in ") + keypad.key_variable;
+    if (!keypad.routine.empty())
+        text += ", then " + keypad.routine + " runs";
+    kStatus.SetText(text);
+}
+
+void Refresh()
+{
+    if (g_shown_revision == g_KeypadState.revision)
+        return;
+    g_shown_revision = g_KeypadState.revision;
+    ShowKeypadStatus();
+}
+
+void ReleaseCoreKey()
+{
+    CoreKeypadPress& press = g_CoreKeypadPress;
+    if (press.release_ms == 0)
+        return;
+    if (g_CoreApi.qln_pin_link)
+        g_CoreApi.qln_pin_link(press.row_gp, press.column_gp, 0);
+    press = {};
+}
+
+void ReleaseCoreKeyWhenDue()
+{
+    if (g_CoreKeypadPress.release_ms != 0 && platform::ElapsedMilliseconds() >= g_CoreKeypadPress.release_ms)
+        ReleaseCoreKey();
+}
+
+const CoreStep kRelease{CorePoll::PinLink, ReleaseCoreKeyWhenDue};
+const CoreStep kReleaseAtEnd{CoreMoment::RunEnding, ReleaseCoreKey};
+
+// False when the core cannot take a press at its pins, which then goes to the program as on the host interpreter.
+bool PressCoreKeypadKey(int k)
+{
+    if (!g_CoreApi.qln_keypad_get || !g_CoreApi.qln_pin_link)
+        return false;
+    static std::vector<int> pins(kMostWiredPins);
+    int rows = 0;
+    int columns = 0;
+    if (g_CoreApi.qln_keypad_get(pins.data(), kMostWiredPins, &rows, &columns) == 0) {
+        kStatus.SetText(kNoKeypad);
+        return true;
+    }
+    const int row = k / kKeypadColumns;
+    const int column = k % kKeypadColumns;
+    if (row >= rows || column >= columns) {
+        kStatus.SetText("That key isn't wired (the KEYPAD has " + std::to_string(rows) + " rows, " +
+                        std::to_string(columns) + " columns)");
+        return true;
+    }
+    const int row_gp = pins[row];
+    const int column_gp = pins[rows + column];
+    if (row_gp < 0 || column_gp < 0)
+        return true;
+    ReleaseCoreKey();
+    g_CoreApi.qln_pin_link(row_gp, column_gp, 1);
+    g_CoreKeypadPress = {row_gp, column_gp, platform::ElapsedMilliseconds() + kPressMs};
+    kStatus.SetText("Pressed " + std::string(KeypadKeyCodes[k].label) + "  (GP" + std::to_string(row_gp) + " to GP" +
+                    std::to_string(column_gp) + ")");
+    return true;
+}
+
+void OnKeypadWindowClick(int k)
+{
+    Refresh(); // so that the press's own message stays
+    const KeypadKey& key = KeypadKeyCodes[k];
+    if (g_CoreRunActive && PressCoreKeypadKey(k))
+        return;
+    if (!DeliverKeypadKey(key.code))
+        return kStatus.SetText(kNoKeypad);
+    kStatus.SetText("Pressed " + std::string(key.label) + "  (code " + std::to_string(key.code) + ")");
+}
+
+void Create()
+{
+    std::vector<ui::Item> keys;
+    for (int k = 0; k < kKeypadKeys; ++k)
+        keys.push_back((kFirstKey + k)
+                           .Create(KeypadKeyCodes[k].label)
+                           .OnClick([k] { OnKeypadWindowClick(k); })
+                           .Width(60)
+                           .Height(44));
+    CreateDeviceWindow(kWindow, "Quillon - Keypad", {278, 0},
+                       ui::Column({AlwaysOnTopBox(kWindow), ui::Grid(kKeypadColumns, std::move(keys)),
+                                   kStatus.Create("Waiting for a KEYPAD command")}));
+    g_shown_revision = ~uint64_t{0};
+}
+
+void Start()
+{
+    RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowKeypadStatus});
+    ui::OnTick(ui::FastTick::Other, Refresh);
+}
+
+const ui::Feature kFeature({.start = Start});
+
+} // namespace
+} // namespace host

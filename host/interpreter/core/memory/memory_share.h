@@ -1,0 +1,8 @@
+#pragma once
+
+namespace host {
+
+// After MEMORY SHARE.
+void StmtMemoryShare();
+
+} // namespace host
