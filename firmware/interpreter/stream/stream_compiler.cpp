@@ -257,27 +257,9 @@ int Subscripts(StatementCode& code, Text& p, int& count)
     return 1;
 }
 
-// The bracket that closes the one at `p`, or null when the statement ends first.
-Text ClosingBracket(Text p)
-{
-    int depth = 0;
-    for (; *p; ++p) {
-        if (*p == '"') {
-            while (*++p != '"')
-                if (*p == 0)
-                    return nullptr;
-        } else if (OpensBracket(*p)) {
-            ++depth;
-        } else if (*p == ')' && --depth == 0) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
-// Where the argument of a call that begins at `p` ends: at a comma or the closing bracket, outside brackets and
+// From `p`, inside a bracket: the ")" that closes it, or with `commas` also a comma outside further brackets and
 // strings. Null when the statement ends first.
-Text ArgumentEnd(Text p)
+Text BracketEnd(Text p, bool commas)
 {
     int depth = 0;
     for (; *p; ++p) {
@@ -289,11 +271,23 @@ Text ArgumentEnd(Text p)
             ++depth;
         } else if (*p == ')' && depth-- == 0) {
             return p;
-        } else if (*p == ',' && depth == 0) {
+        } else if (*p == ',' && commas && depth == 0) {
             return p;
         }
     }
     return nullptr;
+}
+
+// The bracket that closes the one at `p`, or null when the statement ends first.
+Text ClosingBracket(Text p)
+{
+    return BracketEnd(p + 1, false);
+}
+
+// Where the argument of a call that begins at `p` ends: at a comma or the closing bracket.
+Text ArgumentEnd(Text p)
+{
+    return BracketEnd(p, true);
 }
 
 // A variable or an element and nothing more: the call passes it by reference.
