@@ -310,6 +310,7 @@ void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* value
     const Slot* const outer = std::exchange(RBSplice, values);
     command_handlers[command]();
     RBSplice = outer;
+    cmdline = SkipSpaces(token + kCommandTokenSize); // as the text leaves it, not at the copy that is gone
 }
 
 // A CASE compares as the text does, where nothing is at most a NaN.
