@@ -188,7 +188,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     return value;
 }
 
-void DefinedSubWith(Text call, int index, std::span<const Value> arguments)
+void DefinedSubWith(Text call, int index, std::span<const CallValue> arguments)
 {
     const RoutineLayout& layout = LayoutOf(index);
     cmdline = call;
@@ -213,7 +213,7 @@ Value DefinedFun(Text& p, int index)
     return RunFunction(layout, index, p);
 }
 
-Value DefinedFunWith(int index, std::span<const Value> arguments)
+Value DefinedFunWith(int index, std::span<const CallValue> arguments)
 {
     g_FunReturnArrayCount = 0;
     return RunFunction(LayoutOf(index), index, arguments);

@@ -139,7 +139,7 @@ struct Binding {
 };
 
 // A symbol reference with its suffix. `p` moves behind the suffix.
-Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings = false)
+Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings = false, bool slot = false)
 {
     if (!IsSymbolReference(*p))
         return {};
@@ -155,7 +155,7 @@ Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings 
     const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : suffix_type ? 3 : 0;
     const uint16_t symbol =
         static_cast<uint16_t>(id | named << kNamedTypeShift | (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
-    const uint16_t use = static_cast<uint16_t>(type | (array ? kUseArray : 0));
+    const uint16_t use = static_cast<uint16_t>(type | (array ? kUseArray : 0) | (slot ? kUseSlot : 0));
     p = suffix + (suffix_type != 0);
     for (int i = 0; i < code.binding_count; ++i) {
         if ((code.bindings[2 * i] & ~kSymbolWritten) == symbol && code.bindings[2 * i + 1] == use) {
@@ -305,7 +305,13 @@ bool IsLoneVariable(Text p, Text end)
 
 // The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
 // without a suffix or AS takes the default type, which the running code must then check.
-int RBParams(Text definition, bool& takes_default)
+struct Parameter {
+    int type;      // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
+    bool by_value; // BYVAL
+};
+using ParameterList = std::array<Parameter, kMaxCallArguments>;
+
+int RBParams(Text definition, bool& takes_default, ParameterList& list)
 {
     Text p = SkipSpaces(definition + kCommandTokenSize);
     p = SkipName(p);
@@ -319,23 +325,29 @@ int RBParams(Text definition, bool& takes_default)
     while (*p != closing) {
         if (checkstring(p, "BYREF") || count == kMaxCallArguments)
             return -1;
-        if (const Text after = checkstring(p, "BYVAL"))
+        Parameter& parameter = list[count];
+        parameter = {};
+        if (const Text after = checkstring(p, "BYVAL")) {
             p = SkipSpaces(after);
+            parameter.by_value = true;
+        }
         if (!StartsName(*p))
             return -1;
         p = SkipName(p);
         const bool suffixed = *p == '!' || *p == '%';
         if (*p == '$')
             return -1;
+        parameter.type = suffixed ? SuffixType(*p) : 0;
         p = SkipSpaces(p + suffixed);
-        bool typed = suffixed;
         if (*p == tokenAS) {
             const Text type = SkipSpaces(p + 1);
-            if (!(p = checkstring(type, "INTEGER")) && !(p = checkstring(type, "FLOAT")))
+            const Text integer = checkstring(type, "INTEGER");
+            if (!integer && !(p = checkstring(type, "FLOAT")))
                 return -1;
-            typed = true;
+            p = integer ? integer : p;
+            parameter.type = integer ? kTypeInteger : kTypeFloat;
         }
-        takes_default |= !typed;
+        takes_default |= !parameter.type;
         ++count;
         p = SkipSpaces(p);
         if (*p == ',')
@@ -346,22 +358,56 @@ int RBParams(Text definition, bool& takes_default)
     return count;
 }
 
-// The arguments of a call, from `p` to `end`: numeric expressions, each worked out here. Returns their count, or -1.
-int RBArgs(StatementCode& code, Text p, Text end, uint16_t& floats)
+// What the words of a call say of its arguments: which are floats, and which are variables passed by reference.
+struct CallWords {
+    uint16_t floats = 0;
+    uint16_t references = 0;
+};
+
+// A variable alone as an argument, which becomes the parameter itself where their types are the same, as the text
+// has it. Returns false where only the running program knows the parameter's type, or for an element.
+bool ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
+                       CallWords& words)
 {
-    floats = 0;
+    Text q = SkipName(p);
+    q = SkipSpaces(q + IsTypeSuffix(*q));
+    if (q != end || !parameter.type)
+        return false;
+    Text name = p;
+    const Binding variable = Bind(code, name, true, false, false, true);
+    if (variable.index < 0 || variable.type != parameter.type)
+        return false;
+    code.Emit(Op::LoadSlot, variable.index, 1);
+    words.references |= 1 << index;
+    words.floats |= variable.type == kTypeFloat ? 1 << index : 0;
+    p = end;
+    return true;
+}
+
+// The arguments of a call, from `p` to `end`: numeric expressions, each worked out here, and variables passed by
+// reference. Returns their count, or -1.
+int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameters, int parameter_count,
+           CallWords& words)
+{
     int count = 0;
     for (p = SkipSpaces(p); p != end; ++count) {
         Text argument_end = *p == ',' ? p : ArgumentEnd(p);
         if (!argument_end || argument_end > end)
             argument_end = end;
-        if (argument_end == p || count == kMaxCallArguments ||
-            IsLoneVariable(p, argument_end))
+        if (argument_end == p || count == parameter_count)
             return -1;
+        const Parameter& parameter = parameters[count];
+        if (IsLoneVariable(p, argument_end) && !parameter.by_value) {
+            if (!ReferenceArgument(code, p, argument_end, parameter, count, words))
+                return -1;
+            if (*p == ',')
+                p = SkipSpaces(p + 1);
+            continue;
+        }
         const int type = Numeric(Expression(code, p));
         if (!type || p != argument_end)
             return -1;
-        floats |= type == kTypeFloat ? 1 << count : 0;
+        words.floats |= type == kTypeFloat ? 1 << count : 0;
         if (*p == ',')
             p = SkipSpaces(p + 1);
     }
@@ -376,7 +422,8 @@ bool CompileSubCall(StatementCode& code, Text statement)
     if (sub < 0 || IsTypeSuffix(*p) || commandtbl_at(subfun[sub]) != cmdSUB)
         return false;
     bool takes_default = false;
-    const int parameters = RBParams(subfun[sub], takes_default);
+    ParameterList list;
+    const int parameters = RBParams(subfun[sub], takes_default, list);
     p = SkipSpaces(p);
     Text end = StatementEnd(p);
     if (*p == '(') {
@@ -386,13 +433,14 @@ bool CompileSubCall(StatementCode& code, Text statement)
         ++p;
         end = close;
     }
-    uint16_t floats = 0;
-    const int count = RBArgs(code, p, end, floats);
+    CallWords words;
+    const int count = parameters < 0 ? -1 : RBArgs(code, p, end, list, parameters, words);
     if (parameters < 0 || count != parameters)
         return false;
     code.Emit(Op::CallSub, count, -count);
     code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(floats);
+    code.Emit(words.floats);
+    code.Emit(words.references);
     code.calls = true;
     code.default_check |= takes_default;
     return true;
@@ -404,21 +452,23 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
     const Text definition = subfun[function];
     const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
     bool takes_default = false;
-    const int parameters = RBParams(definition, takes_default);
+    ParameterList list;
+    const int parameters = RBParams(definition, takes_default, list);
     if (parameters < 0 || SuffixType(*name_end) != type)
         return 0;
     Text q = SkipSpaces(SkipName(p) + 1);
     if (*q++ != '(')
         return 0;
     const Text close = ClosingBracket(q - 1);
-    uint16_t floats = 0;
-    const int count = close ? RBArgs(code, q, close, floats) : -1;
+    CallWords words;
+    const int count = close ? RBArgs(code, q, close, list, parameters, words) : -1;
     q = close;
     if (count != parameters)
         return 0;
     code.Emit(Op::CallFunction, count, 1 - count);
     code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(floats);
+    code.Emit(words.floats);
+    code.Emit(words.references);
     code.calls = true;
     code.default_check |= takes_default;
     p = q + 1;

@@ -155,7 +155,7 @@ void* Resolve(uint16_t symbol, uint16_t use)
         return nullptr;
     if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
         return nullptr;
-    return use & kUseArray || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -219,11 +219,19 @@ bool RBDefaultBad()
 }
 
 // The arguments of a call, worked out by the code: the bits of `floats` say which are floats.
-std::array<Value, kMaxCallArguments> CallValues(uint16_t floats, const Slot* values, int count)
+// The arguments of a call, worked out by the code: the bits of `floats` say which are floats, those of `references`
+// which are the slots of variables passed by reference.
+std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count)
 {
-    std::array<Value, kMaxCallArguments> arguments;
-    for (int i = 0; i < count; ++i)
-        arguments[i] = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
+    const uint16_t floats = Read<uint16_t>(words + 2);
+    const uint16_t references = Read<uint16_t>(words + 4);
+    std::array<CallValue, kMaxCallArguments> arguments;
+    for (int i = 0; i < count; ++i) {
+        if (references >> i & 1)
+            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s))};
+        else
+            arguments[i] = {floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i), nullptr};
+    }
     return arguments;
 }
 
@@ -236,17 +244,18 @@ int CalledRoutine(uint16_t routine)
     return routine & ~kCallTakesDefault;
 }
 
-Value RBCallFun(uint16_t routine, uint16_t floats, const Slot* values, int count)
+// `words` at the call's routine word.
+Value RBCallFun(const uint8_t* words, const Slot* values, int count)
 {
-    const int function = CalledRoutine(routine);
-    const auto arguments = CallValues(floats, values, count);
+    const int function = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count);
     return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
 }
 
-void RBCallSub(Text call, uint16_t routine, uint16_t floats, const Slot* values, int count)
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count)
 {
-    const int sub = CalledRoutine(routine);
-    const auto arguments = CallValues(floats, values, count);
+    const int sub = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count);
     DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
 }
 
@@ -570,19 +579,20 @@ next_record:
         }
         case Op::CallFunction: {
             top -= s;
-            const Value result = RBCallFun(Read<uint16_t>(p), Read<uint16_t>(p + 2), top + 1, s);
+            const Value result = RBCallFun(p, top + 1, s);
             (++top)->i = result.i;
-            p += 4;
+            p += 6;
             now.stale = true;
             RBRebind(entries, binding_count, generation, copy);
             break;
         }
         case Op::CallSub:
             top -= s;
-            RBCallSub(token, Read<uint16_t>(p), Read<uint16_t>(p + 2), top + 1, s); // `nextstmt` is at its body
-            p += 4;
+            RBCallSub(token, p, top + 1, s); // `nextstmt` is at its body
+            p += 6;
             now.stale = true;
             goto jump;
+        case Op::LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[s]); break;
         case Op::Selector: top[1] = stack[0], ++top; break;
         case Op::SelectEqual:
             top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)

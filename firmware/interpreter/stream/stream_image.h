@@ -20,7 +20,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 41;
+inline constexpr uint16_t kFormat = 42;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
@@ -64,6 +64,7 @@ inline constexpr int kNamedTypeShift = 12; // 1 FLOAT, 2 INTEGER, 3 STRING
 inline constexpr uint16_t kSymbolInLibrary = 0x4000;
 inline constexpr uint16_t kSymbolWritten = 0x8000;
 inline constexpr uint16_t kUseArray = 0x100;
+inline constexpr uint16_t kUseSlot = 0x800; // the variable's slot, to be passed by reference
 
 // The high byte of a code block's binding count.
 inline constexpr uint16_t kCodeCalls = 0x100; // its code calls a FUNCTION, which runs other records meanwhile
@@ -143,7 +144,8 @@ enum class Op : uint8_t {
     CompareJumpInteger = 79,
     CompareJumpIntegerConstant = 80,
     CompareJumpFloat = 81,
-    CompareJumpFloatConstant = 82, // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    CompareJumpFloatConstant = 82,
+    LoadSlot = 83, // push the slot of binding S, a variable that a call passes by reference // push what the user FUNCTION called at statement + S gives, its arguments read as text
     Function = 58,         // top = the numeric function S (below) of top
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need;
                            // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning
@@ -163,7 +165,8 @@ enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual
 inline constexpr int kSpliceResultShift = 5;
 inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
-// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats.
+// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats and one
+// whose bits say which are the slots of variables passed by reference.
 inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
 
 inline constexpr uint8_t kCheckLegacyColours = 1;
