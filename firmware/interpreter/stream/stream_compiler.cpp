@@ -131,6 +131,131 @@ bool Shadowing()
     return RBMode == CompileMode::Shadow;
 }
 
+// --- the type survey ----------------------------------------------------------------------------------------------
+//
+// What DIM, LOCAL, STATIC and the parameter lists of SUBs and FUNCTIONs declare a name without a suffix to be, so that
+// the compiler can guess its type better than by the default. A name declared as two types is left to the default.
+
+constexpr uint8_t kMixedTypes = 0x08;
+constinit std::array<uint8_t, 2 * (kSymbolIdMask + 1)> survey = {};
+
+uint8_t& SurveyOf(Text reference)
+{
+    return survey[SymbolId(reference) + (IsLibraryReference(*reference) ? kSymbolIdMask + 1 : 0)];
+}
+
+void NoteDeclared(Text reference, int type)
+{
+    if (!IsSymbolReference(*reference) || SymbolId(reference) > kSymbolIdMask || !type)
+        return;
+    uint8_t& seen = SurveyOf(reference);
+    if (seen == 0)
+        seen = static_cast<uint8_t>(type);
+    else if (seen != type)
+        seen = kMixedTypes;
+}
+
+// INTEGER, FLOAT or STRING at `p`, which then moves behind it; else 0.
+int TypeWordAt(Text& p)
+{
+    static constexpr std::pair<const char*, int> kTypes[] = {
+        {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat}, {"STRING", kTypeString}};
+    for (const auto& [word, type] : kTypes) {
+        if (const Text after = checkstring(p, word)) {
+            p = after;
+            return type;
+        }
+    }
+    return 0;
+}
+
+Text BracketEnd(Text p, bool commas);
+
+// DIM, LOCAL or STATIC [AS] [type] name [(bounds)] [AS type] [= value], ...; `default_type` is the OPTION DEFAULT
+// in force there.
+void SurveyDeclarations(Text p, int default_type)
+{
+    p = SkipSpaces(p);
+    if (*p == tokenAS)
+        p = SkipSpaces(p + 1);
+    const int list_type = TypeWordAt(p);
+    for (;;) {
+        p = SkipSpaces(p);
+        const Text name = p;
+        if (!IsSymbolReference(*name))
+            return;
+        Text q = SkipName(name);
+        const bool suffixed = IsTypeSuffix(*q); // the suffix says it, and the text checks it
+        q = SkipSpaces(q + suffixed);
+        if (*q == '(') {
+            if (!(q = BracketEnd(q + 1, false)))
+                return;
+            q = SkipSpaces(q + 1);
+        }
+        int type = list_type;
+        if (*q == tokenAS) {
+            q = SkipSpaces(q + 1);
+            type = TypeWordAt(q);
+        }
+        if (!suffixed)
+            NoteDeclared(name, type ? type : default_type);
+        const Text end = BracketEnd(q, true);
+        if (!end || *end != ',')
+            return;
+        p = end + 1;
+    }
+}
+
+// SUB or FUNCTION name [(]parameters[)]: each [BYVAL | BYREF] name [()] [AS type]
+void SurveyParameters(Text definition, int default_type)
+{
+    Text p = SkipName(SkipSpaces(definition + kCommandTokenSize));
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    p = SkipSpaces(p + (*p == '('));
+    while (IsSymbolReference(*p) || StartsName(*p)) {
+        for (const char* mark : {"BYVAL", "BYREF"}) {
+            if (const Text after = checkstring(p, mark))
+                p = after;
+        }
+        const Text name = p;
+        Text q = SkipName(name);
+        if (!IsTypeSuffix(*q)) {
+            q = SkipSpaces(q);
+            if (*q == '(' && q[1] == ')')
+                q = SkipSpaces(q + 2);
+            int type = 0;
+            if (*q == tokenAS) {
+                q = SkipSpaces(q + 1);
+                type = TypeWordAt(q);
+            }
+            NoteDeclared(name, type ? type : default_type);
+        }
+        const Text end = BracketEnd(q, true);
+        if (!end || *end != ',')
+            return;
+        p = SkipSpaces(end + 1);
+    }
+}
+
+void SurveyImage(Text image)
+{
+    int default_type = kTypeFloat;
+    StatementWalker walker(image);
+    while (walker.Next()) {
+        const Text statement = walker.statement();
+        const int command = commandtbl_at(statement);
+        const Text arguments = SkipSpaces(statement + kCommandTokenSize);
+        if (command == cmdDIM || command == cmdLOCAL || command == cmdSTATIC) {
+            SurveyDeclarations(arguments, default_type);
+        } else if (command == cmdSUB || command == cmdFUN) {
+            SurveyParameters(statement, default_type);
+        } else if (command == cmdOPTION) {
+            if (Text p = checkstring(arguments, "DEFAULT"))
+                default_type = TypeWordAt(p);
+        }
+    }
+}
+
 // --- variables -----------------------------------------------------------------------------------------------------
 
 struct Binding {
@@ -148,8 +273,12 @@ Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings 
         return {};
     const Text suffix = p + SymbolReferenceSize(*p);
     const int suffix_type = SuffixType(*suffix);
-    // What a name without a suffix holds is guessed from the OPTION DEFAULT in force; the executor checks the guess.
-    const int type = suffix_type ? suffix_type : walk->default_type;
+    // What a name without a suffix holds is guessed from its declarations, else from the OPTION DEFAULT in force; the
+    // executor checks the guess.
+    const uint8_t surveyed = suffix_type ? 0 : SurveyOf(p);
+    const int type = suffix_type                         ? suffix_type
+                     : surveyed && surveyed != kMixedTypes ? surveyed
+                                                           : walk->default_type;
     if (!(type & kTypeNumber) && !(type == kTypeString && strings && !array))
         return {};
     const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : suffix_type ? 3 : 0;
@@ -1520,6 +1649,10 @@ WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blo
     Walk state{};
     state.writer = writer;
     walk = &state;
+    survey.fill(0);
+    SurveyImage(ProgMemory);
+    if (LibraryPresent())
+        SurveyImage(LibMemory);
     WalkImage(ProgMemory, 0, state.result.program_length);
     if (writer)
         writer->TabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
