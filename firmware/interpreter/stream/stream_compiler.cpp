@@ -583,9 +583,10 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
     bool takes_default = false;
     ParameterList list;
     const int parameters = RBParams(definition, takes_default, list);
-    if (parameters < 0 || SuffixType(*name_end) != type)
+    const Text call_suffix = SkipName(p);
+    if (parameters < 0 || SuffixType(*name_end) != SuffixType(*call_suffix))
         return 0;
-    Text q = SkipSpaces(SkipName(p) + 1);
+    Text q = SkipSpaces(call_suffix + IsTypeSuffix(*call_suffix));
     if (*q++ != '(')
         return 0;
     const Text close = ClosingBracket(q - 1);
@@ -606,13 +607,31 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
 
 // A user FUNCTION whose name's suffix gives its type. Unless its arguments can be worked out here, it is called with
 // the evaluator's own code, which reads them from the text.
+// What the FUNCTION defined at `definition` gives where its name has no suffix: the INTEGER or FLOAT after AS, else
+// 0 (the default type, or a suffix that the call lacks).
+int DeclaredResult(Text definition)
+{
+    const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
+    Text p = SkipSpaces(name_end);
+    if (IsTypeSuffix(*name_end) || *p != '(' || !(p = ClosingBracket(p)))
+        return 0;
+    p = SkipSpaces(p + 1);
+    if (*p != tokenAS)
+        return 0;
+    p = SkipSpaces(p + 1);
+    const int type = TypeWordAt(p);
+    return type & kTypeNumber && AtStatementEnd(SkipSpaces(p)) ? type : 0;
+}
+
 int FunctionCall(StatementCode& code, Text& p)
 {
     const Text name = p;
     const Text suffix = SkipName(p);
-    const int type = SuffixType(*suffix);
     const int function = FindSubFun(name, true);
-    if (!(type & kTypeNumber) || function < 0)
+    if (function < 0)
+        return 0;
+    const int type = IsTypeSuffix(*suffix) ? SuffixType(*suffix) : DeclaredResult(subfun[function]);
+    if (!(type & kTypeNumber))
         return 0;
     {
         StatementCode attempt = code;
@@ -621,7 +640,7 @@ int FunctionCall(StatementCode& code, Text& p)
             return type;
         }
     }
-    const Text open = suffix + 1;
+    const Text open = suffix + IsTypeSuffix(*suffix);
     const Text close = *open == '(' ? ClosingBracket(open) : nullptr;
     int offset = 0;
     if (!close || !code.Offset(name, offset))
