@@ -829,6 +829,7 @@ Value RBSpliceValue(Text& p)
 
 Text RunStream(Text p)
 {
+    RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())
         return p;
     Position at{.at = RBFind(p), .entry = nullptr};
