@@ -493,24 +493,31 @@ struct CallWords {
     uint16_t references = 0;
 };
 
-// A variable alone as an argument, which becomes the parameter itself where their types are the same, as the text
-// has it. Returns false where only the running program knows the parameter's type, or for an element.
-bool ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
-                       CallWords& words)
+enum class Passing { Reference, Value, Refused };
+
+// A variable alone as an argument becomes the parameter itself where their types are the same, as the text has it;
+// of another type it is copied. Refused where only the running program knows the parameter's type, or for an
+// element.
+Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
+                          CallWords& words)
 {
     Text q = SkipName(p);
     q = SkipSpaces(q + IsTypeSuffix(*q));
     if (q != end || !parameter.type)
-        return false;
+        return Passing::Refused;
     Text name = p;
-    const Binding variable = Bind(code, name, true, false, false, true);
-    if (variable.index < 0 || variable.type != parameter.type)
-        return false;
+    StatementCode attempt = code;
+    const Binding variable = Bind(attempt, name, true, false, false, true);
+    if (variable.index < 0)
+        return Passing::Refused;
+    if (variable.type != parameter.type)
+        return Passing::Value;
+    code = attempt;
     code.Emit(Op::LoadSlot, variable.index, 1);
     words.references |= 1 << index;
     words.floats |= variable.type == kTypeFloat ? 1 << index : 0;
     p = end;
-    return true;
+    return Passing::Reference;
 }
 
 // The arguments of a call, from `p` to `end`: numeric expressions, each worked out here, and variables passed by
@@ -527,11 +534,14 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
             return -1;
         const Parameter& parameter = parameters[count];
         if (IsLoneVariable(p, argument_end) && !parameter.by_value) {
-            if (!ReferenceArgument(code, p, argument_end, parameter, count, words))
+            const Passing passing = ReferenceArgument(code, p, argument_end, parameter, count, words);
+            if (passing == Passing::Refused)
                 return -1;
-            if (*p == ',')
-                p = SkipSpaces(p + 1);
-            continue;
+            if (passing == Passing::Reference) {
+                if (*p == ',')
+                    p = SkipSpaces(p + 1);
+                continue;
+            }
         }
         const int type = Numeric(Expression(code, p));
         if (!type || p != argument_end)
