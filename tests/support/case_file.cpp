@@ -11,6 +11,7 @@ namespace test {
 namespace {
 
 constexpr std::string_view kAnyText = "<*>";
+constexpr std::string_view kAnyLines = "<* lines>";
 
 // The text that the lines under a "--- " heading go to.
 std::string* FindSection(Case& test, std::string_view heading)
@@ -77,6 +78,23 @@ bool LineMatches(std::string_view expected, std::string_view actual)
     return false;
 }
 
+using Lines = std::vector<std::string>;
+
+// With `<* lines>` standing for any number of lines, none included.
+bool LinesMatch(const Lines& wanted, size_t want, const Lines& got, size_t have)
+{
+    if (want == wanted.size())
+        return have == got.size();
+    if (wanted[want] == kAnyLines) {
+        for (size_t resume = have; resume <= got.size(); ++resume) {
+            if (LinesMatch(wanted, want + 1, got, resume))
+                return true;
+        }
+        return false;
+    }
+    return have < got.size() && LineMatches(wanted[want], got[have]) && LinesMatch(wanted, want + 1, got, have + 1);
+}
+
 } // namespace
 
 std::vector<Case> ReadCases(const std::filesystem::path& path)
@@ -118,6 +136,11 @@ std::optional<std::string> CompareOutput(std::string_view expected, std::string_
     if (ignores_leading_blank_lines) {
         for (std::vector<std::string>* lines : {&wanted, &got})
             lines->erase(lines->begin(), std::ranges::find_if(*lines, [](const std::string& l) { return !l.empty(); }));
+    }
+    if (std::ranges::find(wanted, kAnyLines) != wanted.end()) {
+        if (LinesMatch(wanted, 0, got, 0))
+            return std::nullopt;
+        return "the output differs from the expected lines\nthe whole output:\n" + std::string(actual.substr(0, 4000));
     }
     const auto [want, have] = std::ranges::mismatch(wanted, got, LineMatches);
     if (want == wanted.end() && have == got.end())
