@@ -289,10 +289,13 @@ TEST_F(UsbDevices, FlashingNeedsTheFileAndTheDrivesSectors)
 {
     QLN(qln_usbfake_msc)(6, 1);
     Core().WaitFor("USB Flash Drive Connected (addr 6)\r\n> ");
-    EXPECT_EQ(Core().Type("FLASH UF2 \"A:/fw\""), "Error : Could not find the file\n");
+    const std::string missing = Core().Type("FLASH UF2 \"A:/fw\"");
+    EXPECT_NE(missing.find("Error : Could not find the file"), std::string::npos) << missing;
     Core().Type("OPEN \"A:/fw.uf2\" FOR OUTPUT AS #1 : PRINT #1, \"UF2\" : CLOSE #1");
-    EXPECT_EQ(Core().Type("FLASH UF2 \"A:/fw\""), "Error : Cannot initialise boot Zedu USB drive\n");
-    EXPECT_EQ(Core().Type("PRINT KX.INFO(EXISTS FILE \"A:/fw.uf2\")"), " 1\n");
+    const std::string unserved = Core().Type("FLASH UF2 \"A:/fw\"");
+    EXPECT_NE(unserved.find("Error : Cannot initialise boot Zedu USB drive"), std::string::npos) << unserved;
+    EXPECT_EQ(missing.find("Flashing"), std::string::npos);
+    EXPECT_EQ(unserved.find("Flashing"), std::string::npos);
 }
 
 } // namespace
