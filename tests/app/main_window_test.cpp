@@ -45,6 +45,7 @@ TEST_F(MainWindow, FirstStartShowsTheUsualLayoutWithNothingClipped)
     Choose(Command::WindowWatch);
     for (const ui::Window window : {kMainWindow, ui::kConsoleWindow, ui::kCommandWindow})
         EXPECT_THAT(robot::FindClippedGadgets(window), IsEmpty()) << window.Title();
+    EXPECT_GE(ui::kVariablesList.ColumnWidth(2), 120) << "the values get the pane's spare width";
 }
 
 TEST_F(MainWindow, ClosingAsksAboutUnsavedChanges)
