@@ -167,6 +167,7 @@ TEST_F(MainWindow, SectionsOpenAndCloseFromTheirHeaders)
     Choose(Command::DockZedu);
     EXPECT_TRUE(host::kZeduWindow.IsShown());
     EXPECT_EQ(host::kBoardPanel.OwnerWindow(), host::kZeduWindow.id);
+    EXPECT_THAT(robot::FindClippedGadgets(host::kZeduWindow), IsEmpty());
 
     Click(host::kRightPaneHeader, {width - 10, 10});
     EXPECT_FALSE(IsTicked(Command::ViewRightPane));
