@@ -1,4 +1,5 @@
 // The colour modes of the video editions, MODE and RESOLUTION, and the video memory that holds their screens.
+#include "firmware/usb/usb.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/pio/pio_dma.h"
@@ -7,7 +8,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/options/option_record.h"
@@ -250,6 +251,8 @@ void cmd_mode()
     if constexpr (!kEdition.has_video)
         return BufferedPanelMode(cmdline);
     SetMode(static_cast<int>(Arguments(cmdline, 1).Int(0, 1, kHighestMode)));
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_Invalidate();
 }
 
 // RESOLUTION res [, speed]
@@ -272,6 +275,8 @@ void cmd_resolution()
         restartHDMI(code);
     }
     qln_fw_setmode(1, true);
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_Invalidate();
 }
 
 // OPTION RESOLUTION res [, speed]: the resolution from the next start, with the clock that it needs.

@@ -245,6 +245,28 @@ void PollWiiControllers()
     PollStep(nunchuck);
 }
 
+InterruptRoutine& ControllerRoutine(int record)
+{
+    return nunInterruptc[record];
+}
+
+void SignalController(int record)
+{
+    Signal(record);
+}
+
+void ClearControllerEvent(int record)
+{
+    nunfoundc[record] = false;
+}
+
+void SetControllerRoutine(int record, InterruptRoutine routine)
+{
+    if (!nunInterruptc[record])
+        ClearControllerEvent(record);
+    nunInterruptc[record] = routine;
+}
+
 InterruptRoutine ControllerInterruptDue()
 {
     for (int record = 0; record < 6; ++record) {

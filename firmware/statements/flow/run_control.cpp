@@ -1,5 +1,6 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
+#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
 
 #include <algorithm>
@@ -144,6 +145,8 @@ void do_run(Text arguments, bool lds2)
         if (!loaded)
             return;
     }
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     ClearRuntime(true);
     if (StartRequestedProgram(request))
         ProgramRunStarted = true;
@@ -169,6 +172,8 @@ void cmd_chain()
         return;
 
     do_end(false);
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SaveContext();
     ClearVars(0, false);
     InitHeap(false);

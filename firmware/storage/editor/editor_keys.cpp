@@ -9,6 +9,7 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"
+#include "firmware/storage/editor/editor_mouse.h"
 #include "firmware/storage/editor/editor_screen.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/editor/editor_state.h"
@@ -334,19 +335,41 @@ void Paste()
     }
 }
 
+// A click on the text cell at column x, row y of the window.
+void ClickCell(int x, int y)
+{
+    if (x < 0 || x >= VWidth || y < 0 || y >= VHeight)
+        return;
+    const int line = std::min(edy + y, nbrlines - 1);
+    cury = line - edy;
+    PlaceOnLine(line, x + edx);
+    PositionCursor(txtp);
+    PrintStatus();
+}
+
 void MouseClick()
 {
     const int b = KXInkey(), x = KXInkey() - 33, y = KXInkey() - 33;
-    if ((b & ~4) == 0x61) {
+    if ((b & ~4) == 0x61)
         EdKeys.Push(kKeyUp);
-    } else if ((b & ~4) == 0x60) {
+    else if ((b & ~4) == 0x60)
         EdKeys.Push(kKeyDown);
-    } else if (b == 0x20 && x >= 0 && x < VWidth && y >= 0 && y < VHeight) {
-        const int line = std::min(edy + y, nbrlines - 1);
-        cury = line - edy;
-        PlaceOnLine(line, x + edx);
-        PositionCursor(txtp);
-        PrintStatus();
+    else if (b == 0x20)
+        ClickCell(x, y);
+}
+
+// A USB mouse's buttons, while no key came: the left one clicks, the others stand for F4 and F5.
+int PollMouseButtons()
+{
+    const EditorMouseEvent mouse = PollEditorMouse();
+    switch (mouse.kind) {
+    case EditorMouseEvent::Kind::Left:
+        ShowCursor(false);
+        ClickCell(mouse.column, mouse.row);
+        return kNoKey;
+    case EditorMouseEvent::Kind::Right: return kKeyF4;
+    case EditorMouseEvent::Kind::Middle: return kKeyF5;
+    default: return kNoKey;
     }
 }
 
@@ -432,6 +455,12 @@ int WaitForKey()
             ShowCursor(false);
             return key;
         }
+        if constexpr (kEditorHasMouseCells) {
+            if (const int button = PollMouseButtons(); button != kNoKey) {
+                ShowCursor(false);
+                return button;
+            }
+        }
         if (polls == kPollsBeforeStatus)
             PrintStatus();
         if (CurrentLinePtr) // at the prompt, asking for a key has idled already
@@ -468,6 +497,9 @@ void FullScreenEditor()
             EdKeys.Push(key);
         if (!IsReplaceKey(key))
             EdReplaceArmed = false;
+        // The keys may redraw the cells under the mouse, so the mouse gives them their colours back first.
+        if constexpr (kEditorHasMouseCells)
+            HideEditorMouse();
         while (!EdKeys.empty()) {
             const int queued = EdKeys.Head();
             if (Dispatch(queued)) {

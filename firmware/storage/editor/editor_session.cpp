@@ -1,5 +1,6 @@
 // EDIT [file$] and EDIT FILE file$: filling the buffer, leaving, and writing the text back.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/editor/editor_session.h"
 
 #include <algorithm>
@@ -424,6 +425,7 @@ void StartEditing(const char* name, bool run_flag)
         ClearVars(0, false);
         InitHeap(false);
     }
+    RestartConfiguredMouse();
     if (ColourCoding()) {
         session.OriginalFC = gui_fcolour;
         session.OriginalBC = gui_bcolour;
@@ -517,12 +519,16 @@ void EditFileNamed(const char* name)
 // EDIT [file$]
 void cmd_edit()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(true);
 }
 
 // EDIT FILE file$
 void cmd_editfile()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(false);
 }
 

@@ -1,6 +1,7 @@
 // FM: the two-panel file manager's frame, its key loop, moving about, marking, filters, type-select, drives and
 // the help screen.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/file_manager/file_manager.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/run_state.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/file_manager/fm_screen.h"
 #include "firmware/storage/file_manager/hand_over.h"
@@ -700,6 +701,8 @@ void cmd_fm()
         StandardError(Err::InvalidInProgram);
     if (!AtStatementEnd(cmdline))
         SyntaxError();
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     do {
         EnterFileManager(fm_run);
         KeyLoop(fm_run);

@@ -123,6 +123,41 @@ void AddSimulationLogLine(std::string_view text)
     Host().log.emplace_back(text);
 }
 
+void AddWifiLogLine(std::string_view text)
+{
+    Host().wifi_log.emplace_back(text);
+}
+
+void ShowWifiStatus() {}
+
+// Without the milliseconds in front, which depend on the clock.
+void AppendNetworkMessage(std::string_view row)
+{
+    Host().network_list.emplace_back(row.substr(row.find(' ') + 1));
+}
+
+void ShowMqttBrokerStatus() {}
+
+std::string GetTcpReplyText()
+{
+    return Host().tcp_reply;
+}
+
+void SetBrowserStatus(std::string_view text)
+{
+    Host().browser_status = text;
+}
+
+void ShowBrowserExchange(std::string_view raw)
+{
+    Host().browser_raw = raw;
+}
+
+void ShowBrowserPage(std::string_view html, std::string_view)
+{
+    Host().browser_page = html;
+}
+
 std::vector<int> GetHeldPcKeys()
 {
     if (!Host().has_keyboard_focus)

@@ -82,6 +82,14 @@ public:
     std::string status;
     std::vector<Dialog> dialogs;
     std::vector<std::string> log;
+    // The network windows: the WiFi log and the Network Messages list without their times, the reply that the
+    // user has typed for a TCP client request, and the Web Browser's status, raw view and page.
+    std::vector<std::string> wifi_log;
+    std::vector<std::string> network_list;
+    std::string tcp_reply;
+    std::string browser_status;
+    std::string browser_raw;
+    std::string browser_page;
     int highlighted_line = 0;
     int highlighted_index = 0;
 
