@@ -2,6 +2,7 @@
 #include "firmware/usb/usb.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/devices/startup/pin_owners.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -29,6 +30,11 @@ constexpr int kHighestMode = kEdition.has_hdmi ? 5 : kEdition.is_rp2350 ? 3 : 2;
 constexpr uint8_t kFont1 = 0x01, kFont3 = 0x21, kFont7 = 0x61;
 
 alignas(8) constinit uint8_t video_memory[kEdition.has_video ? kMostVideoMemory : 1] = {};
+
+int CurrentMode()
+{
+    return DISPLAY_TYPE - kMode1 + 1;
+}
 
 int ConfiguredMode()
 {
@@ -143,6 +149,13 @@ void VGArecovery(int pin)
         StandardError(Err::PinInUse, pin, pin);
 }
 
+// The serialiser's eight pins belong to the scan-out from start-up.
+void ReserveHdmiPins()
+{
+    for (int gpio = kFirstHdmiGpio; gpio < kFirstHdmiGpio + kHdmiGpioCount; ++gpio)
+        ReserveAtBoot(PINMAP[gpio]);
+}
+
 void restartHDMI(int code)
 {
     Option.Resolution = static_cast<uint8_t>(code);
@@ -169,6 +182,8 @@ void StartVideo()
         return;
     if constexpr (kEdition.has_vga)
         VGArecovery(0);
+    else
+        ReserveHdmiPins();
     SetUpResolution();
     FRAMEBUFFER = video_memory;
     framebuffersize = VideoMemorySize();
@@ -214,9 +229,29 @@ void qln_fw_setmode(int mode, bool clear)
     clearrepeat();
 }
 
+void ResetVideoModeAfterNew()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), true);
+}
+
+void ResetVideoModeAfterEnd()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), false);
+}
+
+void ResetVideoModeForFileManager()
+{
+    if constexpr (kEdition.has_video) {
+        if (ConfiguredMode() != CurrentMode() && IsModeAvailable(ConfiguredMode()))
+            qln_fw_setmode(ConfiguredMode(), true);
+    }
+}
+
 void InstallVideoMode()
 {
-    const int mode = DISPLAY_TYPE - kMode1 + 1;
+    const int mode = CurrentMode();
     const DrawingSize size = DrawingSizeFor(mode, timing, video_resolution);
     HRes = static_cast<int16_t>(size.width);
     VRes = static_cast<int16_t>(size.height);

@@ -29,6 +29,7 @@
 #include "firmware/system/boot/stack_check.h"
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {
@@ -216,6 +217,7 @@ void cmd_new()
 {
     closeframebuffer();
     checkend(cmdline);
+    ResetVideoModeAfterNew();
     ClearProgram(true);
     FlashLoad = 0;
     WaitForHardware(kPauseBeforeEraseUs);

@@ -347,6 +347,7 @@ void SaveToProgMemory()
 
 void RestoreTerminal()
 {
+    EdLeaveDisplay();
     gui_fcolour = 0xFFFFFF;
     EdTerminalPrint("\033[?1000l\0338\033[2J\033[H\033[?7h\033[37m");
     gui_fcolour = PromptFC;
@@ -398,6 +399,7 @@ void RunEditor(Text error_line, int edit_line)
     session.refresh_save = Option.Refresh;
     Option.Refresh = 0;
     EdTerminalPrint("\033[?1000h\033[?7l\0337\033[2J\033[H");
+    EdEnterDisplay();
     VA470Display(DisplayOp::Clear);
     CentreCursorLine();
     PrintFunctKeys(KeyBar::Edit);

@@ -62,7 +62,7 @@ void DrawMarkedLine(int line, const char* low, const char* high)
         gui_bcolour = inside ? (colours ? kMarkBackground : 0xFFFFFF) : bc;
         gui_fcolour = inside && !colours ? 0x000000 : (colours ? EdCurrentColour : fc);
         EdTerminalPutc(*p);
-        EdDisplayChar(*p);
+        EdDisplayMarkedChar(*p, inside);
     }
     gui_fcolour = fc;
     gui_bcolour = bc;

@@ -26,6 +26,7 @@
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -701,6 +702,7 @@ void cmd_fm()
         StandardError(Err::InvalidInProgram);
     if (!AtStatementEnd(cmdline))
         SyntaxError();
+    ResetVideoModeForFileManager();
     if constexpr (kEdition.has_on_screen_keyboard)
         OSK_OnRunStart();
     do {

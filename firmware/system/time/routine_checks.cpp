@@ -18,6 +18,7 @@
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
 #include "firmware/devices/touch/touch_panel.h"
+#include "firmware/video/refresh_servant.h"
 
 #include <cstdlib>
 
@@ -110,6 +111,7 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
+    OnlyIf(kEdition.has_buffered_panels, PollPanelRefresh),
     PollGps,
     PollSdCard,
     PollI2CDevices,
