@@ -133,6 +133,7 @@ TEST_F(DeviceWindows, AServoIsDrawnAtNinetyDegreesAndTheWindowGrowsForFive)
     Show(host::Module::Servos);
     StartOnHost("SETPIN GP4, PWM : SETPIN GP5, PWM\nSERVO 2, 50\nDO : LOOP\n");
     ASSERT_TRUE(RunUntil([] { return kServoCanvas.Bounds().width == 300 && kServoCanvas.Bounds().height == 190; }));
+    EXPECT_THAT(robot::FindClippedGadgets(kServosWindow), IsEmpty());
     Screenshot(kServosWindow, "servos.png");
     // The arm points straight up from the hub at (150, 118).
     ASSERT_TRUE(RunUntil([] { return IsArm(PixelAt(kServoCanvas, {150, 60})); }));
