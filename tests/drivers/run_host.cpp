@@ -1,7 +1,8 @@
 // Runs a program on the host interpreter with no display, and prints the console and then the status that ended the
 // run. INPUT is answered from the lines of standard input; the run is stopped when they are used up. With --check the
 // program is not run but checked, as Check Program does, and each problem is printed; any problem fails. With
-// --patience the run is stopped, as by the Stop button, once it has lasted that many seconds.
+// --patience the run is stopped, as by the Stop button, once it has lasted that many seconds. Each --setup line is
+// typed at the prompt first, as OPTION lines are.
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/drive_folders.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,7 @@ struct Options {
     std::string board{test::kDefaultBoard};
     std::string drive_a;
     std::string file;
+    std::vector<std::string> setup;
     bool check = false;
     std::optional<std::chrono::seconds> patience;
 };
@@ -41,6 +44,8 @@ Options ParseOptions(std::span<char*> arguments)
             options.drive_a = arguments[++i];
         else if (argument == "--patience" && has_value)
             options.patience = std::chrono::seconds(std::stoi(arguments[++i]));
+        else if (argument == "--setup" && has_value)
+            options.setup.push_back(arguments[++i]);
         else if (argument == "--check")
             options.check = true;
         else if (!argument.starts_with("--") && options.file.empty())
@@ -80,6 +85,12 @@ int Run(const Options& options)
     test::HeadlessHost headless(options.board);
     if (!options.drive_a.empty())
         host::UseDriveFolder(host::kDriveA, std::filesystem::absolute(options.drive_a));
+    for (const std::string& line : options.setup) {
+        if (const std::string error = test::HeadlessHost::Type(line); !error.empty()) {
+            std::cerr << "run_host: " << line << ": " << error << '\n';
+            return kCannotRun;
+        }
+    }
     if (options.check)
         return Check(headless, program);
     headless.answer_input = ReadAnswer;
@@ -104,7 +115,8 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
     if (options.file.empty()) {
-        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--patience SECONDS] [--check] FILE.bas\n";
+        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--setup LINE]... [--patience SECONDS] [--check] "
+                     "FILE.bas\n";
         return kCannotRun;
     }
     try {
