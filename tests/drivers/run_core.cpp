@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
     "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS] [--network]\n"
-    "                FILE.bas [--input | --raw-input | --request FILE] | --type LINE... | --pty\n";
+    "                FILE.bas [--input | --raw-input | --request FILE | --peer FILE] | --type LINE... | --pty\n";
 
 // The Wi-Fi that --network offers, and the board's address on it.
 constexpr const char* kNetworks = "Home\tsecret\t-40\t1\n";
@@ -44,6 +44,9 @@ struct Request {
     // The board joins a network, with its port 80 reached from a free PC port, which --request connects to.
     bool network = false;
     std::string request; // sent to port 80 once the program prints "serving"; the answer is printed
+    // A server on a free PC port, PEERPORT in the program, that answers whatever each client sends with these bytes,
+    // a piece after each thing that the client says; a line "--8<--" ends a piece.
+    std::string peer;
     std::vector<std::string> operands;
 };
 
@@ -75,6 +78,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.network = true;
         else if (words[i] == "--request")
             request.request = words.at(++i);
+        else if (words[i] == "--peer")
+            request.peer = words.at(++i);
         else if (words[i] == "--type")
             request.action = Request::Action::TypeLines;
         else if (words[i] == "--pty")
@@ -131,6 +136,68 @@ std::string Exchange(int port, const std::string& bytes)
     close(sock);
     return answer;
 }
+
+// Answers each client with the same pieces, each once the client has spoken or kept quiet for a moment, until the
+// board closes.
+class Peer {
+public:
+    explicit Peer(std::string_view answer)
+    {
+        constexpr std::string_view kCut = "\n--8<--\n";
+        for (size_t cut; (cut = answer.find(kCut)) != answer.npos; answer.remove_prefix(cut + kCut.size()))
+            pieces_.emplace_back(answer.substr(0, cut));
+        pieces_.emplace_back(answer);
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener_, 4);
+        socklen_t size = sizeof at;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~Peer()
+    {
+        ended_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    bool Wait(int sock, int milliseconds) const
+    {
+        pollfd ready{.fd = sock, .events = POLLIN, .revents = 0};
+        return !ended_ && poll(&ready, 1, milliseconds) > 0;
+    }
+
+    void Serve()
+    {
+        while (!ended_) {
+            if (!Wait(listener_, 100))
+                continue;
+            const int client = accept(listener_, nullptr, nullptr);
+            char block[4096];
+            for (const std::string& piece : pieces_) {
+                if (Wait(client, 300))
+                    (void)recv(client, block, sizeof block, 0);
+                (void)send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
+            }
+            while (Wait(client, 1000) && recv(client, block, sizeof block, 0) > 0) {
+            }
+            close(client);
+        }
+    }
+
+    std::vector<std::string> pieces_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> ended_ = false;
+    std::thread thread_;
+};
 
 // Starts the program, lets it say it is serving, sends it the request and stops it again.
 std::string Serve(test::CoreDriver& core, const std::string& program, int port, const std::string& request)
@@ -211,7 +278,12 @@ int Perform(const Request& request)
     } const stops_watching{watching, watcher};
     std::string output;
     try {
-        const std::string program = test::GetFile(request.operands[0]);
+        std::string program = test::GetFile(request.operands[0]);
+        std::optional<Peer> peer;
+        if (!request.peer.empty()) {
+            peer.emplace(test::GetFile(request.peer));
+            program = common::ReplaceAll(program, "PEERPORT", std::to_string(peer->Port()));
+        }
         if (!request.request.empty())
             output = Serve(core, program, port, test::GetFile(request.request));
         else if (request.raw_input)
