@@ -213,14 +213,21 @@ std::string Serve(test::CoreDriver& core, const std::string& program, int port, 
 }
 
 // Lets the program start, as a transfer's peer waits for the board to begin, and then sends the bytes while it runs:
-// what is left when it ends is not typed at the prompt.
-std::string SendWhileRunning(test::CoreDriver& core, const std::string& program, std::string_view bytes)
+// what is left when it ends is not typed at the prompt. Then Ctrl-X follows every half second, as from a user who
+// wants the transfer ended, until the program ends or the patience runs out.
+std::string SendWhileRunning(test::CoreDriver& core, const std::string& program, std::string_view bytes,
+                             std::chrono::seconds patience)
 {
     core.Launch(program);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     constexpr size_t kPiece = 64;
     for (; !bytes.empty() && !QLN(qln_at_prompt)(); bytes.remove_prefix(std::min(kPiece, bytes.size())))
         core.Send(bytes.substr(0, kPiece));
+    constexpr char kCancel[] = "\x18\x18";
+    for (const auto end = std::chrono::steady_clock::now() + patience;
+         !QLN(qln_at_prompt)() && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(500)))
+        core.Send(kCancel);
     return core.WaitForPrompt();
 }
 
@@ -287,7 +294,7 @@ int Perform(const Request& request)
         if (!request.request.empty())
             output = Serve(core, program, port, test::GetFile(request.request));
         else if (request.raw_input)
-            output = SendWhileRunning(core, program, input);
+            output = SendWhileRunning(core, program, input, request.patience.value_or(std::chrono::minutes(2)));
         else
             output = core.Run(program, input);
     } catch (const std::runtime_error&) {
