@@ -380,6 +380,20 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
     core_->Break();
 }
 
+TEST_F(WebClient, ABrokerWhoseLengthRunsOnIsLeft)
+{
+    const int port = FreePort();
+    // Answers the CONNECT with a CONNACK whose remaining length never ends.
+    const Peer broker("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+                      "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+                      std::to_string(port) +
+                      "))\ns.listen()\nc,_=s.accept()\nc.recv(100)\nc.sendall(b\"\\x20\"+b\"\\xff\"*400)\nc.recv(100)\n'");
+    AwaitListener(port);
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(port) + ", \"board\", \"secret\""),
+                HasSubstr("MQTT fail: disconnected"));
+    EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
+}
+
 int ConnectTo(int port)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
