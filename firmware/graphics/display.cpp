@@ -5,7 +5,7 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 

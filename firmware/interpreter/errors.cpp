@@ -9,7 +9,7 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/flash/flash_writer.h"

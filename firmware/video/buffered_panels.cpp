@@ -10,7 +10,7 @@ namespace fw {
 void TickBufferedPanels()
 {
     constexpr int kScanPeriodMs = 10;
-    if (Option.LOCAL_KEYBOARD && !rp2350a && mSecTimer % kScanPeriodMs == 0)
+    if (Option.LOCAL_KEYBOARD && LocalKeyboardWired && !rp2350a && mSecTimer % kScanPeriodMs == 0)
         cmd_keyscan();
 }
 

@@ -7,7 +7,7 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/system/options/option_record.h"

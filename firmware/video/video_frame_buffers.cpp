@@ -3,7 +3,7 @@
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/video/video.h"
 #include "firmware/video/video_memory.h"
 

@@ -7,7 +7,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/options/option_record.h"

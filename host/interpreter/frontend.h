@@ -61,6 +61,20 @@ std::optional<std::string> AskPcSaveFile(std::string_view title, std::string_vie
 std::optional<std::string> AskPcOpenFile(std::string_view title, std::string_view start, std::string_view patterns);
 std::vector<std::string> AskPcOpenFiles(std::string_view title, std::string_view start, std::string_view patterns);
 
+// ---- The network windows. Each does nothing while its window is not made.
+
+// A timed row of the Network Messages list.
+void AppendNetworkMessage(std::string_view row);
+void ShowMqttBrokerStatus();
+
+// What WEB TCP CLIENT REQUEST gets back: the Network Messages window's reply box, with LF line ends.
+std::string GetTcpReplyText();
+
+// The Web Browser window's status line, raw view, and page view with the address that relative links resolve against.
+void SetBrowserStatus(std::string_view text);
+void ShowBrowserExchange(std::string_view raw);
+void ShowBrowserPage(std::string_view html, std::string_view base_url);
+
 // ---- Events
 
 // For a statement that waits or runs long: waits at most that long for an event, then dispatches those that are
@@ -69,6 +83,18 @@ void PumpEvents(int timeout_ms);
 
 // True when Esc held down, or Ctrl+Break, has just stopped the run.
 bool CheckStopKeys();
+
+// ---- The PC's keyboard, as KEYDOWN( ) reads it
+
+// The keys held now in the host's windows, as virtual-key codes (toolkit/keys.h) in ascending order. Left and right
+// Shift, Ctrl, Alt and Windows keys have codes of their own; a key that repeats counts once.
+std::vector<int> GetHeldPcKeys();
+
+// Whether a window of the host has the keyboard focus. Held keys are forgotten when none has.
+bool HostHasKeyboardFocus();
+
+// The locks that are on: Caps Lock 1, Num Lock 2, Scroll Lock 4.
+int GetPcLockStates();
 
 // ---- The program in the code window
 

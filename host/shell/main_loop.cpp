@@ -6,7 +6,6 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/watchdog.h"
-#include "host/pending/shell.h"
 #include "host/shell/console/terminal.h"
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
@@ -85,8 +84,7 @@ bool RunMainLoopTurn(const ui::Event& event)
 
 bool DispatchMainEvent(const ui::Event& event)
 {
-    if (!ui::Dispatch(event) && event.kind == ui::EventKind::Command)
-        ReportCommandNotBuilt();
+    ui::Dispatch(event);
     return g_QuitRequested;
 }
 

@@ -122,6 +122,9 @@ void ObserveWindows(EventKind kind, Handler observer);
 // Runs the event's handler. False when it has none.
 bool Dispatch(const Event& event);
 
+// Whether choosing the command would reach a handler.
+bool HasCommandHandler(Command command);
+
 // Runs the command's handler now, as if its menu item had been chosen.
 void RunCommand(Command command);
 

@@ -30,7 +30,8 @@ enum class Key {
     Insert = 45,
     Delete = 46,
     // '0' to '9' and 'A' to 'Z' are their own codes: see CharacterKey.
-    Meta = 91,
+    Meta = 91, // the left Windows key
+    RightMeta = 92,
     Keypad0 = 96, // ten of them
     F1 = 112,
     F2,
@@ -111,5 +112,11 @@ bool WasKeyPressed(Key key);
 
 // As far as the letters typed so far have shown it.
 bool IsCapsLockOn();
+
+// Num Lock and Scroll Lock, as the presses seen since the start have toggled them; off at the start.
+bool IsLockOn(Key key);
+
+// Whether one of the program's windows has the keyboard focus.
+bool HasKeyboardFocus();
 
 } // namespace ui

@@ -27,8 +27,9 @@ struct Picture {
 // BMP, PNG, JPEG and GIF, told apart by their contents.
 std::optional<Picture> DecodePicture(std::string_view bytes);
 
-// `format` is "BMP", "PNG" or "JPG". Empty on failure.
-std::string EncodePicture(PixelView picture, const char* format);
+// `format` is "BMP", "PNG" or "JPG"; a quality of 0 to 100 is for JPG, and -1 is the encoder's own choice.
+// Empty on failure.
+std::string EncodePicture(PixelView picture, const char* format, int quality = -1);
 
 Picture ScalePicture(PixelView picture, Size size);
 

@@ -8,6 +8,7 @@
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -150,6 +151,65 @@ TEST_F(CorePanel, TheFirstRunSetsThePanelUpAndShowsItsPicture)
         const host::Picture& screen = host::PictureOf(host::Surface::Display);
         return screen.Width() == 320 && screen.At(20, 20) == 0x00FF00 && screen.At(5, 5) == 0xFF0000;
     }));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+// The PC's mouse over the Display window is the board's PS/2 mouse, which drags the program's cursor along.
+TEST_F(CorePanel, ThePcMouseOverTheDisplayMovesALinkedCursor)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nLcdPanel = ILI9341\n");
+    Start();
+    host::g_ModuleShown[host::Module::Display] = true;
+    host::BuildMenuBar();
+    Choose(ui::Command::ViewDisplay);
+    StartOnCore("CLS RGB(0, 0, 255)\nMOUSE OPEN 2, GP4, GP5\nGUI CURSOR ON 1\nGUI CURSOR LINK MOUSE\n"
+                "PRINT \"ready\"\nDO : LOOP\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    const auto shows = [](int x, int y, uint32_t colour) {
+        const host::Picture& screen = host::PictureOf(host::Surface::Display);
+        return screen.Width() == 320 && screen.At(x, y) == colour;
+    };
+    ASSERT_TRUE(RunUntil([&] { return shows(160, 120, 0xFFFFFF); }));
+    // The core is told of the mouse at its polls, so each position is held until one has seen it. The picture is
+    // shown twice its size: 100 pixels of the window are 50 of the display.
+    for (const int x : {200, 300}) {
+        ui::robot::Mouse(ui::Image{292}, ui::EventType::MouseMove, {x, 200});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        (void)RunUntil([&] { return std::chrono::steady_clock::now() > until; });
+    }
+    ASSERT_TRUE(RunUntil([&] { return shows(210, 120, 0xFFFFFF) && shows(160, 120, 0x0000FF); }));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+// The panel set-up calibrates the core's touch controller to the picture, so a drag across it is a swipe.
+TEST_F(CorePanel, ADragOverTheDisplayIsOneSwipe)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nLcdPanel = ILI9341\n");
+    Start();
+    host::g_ModuleShown[host::Module::Display] = true;
+    host::BuildMenuBar();
+    Choose(ui::Command::ViewDisplay);
+    StartOnCore("PRINT \"ready\"\nDO\n  IF TOUCH(SWR) THEN n = n + 1 : PRINT \"swipe\"; n\nLOOP\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    const auto hold = [this](int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        (void)RunUntil([&] { return std::chrono::steady_clock::now() > until; });
+    };
+    constexpr ui::Image kPicture{292};
+    ui::robot::Mouse(kPicture, ui::EventType::LeftDown, {200, 240});
+    for (const int x : {260, 330, 400, 460}) {
+        hold(50);
+        ui::robot::Mouse(kPicture, ui::EventType::MouseMove, {x, 240});
+    }
+    hold(50);
+    ui::robot::Mouse(kPicture, ui::EventType::LeftUp, {460, 240});
+    ASSERT_TRUE(RunUntilConsoleShows("swipe 1"));
+    hold(300);
+    EXPECT_THAT(Console(), testing::Not(HasSubstr("swipe 2")));
     Press(ui::kMainWindow, Shift(ui::Key::F5));
     ASSERT_TRUE(RunUntilStopped());
 }

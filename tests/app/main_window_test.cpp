@@ -349,3 +349,26 @@ TEST(StartUp, WithoutADisplaySaysWhyAndFails)
 }
 
 } // namespace
+
+namespace {
+
+// With every device window ticked on a board that has them all, each item of the menu bar and each toolbar button
+// reaches a handler: nothing a user can choose is left without an effect.
+TEST_F(MainWindow, EveryMenuItemAndToolbarButtonHasAHandler)
+{
+    WriteSettings("[Main]\nHardware = NetwrenRP2350\n[Options]\nModulesTicked = 11111111111111111\n");
+    Start();
+    int found = 0;
+    for (int id = 1; id < int(Command::FirstProgramKey); ++id) {
+        const auto command = Command(id);
+        const auto item = robot::FindMenuItem(command);
+        const auto button = robot::FindToolbarButton(command);
+        if ((!item || !item->enabled) && !button)
+            continue; // a disabled item is a caption, such as the folder that a drive stands for
+        ++found;
+        EXPECT_TRUE(ui::HasCommandHandler(command)) << id << " " << (item ? item->text : button->text);
+    }
+    EXPECT_GT(found, 100);
+}
+
+} // namespace

@@ -44,6 +44,14 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
     EXPECT_THAT(ProblemLines("PRINT \"LEFT$(\" ' GOTO nowhere\nREM b = \"\n"), testing::IsEmpty());
 }
 
+TEST(Checker, TakesTheRestOfAStepperGcLineAsGcode)
+{
+    const test::HeadlessHost host;
+    EXPECT_THAT(ProblemLines("OPTION EXPLICIT\nSTEPPER GC G1 X10 (to the end) Y2.5 F300 : PRINT y\n"),
+                testing::ElementsAre(2));
+    EXPECT_EQ(g_CheckProblems[0].message, "Y is not declared (OPTION EXPLICIT is on)");
+}
+
 TEST(Checker, KnowsThatMsgboxIsSimulated)
 {
     const test::HeadlessHost host;

@@ -23,11 +23,10 @@ def differing_pixels(first, second, folder):
     return result.stderr.strip()
 
 
-def run(run_host, folder, program):
+def run(run_host, folder, program, board="CorvalisRP2350VGA"):
     path = Path(folder) / "program.bas"
     path.write_text(program)
-    result = subprocess.run([run_host, "--board", "CorvalisRP2350VGA", "--drive-a", folder, path], capture_output=True,
-                            text=True)
+    result = subprocess.run([run_host, "--board", board, "--drive-a", folder, path], capture_output=True, text=True)
     if "done" not in result.stdout:
         raise SystemExit(f"the program failed:\n{result.stdout}{result.stderr}")
 
@@ -115,9 +114,30 @@ PRINT "done"
     return failures
 
 
+def camera_stills(run_host, folder):
+    run(run_host, folder, """CAMERA OPEN OV5640, GP0, GP1, GP2, GP3, GP4, GP5
+CAMERA CAPTURE JPEG "pic", 5MP
+CAMERA CAPTURE JPEG "low.jpeg", QXGA, LOW
+CAMERA CAPTURE JPEG "high", VGA, HIGH
+PRINT "done"
+""", board="CorvalisRP2350")
+    failures = []
+    for name, wanted in (("pic.jpg", "2592 x 1944 JPEG 70"), ("low.jpeg", "2048 x 1536 JPEG 40"),
+                         ("high.jpg", "640 x 480 JPEG 90")):
+        if (told := magick("identify", "-format", "%w x %h %m %Q", name, folder=folder)) != wanted:
+            failures.append(f"identify calls {name} {told}")
+    # The sky's top row is (90, 150, 235) and the grass (70, 140, 60), give or take what JPEG loses.
+    for x, y, colour in ((10, 0, (90, 150, 235)), (10, 1900, (70, 140, 60))):
+        told = magick("convert", "pic.jpg", "-format", f"%[fx:int(255*p{{{x},{y}}}.r)] %[fx:int(255*p{{{x},{y}}}.g)] "
+                      f"%[fx:int(255*p{{{x},{y}}}.b)]", "info:", folder=folder)
+        if any(abs(int(got) - want) > 8 for got, want in zip(told.split(), colour)):
+            failures.append(f"pic.jpg has {told} at ({x}, {y}), not {colour}")
+    return failures
+
+
 def main(run_host):
     failures = []
-    for scenario in (fill_and_mirror, tiles_and_alpha, misnamed_and_clipped):
+    for scenario in (fill_and_mirror, tiles_and_alpha, misnamed_and_clipped, camera_stills):
         with tempfile.TemporaryDirectory() as folder:
             failures += [f"{scenario.__name__}: {failure}" for failure in scenario(run_host, folder)]
     print("\n".join(failures) or "all pictures as ImageMagick makes them")

@@ -1,10 +1,12 @@
 // A stand-in for the firmware's main function, for what no BASIC program can make the simulated chip do. It shows a
 // prompt, reads the name of a scenario, runs it and prints what it saw.
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sim/chip/dma_channels.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/sio.h"
@@ -28,6 +30,7 @@
 #include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
 #include "firmware/sound/output_path.h"
+#include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 
 namespace fw {
@@ -483,6 +486,31 @@ struct Scenario {
     void (*run)();
 };
 
+// ---- The PS/2 keyboard's receiver ----
+
+// One frame on GP8 (clock) and GP9 (data), bit by bit at falling clock edges; `good_parity` false flips the parity.
+void ClockInFrame(uint8_t byte, bool good_parity)
+{
+    constexpr uint64_t kData = uint64_t{1} << 9;
+    const bool parity = (std::popcount(byte) % 2 == 0) == good_parity;
+    const uint16_t frame = static_cast<uint16_t>(byte << 1 | parity << 9 | 1 << 10);
+    for (int bit = 0; bit < 11; ++bit)
+        CNInterrupt(frame >> bit & 1 ? kData : 0);
+}
+
+// A frame with the wrong parity types nothing and prints nothing; the next frame starts with no key held.
+void Ps2ParityError()
+{
+    Option.KeyboardConfig = 1;
+    Option.KEYBOARD_CLOCK = 11;
+    Option.KEYBOARD_DATA = 12;
+    ClockInFrame(0x1C, true);  // a, held
+    ClockInFrame(0x1B, false); // s, damaged
+    ClockInFrame(0x23, true);  // d
+    Show(kbhitConsole(), ConsoleRxBuf[0], ConsoleRxBuf[1], PS2KeyDown[0], PS2KeyDown[1]);
+    DiscardConsoleInput();
+}
+
 constexpr Scenario kScenarios[] = {
     {"dirty", Dirty},
     {"state", ShowState},
@@ -523,6 +551,7 @@ constexpr Scenario kScenarios[] = {
     {"pio autopull", AutoPullWaits},
     {"dma ring", ReadThroughRing},
     {"adc tick", SampleForATick},
+    {"ps2 parity", Ps2ParityError},
 };
 
 std::string_view ReadLine(char (&line)[64])

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -39,6 +41,33 @@ TEST(Files, AFailedWriteLeavesTheOldFileAndNothingElse)
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(folder / "program.bas"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1);
+}
+
+// Every save goes through WriteFileAtomically: the program, the settings, projects and the flash image. A process
+// killed at any moment of a save leaves the old contents or the new, and the next save works.
+TEST(Files, AKillInTheMiddleOfASaveLeavesTheOldFileOrTheNew)
+{
+    const test::TemporaryFolder folder;
+    const fs::path path = folder / "flash.bin";
+    const std::string versions[2] = {std::string(3 << 20, 'a'), std::string(2 << 20, 'b')};
+    test::PutFile(path, versions[0]);
+    for (int round = 0; round < 30; ++round) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            for (int save = 1;; ++save)
+                (void)WriteFileAtomically(path, versions[save % 2]);
+        }
+        usleep(static_cast<useconds_t>(1000 + round * 977 % 20000));
+        kill(saver, SIGKILL);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        const std::optional<std::string> left = ReadFile(path);
+        ASSERT_TRUE(left.has_value()) << "round " << round;
+        ASSERT_TRUE(*left == versions[0] || *left == versions[1]) << "round " << round << ": " << left->size();
+    }
+    ASSERT_TRUE(WriteFileAtomically(path, "after"));
+    EXPECT_EQ(ReadFile(path), "after");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // DEVICE(WII key), DEVICE(CLASSIC key), DEVICE(NUNCHUCK key), DEVICE(GAMEPAD n, key) and DEVICE(MOUSE n, key).
 #include <string_view>
+#include <utility>
 
 #include "common/text/ascii.h"
 #include "firmware/devices/buses/wii_controllers.h"
@@ -95,6 +96,27 @@ int64_t GamepadField(Text text)
     return 0;
 }
 
+// D is read once: a double click is reported a single time.
+int64_t MouseField(Text text)
+{
+    const Arguments args(text, 3);
+    if (args.size() != 2)
+        SyntaxError();
+    ControllerRecord& mouse = nunstruct[args.Int(0, 1, 4)];
+    const std::string_view key = KeyWord(args[1]);
+    if (common::EqualsIgnoringCase(key, "D"))
+        return std::exchange(mouse.double_click, 0);
+    const std::pair<std::string_view, int64_t> fields[] = {
+        {"X", mouse.x}, {"Y", mouse.y}, {"W", mouse.wheel},   {"M", mouse.middle},
+        {"L", mouse.l}, {"R", mouse.r}, {"B", mouse.buttons}, {"T", static_cast<uint8_t>(mouse.type)},
+    };
+    for (const auto& [name, value] : fields) {
+        if (common::EqualsIgnoringCase(key, name))
+            return value;
+    }
+    SyntaxError();
+}
+
 } // namespace
 
 void fun_dev()
@@ -108,8 +130,8 @@ void fun_dev()
         return ReturnInteger(ClassicField(KeyWord(rest)));
     if (const Text rest = checkstring(text, "GAMEPAD"))
         return ReturnInteger(GamepadField(rest));
-    if (checkstring(text, "MOUSE"))
-        error("Not built yet");
+    if (const Text rest = checkstring(text, "MOUSE"))
+        return ReturnInteger(MouseField(rest));
     SyntaxError();
 }
 

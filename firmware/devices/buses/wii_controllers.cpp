@@ -245,6 +245,21 @@ void PollWiiControllers()
     PollStep(nunchuck);
 }
 
+InterruptRoutine& ControllerRoutine(int record)
+{
+    return nunInterruptc[record];
+}
+
+void SignalController(int record)
+{
+    Signal(record);
+}
+
+void ClearControllerEvent(int record)
+{
+    nunfoundc[record] = false;
+}
+
 InterruptRoutine ControllerInterruptDue()
 {
     for (int record = 0; record < 6; ++record) {

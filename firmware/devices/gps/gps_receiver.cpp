@@ -208,9 +208,16 @@ void ParseGga(const char* field, const char* end)
     GPSgeoid = Decimal(fields[10]);
 }
 
+// The fields of a sentence are two digits each; this says so to the formatter too.
+unsigned TwoDigitField(int value)
+{
+    return static_cast<unsigned>(value) % 100;
+}
+
 void SetTimeText(int hour, int minute, int second)
 {
-    std::snprintf(GPStime, sizeof GPStime, "%02d:%02d:%02d", hour, minute, second);
+    std::snprintf(GPStime, sizeof GPStime, "%02u:%02u:%02u", TwoDigitField(hour), TwoDigitField(minute),
+                  TwoDigitField(second));
 }
 
 // Fields after the talker: time, status, latitude, N/S, longitude, E/W, speed, track, date.
@@ -247,7 +254,8 @@ void ParseRmc(const char* field, const char* end)
     std::memcpy(GPSut, fields_ut, sizeof GPSut);
     const common::CivilTime local = common::CivilFromEpoch(common::EpochFromCivil(utc) + GPSadjust);
     SetTimeText(local.hour, local.minute, local.second);
-    std::snprintf(GPSdate, sizeof GPSdate, "%02d-%02d-%04d", local.day, local.month, static_cast<int>(local.year));
+    std::snprintf(GPSdate, sizeof GPSdate, "%02u-%02u-%04u", TwoDigitField(local.day), TwoDigitField(local.month),
+                  static_cast<unsigned>(local.year) % 10000);
     if constexpr (kEdition.is_rp2350) {
         GPSSidereal = common::SiderealHoursFromDate(utc, GPSlongitude);
         GPSJulian = common::JulianCenturies(utc);

@@ -83,6 +83,7 @@ uint8_t CharacterOf(int key, bool shift, bool control, bool function)
 } // namespace
 
 uint16_t LocalKeyDown[8];
+constinit bool LocalKeyboardWired = false;
 
 bool checkpressedtime(int scans)
 {

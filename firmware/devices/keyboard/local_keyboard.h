@@ -8,6 +8,9 @@ namespace fw {
 // The modifiers held at the last scan: 8 shift, 4 function, 2 control, in the seventh word.
 extern uint16_t LocalKeyDown[8];
 
+// Set once start-up has given the matrix its pins: before that every key would read as down.
+extern bool LocalKeyboardWired;
+
 // One scan of the matrix.
 void cmd_keyscan();
 

@@ -7,7 +7,6 @@
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/pwm.h"
 #include "firmware/system/options/option_store.h"

@@ -9,7 +9,8 @@
 #include "firmware/devices/startup/pin_owners.h"
 #include "firmware/devices/startup/radio_pins.h"
 #include "firmware/graphics/panels/panels.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
+#include "firmware/devices/keyboard/local_keyboard.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/i2c.h"
 #include "firmware/sim/sdk/irq.h"
@@ -287,6 +288,7 @@ void ReserveLocalKeyboard()
         ExtCfg(pin, PinMode::DigitalIn, static_cast<int>(PinOp::OpenCollectorRelease));
         ReserveAtBoot(pin);
     }
+    LocalKeyboardWired = true;
 }
 
 // GP23 chooses between the board's quiet and its economical power conversion (OPTION POWER).

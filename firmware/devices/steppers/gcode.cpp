@@ -1,12 +1,16 @@
 // The G-code text form (STEPPER GC and GS) and the planning of the blocks it queues.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <optional>
 
 #include "firmware/devices/steppers/machine.h"
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/sim/sdk/time.h"
 
 namespace fw {
 namespace {
@@ -100,6 +104,8 @@ Line Lex(const char* p, bool tokenised)
             const std::optional<double> number = ScanNumber(p);
             if (!number || *number != std::floor(*number))
                 StepperError("Syntax");
+            if (std::abs(*number) > 1000)
+                StepperError(letter == 'M' ? "Unsupported M-code" : "Unsupported G-code");
             const int code = static_cast<int>(*number);
             if (letter == 'M') {
                 if (code != 3 && code != 5)
@@ -187,8 +193,12 @@ void QueueMove(Block block, const std::array<double, kStepperAxes>& target, doub
     const double top = PathLimit(delta, block.length, true);
     block.feed = block.kind == BlockKind::Rapid ? top : std::min(feed, top);
     block.accel = PathLimit(delta, block.length, false);
-    block.entry = block.exit = 0;
-    Queue(block);
+    const double xyz = std::hypot(delta[kX], delta[kY], delta[kZ]);
+    if (xyz >= 0.001) {
+        for (int n = kX; n <= kZ; ++n)
+            block.start_dir[n] = block.end_dir[n] = delta[n] / xyz;
+    }
+    PlanAndQueue(block);
 }
 
 void CheckSoftLimits(const Line& line, const std::array<double, kStepperAxes>& target)
@@ -205,8 +215,61 @@ void CheckSoftLimits(const Line& line, const std::array<double, kStepperAxes>& t
     }
 }
 
-// G2 and G3 in the XY plane, with Z and A moving along as a helix.
-void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, bool clockwise)
+// The unit tangent of an arc at that angle: s is +1 anticlockwise, -1 clockwise; hz the rise of Z per radian.
+std::array<double, 3> ArcTangent(double radius, double angle, double s, double hz)
+{
+    const double norm = std::hypot(radius, hz);
+    if (norm <= 1e-6)
+        return {};
+    return {-s * radius * std::sin(angle) / norm, s * radius * std::cos(angle) / norm, hz / norm};
+}
+
+// The arc must stay inside the soft limits all the way round, not only at its end.
+void CheckArcSoftLimits(double cx, double cy, double radius, double a0, double sweep, double z0, double z1)
+{
+    static constexpr const char* kMessages[] = {"Arc exceeds X soft limits", "Arc exceeds Y soft limits",
+                                                "Arc exceeds Z soft limits"};
+    const double tolerance = std::max(stepper_arc_tolerance_mm, 0.001);
+    const double angle_step = std::max(stepper_arc_max_angle_rad, 0.001);
+    const int points = std::max(
+        {4, static_cast<int>(radius * std::abs(sweep) / tolerance), static_cast<int>(std::abs(sweep) / angle_step)});
+    for (int i = 1; i <= points; ++i) {
+        const double f = static_cast<double>(i) / points;
+        const double point[3] = {cx + radius * std::cos(a0 + sweep * f), cy + radius * std::sin(a0 + sweep * f),
+                                 z0 + (z1 - z0) * f};
+        for (int n = kX; n <= kZ; ++n) {
+            const StepperAxis& axis = stepper_system.axes[n];
+            if (!axis.configured())
+                continue;
+            const double steps = std::trunc((point[n] - stepper_system.g92_offset[n]) * axis.steps_per_mm);
+            if (steps < axis.soft_min_steps || steps > axis.soft_max_steps)
+                StepperError(kMessages[n]);
+        }
+    }
+}
+
+// The lowest of the configured X and Y, and of Z when it moves, as the arc's speed and acceleration limits.
+void ArcLimits(bool z_moves, double feed, double& speed, double& accel)
+{
+    speed = INFINITY;
+    accel = INFINITY;
+    for (int n = kX; n <= kZ; ++n) {
+        const StepperAxis& axis = stepper_system.axes[n];
+        if (!axis.configured() || (n == kZ && !z_moves))
+            continue;
+        speed = std::min(speed, static_cast<double>(axis.max_velocity));
+        accel = std::min(accel, static_cast<double>(axis.max_accel));
+    }
+    if (!(speed > 0 && speed <= 1e8))
+        speed = feed;
+    if (!(accel > 0 && accel <= 1e8))
+        accel = 100;
+    accel = std::max(accel, 0.001);
+}
+
+// G2 and G3 in the XY plane, with Z and A moving along as a helix. The block follows the exact arc, so it needs no
+// segments of its own in the buffer.
+void plan_arc_move(const Line& line, const std::array<double, kStepperAxes>& target, bool clockwise)
 {
     const double x0 = planner[kX], y0 = planner[kY];
     const double x1 = target[kX], y1 = target[kY];
@@ -215,8 +278,10 @@ void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, 
         const double r = *line['R'].value;
         const double dx = x1 - x0, dy = y1 - y0;
         const double chord = std::hypot(dx, dy);
-        if (chord == 0 || std::abs(r) < chord / 2 - 1e-9)
-            StepperError("Arc planning failed - buffer full or exceeds soft limits");
+        if (2 * std::abs(r) + 0.0001 < chord)
+            StepperError("Arc radius too small for move");
+        if (chord < 0.001)
+            StepperError("Arc start/end too close");
         double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
         // A positive R takes the short way round: the centre lies right of the chord for G2, left for G3.
         if ((r > 0) == clockwise)
@@ -231,13 +296,15 @@ void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, 
     const double a0 = std::atan2(y0 - cy, x0 - cx);
     const double a1 = std::atan2(y1 - cy, x1 - cx);
     double sweep = a1 - a0;
-    const bool closed = std::hypot(x1 - x0, y1 - y0) < 1e-9;
-    if (clockwise) {
-        if (sweep > 0 || (closed && sweep >= 0))
-            sweep -= 2 * std::numbers::pi;
-    } else if (sweep < 0 || (closed && sweep <= 0)) {
+    const bool closed = std::abs(x1 - x0) < 0.001 && std::abs(y1 - y0) < 0.001;
+    if (closed)
+        sweep = clockwise ? -2 * std::numbers::pi : 2 * std::numbers::pi;
+    else if (clockwise && sweep >= 0)
+        sweep -= 2 * std::numbers::pi;
+    else if (!clockwise && sweep <= 0)
         sweep += 2 * std::numbers::pi;
-    }
+    const double dz = target[kZ] - planner[kZ];
+    CheckArcSoftLimits(cx, cy, radius, a0, sweep, planner[kZ], target[kZ]);
 
     Block block;
     block.kind = clockwise ? BlockKind::ArcClockwise : BlockKind::ArcAnticlockwise;
@@ -246,25 +313,39 @@ void QueueArc(const Line& line, const std::array<double, kStepperAxes>& target, 
     block.radius = radius;
     block.start_angle = a0;
     block.sweep = sweep;
-    block.length = std::hypot(radius * sweep, target[kZ] - planner[kZ]);
-    const double cap = std::min(stepper_system.axes[kX].max_velocity, stepper_system.axes[kY].max_velocity);
-    double feed = std::min(modal.feed, static_cast<double>(cap));
+    block.length = std::hypot(radius * sweep, dz);
     if (block.length == 0)
         StepperError("Arc planning failed - buffer full or exceeds soft limits");
-    // The centripetal acceleration at the feed must stay within the slower of X and Y.
-    const double accel = std::min(stepper_system.axes[kX].max_accel, stepper_system.axes[kY].max_accel);
-    if (radius > 0)
-        feed = std::min(feed, std::sqrt(accel * radius));
+    // The centripetal acceleration at the arc's speed leaves the rest of the axes' acceleration along the path.
+    double axis_speed = 0, accel = 0;
+    ArcLimits(std::abs(dz) > 0.001, modal.feed, axis_speed, accel);
+    const double r = std::max(radius, 0.001);
+    const double speed = std::min({modal.feed, 0.7 * std::sqrt(accel * r), axis_speed});
+    const double centripetal = speed * speed / r;
+    const double tangential = accel * accel - centripetal * centripetal > 0
+                                  ? std::sqrt(accel * accel - centripetal * centripetal)
+                                  : 0.1 * accel;
+    const double s = clockwise ? -1 : 1;
+    const double hz = dz / std::abs(sweep);
+    block.start_dir = ArcTangent(radius, a0, s, hz);
+    block.end_dir = ArcTangent(radius, a0 + sweep, s, hz);
     block.start = ToMachine(planner);
     block.end = ToMachine(target);
-    block.feed = feed;
-    block.accel = accel;
-    if (gcode_buffer.space() <= 0)
-        StepperError("Arc planning failed - buffer full or exceeds soft limits");
-    Queue(block);
+    block.feed = speed;
+    block.accel = std::max(tangential, 0.001);
+    if (gcode_buffer.capacity == 0)
+        StepperError("G-code buffer not initialized");
+    // Straight moves never wait for room, but an armed machine makes room for an arc as it runs.
+    while (gcode_buffer.space() <= 0) {
+        if (!stepper_armed)
+            StepperError("Arc buffer full");
+        CheckAbort();
+        tight_loop_contents();
+    }
+    PlanAndQueue(block, "Failed to queue arc block");
 }
 
-uint32_t DwellTicks(double milliseconds)
+uint32_t stepper_dwell_ms_to_ticks(double milliseconds)
 {
     if (milliseconds <= 0)
         return 0;
@@ -295,14 +376,9 @@ bool AnyParameter(const Line& line)
     return false;
 }
 
-} // namespace
-
-bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenised)
+// The end of a line, whichever form gave it: at most one block, a homing, or an offset.
+void ExecuteLine(const Line& line)
 {
-    if (!stepper_initialized)
-        StepperError("Stepper not initialized");
-    const Line line = Lex(text, tokenised);
-
     if (line.m_code >= 0) {
         if (line.code >= 0 || AnyParameter(line))
             StepperError("M-code must be alone");
@@ -311,12 +387,12 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
         Block block;
         block.kind = line.m_code == 3 ? BlockKind::SpindleOn : BlockKind::SpindleOff;
         Queue(block);
-        return true;
+        return;
     }
     if (line.code < 0) {
         if (AnyParameter(line))
             StepperError("Syntax");
-        return true; // modal words only: the mode has changed
+        return; // modal words only: the mode has changed
     }
     if (line.code == 4) {
         for (const char letter : std::string_view(kWords)) {
@@ -329,9 +405,9 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
             StepperError("G4 P must be >= 0");
         Block block;
         block.kind = BlockKind::Dwell;
-        block.dwell_ticks = DwellTicks(*line['P'].value);
+        block.dwell_ticks = stepper_dwell_ms_to_ticks(*line['P'].value);
         Queue(block);
-        return true;
+        return;
     }
     if (line['P'].given)
         StepperError("P only valid with G4");
@@ -345,7 +421,7 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
             any = any || chosen[n];
         }
         cmd_stepper_home_axes(chosen, any);
-        return true;
+        return;
     }
     if (line.code == 92) {
         RequireKnownPosition();
@@ -366,7 +442,7 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
             stepper_system.g92_offset[n] = static_cast<float>(*word.value - machine);
             planner[n] = *word.value;
         }
-        return true;
+        return;
     }
 
     modal.motion = line.code;
@@ -395,19 +471,125 @@ bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenise
     if (line.code == 2 || line.code == 3) {
         if (!line['R'].given && line['I'].value.value_or(0) == 0 && line['J'].value.value_or(0) == 0)
             StepperError("Arc requires I,J or R parameter");
-        QueueArc(line, target, line.code == 2);
+        plan_arc_move(line, target, line.code == 2);
     } else {
         Block block;
         block.kind = line.code == 0 ? BlockKind::Rapid : BlockKind::Line;
         QueueMove(block, target, modal.feed);
     }
     planner = target;
+}
+
+} // namespace
+
+bool stepper_parse_gcode_command(const char* text, int /*length*/, bool tokenised)
+{
+    if (!stepper_initialized)
+        StepperError("Stepper not initialized");
+    ExecuteLine(Lex(text, tokenised));
     return true;
+}
+
+// STEPPER GCODE code, word, value, word, value, ...: the same lines, built from BASIC values.
+void StepperGcodeArguments(const unsigned char* text)
+{
+    if (!stepper_initialized)
+        StepperError("Stepper not initialized");
+    const Arguments args(text, 1, 18);
+    Line line;
+    int code = -1;
+    char letter = 0;
+    static constexpr const char* kKeywords[] = {"G0",  "G00", "G1",  "G01", "G2",  "G02", "G3",  "G03", "G4",  "G04",
+                                                "G28", "G90", "G91", "G61", "G64", "M3",  "M03", "M5",  "M05", "G92"};
+    for (const char* keyword : kKeywords) {
+        if (args.Is(0, keyword)) {
+            letter = keyword[0];
+            code = std::atoi(keyword + 1);
+            break;
+        }
+    }
+    if (letter == 0) {
+        const std::string_view written = args.String(0);
+        size_t at = written.find_first_not_of(' ');
+        const char first = at == std::string_view::npos ? 0 : static_cast<char>(std::toupper(written[at]));
+        if (first == 'G' || first == 'M') {
+            letter = first;
+            // The number after the letter, as far as it reads; one too large for any code is none.
+            std::string_view digits = written.substr(at + 1);
+            digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
+            if (!digits.empty() && digits.front() == '+')
+                digits.remove_prefix(1);
+            if (std::from_chars(digits.data(), digits.data() + digits.size(), code).ec != std::errc())
+                code = digits.empty() || digits.front() == '-' ? 0 : -1;
+        } else {
+            letter = 'G';
+            code = modal.motion;
+        }
+    }
+    if (letter == 'M') {
+        if (code != 3 && code != 5)
+            StepperError("Unsupported M-code");
+        if (stepper_system.spindle_pin == kNoGpio)
+            StepperError("Spindle pin not configured (use STEPPER SPINDLE)");
+        line.m_code = code;
+        return ExecuteLine(line);
+    }
+    switch (code) {
+    case 61:
+    case 64: modal.exact_stop = code == 61; return;
+    case 90:
+    case 91: modal.relative = code == 91; return;
+    case 0:
+    case 1:
+    case 2:
+    case 3: RequireKnownPosition(); [[fallthrough]];
+    case 4:
+    case 28:
+    case 92: line.code = code; break;
+    default: StepperError("Unsupported G-code");
+    }
+    if (code == 92)
+        RequireKnownPosition();
+
+    bool pairs = false;
+    for (int n = 1; n + 1 < args.size(); n += 2) {
+        // The word is a letter as written, not an expression.
+        const auto* word = reinterpret_cast<const char*>(args[n]);
+        const char name = word[0] != 0 && word[1] == 0 ? static_cast<char>(std::toupper(word[0])) : 0;
+        if (code == 92 && std::strchr("XYZA", name) == nullptr)
+            StepperError("G92 unknown parameter");
+        if (name == 0 || std::strchr(kWords, name) == nullptr)
+            StepperError("Unknown parameter");
+        if (name == 'P' && code != 4)
+            StepperError("P only valid with G4");
+        if (name != 'P' && code == 4)
+            StepperError("G4 only supports P");
+        const double value = args.Number(n + 1);
+        if (name == 'P' && value < 0)
+            StepperError("G4 P must be >= 0");
+        line.words[name - 'A'] = {true, value};
+        pairs = true;
+    }
+    if (code == 28 && pairs) {
+        bool any = false;
+        for (const char axis : {'X', 'Y', 'Z'})
+            any = any || (line[axis].given && *line[axis].value != 0);
+        if (!any)
+            StepperError("G28 requires at least one axis specified (X, Y, or Z with non-zero value)");
+    }
+    if (code <= 3)
+        modal.motion = code;
+    ExecuteLine(line);
 }
 
 void ResetGcodeModes()
 {
     modal = Modal{};
+}
+
+bool GcodeExactStop()
+{
+    return modal.exact_stop;
 }
 
 } // namespace fw

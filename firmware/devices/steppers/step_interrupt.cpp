@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "firmware/devices/pwm/slices.h"
-#include "firmware/editions/edition.h"
 #include "firmware/devices/steppers/machine.h"
+#include "firmware/editions/edition.h"
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
@@ -20,6 +20,7 @@ Block current;
 bool have_current = false;
 double travelled = 0; // mm along the current block
 double speed = 0;     // mm/s
+double elapsed = 0;   // s into the current block
 uint32_t dwell_left = 0;
 uint32_t step_pins_high = 0; // bit per axis: a STEP pulse to end at the next tick
 bool estop_asserted = false; // at the last tick
@@ -62,13 +63,16 @@ bool StepToward(const std::array<double, kStepperAxes>& point)
     return there;
 }
 
-void EndStepPulses()
+// True when some pulse was high, and so ends in this tick.
+bool EndStepPulses()
 {
+    const bool ended = step_pins_high != 0;
     for (int n = 0; n < kStepperAxes; ++n) {
         if (step_pins_high >> n & 1)
             gpio_put(stepper_system.axes[n].step_pin, false);
     }
     step_pins_high = 0;
+    return ended;
 }
 
 bool TakeNextBlock()
@@ -78,6 +82,7 @@ bool TakeNextBlock()
         return false;
     current = gcode_buffer.blocks[tail];
     gcode_buffer.tail.store((tail + 1) % gcode_buffer.capacity, std::memory_order_release);
+    gcode_buffer.executed.fetch_add(1, std::memory_order_relaxed);
     switch (current.kind) {
     case BlockKind::SpindleOn:
     case BlockKind::SpindleOff:
@@ -87,30 +92,39 @@ bool TakeNextBlock()
             stepper_system.spindle_on = on;
         }
         return true;
-    case BlockKind::Dwell:
-        dwell_left = current.dwell_ticks;
-        return true;
+    case BlockKind::Dwell: dwell_left = current.dwell_ticks; return true;
     default:
         have_current = true;
         travelled = 0;
+        elapsed = 0;
         speed = current.entry;
         stepper_system.motion_active = true;
         return true;
     }
 }
 
-// The speed for the next tick: up with the acceleration, down so that the end is reached at its exit speed, never
-// above the feed, and never so low that the move stalls short of its end.
+// The trapezoid's speed for the next tick: up with the acceleration, down so that the end is reached at its exit
+// speed, never above the feed, and never so low that the move stalls short of its end.
 double NextSpeed()
 {
     const double a = current.accel;
-    double limit = std::sqrt(current.exit * current.exit + 2 * a * std::max(0.0, current.length - travelled));
-    if (stepper_scurve_enable) {
-        // Round the corners of the trapezoid: the rise is eased by how far into the move the machine is.
-        limit = std::min(limit, std::sqrt(current.entry * current.entry + 2 * a * travelled) + a * kTick * 4);
-    }
+    const double limit = std::sqrt(current.exit * current.exit + 2 * a * std::max(0.0, current.length - travelled));
     const double next = std::min({current.feed, speed + a * kTick, limit});
     return std::max(next, a * kTick);
+}
+
+// The next point along the path: an S-curve by its time law, which ends on the length exactly, else the trapezoid.
+void Advance()
+{
+    elapsed += kTick;
+    if (current.scurve) {
+        const double next = std::min(current.length, ScurveDistanceAt(current, elapsed));
+        speed = (next - travelled) / kTick;
+        travelled = elapsed >= current.duration() ? current.length : next;
+        return;
+    }
+    speed = NextSpeed();
+    travelled = std::min(current.length, travelled + speed * kTick);
 }
 
 void DisableDrivers()
@@ -119,6 +133,35 @@ void DisableDrivers()
         if (axis.enable_pin != kNoGpio)
             gpio_put(axis.enable_pin, true);
     }
+    stepper_drivers_enabled = false;
+}
+
+void EnableDrivers()
+{
+    for (const StepperAxis& axis : stepper_system.axes) {
+        if (axis.enable_pin != kNoGpio)
+            gpio_put(axis.enable_pin, false);
+    }
+    stepper_drivers_enabled = true;
+}
+
+// Between blocks, with RUN 1: the drivers go off once the buffer has run dry, and come on again 50 us before the next
+// block. False while the tick has nothing more to do.
+bool StartOfBlock()
+{
+    if (!stepper_auto_disable_on_idle)
+        return true;
+    if (gcode_buffer.used() == 0) {
+        if (stepper_auto_disable_seen_work && stepper_drivers_enabled)
+            DisableDrivers();
+        return true;
+    }
+    stepper_auto_disable_seen_work = true;
+    if (stepper_drivers_enabled)
+        return true;
+    EnableDrivers();
+    stepper_enable_settle_until_tick = stepper_tick_count + 5;
+    return false;
 }
 
 // After a trip: nothing queued or carried survives, and the position is no longer trusted.
@@ -176,26 +219,34 @@ bool Tripped()
 void stepper_timer_isr()
 {
     pwm_clear_irq(kStepperSlice);
-    EndStepPulses();
+    stepper_tick_count.fetch_add(1, std::memory_order_relaxed);
+    const bool pulse_ended = EndStepPulses();
     if (Tripped())
         return;
     if (!stepper_armed.load(std::memory_order_relaxed))
         return;
+    if (static_cast<int32_t>(stepper_tick_count - stepper_enable_settle_until_tick) < 0)
+        return; // the drivers were just enabled
     if (dwell_left > 0) {
         --dwell_left;
         return;
     }
-    if (!have_current && !TakeNextBlock()) {
-        stepper_system.motion_active = false;
-        return;
+    if (!have_current) {
+        if (!StartOfBlock())
+            return;
+        if (!TakeNextBlock()) {
+            stepper_system.motion_active = false;
+            return;
+        }
+        if (!have_current)
+            return;
     }
-    if (!have_current)
-        return;
 
-    if (travelled < current.length) {
-        speed = NextSpeed();
-        travelled = std::min(current.length, travelled + speed * kTick);
-    }
+    if (travelled < current.length)
+        Advance();
+    // A pulse lasts one tick and the next waits one more, so no axis steps faster than 50,000 times a second.
+    if (pulse_ended)
+        return;
     if (StepToward(PointAt(current, travelled)) && travelled >= current.length) {
         have_current = false;
         if (gcode_buffer.used() == 0)
@@ -206,6 +257,44 @@ void stepper_timer_isr()
 bool StepperDwelling()
 {
     return dwell_left > 0;
+}
+
+// The phase numbers are those of the reports: 1 accelerate, 2 cruise, 3 decelerate of a trapezoid, and for an S-curve
+// 4 to 6 the rise (jerk, constant acceleration, jerk), 7 the cruise and 8 to 10 the fall.
+int PhaseOf()
+{
+    if (!current.scurve) {
+        if (speed >= current.feed - 1e-9)
+            return 2;
+        return travelled < current.length / 2 ? 1 : 3;
+    }
+    const ScurveSide& rise = current.rise;
+    if (elapsed < rise.duration()) {
+        if (elapsed < rise.t_jerk)
+            return 4;
+        return elapsed < rise.t_jerk + rise.t_const ? 5 : 6;
+    }
+    if (elapsed < rise.duration() + current.cruise_time)
+        return 7;
+    const double into_fall = elapsed - rise.duration() - current.cruise_time;
+    const ScurveSide& fall = current.fall;
+    if (into_fall < fall.t_jerk)
+        return 8;
+    return into_fall < fall.t_jerk + fall.t_const ? 9 : 10;
+}
+
+StepperMoveState StepperCurrentMove()
+{
+    if (!have_current)
+        return {};
+    // Steps are counted on the axis that makes the most of them.
+    double steps_per_mm = 0;
+    for (int n = 0; n < kStepperAxes; ++n) {
+        const double share = current.length > 0 ? std::abs(current.end[n] - current.start[n]) / current.length : 0;
+        steps_per_mm = std::max(steps_per_mm, share * stepper_system.axes[n].steps_per_mm);
+    }
+    return {true,         PhaseOf(),   travelled, current.length, speed, current.scurve ? current.peak : current.feed,
+            current.exit, steps_per_mm};
 }
 
 void StepperDropCurrentMove()

@@ -1,7 +1,10 @@
 // STEPPER: the motion controller's set-up, its lifecycle and the hooks the interpreter calls.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pin_config.h"
@@ -15,6 +18,7 @@
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
+#include "firmware/statements/io/print.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 
@@ -25,14 +29,20 @@ BlockBuffer gcode_buffer;
 bool stepper_initialized = false;
 std::atomic<bool> stepper_armed = false;
 bool stepper_scurve_enable = false;
+double stepper_jerk_limit_mm_s3 = 0;
 double stepper_arc_tolerance_mm = 0.5;
+double stepper_arc_max_angle_rad = 0.02;
+int stepper_arc_segment_cap = 128;
+std::atomic<uint32_t> stepper_tick_count = 0;
+std::atomic<bool> stepper_drivers_enabled = false;
+std::atomic<bool> stepper_auto_disable_on_idle = false;
+std::atomic<bool> stepper_auto_disable_seen_work = false;
+std::atomic<uint32_t> stepper_enable_settle_until_tick = 0;
 std::array<double, kStepperAxes> planner = {};
 
 namespace {
 
 std::array<Block, kMaxBlocks> block_store;
-bool stepper_drivers_enabled = false;
-bool stepper_auto_disable_on_idle = false;
 
 constexpr const char* kAxisNames = "XYZA";
 
@@ -69,13 +79,15 @@ int AxisOf(Text text, const char* letters)
     return found ? static_cast<int>(std::strchr(kAxisNames, letter) - kAxisNames) : -1;
 }
 
-int AxisArgument(Text text, const char* letters)
+int AxisArgument(Text text, const char* letters, const char* message)
 {
     const int axis = AxisOf(text, letters);
     if (axis < 0)
-        StepperError("Invalid axis");
+        StepperError(message);
     return axis;
 }
+
+constexpr const char* kAnyAxis = "Axis must be X, Y, Z, or A";
 
 // A pin argument as a GP number; a lone 0 gives kNoGpio where that is allowed.
 uint8_t PinArgument(Text text, bool zero_is_none)
@@ -107,7 +119,7 @@ void ForEachMachinePin(void (*visit)(unsigned gpio))
     }
 }
 
-bool PinConflicts(uint32_t gpio, int own_axis)
+bool stepper_pin_conflicts_with_other_machine_io(uint32_t gpio, int own_axis)
 {
     if (gpio == kNoGpio)
         return false;
@@ -120,8 +132,79 @@ bool PinConflicts(uint32_t gpio, int own_axis)
         if (limit == gpio)
             return true;
     }
-    return stepper_system.spindle_pin == gpio || stepper_system.estop_pin == gpio;
+    return stepper_system.estop_pin == gpio;
 }
+
+// A pin of AXIS against the machine's other pins: `role` is "step", "dir" or "enable".
+void CheckAxisPin(uint8_t gpio, int axis, const char* role)
+{
+    char message[80];
+    if (stepper_pin_conflicts_with_other_machine_io(gpio, axis)) {
+        std::snprintf(message, sizeof message, "Axis %s pin conflicts with existing stepper IO pin", role);
+        StepperError(message);
+    }
+    if (gpio != kNoGpio && gpio == stepper_system.spindle_pin) {
+        std::snprintf(message, sizeof message, "Axis %s pin conflicts with spindle pin", role);
+        StepperError(message);
+    }
+}
+
+// Millimetres as whole steps, truncated, and held inside what the step counters can hold.
+int32_t WholeSteps(double steps)
+{
+    return static_cast<int32_t>(std::clamp(std::trunc(steps), -2'147'483'647.0, 2'147'483'646.0));
+}
+
+void stepper_axis_init(StepperAxis& axis)
+{
+    axis.step_pin = axis.dir_pin = axis.enable_pin = kNoGpio;
+    axis.steps_per_mm = 200;
+    axis.max_velocity = 100;
+    axis.max_accel = 500;
+    axis.home_backoff_mm = 3;
+    axis.position_steps = 0;
+    axis.dir_invert = false;
+    axis.soft_min_steps = INT32_MIN;
+    axis.soft_max_steps = INT32_MAX;
+}
+
+void stepper_warn_if_velocity_unreachable(int n)
+{
+    const StepperAxis& axis = stepper_system.axes[n];
+    if (static_cast<double>(axis.steps_per_mm) * axis.max_velocity > 50'000)
+        KXPrintf("Warning: %c axis max speed limited to %.1f %s by the %dkHz step-rate cap\r\n", kAxisNames[n],
+                 50'000 / axis.steps_per_mm * 60.0, n == 3 ? "deg/min" : "mm/min", 50);
+}
+
+// The values that AXIS and TUNE share, each checked only when given, from argument `first` on.
+struct AxisValues {
+    std::optional<bool> invert;
+    std::optional<double> steps_per_mm, max_velocity, max_accel, backoff;
+
+    AxisValues(const Arguments& args, int first)
+    {
+        const auto given = [&](int n) { return args.size() > n && args.Has(n); };
+        if (given(first))
+            invert = args.Int(first, 0, 1) == 1;
+        if (given(first + 1))
+            steps_per_mm = Positive(args.Number(first + 1), "Steps per mm must be > 0");
+        if (given(first + 2))
+            max_velocity = Positive(args.Number(first + 2), "Max velocity must be > 0") / 60;
+        if (given(first + 3))
+            max_accel = Positive(args.Number(first + 3), "Max acceleration must be > 0");
+        if (given(first + 4))
+            backoff = Positive(args.Number(first + 4), "Homing backoff distance must be > 0");
+    }
+
+    bool any() const { return invert || steps_per_mm || max_velocity || max_accel || backoff; }
+
+    static double Positive(double value, const char* message)
+    {
+        if (!(value > 0))
+            StepperError(message);
+        return value;
+    }
+};
 
 void SetEnablePins(bool enabled)
 {
@@ -148,17 +231,8 @@ void ClearMotion()
 
 void ResetMachineRecord()
 {
-    for (StepperAxis& axis : stepper_system.axes) {
-        axis.step_pin = axis.dir_pin = axis.enable_pin = kNoGpio;
-        axis.steps_per_mm = 200;
-        axis.max_velocity = 100;
-        axis.max_accel = 500;
-        axis.home_backoff_mm = 3;
-        axis.position_steps = 0;
-        axis.dir_invert = false;
-        axis.soft_min_steps = INT32_MIN;
-        axis.soft_max_steps = INT32_MAX;
-    }
+    for (StepperAxis& axis : stepper_system.axes)
+        stepper_axis_init(axis);
     stepper_system.motion_active = false;
     stepper_system.limit_pins.fill(kNoGpio);
     stepper_system.limit_mask = 0;
@@ -176,7 +250,8 @@ void ResetMachineRecord()
 // INIT [arc_tolerance] [, buffer_size] [, estop_pin] [, estop_keep_enabled]
 void Init(Text text)
 {
-    constexpr const char* kSyntax = "Syntax: STEPPER INIT [arc_tolerance] [,buffer_size] [,estop_pin] [,estop_keep_enabled]";
+    constexpr const char* kSyntax =
+        "Syntax: STEPPER INIT [arc_tolerance] [,buffer_size] [,estop_pin] [,estop_keep_enabled]";
     if (stepper_initialized)
         StepperError("Stepper already initialized");
     const Arguments args(text, 7);
@@ -212,6 +287,8 @@ void Init(Text text)
             StepperError("estop_keep_enabled must be 0 or 1");
         keep_enabled = keep == 1;
     }
+    stepper_arc_max_angle_rad = 0.02;
+    stepper_arc_segment_cap = 128;
     stepper_arc_tolerance_mm = tolerance;
     if (PinIs(kFastCounterPin, PinMode::FastFrequency))
         StepperError("Stepper incompatible with FAST TIMER");
@@ -233,6 +310,7 @@ void Init(Text text)
     stepper_auto_disable_on_idle = false;
     StepperStartTimer();
     stepper_initialized = true;
+    stepper_tick_count = 0;
     if (estop != kNoGpio)
         ExtCfg(PINMAP[estop], kReservedForFunction);
     KXPrintString("Stepper initialized - 100KHz timer active\r\n");
@@ -268,61 +346,199 @@ void Recover(Text)
 // AXIS axis, step, dir [, enable [, dir_invert [, steps_per_mm [, max_velocity [, max_accel [, home_backoff]]]]]]
 void Axis(Text text)
 {
-    const Arguments args(text, 3, 9);
+    const Arguments args(text, 9);
+    if (args.size() < 3)
+        StepperError("Syntax");
     if (stepper_armed)
         StepperError("Cannot configure axis while armed");
-    const int n = AxisArgument(args[0], "XYZA");
+    const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
     StepperAxis& axis = stepper_system.axes[n];
-    const uint8_t step = PinArgument(args[1], false);
-    const uint8_t dir = PinArgument(args[2], false);
-    const uint8_t enable = args.size() > 3 && args.Has(3) ? PinArgument(args[3], true) : kNoGpio;
-    if (step == dir || PinConflicts(step, n) || PinConflicts(dir, n) || PinConflicts(enable, n) ||
-        (enable != kNoGpio && (enable == step || enable == dir)))
-        StepperError("Pin conflicts with another stepper function");
-    const bool invert = args.size() > 4 && args.Has(4) && args.Int(4, 0, 1) == 1;
-    const double steps_per_mm = args.size() > 5 && args.Has(5) ? args.Number(5) : 200;
-    const double max_velocity = args.size() > 6 && args.Has(6) ? args.Number(6) / 60 : 100;
-    const double max_accel = args.size() > 7 && args.Has(7) ? args.Number(7) : 500;
-    const double backoff = args.size() > 8 && args.Has(8) ? args.Number(8) : 3;
-    if (!(steps_per_mm > 0) || !(max_velocity > 0) || !(max_accel > 0) || !(backoff > 0))
-        StepperError("Axis settings must be positive");
 
-    // A pin kept from an earlier AXIS for this axis is released before the new ones are taken.
+    // The axis starts again from its defaults; its old pins go back to the board.
     for (const uint32_t old : {axis.step_pin, axis.dir_pin, axis.enable_pin}) {
         if (old != kNoGpio)
             ExtCfg(PINMAP[old], PinMode::Off);
     }
-    axis.step_pin = axis.dir_pin = axis.enable_pin = kNoGpio;
-    for (const uint8_t gpio : {step, dir, enable}) {
-        if (gpio == kNoGpio)
-            continue;
+    {
+        InterruptsHeld held;
+        stepper_axis_init(axis);
+    }
+    const uint8_t step = PinArgument(args[1], false);
+    CheckAxisPin(step, n, "step");
+    const uint8_t dir = PinArgument(args[2], false);
+    if (dir == step)
+        StepperError("Axis dir pin conflicts with step pin");
+    CheckAxisPin(dir, n, "dir");
+    for (const uint8_t gpio : {step, dir}) {
         CheckPinIsFree(PINMAP[gpio]);
         ExtCfg(PINMAP[gpio], PinMode::DigitalOut);
-        ExtCfg(PINMAP[gpio], kReservedForFunction);
+        gpio_put(gpio, false);
     }
-    gpio_put(step, false);
-    gpio_put(dir, invert);
-    if (enable != kNoGpio)
-        gpio_put(enable, !stepper_drivers_enabled);
+    uint8_t enable = kNoGpio;
+    if (args.size() > 3 && args.Has(3)) {
+        enable = PinArgument(args[3], true);
+        if (enable != kNoGpio && (enable == step || enable == dir))
+            StepperError("Axis enable pin conflicts with step/dir pin");
+        CheckAxisPin(enable, n, "enable");
+        if (enable != kNoGpio) {
+            CheckPinIsFree(PINMAP[enable]);
+            ExtCfg(PINMAP[enable], PinMode::DigitalOut);
+            gpio_put(enable, true); // the driver off until RUN
+        }
+    }
+    const AxisValues values(args, 4);
+    {
+        InterruptsHeld held;
+        axis.step_pin = step;
+        axis.dir_pin = dir;
+        axis.enable_pin = enable;
+        axis.dir_invert = values.invert.value_or(false);
+        axis.steps_per_mm = static_cast<float>(values.steps_per_mm.value_or(axis.steps_per_mm));
+        axis.max_velocity = static_cast<float>(values.max_velocity.value_or(axis.max_velocity));
+        axis.max_accel = static_cast<float>(values.max_accel.value_or(axis.max_accel));
+        axis.home_backoff_mm = static_cast<float>(values.backoff.value_or(axis.home_backoff_mm));
+    }
+    gpio_put(dir, axis.dir_invert);
+    calculate_default_jerk();
+    for (const uint8_t gpio : {step, dir, enable}) {
+        if (gpio != kNoGpio)
+            ExtCfg(PINMAP[gpio], kReservedForFunction);
+    }
+    stepper_warn_if_velocity_unreachable(n);
+}
+
+bool MachineBusy()
+{
     InterruptsHeld held;
-    axis.step_pin = step;
-    axis.dir_pin = dir;
-    axis.enable_pin = enable;
-    axis.dir_invert = invert;
-    axis.steps_per_mm = static_cast<float>(steps_per_mm);
-    axis.max_velocity = static_cast<float>(max_velocity);
-    axis.max_accel = static_cast<float>(max_accel);
-    axis.home_backoff_mm = static_cast<float>(backoff);
-    axis.position_steps = 0;
-    if (steps_per_mm * max_velocity > 50'000)
-        KXPrintf("Warning: %c axis max speed limited to %.1f %s by the %dkHz step-rate cap\r\n", kAxisNames[n],
-                 50'000 / steps_per_mm * 60, n == 3 ? "deg/min" : "mm/min", 50);
+    return stepper_system.motion_active || StepperCurrentMove().active || StepperDwelling() || gcode_buffer.used() > 0;
+}
+
+// TUNE axis [, dir_invert] [, steps_per_mm] [, max_velocity] [, max_accel] [, home_backoff_mm]
+void Tune(Text text)
+{
+    RequireInit();
+    if (MachineBusy())
+        StepperError("Cannot tune while motion active or G-code queued");
+    const Arguments args(text, 6);
+    if (args.size() < 1 || !args.Has(0))
+        StepperError("Syntax: STEPPER TUNE axis [,dir_invert] [,steps_per_mm] [,max_velocity] [,max_accel] "
+                     "[,home_backoff_mm]");
+    const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
+    StepperAxis& axis = stepper_system.axes[n];
+    if (!axis.configured())
+        StepperError("Axis not configured - use STEPPER AXIS first");
+    const AxisValues values(args, 1);
+    if (!values.any())
+        StepperError("Nothing to tune");
+    const double old_steps = axis.steps_per_mm;
+    const bool rescaled = values.steps_per_mm && static_cast<float>(*values.steps_per_mm) != axis.steps_per_mm;
+    {
+        InterruptsHeld held;
+        if (values.invert)
+            axis.dir_invert = *values.invert;
+        if (values.steps_per_mm)
+            axis.steps_per_mm = static_cast<float>(*values.steps_per_mm);
+        if (values.max_velocity)
+            axis.max_velocity = static_cast<float>(*values.max_velocity);
+        if (values.max_accel)
+            axis.max_accel = static_cast<float>(*values.max_accel);
+        if (values.backoff)
+            axis.home_backoff_mm = static_cast<float>(*values.backoff);
+        if (rescaled) {
+            const double scale = axis.steps_per_mm / old_steps;
+            if (axis.soft_min_steps != INT32_MIN)
+                axis.soft_min_steps = WholeSteps(axis.soft_min_steps * scale);
+            if (axis.soft_max_steps != INT32_MAX)
+                axis.soft_max_steps = WholeSteps(axis.soft_max_steps * scale);
+            stepper_system.position_known = false;
+        }
+    }
+    calculate_default_jerk();
+    double lowest = 0, highest = 0;
+    if (stepper_jerk_limit_mm_s3 > 0 && StepperJerkBounds(lowest, highest))
+        stepper_jerk_limit_mm_s3 = std::clamp(stepper_jerk_limit_mm_s3, lowest, highest);
+    planner_sync_to_physical();
+    KXPrintf("%c axis tuned: %.3f steps/mm, %.1f mm/min max, %.1f mm/s^2 accel%s\r\n", kAxisNames[n], axis.steps_per_mm,
+             axis.max_velocity * 60.0, axis.max_accel, axis.dir_invert ? ", inverted" : "");
+    stepper_warn_if_velocity_unreachable(n);
+    if (rescaled)
+        KXPrintString("steps/mm changed - machine position invalidated. Re-home (G28) or use STEPPER POSITION.\r\n");
+}
+
+// JERK mm/s³
+void Jerk(Text text)
+{
+    RequireInit();
+    const Arguments args(text, 8);
+    if (args.size() != 1 || !args.Has(0))
+        StepperError("Syntax");
+    const double jerk = args.Number(0);
+    if (!(jerk > 0))
+        StepperError("Jerk must be > 0");
+    double lowest = 0, highest = 0;
+    if (!StepperJerkBounds(lowest, highest))
+        StepperError("No axes configured");
+    if (jerk < lowest)
+        StepperError("Jerk too low for configured steps/mm");
+    if (jerk > highest)
+        StepperError("Jerk too high for configured steps/mm");
+    stepper_jerk_limit_mm_s3 = jerk;
+}
+
+// ARC, or ARC tolerance [, angle_deg [, max_segments]]
+void Arc(Text text)
+{
+    RequireInit();
+    constexpr double kDegrees = 57.295776;
+    if (*SkipSpaces(text) == 0) {
+        KXPrintf("Arc tolerance %.3f mm, angular step %.2f deg, max segments %u\r\n", stepper_arc_tolerance_mm,
+                 stepper_arc_max_angle_rad * kDegrees, static_cast<unsigned>(stepper_arc_segment_cap));
+        return;
+    }
+    const Arguments args(text, 8);
+    if (args.size() < 1 || args.size() > 3 || !args.Has(0))
+        StepperError("Syntax: STEPPER ARC tolerance[,angle_deg][,max_segments]");
+    const double tolerance = args.Number(0);
+    if (!(tolerance > 0))
+        StepperError("Arc tolerance must be > 0");
+    double angle = stepper_arc_max_angle_rad * kDegrees;
+    if (args.size() > 1 && args.Has(1)) {
+        angle = args.Number(1);
+        if (!(angle > 0))
+            StepperError("Angle must be > 0");
+        angle = std::min(angle, 180.0);
+    }
+    const auto segments =
+        static_cast<int>(args.size() > 2 && args.Has(2) ? args.Int(2, 4, 512) : stepper_arc_segment_cap);
+    stepper_arc_tolerance_mm = tolerance;
+    stepper_arc_max_angle_rad = angle * 0.017453292;
+    stepper_arc_segment_cap = segments;
+    KXPrintf("Arc settings: %.3f mm tol, %.2f deg max step, %u seg cap\r\n", tolerance, angle,
+             static_cast<unsigned>(segments));
+}
+
+// RESET: the axes and the machine's outputs back to their defaults. The limit switches stay, and no pin is released.
+void Reset(Text)
+{
+    stepper_spindle_set(false);
+    InterruptsHeld held;
+    StepperDropCurrentMove();
+    for (StepperAxis& axis : stepper_system.axes)
+        stepper_axis_init(axis);
+    stepper_estop_trip_latched = false;
+    stepper_system.motion_active = false;
+    stepper_system.spindle_pin = kNoGpio;
+    stepper_system.spindle_invert = false;
+    stepper_system.spindle_on = false;
+    stepper_system.estop_pin = kNoGpio;
 }
 
 void Scurve(Text text)
 {
     RequireInit();
-    const Arguments args(text, 1, 1);
+    const Arguments args(text, 8);
+    if (args.size() != 1 || !args.Has(0))
+        StepperError("Syntax");
     stepper_scurve_enable = args.Int(0, 0, 1) == 1;
 }
 
@@ -330,59 +546,77 @@ void Scurve(Text text)
 void Limits(Text text)
 {
     RequireInit();
-    const Arguments args(text, 3, 3);
-    const int n = AxisArgument(args[0], "XYZ");
+    const Arguments args(text, 3);
+    if (args.size() < 3)
+        StepperError("Syntax: STEPPER LIMITS axis, min_mm, max_mm");
+    const int n = AxisArgument(args[0], "XYZ", "Axis must be X, Y, or Z");
     StepperAxis& axis = stepper_system.axes[n];
-    const double low = args.Number(1), high = args.Number(2);
+    if (!axis.configured())
+        StepperError("Axis not configured");
+    const double low = args.Number(1);
+    const double high = args.Number(2);
     if (!(low < high))
-        StepperError("Minimum must be less than maximum");
-    axis.soft_min_steps = static_cast<int32_t>(std::lround(low * axis.steps_per_mm));
-    axis.soft_max_steps = static_cast<int32_t>(std::lround(high * axis.steps_per_mm));
+        StepperError("Min must be less than max");
+    axis.soft_min_steps = WholeSteps(low * axis.steps_per_mm);
+    axis.soft_max_steps = WholeSteps(high * axis.steps_per_mm);
+    KXPrintf("%c axis limits: %.3f to %.3f mm (%ld to %ld steps)\r\n", kAxisNames[n], low, high,
+             static_cast<long>(axis.soft_min_steps), static_cast<long>(axis.soft_max_steps));
 }
 
 // SPINDLE pin [, invert]; pin 0 removes it
 void Spindle(Text text)
 {
     RequireInit();
-    const Arguments args(text, 1, 2);
+    const Arguments args(text, 8);
+    if (args.size() < 1 || args.size() > 2 || !args.Has(0))
+        StepperError("Syntax: STEPPER SPINDLE pin [,invert]");
     const uint8_t gpio = PinArgument(args[0], true);
+    if (gpio != kNoGpio && gpio != stepper_system.spindle_pin && stepper_pin_conflicts_with_other_machine_io(gpio, -1))
+        StepperError("Spindle pin conflicts with existing stepper IO pin");
+    const bool invert = args.size() > 1 && args.Has(1) && args.Int(1, 0, 1) == 1;
     if (stepper_system.spindle_pin != kNoGpio) {
         stepper_spindle_set(false);
-        ExtCfg(PINMAP[stepper_system.spindle_pin], PinMode::Off);
+        if (stepper_system.spindle_pin != gpio)
+            ExtCfg(PINMAP[stepper_system.spindle_pin], PinMode::Off);
         stepper_system.spindle_pin = kNoGpio;
     }
     if (gpio == kNoGpio)
         return;
-    if (PinConflicts(gpio, -1))
-        StepperError("Pin conflicts with another stepper function");
-    CheckPinIsFree(PINMAP[gpio]);
-    const bool invert = args.size() > 1 && args.Int(1, 0, 1) == 1;
-    ExtCfg(PINMAP[gpio], PinMode::DigitalOut);
-    ExtCfg(PINMAP[gpio], kReservedForFunction);
+    if (!PinIs(PINMAP[gpio], PinMode::DigitalOut)) {
+        CheckPinIsFree(PINMAP[gpio]);
+        ExtCfg(PINMAP[gpio], PinMode::DigitalOut);
+    }
     stepper_system.spindle_invert = invert;
     stepper_system.spindle_pin = gpio;
+    stepper_system.spindle_on = false;
     stepper_spindle_set(false);
+    ExtCfg(PINMAP[gpio], kReservedForFunction);
 }
 
-// POSITION HOME, or POSITION axis, mm
+// POSITION HOME, or POSITION axis, mm. The G92 offsets stay as they are, but for HOME.
 void Position(Text text)
 {
     if (stepper_armed && (stepper_system.motion_active || gcode_buffer.used() > 0))
         StepperError("Cannot set position while moving");
-    InterruptsHeld held;
-    if (checkstring(text, "HOME")) {
+    if (const Text rest = checkstring(text, "HOME")) {
+        if (*SkipSpaces(rest) != 0)
+            StepperError("Syntax");
+        InterruptsHeld held;
         for (int n = 0; n < kStepperAxes; ++n) {
             stepper_system.axes[n].position_steps = 0;
             stepper_system.g92_offset[n] = 0;
         }
     } else {
-        const Arguments args(text, 2, 2);
-        const int n = AxisArgument(args[0], "XYZA");
+        const Arguments args(text, 8);
+        if (args.size() != 2 || !args.Has(0) || !args.Has(1))
+            StepperError("Syntax");
+        const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
         StepperAxis& axis = stepper_system.axes[n];
         if (!axis.configured())
             StepperError("Axis not configured");
-        axis.position_steps = static_cast<int32_t>(std::lround(args.Number(1) * axis.steps_per_mm));
-        stepper_system.g92_offset[n] = 0;
+        const double mm = args.Number(1);
+        InterruptsHeld held;
+        axis.position_steps = WholeSteps(mm * axis.steps_per_mm);
     }
     stepper_system.position_known = true;
     planner_sync_to_physical();
@@ -408,9 +642,12 @@ void GcodeString(Text text)
 void Clear(Text)
 {
     RequireInit();
-    InterruptsHeld held;
-    const int head = gcode_buffer.head;
-    gcode_buffer.tail = head;
+    if (stepper_system.motion_active)
+        StepperError("Cannot clear buffer while motion active");
+    {
+        InterruptsHeld held;
+        gcode_buffer_init();
+    }
     planner_sync_to_physical();
 }
 
@@ -438,34 +675,103 @@ void Run(Text text)
         InterruptsHeld held;
         stepper_auto_disable_on_idle = auto_disable;
         SetEnablePins(true);
+        stepper_enable_settle_until_tick = stepper_tick_count + 5; // 50 us before the first step
+        stepper_auto_disable_seen_work = false;
         stepper_armed = true;
     }
     KXPrintString("Stepper armed - executing buffered commands\r\n");
 }
 
-void Status(Text)
+const char* YesNo(bool yes)
 {
-    if (!stepper_initialized) {
-        KXPrintString("Stepper not initialized\r\n");
-        return;
-    }
-    KXPrintf("Stepper: %s, %s, position %s\r\n", stepper_armed ? "armed" : "disarmed",
-             stepper_system.motion_active ? "moving" : "idle", stepper_system.position_known ? "known" : "unknown");
-    for (int n = 0; n < kStepperAxes; ++n) {
-        const StepperAxis& axis = stepper_system.axes[n];
-        if (axis.configured())
-            KXPrintf("  %c: %.3f %s (%d steps)\r\n", kAxisNames[n], AxisPositionMm(n) + stepper_system.g92_offset[n],
-                     n == 3 ? "deg" : "mm", static_cast<int>(axis.position_steps));
-    }
-    KXPrintf("  buffer %d of %d used, moves %d\r\n", gcode_buffer.used(), gcode_buffer.capacity - 1,
-             gcode_buffer.moves);
+    return yes ? "YES" : "NO";
 }
 
+const char* OnOff(bool on)
+{
+    return on ? "ON" : "OFF";
+}
+
+void PrintBufferLine()
+{
+    KXPrintf("Buffer: %d/%d blocks, executed: %lu\r\n", gcode_buffer.used(), gcode_buffer.capacity - 1,
+             static_cast<unsigned long>(gcode_buffer.executed));
+}
+
+int PinOrNone(uint8_t gpio)
+{
+    return gpio == kNoGpio ? -1 : gpio;
+}
+
+void PrintStatus()
+{
+    KXPrintf("Armed: %s, Motion: %s\r\n", YesNo(stepper_armed), stepper_system.motion_active ? "ACTIVE" : "IDLE");
+    KXPrintf("Auto-disable on idle: %s\r\n", OnOff(stepper_auto_disable_on_idle));
+    KXPrintf("S-curve: %s, Jerk: %.1f mm/s^3\r\n", OnOff(stepper_scurve_enable), stepper_jerk_limit_mm_s3);
+    PrintBufferLine();
+    KXPrintf("Position known: %s\r\n", YesNo(stepper_system.position_known));
+    KXPrintf("Planner: X=%.3f Y=%.3f Z=%.3f A=%.3f\r\n", planner[0], planner[1], planner[2], planner[3]);
+    const auto& offset = stepper_system.g92_offset;
+    KXPrintf("G92 offsets: X=%.3f Y=%.3f Z=%.3f A=%.3f\r\n", offset[0], offset[1], offset[2], offset[3]);
+    const uint64_t mask = stepper_system.limit_mask, high = stepper_system.limit_active_high;
+    KXPrintf("HW limits: %s, mask=0x%08lx%08lx, active_high=0x%08lx%08lx\r\n", OnOff(stepper_system.hw_limits_enabled),
+             static_cast<unsigned long>(mask >> 32), static_cast<unsigned long>(mask & 0xFFFFFFFF),
+             static_cast<unsigned long>(high >> 32), static_cast<unsigned long>(high & 0xFFFFFFFF));
+    const auto& limit = stepper_system.limit_pins;
+    KXPrintf("HW limit pins: Xmin=%d Xmax=%d Ymin=%d Ymax=%d Zmin=%d Zmax=%d\r\n", PinOrNone(limit[0]),
+             PinOrNone(limit[1]), PinOrNone(limit[2]), PinOrNone(limit[3]), PinOrNone(limit[4]), PinOrNone(limit[5]));
+    for (int n = 0; n < kStepperAxes; ++n) {
+        const StepperAxis& axis = stepper_system.axes[n];
+        if (!axis.configured())
+            continue;
+        const long steps = axis.position_steps;
+        const char letter = kAxisNames[n];
+        if (n < 3) {
+            KXPrintf("%c: %.3f mm (%ld steps)\r\n", letter, AxisPositionMm(n), steps);
+            KXPrintf("%c cfg: step=%u dir=%u en=%u inv=%d spmm=%.3f vmax=%.3f(mm/s) amax=%.3f hback=%.3f(mm)\r\n",
+                     letter, axis.step_pin, axis.dir_pin, axis.enable_pin, axis.dir_invert ? 1 : 0, axis.steps_per_mm,
+                     axis.max_velocity, axis.max_accel, axis.home_backoff_mm);
+        } else {
+            KXPrintf("A: %.3f deg (%ld steps)\r\n", AxisPositionMm(n), steps);
+            KXPrintf("A cfg: step=%u dir=%u en=%u inv=%d spdeg=%.3f vmax=%.3f(deg/s) amax=%.3f\r\n", axis.step_pin,
+                     axis.dir_pin, axis.enable_pin, axis.dir_invert ? 1 : 0, axis.steps_per_mm, axis.max_velocity,
+                     axis.max_accel);
+        }
+    }
+}
+
+// STATUS [#n]
+void Status(Text text)
+{
+    checkend(OutputRedirect(text));
+    if (!stepper_initialized)
+        KXPrintString("Stepper not initialized\r\n");
+    else
+        PrintStatus();
+    ConsoleRedirect = 0;
+}
+
+// The move in hand as the step interrupt follows it. Steps are those of the axis that makes the most of them, and
+// rates are in thousandths of a step per second.
 void Buffer(Text)
 {
     RequireInit();
-    KXPrintf("G-code buffer: %d of %d blocks used, %d free\r\n", gcode_buffer.used(), gcode_buffer.capacity - 1,
-             gcode_buffer.space());
+    StepperMoveState move{};
+    int head = 0, tail = 0;
+    {
+        InterruptsHeld held;
+        move = StepperCurrentMove();
+        head = gcode_buffer.head;
+        tail = gcode_buffer.tail;
+    }
+    const auto rate = [&](double mm_per_s) { return static_cast<long>(mm_per_s * move.steps_per_mm * 1000); };
+    const auto steps = [&](double mm) { return static_cast<long>(std::lround(mm * move.steps_per_mm)); };
+    PrintBufferLine();
+    KXPrintf("Ticks: %lu\r\n", static_cast<unsigned long>(stepper_tick_count.load()));
+    KXPrintf("Move: phase=%d step_rate=%ld cruise=%ld exit=%ld rem=%ld/%ld\r\n", move.phase, rate(move.speed),
+             rate(move.cruise), rate(move.exit), steps(move.length - move.travelled),
+             steps(move.length - move.travelled));
+    KXPrintf("Buffer idx: head=%d tail=%d\r\n", head, tail);
 }
 
 void HwLimits(Text text)
@@ -477,42 +783,65 @@ void HwLimits(Text text)
 // ENABLE axis | ALL [, 0 | 1]
 void Enable(Text text)
 {
-    const Arguments args(text, 1, 2);
+    const Arguments args(text, 8);
+    if (args.size() < 1 || args.size() > 2 || !args.Has(0))
+        StepperError("Syntax");
     const bool on = args.size() < 2 || args.Int(1, 0, 1) == 1;
     const bool all = args.Is(0, "ALL");
-    const int only = all ? -1 : AxisArgument(args[0], "XYZA");
+    const int only = all ? -1 : AxisArgument(args[0], "XYZA", "Axis must be X, Y, Z, A, or ALL");
+    if (!all && stepper_system.axes[only].enable_pin == kNoGpio)
+        StepperError("Enable pin not configured for this axis");
     InterruptsHeld held;
     for (int n = 0; n < kStepperAxes; ++n) {
         const StepperAxis& axis = stepper_system.axes[n];
         if ((all || n == only) && axis.enable_pin != kNoGpio)
             gpio_put(axis.enable_pin, !on); // active low
     }
-    if (all)
+    if (all || !on)
         stepper_drivers_enabled = on;
 }
 
 // INVERT axis, 0 | 1
 void Invert(Text text)
 {
-    const Arguments args(text, 2, 2);
-    const int n = AxisArgument(args[0], "XYZA");
+    const Arguments args(text, 8);
+    if (args.size() != 2 || !args.Has(0) || !args.Has(1))
+        StepperError("Syntax");
+    const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
     const bool invert = args.Int(1, 0, 1) == 1;
     InterruptsHeld held;
     stepper_system.axes[n].dir_invert = invert;
 }
 
-void NotYet(Text)
+void GcodeArguments(Text text)
 {
-    StepperError("Not built yet");
+    StepperGcodeArguments(text);
 }
 
 constexpr Subcommand kForms[] = {
-    {"INIT", Init},       {"CLOSE", Close},       {"ESTOP", Estop},   {"RECOVER", Recover},
-    {"AXIS", Axis},       {"TUNE", NotYet},       {"JERK", NotYet},   {"SCURVE", Scurve},
-    {"ARC", NotYet},      {"RESET", NotYet},      {"SPINDLE", Spindle}, {"HWLIMITS", HwLimits},
-    {"LIMITS", Limits},   {"ENABLE", Enable},     {"INVERT", Invert}, {"POSITION", Position},
-    {"GC", GcodeText},    {"GS", GcodeString},    {"GCODE", NotYet},  {"BUFFER", Buffer},
-    {"CLEAR", Clear},     {"RUN", Run},           {"STATUS", Status},
+    {"INIT", Init},
+    {"CLOSE", Close},
+    {"ESTOP", Estop},
+    {"RECOVER", Recover},
+    {"AXIS", Axis},
+    {"TUNE", Tune},
+    {"JERK", Jerk},
+    {"SCURVE", Scurve},
+    {"ARC", Arc},
+    {"RESET", Reset},
+    {"SPINDLE", Spindle},
+    {"HWLIMITS", HwLimits},
+    {"LIMITS", Limits},
+    {"ENABLE", Enable},
+    {"INVERT", Invert},
+    {"POSITION", Position},
+    {"GC", GcodeText},
+    {"GS", GcodeString},
+    {"GCODE", GcodeArguments},
+    {"BUFFER", Buffer},
+    {"CLEAR", Clear},
+    {"RUN", Run},
+    {"STATUS", Status},
 };
 
 } // namespace
@@ -548,6 +877,7 @@ void gcode_buffer_init()
     gcode_buffer.head = 0;
     gcode_buffer.tail = 0;
     gcode_buffer.moves = 0;
+    gcode_buffer.executed = 0;
     ResetGcodeModes();
 }
 

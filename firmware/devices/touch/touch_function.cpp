@@ -2,6 +2,7 @@
 #include "firmware/devices/touch/touch_panel.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/touch/gestures.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -50,9 +51,44 @@ bool PanelIsTouched()
     return !gpio_get(GpioOf(Option.TOUCH_IRQ));
 }
 
+// The pointer's press, or the panel's.
+bool Pressed()
+{
+    return PointerPressed() || PanelIsTouched();
+}
+
+// The panel's pixel while it is touched for itself, else the pointer's; -1 when nothing is pressed.
 int Coordinate(int axis)
 {
-    return PanelIsTouched() ? GetTouch(axis) : -1;
+    if (!Pressed())
+        return -1;
+    if (PanelIsTouched() && !gui_click_from_mouse)
+        return GetTouch(axis);
+    return axis == 0 ? cursor_x : cursor_y;
+}
+
+// X, Y, DOWN, UP and the GUI's control values, which TOUCH( and CLICK( share; false for any other key.
+bool PointerAnswer(Text key, int64_t& answer)
+{
+    if (checkstring(key, "X"))
+        answer = Coordinate(0);
+    else if (checkstring(key, "Y"))
+        answer = Coordinate(1);
+    else if (checkstring(key, "DOWN"))
+        answer = Pressed();
+    else if (checkstring(key, "UP"))
+        answer = !Pressed();
+    else if (checkstring(key, "REF"))
+        answer = CurrentRef;
+    else if (checkstring(key, "LASTREF"))
+        answer = LastRef;
+    else if (checkstring(key, "LASTX"))
+        answer = LastX;
+    else if (checkstring(key, "LASTY"))
+        answer = LastY;
+    else
+        return false;
+    return true;
 }
 
 // XN n and YN n: n 0 counts the fingers, else the coordinate of finger n.
@@ -72,25 +108,11 @@ int64_t Answer(Text key)
         return Finger(n, 0);
     if (Text n = checkstring(key, "YN"))
         return Finger(n, 1);
-    if (checkstring(key, "X"))
-        return Coordinate(0);
-    if (checkstring(key, "Y"))
-        return Coordinate(1);
-    if (checkstring(key, "DOWN"))
-        return PanelIsTouched();
-    if (checkstring(key, "UP"))
-        return !PanelIsTouched();
+    if (int64_t answer; PointerAnswer(key, answer))
+        return answer;
     for (const Gesture& gesture : kGestures)
         if (checkstring(key, gesture.key))
             return Take(*gesture.result, gesture.value);
-    if (checkstring(key, "REF"))
-        return CurrentRef;
-    if (checkstring(key, "LASTREF"))
-        return LastRef;
-    if (checkstring(key, "LASTX"))
-        return LastX;
-    if (checkstring(key, "LASTY"))
-        return LastY;
     error("Invalid syntax");
 }
 
@@ -99,6 +121,15 @@ int64_t Answer(Text key)
 void fun_touch()
 {
     ReturnInteger(Answer(ep));
+}
+
+// CLICK(key): the pointer as TOUCH( reports it.
+void fun_click()
+{
+    int64_t answer;
+    if (!PointerAnswer(ep, answer))
+        error("Invalid syntax");
+    ReturnInteger(answer);
 }
 
 } // namespace fw

@@ -6,7 +6,7 @@
 #include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/system/options/option_record.h"
 
 #include <cfloat>

@@ -9,7 +9,7 @@
 #include "firmware/graphics/gui/keypads.h"
 #include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/graphics/text/text.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 
 #include <algorithm>
 #include <array>

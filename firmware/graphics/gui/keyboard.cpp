@@ -7,7 +7,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/string_functions.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "firmware/graphics/gui/touch_processing.h"
 #include "firmware/graphics/shapes/shapes.h"
 #include "firmware/graphics/text/fonts.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 
 #include <algorithm>
 

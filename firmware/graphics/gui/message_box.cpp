@@ -8,7 +8,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/time/timers.h"
 

@@ -7,7 +7,7 @@
 #include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/gui/keypads.h"
 #include "firmware/interpreter/number_text.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"

@@ -5,7 +5,7 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
 

@@ -3,7 +3,6 @@
 #include "firmware/graphics/bitmap.h"
 #include "firmware/graphics/panels/spi_panel.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/options/option_record.h"
 

@@ -7,7 +7,7 @@
 #include "firmware/graphics/pictures/png_decoder.h"
 #include "firmware/graphics/scratch.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sound/player.h"
 
 #include <bit>

@@ -6,7 +6,7 @@
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"

@@ -2,7 +2,7 @@
 #include "firmware/graphics/memory/memory_display.h"
 #include "firmware/graphics/scratch.h"
 #include "firmware/graphics/sprites/collisions.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 
 #include <optional>
 

@@ -8,11 +8,11 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/print_numbers.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/devices/touch/touch_panel.h"
 
 #include <array>
 #include <cstdio>

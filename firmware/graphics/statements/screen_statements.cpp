@@ -5,7 +5,7 @@
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/touch/pointer.h"
 
 namespace fw {
 namespace {

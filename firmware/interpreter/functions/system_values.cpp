@@ -8,7 +8,6 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/sensors/one_wire.h"
-#include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"
 #include "firmware/statements/flow/run_control.h"

@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/devices/serial/serial_ports.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_mouse.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"

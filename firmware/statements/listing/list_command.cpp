@@ -14,7 +14,6 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/devices/buses/i2c_bus.h"
-#include "firmware/pending/devices.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/list_variables.h"
 #include "firmware/statements/listing/listing.h"

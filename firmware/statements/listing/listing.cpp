@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/detokeniser.h"
 #include "firmware/storage/files/file_table.h"

@@ -424,6 +424,7 @@ void StartEditing(const char* name, bool run_flag)
         ClearVars(0, false);
         InitHeap(false);
     }
+    RestartConfiguredMouse();
     if (ColourCoding()) {
         session.OriginalFC = gui_fcolour;
         session.OriginalBC = gui_bcolour;

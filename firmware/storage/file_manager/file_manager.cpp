@@ -17,7 +17,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/run_state.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/file_manager/fm_screen.h"
 #include "firmware/storage/file_manager/hand_over.h"

@@ -17,7 +17,7 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sound/file_players.h"
 #include "firmware/sound/player.h"
 #include "firmware/sound/player_state.h"

@@ -8,7 +8,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/run_state.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/network/network.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sound/sound.h"

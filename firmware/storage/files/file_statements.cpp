@@ -5,7 +5,6 @@
 #include "firmware/devices/serial/serial_ports.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/pending/devices.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 

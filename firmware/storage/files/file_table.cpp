@@ -6,7 +6,7 @@
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/frames/frames.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"

@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/string_functions.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"

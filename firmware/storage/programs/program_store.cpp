@@ -15,7 +15,7 @@
 #include "firmware/interpreter/symbol_writer.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/io/data_statements.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/storage/flash/flash_map.h"

@@ -5,7 +5,6 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/devices/serial/serial_ports.h"
-#include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/systick.h"

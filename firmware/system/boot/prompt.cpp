@@ -13,7 +13,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/runtime/jump.h"

@@ -3,7 +3,7 @@
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/runtime/clocks.h"

@@ -9,7 +9,7 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/devices/sensors/one_wire.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sound/sound.h"
 #include "firmware/system/info/info_tables.h"

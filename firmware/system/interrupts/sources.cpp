@@ -8,7 +8,6 @@
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/panels/keypad.h"
 #include "firmware/devices/buses/wii_controllers.h"
-#include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/math/pid_channels.h"

@@ -4,7 +4,6 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
 #include "firmware/system/memory/raw_memory.h"
 #include "firmware/system/options/option_record.h"
 

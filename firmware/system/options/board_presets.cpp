@@ -4,7 +4,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/interpreter/basic.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_writer.h"

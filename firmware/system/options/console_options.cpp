@@ -2,7 +2,7 @@
 // of the GPS, which competes with the serial console for a UART.
 
 #include "firmware/devices/pins/pin_table.h"
-#include "firmware/pending/devices.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/serial_console.h"

@@ -8,8 +8,6 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/pending/devices.h"
-#include "firmware/pending/touch.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_forms.h"
@@ -17,6 +15,7 @@
 #include "firmware/system/options/option_store.h"
 #include "firmware/video/rgb222_display.h"
 #include "firmware/video/video.h"
+#include "firmware/devices/touch/touch_panel.h"
 
 namespace fw {
 

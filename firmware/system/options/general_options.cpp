@@ -4,7 +4,6 @@
 #include "firmware/devices/pins/counting.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/devices/buses/rtc.h"
-#include "firmware/pending/devices.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/flash/flash_map.h"

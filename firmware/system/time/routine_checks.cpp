@@ -6,8 +6,9 @@
 #include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/graphics/memory/merge.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/devices.h"
-#include "firmware/pending/touch.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/usb.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
@@ -16,6 +17,7 @@
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/devices/touch/touch_panel.h"
 
 #include <cstdlib>
 

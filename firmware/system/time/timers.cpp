@@ -3,8 +3,8 @@
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
-#include "firmware/pending/devices.h"
 #include "firmware/network/network.h"
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/pending/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/chip/registers.h"
@@ -79,6 +79,7 @@ constexpr Step kTickSteps[] = {
     TickSetTicks,
     CountWatchdogs,
     TickPulses,
+    TickPointer, // feeds the pointer's press to the touch processing
     TickTouch,
     TickIrDecoder,
     TickCountingInputs,

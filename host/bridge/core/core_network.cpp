@@ -1,15 +1,37 @@
 // A network core's neighbourhood: the host's simulated networks, the PC ports that reach the board's web and telnet
-// servers, and the network log that the Network Messages window reads.
+// servers, and the poll that carries the core's network log, its address, its WiFi LED and its web server's replies
+// to the Web Browser window into the host.
 
+#include "host/bridge/core/core_network.h"
+
+#include "common/text/encoding.h"
+#include "host/bridge/netsim/netsim_windows.h"
+#include "host/devices/models/board.h"
+#include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/frontend.h"
+#include "host/devices/models/pins.h"
 #include "host/devices/models/sim_wifi.h"
+#include "host/interpreter/frontend.h"
+#include "host/interpreter/network/web_exchange.h"
+#include "host/toolkit/feature.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace host {
 
 namespace {
 
-constexpr int kWebForward = 8080, kBoardWeb = 80;
+constexpr int kWebForward = kWebForwardPort, kBoardWeb = 80;
 constexpr int kTelnetForward = 2323, kBoardTelnet = 23;
+constexpr size_t kLogBufferBytes = 4096;
+constexpr size_t kReplyBufferBytes = 1 << 20;
+constexpr int kWifiLedPin = 25;
+
+uint32_t g_board_address = 0;
+PollTimer g_idle_poll{30};
 
 void SendNetworkSetupToCore()
 {
@@ -24,8 +46,106 @@ void SendNetworkSetupToCore()
         g_CoreApi.qln_net_log(1);
 }
 
+std::string DottedAddress(uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+           std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+void PollCoreLog()
+{
+    static std::vector<char> buffer(kLogBufferBytes);
+    const int count = g_CoreApi.qln_net_log_read(buffer.data(), static_cast<int>(buffer.size()));
+    if (count <= 0)
+        return;
+    // The core writes single-byte characters.
+    const std::string text = common::ToUtf8(common::BytesToText(std::string_view(buffer.data(), count)));
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            AddWifiLogLine("[core] " + text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void PollCoreAddress()
+{
+    const uint32_t address = static_cast<uint32_t>(g_CoreApi.qln_net_zedu_ip());
+    if (address == g_board_address)
+        return;
+    g_board_address = address;
+    if (address == 0)
+        return;
+    const std::string web = std::string(kLoopbackHost) + ":" + std::to_string(kWebForward);
+    const std::string telnet = std::string(kLoopbackHost) + ":" + std::to_string(kTelnetForward);
+    g_BoardOptions.wifi_ip_address = DottedAddress(address);
+    AddWifiLogLine("[core] the Zedu is " + g_BoardOptions.wifi_ip_address + ". Its web server (port 80) is http://" +
+                   web + " on this PC, Telnet (port 23) is " + telnet);
+    ShowWifiStatus();
+}
+
+void PollWifiLed()
+{
+    const bool lit = g_CoreApi.qln_wl_led() != 0;
+    PinState& pin = g_PinState[kWifiLedPin];
+    if (pin.mode == PinMode::DigitalOut && pin.level == lit)
+        return;
+    pin.mode = PinMode::DigitalOut;
+    pin.level = lit;
+    UpdatePinDisplay();
+}
+
+void PollCoreWebReply()
+{
+    static std::vector<char> buffer(kReplyBufferBytes);
+    const int result = g_CoreApi.qln_net_client_result(buffer.data(), static_cast<int>(buffer.size()));
+    if (result == -1)
+        return;
+    WebExchange& exchange = g_WebExchange;
+    exchange.waiting_for_core = false;
+    if (result < 0) {
+        exchange.open = false;
+        const std::string where = std::string(kLoopbackHost) + ":" + std::to_string(kWebForward);
+        SetBrowserStatus("Nothing answers at " + where + " (see the WiFi Sim window's log)");
+        AddWifiLogLine("Browser: " + where + " refused the connection");
+        return;
+    }
+    exchange.reply.assign(buffer.data(), static_cast<size_t>(result));
+    CompleteBrowserReply();
+}
+
+void PumpCoreNetworkLog()
+{
+    if (g_CoreApi.qln_net_log_read)
+        PollCoreLog();
+    if (g_CoreApi.qln_net_zedu_ip)
+        PollCoreAddress();
+    if (g_Board.network && g_CoreApi.qln_wl_led)
+        PollWifiLed();
+    if (g_WebExchange.waiting_for_core && g_CoreApi.qln_net_client_result)
+        PollCoreWebReply();
+}
+
+// Between runs the core's web server and telnet console still answer the PC.
+void PumpIdleCoreNetwork()
+{
+    if (g_CoreRunning && g_Board.network && !g_CoreRunActive && g_idle_poll.IsDue())
+        PumpCoreNetworkLog();
+}
+
 const CoreStep kSetup{CoreMoment::PushSettings, SendNetworkSetupToCore};
+const CoreStep kPoll{CorePoll::NetworkLog, PumpCoreNetworkLog};
+const CoreStep kUnloaded{CoreMoment::Unloaded, [] {
+                             g_board_address = 0;
+                             g_WebExchange.waiting_for_core = false;
+                         }};
+const ui::Feature kFeature({.start = [] { ui::OnEveryTurn(PumpIdleCoreNetwork); }});
 
 } // namespace
+
+uint32_t CoreBoardAddress()
+{
+    return g_board_address;
+}
 
 } // namespace host

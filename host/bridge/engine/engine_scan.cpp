@@ -4,9 +4,9 @@
 #include "host/bridge/frontend.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/peripherals/game_controllers.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/text/device_scan.h"
-#include "host/pending/devices.h"
 
 #include <filesystem>
 

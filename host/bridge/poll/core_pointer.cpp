@@ -18,7 +18,6 @@ constexpr int kLargestPs2Step = 255;
 constexpr int kMostPs2WheelDown = -8, kMostPs2WheelUp = 7;
 constexpr int kButtonBits = 7;
 constexpr int kUsbMouseKind = 1;
-constexpr int kUsbPadChannels[] = {3, 4};
 
 struct TouchSent {
     DisplayPoint point;
@@ -77,7 +76,7 @@ void PushCorePs2Mouse()
 
 void PushCoreUsbInput()
 {
-    if (!g_Board.usb || !g_CoreApi.qln_usb_mouse || !g_CoreApi.qln_usb_pad)
+    if (!g_Board.usb || !g_CoreApi.qln_usb_mouse)
         return;
     DisplayPoint mouse = g_PointerState.mouse;
     if (g_DisplayState.Width > 0 && g_DisplayState.Height > 0) {
@@ -86,9 +85,6 @@ void PushCoreUsbInput()
     }
     g_CoreApi.qln_usb_mouse(kUsbMouseKind, mouse.x, mouse.y, g_PointerState.mouse_buttons & kButtonBits,
                             g_WheelNotches.for_core);
-    // No pad is plugged in until the gamepad window connects one.
-    for (const int channel : kUsbPadChannels)
-        g_CoreApi.qln_usb_pad(channel, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 void ForgetWhatWasSent()

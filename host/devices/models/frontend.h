@@ -23,12 +23,20 @@ bool ShowConsoleForProgram();
 void AddSimulationLogLine(std::string_view text);
 void AddDeviceLogLine(std::string_view text);
 
+// The WiFi Sim window's log, which adds the time, and its list, status and sliders after the simulated air changed.
+// Nothing while the window is not made.
+void AddWifiLogLine(std::string_view text);
+void ShowWifiStatus();
+
 enum class SerialDirection : char { ToProgram = '<', FromProgram = '>', Note = '*' };
 
 // The GPS window's status text, after the receiver's connection changed. Nothing while the window is not made.
 void ShowGpsStatus();
 
-// Reads the mouse over the Display window as the touch screen, at most every 15 ms.
+// The PC's keys that stand for the first game pad's buttons, while the USB gamepad window exists.
+void PollGamepadKeys();
+
+// Reads the mouse over the Display window as the touch screen and as the mouse, at most every 15 ms.
 void PollDisplayTouch();
 
 // The Serial Terminal's log; the port is 1 or 2, or 0 for a note about neither.

@@ -1,8 +1,9 @@
 #include "host/devices/models/sim_wifi.h"
 
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/frontend.h"
 
-#include <cstdio>
+#include <random>
 
 namespace host {
 
@@ -37,13 +38,32 @@ std::string ConnectSimWifi(const std::string& ssid, const std::string& password,
     else if (g_SimWifi.connected_signal < -90 && (ssid == g_BoardOptions.wifi_ssid || !g_BoardOptions.wifi_connected))
         reason = "the signal is too weak (" + std::to_string(g_SimWifi.connected_signal) + " dBm)";
     if (!reason.empty()) {
+        // A failed attempt also leaves the network that was joined, as the radio does.
         g_BoardOptions.wifi_connected = false;
-        return reason;
+        AddWifiLogLine("Connect to " + ssid + " failed: " + reason);
+    } else {
+        g_BoardOptions.wifi_ssid = ssid;
+        g_BoardOptions.wifi_password = check_password ? password : g_SimWifiNetworks[index].password;
+        g_BoardOptions.wifi_connected = true;
+        AddWifiLogLine("Connected to " + ssid + ", IP " + g_BoardOptions.wifi_ip_address);
     }
-    g_BoardOptions.wifi_ssid = ssid;
-    g_BoardOptions.wifi_password = check_password ? password : g_SimWifiNetworks[index].password;
-    g_BoardOptions.wifi_connected = true;
-    return {};
+    ShowWifiStatus();
+    return reason;
+}
+
+void DisconnectSimWifi(const std::string& reason)
+{
+    if (g_BoardOptions.wifi_connected) {
+        g_BoardOptions.wifi_connected = false;
+        AddWifiLogLine("WiFi dropped: " + reason);
+    }
+    ShowWifiStatus();
+}
+
+bool IsPacketLost()
+{
+    static std::minstd_rand draws{std::random_device{}()};
+    return g_SimWifi.packet_loss > 0 && static_cast<int>(draws() % 100) < g_SimWifi.packet_loss;
 }
 
 int GetSimWifiSignal(int index)

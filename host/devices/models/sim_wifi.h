@@ -34,7 +34,11 @@ void SetDefaultSimWifiNetworks();
 int FindSimWifiNetwork(const std::string& ssid); // -1 when there is none of that name
 // Empty on success, else the reason. `check_password` is false for the WiFi Sim window's own Connect.
 std::string ConnectSimWifi(const std::string& ssid, const std::string& password, bool check_password);
+// Leaves the joined network with the reason in the WiFi log; refreshes the WiFi Sim window either way.
+void DisconnectSimWifi(const std::string& reason);
 int GetSimWifiSignal(int index);
+// Draws whether one message, packet or request is lost in the air, by the packet-loss setting.
+bool IsPacketLost();
 std::string BuildWifiScanText();
 // The password of the simulated network with this name; empty for an open or unknown one.
 std::string GetSimWifiPassword(const std::string& ssid);

@@ -3,7 +3,6 @@
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/frontend.h"
 #include "host/devices/windows/window_place.h"
-#include "host/pending/shell.h"
 #include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"
 
@@ -96,7 +95,7 @@ void ShowDeviceWindow(ui::Window window, bool shown)
     if (shown && !window.Exists())
         RunHook(hooks.create);
     if (!window.Exists())
-        return shown ? ReportCommandNotBuilt() : void();
+        return;
     window.Show(shown);
     RunHook(shown ? hooks.shown : hooks.hidden);
     RefreshMenuChecks();

@@ -193,7 +193,7 @@ private:
     bool IsPartOfSyntax(const Word& word) const
     {
         if (IsOneOf(previous_, "GOTO GOSUB CALL") ||
-            (word.BeginsStatement() ? is_sub_call_ : text_[word.start - 1] == '.'))
+            (word.BeginsStatement() ? is_sub_call_ : text_[word.start - 1] == '.') || IsInGcodeText(word))
             return true;
         if (word.next == '(' || word.IsAssigned())
             return false;
@@ -201,6 +201,14 @@ private:
                IsTextAlignment(word) ||
                (keyword_ == "STEPPER" && IsGcodeWord(word.text) &&
                 (text_.find("GCODE") != std::string::npos || text_.find("STEPPER GC ") != std::string::npos));
+    }
+
+    // STEPPER GC G1 X10 (to the end) F300: the rest of the statement is G-code, comments in brackets included.
+    bool IsInGcodeText(const Word& word) const
+    {
+        constexpr std::string_view kGc = "STEPPER GC ";
+        const size_t gc = text_.find(kGc);
+        return keyword_ == "STEPPER" && gc != std::string::npos && word.start >= gc + kGc.size();
     }
 
     // STAR ALPHA CENTAURI alt, az: the words before the one that the first comma follows.

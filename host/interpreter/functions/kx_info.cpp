@@ -4,6 +4,7 @@
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/drive_folders.h"
+#include "host/devices/models/peripherals/game_controllers.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
@@ -193,17 +194,21 @@ void InfoDiskSize(InterpValue& result)
         Number(result, static_cast<double>(g_CurrentDrive == kDriveB ? kSdCardBytes : DriveASize()));
 }
 
-// A board with a USB host sees a keyboard on channel 1, a mouse on 2 and the simulated gamepad on 3.
+// A board with a USB host sees a keyboard on channel 1, a mouse on 2 and the gamepads of the USB gamepad window,
+// by their type, on 3 and 4.
 void InfoUsb(InterpValue& result)
 {
-    constexpr int kGamepadCode = 128;
     const int64_t n = EvalInteger();
     if (ErrorPending() || !Require(n >= 1 && n <= 4, "KX.INFO(USB n): n is 1 to 4"))
         return;
+    ResetUsbGamepadAxes();
+    const GamepadChannel& pad = g_GamepadState.channels[n];
     if (!g_Board.usb)
         Number(result, 0);
+    else if (n <= 2)
+        Number(result, static_cast<double>(n));
     else
-        Number(result, n <= 2 ? static_cast<double>(n) : n == 3 ? kGamepadCode : 0);
+        Number(result, pad.plugged ? static_cast<double>(pad.type) : 0);
 }
 
 void InfoFlashAddress(InterpValue& result)

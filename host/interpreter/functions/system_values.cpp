@@ -12,6 +12,7 @@
 #include "host/interpreter/graphics/text.h"
 #include "host/interpreter/hardware/board_statements.h"
 #include "host/interpreter/hardware/buses/one_wire.h"
+#include "host/interpreter/network/network_messages.h"
 #include "host/interpreter/storage/program_commands.h"
 #include "host/interpreter/storage/slots.h"
 
@@ -41,14 +42,14 @@ struct SystemValue {
     ScanningFunction evaluate;
 };
 
-// The network messages, the stepper queue and 1-Wire belong to devices that this engine does not run, so they read
-// as a board on which nothing has arrived or been queued.
+// The stepper queue belongs to a device that this engine does not run, so it reads as a board on which nothing has
+// been queued.
 constexpr SystemValue kSystemValues[] = {
     {"KX.VER", [](InterpValue& v) { Number(v, 7); }},
     {"KX.DEVICE$", [](InterpValue& v) { SetValueString(v, GetPlatformName()); }},
-    {"KX.MESSAGE$", [](InterpValue& v) { SetValueString(v, std::u16string_view()); }},
-    {"KX.TOPIC$", [](InterpValue& v) { SetValueString(v, std::u16string_view()); }},
-    {"KX.ADDRESS$", [](InterpValue& v) { SetValueString(v, std::u16string_view()); }},
+    {"KX.MESSAGE$", [](InterpValue& v) { SetValueString(v, std::string_view(g_NetworkValues.message)); }},
+    {"KX.TOPIC$", [](InterpValue& v) { SetValueString(v, std::string_view(g_NetworkValues.topic)); }},
+    {"KX.ADDRESS$", [](InterpValue& v) { SetValueString(v, std::string_view(g_NetworkValues.address)); }},
     {"KX.ERRLINE", [](InterpValue& v) { Number(v, g_OnErrorState.error_line); }},
     {"KX.CMDLINE$", [](InterpValue& v) { SetValueString(v, g_RunCommandLine); }},
     {"KX.SUPPLY", [](InterpValue& v) { Number(v, 5); }},

@@ -12,6 +12,7 @@ namespace host {
 // These two are the frontend's: the codecs come with the toolkit.
 std::optional<Picture> DecodePictureFile(std::string_view bytes);
 std::string EncodeBmpFile(const Picture& picture);
+std::string EncodeJpegFile(const Picture& picture, int quality_percent);
 
 // A file that SPRITE or BLIT is to load.
 struct GraphicsFile {

@@ -1,5 +1,6 @@
 #include "host/interpreter/hardware/device_reset.h"
 
+#include "host/devices/models/peripherals/led_strings.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/variables/variables.h"
 
@@ -11,6 +12,7 @@ void ResetDeviceSimulations()
     for (PinState& pin : g_PinState)
         pin.volts = 0;
     ResetPinStates();
+    ClearLedStrings();
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/steppers.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/source_line.h"
@@ -29,6 +30,7 @@ constexpr ModuleSigns kModuleSigns[] = {
     {Module::Display, "BLIT DEFINEFONT BOX RBOX CIRCLE PIXEL TRIANGLE POLYGON TEXT", "LCDPANEL"},
     {Module::Camera, "CAMERA"},
     {Module::Gps, "", "GPS( OPTIONGPS"},
+    {Module::Steppers, "TMC22XX STEPPER"},
     {Module::Wii, "WII NUNCHUCK CLASSIC"},
     {Module::UsbGamepad, "GAMEPAD", "DEVICE(MOUSE KX.INFO(USB"},
     {Module::CharacterLcd, "I2CLCD", "LCDINIT"},
@@ -79,6 +81,8 @@ void DetectUsedModules()
     g_ModuleUsed[Module::SerialTerminal] |=
         with_strings.find("\"COM1") != std::string::npos || with_strings.find("\"COM2") != std::string::npos;
     g_ModuleUsed[Module::WifiSim] &= g_Board.network;
+    // STEPPER alone shows the motors only when the user has wired one.
+    g_ModuleUsed[Module::Steppers] &= g_AnyStepperMotor || source::HasWord(code, "TMC22XX");
 }
 
 } // namespace host

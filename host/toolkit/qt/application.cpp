@@ -120,6 +120,9 @@ void StartToolkit(std::function<void(const std::string& reason)> cannot_start)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // The browser engine, which its plug-in brings in later, draws only where contexts were shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
     g_cannot_start = std::move(cannot_start);
     const QtMessageHandler usual_handler = qInstallMessageHandler(WatchStart);
     new QApplication(argument_count, arguments);

@@ -43,6 +43,8 @@ bool IsPointOnScreen(Point corner)
 
 Point MousePosition()
 {
+    if (g_ScriptedUser.IsPresent() && g_ScriptedUser.pointer)
+        return *g_ScriptedUser.pointer;
     return FromQt(QCursor::pos());
 }
 

@@ -65,6 +65,11 @@ void ObserveWindows(EventKind kind, Handler observer)
     g_observers[kind].push_back(std::move(observer));
 }
 
+bool HasCommandHandler(Command command)
+{
+    return g_handlers.contains({EventKind::Command, int(command), EventType::None});
+}
+
 bool HasHandler(HostGadgetId gadget, EventType type)
 {
     return g_handlers.contains({EventKind::Gadget, gadget, type});

@@ -29,6 +29,8 @@ std::map<ShortcutKey, Command> g_shortcuts;
 std::bitset<kKeyCodeCount> g_keys_down;
 std::bitset<kKeyCodeCount> g_keys_pressed;
 bool g_caps_lock = false;
+bool g_num_lock = false;
+bool g_scroll_lock = false;
 Qt::MouseButtons g_mouse_buttons;
 std::deque<HeldKey> g_held_keys;
 bool g_delivering_held_key = false;
@@ -42,6 +44,12 @@ Key SidedModifier(Key key, quint32 position)
     case Key::Alt: return position == 108 ? Key::RightAlt : Key::LeftAlt;
     default: return Key::None;
     }
+}
+
+// The Windows keys have no common code for both: the left one is Meta itself.
+Key SidedMeta(Key key, quint32 position)
+{
+    return key == Key::Meta && position == 134 ? Key::RightMeta : key;
 }
 
 void SetKeyState(Key key, bool down)
@@ -58,8 +66,12 @@ void TrackKey(const QKeyEvent& event)
     if (event.isAutoRepeat())
         return;
     const bool down = event.type() == QEvent::KeyPress;
-    const Key key = KeyOf(event);
+    const Key key = SidedMeta(KeyOf(event), event.nativeScanCode());
     SetKeyState(key, down);
+    if (down && key == Key::NumLock)
+        g_num_lock = !g_num_lock;
+    if (down && key == Key::ScrollLock)
+        g_scroll_lock = !g_scroll_lock;
     SetKeyState(SidedModifier(key, event.nativeScanCode()), down);
     if (key == Key::Pause)
         SetKeyState(Key::Cancel, down && event.modifiers().testFlag(Qt::ControlModifier));
@@ -178,6 +190,18 @@ bool WasKeyPressed(Key key)
 bool IsCapsLockOn()
 {
     return g_caps_lock;
+}
+
+bool IsLockOn(Key key)
+{
+    if (key == Key::CapsLock)
+        return g_caps_lock;
+    return key == Key::NumLock ? g_num_lock : key == Key::ScrollLock && g_scroll_lock;
+}
+
+bool HasKeyboardFocus()
+{
+    return QApplication::activeWindow() != nullptr;
 }
 
 bool IsMouseButtonDown(MouseButton button)

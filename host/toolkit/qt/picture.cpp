@@ -33,10 +33,10 @@ std::optional<Picture> DecodePicture(std::string_view bytes)
     return FromQt(image);
 }
 
-std::string EncodePicture(PixelView picture, const char* format)
+std::string EncodePicture(PixelView picture, const char* format, int quality)
 {
     QBuffer file;
-    return ToQt(picture).save(&file, format) ? file.data().toStdString() : std::string();
+    return ToQt(picture).save(&file, format, quality) ? file.data().toStdString() : std::string();
 }
 
 Picture ScalePicture(PixelView picture, Size size)

@@ -77,6 +77,10 @@ void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoin
 {
     if (button != Qt::NoButton)
         g_buttons.setFlag(button, type != QEvent::MouseButtonRelease);
+    // The pointer is where the user's mouse is, for whoever asks the desktop, and a press activates its window.
+    g_ScriptedUser.pointer = FromQt(widget->mapToGlobal(position));
+    if (type == QEvent::MouseButtonPress)
+        QApplication::setActiveWindow(widget->window());
     QMouseEvent event(type, position, widget->mapToGlobal(position), button, g_buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }

@@ -3,6 +3,8 @@
 
 #include "host/toolkit/robot.h"
 
+#include <optional>
+
 class QDialog;
 
 namespace ui {
@@ -11,6 +13,7 @@ struct ScriptedUser {
     robot::DialogResponder answer;
     std::function<void(QDialog& window, const Message& message)> work_message;
     std::vector<std::string> opened_locations;
+    std::optional<Point> pointer; // where the robot's mouse was last
 
     bool IsPresent() const { return bool(answer); }
 };

@@ -50,6 +50,7 @@ TEST_F(Chip, RunsInterruptsClocksAndJumps)
         {"pio autopull", "0 34 "},
         {"dma ring", "1 2 3 4 1 2 3 4 0 "},
         {"adc tick", "1F4 2DC6C00 "},
+        {"ps2 parity", "2 61 64 64 0 "},
     };
     for (const auto& [scenario, expected] : kCases) {
         EXPECT_EQ(core->Type(scenario), expected) << scenario;

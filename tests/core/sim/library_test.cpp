@@ -1,8 +1,12 @@
 // The core libraries as a host meets them: their exports, and changing from one to another within a process.
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <malloc.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "tests/support/core_driver.h"
 #include "tests/support/process.h"
@@ -66,6 +70,76 @@ TEST(CoreLibrary, AResetEndsARunningProgram)
         EXPECT_THAT(core.WaitForPrompt(), HasSubstr("Kestrel")) << edition;
         EXPECT_EQ(QLN(qln_boot_count)(), boots + 1) << edition;
     }
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// What the process holds that a core could fail to give back.
+struct Holdings {
+    int files = 0; // sockets included
+    int threads = 0;
+    size_t heap = 0;     // bytes in use
+    size_t resident = 0; // bytes
+
+    static Holdings Now()
+    {
+        Holdings now;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++now.files;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ++now.threads;
+        now.heap = mallinfo2().uordblks;
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages >> pages;
+        now.resident = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        return now;
+    }
+};
+
+void ExpectNothingGained(const Holdings& before, const Holdings& after, std::string_view what)
+{
+    EXPECT_EQ(after.files, before.files) << what;
+    EXPECT_EQ(after.threads, before.threads) << what;
+    EXPECT_LT(after.heap, before.heap + (1 << 20)) << what;
+    EXPECT_LT(after.resident, before.resident + (32 << 20)) << what;
+}
+
+TEST(CoreLibrary, AThousandRebootsLeakNoMemoryThreadOrFile)
+{
+    REQUIRE_EDITION("rp2350");
+    CoreDriver core("rp2350");
+    const auto reboot = [&] {
+        QLN(qln_reset)();
+        core.WaitForPrompt();
+    };
+    for (int boot = 0; boot < 20; ++boot)
+        reboot();
+    const Holdings before = Holdings::Now();
+    const int boots = QLN(qln_boot_count)();
+    for (int boot = 0; boot < 1000; ++boot)
+        reboot();
+    EXPECT_EQ(QLN(qln_boot_count)(), boots + 1000);
+    ExpectNothingGained(before, Holdings::Now(), "after 1,000 reboots");
+}
+
+TEST(CoreLibrary, AHundredChangesOfEditionLeakNoMemoryThreadFileOrSocket)
+{
+    const std::vector<std::string> editions = BuiltEditions();
+    const auto change = [&](int round) {
+        CoreDriver core(editions[round % editions.size()]);
+        core.Type("PRINT 1");
+    };
+    for (int round = 0; round < int(editions.size()); ++round)
+        change(round);
+    const Holdings before = Holdings::Now();
+    for (int round = 0; round < 100; ++round)
+        change(round);
+    ExpectNothingGained(before, Holdings::Now(), "after 100 changes of edition");
 }
 
 } // namespace

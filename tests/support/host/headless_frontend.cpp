@@ -123,6 +123,58 @@ void AddSimulationLogLine(std::string_view text)
     Host().log.emplace_back(text);
 }
 
+void AddWifiLogLine(std::string_view text)
+{
+    Host().wifi_log.emplace_back(text);
+}
+
+void ShowWifiStatus() {}
+
+// Without the milliseconds in front, which depend on the clock.
+void AppendNetworkMessage(std::string_view row)
+{
+    Host().network_list.emplace_back(row.substr(row.find(' ') + 1));
+}
+
+void ShowMqttBrokerStatus() {}
+
+std::string GetTcpReplyText()
+{
+    return Host().tcp_reply;
+}
+
+void SetBrowserStatus(std::string_view text)
+{
+    Host().browser_status = text;
+}
+
+void ShowBrowserExchange(std::string_view raw)
+{
+    Host().browser_raw = raw;
+}
+
+void ShowBrowserPage(std::string_view html, std::string_view)
+{
+    Host().browser_page = html;
+}
+
+std::vector<int> GetHeldPcKeys()
+{
+    if (!Host().has_keyboard_focus)
+        return {};
+    return {Host().held_keys.begin(), Host().held_keys.end()};
+}
+
+bool HostHasKeyboardFocus()
+{
+    return Host().has_keyboard_focus;
+}
+
+int GetPcLockStates()
+{
+    return Host().lock_states;
+}
+
 void PumpEvents(int timeout_ms)
 {
     Host().HandleEvents(timeout_ms);
@@ -210,6 +262,7 @@ void ShowModuleWindow(Module module, bool shown)
 // ---- What has no meaning without windows
 
 // clang-format off
+void PollGamepadKeys() {}
 void UpdateConsolePendingLine() {}
 bool StopConsoleMonitor(std::string_view) { return true; }
 void ShowEngineBadge(std::string_view) {}

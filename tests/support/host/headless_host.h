@@ -71,6 +71,9 @@ public:
     std::set<int> breakpoints;
     std::function<std::optional<std::string>()> answer_input; // nothing: leave it waiting
     std::function<void()> on_events; // stands for the user's doings, between slices and in waits
+    std::set<int> held_keys;         // virtual-key codes, as the PC's keyboard holds them
+    bool has_keyboard_focus = true;
+    int lock_states = 0;
     host::DialogAnswer answer_to_questions = host::DialogAnswer::Yes;
     // Each answers one of the PC's file dialogs, in turn; an empty one cancels, as does none at all. The dialog is
     // kept in `dialogs`, with the place where it starts as its text.
@@ -82,6 +85,14 @@ public:
     std::string status;
     std::vector<Dialog> dialogs;
     std::vector<std::string> log;
+    // The network windows: the WiFi log and the Network Messages list without their times, the reply that the
+    // user has typed for a TCP client request, and the Web Browser's status, raw view and page.
+    std::vector<std::string> wifi_log;
+    std::vector<std::string> network_list;
+    std::string tcp_reply;
+    std::string browser_status;
+    std::string browser_raw;
+    std::string browser_page;
     int highlighted_line = 0;
     int highlighted_index = 0;
 

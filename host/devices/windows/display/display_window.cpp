@@ -14,6 +14,7 @@
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -192,6 +193,31 @@ std::optional<DisplayPoint> TouchedPoint()
     return DisplayPoint{dx / zoom, dy / zoom};
 }
 
+// The mouse over the picture, in display pixels of the mouse's panel; nothing while it is elsewhere.
+std::optional<DisplayPoint> MousePoint()
+{
+    const DisplayState& display = g_DisplayState;
+    if (display.Width == 0 || !kDisplayWindow.IsShown() || !kPicture.IsShown() || display.Zoom < 1)
+        return std::nullopt;
+    const ui::Rect picture = kPicture.ScreenBounds();
+    const ui::Point mouse = ui::MousePosition();
+    int dx = mouse.x - picture.x;
+    int dy = mouse.y - picture.y;
+    if (dx < 0 || dy < 0 || dx >= picture.width || dy >= picture.height || !MapDisplayPointToPanel(dx, dy))
+        return std::nullopt;
+    return DisplayPoint{std::min(dx / display.Zoom, display.Width - 1), std::min(dy / display.Zoom, display.Height - 1)};
+}
+
+// The buttons count only while the Display window is the active one.
+int MouseButtons()
+{
+    if (!kDisplayWindow.IsShown() || !kDisplayWindow.IsActive())
+        return 0;
+    return (ui::IsMouseButtonDown(ui::MouseButton::Left) ? kLeftMouseButton : 0) |
+           (ui::IsMouseButtonDown(ui::MouseButton::Right) ? kRightMouseButton : 0) |
+           (ui::IsMouseButtonDown(ui::MouseButton::Middle) ? kMiddleMouseButton : 0);
+}
+
 void SendPanelCsPinsToCore()
 {
     if (!g_CoreRunActive || !g_CoreApi.qln_lcd_panels)
@@ -289,6 +315,7 @@ void PollDisplayTouch()
         return;
     g_next_touch_poll = now + kTouchPollMs;
     UpdateTouch(TouchedPoint());
+    UpdateMouse(MousePoint(), MouseButtons());
 }
 
 } // namespace host

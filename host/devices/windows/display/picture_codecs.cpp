@@ -18,4 +18,9 @@ std::string EncodeBmpFile(const Picture& picture)
     return ui::EncodePicture({picture.Pixels(), {picture.Width(), picture.Height()}}, "BMP");
 }
 
+std::string EncodeJpegFile(const Picture& picture, int quality_percent)
+{
+    return ui::EncodePicture({picture.Pixels(), {picture.Width(), picture.Height()}}, "JPG", quality_percent);
+}
+
 } // namespace host

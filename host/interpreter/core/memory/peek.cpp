@@ -2,6 +2,7 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/memory/memory_access.h"
 #include "host/interpreter/core/memory/simulated_memory.h"
+#include "host/interpreter/hardware/steppers/stepper_controller.h"
 
 #include <bit>
 
@@ -52,18 +53,6 @@ double PeekUnmapped(const std::string& item)
 {
     if (ExpectCommaOrError("Use PEEK(" + item + ", offset)"))
         EvalNumber();
-    return 0;
-}
-
-// The stepper controller is never started here, so it reads as one that has had no STEPPER INIT.
-double PeekStepper()
-{
-    const std::string axis = ScanName();
-    if (axis == "ACTIVE")
-        return -1;
-    if (axis == "X" || axis == "Y" || axis == "Z" || axis == "A" || axis == "STATUS" || axis == "BUFFER")
-        return 0;
-    SetInterpreterError("Use PEEK(STEPPER X | Y | Z | A | ACTIVE | STATUS | BUFFER)");
     return 0;
 }
 

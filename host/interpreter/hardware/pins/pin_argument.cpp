@@ -102,4 +102,24 @@ int ParsePinArgument()
     return value.IsString() ? PinOfName(common::ToUtf8(value.text)) : PinOfNumber(value.number);
 }
 
+double EvalPinOrNumber()
+{
+    SkipBlanks();
+    const size_t start = g_StatementText.position;
+    const auto starts_gp = [&] {
+        const char16_t g = CharCodeAt(start), p = CharCodeAt(start + 1);
+        return (g == 'G' || g == 'g') && (p == 'P' || p == 'p');
+    };
+    if (starts_gp())
+        return ParsePinArgument();
+    const InterpValue value = EvalExpression();
+    if (ErrorPending())
+        return 0;
+    if (value.IsString()) {
+        g_StatementText.position = start;
+        return ParsePinArgument();
+    }
+    return value.number;
+}
+
 } // namespace host

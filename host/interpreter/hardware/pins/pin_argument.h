@@ -15,6 +15,9 @@ inline std::string g_PinArgumentName;
 // number. After an error, which has been raised, the result is -1.
 int ParsePinArgument();
 
+// A GP name, or a number taken as a GPIO number.
+double EvalPinOrNumber();
+
 // "GP" and the number, as messages write a pin.
 std::string GpText(int gp);
 

@@ -74,27 +74,6 @@ std::string ScanInterruptTarget()
     return name;
 }
 
-// A GPn pin, or a number taken as a GPIO number.
-double EvalPinOrNumber()
-{
-    SkipBlanks();
-    const size_t start = g_StatementText.position;
-    const auto starts_gp = [&] {
-        const char16_t g = CharCodeAt(start), p = CharCodeAt(start + 1);
-        return (g == 'G' || g == 'g') && (p == 'P' || p == 'p');
-    };
-    if (starts_gp())
-        return ParsePinArgument();
-    const InterpValue value = EvalExpression();
-    if (ErrorPending())
-        return 0;
-    if (value.IsString()) {
-        g_StatementText.position = start;
-        return ParsePinArgument();
-    }
-    return value.number;
-}
-
 int64_t EvalOptionalPinArg(int64_t absent)
 {
     SkipBlanks();

@@ -1,0 +1,165 @@
+// The Web Browser window: one GET at a time to the program's web server, shown as the raw exchange and as a page.
+// The page view reaches nothing itself: its links come back here as requests to the board, and the view loads no
+// image, script or other resource from anywhere.
+#include "common/text/ascii.h"
+#include "common/text/split.h"
+#include "host/bridge/core/core_network.h"
+#include "host/bridge/engine/engine.h"
+#include "host/bridge/netsim/netsim_windows.h"
+#include "host/devices/models/board.h"
+#include "host/devices/models/board_options.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/frontend.h"
+#include "host/devices/windows/device_window.h"
+#include "host/interpreter/frontend.h"
+#include "host/interpreter/network/web_exchange.h"
+#include "host/toolkit/feature.h"
+#include "host/toolkit/gadgets.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr ui::Window kWindow{ui::HostWindowId::WebBrowser};
+constexpr ui::Label kAddressCaption{313};
+constexpr ui::Combo kAddress{314};
+constexpr ui::Button kGo{315};
+constexpr ui::Label kStatus{316};
+constexpr ui::Tabs kViews{317};
+constexpr ui::WebView kPage{318};
+constexpr ui::TextEditor kRaw{319};
+
+const std::string kCoreAddress = std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort);
+
+// CR LF pairs stay, lone line feeds become CR LF; the editor shows lines either way.
+std::string WithCrLf(std::string_view text)
+{
+    return common::WithLineEnds(text, "\r\n");
+}
+
+void RememberAddress(const std::string& path)
+{
+    std::vector<std::string> entries = kAddress.Entries();
+    if (std::ranges::find(entries, path) == entries.end()) {
+        entries.insert(entries.begin(), path);
+        kAddress.SetEntries(entries);
+    }
+    kAddress.SetText(path);
+}
+
+bool IsCoreServing()
+{
+    return g_Board.network && (g_CoreRunActive || (IsConsoleMode() && g_CoreRunning));
+}
+
+void SendCoreBrowserRequest(const std::string& path)
+{
+    WebExchange& exchange = g_WebExchange;
+    if (!g_CoreRunning || !g_CoreApi.qln_net_client_start || !g_CoreApi.qln_net_client_result)
+        return SetBrowserStatus("Run the program on the firmware core first");
+    if (CoreBoardAddress() == 0)
+        return SetBrowserStatus("The Zedu hasn't joined the WiFi yet (see the WiFi Sim window)");
+    if (exchange.waiting_for_core)
+        return SetBrowserStatus("Still waiting for the last reply ...");
+    exchange.connection = 0;
+    exchange.request = BuildBrowserRequest(path);
+    exchange.reply.clear();
+    exchange.start_ms = platform::ElapsedMilliseconds();
+    ShowBrowserExchange(WaitingExchangeText("to " + kCoreAddress + ", the Zedu's port 80"));
+    if (g_CoreApi.qln_net_client_start(kWebForwardPort, exchange.request.data(),
+                                       static_cast<int>(exchange.request.size())) == 0)
+        return SetBrowserStatus("The request couldn't be sent");
+    exchange.open = exchange.request_unread = exchange.waiting_for_core = true;
+    exchange.interrupt_pending = false;
+    AddWifiLogLine("Browser: GET " + path + " to " + kCoreAddress);
+    SetBrowserStatus("Waiting for the Netwren core ...");
+}
+
+// Links to the board become requests; the view itself goes nowhere but "about:" pages.
+bool OnBrowserNavigate(const std::string& url)
+{
+    if (url.empty() || url.starts_with("about:"))
+        return true;
+    const std::string board = "http://" + g_BoardOptions.wifi_ip_address;
+    if (common::StartsWithIgnoringCase(url, board)) {
+        std::string path = url.substr(board.size());
+        if (path.starts_with(':')) {
+            const size_t slash = path.find('/');
+            path = slash == std::string::npos ? "/" : path.substr(slash);
+        }
+        if (path.empty() || (!path.starts_with('/') && !path.starts_with('?') && !path.starts_with('#')))
+            path = "/" + path;
+        SendBrowserRequest(path);
+        return false;
+    }
+    SetBrowserStatus("Quillon's browser only reaches the Netwren (http://" + g_BoardOptions.wifi_ip_address + "), not " +
+                     url);
+    return false;
+}
+
+void Create()
+{
+    using namespace ui;
+    CreateDeviceWindow(
+        kWindow, "Quillon - Web Browser", {720, 560},
+        Column({
+            Row({kAddressCaption.Create("http://" + g_BoardOptions.wifi_ip_address, Align::Right).Width(130),
+                 kAddress.CreateEditable({"/"}, "/").Grow(),
+                 kGo.CreateDefault("Go").Width(92).OnClick([] { SendBrowserRequest(kAddress.Text()); })}),
+            kStatus.Create("Run a program that sets WEB TCP INTERRUPT, then press Go"),
+            kViews.Create({{"Page", kPage.Create(OnBrowserNavigate)},
+                           {"Request and reply", kRaw.CreateReadOnly()}})
+                .Grow(),
+        }));
+    kWindow.AddShortcut(ui::Key::Return, ui::Command::BrowserGo);
+}
+
+void Start()
+{
+    RegisterDeviceWindow(kWindow, {.create = Create});
+    ui::OnCommand(ui::Command::BrowserGo, [] { SendBrowserRequest(kAddress.Text()); });
+}
+
+const ui::Feature kFeature({.start = Start});
+
+} // namespace
+
+void ShowWebBrowserWindow(bool shown)
+{
+    ShowDeviceWindow(kWindow, shown);
+    if (!shown || !kWindow.Exists())
+        return;
+    kWindow.Activate();
+    kAddressCaption.SetText("http://" + g_BoardOptions.wifi_ip_address);
+}
+
+void SendBrowserRequest(std::string_view address)
+{
+    const std::string path = BrowserPathOf(address);
+    g_WebExchange.last_path = path;
+    RememberAddress(path);
+    if (!g_Board.network)
+        return SetBrowserStatus("Choose a Netwren board first (Simulate > Hardware)");
+    if (IsCoreServing())
+        return SendCoreBrowserRequest(path);
+    SendHostBrowserRequest(path);
+}
+
+void SetBrowserStatus(std::string_view text)
+{
+    kStatus.SetText(text);
+}
+
+void ShowBrowserExchange(std::string_view raw)
+{
+    kRaw.SetText(WithCrLf(raw));
+}
+
+void ShowBrowserPage(std::string_view html, std::string_view base_url)
+{
+    kPage.SetHtml(html, base_url);
+}
+
+} // namespace host
