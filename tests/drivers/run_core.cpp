@@ -9,11 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <iterator>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
-#include <iterator>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -120,8 +120,10 @@ int FreePort()
 std::string Exchange(int port, const std::string& bytes)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in at{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port)),
-                         .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    const sockaddr_in at{.sin_family = AF_INET,
+                         .sin_port = htons(static_cast<uint16_t>(port)),
+                         .sin_addr = {htonl(INADDR_LOOPBACK)},
+                         .sin_zero = {}};
     std::string answer;
     if (connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
         send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
@@ -233,8 +235,8 @@ std::string SendWhileRunning(test::CoreDriver& core, const std::string& program,
 
 int Perform(const Request& request)
 {
-    test::CoreDriver core(request.edition, {.large_package = request.options.large_package,
-                                            .start = !request.network, .library = {}});
+    test::CoreDriver core(request.edition,
+                          {.large_package = request.options.large_package, .start = !request.network, .library = {}});
     int port = 0;
     if (request.network) {
         QLN(qln_wifi_networks)(kNetworks);

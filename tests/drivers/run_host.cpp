@@ -115,8 +115,9 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions({argv, static_cast<size_t>(argc)});
     if (options.file.empty()) {
-        std::cerr << "usage: run_host [--board NAME] [--drive-a FOLDER] [--setup LINE]... [--patience SECONDS] [--check] "
-                     "FILE.bas\n";
+        std::cerr
+            << "usage: run_host [--board NAME] [--drive-a FOLDER] [--setup LINE]... [--patience SECONDS] [--check] "
+               "FILE.bas\n";
         return kCannotRun;
     }
     try {
