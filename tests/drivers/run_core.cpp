@@ -225,7 +225,7 @@ std::string SendWhileRunning(test::CoreDriver& core, const std::string& program,
     constexpr size_t kPiece = 64;
     for (; !bytes.empty() && !QLN(qln_at_prompt)(); bytes.remove_prefix(std::min(kPiece, bytes.size())))
         core.Send(bytes.substr(0, kPiece));
-    constexpr char kCancel[] = "\x18\x18";
+    constexpr char kCancel[] = "\x18\x18\x18\x18\x18\x18\x18\x18";
     for (const auto end = std::chrono::steady_clock::now() + patience;
          !QLN(qln_at_prompt)() && std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(std::chrono::milliseconds(500)))
