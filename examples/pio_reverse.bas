@@ -1,5 +1,6 @@
 ' A PIO state machine reverses the bits of each word that it is given.
 ' The program pulls a word, mirrors it into the input shift register, and pushes it back.
+' Differs: <*>: <*> -- the listing of ".end program list" gives each word with its line text on the host, alone on a core
 PIO ASSEMBLE 0, ".program reverse"
 PIO ASSEMBLE 0, ".wrap target"
 PIO ASSEMBLE 0, "pull block"

@@ -1,4 +1,6 @@
 ' Sorting: an insertion sort of twenty random numbers, checked afterwards.
+' Differs: Sorted:<*> -- RANDOMIZE 7 makes the same numbers on every run of the host interpreter and of an RP2040 board;
+' an RP2350 board ignores it, and its RND gives new numbers each time
 CONST SIZE = 20
 DIM values(SIZE)
 RANDOMIZE 7

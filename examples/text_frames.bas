@@ -1,5 +1,6 @@
 ' Text frames: a window system of character cells, on the console (and on the display when there is one).
 ' Boxes split into panels, text wraps inside them, and an overlay pops up above the rest.
+' The RP2350 boards have FRAME; the RP2040 boards do not.
 FRAME CREATE
 FRAME BOX 0, 0, 41, 8, 2, 1, RGB(CYAN), DOUBLE
 FRAME TITLE 1, "Notes"
@@ -14,5 +15,4 @@ FRAME SHOW 10, 10, 4
 FRAME WRITE
 columns = FRAME(WIDTH)
 FRAME CLOSE
-PRINT
 PRINT "The frame had"; columns; " columns"

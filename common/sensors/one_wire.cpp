@@ -4,14 +4,19 @@
 
 namespace common {
 
-uint8_t ComputeOneWireCrc8(std::span<const uint8_t> bytes)
+uint8_t OneWireCrc8Step(uint8_t crc, uint8_t byte)
 {
     constexpr uint8_t kReflectedPolynomial = 0x8C;
+    for (int bit = 0; bit < 8; ++bit, byte >>= 1)
+        crc = ((crc ^ byte) & 1) ? (crc >> 1) ^ kReflectedPolynomial : crc >> 1;
+    return crc;
+}
+
+uint8_t ComputeOneWireCrc8(std::span<const uint8_t> bytes)
+{
     uint8_t crc = 0;
-    for (uint8_t byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit, byte >>= 1)
-            crc = ((crc ^ byte) & 1) ? (crc >> 1) ^ kReflectedPolynomial : crc >> 1;
-    }
+    for (const uint8_t byte : bytes)
+        crc = OneWireCrc8Step(crc, byte);
     return crc;
 }
 

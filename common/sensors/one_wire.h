@@ -9,6 +9,8 @@ namespace common {
 
 // The bus's CRC-8: x^8 + x^5 + x^4 + 1, least significant bit first, from 0. A block followed by its CRC checks to 0.
 uint8_t ComputeOneWireCrc8(std::span<const uint8_t> bytes);
+// One byte more of a running check.
+uint8_t OneWireCrc8Step(uint8_t crc, uint8_t byte);
 
 inline constexpr uint8_t kDs18b20Family = 0x28;
 

@@ -5,6 +5,7 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/usb/usb.h"
 #include "firmware/devices/touch/pointer.h"
 #include "firmware/video/video.h"
 #include "firmware/system/options/option_record.h"
@@ -126,6 +127,13 @@ void ClearScreen(int colour)
         ClearVideoScreen(colour);
     else
         FillRect(DisplayArea(), colour);
+    // A program's keyboard goes with the screen; the prompt's is drawn again.
+    if constexpr (kEdition.has_on_screen_keyboard) {
+        if (OSK_IsProgramActive())
+            OSK_DropState();
+        else if (OSK_IsActive())
+            OSK_DrawAll();
+    }
 }
 
 void ResetDisplay()

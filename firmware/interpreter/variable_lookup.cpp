@@ -9,6 +9,7 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variable_store.h"
+#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -303,6 +304,13 @@ Variable Access(int index, const Reference& reference)
     return Publish(index, variable);
 }
 
+// For the profile: a lookup that found a local or a global variable.
+void CountFound(bool local)
+{
+    if (g_option_profiling) [[unlikely]]
+        ++(local ? g_perf_findvar_locals : g_perf_findvar_globals);
+}
+
 Variable Search(const Reference& reference, int mode)
 {
     const SlotName name(NameAt(reference.name));
@@ -313,6 +321,7 @@ Variable Search(const Reference& reference, int mode)
             error("Cannot re dimension array");
         if (mode & (kDeclare | kDeclareLocal))
             Redeclared(name, mode, "Local");
+        CountFound(true);
         return Access(local, reference);
     }
     if (const int global = declare_local ? kNoSlot : ProbeGlobals(name).found; global != kNoSlot) {
@@ -320,6 +329,7 @@ Variable Search(const Reference& reference, int mode)
             Redeclared(name, mode, "Global");
         if (reference.binding)
             reference.binding->global = static_cast<int16_t>(global);
+        CountFound(false);
         return Access(global, reference);
     }
 
@@ -366,6 +376,8 @@ int FindSlotByName(std::string_view written)
 
 Variable FindVariable(Text text, int mode)
 {
+    if (g_option_profiling) [[unlikely]]
+        ++g_perf_findvar_calls;
     Reference reference;
     reference.name = SkipSpaces(text);
     if (!StartsName(*reference.name))
@@ -390,7 +402,10 @@ Variable FindVariable(Text text, int mode)
             reference.binding = BindingAt(reference.name); // a FUNCTION among them may have rebuilt the cache
     }
     const int bound = reference.binding && !(mode & kDeclaringModes) ? BoundSlotIndex(*reference.binding) : kNoSlot;
-    return bound != kNoSlot ? Access(bound, reference) : Search(reference, mode);
+    if (bound == kNoSlot)
+        return Search(reference, mode);
+    CountFound(g_slotrec[bound]->level != 0);
+    return Access(bound, reference);
 }
 
 Variable FindWritable(Text text, int types, int mode)

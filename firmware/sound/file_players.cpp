@@ -249,6 +249,22 @@ void wavcallback(const char* track)
     StartDecoded(Play::Wav);
 }
 
+void PlayMemWav(const uint8_t* data, int size)
+{
+    if ((!HasPwmOutput() && !HasI2sOutput()) || CurrentlyPlaying != Play::Off || size <= 0)
+        return;
+    ReleaseDecoder();
+    decoder = Decoder::OpenMemory({data, static_cast<size_t>(size)}, SoundFormat::Wav);
+    if (!decoder || decoder->channels() < 1 || decoder->channels() > 2) {
+        ReleaseDecoder();
+        return;
+    }
+    WAV_fnbr = 0;
+    decoder_channels = decoder->channels();
+    ProgramFileRate(decoder->rate(), 32'000);
+    StartDecoded(Play::Wav);
+}
+
 void flaccallback(const char* track)
 {
     char* name = NameBuffer(track);

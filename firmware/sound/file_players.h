@@ -7,6 +7,9 @@
 namespace fw {
 
 void wavcallback(const char* name);
+// A WAV image in memory, which must outlive the play; nothing happens without a PWM or I2S output, or while
+// anything plays.
+void PlayMemWav(const uint8_t* data, int size);
 void flaccallback(const char* name);
 void mp3callback(const char* name, uint32_t position); // the position only with a VS1053
 void midicallback(const char* name);

@@ -11,7 +11,7 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/system/options/option_record.h"
-#include "firmware/video/memory_screen.h"
+#include "firmware/video/refresh_servant.h"
 
 #include <algorithm>
 #include <array>
@@ -23,18 +23,6 @@ namespace {
 constexpr int kLargestScreen = 480 * 320;
 
 alignas(4) constinit uint8_t mem332_memory[kEdition.has_buffered_panels ? kLargestScreen : 1] = {};
-
-// The colour sent for each byte: the working table that MAP n = edits and the live one. Kept as 24-bit colours here,
-// since the simulated panel takes whatever format its controller reads.
-std::array<int, 256> remap_LUT, RGB332_LUT;
-
-constexpr int kScale3[] = {0, 36, 73, 109, 146, 182, 219, 255};
-
-void ResetColourTables()
-{
-    for (int i = 0; i < 256; ++i)
-        remap_LUT[i] = RGB332_LUT[i] = rgb(kScale3[i >> 5], kScale3[i >> 2 & 7], (i & 3) * 85);
-}
 
 bool IsOnScreen(int x, int y)
 {
@@ -94,7 +82,8 @@ void MoveRows(int lines)
     Mark(DisplayArea());
 }
 
-// A count beyond the height clears the screen. In portrait the panel scrolls by itself: only the start row moves.
+// A count beyond the height clears the screen. Where the panel's own scroll runs along the screen's height, what was
+// drawn goes to the panel first and then only the start row moves, on the panel and in memory.
 void ScrollLCDMEM332(int lines)
 {
     if (lines == 0)
@@ -105,9 +94,10 @@ void ScrollLCDMEM332(int lines)
                                                                    : orientation == kLandscape || orientation == kReverseLandscape;
     if (by_panel) {
         CursorHide();
+        RefreshBufferedPanel();
         const int step = (lines > 0) == (orientation != kReverseLandscape) ? distance : VRes - distance;
         ScrollStart = (ScrollStart + step) % VRes;
-        Mark(DisplayArea());
+        SetPanelScrollStart(ScrollStart);
     } else {
         MoveRows(lines);
     }
@@ -180,6 +170,7 @@ void InitDisplayMem332()
     InstallDisplayDriver(kDriverMem332);
     WriteBuf = nullptr;
     ResetDisplay();
+    ResetPanelPicture();
     ClearScreen(Option.DefaultBC);
 }
 
@@ -197,7 +188,7 @@ void BufferedPanelMap(const uint8_t* text)
     const ArgumentItems items = makeargs(text, 3, {tokenEQUAL});
     if (items.count() != 3 || !*items[0] || !*items[2])
         SyntaxError();
-    remap_LUT[getint(items[0], 0, 255)] = getColour(items[2]);
+    SetColourEntry(static_cast<int>(getint(items[0], 0, 255)), getColour(items[2]));
 }
 
 int BufferedPanelMapColour(int index)
@@ -250,17 +241,6 @@ void BufferedPanelMode(const uint8_t* text)
     else
         InitDisplaySSD();
     Option.Refresh = 1;
-}
-
-int Mem332DisplayInfo(int* w, int* h, int* frames)
-{
-    return MemoryScreenInfo(IsShown(), w, h, frames);
-}
-
-// What the panel shows, through the live table.
-int Mem332DisplayFrame(uint32_t* px, int max)
-{
-    return CopyMemoryScreen(IsShown(), px, max, [](int x, int y) { return RGB332_LUT[*PixelAt(x, y)]; });
 }
 
 } // namespace fw

@@ -16,8 +16,4 @@ int BufferedPanelMapColour(int index);
 // MODE 400 | 800 on the buffered SSD1963 panels.
 void BufferedPanelMode(const uint8_t* text);
 
-// The host's view of the screen, through the live colour table.
-int Mem332DisplayInfo(int* w, int* h, int* frames);
-int Mem332DisplayFrame(uint32_t* px, int max);
-
 } // namespace fw

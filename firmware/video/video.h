@@ -24,6 +24,12 @@ void StartScanOut();
 // before changing anything.
 void qln_fw_setmode(int mode, bool clear);
 
+// The colour mode after NEW (cleared) and END (as it stands): the current one again, with its font, its drivers and
+// no frame buffers. FM goes back to the configured mode, cleared, when another one is in force.
+void ResetVideoModeAfterNew();
+void ResetVideoModeAfterEnd();
+void ResetVideoModeForFileManager();
+
 // From ResetDisplay: the drawing size and drivers of the current mode, and its tiles.
 void InstallVideoMode();
 // All of ClearScreen in these editions.
@@ -32,6 +38,16 @@ void ClearVideoScreen(int colour);
 void FitTilesToFont();
 // BLIT in MODE 1 moves the tile colours with whole tiles.
 void mode1_blit_tiles(const Rect& area, Point place);
+
+// The editor's screen: on the HDMI boards a screen too narrow for it gives way to the tiled mode, with the editor's
+// font, until it is left. Each does nothing elsewhere, and leaving does nothing unless the editor entered.
+void EnterEditorScreen();
+void LeaveEditorScreen();
+
+// A character of the editor's mark mode on the tiled screen with colour coding: its cells take the mark's colour
+// while `reverse`, else the default background, and the glyph already there stays. False where that does not apply,
+// for the caller to draw the character itself.
+bool DisplayPutClever(char character, bool reverse);
 
 // FRAMEBUFFER in these editions, and the closing of its buffers.
 void VideoFrameBufferStatement(const uint8_t* text);

@@ -1,5 +1,6 @@
-// FRAMEBUFFER in the video editions. A frame buffer and a layer are screens of the current mode; the drivers draw
-// into whichever `WriteBuf` names, and the scan-out shows the layer over the screen by itself.
+// FRAMEBUFFER in the video editions. A frame buffer, a layer, a second frame buffer and a top layer are screens of the
+// current mode; the drivers draw into whichever `WriteBuf` names, and the scan-out shows the layers over the screen by
+// itself. The second frame and the top layer stand for the screen itself (`DisplayBuf`) while they do not exist.
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/interpreter/basic.h"
@@ -13,13 +14,50 @@
 namespace fw {
 namespace {
 
-enum class Surface { Display, Frame, Layer };
+enum class Surface { Display, Frame, Layer, Top, Second };
 
-constexpr KeywordValue<Surface> kSurfaces[] = {{"N", Surface::Display}, {"F", Surface::Frame}, {"L", Surface::Layer}};
+constexpr KeywordValue<Surface> kSurfaces[] = {{"N", Surface::Display},
+                                               {"F", Surface::Frame},
+                                               {"L", Surface::Layer},
+                                               {"T", Surface::Top},
+                                               {"2", Surface::Second}};
 
+// The RP2040 boards have no room for the second pair: there T and 2 are the screen itself.
+constexpr bool kHasSecondPair = kEdition.is_rp2350;
+
+// Null for a buffer that does not exist.
 uint8_t* BufferOf(Surface surface)
 {
-    return surface == Surface::Frame ? FrameBuf : surface == Surface::Layer ? LayerBuf : DisplayBuf;
+    if (!kHasSecondPair && (surface == Surface::Top || surface == Surface::Second))
+        return DisplayBuf;
+    switch (surface) {
+    case Surface::Frame: return FrameBuf;
+    case Surface::Layer: return LayerBuf;
+    case Surface::Top: return SecondLayer != DisplayBuf ? SecondLayer : nullptr;
+    case Surface::Second: return SecondFrame != DisplayBuf ? SecondFrame : nullptr;
+    case Surface::Display: break;
+    }
+    return DisplayBuf;
+}
+
+// What COPY says of a missing buffer, and what WRITE says.
+const char* MissingForCopy(Surface surface, bool is_source)
+{
+    switch (surface) {
+    case Surface::Top: return "Layer 2 not created";
+    case Surface::Second: return "Frame 2 not created";
+    default: return is_source ? "Source buffer not created" : "Destination buffer not created";
+    }
+}
+
+const char* MissingForWrite(Surface surface)
+{
+    switch (surface) {
+    case Surface::Layer: return "Layer buffer not created";
+    case Surface::Top: return "Layer Top not created";
+    case Surface::Second: return "Frame buffer 2 not created";
+    default: return StandardMessage(Err::NoFrameBuffer);
+    }
 }
 
 bool IsInVideoMemory(const uint8_t* p)
@@ -43,18 +81,21 @@ void freeframebuffer(uint8_t* p)
 
 bool IsSlotTaken(const uint8_t* slot)
 {
-    return slot && (FrameBuf == slot || LayerBuf == slot);
+    return slot && (FrameBuf == slot || LayerBuf == slot || SecondFrame == slot || SecondLayer == slot);
 }
 
-void CreateBuffer(uint8_t*& buffer, const char* already_there)
+// A screen of the current mode for a buffer: the spare video memory when it is free, else the heap, whose shortage
+// `short_of_ram` names (the heap's own message when null).
+uint8_t* NewScreen(const char* short_of_ram)
 {
-    if (buffer)
-        error(already_there);
     uint8_t* slot = shared_slot();
     if (IsSlotTaken(slot) || (slot && DISPLAY_TYPE == kMode1 && HasWideTiles() && kEdition.is_rp2350))
         slot = nullptr; // the tile colours lie behind the screens there
-    buffer = slot ? slot : GetArray<uint8_t>(ScreenSize);
+    if (!slot && short_of_ram && FreeSpaceOnHeap() < static_cast<int>(ScreenSize))
+        error(short_of_ram, static_cast<int>(ScreenSize));
+    uint8_t* const buffer = slot ? slot : GetArray<uint8_t>(ScreenSize);
     std::memset(buffer, 0, ScreenSize);
+    return buffer;
 }
 
 void CloseBuffer(uint8_t*& buffer)
@@ -64,52 +105,108 @@ void CloseBuffer(uint8_t*& buffer)
     freeframebuffer(std::exchange(buffer, nullptr));
 }
 
-void CreateFrame(Text)
+// The second frame and the top layer fall back to the screen rather than to null.
+void CloseSecond(uint8_t*& buffer)
 {
-    CreateBuffer(FrameBuf, "Framebuffer already exists");
+    if (buffer == DisplayBuf)
+        return;
+    CloseBuffer(buffer);
+    buffer = DisplayBuf;
+}
+
+// The second layer shows only in the modes whose scan-out stacks two layers.
+void RequireTwoLayerMode()
+{
+    if (DISPLAY_TYPE != kMode2 && DISPLAY_TYPE != kMode5)
+        StandardError(Err::InvalidForScreenMode);
+}
+
+// FRAMEBUFFER CREATE [2]
+void CreateFrame(Text text)
+{
+    if (kHasSecondPair && checkstring(text, "2")) {
+        if (SecondFrame != DisplayBuf)
+            error("Framebuffer 2 already exists");
+        SecondFrame = NewScreen(nullptr);
+        return;
+    }
+    if (!AtStatementEnd(text))
+        SyntaxError();
+    if (FrameBuf)
+        error("Framebuffer already exists");
+    FrameBuf = NewScreen(nullptr);
+}
+
+int64_t TransparentArgument(Text text)
+{
+    const int highest = DISPLAY_TYPE == kMode5 ? 255 : DISPLAY_TYPE == kMode4 ? 0xFFFFFF : 15;
+    return Arguments(text, 1).Int(0, 0, highest, 0);
+}
+
+// FRAMEBUFFER LAYER TOP [transparent]
+void CreateTopLayer(Text text)
+{
+    RequireTwoLayerMode();
+    const auto colour = static_cast<uint8_t>(TransparentArgument(text));
+    if (SecondLayer != DisplayBuf)
+        error("Layer already exists");
+    SecondLayer = NewScreen("Not enough RAM for the second layer (% bytes)");
+    transparents = colour;
 }
 
 // FRAMEBUFFER LAYER [transparent]
 void CreateLayer(Text text)
 {
-    const int highest = DISPLAY_TYPE == kMode5 ? 255 : DISPLAY_TYPE == kMode4 ? 0xFFFFFF : 15;
-    const int64_t colour = Arguments(text, 1).Int(0, 0, highest, 0);
-    CreateBuffer(LayerBuf, "Layer already exists");
+    if (const Text rest = checkstring(text, "TOP"); kHasSecondPair && rest)
+        return CreateTopLayer(rest);
+    const int64_t colour = TransparentArgument(text);
+    if (LayerBuf)
+        error("Layer already exists");
+    LayerBuf = NewScreen("Not enough RAM for the layer (% bytes)");
     if (DISPLAY_TYPE == kMode4)
         RGBtransparent = RGB555(static_cast<int>(colour));
     else
         transparent = static_cast<uint8_t>(colour);
 }
 
+// FRAMEBUFFER WRITE N | F | L | T | 2
 void ChooseTarget(Text text)
 {
     CursorHide();
     const Surface surface = GetKeyword(text, kSurfaces);
     uint8_t* const buffer = BufferOf(surface);
     if (!buffer)
-        error(surface == Surface::Layer ? "Layer buffer not created" : StandardMessage(Err::NoFrameBuffer));
+        error(MissingForWrite(surface));
     WriteBuf = buffer;
 }
 
+// FRAMEBUFFER CLOSE [F | L | T | 2]
 void Close(Text text)
 {
-    if (checkstring(text, "F"))
-        CloseBuffer(FrameBuf);
-    else if (checkstring(text, "L"))
-        CloseBuffer(LayerBuf);
-    else
-        CloseVideoFrameBuffers();
+    if (AtStatementEnd(text))
+        return CloseVideoFrameBuffers();
+    switch (GetKeyword(text, kSurfaces)) {
+    case Surface::Frame: return CloseBuffer(FrameBuf);
+    case Surface::Layer: return CloseBuffer(LayerBuf);
+    case Surface::Top: return CloseSecond(SecondLayer);
+    case Surface::Second: return CloseSecond(SecondFrame);
+    case Surface::Display: SyntaxError();
+    }
 }
 
+// FRAMEBUFFER COPY from, to [, B]
 void Copy(Text text)
 {
     const Arguments args(text, 3);
-    const uint8_t* source = BufferOf(GetKeyword(args[0], kSurfaces));
-    uint8_t* destination = BufferOf(GetKeyword(args[1], kSurfaces));
+    const Surface from = GetKeyword(args[0], kSurfaces), to = GetKeyword(args[1], kSurfaces);
+    const uint8_t* source = BufferOf(from);
+    uint8_t* destination = BufferOf(to);
     if (!source)
-        error("Source buffer not created");
+        error(MissingForCopy(from, true));
     if (!destination)
-        error("Destination buffer not created");
+        error(MissingForCopy(to, false));
+    if (!kHasSecondPair && source == destination)
+        error("Buffer not created");
     if (args.size() == 3 && !args.Is(2, "B"))
         SyntaxError();
     WaitForFrameStart(50'000);
@@ -175,7 +272,8 @@ void CloseVideoFrameBuffers()
     CursorHide();
     CloseBuffer(FrameBuf);
     CloseBuffer(LayerBuf);
-    SecondLayer = SecondFrame = DisplayBuf;
+    CloseSecond(SecondLayer);
+    CloseSecond(SecondFrame);
     WriteBuf = DisplayBuf;
 }
 

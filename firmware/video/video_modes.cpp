@@ -1,6 +1,8 @@
 // The colour modes of the video editions, MODE and RESOLUTION, and the video memory that holds their screens.
+#include "firmware/usb/usb.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/devices/startup/pin_owners.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/graphics/memory/frame_buffers.h"
 #include "firmware/graphics/panels/panel_table.h"
@@ -28,6 +30,11 @@ constexpr int kHighestMode = kEdition.has_hdmi ? 5 : kEdition.is_rp2350 ? 3 : 2;
 constexpr uint8_t kFont1 = 0x01, kFont3 = 0x21, kFont7 = 0x61;
 
 alignas(8) constinit uint8_t video_memory[kEdition.has_video ? kMostVideoMemory : 1] = {};
+
+int CurrentMode()
+{
+    return DISPLAY_TYPE - kMode1 + 1;
+}
 
 int ConfiguredMode()
 {
@@ -142,6 +149,13 @@ void VGArecovery(int pin)
         StandardError(Err::PinInUse, pin, pin);
 }
 
+// The serialiser's eight pins belong to the scan-out from start-up.
+void ReserveHdmiPins()
+{
+    for (int gpio = kFirstHdmiGpio; gpio < kFirstHdmiGpio + kHdmiGpioCount; ++gpio)
+        ReserveAtBoot(PINMAP[gpio]);
+}
+
 void restartHDMI(int code)
 {
     Option.Resolution = static_cast<uint8_t>(code);
@@ -168,6 +182,8 @@ void StartVideo()
         return;
     if constexpr (kEdition.has_vga)
         VGArecovery(0);
+    else
+        ReserveHdmiPins();
     SetUpResolution();
     FRAMEBUFFER = video_memory;
     framebuffersize = VideoMemorySize();
@@ -213,9 +229,29 @@ void qln_fw_setmode(int mode, bool clear)
     clearrepeat();
 }
 
+void ResetVideoModeAfterNew()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), true);
+}
+
+void ResetVideoModeAfterEnd()
+{
+    if constexpr (kEdition.has_video)
+        qln_fw_setmode(CurrentMode(), false);
+}
+
+void ResetVideoModeForFileManager()
+{
+    if constexpr (kEdition.has_video) {
+        if (ConfiguredMode() != CurrentMode() && IsModeAvailable(ConfiguredMode()))
+            qln_fw_setmode(ConfiguredMode(), true);
+    }
+}
+
 void InstallVideoMode()
 {
-    const int mode = DISPLAY_TYPE - kMode1 + 1;
+    const int mode = CurrentMode();
     const DrawingSize size = DrawingSizeFor(mode, timing, video_resolution);
     HRes = static_cast<int16_t>(size.width);
     VRes = static_cast<int16_t>(size.height);
@@ -250,6 +286,8 @@ void cmd_mode()
     if constexpr (!kEdition.has_video)
         return BufferedPanelMode(cmdline);
     SetMode(static_cast<int>(Arguments(cmdline, 1).Int(0, 1, kHighestMode)));
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_Invalidate();
 }
 
 // RESOLUTION res [, speed]
@@ -272,6 +310,8 @@ void cmd_resolution()
         restartHDMI(code);
     }
     qln_fw_setmode(1, true);
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_Invalidate();
 }
 
 // OPTION RESOLUTION res [, speed]: the resolution from the next start, with the clock that it needs.

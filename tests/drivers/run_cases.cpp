@@ -148,13 +148,19 @@ std::vector<std::string> TargetsOf(const Case& test)
     return targets;
 }
 
+// `--engines "core host"` runs every case on those engines, whatever it names: a way to find the cases that would hold
+// on an engine that they leave out.
+std::vector<std::string> engines_instead;
+
 int RunFile(const std::filesystem::path& path, std::string_view filter, bool cores_only)
 {
     int runs = 0;
     int failures = 0;
-    for (const Case& test : ReadCases(path)) {
+    for (Case test : ReadCases(path)) {
         if (test.name.find(filter) == std::string::npos)
             continue;
+        if (!engines_instead.empty())
+            test.engines = engines_instead;
         for (const std::string& target : TargetsOf(test)) {
             if (cores_only && (target != kSetupEdition || test.program.empty()))
                 continue;
@@ -183,12 +189,15 @@ int main(int argc, char** argv)
 {
     // --setup LINE, which may repeat, runs only the rp2350 core's cases, each after those lines.
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    while (arguments.size() >= 2 && arguments[0] == "--setup") {
-        test::extra_setup.emplace_back(arguments[1]);
+    while (arguments.size() >= 2 && (arguments[0] == "--setup" || arguments[0] == "--engines")) {
+        if (arguments[0] == "--setup")
+            test::extra_setup.emplace_back(arguments[1]);
+        else
+            test::engines_instead = common::SplitWords(arguments[1]);
         arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
     if (arguments.empty() || arguments.size() > 2) {
-        std::cerr << "usage: run_cases [--setup LINE]... FILE.cases [TEXT]\n";
+        std::cerr << "usage: run_cases [--setup LINE]... [--engines \"core host\"] FILE.cases [TEXT]\n";
         return 2;
     }
     test::UseTestEnvironment();

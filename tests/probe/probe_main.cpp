@@ -24,10 +24,11 @@
 #include "firmware/sim/sdk/i2c.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/pio.h"
+#include "common/sensors/one_wire.h"
+#include "firmware/devices/sensors/one_wire.h"
 #include "firmware/sim/sdk/spi.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/sim/sdk/unreached.h"
 #include "firmware/sim/sdk/usb_console.h"
 #include "firmware/sound/output_path.h"
 #include "firmware/system/console/console.h"
@@ -516,7 +517,14 @@ constexpr Scenario kScenarios[] = {
     {"state", ShowState},
     {"watchdog", [] { watchdog_enable(1, false); }},
     {"panic", [] { panic("oh no"); }},
-    {"unreached", [] { docrc8(0); }},
+    {"search crc", [] {
+         // A device search checks each ROM code as it reads it: a whole one ends at 0.
+         setcrc8(0);
+         uint8_t crc = 0xFF;
+         for (const uint8_t byte : common::SimulatedRomCode())
+             crc = docrc8(byte);
+         Show(int(crc));
+     }},
     {"spin", SpinWithoutChecks},
     {"starve audio", StarveTheAudio},
     {"sleep", SleepForAnHour},

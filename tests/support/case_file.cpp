@@ -11,6 +11,7 @@ namespace test {
 namespace {
 
 constexpr std::string_view kAnyText = "<*>";
+constexpr std::string_view kAnyLines = "<* lines>";
 
 // The text that the lines under a "--- " heading go to.
 std::string* FindSection(Case& test, std::string_view heading)
@@ -55,11 +56,43 @@ void DropTrailingEmptyLines(std::string* section)
         section->pop_back();
 }
 
-std::vector<std::string> SignificantLines(std::string_view text)
+// A line as a terminal shows it: a core sends a TAB for PRINT's comma, where the host's console writes the spaces up
+// to the next stop of every 8 columns.
+std::string ExpandTabs(std::string_view line)
+{
+    constexpr size_t kTabStop = 8;
+    std::string shown;
+    for (const char c : line) {
+        if (c == '\t')
+            shown.append(kTabStop - shown.size() % kTabStop, ' ');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// In an expected line that holds `<*>` the columns of a TAB are unknown, so it matches any text too.
+std::string ExpandExpectedTabs(std::string_view line)
+{
+    if (line.find(kAnyText) == line.npos)
+        return ExpandTabs(line);
+    std::string pattern;
+    for (const char c : line) {
+        if (c == '\t')
+            pattern += kAnyText;
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+std::vector<std::string> SignificantLines(std::string_view text, std::string (*shown)(std::string_view))
 {
     std::vector<std::string> lines = common::SplitLines(common::TrimRight(text));
-    for (std::string& line : lines)
+    for (std::string& line : lines) {
+        line = shown(line);
         line.resize(common::TrimRight(line).size());
+    }
     return lines;
 }
 
@@ -75,6 +108,23 @@ bool LineMatches(std::string_view expected, std::string_view actual)
             return true;
     }
     return false;
+}
+
+using Lines = std::vector<std::string>;
+
+// With `<* lines>` standing for any number of lines, none included.
+bool LinesMatch(const Lines& wanted, size_t want, const Lines& got, size_t have)
+{
+    if (want == wanted.size())
+        return have == got.size();
+    if (wanted[want] == kAnyLines) {
+        for (size_t resume = have; resume <= got.size(); ++resume) {
+            if (LinesMatch(wanted, want + 1, got, resume))
+                return true;
+        }
+        return false;
+    }
+    return have < got.size() && LineMatches(wanted[want], got[have]) && LinesMatch(wanted, want + 1, got, have + 1);
 }
 
 } // namespace
@@ -113,11 +163,16 @@ std::vector<Case> ReadCases(const std::filesystem::path& path)
 std::optional<std::string> CompareOutput(std::string_view expected, std::string_view actual,
                                          bool ignores_leading_blank_lines)
 {
-    std::vector<std::string> wanted = SignificantLines(expected);
-    std::vector<std::string> got = SignificantLines(actual);
+    std::vector<std::string> wanted = SignificantLines(expected, ExpandExpectedTabs);
+    std::vector<std::string> got = SignificantLines(actual, ExpandTabs);
     if (ignores_leading_blank_lines) {
         for (std::vector<std::string>* lines : {&wanted, &got})
             lines->erase(lines->begin(), std::ranges::find_if(*lines, [](const std::string& l) { return !l.empty(); }));
+    }
+    if (std::ranges::find(wanted, kAnyLines) != wanted.end()) {
+        if (LinesMatch(wanted, 0, got, 0))
+            return std::nullopt;
+        return "the output differs from the expected lines\nthe whole output:\n" + std::string(actual.substr(0, 4000));
     }
     const auto [want, have] = std::ranges::mismatch(wanted, got, LineMatches);
     if (want == wanted.end() && have == got.end())

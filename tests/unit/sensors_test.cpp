@@ -22,6 +22,12 @@ TEST(OneWire, TheCrcOfABlockFollowedByItsCrcIsZero)
     EXPECT_EQ(rom[0], 0x28);
     EXPECT_EQ(rom[1], 'Q');
     EXPECT_EQ(common::ComputeOneWireCrc8(rom), 0);
+
+    // A device search checks a ROM code a byte at a time as it reads it.
+    uint8_t running = 0;
+    for (const uint8_t byte : rom)
+        running = common::OneWireCrc8Step(running, byte);
+    EXPECT_EQ(running, 0);
 }
 
 TEST(SpiAdc, AnswersTheThreeByteConversation)

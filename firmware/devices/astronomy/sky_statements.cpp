@@ -209,7 +209,7 @@ void cmd_locate()
     const double longitude = args.Number(2);
     if (longitude < -180 || longitude > 180)
         error("Invalid longitude");
-    Variable sidereal;
+    Variable sidereal{}; // absent unless the fourth argument names one
     if (args.items() == 7)
         sidereal = FindWritable(args[3], kTypeFloat);
     const common::CivilTime time = ParseDateTime({date, length});

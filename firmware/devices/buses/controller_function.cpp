@@ -1,4 +1,5 @@
 // DEVICE(WII key), DEVICE(CLASSIC key), DEVICE(NUNCHUCK key), DEVICE(GAMEPAD n, key) and DEVICE(MOUSE n, key).
+// A mouse keeps its wheel, middle button and double click in the named fields of its record.
 #include <string_view>
 #include <utility>
 
@@ -6,6 +7,7 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/function_result.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
@@ -128,8 +130,13 @@ void fun_dev()
         return ReturnInteger(ClassicField(KeyWord(rest)));
     if (const Text rest = checkstring(text, "WII"))
         return ReturnInteger(ClassicField(KeyWord(rest)));
-    if (const Text rest = checkstring(text, "GAMEPAD"))
+    if (const Text rest = checkstring(text, "GAMEPAD")) {
+        if constexpr (kEdition.has_usb_host) {
+            if (ReturnRawGamepadReport(rest))
+                return;
+        }
         return ReturnInteger(GamepadField(rest));
+    }
     if (const Text rest = checkstring(text, "MOUSE"))
         return ReturnInteger(MouseField(rest));
     SyntaxError();

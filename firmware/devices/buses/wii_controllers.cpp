@@ -260,6 +260,13 @@ void ClearControllerEvent(int record)
     nunfoundc[record] = false;
 }
 
+void SetControllerRoutine(int record, InterruptRoutine routine)
+{
+    if (!nunInterruptc[record])
+        ClearControllerEvent(record);
+    nunInterruptc[record] = routine;
+}
+
 InterruptRoutine ControllerInterruptDue()
 {
     for (int record = 0; record < 6; ++record) {

@@ -48,7 +48,12 @@ void PollWiiControllers();
 InterruptRoutine ControllerInterruptDue();
 // A record's routine, or none, for the drivers of the other controllers; the event as interrupt work.
 InterruptRoutine& ControllerRoutine(int record);
-void SignalController(int record);
 void ClearControllerEvent(int record);
+
+// For the other devices that fill a record (the PS/2 and USB mice and the USB game pads): the record's event is due,
+// and its routine, if any, is signalled.
+void SignalController(int record);
+// A routine for the record's events, or null for none; a new routine forgets an event that came before it.
+void SetControllerRoutine(int record, InterruptRoutine routine);
 
 } // namespace fw

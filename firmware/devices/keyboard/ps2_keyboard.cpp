@@ -16,6 +16,7 @@
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb_input.h"
 
 namespace fw {
 namespace {
@@ -355,6 +356,8 @@ void clearrepeat()
 {
     ClearHeldKeys();
     ClearSlatewiseKeys();
+    if constexpr (kEdition.has_usb_host)
+        ClearUsbKeyRepeat();
 }
 
 } // namespace fw

@@ -25,6 +25,7 @@
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 
@@ -389,9 +390,11 @@ void TickMouse()
         Record().click_ms = Record().click_ms + 1;
 }
 
-// MOUSE OPEN | CLOSE | INTERRUPT | SET
+// MOUSE OPEN | CLOSE | INTERRUPT | SET, or the USB mouse's forms in the editions that have one.
 void cmd_mouse()
 {
+    if constexpr (kEdition.has_usb_host)
+        return UsbMouseCommand();
     static constexpr Subcommand kForms[] = {
         {"OPEN", MouseOpen}, {"CLOSE", MouseClose}, {"INTERRUPT", MouseInterrupt}, {"SET", MouseSet}};
     if (!TrySubcommand(cmdline, kForms))

@@ -4,6 +4,8 @@
 // pull-up only for the sampling moment. Whole transfers run with interrupts off.
 #include "firmware/devices/sensors/one_wire.h"
 
+#include "common/sensors/one_wire.h"
+
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_io.h"
@@ -22,6 +24,8 @@ namespace fw {
 int kxOWvalue = 0;
 
 namespace {
+
+constinit uint8_t search_crc8 = 0;
 
 constexpr int kMaxItems = 255;
 constexpr double kDegreesPerCount = 0.0625;
@@ -190,6 +194,17 @@ void ForgetConversions()
 const IoResetStep kReset{IoResetStage::Thermometers, ForgetConversions};
 
 } // namespace
+
+void setcrc8(uint8_t value)
+{
+    search_crc8 = value;
+}
+
+uint8_t docrc8(uint8_t value)
+{
+    search_crc8 = common::OneWireCrc8Step(search_crc8, value);
+    return search_crc8;
+}
 
 bool ow_reset(int pin)
 {

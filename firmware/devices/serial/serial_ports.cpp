@@ -24,6 +24,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
@@ -238,6 +239,10 @@ void SerialOpen(const char* specification)
     }
 
     const char digit = specification[3];
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(digit - '0'))
+            return UsbSerialOpen(digit - '0', baud, rx_size, routine, level);
+    }
     if (digit != '1' && digit != '2')
         return;
     const int port = digit - '0';
@@ -276,6 +281,10 @@ void SerialOpen(const char* specification)
 
 void SerialClose(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialClose(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return;
     Port& p = PortNumbered(port);
@@ -292,6 +301,10 @@ void SerialClose(int port)
 
 int SerialPutchar(int port, uint8_t byte)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialPutchar(port, byte);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return byte;
     Port& p = PortNumbered(port);
@@ -312,6 +325,10 @@ int SerialPutchar(int port, uint8_t byte)
 
 int SerialGetchar(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialGetchar(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return -1;
     Port& p = PortNumbered(port);
@@ -327,6 +344,10 @@ int SerialGetchar(int port)
 
 int SerialRxStatus(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialRxStatus(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return 0;
     MaskReceive(port);
@@ -337,6 +358,10 @@ int SerialRxStatus(int port)
 
 int SerialTxStatus(int port)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (IsUsbSerialPort(port))
+            return UsbSerialTxStatus(port);
+    }
     if (!IsPort(port) || !PortNumbered(port).open)
         return 0;
     const Port& p = PortNumbered(port);
@@ -358,11 +383,17 @@ InterruptRoutine SerialInterruptDue()
         if (p.open && p.routine && SerialRxStatus(port) >= p.level)
             return p.routine;
     }
+    if constexpr (kEdition.has_usb_host)
+        return UsbSerialInterruptDue();
     return nullptr;
 }
 
 bool SerialInterruptPolled()
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (UsbSerialInterruptPolled())
+            return true;
+    }
     return (ports[0].open && ports[0].routine) || (ports[1].open && ports[1].routine);
 }
 

@@ -121,6 +121,34 @@ const char* Vga222Owner(int pin)
     return sync ? sync : FindInRun(pin, Option.VGA_BLUE, kColourLines);
 }
 
+// The RP2040 VGA boards: sync on two pins, then one blue, two green and one red.
+const char* VgaOwner(int pin)
+{
+    static constexpr const char* kSyncLines[] = {"VGA HSYNC", "VGA VSYNC"};
+    static constexpr const char* kColourLines[] = {"VGA BLUE", "VGA GREEN L", "VGA GREEN H", "VGA RED"};
+    if (!kEdition.has_vga)
+        return nullptr;
+    const char* sync = FindInRun(pin, Option.VGA_HSYNC, kSyncLines);
+    return sync ? sync : FindInRun(pin, Option.VGA_BLUE, kColourLines);
+}
+
+// The HDMI boards: four differential pairs on GP12 to GP19, each option naming the offset of its pair.
+const char* HdmiOwner(int pin)
+{
+    if (!kEdition.has_hdmi)
+        return nullptr;
+    const int offset = GpioOf(pin) - kFirstHdmiGpio;
+    if (offset < 0 || offset >= kHdmiGpioCount)
+        return nullptr;
+    const bool negative = offset & 1;
+    const int pair = offset & ~1;
+    return pair == Option.HDMIclock ? (negative ? "HDMI CLK-" : "HDMI CLK+")
+           : pair == Option.HDMId0  ? (negative ? "HDMI D0-" : "HDMI D0+")
+           : pair == Option.HDMId1  ? (negative ? "HDMI D1-" : "HDMI D1+")
+           : pair == Option.HDMId2  ? (negative ? "HDMI D2-" : "HDMI D2+")
+                                    : nullptr;
+}
+
 const char* LocalKeyboardOwner(int pin)
 {
     static constexpr const char* kMatrixLines[kKeyboardRows + kKeyboardColumns] = {
@@ -168,7 +196,8 @@ int PinAtGpio(int gpio)
 const char* pinsearch(int pin)
 {
     for (const auto owner_of :
-         {SpiPanelOwner, ParallelPanelOwner, DeviceOwner, PanelBusOwner, Vga222Owner, LocalKeyboardOwner, RadioOwner}) {
+         {SpiPanelOwner, ParallelPanelOwner, DeviceOwner, PanelBusOwner, Vga222Owner, VgaOwner, HdmiOwner,
+          LocalKeyboardOwner, RadioOwner}) {
         if (const char* name = IsInvalidPin(pin) ? nullptr : owner_of(pin))
             return name;
     }

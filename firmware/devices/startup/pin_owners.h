@@ -9,6 +9,10 @@ inline constexpr int kKeyboardRows = 5;
 inline constexpr int kKeyboardColumns = 10; // these follow the rows
 inline constexpr int kKeyboardLedGpio = 45;
 
+// The HDMI boards' serialiser drives these.
+inline constexpr int kFirstHdmiGpio = 12;
+inline constexpr int kHdmiGpioCount = 8;
+
 // How many data lines the configured parallel panel has; 0 when there is none.
 int ParallelBusWidth();
 

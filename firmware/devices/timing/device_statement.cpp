@@ -3,6 +3,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords/handlers.h"
 #include "firmware/interpreter/subcommands.h"
+#include "firmware/system/edition_steps.h"
 
 namespace fw {
 namespace {
@@ -15,9 +16,19 @@ void Forward(Text text)
     kHandler();
 }
 
+// The USB-host editions' statements.
+void DeviceGamepad(Text text)
+{
+    if constexpr (kEdition.has_usb_host) {
+        cmdline = text;
+        cmd_gamepad();
+    }
+}
+
 } // namespace
 
-// DEVICE HUMID | WS2812 | BITSTREAM | SERIALRX | SERIALTX | KEYPAD | LCD | CAMERA | WII CLASSIC | WII | NUNCHUCK ...
+// DEVICE HUMID | WS2812 | BITSTREAM | SERIALRX | SERIALTX | KEYPAD | LCD | CAMERA | WII CLASSIC | WII | NUNCHUCK |
+//        GAMEPAD | MOUSE ...
 void cmd_device()
 {
     static constexpr Subcommand kForms[] = {
@@ -32,6 +43,8 @@ void cmd_device()
         {"WII CLASSIC", Forward<cmd_Classic>},
         {"WII", Forward<cmd_Classic>},
         {"NUNCHUCK", Forward<cmd_Nunchuck>},
+        {"GAMEPAD", OnlyIf(kEdition.has_usb_host, DeviceGamepad)},
+        {"MOUSE", Forward<cmd_mouse>},
     };
     DispatchSubcommand(cmdline, kForms);
 }

@@ -12,6 +12,7 @@ namespace fw {
 
 int32_t touch_swipe_dir = 0, touch_tap = 0, touch_doubletap = 0, touch_longpress = 0, touch_pinch_dir = 0,
         touch_rotate_dir = 0, touch_twotap = 0;
+int16_t touch_last_tap_x = 0, touch_last_tap_y = 0;
 
 namespace {
 
@@ -30,7 +31,6 @@ uint64_t touch_swipe_start_us = 0;
 bool touch_longpress_fired = false;
 
 uint64_t touch_last_tap_us = 0;
-int16_t touch_last_tap_x = 0, touch_last_tap_y = 0;
 
 int16_t pinch_start_x1 = 0, pinch_start_y1 = 0, pinch_start_x2 = 0, pinch_start_y2 = 0;
 uint64_t pinch_start_us = 0;

@@ -10,6 +10,8 @@ enum SwipeDirection : int32_t { kNoSwipe = 0, kSwipeLeft = 1, kSwipeRight = 2, k
 // The results, each held until TOUCH( reads it.
 extern int32_t touch_swipe_dir, touch_tap, touch_doubletap, touch_longpress, touch_pinch_dir, touch_rotate_dir,
     touch_twotap;
+// Where the last tap was.
+extern int16_t touch_last_tap_x, touch_last_tap_y;
 
 void touch_gesture_on_down(int x, int y);
 void touch_gesture_on_up(int x, int y);

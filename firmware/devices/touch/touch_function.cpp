@@ -8,6 +8,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/usb/usb_touch.h"
 
 #include <utility>
 
@@ -44,11 +45,25 @@ int64_t Take(int32_t& result, int value)
 // Touched, unless a read of the controller is under way and has the pins.
 bool PanelIsTouched()
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present)
+            return usb_touch_active;
+    }
     if (!TOUCH_GETIRQTRIS || !Option.TOUCH_IRQ)
         return false;
     if (Option.TOUCH_CAP == kTouchGT911)
         return GT911TouchDown() != 0;
     return !gpio_get(GpioOf(Option.TOUCH_IRQ));
+}
+
+// A resistive panel knows one touch only.
+bool SeesSecondFinger()
+{
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present)
+            return true;
+    }
+    return Option.TOUCH_CAP != kTouchResistive;
 }
 
 // The pointer's press, or the panel's.
@@ -101,9 +116,9 @@ int Finger(Text text, int axis)
 int64_t Answer(Text key)
 {
     if (checkstring(key, "X2"))
-        return Option.TOUCH_CAP != kTouchResistive ? GetTouch(kTouchSecondFinger | 0) : -1;
+        return SeesSecondFinger() ? GetTouch(kTouchSecondFinger | 0) : -1;
     if (checkstring(key, "Y2"))
-        return Option.TOUCH_CAP != kTouchResistive ? GetTouch(kTouchSecondFinger | 1) : -1;
+        return SeesSecondFinger() ? GetTouch(kTouchSecondFinger | 1) : -1;
     if (Text n = checkstring(key, "XN"))
         return Finger(n, 0);
     if (Text n = checkstring(key, "YN"))

@@ -1,5 +1,6 @@
 #include "firmware/devices/touch/touch_panel.h"
 
+#include "firmware/usb/usb_touch.h"
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
@@ -272,6 +273,10 @@ int GetTouchAxisCap(int axis)
 
 int GetTouchN(int index, int axis)
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present)
+            return UsbTouchN(index, axis);
+    }
     if (!HasTouchPins() || !TouchIsCalibrated())
         return -1;
     const ReadInProgress reading;
@@ -307,6 +312,10 @@ int GetTouch(int axis)
 
 int GetTouchCount()
 {
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present)
+            return usb_touch_active ? usb_touch_count : 0;
+    }
     if (!HasTouchPins() || !TouchIsCalibrated())
         return 0;
     if (Option.TOUCH_CAP == kTouchGT911) {

@@ -11,6 +11,8 @@
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
+#include "firmware/usb/usb_touch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,8 +52,30 @@ constinit uint32_t repeat_ms = 0;
 constinit uint32_t repeated_ms = 0;
 constinit bool waiting = false;
 
+// A USB touch screen, where one is plugged in, stands in for the panel.
+bool UsbTouchDown(bool& down)
+{
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present) {
+            down = usb_touch_active;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The on-screen keyboard takes touches as GUI controls do.
+bool ScreenKeyboardShown()
+{
+    if constexpr (kEdition.has_on_screen_keyboard)
+        return OSK_IsActive();
+    return false;
+}
+
 bool PanelIsDown()
 {
+    if (bool down; UsbTouchDown(down))
+        return down;
     if (!Option.TOUCH_IRQ)
         return false;
     if (Option.TOUCH_CAP == kTouchGT911)
@@ -68,6 +92,8 @@ bool StillDown()
 {
     if (gui_click_from_mouse)
         return pointer_pressed;
+    if (bool down; UsbTouchDown(down))
+        return down;
     if (!Option.TOUCH_IRQ)
         return false;
     if (Option.TOUCH_CAP == kTouchGT911)
@@ -246,6 +272,10 @@ void Press()
     CurrentRef = LastRef = 0;
     if (!gui_click_from_mouse && TouchX == -1)
         return;
+    if constexpr (kEdition.has_on_screen_keyboard) {
+        if (!InvokingCtrl && OSK_IsActive() && OSK_Covers(TouchY))
+            return OSK_HandleTouchDown(TouchX, TouchY);
+    }
     if (InvokingCtrl) {
         SurfaceOperation(SurfaceOp::PenDown);
         if (InvokingCtrl && Ctrl[InvokingCtrl].type == ControlType::ListBox && ListBoxArrowRepeat) {
@@ -272,6 +302,10 @@ void Release()
     TouchUp = false;
     if (gui_click_from_mouse)
         touch_gesture_on_up(TouchX, TouchY);
+    if constexpr (kEdition.has_on_screen_keyboard) {
+        if (OSK_IsActive() && OSK_HandleTouchUp())
+            return;
+    }
     if (InvokingCtrl) {
         const bool was_list = Ctrl[InvokingCtrl].type == ControlType::ListBox;
         SurfaceOperation(SurfaceOp::PenUp);
@@ -305,6 +339,8 @@ void Release()
 // control repeats at its own interval.
 void ProcessTouch()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_PollFinger2();
     if (repeat_ms) {
         if (StillDown()) {
             if (TouchTimer < repeat_ms)
@@ -369,7 +405,8 @@ void TickClickOutput()
 
 void TickPenEdges()
 {
-    const bool panel = TOUCH_GETIRQTRIS ? PanelIsDown() : panel_was_down;
+    bool usb_down = false;
+    const bool panel = UsbTouchDown(usb_down) ? usb_down : TOUCH_GETIRQTRIS ? PanelIsDown() : panel_was_down;
     panel_was_down = panel;
     const bool pointer = pointer_pressed;
     const bool down = panel || pointer;
@@ -409,7 +446,7 @@ void FeedPointerPress(bool pressed, int x, int y, bool emulated)
 void TickTouch()
 {
     TickClickOutput();
-    if (!Ctrl)
+    if (!Ctrl && !ScreenKeyboardShown())
         return;
     if (CheckGuiFlag)
         CheckGuiTimeouts();
@@ -450,6 +487,9 @@ void DrawDelayedGuiPopups()
 
 bool PenIsDown()
 {
+    bool usb_down = false;
+    if (UsbTouchDown(usb_down))
+        return usb_down || pointer_pressed;
     return (TOUCH_GETIRQTRIS && PanelIsDown()) || pointer_pressed;
 }
 

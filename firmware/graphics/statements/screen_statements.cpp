@@ -6,6 +6,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/devices/touch/pointer.h"
+#include "firmware/video/refresh_servant.h"
 
 namespace fw {
 namespace {
@@ -65,6 +66,8 @@ void cmd_cls()
 void cmd_refresh()
 {
     CheckDisplay();
+    if (BufferedPanelRefreshStatement())
+        return;
     MarkChanged(Rect::OfSize(0, 0, DisplayHRes, DisplayVRes));
     Display_Refresh();
 }

@@ -8,7 +8,7 @@
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/video/rgb222_display.h"
-#include "firmware/video/rgb332_panels.h"
+#include "firmware/video/refresh_servant.h"
 #include "firmware/video/video.h"
 
 #include <array>
@@ -230,8 +230,8 @@ int qln_display_info(int* w, int* h, int* changes)
         return VideoDisplayInfo(w, h, changes);
     if (kEdition.has_buffered_panels && IsRgb222Display(Option.DISPLAY_TYPE))
         return Rgb222DisplayInfo(w, h, changes);
-    if (kEdition.has_buffered_panels && IsBufferedSpiPanel(Option.DISPLAY_TYPE))
-        return Mem332DisplayInfo(w, h, changes);
+    if (kEdition.has_buffered_panels && IsBufferedPanel(Option.DISPLAY_TYPE))
+        return PanelPictureInfo(w, h, changes);
     const bool is_decoded = IsDecodedType(Option.DISPLAY_TYPE);
     const int writes = s_lcd_writes;
     const Rect picture = DisplayArea();
@@ -248,8 +248,8 @@ int qln_display_frame_panel(int panel, uint32_t* px, int max)
         return VideoDisplayFrame(panel, px, max);
     if (kEdition.has_buffered_panels && IsRgb222Display(Option.DISPLAY_TYPE))
         return panel == 0 ? Rgb222DisplayFrame(px, max) : 0;
-    if (kEdition.has_buffered_panels && IsBufferedSpiPanel(Option.DISPLAY_TYPE))
-        return panel == 0 ? Mem332DisplayFrame(px, max) : 0;
+    if (kEdition.has_buffered_panels && IsBufferedPanel(Option.DISPLAY_TYPE))
+        return panel == 0 ? PanelPictureFrame(px, max) : 0;
     const Rect picture = DisplayArea();
     if (panel < 0 || panel >= PanelCount() || !IsDecodedType(Option.DISPLAY_TYPE) || picture.IsEmpty() ||
         max < picture.PixelCount() || !px)

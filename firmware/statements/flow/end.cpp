@@ -29,6 +29,7 @@
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {
@@ -131,6 +132,7 @@ void cmd_end()
     // The file manager is to see how the program ended, not how its KX.END did.
     const bool from_file_manager = std::exchange(fm_program_launched_from_fm, false);
     do_end(true);
+    ResetVideoModeAfterEnd();
     if (from_file_manager) {
         fm_program_launched_from_fm = true;
         CurrentLinePtr = nullptr;

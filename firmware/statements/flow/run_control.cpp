@@ -1,5 +1,6 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
+#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "firmware/system/boot/stack_check.h"
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {
@@ -144,6 +146,8 @@ void do_run(Text arguments, bool lds2)
         if (!loaded)
             return;
     }
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     ClearRuntime(true);
     if (StartRequestedProgram(request))
         ProgramRunStarted = true;
@@ -169,6 +173,8 @@ void cmd_chain()
         return;
 
     do_end(false);
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SaveContext();
     ClearVars(0, false);
     InitHeap(false);
@@ -211,6 +217,7 @@ void cmd_new()
 {
     closeframebuffer();
     checkend(cmdline);
+    ResetVideoModeAfterNew();
     ClearProgram(true);
     FlashLoad = 0;
     WaitForHardware(kPauseBeforeEraseUs);

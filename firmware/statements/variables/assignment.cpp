@@ -25,6 +25,31 @@ void RequireSameStructType(int a, int b)
         error("Structure types must match");
 }
 
+// The target of an assignment as it stood before the value was worked out. A FUNCTION in the expression may ERASE the
+// variable, and its storage may by then belong to another one, so the value is stored only where the target still is.
+class TargetWitness {
+public:
+    explicit TargetWitness(const Variable& target)
+        : slot_(target.slot), type_(target.slot->type), storage_(target.slot->Data())
+    {
+        std::memcpy(name_, slot_->name, sizeof name_);
+    }
+
+    // The slot may have been freed and taken again, even by a variable whose storage lies where the old one's did.
+    void RequireStillThere() const
+    {
+        if (!slot_->InUse() || slot_->type != type_ || slot_->Data() != storage_ ||
+            std::memcmp(name_, slot_->name, sizeof name_) != 0) [[unlikely]]
+            error("The variable no longer exists");
+    }
+
+private:
+    VarSlot* slot_;
+    uint8_t type_;
+    void* storage_;
+    char name_[kSlotNameSize];
+};
+
 [[noreturn]] void RaiseNoAssignment()
 {
     if (TextView(cmdline).find(static_cast<char>(tokenEQUAL)) != std::string_view::npos)
@@ -32,9 +57,10 @@ void RequireSameStructType(int a, int b)
     StandardError(Err::UnknownCommand);
 }
 
-void AssignStructure(const Variable& target, Text& p)
+void AssignStructure(const Variable& target, Text& p, const TargetWitness& witness)
 {
     const Value value = evaluate(p);
+    witness.RequireStillThere();
     if (value.type != kTypeStruct)
         error("Expected a structure value");
     if (g_ExprStructType >= 0)
@@ -122,12 +148,18 @@ void cmd_let()
     if (*p++ != tokenEQUAL)
         RaiseNoAssignment();
     RequireWritable(target);
-    if (target.IsNumber())
-        target.Integer() = evaluate(p, target.type).i; // converted already, so the bits serve for a float too
-    else if (target.IsString())
-        StoreString(target.String(), StringView(evaluate(p, kTypeString).s), target.size);
-    else
-        AssignStructure(target, p);
+    const TargetWitness witness(target);
+    if (target.IsNumber()) {
+        const int64_t bits = evaluate(p, target.type).i; // converted already, so the bits serve for a float too
+        witness.RequireStillThere();
+        target.Integer() = bits;
+    } else if (target.IsString()) {
+        const Value value = evaluate(p, kTypeString);
+        witness.RequireStillThere();
+        StoreString(target.String(), StringView(value.s), target.size);
+    } else {
+        AssignStructure(target, p, witness);
+    }
     if (*p)
         checkend(p);
 }
@@ -144,9 +176,11 @@ void cmd_inc()
     if (target.type == kTypeStruct)
         SyntaxError();
 
+    const TargetWitness witness(target);
     const Value amount = has_amount ? evaluate(++p, target.type) : Value::Integer(1);
     if (!AtStatementEnd(p))
         SyntaxError();
+    witness.RequireStillThere();
     if (target.IsInteger())
         target.Integer() += amount.i;
     else if (target.IsFloat())

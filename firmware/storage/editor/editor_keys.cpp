@@ -1,14 +1,19 @@
 // The editing loop: every key's action on the buffer and the cursor.
 
 #include <algorithm>
+#include <utility>
 
+#include "firmware/devices/touch/gestures.h"
+#include "firmware/graphics/display.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"
+#include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"
+#include "firmware/storage/editor/editor_mouse.h"
 #include "firmware/storage/editor/editor_screen.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/editor/editor_state.h"
@@ -16,6 +21,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/refresh_servant.h"
 
 namespace fw {
 
@@ -334,20 +340,60 @@ void Paste()
     }
 }
 
+// A click or a tap on the character cell at column `x`, row `y` of the text window.
+void PlaceCursorAtCell(int x, int y)
+{
+    if (x < 0 || x >= VWidth || y < 0 || y >= VHeight)
+        return;
+    const int line = std::min(edy + y, nbrlines - 1);
+    cury = line - edy;
+    PlaceOnLine(line, x + edx);
+    PositionCursor(txtp);
+    PrintStatus();
+}
+
 void MouseClick()
 {
     const int b = KXInkey(), x = KXInkey() - 33, y = KXInkey() - 33;
-    if ((b & ~4) == 0x61) {
+    if ((b & ~4) == 0x61)
         EdKeys.Push(kKeyUp);
-    } else if ((b & ~4) == 0x60) {
+    else if ((b & ~4) == 0x60)
         EdKeys.Push(kKeyDown);
-    } else if (b == 0x20 && x >= 0 && x < VWidth && y >= 0 && y < VHeight) {
-        const int line = std::min(edy + y, nbrlines - 1);
-        cury = line - edy;
-        PlaceOnLine(line, x + edx);
-        PositionCursor(txtp);
-        PrintStatus();
+    else if (b == 0x20)
+        PlaceCursorAtCell(x, y);
+}
+
+// A USB mouse's buttons, while no key came: the left one clicks, the others stand for F4 and F5.
+int PollMouseButtons()
+{
+    const EditorMouseEvent mouse = PollEditorMouse();
+    switch (mouse.kind) {
+    case EditorMouseEvent::Kind::Left:
+        ShowCursor(false);
+        PlaceCursorAtCell(mouse.column, mouse.row);
+        return kNoKey;
+    case EditorMouseEvent::Kind::Right: return kKeyF4;
+    case EditorMouseEvent::Kind::Middle: return kKeyF5;
+    default: return kNoKey;
     }
+}
+
+// On the HDMI boards a touch screen moves through the text: a swipe stands for a key, and a tap above the reserved
+// bottom of the screen places the cursor on the character tapped.
+int TouchKey()
+{
+    if constexpr (!kEdition.has_hdmi)
+        return kNoKey;
+    static constexpr int kSwipeKeys[] = {kNoKey, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown};
+    const int direction = std::exchange(touch_swipe_dir, kNoSwipe);
+    if (direction >= kSwipeLeft && direction <= kSwipeDown)
+        return kSwipeKeys[direction];
+    if (std::exchange(touch_tap, 0) == 0 || gui_font_width <= 0 || gui_font_height <= 0)
+        return kNoKey;
+    const int bottom = VRes - VRes * OptionVResreserved / 100;
+    if (touch_last_tap_y < bottom)
+        PlaceCursorAtCell(touch_last_tap_x / gui_font_width, touch_last_tap_y / gui_font_height);
+    return kNoKey;
 }
 
 // Returns true when the editor is to be left.
@@ -422,6 +468,8 @@ int WaitForKey()
 {
     for (int polls = 0;; ++polls) {
         ShowCursor(true);
+        // The editor turns automatic refresh off, which would leave a buffered panel showing nothing of it.
+        RefreshBufferedPanel();
         const int key = KXInkey();
         if (key == kKeyPrintScreen || key == ControlKey('\\')) {
             ShowCursor(false);
@@ -431,6 +479,16 @@ int WaitForKey()
         if (key != kNoKey) {
             ShowCursor(false);
             return key;
+        }
+        if constexpr (kEditorHasMouseCells) {
+            if (const int button = PollMouseButtons(); button != kNoKey) {
+                ShowCursor(false);
+                return button;
+            }
+        }
+        if (const int touched = TouchKey(); touched != kNoKey) {
+            ShowCursor(false);
+            return touched;
         }
         if (polls == kPollsBeforeStatus)
             PrintStatus();
@@ -468,6 +526,9 @@ void FullScreenEditor()
             EdKeys.Push(key);
         if (!IsReplaceKey(key))
             EdReplaceArmed = false;
+        // The keys may redraw the cells under the mouse, so the mouse gives them their colours back first.
+        if constexpr (kEditorHasMouseCells)
+            HideEditorMouse();
         while (!EdKeys.empty()) {
             const int queued = EdKeys.Head();
             if (Dispatch(queued)) {

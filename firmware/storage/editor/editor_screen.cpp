@@ -14,6 +14,7 @@
 #include "firmware/storage/editor/key_queue.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -95,6 +96,24 @@ void EdDisplayChar(char c)
     if (!DisplayIsConsole() || CurrentX + gui_font_width > HRes)
         return;
     GUIPrintChar(gui_font, gui_fcolour, gui_bcolour, static_cast<uint8_t>(c));
+}
+
+void EdDisplayMarkedChar(char c, bool marked)
+{
+    if (kEdition.has_video && DisplayIsConsole() && DisplayPutClever(c, marked))
+        return;
+    EdDisplayChar(c);
+}
+
+void EdEnterDisplay()
+{
+    if (DisplayIsConsole())
+        EnterEditorScreen();
+}
+
+void EdLeaveDisplay()
+{
+    LeaveEditorScreen();
 }
 
 void VA470Cursor(int x, int y)

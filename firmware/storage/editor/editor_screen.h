@@ -46,6 +46,13 @@ void VA470Display(DisplayOp operation);
 // Draws one character at the text position in the display's current colours, clipped at its right edge.
 void EdDisplayChar(char c);
 
+// The same for a character of mark mode, inside the range when `marked`; the tiled video screen only recolours it.
+void EdDisplayMarkedChar(char c, bool marked);
+
+// The display's part of entering and leaving the editor.
+void EdEnterDisplay();
+void EdLeaveDisplay();
+
 // The display row that carries the key bar, in pixels.
 int EdKeyRowY();
 

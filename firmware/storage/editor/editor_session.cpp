@@ -1,5 +1,6 @@
 // EDIT [file$] and EDIT FILE file$: filling the buffer, leaving, and writing the text back.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/editor/editor_session.h"
 
 #include <algorithm>
@@ -346,6 +347,7 @@ void SaveToProgMemory()
 
 void RestoreTerminal()
 {
+    EdLeaveDisplay();
     gui_fcolour = 0xFFFFFF;
     EdTerminalPrint("\033[?1000l\0338\033[2J\033[H\033[?7h\033[37m");
     gui_fcolour = PromptFC;
@@ -397,6 +399,7 @@ void RunEditor(Text error_line, int edit_line)
     session.refresh_save = Option.Refresh;
     Option.Refresh = 0;
     EdTerminalPrint("\033[?1000h\033[?7l\0337\033[2J\033[H");
+    EdEnterDisplay();
     VA470Display(DisplayOp::Clear);
     CentreCursorLine();
     PrintFunctKeys(KeyBar::Edit);
@@ -518,12 +521,16 @@ void EditFileNamed(const char* name)
 // EDIT [file$]
 void cmd_edit()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(true);
 }
 
 // EDIT FILE file$
 void cmd_editfile()
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     edit(false);
 }
 

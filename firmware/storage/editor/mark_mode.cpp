@@ -4,15 +4,19 @@
 #include <cstring>
 
 #include "firmware/graphics/display.h"
+#include "firmware/graphics/text/display_console.h"
 #include "firmware/graphics/text/text.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"
+#include "firmware/storage/editor/editor_mouse.h"
 #include "firmware/storage/editor/editor_screen.h"
 #include "firmware/storage/editor/editor_state.h"
 #include "firmware/storage/editor/key_queue.h"
 #include "firmware/system/console/console.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/sim/runtime/clocks.h"
 #include "firmware/system/options/option_record.h"
 
 namespace fw {
@@ -58,7 +62,7 @@ void DrawMarkedLine(int line, const char* low, const char* high)
         gui_bcolour = inside ? (colours ? kMarkBackground : 0xFFFFFF) : bc;
         gui_fcolour = inside && !colours ? 0x000000 : (colours ? EdCurrentColour : fc);
         EdTerminalPutc(*p);
-        EdDisplayChar(*p);
+        EdDisplayMarkedChar(*p, inside);
     }
     gui_fcolour = fc;
     gui_bcolour = bc;
@@ -77,7 +81,7 @@ public:
         PrintFunctKeys(KeyBar::Mark);
         Draw();
         for (;;) {
-            const int key = KXgetchar();
+            const int key = NextKey();
             if (key == kKeyPrintScreen || key == ControlKey('\\')) {
                 ScreenShot();
                 continue;
@@ -92,6 +96,46 @@ public:
     }
 
 private:
+    // A key; where a USB mouse shows its cell, a left press moves the marked end there and the right and middle
+    // buttons stand for F4 (cut) and F5 (copy).
+    int NextKey()
+    {
+        if constexpr (!kEditorHasMouseCells) {
+            return KXgetchar();
+        } else {
+            for (;;) {
+                ShowCursor(true);
+                const int key = KXInkey();
+                const EditorMouseEvent mouse = key == kNoKey ? PollEditorMouse() : EditorMouseEvent{};
+                if (key != kNoKey || mouse.kind != EditorMouseEvent::Kind::None) {
+                    ShowCursor(false);
+                    HideEditorMouse();
+                }
+                if (key != kNoKey)
+                    return key;
+                switch (mouse.kind) {
+                case EditorMouseEvent::Kind::Left:
+                    MoveTo(mouse.column, mouse.row);
+                    Draw();
+                    break;
+                case EditorMouseEvent::Kind::Right: return kKeyF4;
+                case EditorMouseEvent::Kind::Middle: return kKeyF5;
+                default: break;
+                }
+                if (CurrentLinePtr)
+                    host_idle();
+            }
+        }
+    }
+
+    void MoveTo(int column, int row)
+    {
+        if (column < 0 || column >= VWidth || row < 0 || row >= VHeight)
+            return;
+        char* start = FindLineStart(std::min(edy + row, nbrlines - 1));
+        moving_ = start + std::min<ptrdiff_t>(column + edx, LineEndOf(start) - start);
+    }
+
     const char* Low() const { return std::min(anchor_, moving_); }
     const char* High() const { return std::max(anchor_, moving_); }
 

@@ -1,6 +1,7 @@
 // FM: the two-panel file manager's frame, its key loop, moving about, marking, filters, type-select, drives and
 // the help screen.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/file_manager/file_manager.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 
@@ -700,6 +702,9 @@ void cmd_fm()
         StandardError(Err::InvalidInProgram);
     if (!AtStatementEnd(cmdline))
         SyntaxError();
+    ResetVideoModeForFileManager();
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     do {
         EnterFileManager(fm_run);
         KeyLoop(fm_run);

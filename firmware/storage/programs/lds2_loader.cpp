@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/text/ascii.h"
+#include "firmware/usb/usb.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/run_state.h"
@@ -230,6 +231,8 @@ private:
 
 bool FileLoadLDS2Program(std::string_view name, bool verbose)
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     const FilePath path = PathWithExtension(name); // the name may lie on the heap
     ClearProgram(true);
     Lds2Loader loader(TakeTextBuffer(kReserve), path.drive(), verbose);

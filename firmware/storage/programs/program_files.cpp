@@ -1,5 +1,6 @@
 // LOAD and SAVE.
 
+#include "firmware/usb/usb.h"
 #include "firmware/storage/programs/program_files.h"
 
 #include <algorithm>
@@ -209,6 +210,8 @@ bool ProgramFileOpens(std::string_view name)
 
 bool FileLoadProgram(std::string_view name, bool chain, bool crunch)
 {
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     const FilePath path = PathWithExtension(name); // the name may lie on the heap
     const int font = gui_font;
     if (chain) {

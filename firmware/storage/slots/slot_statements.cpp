@@ -6,7 +6,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/detokeniser.h"
@@ -93,6 +93,8 @@ void LoadProgram(Text arguments)
         slot.RefuseIfLibrary();
     const Slot program_area(kind, 0);
     program_area.CopyFrom(slot.Address());
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SelectProgram(program_area);
 }
 
@@ -100,6 +102,8 @@ void SelectForRunning(Slot slot)
 {
     slot.RefuseIfLibrary();
     slot.RequireProgram();
+    if constexpr (kEdition.has_on_screen_keyboard)
+        OSK_OnRunStart();
     SelectProgram(slot);
 }
 

@@ -15,7 +15,7 @@
 #include "firmware/network/network.h"
 #include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/statements/flow/run_control.h"

@@ -26,7 +26,7 @@
 #include "firmware/devices/keyboard/ps2_mouse.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/network/network.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"

@@ -1,5 +1,7 @@
 // The console's receive ring, and the keys that are decoded from it.
 
+#include "firmware/graphics/gui/touch_processing.h"
+#include "firmware/usb/usb.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"
 #include "firmware/interpreter/statement_loop.h"
@@ -166,8 +168,14 @@ int KXInkey()
         return uint8_t(look_ahead.bytes[look_ahead.taken++]);
 
     const int byte = getConsole();
-    if (byte < 0)
+    if (byte < 0) {
         CheckKeyboard();
+        // While no key came, a tap on the on-screen keyboard may make one.
+        if constexpr (kEdition.has_on_screen_keyboard) {
+            if (OSK_IsActive())
+                ServiceGuiControls();
+        }
+    }
     return byte == kKeyEscape ? DecodeEscapeSequence() : byte;
 }
 

@@ -4,6 +4,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
+#include "firmware/usb/usb.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ void fun_keydown()
     const int which = getint(ep, 0, kLockStates);
     while (getConsole() >= 0) {
     }
+    if constexpr (kEdition.has_usb_host)
+        return ReturnInteger(UsbKeyDown(which));
     if (which == 0)
         ReturnInteger(std::count_if(PS2KeyDown, PS2KeyDown + kMaxKeysDown, [](int key) { return key != 0; }));
     else if (which == kLockStates)

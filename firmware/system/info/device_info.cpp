@@ -9,6 +9,8 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/devices/sensors/one_wire.h"
+#include "firmware/system/edition_steps.h"
+#include "firmware/usb/usb.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sound/sound.h"
@@ -123,6 +125,13 @@ void BbcBufferSpace(Text channel)
     ReturnInteger(BBCSoundFree(*channel ? getint(channel, 0, 3) : kAllChannels));
 }
 
+// KX.INFO(KEYBOARD): whether the on-screen keyboard is shown for a program.
+void ScreenKeyboardInfo(Text /*text*/)
+{
+    if constexpr (kEdition.has_on_screen_keyboard)
+        ReturnString(OSK_IsProgramActive() ? "On" : "Off");
+}
+
 constexpr Subcommand kRows[] = {
     {"ADC DMA", [](Text) { ReturnInteger(AdcCaptureRunning()); }},
     {"ADC", [](Text) { ReturnInteger(AdcBufferInUse()); }},
@@ -142,6 +151,10 @@ constexpr Subcommand kRows[] = {
     {"SOUND", [](Text) { ReturnString(PlayerStateName()); }},
     {"SYSTEM I2C", SystemI2c},
     {"TRACK", [](Text) { ReturnString(PlayingTrackName()); }},
+    {"KEYBOARD", OnlyIf(kEdition.has_on_screen_keyboard, ScreenKeyboardInfo)},
+    {"USB VID", OnlyIf(kEdition.has_usb_host, UsbVidInfo)},
+    {"USB PID", OnlyIf(kEdition.has_usb_host, UsbPidInfo)},
+    {"USB", OnlyIf(kEdition.has_usb_host, UsbDeviceInfo)},
 };
 
 } // namespace

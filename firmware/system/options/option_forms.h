@@ -27,6 +27,7 @@ extern const OptionForms kBusOptions;
 extern const OptionForms kAudioOptions;
 extern const OptionForms kNetworkOptions;
 extern const OptionForms kFileOptions;
+extern const OptionForms kUsbOptions; // the USB-host editions
 
 // The error for words that make no option.
 [[noreturn]] void InvalidOption();

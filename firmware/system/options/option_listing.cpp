@@ -12,6 +12,7 @@
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/options/option_names.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/usb/usb.h"
 
 #include <algorithm>
 #include <cstring>
@@ -417,6 +418,7 @@ constexpr Step kListing[] = {
     ListDefaultColours,
     ListQuince,
     ListKeyboardAndMouse,
+    OnlyIf(kEdition.has_usb_host, ListUsbOptions),
     ListChip,
     ListConsoleSize,
     ListPanel,

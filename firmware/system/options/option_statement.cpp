@@ -16,6 +16,7 @@ constexpr OptionForms kNoForms;
 constexpr const OptionForms* kTables[] = {
     &kDisplayOptions, &kRunTimeOptions, &kGeneralOptions, &kConsoleOptions,
     &kBusOptions,     &kAudioOptions,   &kFileOptions,    kEdition.has_network ? &kNetworkOptions : &kNoForms,
+    kEdition.has_usb_host ? &kUsbOptions : &kNoForms,
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "firmware/system/options/option_store.h"
 
 #include "firmware/graphics/panels/panel_table.h"
-#include "firmware/pending/usb.h"
+#include "firmware/usb/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/flash/flash_writer.h"

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/errors.h"
@@ -14,10 +17,12 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/symbols.h"
+#include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/alarm.h"
 #include "firmware/sim/sdk/time.h"
+#include "firmware/statements/listing/listing.h"
 #include "firmware/system/console/console.h"
 
 namespace fw {
@@ -43,7 +48,8 @@ constinit uint32_t g_pcs_dropped_line = 0;
 namespace {
 
 constexpr int kProbeLimit = 32;
-constexpr int kReportedRows = 10; // of each kind, the busiest first
+constexpr int kReportedRows = 20;     // of each kind, the busiest first
+constexpr size_t kReportedLines = 40; // of the sampled program lines
 
 constinit int pcs_alarm = -1;
 constinit volatile bool pcs_running = false;
@@ -97,53 +103,101 @@ int Busiest(const T* values, int size, std::array<int, kReportedRows>& rows)
     return found;
 }
 
-void ReportCommands()
+// One line of the report, paused a screen at a time as LIST is.
+template <typename... Values>
+void ReportLine(int* rows, const char* format, Values... values)
 {
-    std::array<int, kReportedRows> rows{};
-    const int count = Busiest(g_perf_cmdcount, std::min(kCommandCount, kProfiledCommands), rows);
-    KXPrintString("Commands:\r\n");
-    for (int i = 0; i < count; ++i)
-        KXPrintf("  %-16s %10u\r\n", commandtbl[rows[i]].name, g_perf_cmdcount[rows[i]]);
+    char line[160];
+    std::snprintf(line, sizeof line, format, values...);
+    perf_print(line, rows);
 }
 
-void ReportRoutines()
+unsigned Percent(uint32_t part, uint32_t whole)
 {
-    std::array<int, kReportedRows> rows{};
-    const int count = Busiest(g_perf_subcall_count, kProfiledRoutines, rows);
-    if (count == 0)
-        return;
-    KXPrintf("SUB and FUNCTION calls (%u by name):\r\n", g_perf_usercmd_count);
-    KXPrintString("  name                  calls    total us     self us\r\n");
+    return whole ? static_cast<unsigned>(uint64_t{part} * 100 / whole) : 0;
+}
+
+void ReportTotals(int* rows)
+{
+    uint64_t statements = g_perf_usercmd_count;
+    for (int row = 0; row < kProfiledCommands; ++row)
+        statements += g_perf_cmdcount[row];
+    const uint32_t found = g_perf_findvar_locals + g_perf_findvar_globals;
+    ReportLine(rows,
+               "\r\n[PERF] elapsed=%llu us  statements=%llu  findvar=%u (locals=%u [%u%%] globals=%u [%u%%])  "
+               "user_subs=%u  local_peak=%d/%d\r\n",
+               static_cast<unsigned long long>(time_us_64() - g_perf_start_us),
+               static_cast<unsigned long long>(statements), g_perf_findvar_calls, g_perf_findvar_locals,
+               Percent(g_perf_findvar_locals, found), g_perf_findvar_globals, Percent(g_perf_findvar_globals, found),
+               g_perf_usercmd_count, g_localpeak, maxlocalvars);
+}
+
+void ReportCommands(int* rows)
+{
+    std::array<int, kReportedRows> busiest{};
+    const int count = Busiest(g_perf_cmdcount, kProfiledCommands, busiest);
+    perf_print("[PERF] top commands by dispatch count:\r\n", rows);
     for (int i = 0; i < count; ++i) {
-        const int routine = rows[i];
-        if (!subfun[routine])
-            continue;
-        const std::string_view name = RoutineName(routine);
-        KXPrintf("  %-16.*s %10u %11llu %11llu\r\n", static_cast<int>(name.size()), name.data(),
-                 g_perf_subcall_count[routine], static_cast<unsigned long long>(g_perf_subtime_us[routine]),
-                 static_cast<unsigned long long>(g_perf_subexcl_us[routine]));
+        const int row = busiest[i];
+        ReportLine(rows, "  %10u  %s\r\n", g_perf_cmdcount[row], row < kCommandCount ? commandtbl[row].name : "");
+        g_perf_cmdcount[row] = 0;
     }
 }
 
-void ReportSamples()
+std::string RoutineLabel(int routine)
 {
-    if (!g_pcs_line || g_pcs_samples == 0)
+    return subfun[routine] ? std::string(RoutineName(routine)) : std::string("(unknown)");
+}
+
+void ReportRoutines(int* rows)
+{
+    std::array<int, kReportedRows> busiest{};
+    if (Busiest(g_perf_subcall_count, kProfiledRoutines, busiest) == 0)
         return;
-    KXPrintf("Samples: %u, dropped %u\r\n", g_pcs_samples, g_pcs_dropped_line);
-    // Copy the counts aside so that Busiest can rank them; the table is at most 65536 entries.
-    auto* counts = static_cast<uint32_t*>(GetTempMemory(g_pcs_size * sizeof(uint32_t)));
-    for (int i = 0; i < g_pcs_size; ++i)
-        counts[i] = g_pcs_line[i].key ? g_pcs_line[i].count : 0;
-    std::array<int, kReportedRows> rows{};
-    const int count = Busiest(counts, g_pcs_size, rows);
-    for (int i = 0; i < count; ++i) {
-        const Text position = reinterpret_cast<Text>(static_cast<uintptr_t>(g_pcs_line[rows[i]].key));
-        const Text line = LineOf(position);
-        const uint32_t share = static_cast<uint32_t>(uint64_t{counts[rows[i]]} * 1000 / g_pcs_samples);
-        if (line)
-            KXPrintf("  line %-8d %3u.%u%%\r\n", OwnLineNumber(line), share / 10, share % 10);
-        else
-            KXPrintf("  outside the program %3u.%u%%\r\n", share / 10, share % 10);
+    const int timed = Busiest(g_perf_subexcl_us, kProfiledRoutines, busiest);
+    perf_print("[PERF] top SUBs by exclusive (self) time:\r\n", rows);
+    perf_print("       self_us    incl_us     calls   self_us/call  name\r\n", rows);
+    for (int i = 0; i < timed; ++i) {
+        const int routine = busiest[i];
+        const uint32_t calls = g_perf_subcall_count[routine];
+        const uint64_t self = g_perf_subexcl_us[routine];
+        ReportLine(rows, "  %12llu  %10llu  %8u  %12llu  %s\r\n", static_cast<unsigned long long>(self),
+                   static_cast<unsigned long long>(g_perf_subtime_us[routine]), calls,
+                   static_cast<unsigned long long>(calls ? self / calls : 0), RoutineLabel(routine).c_str());
+    }
+    const int called = Busiest(g_perf_subcall_count, kProfiledRoutines, busiest);
+    perf_print("[PERF] top SUBs by call count:\r\n", rows);
+    for (int i = 0; i < called; ++i)
+        ReportLine(rows, "  %10u  %s\r\n", g_perf_subcall_count[busiest[i]], RoutineLabel(busiest[i]).c_str());
+}
+
+// The used slots of a sample table, most counted first.
+std::span<int> SortedSlots(const PcsSlot* table)
+{
+    int* order = static_cast<int*>(GetTempMemory(g_pcs_size * static_cast<int>(sizeof(int))));
+    int used = 0;
+    for (int i = 0; i < g_pcs_size; ++i) {
+        if (table[i].count)
+            order[used++] = i;
+    }
+    std::stable_sort(order, order + used, [&](int a, int b) { return table[a].count > table[b].count; });
+    return {order, static_cast<size_t>(used)};
+}
+
+void ReportSamples(int* rows)
+{
+    if (!g_pcs_pc || !g_pcs_line || g_pcs_samples == 0)
+        return;
+    const std::span<int> addresses = SortedSlots(g_pcs_pc);
+    ReportLine(rows, "[PCS] samples=%u dropped=%u dropped_line=%u entries=%u\r\n", g_pcs_samples, g_pcs_dropped,
+               g_pcs_dropped_line, static_cast<unsigned>(addresses.size()));
+    for (const int slot : addresses)
+        ReportLine(rows, "[PCS] %08x %u\r\n", g_pcs_pc[slot].key, g_pcs_pc[slot].count);
+    const std::span<int> lines = SortedSlots(g_pcs_line);
+    for (size_t i = 0; i < lines.size() && i < kReportedLines; ++i) {
+        const PcsSlot& sampled = g_pcs_line[lines[i]];
+        const Text line = LineOf(reinterpret_cast<Text>(static_cast<uintptr_t>(sampled.key)));
+        ReportLine(rows, "[PCSLINE] %d %u\r\n", line ? OwnLineNumber(line) : -1, sampled.count);
     }
 }
 
@@ -308,12 +362,12 @@ void PrintProfileReport()
 {
     if (!g_option_profiling || !g_perf_cmdcount)
         return;
+    int rows = kFirstListingRow;
+    ReportTotals(&rows);
+    ReportCommands(&rows);
+    ReportRoutines(&rows);
     PcsStop();
-    const uint64_t elapsed = time_us_64() - g_perf_start_us;
-    KXPrintf("\r\nProfile of %llu us\r\n", static_cast<unsigned long long>(elapsed));
-    ReportCommands();
-    ReportRoutines();
-    ReportSamples();
+    ReportSamples(&rows);
 }
 
 } // namespace fw

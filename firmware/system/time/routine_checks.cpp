@@ -6,10 +6,10 @@
 #include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/graphics/memory/merge.h"
 #include "firmware/network/network.h"
+#include "firmware/usb/usb.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/usb.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/sd_card.h"
@@ -18,6 +18,7 @@
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
 #include "firmware/devices/touch/touch_panel.h"
+#include "firmware/video/refresh_servant.h"
 
 #include <cstdlib>
 
@@ -110,6 +111,7 @@ constexpr Step kBackgroundSteps[] = {
     RepairTick,
     PollUsbConsole,
     OnlyIf(kEdition.has_usb_host, PollUsbHost),
+    OnlyIf(kEdition.has_buffered_panels, PollPanelRefresh),
     PollGps,
     PollSdCard,
     PollI2CDevices,

@@ -4,8 +4,8 @@
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pulse.h"
 #include "firmware/network/network.h"
+#include "firmware/usb/usb.h"
 #include "firmware/devices/touch/pointer.h"
-#include "firmware/pending/usb.h"
 #include "firmware/video/video.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/sdk/alarm.h"
@@ -29,13 +29,15 @@ constinit volatile uint32_t CursorTimer = 0, SecondsTimer = 0;
 constinit volatile uint32_t Timer1 = 0, Timer2 = 0, Timer3 = 0, Timer4 = 0, Timer5 = 0;
 constinit volatile uint32_t clocktimer = 0, KeyCheck = 0, LcdBlCheck = 0, KbdBlCheck = 0, diskchecktimer = 0;
 constinit volatile uint32_t WDTimer = 0, ScrewUpTimer = 0;
+constinit volatile uint32_t PanelRefreshTimer = 0;
 
 namespace {
 
 constexpr volatile uint32_t* kUpCounters[] = {&AHRSTimer,    &InkeyTimer,    &ds18b20Timer, &GPSTimer,  &I2CTimer,
                                               &ClassicTimer, &NunchuckTimer, &MouseTimer,   &TouchTimer};
 constexpr volatile uint32_t* kDownCounters[] = {&Timer1,     &Timer2,   &Timer3,     &Timer4,    &Timer5,
-                                                &clocktimer, &KeyCheck, &LcdBlCheck, &KbdBlCheck};
+                                                &clocktimer, &KeyCheck, &LcdBlCheck, &KbdBlCheck,
+                                                &PanelRefreshTimer};
 
 constinit RepeatingTimer timer = {};
 constinit volatile bool processtick = true;

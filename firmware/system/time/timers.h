@@ -19,6 +19,7 @@ extern volatile uint32_t Timer1, Timer2, Timer3, Timer4, Timer5;
 extern volatile uint32_t clocktimer; // until the RTC is read again
 extern volatile uint32_t KeyCheck, LcdBlCheck, KbdBlCheck;
 extern volatile uint32_t diskchecktimer; // runs only while an SD card is configured
+extern volatile uint32_t PanelRefreshTimer; // until a buffered panel is sent what changed
 
 // Restart the firmware when they run out; 0 is off.
 extern volatile uint32_t WDTimer;      // WATCHDOG

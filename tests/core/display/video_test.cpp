@@ -5,7 +5,10 @@
 #include "tests/support/core_driver.h"
 
 #include <fstream>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace test {
 namespace {
@@ -28,6 +31,17 @@ Frame FreshFrame(CoreDriver& core)
         return frames >= first + 2;
     }, "two new frames");
     return core.FetchFrame();
+}
+
+// The picture once it shows what `shows` looks for: a buffered panel is sent its changes every 20 ms.
+Frame AwaitPicture(CoreDriver& core, const std::function<bool(const Frame&)>& shows)
+{
+    Frame frame;
+    core.Await([&] {
+        frame = core.FetchFrame();
+        return !frame.pixels.empty() && shows(frame);
+    }, "the panel's picture");
+    return frame;
 }
 
 TEST(HdmiVideo, ShowsTheModesThroughTheColourMaps)
@@ -112,6 +126,117 @@ TEST(HdmiVideo, Statements)
         EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
 }
 
+// MODE 2 stacks a top layer over the layer over the screen, each letting the one below show through its own
+// transparent colour; the second frame buffer and the top layer are there only once made.
+TEST(HdmiVideo, ShowsTheTopLayerOverTheLayer)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    core.Launch("MODE 2 : BOX 100, 100, 30, 30, 1, MAP(3), MAP(3)\n"
+                "FRAMEBUFFER LAYER 0 : FRAMEBUFFER WRITE L : BOX 100, 100, 20, 20, 1, RGB(BLUE), RGB(BLUE)\n"
+                "FRAMEBUFFER LAYER TOP 6 : FRAMEBUFFER WRITE T : CLS RGB(GREEN)\n"
+                "BOX 100, 100, 10, 10, 1, RGB(RED), RGB(RED)\n"
+                "PRINT \"drawn\" : DO : LOOP");
+    core.WaitFor("drawn");
+    const Frame frame = FreshFrame(core);
+    core.Break();
+    EXPECT_EQ(frame.At(205, 205), 0xFF0000u) << "the top layer";
+    EXPECT_EQ(frame.At(225, 225), 0x0000FFu) << "the layer, through the top layer's transparent colour";
+    EXPECT_EQ(frame.At(245, 245), 0x0052FFu) << "the screen, through both";
+
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"MODE 2 : FRAMEBUFFER WRITE T", "Error : Layer Top not created\n"},
+        {"MODE 2 : FRAMEBUFFER WRITE 2", "Error : Frame buffer 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER COPY T, N", "Error : Layer 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER COPY N, 2", "Error : Frame 2 not created\n"},
+        {"MODE 2 : FRAMEBUFFER CREATE 2 : FRAMEBUFFER CREATE 2", "Error : Framebuffer 2 already exists\n"},
+        {"MODE 2 : FRAMEBUFFER LAYER TOP : FRAMEBUFFER LAYER TOP", "Error : Layer already exists\n"},
+        {"MODE 3 : FRAMEBUFFER LAYER TOP", "Error : Invalid for this screen mode\n"},
+        {"MODE 5 : FRAMEBUFFER LAYER TOP 256", "Error : 256 is invalid (valid is 0 to 255)\n"},
+        {"MODE 2 : FRAMEBUFFER LAYER TOP : FRAMEBUFFER CLOSE T : FRAMEBUFFER WRITE T", "Error : Layer Top not created\n"},
+        {"MODE 5 : FRAMEBUFFER CREATE 2 : FRAMEBUFFER WRITE 2 : PIXEL 1, 1, RGB(RED) : FRAMEBUFFER COPY 2, N : "
+         "FRAMEBUFFER WRITE N : ? HEX$(PIXEL(1, 1))", "E00000\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;
+}
+
+// NEW gives the colour mode in force again, cleared; END keeps its screen but closes the buffers drawn into.
+TEST(HdmiVideo, NewAndEndKeepTheColourMode)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    EXPECT_EQ(core.Run("MODE 2 : PIXEL 300, 200, RGB(WHITE) : FRAMEBUFFER CREATE : FRAMEBUFFER WRITE F : END"), "");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; HEX$(PIXEL(300, 200))"), " 320 240FFFFFF\n");
+    EXPECT_EQ(LastLine(core.Type("FRAMEBUFFER WRITE F")), "Error : Frame buffer not created\n");
+    core.Type("NEW");
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; PIXEL(300, 200)"), " 320 240 0\n");
+
+    // The file manager works in the configured mode.
+    core.Send("FM\r");
+    core.WaitFor("FM ready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // keys that come during its first drawing are dropped
+    core.Send("\033");
+    core.WaitForPrompt();
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 640 480\n");
+}
+
+// The video pins belong to the scan-out from start-up: a program cannot set them and an option cannot take them.
+TEST(VideoPins, AreTheScanOutsFromStartUp)
+{
+    const struct {
+        const char* edition;
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"hdmi", "SETPIN GP12, DOUT", "Error : Pin 16/GP12 is reserved on startup\n"},
+        {"hdmi", "OPTION SYSTEM I2C GP16, GP17", "Error : Pin 21/GP16 is in use\n"},
+        {"hdmi", "? KX.INFO(PIN GP15)", "Boot Reserved : HDMI CLK-\n"},
+        {"hdmi", "? KX.INFO(PIN GP20)", "OFF\n"},
+        {"vga", "OPTION AUDIO GP16, GP17", "Error : Pin 21/GP16 is in use\n"},
+        {"vga", "? KX.INFO(PIN GP18)", "Boot Reserved : VGA BLUE\n"},
+    };
+    for (const auto& c : cases) {
+        if (!IsEditionBuilt(c.edition))
+            continue;
+        CoreDriver core(c.edition);
+        EXPECT_EQ(LastLine(core.Type(c.line)), c.output) << c.edition << ": " << c.line;
+    }
+}
+
+// The editor needs 64 columns: on a narrower screen it works in the tiled mode, where mark mode only recolours the
+// cells of its range, and it leaves the screen in the mode it found.
+TEST(HdmiVideo, TheEditorMarksCellsOnTheTiledScreen)
+{
+    REQUIRE_EDITION("hdmi");
+    CoreDriver core("hdmi");
+    core.Configure({"OPTION COLOURCODE ON"});
+    core.Store("PRINT 1\nPRINT 2\n");
+    EXPECT_EQ(core.Type("MODE 2 : ? KX.HRES"), " 320\n");
+    core.Send("EDIT\r");
+    const auto cell_background = [](const Frame& f, int cell) { return f.At(cell * 8 + 1, 0); };
+    AwaitPicture(core, [](const Frame& f) { return f.At(8 * 8 - 1, 0) == 0u && f.width == 640; });
+    core.Send("\033OS"); // F4: mark mode
+    for (int i = 0; i < 3; ++i)
+        core.Send("\033[C");
+    const Frame marked = AwaitPicture(core, [&](const Frame& f) { return cell_background(f, 2) == 0x0000FFu; });
+    EXPECT_EQ(cell_background(marked, 0), 0x0000FFu);
+    EXPECT_EQ(cell_background(marked, 3), 0u) << "the range ends before the moving position";
+    int lit = 0;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 8; ++x)
+            lit += marked.At(x, y) != 0x0000FFu;
+    }
+    EXPECT_GT(lit, 0) << "the glyph stays";
+    core.Send("\033");
+    core.Send("\033");
+    core.WaitForPrompt();
+    EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 320 240\n");
+}
+
 // A colour map change shows at MAP SET, without redrawing; the RP2040 boards have two modes, the RP2350 ones three.
 TEST(VgaVideo, ShowsTheModesThroughTheColourMap)
 {
@@ -187,6 +312,29 @@ TEST(Rgb222Vga, KeepsTwoBitsOfEachChannel)
             ASSERT_EQ((pixel >> shift & 0xFF) % 85, 0u);
     }
     EXPECT_EQ(LastLine(core.Run("MAP 1 = 0")), "Error : Invalid for this display\n");
+
+    // SAVE IMAGE keeps the screen's own colours: a palette of four levels a channel.
+    EXPECT_EQ(core.Run("CLS : FOR x = 0 TO 319 : LINE x, 0, x, 239, 1, RGB(x * 255 \\ 319, 255 - x * 255 \\ 319, x * 7 MOD 256)\n"
+                       "NEXT : SAVE IMAGE \"vga.bmp\""),
+              "");
+    std::ifstream file(core.DriveA() / "vga.bmp", std::ios::binary);
+    const std::string bmp((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bmp.size(), 54u);
+    const auto field = [&](size_t at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<uint8_t>(bmp[at + i]);
+        return value;
+    };
+    EXPECT_EQ(field(18, 4), 320u);
+    EXPECT_EQ(field(22, 4), 240u);
+    ASSERT_LE(field(28, 2), 8u) << "a palette picture";
+    const uint32_t colours = field(46, 4);
+    EXPECT_GT(colours, 8u) << "the gradient uses many of the 64 colours";
+    for (uint32_t i = 0; i < colours; ++i) {
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(field(54 + 4 * i + channel, 1) % 85, 0u) << "palette entry " << i;
+    }
 }
 
 // A buffered panel in portrait scrolls by moving the panel's start row; what was drawn reads back where it now shows,
@@ -208,6 +356,19 @@ FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y
 NEXT
 PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
               "a\nb\n 240 320 1E00000\n");
+    // The panel shows the pixel on the row where PIXEL( ) finds it.
+    core.Launch("CLS : PIXEL 100, 319, RGB(RED) : h = KX.INFO(FONTHEIGHT) : PRINT @(0, 320 - h) \"a\" : PRINT \"b\"\n"
+                "FOR y = 0 TO 319 : IF PIXEL(100, y) THEN r = y\nNEXT\nDO : LOOP UNTIL INKEY$ <> \"\"\nPRINT r");
+    int shown_row = -1;
+    AwaitPicture(core, [&](const Frame& f) {
+        for (int y = 0; y < f.height; ++y) {
+            if (f.At(100, y) == 0xFF0000u)
+                shown_row = y;
+        }
+        return shown_row >= 0;
+    });
+    core.Send("x");
+    EXPECT_EQ(core.WaitForPrompt(), "a\nb\n " + std::to_string(shown_row) + "\n");
     // A picture written partly off the screen keeps its place and its size.
     EXPECT_EQ(core.Run("CLS : BOX 0, 0, 20, 20, 1, RGB(RED), RGB(RED) : BOX 0, 20, 20, 1, 1, 0, 0\n"
                        "BLIT READ 1, 0, 0, 20, 21 : CLS : BLIT WRITE 1, 230, 310 : BLIT WRITE 1, -10, -10\n"
@@ -217,15 +378,39 @@ PRINT KX.HRES; KX.VRES; 319 - r = 2 * h; HEX$(PIXEL(100, r)))"),
     core.Launch("BOX 100, 0, 20, 320, 1, RGB(WHITE), RGB(WHITE) : MAP 255 = RGB(0, 0, 255) : PRINT \"one\"\n"
                 "DO : LOOP UNTIL INKEY$ <> \"\"\nMAP SET : PRINT \"two\"\nDO : LOOP");
     core.WaitFor("one");
-    Frame frame = core.FetchFrame();
-    ASSERT_EQ(frame.width, 240);
-    ASSERT_EQ(frame.height, 320);
-    EXPECT_EQ(frame.At(110, 100), 0xFFFFFFu);
+    Frame frame = AwaitPicture(core, [](const Frame& f) { return f.At(110, 100) == 0xFFFFFFu; });
+    EXPECT_EQ(frame.width, 240);
+    EXPECT_EQ(frame.height, 320);
     core.Send("x");
     core.WaitFor("two");
-    frame = core.FetchFrame();
-    EXPECT_EQ(frame.At(110, 100), 0x0000FFu);
+    AwaitPicture(core, [](const Frame& f) { return f.At(110, 100) == 0x0000FFu; });
     core.Break();
+}
+
+// The panel shows what it was sent: every 20 ms the changed part while automatic refresh is on, else at REFRESH; a
+// buffered SSD1963 panel shows each pixel of its 400 x 240 screen as 2 x 2 of its own.
+TEST(BufferedPanels, ThePanelShowsWhatItWasSent)
+{
+    CoreDriver core("rp2350");
+    core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
+    core.Launch("CLS : OPTION AUTOREFRESH OFF : PIXEL 10, 10, RGB(WHITE) : PAUSE 100 : PRINT \"drawn\"\n"
+                "DO : LOOP UNTIL INKEY$ <> \"\"\nREFRESH : PRINT \"sent\"\nDO : LOOP");
+    core.WaitFor("drawn");
+    Frame frame = core.FetchFrame();
+    ASSERT_EQ(frame.width, 800);
+    ASSERT_EQ(frame.height, 480);
+    EXPECT_EQ(frame.At(20, 20), 0u) << "not sent while automatic refresh is off";
+    core.Send("x");
+    core.WaitFor("sent");
+    frame = AwaitPicture(core, [](const Frame& f) { return f.At(20, 20) != 0; });
+    for (const auto& [x, y] : {std::pair{20, 20}, {21, 20}, {20, 21}, {21, 21}})
+        EXPECT_EQ(frame.At(x, y), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(22, 20), 0u);
+    core.Break();
+    core.Type("OPTION AUTOREFRESH ON");
+    core.Type("PIXEL 30, 30, RGB(WHITE) : PIXEL 40, 40, RGB(96, 0, 0)");
+    AwaitPicture(core, [](const Frame& f) { return f.At(60, 60) == 0xFFFFFFu; });
+    EXPECT_EQ(core.FetchFrame().At(80, 80), 0x630000u) << "red level 3 sent as 12 of 31 on the 16-bit bus";
 }
 
 // A buffered SSD1963 panel draws on 400 x 240 and switches, at the prompt, to the panel's own 800 x 480 and back.
@@ -234,6 +419,9 @@ TEST(BufferedPanels, Ssd1963SwitchesBetweenItsTwoSizes)
     CoreDriver core("rp2350");
     core.Configure({"OPTION LCDPANEL SSD1963_5_16BUFF, LANDSCAPE"});
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES"), " 400 240\n");
+    EXPECT_EQ(LastLine(core.Type("SETPIN GP15, DOUT")), "Error : Pin 20/GP15 is reserved on startup\n")
+        << "the sixteen data lines belong to the panel";
+    EXPECT_EQ(LastLine(core.Type("OPTION SYSTEM I2C GP0, GP1")), "Error : Pin 1/GP0 is in use\n");
     EXPECT_EQ(core.Type("MODE 800"), "");
     EXPECT_EQ(core.Type("? KX.HRES; KX.VRES; KX.INFO(LCDPANEL)"), " 800 480SSD1963_5_16\n");
     EXPECT_EQ(core.Type("MODE 400"), "");

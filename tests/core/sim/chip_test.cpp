@@ -78,7 +78,6 @@ TEST_F(Chip, FaultsRestartTheFirmwareAndSpareTheHost)
         {"overflow", "Hard fault: invalid memory access"},
         {"trap", "Hard fault: invalid instruction"},
         {"panic", "*** SDK panic: oh no"},
-        {"unreached", "*** SDK panic: unreached function docrc8"},
     };
     for (const auto& [scenario, message] : kCases) {
         const int boots = QLN(qln_boot_count)();
@@ -86,6 +85,14 @@ TEST_F(Chip, FaultsRestartTheFirmwareAndSpareTheHost)
         EXPECT_EQ(QLN(qln_boot_count)(), boots + 1) << scenario;
         EXPECT_EQ(core->Type("one-shot"), "0 ") << "no interrupts after " << scenario;
     }
+}
+
+// The CRC of the 1-Wire device search is the real one, not a stop.
+TEST_F(Chip, TheOneWireSearchChecksWithoutARestart)
+{
+    const int boots = QLN(qln_boot_count)();
+    EXPECT_EQ(core->Type("search crc"), "0 ");
+    EXPECT_EQ(QLN(qln_boot_count)(), boots);
 }
 
 TEST_F(Chip, FaultsOfTheHostAreNotSwallowed)

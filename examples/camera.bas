@@ -1,0 +1,12 @@
+' Camera: an OV7670 camera module sends pictures to the display.
+' Point the Camera window at a picture or the PC's camera; each capture shows it, scaled down, on the panel.
+' Set-up: OPTION SYSTEM I2C GP20, GP21
+' Set-up: OPTION LCDPANEL VIRTUAL_C
+' Engines: host -- a core sees the camera only through the desktop program's Camera window, which a core run alone lacks
+CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5
+CLS
+FOR shot = 1 TO 3
+  CAMERA CAPTURE 2
+  PRINT "Picture"; shot; " captured"
+NEXT shot
+CAMERA CLOSE
