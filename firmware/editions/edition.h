@@ -33,6 +33,7 @@ struct Edition {
     bool has_panels = !has_video; // SPI, parallel and I2C displays, and their touch controllers
     bool has_psram = is_rp2350;
     bool has_compiler = is_rp2350;
+    bool has_core1_stack_guard = is_rp2350 && !has_network; // the compiled stream watches the second core's stack
     bool has_turtle_and_3d = !has_network;
     bool has_raycaster = is_rp2350 && !has_network;
     bool has_usb_drive = is_rp2350 && has_usb_host;

@@ -6,6 +6,7 @@
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
 
@@ -114,6 +115,8 @@ Value ReadBracketed(Text& p)
         return ReadDecimalLiteral(p);
     if (c == '&')
         return ReadRadixLiteral(p);
+    if (kEdition.has_compiler && c == kSpliceMark)
+        return RBSpliceValue(p);
     SyntaxError();
 }
 

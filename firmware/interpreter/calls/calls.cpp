@@ -68,13 +68,15 @@ void CheckRoomForCall()
         error("Too many nested SUB/FUN");
 }
 
-// Evaluates the arguments at `p`, pushes the frame and makes the parameters. A FUNCTION that gives a string gets
-// `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is gone when the body
-// runs.
-[[gnu::noinline]] void EnterRoutine(const RoutineLayout& layout, Text& p, Text return_to, uint8_t** string_result)
+// Evaluates the arguments (at `p`, or given as values), pushes the frame and makes the parameters. A FUNCTION that
+// gives a string gets `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is
+// gone when the body runs.
+template <typename Source>
+[[gnu::noinline]] void EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
+                                    uint8_t** string_result)
 {
     CheckRoomForCall();
-    const CallArguments arguments(layout, p);
+    const CallArguments arguments(layout, source);
     if (string_result)
         *string_result = GetTempStrMemory();
     PushCallFrame(return_to, layout.definition);
@@ -162,21 +164,13 @@ void DefinedSub(Text call, int index)
     nextstmt = layout.body;
 }
 
-Value DefinedFun(Text& p, int index)
+// The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result.
+template <typename Source>
+Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 {
-    const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
-    const RoutineLayout& layout = LayoutOf(index);
-    p = SkipName(p);
-    const uint8_t suffix = IsTypeSuffix(*p) ? *p++ : 0;
-    if (suffix != layout.suffix)
-        error("Inconsistent type suffix");
-    if (layout.result_bounds && !array_allowed)
-        error("Array function is only valid in an array assignment");
-
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    p = SkipSpaces(p);
-    EnterRoutine(layout, p, nullptr, ReturnsString(layout) ? &string_result : nullptr);
+    EnterRoutine(layout, source, nullptr, ReturnsString(layout) ? &string_result : nullptr);
     const Variable result = DeclareResult(layout, string_result);
     EnterLocalFrame(index);
     const int depth = gosubindex;
@@ -192,6 +186,37 @@ Value DefinedFun(Text& p, int index)
     const Value value = is_compound ? CopyResultToCaller(*result.slot) : result.Get();
     PopCallFrame();
     return value;
+}
+
+void DefinedSubWith(Text call, int index, std::span<const CallValue> arguments)
+{
+    const RoutineLayout& layout = LayoutOf(index);
+    cmdline = call;
+    CountUserCommand(index);
+    EnterRoutine(layout, arguments, nextstmt, nullptr);
+    EnterLocalFrame(index);
+    DefinedSubFunMem = false;
+    nextstmt = layout.body;
+}
+
+Value DefinedFun(Text& p, int index)
+{
+    const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
+    const RoutineLayout& layout = LayoutOf(index);
+    p = SkipName(p);
+    const uint8_t suffix = IsTypeSuffix(*p) ? *p++ : 0;
+    if (suffix != layout.suffix)
+        error("Inconsistent type suffix");
+    if (layout.result_bounds && !array_allowed)
+        error("Array function is only valid in an array assignment");
+    p = SkipSpaces(p);
+    return RunFunction(layout, index, p);
+}
+
+Value DefinedFunWith(int index, std::span<const CallValue> arguments)
+{
+    g_FunReturnArrayCount = 0;
+    return RunFunction(LayoutOf(index), index, arguments);
 }
 
 bool RunSubIfDefined(const char* name)

@@ -1,8 +1,11 @@
 // Calling the SUBs and FUNCTIONs of a program.
 #pragma once
 
+#include <span>
+
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
+#include "firmware/interpreter/variables.h"
 
 namespace fw {
 
@@ -12,8 +15,20 @@ int FindSubFun(Text name, bool function);
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);
 
+// An argument that compiled code has worked out: a number, or the variable itself where it is passed by reference.
+struct CallValue {
+    Value value;
+    VarSlot* variable;
+};
+
+// The same for compiled code, which has checked the name at `call` and worked out the arguments, one per parameter.
+void DefinedSubWith(Text call, int index, std::span<const CallValue> arguments);
+
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
+
+// The same for compiled code, as DefinedSubWith.
+Value DefinedFunWith(int index, std::span<const CallValue> arguments);
 
 // Runs the SUB with this name to its end, without arguments; false when the program has none.
 bool RunSubIfDefined(const char* name);

@@ -158,6 +158,21 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
 }
 
+CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallValue> values) : layout_(layout)
+{
+    if (values.size() > layout.parameter_count)
+        error("Argument list");
+    for (const CallValue& value : values) {
+        Argument& argument = arguments_[count_++];
+        argument.variable = {};
+        argument.value = value.value;
+        argument.text = {};
+        if (VarSlot* const slot = value.variable)
+            argument.variable = {.data = slot->Data(), .slot = slot, .type = static_cast<uint8_t>(slot->ValueType()),
+                                 .size = slot->size};
+    }
+}
+
 void CallArguments::Bind() const
 {
     static constexpr Argument kAbsent{};

@@ -1,7 +1,10 @@
 // The arguments of a call, and the parameters that they become.
 #pragma once
 
+#include <span>
+
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/variables.h"
 
@@ -13,6 +16,8 @@ class CallArguments {
 public:
     // Evaluates the list at `p`, in brackets or not, and moves `p` behind it.
     CallArguments(const RoutineLayout& layout, Text& p);
+    // What compiled code has worked out: numbers, and variables passed as they would be from text.
+    CallArguments(const RoutineLayout& layout, std::span<const CallValue> values);
 
     // Declares every parameter at the current level and gives it its argument.
     void Bind() const;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
 
 namespace fw {
 
@@ -44,6 +45,12 @@ Text RunStream(Text p);
 uint32_t RBBuildId();
 // The CRC of a whole program or library image.
 uint32_t RBImageCrc(Text image);
+
+// A value that compiled code has worked out for a built-in function, written as this byte and a letter in the text
+// that the function's handler reads: "a" on for a float, "A" on for an integer, "0" on for a string, each giving its
+// place among the values. The evaluator takes the value from here, moving `p` behind the letter.
+inline constexpr uint8_t kSpliceMark = 0x10;
+Value RBSpliceValue(Text& p);
 
 // KX.INFO(COMPILE)
 const char* RBStatus();

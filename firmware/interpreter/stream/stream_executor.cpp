@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/graphics/colours.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -17,6 +22,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/system/boot/stack_check.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {
@@ -25,107 +31,131 @@ namespace {
 
 enum class Outcome { Sequence, Jump, FallBack };
 
-struct Bound {
-    void* address; // the value, or the slot of an array
-    int type;      // of the value, or of the elements
+// Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
+constexpr int kQuietStatements = 8;
+constexpr int kMaxCallArguments = 16;
+
+// A value on the stack: the compiler knows which member it is.
+union Slot {
+    int64_t i;
+    double f;
+    const uint8_t* s;
 };
 
-// What a record found the last time it ran: its variables, valid while the generation of the bindings at that level
-// stays, and where its last jump led. The image may lie in flash, so this lives beside it.
+// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
+// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
+// may lie in flash, so this lives beside it.
 struct RecordCache {
     const uint8_t* record;
-    uint32_t generation; // 0: the bindings are not known
-    int level;
+    Text start;
+    Text end;
+    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
+    const uint8_t* operations; // null for a record without code
+    const uint8_t* entries;    // of the bindings
+    uint16_t flags;
+    uint8_t command_offset;
+    uint8_t binding_count;
+    bool calls;
+    int command;
+    uint64_t generation; // 0: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
-    std::array<Bound, kMaxBindings> bound;
+    std::array<void*, kMaxBindings> bound;
 };
-constexpr int kRecordCaches = 128;
+constexpr int kRecordCaches = 256;
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 
-RecordCache& CacheOf(const uint8_t* record)
+const uint8_t* SkipInlineParts(const uint8_t* at)
+{
+    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
+        [[unlikely]] at += RecordView{at}.size();
+    return at;
+}
+
+[[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
+{
+    const RecordView record{at};
+    cache = {};
+    cache.record = at;
+    cache.flags = record.flags();
+    cache.start = ImageOfKey(record.key());
+    if (record.type() == kEndRecord)
+        return;
+    cache.end = cache.start + record.end_offset();
+    cache.command_offset = record.command_offset();
+    cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
+    cache.following = SkipInlineParts(at + record.size());
+    if (!record.compiled())
+        return;
+    const uint8_t* const code = record.code();
+    const uint16_t header = Read<uint16_t>(code);
+    cache.binding_count = header & 0xFF;
+    cache.calls = header & kCodeCalls;
+    cache.entries = code + 6;
+    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
+    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
+        operations += 2;
+    cache.operations = operations + 4 * cache.binding_count;
+}
+
+[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
 {
     RecordCache& cache =
-        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 25 & (kRecordCaches - 1)];
-    if (cache.record != record) {
-        cache.record = record;
-        cache.generation = 0;
-        cache.target = nullptr;
-    }
+        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 24 & (kRecordCaches - 1)];
+    if (cache.record != record) [[unlikely]]
+        Decode(cache, record);
     return cache;
 }
 
-uint32_t BindingGeneration()
+// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
+// 0 where the cached addresses must not be used.
+uint64_t BindingGeneration()
 {
     if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
         return 0;
-    return SymBindGenG + SymLevelGen[g_LocalIndex] + 1;
+    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
 }
 
-// What the compiler assumed of a variable, checked against the one the running code sees.
-bool Resolve(uint16_t symbol, uint16_t use, Bound& bound)
+// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
+// a call, a return) makes it stale.
+struct Generation {
+    uint64_t value = 0;
+    bool stale = true;
+
+    uint64_t Now()
+    {
+        if (stale) {
+            value = BindingGeneration();
+            stale = false;
+        }
+        return value;
+    }
+};
+
+// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
+void* Resolve(uint16_t symbol, uint16_t use)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
         id += SymCanonLibBase;
     else if (id >= SymCanonLibBase)
-        return false;
+        return nullptr;
     const int canon = SymCanonById(id);
     if (canon < 0)
-        return false;
+        return nullptr;
     const int index = BoundSlotIndex(SymBindings[canon]);
     if (index == kNoSlot)
-        return false;
+        return nullptr;
     VarSlot* const slot = g_slotrec[index];
     const int named = (symbol >> kNamedTypeShift) & 3;
-    const int suffix_type = named == 1 ? kTypeFloat : named == 2 ? kTypeInteger : 0;
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || !(slot->ValueType() & kTypeNumber))
-        return false;
+    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+    const int suffix_type = kNamedTypes[named];
+    const int type = use & (kTypeNumber | kTypeString);
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
+        return nullptr;
     if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
-        return false;
-    bound = {use & kUseArray ? static_cast<void*>(slot) : slot->Data(), slot->ValueType()};
-    return true;
-}
-
-void StoreNumber(void* address, int type, Value value)
-{
-    if (type == kTypeInteger)
-        *static_cast<int64_t*>(address) = value.AsInteger();
-    else
-        *static_cast<double*>(address) = value.AsFloat();
-}
-
-LoopNumber AsLoopNumber(Value value, int type)
-{
-    return type == kTypeInteger ? LoopNumber{.i = value.AsInteger()} : LoopNumber{.f = value.AsFloat()};
-}
-
-// One operator with the evaluator's rules, dispatched when the code was compiled.
-template <Operator kOperator>
-[[gnu::always_inline]] inline Value Arithmetic(Value left, Value right)
-{
-    if (left.type == kTypeInteger && right.type == kTypeInteger)
-        return ApplyToIntegers(kOperator, left.i, right.i);
-    if (left.type == kTypeFloat && right.type == kTypeFloat)
-        return ApplyToFloats(kOperator, left.f, right.f);
-    return ApplyToMixed(kOperator, left, right);
-}
-
-[[gnu::always_inline]] inline Value Comparison(Operator op, Value left, Value right)
-{
-    if (left.type == kTypeInteger && right.type == kTypeInteger) {
-        const int64_t a = left.i;
-        const int64_t b = right.i;
-        switch (op) {
-        case Operator::Less: return Value::Integer(a < b);
-        case Operator::LessOrEqual: return Value::Integer(a <= b);
-        case Operator::Greater: return Value::Integer(a > b);
-        case Operator::GreaterOrEqual: return Value::Integer(a >= b);
-        case Operator::Equal: return Value::Integer(a == b);
-        default: return Value::Integer(a != b);
-        }
-    }
-    return ApplyOperator(op, left, right);
+        return nullptr;
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -143,6 +173,11 @@ void ShadowValue(Text text, Value compiled)
 {
     Text p = text;
     const Value expected = EvaluatePrefix(p);
+    if (compiled.IsString() && expected.IsString()) {
+        if (StringView(expected.s) != StringView(compiled.s))
+            error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
+        return;
+    }
     if (expected.type != compiled.type || expected.i != compiled.i)
         error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
 }
@@ -163,6 +198,11 @@ uint32_t Inline32(const uint8_t*& p)
     return value;
 }
 
+bool IsTrue(Slot value, bool is_float)
+{
+    return is_float ? value.f != 0 : value.i != 0;
+}
+
 int FindLoop(const DoStackEntry* stack, int count, Text token)
 {
     for (int index = count - 1; index >= 0; --index) {
@@ -172,105 +212,348 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
     return -1;
 }
 
-Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
+// Whether the default type breaks what the compiler assumed: that a parameter without a type of its own is a number.
+bool RBDefaultBad()
 {
-    const uint8_t* code = record.code();
-    const int binding_count = Read<uint16_t>(code);
-    // A copy, as a FUNCTION that the code calls runs records of its own, which may take this cache.
-    std::array<Bound, kMaxBindings> bound;
-    const uint8_t* entry = code + 6;
-    const uint32_t generation = BindingGeneration();
-    if (generation == 0 || cache.generation != generation || cache.level != g_LocalIndex) {
+    return !(DefaultType & kTypeNumber);
+}
+
+// The arguments of a call, worked out by the code: the bits of `floats` say which are floats.
+// The arguments of a call, worked out by the code: the bits of `floats` say which are floats, those of `references`
+// which are the slots of variables passed by reference.
+std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count)
+{
+    const uint16_t floats = Read<uint16_t>(words + 2);
+    const uint16_t references = Read<uint16_t>(words + 4);
+    std::array<CallValue, kMaxCallArguments> arguments;
+    for (int i = 0; i < count; ++i) {
+        if (references >> i & 1)
+            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s))};
+        else
+            arguments[i] = {floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i), nullptr};
+    }
+    return arguments;
+}
+
+// The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
+// before the statement began, so a FUNCTION called before this one must have changed it.
+int CalledRoutine(uint16_t routine)
+{
+    if ((routine & kCallTakesDefault) && RBDefaultBad())
+        error("OPTION DEFAULT changed by a FUNCTION in this statement");
+    return routine & ~kCallTakesDefault;
+}
+
+// `words` at the call's routine word.
+Value RBCallFun(const uint8_t* words, const Slot* values, int count)
+{
+    const int function = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count);
+    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
+}
+
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count)
+{
+    const int sub = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count);
+    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
+}
+
+// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
+void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
+{
+    if (generation != 0 && BindingGeneration() == generation)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* const entry = entries + 4 * i;
+        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
+            error("A FUNCTION changed a variable of this statement");
+    }
+}
+
+Slot RBFn(Function function, Slot x)
+{
+    switch (function) {
+    case Function::Sin: return {.f = FnSin(x.f)};
+    case Function::Cos: return {.f = FnCos(x.f)};
+    case Function::Tan: return {.f = FnTan(x.f)};
+    case Function::Atn: return {.f = FnAtn(x.f)};
+    case Function::Sqr: return {.f = FnSqr(x.f)};
+    case Function::Exp: return {.f = FnExp(x.f)};
+    case Function::Log: return {.f = FnLog(x.f)};
+    case Function::Deg: return {.f = FnDeg(x.f)};
+    case Function::Rad: return {.f = FnRad(x.f)};
+    case Function::Int: return {.i = FnInt(x.f)};
+    case Function::Fix: return {.i = FnFix(x.f)};
+    case Function::AbsFloat: return {.f = std::fabs(x.f)};
+    case Function::AbsInteger: return {.i = FnAbsI(x.i)};
+    default: return {.i = FnSgnF(x.f)};
+    }
+}
+
+// The values of the spliced function whose handler runs, or null.
+constinit const Slot* RBSplice = nullptr;
+
+// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
+Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    const Slot* const outer = std::exchange(RBSplice, values);
+    const Value result = CallBuiltIn(token, arguments.data());
+    RBSplice = outer;
+    if (result.type != type)
+        error("Internal fault 2(sorry)");
+    return {.i = result.i};
+}
+
+// A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
+void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    cmdline = arguments.data();
+    nextstmt = end;
+    cmdtoken = command;
+    CmdTokenPtr = token;
+    const Slot* const outer = std::exchange(RBSplice, values);
+    command_handlers[command]();
+    RBSplice = outer;
+    cmdline = SkipSpaces(token + kCommandTokenSize); // as the text leaves it, not at the copy that is gone
+}
+
+// A CASE compares as the text does, where nothing is at most a NaN.
+template <typename Number>
+bool AtMost(Number a, Number b)
+{
+    return a <= b;
+}
+
+// Floats compare as the evaluator compares them: where their difference is not a number they count as equal.
+bool Holds(Relation relation, double a, double b)
+{
+    switch (relation) {
+    case kLess: return a < b;
+    case kLessOrEqual: return !(a > b);
+    case kGreater: return a > b;
+    case kGreaterOrEqual: return !(a < b);
+    case kEqual: return !(a < b || a > b);
+    default: return a < b || a > b;
+    }
+}
+
+bool Holds(Relation relation, int64_t a, int64_t b)
+{
+    switch (relation) {
+    case kLess: return a < b;
+    case kLessOrEqual: return a <= b;
+    case kGreater: return a > b;
+    case kGreaterOrEqual: return a >= b;
+    case kEqual: return a == b;
+    default: return a != b;
+    }
+}
+
+// An element of a numeric array: the common case of one index here, every other in ElementAt.
+uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
+{
+    if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
+        const int64_t index = indices[0].i - g_OptionBase;
+        if (index >= 0 && indices[0].i <= array.dims[0])
+            return array.value.p + index * sizeof(int64_t);
+    }
+    std::array<int32_t, 5> subscripts;
+    for (int i = 0; i < count; ++i)
+        subscripts[i] = static_cast<int32_t>(indices[i].i);
+    return ElementAt(array, subscripts.data(), count);
+}
+
+// Where the running statements stand: the record, and the compiled statements that may still follow one another
+// before the break key, interrupts and the debugger are looked at.
+struct Position {
+    const uint8_t* at;
+    RecordCache* entry;
+    int quiet = kQuietStatements;
+    Generation generation;
+};
+
+// After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
+// statement loop's bookkeeping done for it. Returns false where the stream must see to it.
+[[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
+{
+    RecordCache& next = CacheOf(record);
+    if (!next.operations || at.quiet <= 1 || g_TempMemoryIsChanged)
+        return false;
+    --at.quiet;
+    ++RBCode;
+    if (at.entry->command >= 0)
+        CountCommand(at.entry->command);
+    if (next.flags & kStartsLine)
+        NoteLine(next.start);
+    nextstmt = next.end;
+    at.at = record;
+    at.entry = &next;
+    return true;
+}
+
+// Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
+// last one, which `at` then names.
+[[gnu::always_inline]] inline Outcome Run(Position& at)
+{
+next_record:
+    RecordCache& cache = *at.entry;
+    const Text start = cache.start;
+    const Text end = cache.end;
+    const int binding_count = cache.binding_count;
+    // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
+    const uint8_t* const entries = cache.entries;
+    Generation& now = at.generation;
+    const uint64_t generation = now.Now();
+    if (generation == 0 || cache.generation != generation) [[unlikely]] {
         cache.generation = 0;
+        const uint8_t* entry = cache.entries;
         for (int i = 0; i < binding_count; ++i, entry += 4) {
-            if (!Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), bound[i]))
+            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
                 return Outcome::FallBack;
         }
-        std::copy_n(bound.begin(), binding_count, cache.bound.begin());
         cache.generation = generation;
-        cache.level = g_LocalIndex;
-    } else {
-        std::copy_n(cache.bound.begin(), binding_count, bound.begin());
-        entry += 4 * binding_count;
     }
-    if (reinterpret_cast<uintptr_t>(entry) % 4 == 2)
-        entry += 2;
-    const uint8_t* p = entry + 4 * binding_count;
-
-    const Text token = start + record.command_offset();
-    std::array<Value, kMaxStackDepth + 1> stack;
-    int top = -1;
+    std::array<void*, kMaxBindings> copy;
+    void* const* bound = cache.bound.data();
+    if (cache.calls) {
+        for (int i = 0; i < binding_count; ++i)
+            copy[i] = cache.bound[i];
+        bound = copy.data();
+    }
+    const uint8_t* p = cache.operations;
+    const Text token = start + cache.command_offset;
+    std::array<Slot, kMaxStackDepth + 1> stack;
+    Slot* top = stack.data() - 1;
     int loop_index = -1;
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
     Text do_test = nullptr;
+    Text own_line = nullptr; // before a CASE made its own line the current one
     for (;;) {
         const uint16_t word = Read<uint16_t>(p);
         p += 2;
         const uint8_t s = word >> 8;
         switch (static_cast<Op>(word & 0xFF)) {
-        case Op::End: return Outcome::Sequence;
-        case Op::Load: stack[++top] = LoadValue(bound[s].address, bound[s].type); break;
-        case Op::Store: StoreNumber(bound[s].address, bound[s].type, stack[top--]); break;
+        case Op::End: goto sequence;
+        case Op::Load: std::memcpy(++top, bound[s], sizeof(Slot)); break;
+        case Op::Store: std::memcpy(bound[s], top--, sizeof(Slot)); break;
         case Op::Constant:
-            stack[++top] = {.i = Read<int64_t>(p), .type = s};
+            std::memcpy(++top, p, sizeof(Slot));
             p += 8;
             break;
-        case Op::ShadowValue: ShadowValue(start + s, stack[top]); break;
-        case Op::ShadowCond: ShadowCondition(start + s, stack[top]); break;
-        case Op::Add:
-            stack[top - 1] = Arithmetic<Operator::Add>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Subtract:
-            stack[top - 1] = Arithmetic<Operator::Subtract>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Multiply:
-            stack[top - 1] = Arithmetic<Operator::Multiply>(stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Compare:
-            stack[top - 1] = Comparison(static_cast<Operator>(s), stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Binary:
-            stack[top - 1] = ApplyOperator(static_cast<Operator>(s), stack[top - 1], stack[top]);
-            --top;
-            break;
-        case Op::Negate: {
-            const Value value = stack[top];
-            stack[top] = value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
+        case Op::ToFloat: top->f = static_cast<double>(top->i); break;
+        case Op::ToInteger: top->i = FloatToInt64(top->f); break;
+        case Op::SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); break;
+        case Op::SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); break;
+        case Op::ShadowValue: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowValue(start + s, {.i = top->i, .type = type});
             break;
         }
-        case Op::Not: {
-            const Value value = stack[top];
-            stack[top] = value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
+        case Op::ShadowCond: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowCondition(start + s, {.i = top->i, .type = type});
             break;
         }
-        case Op::Invert: stack[top] = Value::Integer(~stack[top].AsInteger()); break;
-        case Op::JumpIfFalse: {
+        case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
+        case Op::AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); break;
+        case Op::SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); break;
+        case Op::SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); break;
+        case Op::MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); break;
+        case Op::MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); break;
+        case Op::AddIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::SubtractIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::MultiplyIntegerConstant:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * Read<int64_t>(p));
+            p += 8;
+            break;
+        case Op::IntegerOperatorConstant:
+            top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, Read<int64_t>(p)).i;
+            p += 8;
+            break;
+        case Op::AddFloatConstant:
+            top->f = CheckedFloat(top->f + Read<double>(p));
+            p += 8;
+            break;
+        case Op::SubtractFloatConstant:
+            top->f = CheckedFloat(top->f - Read<double>(p));
+            p += 8;
+            break;
+        case Op::MultiplyFloatConstant:
+            top->f = CheckedFloat(top->f * Read<double>(p));
+            p += 8;
+            break;
+        case Op::FloatOperatorConstant:
+            top->f = ApplyToFloats(static_cast<Operator>(s), top->f, Read<double>(p)).f;
+            p += 8;
+            break;
+        case Op::CompareJumpInteger:
+        case Op::CompareJumpIntegerConstant:
+        case Op::CompareJumpFloat:
+        case Op::CompareJumpFloatConstant: {
+            const Op op = static_cast<Op>(word & 0xFF);
+            Slot right;
+            if (op == Op::CompareJumpIntegerConstant || op == Op::CompareJumpFloatConstant) {
+                std::memcpy(&right, p, sizeof right);
+                p += 8;
+            } else {
+                right = *top--;
+            }
+            const Slot left = *top--;
+            const bool holds = op == Op::CompareJumpInteger || op == Op::CompareJumpIntegerConstant
+                                   ? Holds(static_cast<Relation>(s), left.i, right.i)
+                                   : Holds(static_cast<Relation>(s), left.f, right.f);
+            const uint16_t skip = Read<uint16_t>(p);
+            p += 2 + (holds ? 0 : 2 * skip);
+            break;
+        }
+        case Op::AddFloatUnchecked: --top, top->f += top[1].f; break;
+        case Op::FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(s), top->f, top[1].f).f; break;
+        case Op::IntegerOperator:
+            --top, top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, top[1].i).i;
+            break;
+        case Op::CompareFloat: --top, top->i = Holds(static_cast<Relation>(s), top->f, top[1].f); break;
+        case Op::CompareInteger: --top, top->i = Holds(static_cast<Relation>(s), top->i, top[1].i); break;
+        case Op::Logic:
+            --top;
+            top->i = s == 0 ? top->i & top[1].i : s == 1 ? top->i | top[1].i : top->i ^ top[1].i;
+            break;
+        case Op::NegateFloat: top->f = -top->f; break;
+        case Op::NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); break;
+        case Op::NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; break;
+        case Op::NotInteger: top->i = top->i == 0; break;
+        case Op::Invert: top->i = ~top->i; break;
+        case Op::JumpIfZeroFloat:
+        case Op::JumpIfZeroInteger: {
             const uint16_t skip = Read<uint16_t>(p);
             p += 2;
-            if (!stack[top--].IsTrue())
+            if (!IsTrue(*top--, static_cast<Op>(word & 0xFF) == Op::JumpIfZeroFloat))
                 p += 2 * skip;
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); return Outcome::Jump;
-        case Op::ForPush: {
-            auto* variable = static_cast<LoopNumber*>(bound[s].address);
-            MakeRoomForFor(variable);
-            StoreNumber(variable, bound[s].type, stack[top--]);
-            break;
-        }
+        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); goto jump;
+        case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
         case Op::ForStart: {
             ForStackEntry loop;
-            loop.var_ptr = static_cast<LoopNumber*>(bound[s].address);
-            loop.var_type = static_cast<uint8_t>(bound[s].type);
+            loop.var_ptr = static_cast<LoopNumber*>(bound[s]);
+            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber);
             loop.level = static_cast<uint8_t>(g_LocalIndex);
-            loop.limit = AsLoopNumber(stack[top - 1], loop.var_type);
-            loop.step = AsLoopNumber(stack[top], loop.var_type);
+            std::memcpy(&loop.limit, top - 1, sizeof loop.limit);
+            std::memcpy(&loop.step, top, sizeof loop.step);
             top -= 2;
             loop.loop_start = end + 1;
             loop.next_stmt = ImageOfKey(Inline32(p));
@@ -279,27 +562,119 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
                 break;
             }
             nextstmt = StatementEnd(loop.next_stmt);
-            return Outcome::Jump;
+            goto jump;
         }
-        case Op::CallFunction: {
+        case Op::CallFunctionText: {
             Text call = start + s;
             const int function = FindSubFun(call, true);
             if (function < 0)
                 error("Internal fault 1(sorry)");
             // The statement uses no variable after the call (the compiler sees to it), so what the FUNCTION does to
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
-            stack[++top] = DefinedFun(call, function);
+            const Value result = DefinedFun(call, function);
+            (++top)->i = result.i; // of the type that the name's suffix gives
+            now.stale = true;
+            RBRebind(entries, binding_count, generation, copy);
+            break;
+        }
+        case Op::CallFunction: {
+            top -= s;
+            const Value result = RBCallFun(p, top + 1, s);
+            (++top)->i = result.i;
+            p += 6;
+            now.stale = true;
+            RBRebind(entries, binding_count, generation, copy);
+            break;
+        }
+        case Op::CallSub:
+            top -= s;
+            RBCallSub(token, p, top + 1, s); // `nextstmt` is at its body
+            p += 6;
+            now.stale = true;
+            goto jump;
+        case Op::LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[s]); break;
+        case Op::Selector: top[1] = stack[0], ++top; break;
+        case Op::SelectEqual:
+            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
+                       : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top->i);
+            break;
+        case Op::SelectRange:
+            --top;
+            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
+                       : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top[1].i);
+            break;
+        case Op::SetLine:
+            if (!own_line)
+                own_line = CurrentLinePtr;
+            CurrentLinePtr = ImageOfKey(Inline32(p));
+            break;
+        case Op::Choose:
+            if (own_line)
+                CurrentLinePtr = own_line;
+            nextstmt = ImageOfKey(Inline32(p));
+            goto jump;
+        case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
+        case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
+        case Op::StringLiteral:
+            (++top)->s = p;
+            p += 2 * s;
+            break;
+        case Op::StringOperator: {
+            --top;
+            const Value result =
+                ApplyOperator(static_cast<Operator>(s), Value::String(top[0].s), Value::String(top[1].s));
+            top->i = result.i; // an address for "+", else the truth
+            break;
+        }
+        case Op::StoreString: {
+            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
+            StoreString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
+            break;
+        }
+        case Op::SpliceFunction: {
+            const uint16_t head = Read<uint16_t>(p);
+            const int values = head & kSpliceValuesMask;
+            const Text text = p + 2;
+            p += 2 + 2 * s;
+            top -= values - 1;
+            *top = RBFnSpliceRun(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
+            break;
+        }
+        case Op::DefaultCheck:
+            if (s == kCheckLegacyColours ? LDS1 : RBDefaultBad())
+                return Outcome::FallBack;
+            break;
+        case Op::SpliceCommand: {
+            const int values = Read<uint16_t>(p);
+            const Text text = p + 2;
+            p += 2 + 2 * s;
+            top -= values;
+            RBSpliceCmd(cache.command, token, end, text, top + 1);
             break;
         }
         case Op::Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
-                if (g_forstack[index].next_stmt == token) {
-                    if (const Text again = StepForLoops(index)) {
-                        nextstmt = again;
-                        return Outcome::Jump;
-                    }
-                    return Outcome::Sequence;
+                ForStackEntry& loop = g_forstack[index];
+                if (loop.next_stmt != token)
+                    continue;
+                if (index == g_forindex - 1 && loop.Advance()) {
+                    nextstmt = loop.loop_start;
+                    goto jump;
                 }
+                if (index == g_forindex - 1) {
+                    --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
+                    for (--index; index >= 0; --index) {
+                        if (g_forstack[index].next_stmt == token && g_forstack[index].level == g_LocalIndex)
+                            break;
+                    }
+                    if (index < 0)
+                        goto sequence;
+                }
+                if (const Text again = StepForLoops(index)) {
+                    nextstmt = again;
+                    goto jump;
+                }
+                goto sequence;
             }
             return Outcome::FallBack;
         case Op::DoPush:
@@ -311,9 +686,9 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
             break;
         case Op::DoTest: {
             const bool until = do_flags & 1;
-            if (s && stack[top--].IsTrue() == until) {
+            if ((s & 1) && IsTrue(*top--, s & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
-                return Outcome::Jump;
+                goto jump;
             }
             DoStackEntry loop{};
             loop.do_stmt = end;
@@ -334,70 +709,80 @@ Outcome Run(const RecordView& record, RecordCache& cache, Text start, Text end)
         case Op::LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
             bool repeats = true;
-            if (s == kLoopDoCondition)
-                repeats = !loop.cond || stack[top--].IsTrue() != loop.is_until;
-            else if (s != kLoopAlways)
-                repeats = stack[top--].IsTrue() != bool(s & kLoopUntil);
+            if (s & kLoopDoCondition)
+                repeats = !loop.cond || IsTrue(*top--, s & kLoopFloat) != loop.is_until;
+            else if (!(s & kLoopAlways))
+                repeats = IsTrue(*top--, s & kLoopFloat) != bool(s & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
-                return Outcome::Jump;
+                goto jump;
             }
             g_doindex = loop_index;
-            return Outcome::Sequence;
+            goto sequence;
         }
+        case Op::Index:
+            if (s) {
+                top->i = FloatToInt32(top->f);
+            } else if (top->i != static_cast<int32_t>(top->i)) {
+                error("Index out of bounds");
+            }
+            break;
         case Op::Element:
         case Op::ElementAddress: {
             const int count = Read<uint16_t>(p);
             p += 2;
-            std::array<int32_t, 5> subscripts;
-            for (int i = 0; i < count; ++i)
-                subscripts[i] = SubscriptOf(stack[top - count + 1 + i]);
             top -= count;
-            uint8_t* const element = ElementAt(*static_cast<VarSlot*>(bound[s].address), subscripts.data(), count);
-            const int type = bound[s].type;
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[s]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
-                stack[++top] = LoadValue(element, type);
+                std::memcpy(++top, element, sizeof(Slot));
             else
-                stack[++top] = {.s = element, .type = type};
+                (++top)->s = element;
             break;
         }
+        case Op::LoadAt:
+            std::memcpy(top + 1, top->s, sizeof(Slot));
+            ++top;
+            break;
         case Op::StoreAt:
-            StoreNumber(const_cast<uint8_t*>(stack[top - 1].s), stack[top - 1].type, stack[top]);
+            std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
             break;
         case Op::ExitFor:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
-            return Outcome::Jump;
+            goto jump;
         case Op::ExitDo:
             if (g_doindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
-            return Outcome::Jump;
-        case Op::Increment: {
-            const Value amount = stack[top--];
-            if (bound[s].type == kTypeInteger)
-                *static_cast<int64_t*>(bound[s].address) += amount.AsInteger();
-            else
-                *static_cast<double*>(bound[s].address) += amount.AsFloat();
-            break;
-        }
+            goto jump;
         case Op::Return:
             if (gosubindex == 0 || !gosubstack[gosubindex - 1])
                 return Outcome::FallBack; // whose handler reports it
             PopCallFrame();
+            now.stale = true;
             nextstmt = gosubstack[gosubindex];
             CurrentLinePtr = errorstack[gosubindex];
-            return Outcome::Jump;
+            goto jump;
         case Op::EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 return Outcome::FallBack;
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
-            return Outcome::Jump;
+            goto jump;
         default: return Outcome::FallBack;
         }
     }
+sequence:
+    if (cache.record == at.at && Continue(at, cache.following))
+        goto next_record;
+    return Outcome::Sequence;
+jump:
+    if (nextstmt == end)
+        goto sequence;
+    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at && Continue(at, cache.target))
+        goto next_record;
+    return Outcome::Jump;
 }
 
 // The stream gives way to the statement loop where that does more than run statements.
@@ -411,14 +796,11 @@ Text Between(Text next)
 {
     nextstmt = next;
     FinishStatement();
+    if constexpr (kEdition.has_core1_stack_guard) {
+        if (Core1StackGuardWord != kCore1StackGuard) [[unlikely]]
+            error("CPU2 Stack overflow");
+    }
     return nextstmt;
-}
-
-const uint8_t* SkipInlineParts(const uint8_t* at)
-{
-    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += RecordView{at}.size();
-    return at;
 }
 
 } // namespace
@@ -432,78 +814,96 @@ void ForgetLoopTargets()
 
 using namespace stream;
 
+Value RBSpliceValue(Text& p)
+{
+    if (!RBSplice)
+        SyntaxError();
+    const uint8_t letter = p[1];
+    p += 2;
+    if (letter >= 'a')
+        return Value::Float(RBSplice[letter - 'a'].f);
+    if (letter < 'A')
+        return Value::String(RBSplice[letter - '0'].s);
+    return Value::Integer(RBSplice[letter - 'A'].i);
+}
+
 Text RunStream(Text p)
 {
+    RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())
         return p;
-    const uint8_t* at = RBFind(p);
-    if (!at)
+    Position at{.at = RBFind(p), .entry = nullptr};
+    if (!at.at)
         return p;
     bool first = true;
+    bool by_handler = true; // the statement before ran by its handler, which may have done anything
     for (;;) {
-        // Each field once: the record is bytes, which any store may alias.
-        const uint16_t flags = Read<uint16_t>(at);
-        const Text start = ImageOfKey(Read<uint32_t>(at + 2));
-        if (!first) {
+        at.entry = &CacheOf(at.at);
+        if (!first && !by_handler && at.entry->operations && --at.quiet != 0) [[likely]] {
+            // Between two compiled statements only the temporary memory needs the statement loop's care at once;
+            // the break key, interrupts and the debugger are served at every few.
+            if (g_TempMemoryIsChanged)
+                ClearTempMemory();
+        } else if (!first) {
+            at.quiet = kQuietStatements;
+            at.generation.stale = true; // an interrupt routine may begin
+            const Text start = at.entry->start;
             const Text next = Between(start);
-            if (next != start) { // an interrupt routine
-                at = RBFind(next);
-                if (!at)
+            if (next != start) [[unlikely]] { // an interrupt routine
+                if (!(at.at = RBFind(next)))
                     return next;
                 first = true;
                 continue;
             }
-            if (TextPathWanted())
+            if (TextPathWanted()) [[unlikely]]
                 return start;
         }
         first = false;
-        if ((flags & 0xFF) == kEndRecord)
-            return start;
-        if (flags & kStartsLine)
-            NoteLine(start);
+        if ((at.entry->flags & 0xFF) == kEndRecord)
+            return at.entry->start;
+        if (at.entry->flags & kStartsLine)
+            NoteLine(at.entry->start);
 
-        const RecordView record{at};
-        const int tail = record.tail();
-        const Text end = start + at[tail + 1];
-        const int size = tail + 2 + (flags & kHasCode ? 2 + 2 * Read<uint16_t>(at + tail + 2) : 0);
-        nextstmt = end;
-        RecordCache* cache = nullptr;
+        nextstmt = at.entry->end;
         Outcome outcome = Outcome::FallBack;
-        if (flags & kHasCode) {
-            cache = &CacheOf(at);
-            outcome = Run(record, *cache, start, end);
-        }
-        if (outcome == Outcome::FallBack) {
+        if (at.entry->operations)
+            outcome = Run(at); // which may go on to later records
+        const Text end = at.entry->end;
+        by_handler = outcome == Outcome::FallBack;
+        if (by_handler) {
+            at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(start + at[7]);
+            DispatchStatement(at.entry->start + at.entry->command_offset);
         } else {
             ++RBCode;
-            CountCommand(Read<uint16_t>(at + 8)); // so that a profile does not depend on what was compiled
+            if (at.entry->command >= 0)
+                CountCommand(at.entry->command); // so that a profile does not depend on what was compiled
         }
+        // What ran may have run other records, which may have taken this one's cache.
+        RecordCache* entry = at.entry;
+        if (entry->record != at.at) [[unlikely]]
+            entry = &CacheOf(at.at);
         if (nextstmt == end) {
-            at = SkipInlineParts(at + size);
+            at.at = entry->following;
             continue;
         }
-        if (!cache)
-            cache = &CacheOf(at);
-        if (cache->record == at && cache->jumped_to == nextstmt && cache->target) {
-            at = cache->target;
+        if (entry->jumped_to == nextstmt && entry->target) {
+            at.at = entry->target;
             continue;
         }
-        const uint8_t* const from = at;
-        at = RBFind(nextstmt);
-        if (at && cache->record == from) {
-            cache->jumped_to = nextstmt;
-            cache->target = at;
+        if ((at.at = RBFind(nextstmt))) {
+            entry->jumped_to = nextstmt;
+            entry->target = at.at;
+            continue;
         }
-        if (!at) {
-            const Text target = nextstmt;
-            const Text next = Between(target);
-            if (next == target || !(at = RBFind(next)))
-                return next;
-            first = true;
-        }
+        const Text target = nextstmt;
+        at.quiet = kQuietStatements;
+        at.generation.stale = true;
+        const Text next = Between(target);
+        if (next == target || !(at.at = RBFind(next)))
+            return next;
+        first = true;
     }
 }
 

@@ -20,7 +20,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 38;
+inline constexpr uint16_t kFormat = 42;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
@@ -64,48 +64,118 @@ inline constexpr int kNamedTypeShift = 12; // 1 FLOAT, 2 INTEGER, 3 STRING
 inline constexpr uint16_t kSymbolInLibrary = 0x4000;
 inline constexpr uint16_t kSymbolWritten = 0x8000;
 inline constexpr uint16_t kUseArray = 0x100;
+inline constexpr uint16_t kUseSlot = 0x800; // the variable's slot, to be passed by reference
 
-// The operations. The low byte of a word is the operation, the high byte its operand S.
+// The high byte of a code block's binding count.
+inline constexpr uint16_t kCodeCalls = 0x100; // its code calls a FUNCTION, which runs other records meanwhile
+
+// The operations. The low byte of a word is the operation, the high byte its operand S. The compiler knows the type
+// of every value, so each operation works on one kind of number and the stack holds bare 8-byte values.
 enum class Op : uint8_t {
     End = 0,             // the statement is done: go on with the next record
     Load = 1,            // push the value of binding S
-    Store = 2,           // pop into binding S, converted to its type as LET converts
+    Store = 2,           // pop into binding S, already of its type
     Constant = 3,        // push the 8 bytes that follow; S is their type
+    ToFloat = 4,         // top: integer to float
+    ToInteger = 5,       // top: float to integer, as the evaluator converts
+    SecondToFloat = 6,   // the value below the top, likewise
+    SecondToInteger = 7, //
     ShadowValue = 8,     // SHADOW: the text at statement + S must give the value on top; word: its type
-    Add = 9,             // pop 2, push second + top; these four take the types that they find, as the evaluator does
-    Subtract = 11,       // second - top
-    Multiply = 13,       // second * top
-    Binary = 15,         // second (the operator whose token is S) top
-    Compare = 37,        // second (the comparison whose token is S) top
-    Negate = 17,         // top = -top
-    Not = 19,            // top = NOT top
-    Invert = 21,         // top = INV top
-    JumpIfFalse = 22,    // pop; when it is false skip the number of words that follows
-    Jump = 24,           // skip the number of words that follows
-    Goto = 25,           // leave at the statement key that follows
-    ShadowCond = 26,     // SHADOW: the condition at statement + S must have the truth of the top
-    ForPush = 27,        // FOR: make room for binding S's loop and give it the start value on top
-    ForStart = 28,       // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
-    DoPush = 29,         // DO: make room; S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
-    DoTest = 30,         // DO: S 1: pop the condition; true pushes the loop, false leaves after the LOOP
-    LoopFind = 31,       // LOOP: find its DO entry, else fall back
-    LoopDecide = 32,     // LOOP: S bits below
-    Next = 35,           // NEXT
-    CallFunction = 36,   // push what the user FUNCTION called at statement + S gives, its arguments read as text
-    Element = 41,        // pop the word that follows many indices, push that element of array S
-    ElementAddress = 42, // the same, pushing the element's address and type
-    StoreAt = 43,        // pop a value and an element address, store with the element's type
+    AddFloat = 9,        // pop 2, push second + top; the float ones raise "Overflow" at +infinity as the evaluator does
+    AddInteger = 10,
+    SubtractFloat = 11,
+    SubtractInteger = 12,
+    MultiplyFloat = 13,
+    MultiplyInteger = 14,
+    FloatOperator = 15,   // second (the operator whose token is S) top, both floats: "/" and "^"
+    IntegerOperator = 16, // the same for integers: MOD, "\", "<<" and ">>"
+    NegateFloat = 17,
+    NegateInteger = 18,
+    NotFloat = 19,
+    NotInteger = 20,
+    Invert = 21,          // bitwise complement of an integer
+    JumpIfZeroFloat = 22, // pop; when it is zero skip the number of words that follows
+    JumpIfZeroInteger = 23,
+    Jump = 24,        // skip the number of words that follows
+    Goto = 25,        // leave at the statement key that follows
+    ShadowCond = 26,  // SHADOW: the condition at statement + S must have the truth of the top; word: its type
+    ForPush = 27,     // FOR: make room for binding S's loop
+    ForStart = 28,    // FOR: pop limit and step, push the loop or skip it; key of the NEXT token follows
+    DoPush = 29,      // DO: S the offset of its test or 0; words: 1 for UNTIL, key of the LOOP token
+    DoTest = 30,      // DO: S bit 0, pop the condition (bit 1: a float); true pushes the loop, false leaves
+    LoopFind = 31,    // LOOP: find its DO entry, else fall back
+    LoopDecide = 32,  // LOOP: S bits below
+    CallSub = 34,     // a user SUB, its arguments on the stack; words: the call record
+    Next = 35,        // NEXT
+    CallFunction = 36, // a user FUNCTION, its arguments on the stack; words: the call record
+    CompareFloat = 37,   // pop 2, push the relation S (below) of second and top as 1 or 0
+    CompareInteger = 38, //
+    Logic = 39,          // pop 2, push second AND (S 0), OR (1) or XOR (2) top
+    Index = 40,          // top: an index to a 32-bit integer; S 1 for a float
+    Element = 41,        // pop the count that follows many indices, push that element of array S
+    ElementAddress = 42, // the same, pushing the element's address
+    StoreAt = 43,        // pop a value and an element address, store
     ExitFor = 44,
     ExitDo = 45,
-    Increment = 65,   // INC: pop the amount, converted to binding S's type, and add it to S as INC adds
     Return = 46,      // RETURN, END SUB, EXIT SUB: falls back where there is no SUB or GOSUB to return from
     EndFunction = 47, // END FUNCTION, EXIT FUNCTION: the same without a FUNCTION
+    Selector = 48,         // push the selector of a SELECT CASE, which lies at the bottom of the stack
+    SelectEqual = 49,      // top = whether it equals the selector; S 1 for floats
+    SelectRange = 50,      // pop 2, push whether the selector lies between them
+    SetLine = 51,          // the line whose key follows becomes the current one, as the text does at an ELSEIF
+    Choose = 52,           // the current line as it was before the first SetLine, and leave at the key that follows
+    LoadString = 53,       // push the address of string binding S's text
+    StringLiteral = 54,    // push the address of the counted string held in the S words that follow
+    StringOperator = 55,   // second (the operator whose token is S) top, both strings: "+" or a comparison
+    StoreString = 56,      // pop a string into string binding S: "String too long" past its longest
+    SpliceFunction = 62,   // a built-in function called with values: words: its token and values, then S words of text
+    CallFunctionText = 70,
+    // An operation and the literal that is its right operand, held in the 8 bytes that follow.
+    AddIntegerConstant = 71,
+    SubtractIntegerConstant = 72,
+    MultiplyIntegerConstant = 73,
+    IntegerOperatorConstant = 74,
+    AddFloatConstant = 75,
+    SubtractFloatConstant = 76,
+    MultiplyFloatConstant = 77,
+    FloatOperatorConstant = 78,
+    // A comparison (relation S) of the two values on top, or of the top and the literal that follows, and the jump
+    // past what follows when it does not hold: the skip follows.
+    CompareJumpInteger = 79,
+    CompareJumpIntegerConstant = 80,
+    CompareJumpFloat = 81,
+    CompareJumpFloatConstant = 82,
+    LoadSlot = 83, // push the slot of binding S, a variable that a call passes by reference // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    Function = 58,         // top = the numeric function S (below) of top
+    DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need;
+                           // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning
+    SpliceCommand = 61,    // a graphics command called with values: words: their number, then S words of text
+    LoadAt = 63,           // push the value at the address on top, which stays
+    AddFloatUnchecked = 65, // INC of a float: no "Overflow"
 };
+
+// The functions of Op::Function. All but the last two take a float.
+enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int, Fix, AbsFloat, AbsInteger, Sgn };
+
+// The relations of CompareFloat and CompareInteger.
+enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
+
+// The word after SpliceFunction: the function's token in the high byte, the type of its result in bits 5-7 and the
+// number of values that it takes from the stack in the rest.
+inline constexpr int kSpliceResultShift = 5;
+inline constexpr uint16_t kSpliceValuesMask = 0x1F;
+
+// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats and one
+// whose bits say which are the slots of variables passed by reference.
+inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
+
+inline constexpr uint8_t kCheckLegacyColours = 1;
 
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;
 inline constexpr uint8_t kLoopDoCondition = 2; // the DO's own condition, evaluated here
 inline constexpr uint8_t kLoopUntil = 4;       // LOOP UNTIL
+inline constexpr uint8_t kLoopFloat = 8;       // the condition is a float
 
 constexpr uint16_t Word(Op op, int operand = 0)
 {

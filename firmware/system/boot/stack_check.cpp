@@ -9,6 +9,7 @@ namespace fw {
 
 constinit uintptr_t heapend = 0;
 constinit uintptr_t stackwarn = 0;
+constinit volatile uint32_t Core1StackGuardWord = kCore1StackGuard;
 
 namespace {
 

@@ -24,6 +24,11 @@ void StackNearLimit(uintptr_t stack_pointer);
         StackNearLimit(stack_pointer);
 }
 
+// The lowest word of the second core's stack, which the compiled stream of the editions that have it looks at
+// between statements: anything else there means that the second core ran off its stack.
+inline constexpr uint32_t kCore1StackGuard = 0x12345678;
+extern volatile uint32_t Core1StackGuardWord;
+
 // Prints the warning about a near miss, once.
 void ReportStackNearMiss();
 

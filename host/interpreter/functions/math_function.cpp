@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 
 namespace host {
@@ -215,12 +214,8 @@ void MathFunctionBackEnd(const std::string& name, InterpValue& result)
         if (ErrorPending() || !ExpectCommaOrError("Use MATH(ATAN3 y, x)"))
             return;
         const double x = EvalNumber();
-        // Unlike ATAN2, the angle runs once round from 0, as a bearing does, in the unit of OPTION ANGLE.
-        double angle = std::atan2(y, x);
-        if (angle < 0)
-            angle += 2 * std::numbers::pi;
         if (!ErrorPending())
-            SetValueFloat(result, angle * g_InterpOptions.angle_factor);
+            SetValueFloat(result, std::atan2(y, x));
     } else if (name.starts_with("CRC")) {
         CrcOfData(name, result);
     } else if (name == "CORREL") {
