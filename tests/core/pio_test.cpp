@@ -11,6 +11,7 @@ namespace test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class Board : public testing::TestWithParam<const char*> {
 protected:
@@ -69,6 +70,13 @@ PIO START 0, 0
         },
         "GP2 toggling");
     EXPECT_EQ(QLN(qln_pin_level)(3), 0);
+}
+
+TEST_P(Pio, TheBreakKeyEndsAWriteToAMachineThatNeverPulls)
+{
+    core->Launch("PIO WRITE 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8\nPRINT \"written\"");
+    EXPECT_THAT(core->Break(), Not(HasSubstr("written")));
+    EXPECT_EQ(core->Type("PRINT 1+1"), " 2\n");
 }
 
 class Adc : public Board {};
