@@ -8,8 +8,8 @@ ROOT = BENCH.parent
 EDITION = "rp2350"
 TARGETS = [f"corvalis_{EDITION}_x64", "probe_core", "run_cases", "core_tests"]
 EDITED = ROOT / "firmware/system/memory/peek.cpp"  # a statement file, as a developer would change one
-# Every test that runs on a core; those of the host alone are left out.
-HOST_ONLY = r"^(unit|interpreter|app)\.|host_|layers"
+# Every test that runs on a core; those of the host alone, and the fuzzer's pass over everything, are left out.
+HOST_ONLY = r"^(unit|interpreter|app)\.|host_|layers|^fuzz$"
 
 
 def timed(command, check=True):

@@ -96,14 +96,15 @@ inline constexpr int kAllowSubName = 0x4000;    // the result variable of a FUNC
 inline constexpr int kPlainRedeclared = 0x8000; // "$ already declared", without "Local" or "Global"
 
 // What a reference named.
+// One made without a lookup is absent.
 struct Variable {
-    void* data;       // the value, string, element, member or first element; null when absent
-    VarSlot* slot;    // of the whole variable
-    Text end;         // behind the reference
-    uint8_t type;     // the value type at `data`
-    uint8_t size;     // there: a string's longest length, or a structure's TYPE
-    bool is_member;   // of a structure
-    bool whole_array; // written with empty brackets
+    void* data = nullptr;     // the value, string, element, member or first element; null when absent
+    VarSlot* slot = nullptr;  // of the whole variable
+    Text end = nullptr;       // behind the reference
+    uint8_t type = 0;         // the value type at `data`
+    uint8_t size = 0;         // there: a string's longest length, or a structure's TYPE
+    bool is_member = false;   // of a structure
+    bool whole_array = false; // written with empty brackets
 
     explicit operator bool() const { return slot != nullptr; }
     bool IsNumber() const { return type & kTypeNumber; }

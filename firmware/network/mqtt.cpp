@@ -26,6 +26,7 @@
 
 #include <mbedtls/ssl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +54,74 @@ struct {
 int mqtt_msglen = 0;
 bool MQTTComplete = false;
 InterruptRoutine MQTTInterrupt = nullptr;
+
+// lwIP's MQTT client keeps every byte of a packet's "remaining length" in its header buffer without counting them, so
+// a broker that sends more than the four that the protocol allows overruns it. The broker's bytes pass this framing
+// first, and a length that runs on ends the connection.
+class BrokerFraming {
+public:
+    // False once a length runs past its four bytes.
+    bool Take(const pbuf* chain)
+    {
+        for (const pbuf* piece = chain; piece; piece = piece->next) {
+            const auto* bytes = static_cast<const uint8_t*>(piece->payload);
+            for (uint32_t at = 0; at < piece->len;) {
+                if (body_left_ > 0) {
+                    const uint32_t skipped = std::min<uint32_t>(body_left_, piece->len - at);
+                    body_left_ -= skipped;
+                    at += skipped;
+                    continue;
+                }
+                const uint8_t byte = bytes[at++];
+                if (length_bytes_ < 0) { // the packet's type
+                    length_bytes_ = 0;
+                    length_ = 0;
+                    continue;
+                }
+                length_ |= static_cast<uint32_t>(byte & 0x7F) << (7 * length_bytes_);
+                if ((byte & 0x80) == 0) {
+                    body_left_ = length_;
+                    length_bytes_ = -1;
+                } else if (++length_bytes_ == kMostLengthBytes) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kMostLengthBytes = 4;
+    int length_bytes_ = -1; // of the length being read; -1 while a packet's type is awaited
+    uint32_t length_ = 0;
+    uint32_t body_left_ = 0;
+};
+
+BrokerFraming broker_framing;
+altcp_connected_fn lwip_connected = nullptr;
+altcp_recv_fn lwip_receive = nullptr;
+
+err_t ReceiveFramed(void* arg, altcp_pcb* pcb, pbuf* p, err_t err)
+{
+    if (p && err == ERR_OK && !broker_framing.Take(p)) {
+        pbuf_free(p);
+        altcp_abort(pcb);
+        return ERR_ABRT;
+    }
+    return lwip_receive(arg, pcb, p, err);
+}
+
+// The client sets its receiver once the connection stands; the framing goes in front of it then.
+err_t ConnectedFramed(void* arg, altcp_pcb* pcb, err_t err)
+{
+    const err_t result = lwip_connected(arg, pcb, err);
+    if (result == ERR_OK && pcb->recv && pcb->recv != ReceiveFramed) {
+        lwip_receive = pcb->recv;
+        broker_framing = {};
+        pcb->recv = ReceiveFramed;
+    }
+    return result;
+}
 
 const char* StatusText(int status)
 {
@@ -163,6 +232,10 @@ void mqtt_example_init(const ip_addr_t& address, int port, const std::string& na
         char message[48];
         std::snprintf(message, sizeof message, "MQTT: client_connect returned %d", err);
         error("$", message);
+    }
+    if (mqtt_client->conn) {
+        lwip_connected = mqtt_client->conn->connected;
+        mqtt_client->conn->connected = ConnectedFramed;
     }
     // A broker named by the program must prove that name, or any certificate from the CA would do.
     if (over_tls && !name.empty() && mqtt_client->conn)

@@ -57,6 +57,8 @@ public:
     virtual void Write(const int16_t* pcm, int frames) = 0;
     // Waits until what was written has been played.
     virtual void Drain() {}
+    // The output's thread calls this as it ends, to free what the sink kept for that thread.
+    virtual void LeaveThread() {}
 };
 
 class NullSink final : public Sink {
@@ -175,6 +177,9 @@ public:
         }
     }
 
+    // SDL keeps an error text for each thread that meets an error, and frees it by itself only for its own threads.
+    void LeaveThread() override { SDL_TLSCleanup(); }
+
     void Drain() override
     {
         if (!device_)
@@ -228,8 +233,10 @@ private:
         while (true) {
             const Chunk* chunk = Oldest();
             if (!chunk) {
-                if (stopping_)
+                if (stopping_) {
+                    sink_->LeaveThread();
                     return;
+                }
                 std::this_thread::sleep_for(2ms);
                 continue;
             }

@@ -75,6 +75,24 @@ TEST_F(Board, TheCharacterMapCopiesTheChosenCharacter)
     EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
 }
 
+TEST_F(Board, TheColourPickerGivesTheMixedColourInEachForm)
+{
+    constexpr ui::Window kWindow{ui::HostWindowId::ColourPicker};
+    Start();
+    Choose(Command::ColourPicker);
+    ASSERT_TRUE(kWindow.IsShown());
+    EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
+
+    Answer("#12AB00");
+    Click(ui::Button{461});
+    Slide(ui::Slider{456}, 255);
+    EXPECT_EQ(ui::Label{458}.Text(), "G 171");
+    Click(ui::Button{466});
+    EXPECT_EQ(ui::ClipboardText(), "1223679");
+    EXPECT_EQ(Status(), "Copied 1223679");
+    EXPECT_EQ(ui::TextField{464}.Text(), "&H12ABFF");
+}
+
 } // namespace
 
 namespace {

@@ -159,6 +159,8 @@ TEST_F(Debugger, WatchesNeverChangeWhatTheProgramSees)
         {"SPI(1)", "(not worked out: SPI would change what the program sees)"},
         {"Twice(3)", "(not worked out: it would run the FUNCTION TWICE)"},
         {"calls", "(no variable CALLS yet)"},
+        {"PIN(GP2)", "0"},
+        {"GP2x", "(no variable GP2X yet)"},
         {"&HFF + 1E2", "355"},
         {"(n", "(Expected ))"},
     };

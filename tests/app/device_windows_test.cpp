@@ -133,6 +133,7 @@ TEST_F(DeviceWindows, AServoIsDrawnAtNinetyDegreesAndTheWindowGrowsForFive)
     Show(host::Module::Servos);
     StartOnHost("SETPIN GP4, PWM : SETPIN GP5, PWM\nSERVO 2, 50\nDO : LOOP\n");
     ASSERT_TRUE(RunUntil([] { return kServoCanvas.Bounds().width == 300 && kServoCanvas.Bounds().height == 190; }));
+    EXPECT_THAT(robot::FindClippedGadgets(kServosWindow), IsEmpty());
     Screenshot(kServosWindow, "servos.png");
     // The arm points straight up from the hub at (150, 118).
     ASSERT_TRUE(RunUntil([] { return IsArm(PixelAt(kServoCanvas, {150, 60})); }));
@@ -214,7 +215,9 @@ TEST_F(DeviceWindows, OnTheCoreAnIrKeyIsPlayedIntoTheReceiverAndWhatItSendsIsLog
     Start();
     Show(host::Module::IrRemote);
     Click(kLoopBack); // so that the program's own IR SEND does not reach its receiver
-    StartOnCore("SETPIN GP3, IR : IR d, k, Got\nIR SEND GP5, 4, 18\nPRINT \"ready\"\nDO : LOOP\n"
+    // The program sends every half second, so that a frame broken up by a busy PC is followed by a whole one.
+    StartOnCore("SETPIN GP3, IR : IR d, k, Got\nPRINT \"ready\"\n"
+                "DO : IF TIMER > t THEN IR SEND GP5, 4, 18 : t = TIMER + 500\nLOOP\n"
                 "SUB Got : PRINT \"code\"; d; k : END SUB\n");
     ASSERT_TRUE(RunUntilConsoleShows("ready"));
     kDeviceCode.SetText("300");

@@ -83,6 +83,7 @@ TEST_F(Editor, ReplaceAllCanSkipCommentsAndStringsAndIsOneUndo)
     constexpr ui::CheckBox kReplaceMode{38};
     constexpr ui::CheckBox kSkipComments{41};
     constexpr ui::CheckBox kSkipStrings{42};
+    EXPECT_THAT(ui::robot::FindClippedGadgets(ui::Window{ui::HostWindowId::FindReplace}), testing::IsEmpty());
     if (!kReplaceMode.IsTicked())
         Click(kReplaceMode);
     kFindText.SetText("count");
@@ -165,6 +166,7 @@ TEST_F(Editor, TheAppearanceWindowOffersWhatEachKindUses)
 {
     Start();
     Choose(Command::CodeAppearance);
+    EXPECT_THAT(ui::robot::FindClippedGadgets(ui::Window{ui::HostWindowId::CodeAppearance}), testing::IsEmpty());
     constexpr ui::List kKinds{378};
     constexpr ui::Gadget kText{380}, kBack{382}, kBold{384}, kItalic{385}, kCapitals{387}, kFont{389};
     const auto offered = [&] {

@@ -152,6 +152,7 @@ TEST_F(I2cBus, ABackpackLcdOnTheCoreOpensTheLcdWindowAndEveryByteIsLogged)
     EXPECT_EQ(host::g_CharLcd.lines[1], "Core");
     ASSERT_TRUE(RunUntil([] { return kLcdWindow.IsShown(); }));
     EXPECT_THAT(kLcdWindow.Title(), HasSubstr("Character LCD"));
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kLcdWindow), testing::IsEmpty());
 
     const std::vector<std::string> log = BusLogWithoutTimes();
     const auto to_backpack = std::ranges::count_if(
@@ -186,6 +187,7 @@ TEST_F(I2cBus, TheMasterWindowWritesToASlaveProgramAndAsksItForBytes)
                 "END SUB\n");
     static constexpr ui::Window kMaster{ui::HostWindowId::I2cMaster};
     ASSERT_TRUE(RunUntil([] { return kMaster.IsShown(); }));
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kMaster), testing::IsEmpty());
     EXPECT_THAT(ui::Label{372}.Text(), testing::StartsWith("The program is I2C slave &H33."));
     ui::TextField{373}.SetText("");
     Type(ui::TextField{373}, "4 5 0x10");

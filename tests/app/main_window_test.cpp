@@ -45,6 +45,7 @@ TEST_F(MainWindow, FirstStartShowsTheUsualLayoutWithNothingClipped)
     Choose(Command::WindowWatch);
     for (const ui::Window window : {kMainWindow, ui::kConsoleWindow, ui::kCommandWindow})
         EXPECT_THAT(robot::FindClippedGadgets(window), IsEmpty()) << window.Title();
+    EXPECT_GE(ui::kVariablesList.ColumnWidth(2), 120) << "the values get the pane's spare width";
 }
 
 TEST_F(MainWindow, ClosingAsksAboutUnsavedChanges)
@@ -166,6 +167,7 @@ TEST_F(MainWindow, SectionsOpenAndCloseFromTheirHeaders)
     Choose(Command::DockZedu);
     EXPECT_TRUE(host::kZeduWindow.IsShown());
     EXPECT_EQ(host::kBoardPanel.OwnerWindow(), host::kZeduWindow.id);
+    EXPECT_THAT(robot::FindClippedGadgets(host::kZeduWindow), IsEmpty());
 
     Click(host::kRightPaneHeader, {width - 10, 10});
     EXPECT_FALSE(IsTicked(Command::ViewRightPane));

@@ -110,3 +110,22 @@ TEST_F(ProgramFiles, ARunningProgramCanHandOverAnother)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramFiles, AutosaveTakesAPastedProgramAndRunsIt)
+{
+    constexpr ui::Window kAutosave{ui::HostWindowId::Autosave};
+    Start();
+    Type(ui::kCommandBox, "AUTOSAVE\n");
+    ASSERT_TRUE(kAutosave.IsShown());
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kAutosave), testing::IsEmpty());
+
+    Type(ui::TextEditor{212}, "PRINT \"pasted\"\n");
+    Click(ui::Button{214}); // Save and Run
+    ASSERT_TRUE(RunUntilConsoleShows("pasted"));
+    EXPECT_FALSE(kAutosave.IsShown());
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
+}
+
+} // namespace

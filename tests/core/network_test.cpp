@@ -244,16 +244,22 @@ void AwaitListener(int port)
     }
 }
 
+// A Python server on the port: `body` works with its listening socket `s`.
+std::string PythonServer(int port, const std::string& body)
+{
+    return "exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
+           "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
+           std::to_string(port) + "))\ns.listen()\n" + body + "'";
+}
+
 class WebClient : public WebServer {};
 
 TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
 {
     const int port = FreePort();
     // Answers each piece it reads with 40 bytes.
-    const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
-                    "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
-                    std::to_string(port) +
-                    "))\ns.listen()\nwhile True:\n c,_=s.accept()\n while c.recv(100): c.sendall(b\"0123456789\"*4)\n'");
+    const Peer peer(
+        PythonServer(port, "while True:\n c,_=s.accept()\n while c.recv(100): c.sendall(b\"0123456789\"*4)\n"));
     AwaitListener(port);
     const std::string open = "WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port);
     EXPECT_THAT(core_->Type(open), HasSubstr("Connected"));
@@ -378,6 +384,18 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
           std::string(300, 'x'));
     EXPECT_THAT(core_->WaitFor("255"), HasSubstr("home/kitchen/temp 255"));
     core_->Break();
+}
+
+TEST_F(WebClient, ABrokerWhoseLengthRunsOnIsLeft)
+{
+    const int port = FreePort();
+    // Answers the CONNECT with a CONNACK whose remaining length never ends.
+    const Peer broker(
+        PythonServer(port, "c,_=s.accept()\nc.recv(100)\nc.sendall(b\"\\x20\"+b\"\\xff\"*400)\nc.recv(100)\n"));
+    AwaitListener(port);
+    EXPECT_THAT(core_->Type("WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(port) + ", \"board\", \"secret\""),
+                HasSubstr("MQTT fail: disconnected"));
+    EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
 }
 
 int ConnectTo(int port)

@@ -11,6 +11,7 @@ namespace test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class Board : public testing::TestWithParam<const char*> {
 protected:
@@ -71,6 +72,13 @@ PIO START 0, 0
     EXPECT_EQ(QLN(qln_pin_level)(3), 0);
 }
 
+TEST_P(Pio, TheBreakKeyEndsAWriteToAMachineThatNeverPulls)
+{
+    core->Launch("PIO WRITE 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8\nPRINT \"written\"");
+    EXPECT_THAT(core->Break(), Not(HasSubstr("written")));
+    EXPECT_EQ(core->Type("PRINT 1+1"), " 2\n");
+}
+
 class Adc : public Board {};
 INSTANTIATE_TEST_SUITE_P(Chips, Adc, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
 
@@ -106,8 +114,9 @@ TEST_P(Adc, RunFillsTheTwoBuffersInTurnWithInterleavedSamples)
 {
     QLN(qln_pin_volts)(26, 1000);
     QLN(qln_pin_volts)(27, 2000);
-    const std::string output = core->Run(R"(DIM INTEGER one(15), two(15)
-ADC OPEN 10000, 2, full
+    // The routine must run before the next buffer fills, in 3.2 ms at 10 kHz.
+    const int rate = kSanitized ? 2000 : 10000;
+    const std::string output = core->Run("DIM INTEGER one(15), two(15)\nADC OPEN " + std::to_string(rate) + R"(, 2, full
 ADC RUN one(), two()
 DO WHILE n < 3 : LOOP
 ADC CLOSE

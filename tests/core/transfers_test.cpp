@@ -181,5 +181,38 @@ TEST_F(Transfers, ASilentPeerIsNamedAndTheBoardComesBack)
     EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
 }
 
+// One XMODEM block with its 8-bit checksum, damaged when asked.
+std::string XmodemBlock(uint8_t number, bool damaged = false)
+{
+    std::string block = {'\x01', static_cast<char>(number), static_cast<char>(~number)};
+    const std::string data = RandomBytes(128, number);
+    uint8_t sum = 0;
+    for (const char byte : data)
+        sum += static_cast<uint8_t>(byte);
+    return block + data + static_cast<char>(sum + (damaged ? 1 : 0));
+}
+
+TEST_F(Transfers, XmodemOutlastsANoisyLineAndAsksAgainForALostBlock)
+{
+    core_->Launch(R"(XMODEM RECEIVE "B:/got.bin")");
+    core_->WaitFor("\x15");
+    core_->Send(XmodemBlock(1) + XmodemBlock(2, true));
+    core_->WaitFor("\x06");
+    // Noise that never falls quiet is drained for a while only: the damaged block is then refused.
+    auto noise_until = std::chrono::steady_clock::now();
+    core_->Await([&] {
+        if (std::chrono::steady_clock::now() > noise_until) {
+            core_->Send("?");
+            noise_until += std::chrono::milliseconds(200);
+        }
+        return core_->Read().find('\x15') != std::string::npos;
+    }, "the damaged block to be refused");
+    // A sender that never heard that answer is asked again.
+    core_->WaitFor("\x15");
+    core_->Send("\x18\x18");
+    EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("Cancelled by remote"));
+    EXPECT_EQ(GetFile(core_->DriveB() / "got.bin"), RandomBytes(128, 1));
+}
+
 } // namespace
 } // namespace test

@@ -3,12 +3,17 @@
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <iterator>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -17,8 +22,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
-    "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS]\n"
-    "                FILE.bas [--input] | --type LINE... | --pty\n";
+    "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS] [--network]\n"
+    "                FILE.bas [--input | --raw-input | --request FILE | --peer FILE] | --type LINE... | --pty\n";
+
+// The Wi-Fi that --network offers, and the board's address on it.
+constexpr const char* kNetworks = "Home\tsecret\t-40\t1\n";
 
 struct Request {
     std::string edition = "rp2350";
@@ -32,6 +40,13 @@ struct Request {
     bool watch_display = false; // frames are fetched as the open Display window does
     enum class Action { RunFile, TypeLines, ServeTerminal } action = Action::RunFile;
     bool takes_input = false; // the standard input answers the program's INPUT statements
+    bool raw_input = false;   // and goes to the console byte for byte, as a transfer's peer sends it
+    // The board joins a network, with its port 80 reached from a free PC port, which --request connects to.
+    bool network = false;
+    std::string request; // sent to port 80 once the program prints "serving"; the answer is printed
+    // A server on a free PC port, PEERPORT in the program, that answers whatever each client sends with these bytes,
+    // a piece after each thing that the client says; a line "--8<--" ends a piece.
+    std::string peer;
     std::vector<std::string> operands;
 };
 
@@ -57,6 +72,14 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.watch_display = true;
         else if (words[i] == "--input")
             request.takes_input = true;
+        else if (words[i] == "--raw-input")
+            request.takes_input = request.raw_input = true;
+        else if (words[i] == "--network")
+            request.network = true;
+        else if (words[i] == "--request")
+            request.request = words.at(++i);
+        else if (words[i] == "--peer")
+            request.peer = words.at(++i);
         else if (words[i] == "--type")
             request.action = Request::Action::TypeLines;
         else if (words[i] == "--pty")
@@ -82,9 +105,146 @@ void ServeTerminal(test::CoreDriver& core)
         usleep(50'000);
 }
 
+int FreePort()
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
+    close(sock);
+    return ntohs(at.sin_port);
+}
+
+// Sends the bytes as one peer and gives what came back before the board closed or went quiet for a second.
+std::string Exchange(int port, const std::string& bytes)
+{
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in at{.sin_family = AF_INET,
+                         .sin_port = htons(static_cast<uint16_t>(port)),
+                         .sin_addr = {htonl(INADDR_LOOPBACK)},
+                         .sin_zero = {}};
+    std::string answer;
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
+        send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        for (pollfd ready{.fd = sock, .events = POLLIN, .revents = 0}; poll(&ready, 1, 1000) > 0;) {
+            char block[4096];
+            const ssize_t count = recv(sock, block, sizeof block, 0);
+            if (count <= 0)
+                break;
+            answer.append(block, count);
+        }
+    }
+    close(sock);
+    return answer;
+}
+
+// Answers each client with the same pieces, each once the client has spoken or kept quiet for a moment, until the
+// board closes.
+class Peer {
+public:
+    explicit Peer(std::string_view answer)
+    {
+        constexpr std::string_view kCut = "\n--8<--\n";
+        for (size_t cut; (cut = answer.find(kCut)) != answer.npos; answer.remove_prefix(cut + kCut.size()))
+            pieces_.emplace_back(answer.substr(0, cut));
+        pieces_.emplace_back(answer);
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener_, 4);
+        socklen_t size = sizeof at;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~Peer()
+    {
+        ended_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    bool Wait(int sock, int milliseconds) const
+    {
+        pollfd ready{.fd = sock, .events = POLLIN, .revents = 0};
+        return !ended_ && poll(&ready, 1, milliseconds) > 0;
+    }
+
+    void Serve()
+    {
+        while (!ended_) {
+            if (!Wait(listener_, 100))
+                continue;
+            const int client = accept(listener_, nullptr, nullptr);
+            char block[4096];
+            for (const std::string& piece : pieces_) {
+                if (Wait(client, 300))
+                    (void)recv(client, block, sizeof block, 0);
+                (void)send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
+            }
+            while (Wait(client, 1000) && recv(client, block, sizeof block, 0) > 0) {
+            }
+            close(client);
+        }
+    }
+
+    std::vector<std::string> pieces_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> ended_ = false;
+    std::thread thread_;
+};
+
+// Starts the program, lets it say it is serving, sends it the request and stops it again.
+std::string Serve(test::CoreDriver& core, const std::string& program, int port, const std::string& request)
+{
+    if (std::string answer = core.Store(program); answer.find("Error") != answer.npos)
+        return answer;
+    core.Send("RUN\r");
+    core.WaitFor("serving");
+    std::string answer = Exchange(port, request);
+    std::cout << "--- answer\n" << answer << "\n--- board\n";
+    std::string board = core.Break();
+    return board + core.Type("PRINT \"alive\"");
+}
+
+// Lets the program start, as a transfer's peer waits for the board to begin, and then sends the bytes while it runs:
+// what is left when it ends is not typed at the prompt. Then Ctrl-X follows every half second, as from a user who
+// wants the transfer ended, until the program ends or the patience runs out.
+std::string SendWhileRunning(test::CoreDriver& core, const std::string& program, std::string_view bytes,
+                             std::chrono::seconds patience)
+{
+    core.Launch(program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    constexpr size_t kPiece = 64;
+    for (; !bytes.empty() && !QLN(qln_at_prompt)(); bytes.remove_prefix(std::min(kPiece, bytes.size())))
+        core.Send(bytes.substr(0, kPiece));
+    constexpr char kCancel[] = "\x18\x18\x18\x18\x18\x18\x18\x18";
+    for (const auto end = std::chrono::steady_clock::now() + patience;
+         !QLN(qln_at_prompt)() && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(500)))
+        core.Send(kCancel);
+    return core.WaitForPrompt();
+}
+
 int Perform(const Request& request)
 {
-    test::CoreDriver core(request.edition, request.options);
+    test::CoreDriver core(request.edition,
+                          {.large_package = request.options.large_package, .start = !request.network, .library = {}});
+    int port = 0;
+    if (request.network) {
+        QLN(qln_wifi_networks)(kNetworks);
+        port = FreePort();
+        QLN(qln_net_forward)(1, port, 80, 0);
+        core.Start();
+        core.Configure({"OPTION TCP SERVER PORT 80", R"(OPTION WIFI "Home","secret")"});
+    }
     if (!request.drive_a.empty())
         QLN(qln_set_drive)(0, request.drive_a.c_str());
     if (!request.drive_b.empty())
@@ -127,7 +287,18 @@ int Perform(const Request& request)
     } const stops_watching{watching, watcher};
     std::string output;
     try {
-        output = core.Run(test::GetFile(request.operands[0]), input);
+        std::string program = test::GetFile(request.operands[0]);
+        std::optional<Peer> peer;
+        if (!request.peer.empty()) {
+            peer.emplace(test::GetFile(request.peer));
+            program = common::ReplaceAll(program, "PEERPORT", std::to_string(peer->Port()));
+        }
+        if (!request.request.empty())
+            output = Serve(core, program, port, test::GetFile(request.request));
+        else if (request.raw_input)
+            output = SendWhileRunning(core, program, input, request.patience.value_or(std::chrono::minutes(2)));
+        else
+            output = core.Run(program, input);
     } catch (const std::runtime_error&) {
         if (!request.patience)
             throw;

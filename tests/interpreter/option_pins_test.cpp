@@ -14,16 +14,9 @@
 namespace host {
 namespace {
 
-// What the line reports: empty when it succeeds.
 std::string Typed(std::string_view line)
 {
-    const bool was_at_prompt = std::exchange(g_AtCommandPrompt, true);
-    ClearInterpreterError();
-    ExecuteStatement(common::ToUtf16(line));
-    g_AtCommandPrompt = was_at_prompt;
-    const std::string message = ErrorPending() ? g_InterpError.message : "";
-    ClearInterpreterError();
-    return message;
+    return test::HeadlessHost::Type(line);
 }
 
 TEST(OptionPins, EachOptionChecksItsPinsAndKeepsThem)

@@ -26,13 +26,7 @@ namespace {
 
 std::string Typed(std::string_view line)
 {
-    const bool was_at_prompt = std::exchange(g_AtCommandPrompt, true);
-    ClearInterpreterError();
-    ExecuteStatement(common::ToUtf16(line));
-    g_AtCommandPrompt = was_at_prompt;
-    const std::string message = ErrorPending() ? g_InterpError.message : "";
-    ClearInterpreterError();
-    return message;
+    return test::HeadlessHost::Type(line);
 }
 
 // The sound output goes to a WAV file of the test's own; it must be chosen before the first sound.

@@ -8,6 +8,13 @@
 
 namespace test {
 
+// AddressSanitizer makes what it checks several times slower: a test that races the simulated clock allows for that.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 std::filesystem::path SourceFolder();
 
 // The folder with quillon, commands/ and x64/.

@@ -10,10 +10,12 @@
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/pio.h"
+#include "firmware/sim/sdk/time.h"
 #include "firmware/system/options/option_record.h"
 
 namespace fw {
@@ -110,8 +112,15 @@ void PioWrite(Text text)
     // Each value must be there; the list is not read past its end.
     if (args.size() < count + 3)
         StandardError(Err::ArgumentCount);
-    for (int n = 0; n < count; ++n)
-        pio_sm_put_blocking(pio, sm, static_cast<uint32_t>(args.Int(3 + n)));
+    for (int n = 0; n < count; ++n) {
+        const auto word = static_cast<uint32_t>(args.Int(3 + n));
+        // A full FIFO waits for the machine to pull, and the break key ends the wait for one that never does.
+        while (qln_pio_fstat(pio) & (1u << (16 + sm))) {
+            tight_loop_contents();
+            CheckAbort();
+        }
+        qln_pio_put(pio, sm, word);
+    }
 }
 
 // PIO READ pio, sm, count, dest

@@ -16,6 +16,7 @@ namespace fw {
 namespace {
 
 constexpr uint64_t kFlushQuietUs = 1'500'000;
+constexpr uint64_t kFlushLimitUs = 6'000'000; // a line that never falls quiet is not waited out
 constexpr int kFifoSize = 1024;
 constexpr uint32_t kFifoLevelBits = 0x38; // bits 5..3 of the FIFO level register
 
@@ -101,7 +102,7 @@ void DrainInput(uint64_t quiet_us, uint64_t limit_us)
 
 void flushinput()
 {
-    DrainInput(kFlushQuietUs, UINT64_MAX);
+    DrainInput(kFlushQuietUs, kFlushLimitUs);
 }
 
 void BeginDirectUartReceive()

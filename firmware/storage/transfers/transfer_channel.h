@@ -14,7 +14,7 @@ using common::kACK, common::kCAN, common::kCrcRequest, common::kEOT, common::kNA
 int _inbyte(uint64_t timeout_us);
 // `flush` pushes the console output out at once.
 void _outbyte(int c, bool flush);
-// Discards input until 1.5 s pass without a byte.
+// Discards input until 1.5 s pass without a byte, or for 6 s at most on a line that never falls quiet.
 void flushinput();
 // Drains input until `quiet_us` pass without a byte, for at most `limit_us` in all.
 void DrainInput(uint64_t quiet_us, uint64_t limit_us);

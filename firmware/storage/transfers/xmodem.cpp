@@ -131,7 +131,8 @@ void xmodemReceive(char* text, int size, int fnbr, bool crunch)
         int waits = 0;
         int start = -1;
         for (; waits < kStartWaits; ++waits) {
-            if (nak_mode)
+            // The first request starts the sender; the others ask again for a block that an answer lost.
+            if (nak_mode || (start < 0 && waits > 0))
                 _outbyte(kNAK, true);
             start = _inbyte(2 * kSecond);
             if (start == kSOH || start == kEOT || start == kCAN)

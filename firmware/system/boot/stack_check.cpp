@@ -15,9 +15,14 @@ namespace {
 
 constexpr uint32_t kPaint = 0x5A5A5A5A;
 
-// Both from the bottom of the stack's area. What lies below the hard limit must be enough to report the error.
+// Both from the bottom of the stack's area. What lies below the hard limit must be enough to report the error, after
+// the deepest step between two tests; AddressSanitizer's frames take about twice the room.
+#ifdef __SANITIZE_ADDRESS__
+constexpr uintptr_t kHardLimitOffset = 0x5000;
+#else
 constexpr uintptr_t kHardLimitOffset = 0x2800;
-constexpr uintptr_t kWarningOffset = 0x2C00;
+#endif
+constexpr uintptr_t kWarningOffset = kHardLimitOffset + 0x400;
 
 // The closest miss since the last prompt, 0 for none, and the call depth at which it happened.
 constinit uintptr_t StackLow = 0;

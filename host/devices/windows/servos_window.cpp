@@ -20,7 +20,8 @@ constexpr ui::Canvas kCanvas{73};
 constexpr int kCellWidth = 300;
 constexpr int kCellHeight = 190;
 constexpr int kMostColumns = 4;
-constexpr int kTopBar = 28; // the Always On Top box above the dials
+constexpr int kTopBar = 28;    // the Always On Top box above the dials
+constexpr int kTextInset = 12; // of the box and the hint, from the window's left edge
 constexpr ui::Size kEmptySize = {530, 88};
 constexpr double kHubHeight = 0.62; // of a cell, from its top
 constexpr int kRadius = std::min(kCellWidth * 4 / 10, kCellHeight / 2);
@@ -105,7 +106,7 @@ void PaintPanel(ui::Painter& painter)
     painter.Clear(kBackground);
     const std::vector<int> pins = ServoPins();
     if (pins.empty())
-        return painter.Text({12, 12}, "No servos yet: SETPIN pin, PWM then SERVO ch, pos", kHint);
+        return painter.Text({kTextInset, kTextInset}, "No servos yet: SETPIN pin, PWM then SERVO ch, pos", kHint);
     const int columns = ColumnsFor(static_cast<int>(pins.size()));
     for (int k = 0; k < std::ssize(pins); ++k) {
         const double x = k % columns * kCellWidth + kCellWidth / 2.0;
@@ -148,7 +149,7 @@ void RefreshServosWindow()
 void Create()
 {
     CreateDeviceWindow(kWindow, "Quillon - Servos", kEmptySize,
-                       ui::Column({AlwaysOnTopBox(kWindow).Height(kTopBar - 6),
+                       ui::Column({ui::Row({ui::Space(kTextInset), AlwaysOnTopBox(kWindow).Height(kTopBar - 6)}),
                                    kCanvas.Create(PaintPanel, {kEmptySize.width, kEmptySize.height - kTopBar})})
                            .Margin(0)
                            .Spacing(0));

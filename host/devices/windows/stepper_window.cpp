@@ -275,8 +275,8 @@ void Create()
                                 {"SGTHRS", 55},
                                 {"TCOOLTHRS", 70}})
                        .Height(110));
-    rows.push_back(kDials.Create(DrawStepperMotors, {620, 200}).Grow());
-    CreateDeviceWindow(kWindow, "Quillon - Stepper Motors / TMC22xx drivers", {640, 580}, ui::Column(std::move(rows)));
+    rows.push_back(kDials.Create(DrawStepperMotors, {700, 200}).Grow());
+    CreateDeviceWindow(kWindow, "Quillon - Stepper Motors / TMC22xx drivers", {720, 580}, ui::Column(std::move(rows)));
     kWindow.AddShortcut(ui::Key::Return, ui::Command::SteppersReturn);
     OnStepperPinsEdit();
 }

@@ -21,6 +21,7 @@
 #include "host/toolkit/main_gadgets.h"
 #include "host/toolkit/menus.h"
 
+#include <algorithm>
 #include <array>
 
 namespace host {
@@ -41,8 +42,16 @@ bool IsRoutineOfProgram(std::string_view name)
     return g_DeclaredNames.routines.Find(name) || IsFunctionName(name);
 }
 
+// A pin's own name, as in PIN(GP21), which is no variable.
+bool IsGpName(std::string_view name)
+{
+    return name.size() > 2 && name.starts_with("GP") && std::ranges::all_of(name.substr(2), [](char c) { return common::IsDigit(c); });
+}
+
 bool Exists(std::string_view name, bool is_array)
 {
+    if (!is_array && IsGpName(name))
+        return true;
     const std::string key = is_array ? std::string(name) + "()" : std::string(name);
     for (int level = g_ScopeLevel; level >= 0; --level) {
         if (FindVariableInScope(level, key))

@@ -20,6 +20,7 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kNarrowestCodePane = 300;
 constexpr int kLowestDraggedBoard = 60;
+constexpr int kScopeColumnWidth = 60; // of the Variables list
 
 constexpr ui::Container kCodePane{0};
 constexpr ui::Container kPinsSection{2};
@@ -149,8 +150,9 @@ void GiveSpareWidthToValues()
 {
     constexpr int kValueColumn = 2;
     constexpr int kScrollBarRoom = 24;
-    int spare = ui::kVariablesList.Bounds().width - kScrollBarRoom;
-    for (const int column : {0, 1, 3, 4, 5})
+    // The list stretches its last column to its edge, so that column counts at the width it was made with.
+    int spare = ui::kVariablesList.Bounds().width - kScrollBarRoom - kScopeColumnWidth;
+    for (const int column : {0, 1, 3, 4})
         spare -= ui::kVariablesList.ColumnWidth(column);
     ui::kVariablesList.SetColumnWidth(kValueColumn, std::max(spare, 60));
 }
@@ -216,7 +218,7 @@ ui::Item CreateMainPanes()
         kVariablesSection.Create(ui::Fixed({
             CreateSectionHeader(kVariablesHeader),
             ui::kVariablesList.Create(
-                {{"Name", 80}, {"Type", 60}, {"Value", 70}, {"Pin", 70}, {"Use", 55}, {"Scope", 60}}),
+                {{"Name", 80}, {"Type", 60}, {"Value", 70}, {"Pin", 70}, {"Use", 55}, {"Scope", kScopeColumnWidth}}),
         })),
         CreateBar(kVariablesBar, UpDown, "Drag to change the height of Variables", DragVariablesBar),
         kPinsSection.Create(ui::Fixed({
@@ -227,7 +229,7 @@ ui::Item CreateMainPanes()
         kWatchSection.Create(ui::Fixed({
             CreateSectionHeader(kWatchHeader),
             CreateWatchContents(),
-            ui::kWatchList.Create({{"Expression", 110}, {"Value", 110}, {"Type", 60}}),
+            ui::kWatchList.Create({{"Expression", 110}, {"Value", 220}, {"Type", 60}}),
         })),
     });
 }

@@ -54,6 +54,7 @@ TEST_P(Gps, AFixGivesPositionLocalTimeAndDateAndFallsInvalidTwoSecondsAfterTheLa
 {
     core->Launch(R"(SETPIN GP1, GP0, COM1
 OPEN "COM1:9600" AS GPS, 2
+PRINT "listening"
 DO : LOOP UNTIL GPS(SATELLITES) = 8
 PRINT GPS(LATITUDE); GPS(LONGITUDE); GPS(SPEED); GPS(TRACK); GPS(ALTITUDE); GPS(GEOID); GPS(DOP)
 PRINT GPS(TIME); " "; GPS(DATE); GPS(VALID); GPS(FIX)
@@ -64,6 +65,8 @@ DO : LOOP WHILE GPS(VALID)
 PRINT "fell after"; (TIMER - t) \ 500; " half seconds"
 CLOSE GPS
 PRINT GPS(LATITUDE))");
+    // The port is open a moment before the receiver takes its bytes; what comes between goes to the port's own ring.
+    core->WaitFor("listening\r\n");
     Transmit(kRmc + kGga);
     EXPECT_EQ(PlainText(core->WaitFor("\n")), " 48.1173 11.51666667 10.5 90 546 47.9 1.1\n");
     EXPECT_EQ(PlainText(core->WaitFor("\n")), "01:30:00 01-01-2027 1 1\n");

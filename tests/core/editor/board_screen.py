@@ -154,6 +154,12 @@ class BoardTest(unittest.TestCase):
 
 
 def main():
-    """Runs the tests of the calling script: its first argument is run_core."""
+    """Runs the tests of the calling script: its first argument is run_core, and any further ones name the tests to
+    run, with or without their class."""
     BoardTest.run_core = sys.argv.pop(1)
-    unittest.main(module="__main__")
+    script = sys.modules["__main__"]
+    classes = [value for value in vars(script).values()
+               if isinstance(value, type) and issubclass(value, unittest.TestCase)]
+    names = [next((f"{case.__name__}.{name}" for case in classes if hasattr(case, name)), name) if "." not in name
+             else name for name in sys.argv[1:]]
+    unittest.main(module="__main__", argv=[sys.argv[0], *names])

@@ -78,6 +78,17 @@ TEST(CoreLibrary, AResetEndsARunningProgram)
 namespace test {
 namespace {
 
+// AddressSanitizer keeps freed blocks in quarantine and shadows all the memory the process has touched, so the
+// resident size grows without a leak; its allocator's own count of the bytes in use stays true.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's runtime; GCC ships no header for it
+constexpr bool kResidentSizeTells = false;
+size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+constexpr bool kResidentSizeTells = true;
+size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
+
 // What the process holds that a core could fail to give back.
 struct Holdings {
     int files = 0; // sockets included
@@ -92,7 +103,7 @@ struct Holdings {
             ++now.files;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
             ++now.threads;
-        now.heap = mallinfo2().uordblks;
+        now.heap = HeapInUse();
         std::ifstream statm("/proc/self/statm");
         size_t pages = 0;
         statm >> pages >> pages;
@@ -106,7 +117,9 @@ void ExpectNothingGained(const Holdings& before, const Holdings& after, std::str
     EXPECT_EQ(after.files, before.files) << what;
     EXPECT_EQ(after.threads, before.threads) << what;
     EXPECT_LT(after.heap, before.heap + (1 << 20)) << what;
-    EXPECT_LT(after.resident, before.resident + (32 << 20)) << what;
+    if (kResidentSizeTells) {
+        EXPECT_LT(after.resident, before.resident + (32 << 20)) << what;
+    }
 }
 
 TEST(CoreLibrary, AThousandRebootsLeakNoMemoryThreadOrFile)

@@ -1,10 +1,15 @@
 #include "tests/support/host/headless_host.h"
 
+#include "common/text/encoding.h"
+
 #include "host/devices/models/board_catalogue.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/interpreter/core/console.h"
+#include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/interpreter/storage/slots.h"
 #include "platform/folders.h"
@@ -12,6 +17,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace test {
 namespace {
@@ -97,6 +103,17 @@ std::string HeadlessHost::Run(std::string_view program)
     Start(program);
     Settle();
     return Output();
+}
+
+std::string HeadlessHost::Type(std::string_view line)
+{
+    const bool was_at_prompt = std::exchange(host::g_AtCommandPrompt, true);
+    host::ClearInterpreterError();
+    host::ExecuteStatement(common::ToUtf16(line));
+    host::g_AtCommandPrompt = was_at_prompt;
+    const std::string message = host::ErrorPending() ? host::g_InterpError.message : "";
+    host::ClearInterpreterError();
+    return message;
 }
 
 std::string HeadlessHost::Output() const

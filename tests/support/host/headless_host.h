@@ -57,6 +57,9 @@ public:
     // Start and Settle. The result is Output().
     std::string Run(std::string_view program);
 
+    // Carries out one line as at the prompt and gives the error that it reports, or nothing.
+    static std::string Type(std::string_view line);
+
     // The console's rows, each with a line end, but without the line that names the engine.
     std::string Output() const;
 

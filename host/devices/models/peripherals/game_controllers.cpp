@@ -18,7 +18,8 @@ constexpr WiiAxis kClassicAxes[kWiiAxisCount] = {
 
 const WiiAxis& AxisOf(WiiKind kind, int axis)
 {
-    return (kind == WiiKind::Nunchuck ? kNunchuckAxes : kClassicAxes)[axis % kWiiAxisCount];
+    const WiiAxis* axes = kind == WiiKind::Nunchuck ? kNunchuckAxes : kClassicAxes;
+    return axes[axis % kWiiAxisCount];
 }
 
 constexpr std::string_view kGamepadAxisNames[kGamepadAxisCount] = {"LX", "LY", "RX", "RY", "L", "R"};

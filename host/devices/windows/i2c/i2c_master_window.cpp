@@ -54,7 +54,7 @@ void Create()
 {
     CreateDeviceWindow(kWindow, "Quillon - I2C master (for I2C SLAVE)", {460, 300},
                        ui::Column({
-                           kSlaveText.Create(),
+                           kSlaveText.CreateWrapping("", 2),
                            ui::Row({kWriteText.Create("1, 2, 3").Grow(),
                                     kWrite.Create("Write to the Zedu").Width(130).OnClick(OnI2cMasterWrite)}),
                            ui::Row({kReadCount.Create("4").Width(60), ui::Stretch(),

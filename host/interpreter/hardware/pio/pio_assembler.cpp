@@ -54,16 +54,17 @@ int Refuse(const std::string& message)
 }
 
 // The number of .line, .origin and .side_set: decimal, or $ hexadecimal or % binary, up to the first other character.
-int DirectiveNumber(std::string_view text)
+// One too long for 32 bits keeps its low bits.
+uint32_t DirectiveNumber(std::string_view text)
 {
-    int base = 10;
+    uint32_t base = 10;
     if (!text.empty() && (text[0] == '$' || text[0] == '%')) {
         base = text[0] == '$' ? 16 : 2;
         text.remove_prefix(1);
     }
-    int value = 0;
+    uint32_t value = 0;
     for (const char c : Lower(text)) {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+        const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
         if (digit >= base)
             break;
         value = value * base + digit;
@@ -257,15 +258,15 @@ void Directive(int pio, const std::string& line)
         a.side_count = 0;
         a.side_opt = false;
     } else if (name == ".line" || name == ".origin") {
-        a.origin = DirectiveNumber(rest) & 31;
+        a.origin = static_cast<int>(DirectiveNumber(rest) & 31);
     } else if (name == ".side_set") {
-        const int count = DirectiveNumber(rest.substr(0, rest.find(' ')));
+        const uint32_t count = DirectiveNumber(rest.substr(0, rest.find(' ')));
         const bool opt = Contains(rest, "opt");
-        if (count + (opt ? 1 : 0) > 5) {
+        if (count > (opt ? 4U : 5U)) {
             Fail("PIO ASSEMBLE: .side_set takes at most 5 bits, the enable bit of opt included");
             return;
         }
-        a.side_count = count;
+        a.side_count = static_cast<int>(count);
         a.side_opt = opt;
     } else if (name == ".wrap") {
         if (!a.inside)
