@@ -101,25 +101,6 @@ void kq_put(uint8_t modifier, uint8_t usage)
 // Direction buttons (down 1, right 2, up 4, left 8) to the hat: 0 north, clockwise to 7, 8 released.
 constexpr uint8_t kHat[16] = {8, 4, 2, 3, 0, 8, 1, 2, 6, 5, 8, 4, 7, 6, 0, 8};
 
-// The firmware's pad button bits, as DEVICE(GAMEPAD n, B) gives them.
-enum PadBit : int {
-    kR = 0,
-    kStart = 1,
-    kHome = 2,
-    kSelect = 3,
-    kL = 4,
-    kDown = 5,
-    kRight = 6,
-    kUp = 7,
-    kLeft = 8,
-    kR2 = 9,
-    kX = 10,
-    kA = 11,
-    kY = 12,
-    kB = 13,
-    kL2 = 14,
-    kTouch = 15,
-};
 
 PadReport BuildPadReport(int lx, int ly, int rx, int ry, int l2, int r2, int buttons)
 {

@@ -10,6 +10,26 @@
 
 namespace fw {
 
+// The game-pad button bits, the same for every kind of controller, as DEVICE(GAMEPAD n, B) gives them.
+enum PadBit : int {
+    kR = 0,
+    kStart = 1,
+    kHome = 2,
+    kSelect = 3,
+    kL = 4,
+    kDown = 5,
+    kRight = 6,
+    kUp = 7,
+    kLeft = 8,
+    kR2 = 9,
+    kX = 10,
+    kA = 11,
+    kY = 12,
+    kB = 13,
+    kL2 = 14,
+    kTouch = 15,
+};
+
 // --- Keyboard
 
 // The table of the mounted keyboard, or the US one before any mounts. Any thread.

@@ -19,25 +19,6 @@ namespace fw {
 
 namespace {
 
-// Game-pad button bits, the same for every kind of controller.
-enum PadBit : int {
-    kR = 0,
-    kStart = 1,
-    kHome = 2,
-    kSelect = 3,
-    kL = 4,
-    kDown = 5,
-    kRight = 6,
-    kUp = 7,
-    kLeft = 8,
-    kR2 = 9,
-    kX = 10,
-    kA = 11,
-    kY = 12,
-    kB = 13,
-    kL2 = 14,
-    kTouch = 15,
-};
 
 constexpr uint16_t Bit(int b)
 {
