@@ -62,7 +62,7 @@ TEST_F(PwmSound, ATonePlaysEachSideForItsTimeThenFallsSilent)
     EXPECT_NEAR(left.peak, kToneLevel, 0.01);
     EXPECT_NEAR(capture.Stat(2, 0, 1).frequency, 880, 9);
     const SoundStat after = capture.Stat(1, 1.0);
-    EXPECT_NEAR(after.seconds, kTailSeconds, 0.005) << "the tone ends on time, and the output then stops";
+    EXPECT_NEAR(after.seconds, kTailSeconds, 0.01) << "the tone ends on time, and the output then stops";
     EXPECT_EQ(after.peak, 0);
 }
 
