@@ -1,0 +1,262 @@
+// The statement compiler's calls of user SUBs and FUNCTIONs, with the arguments worked out by compiled code.
+
+#include <array>
+
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/stream/compiler_parts.h"
+#include "firmware/interpreter/symbols.h"
+
+namespace fw::stream {
+namespace {
+
+constexpr int kMaxCallArguments = 16;
+
+// A variable or an element and nothing more: the call passes it by reference.
+bool IsLoneVariable(Text p, Text end)
+{
+    p = SkipSpaces(p);
+    if (!IsSymbolReference(*p))
+        return false;
+    p = SkipName(p);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    if (*p == '(')
+        p = SkipSpaces(ClosingBracket(p) + 1);
+    return p == end;
+}
+
+// The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
+// without a suffix or AS takes the default type, which the running code must then check.
+struct Parameter {
+    int type;      // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
+    bool by_value; // BYVAL
+};
+using ParameterList = std::array<Parameter, kMaxCallArguments>;
+
+int RBParams(Text definition, bool& takes_default, ParameterList& list)
+{
+    Text p = SkipSpaces(definition + kCommandTokenSize);
+    p = SkipName(p);
+    p = SkipSpaces(p + IsTypeSuffix(*p));
+    const bool bracketed = *p == '(';
+    if (!bracketed && commandtbl_at(definition) == cmdFUN)
+        return -1;
+    p = SkipSpaces(p + bracketed);
+    int count = 0;
+    const uint8_t closing = bracketed ? ')' : 0;
+    while (*p != closing) {
+        if (checkstring(p, "BYREF") || count == kMaxCallArguments)
+            return -1;
+        Parameter& parameter = list[count];
+        parameter = {};
+        if (const Text after = checkstring(p, "BYVAL")) {
+            p = SkipSpaces(after);
+            parameter.by_value = true;
+        }
+        if (!StartsName(*p))
+            return -1;
+        p = SkipName(p);
+        const bool suffixed = *p == '!' || *p == '%';
+        if (*p == '$')
+            return -1;
+        parameter.type = suffixed ? SuffixType(*p) : 0;
+        p = SkipSpaces(p + suffixed);
+        if (*p == tokenAS) {
+            const Text type = SkipSpaces(p + 1);
+            const Text integer = checkstring(type, "INTEGER");
+            if (!integer && !(p = checkstring(type, "FLOAT")))
+                return -1;
+            p = integer ? integer : p;
+            parameter.type = integer ? kTypeInteger : kTypeFloat;
+        }
+        takes_default |= !parameter.type;
+        ++count;
+        p = SkipSpaces(p);
+        if (*p == ',')
+            p = SkipSpaces(p + 1);
+        else if (*p != closing)
+            return -1;
+    }
+    return count;
+}
+
+// What the words of a call say of its arguments: which are floats, and which are variables passed by reference.
+struct CallWords {
+    uint16_t floats = 0;
+    uint16_t references = 0;
+};
+
+enum class Passing { Reference, Value, Refused };
+
+// A variable alone as an argument becomes the parameter itself where their types are the same, as the text has it;
+// of another type it is copied. Refused where only the running program knows the parameter's type, or for an
+// element.
+Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
+                          CallWords& words)
+{
+    Text q = SkipName(p);
+    q = SkipSpaces(q + IsTypeSuffix(*q));
+    if (q != end || !parameter.type)
+        return Passing::Refused;
+    Text name = p;
+    StatementCode attempt = code;
+    const Binding variable = Bind(attempt, name, true, false, false, true);
+    if (variable.index < 0)
+        return Passing::Refused;
+    if (variable.type != parameter.type)
+        return Passing::Value;
+    code = attempt;
+    code.Emit(Op::LoadSlot, variable.index, 1);
+    words.references |= 1 << index;
+    words.floats |= variable.type == kTypeFloat ? 1 << index : 0;
+    p = end;
+    return Passing::Reference;
+}
+
+// The arguments of a call, from `p` to `end`: numeric expressions, each worked out here, and variables passed by
+// reference. Returns their count, or -1.
+int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameters, int parameter_count,
+           CallWords& words)
+{
+    int count = 0;
+    for (p = SkipSpaces(p); p != end; ++count) {
+        Text argument_end = *p == ',' ? p : ArgumentEnd(p);
+        if (!argument_end || argument_end > end)
+            argument_end = end;
+        if (argument_end == p || count == parameter_count)
+            return -1;
+        const Parameter& parameter = parameters[count];
+        if (IsLoneVariable(p, argument_end) && !parameter.by_value) {
+            const Passing passing = ReferenceArgument(code, p, argument_end, parameter, count, words);
+            if (passing == Passing::Refused)
+                return -1;
+            if (passing == Passing::Reference) {
+                if (*p == ',')
+                    p = SkipSpaces(p + 1);
+                continue;
+            }
+        }
+        const int type = Numeric(Expression(code, p));
+        if (!type || p != argument_end)
+            return -1;
+        words.floats |= type == kTypeFloat ? 1 << count : 0;
+        if (*p == ',')
+            p = SkipSpaces(p + 1);
+    }
+    return count;
+}
+
+// A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values.
+int CompiledCall(StatementCode& code, Text& p, int function, int type)
+{
+    const Text definition = subfun[function];
+    const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
+    bool takes_default = false;
+    ParameterList list;
+    const int parameters = RBParams(definition, takes_default, list);
+    const Text call_suffix = SkipName(p);
+    if (parameters < 0 || SuffixType(*name_end) != SuffixType(*call_suffix))
+        return 0;
+    Text q = SkipSpaces(call_suffix + IsTypeSuffix(*call_suffix));
+    if (*q++ != '(')
+        return 0;
+    const Text close = ClosingBracket(q - 1);
+    CallWords words;
+    const int count = close ? RBArgs(code, q, close, list, parameters, words) : -1;
+    q = close;
+    if (count != parameters)
+        return 0;
+    code.Emit(Op::CallFunction, count, 1 - count);
+    code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
+    code.Emit(words.floats);
+    code.Emit(words.references);
+    code.calls = true;
+    code.default_check |= takes_default;
+    p = q + 1;
+    return type;
+}
+
+// What the FUNCTION defined at `definition` gives where its name has no suffix: the INTEGER or FLOAT after AS, else
+// 0 (the default type, or a suffix that the call lacks).
+int DeclaredResult(Text definition)
+{
+    const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
+    Text p = SkipSpaces(name_end);
+    if (IsTypeSuffix(*name_end) || *p != '(' || !(p = ClosingBracket(p)))
+        return 0;
+    p = SkipSpaces(p + 1);
+    if (*p != tokenAS)
+        return 0;
+    p = SkipSpaces(p + 1);
+    const int type = TypeWordAt(p);
+    return type & kTypeNumber && AtStatementEnd(SkipSpaces(p)) ? type : 0;
+}
+
+} // namespace
+
+// name [(]arguments[)]: a user SUB called by its name, with numeric arguments worked out here
+bool CompileSubCall(StatementCode& code, Text statement)
+{
+    const int sub = FindSubFun(statement, false);
+    Text p = SkipName(statement);
+    if (sub < 0 || IsTypeSuffix(*p) || commandtbl_at(subfun[sub]) != cmdSUB)
+        return false;
+    bool takes_default = false;
+    ParameterList list;
+    const int parameters = RBParams(subfun[sub], takes_default, list);
+    p = SkipSpaces(p);
+    Text end = StatementEnd(p);
+    if (*p == '(') {
+        const Text close = ClosingBracket(p);
+        if (!close || SkipSpaces(close + 1) != StatementEnd(p))
+            return false;
+        ++p;
+        end = close;
+    }
+    CallWords words;
+    const int count = parameters < 0 ? -1 : RBArgs(code, p, end, list, parameters, words);
+    if (parameters < 0 || count != parameters)
+        return false;
+    code.Emit(Op::CallSub, count, -count);
+    code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
+    code.Emit(words.floats);
+    code.Emit(words.references);
+    code.calls = true;
+    code.default_check |= takes_default;
+    return true;
+}
+
+// A user FUNCTION whose name's suffix gives its type. Unless its arguments can be worked out here, it is called with
+// the evaluator's own code, which reads them from the text.
+int FunctionCall(StatementCode& code, Text& p)
+{
+    const Text name = p;
+    const Text suffix = SkipName(p);
+    const int function = FindSubFun(name, true);
+    if (function < 0)
+        return 0;
+    const int type = IsTypeSuffix(*suffix) ? SuffixType(*suffix) : DeclaredResult(subfun[function]);
+    if (!(type & kTypeNumber))
+        return 0;
+    {
+        StatementCode attempt = code;
+        if (CompiledCall(attempt, p, function, type) && !attempt.refused) {
+            code = attempt;
+            return type;
+        }
+    }
+    const Text open = suffix + IsTypeSuffix(*suffix);
+    const Text close = *open == '(' ? ClosingBracket(open) : nullptr;
+    int offset = 0;
+    if (!close || !code.Offset(name, offset))
+        return 0;
+    code.Emit(Op::CallFunctionText, offset, 1);
+    code.calls = true;
+    p = close + 1;
+    return type;
+}
+
+} // namespace fw::stream

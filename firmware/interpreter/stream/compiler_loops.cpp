@@ -1,0 +1,118 @@
+// The statement compiler's FOR, DO and LOOP.
+
+#include <array>
+#include <cstring>
+
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/stream/compiler_parts.h"
+#include "firmware/statements/flow/block_search.h"
+
+namespace fw::stream {
+namespace {
+
+constexpr int kLongestLoopVariable = 32;
+
+} // namespace
+
+// FOR variable = start TO limit [STEP step]
+bool CompileFor(StatementCode& code, Text statement, Text p)
+{
+    const Text variable = p;
+    const Binding counter = Bind(code, p, true, false);
+    if (counter.index < 0 || p - variable > kLongestLoopVariable)
+        return false;
+    // ForFindNext matches the NEXT by the variable's text, as FOR does with its argument.
+    std::array<uint8_t, kLongestLoopVariable + 1> name{};
+    std::memcpy(name.data(), variable, p - variable);
+    const Text next = ForFindNext(StatementEnd(statement), name.data());
+    p = SkipSpaces(p);
+    if (!next || *p++ != tokenEQUAL || !CheckedValue(code, p, counter.type) || *p++ != tokenTO)
+        return false;
+    code.Emit(Op::ForPush, counter.index);
+    code.Emit(Op::Store, counter.index, -1);
+    if (!CheckedValue(code, p, counter.type))
+        return false;
+    if (*p == tokenSTEP) {
+        ++p;
+        if (!CheckedValue(code, p, counter.type))
+            return false;
+    } else {
+        ConstantOne(code, counter.type);
+    }
+    if (!AtStatementEnd(p))
+        return false;
+    code.Emit(Op::ForStart, counter.index, -2);
+    code.Emit32(KeyOf(next));
+    code.Emit(Op::End);
+    return true;
+}
+
+// DO [WHILE test | UNTIL test]
+bool CompileDo(StatementCode& code, Text statement, Text p)
+{
+    const Text loop = DoFindLoop(StatementEnd(statement));
+    if (!loop || walk->do_count == kDoTableSize)
+        return false;
+    const uint8_t at_loop = *SkipSpaces(loop + kCommandTokenSize);
+    const bool has_test = *p == tokenWHILE || *p == tokenUNTIL;
+    if (!has_test && !AtStatementEnd(p))
+        return false;
+    if (has_test && (at_loop == tokenWHILE || at_loop == tokenUNTIL))
+        return false;
+    const Text test = has_test ? p + 1 : nullptr;
+    int test_offset = 0;
+    if (test && !code.Offset(test, test_offset))
+        return false;
+    code.Emit(Op::DoPush, test_offset);
+    code.Emit(static_cast<uint16_t>(*p == tokenUNTIL));
+    code.Emit32(KeyOf(loop));
+    if (has_test) {
+        ++p;
+        const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
+        if (!type || !AtStatementEnd(p))
+            return false;
+        code.Emit(Op::DoTest, 1 | (type == kTypeFloat ? 2 : 0), -1);
+        walk->dos[walk->do_count++] = {loop, test};
+    } else {
+        code.Emit(Op::DoTest, 0);
+        walk->dos[walk->do_count++] = {loop, nullptr};
+    }
+    code.Emit(Op::End);
+    return true;
+}
+
+// LOOP [WHILE test | UNTIL test]
+bool CompileLoop(StatementCode& code, Text statement, Text p)
+{
+    const DoPair* pair = nullptr;
+    for (int i = 0; i < walk->do_count; ++i) {
+        if (walk->dos[i].loop_token == statement)
+            pair = &walk->dos[i];
+    }
+    if (!pair)
+        return false;
+    code.Emit(Op::LoopFind);
+    if (*p == tokenWHILE || *p == tokenUNTIL) {
+        const bool until = *p++ == tokenUNTIL;
+        const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
+        if (!type || !AtStatementEnd(p))
+            return false;
+        code.Emit(Op::LoopDecide, (until ? kLoopUntil : 0) | (type == kTypeFloat ? kLoopFloat : 0), -1);
+    } else if (!AtStatementEnd(p)) {
+        return false;
+    } else if (pair->condition) {
+        // The DO's test lies in another statement; a SHADOW check there would need its offset, so there is none.
+        Text test = pair->condition;
+        const int type = Numeric(Expression(code, test));
+        if (!type)
+            return false;
+        code.Emit(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);
+    } else {
+        code.Emit(Op::LoopDecide, kLoopAlways);
+    }
+    code.Emit(Op::End);
+    return true;
+}
+
+} // namespace fw::stream

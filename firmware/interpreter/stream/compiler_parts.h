@@ -1,0 +1,150 @@
+// What the parts of the statement compiler share: the code of the statement being compiled, the walk over the images,
+// and the routines that one part offers the others.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "firmware/interpreter/stream/stream.h"
+#include "firmware/interpreter/stream/stream_compiler.h"
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/text.h"
+
+namespace fw::stream {
+
+constexpr int kDoTableSize = 32;
+constexpr int kLongestSpliceText = 122;
+constexpr int kMostSplicedValues = 26;
+
+// The code of one statement as it is being compiled.
+struct StatementCode {
+    Text start; // the statement's first byte, from which text offsets count
+    std::array<uint16_t, kMaxBindings * 2> bindings{};
+    int binding_count = 0;
+    std::array<uint16_t, kMaxCodeWords> words{};
+    int count = 0;
+    int depth = 0;
+    int deepest = 0;
+    int last_constant = -1;  // where the last Constant begins
+    int last_operation = -1; // where the last operation word is, as opposed to the words that follow one
+    bool refused = false;
+    bool calls = false;         // a FUNCTION is called, so nothing may be evaluated twice
+    bool default_check = false; // a FUNCTION called takes the default type for a parameter
+
+    void Emit(uint16_t word, int stack_change = 0)
+    {
+        if (count == kMaxCodeWords) {
+            refused = true;
+            return;
+        }
+        words[count++] = word;
+        depth += stack_change;
+        deepest = std::max(deepest, depth);
+    }
+    void Emit(Op op, int operand = 0, int stack_change = 0)
+    {
+        last_operation = count;
+        Emit(Word(op, operand), stack_change);
+    }
+    void Emit32(uint32_t value)
+    {
+        Emit(static_cast<uint16_t>(value));
+        Emit(static_cast<uint16_t>(value >> 16));
+    }
+    void Constant(int type, int64_t bits)
+    {
+        last_constant = count;
+        Emit(Op::Constant, type, 1);
+        for (int i = 0; i < 4; ++i)
+            Emit(static_cast<uint16_t>(bits >> (16 * i)));
+    }
+    int Placeholder()
+    {
+        Emit(0);
+        return count - 1;
+    }
+    void Land(int placeholder) { words[placeholder] = static_cast<uint16_t>(count - placeholder - 1); }
+
+    bool Offset(Text p, int& offset) const
+    {
+        offset = static_cast<int>(p - start);
+        return offset >= 0 && offset <= 255;
+    }
+};
+
+struct DoPair {
+    Text loop_token;
+    Text condition; // of the DO, or null
+};
+
+struct Walk {
+    ImageWriter* writer;
+    WalkResult result;
+    uint32_t image_key; // 0 or kLibraryKey
+    Text image;
+    int first_block; // of the image in the block index
+    int default_type; // of a name without a suffix, from the OPTION DEFAULT last passed
+    std::array<DoPair, kDoTableSize> dos{};
+    int do_count = 0;
+};
+
+extern Walk* walk; // the walk under way
+
+uint32_t KeyOf(Text p);
+bool Shadowing();
+
+// --- the type survey (compiler_survey.cpp)
+
+constexpr uint8_t kMixedTypes = 0x08;
+void ClearSurvey();
+void SurveyImage(Text image);
+uint8_t& SurveyOf(Text reference);
+int TypeWordAt(Text& p);
+
+// --- variables and expressions (compiler_expressions.cpp)
+//
+// Each expression routine returns the type of the value that its code leaves on the stack, or 0 where the text must do
+// it.
+
+struct Binding {
+    int index = -1; // -1: refused
+    int type = 0;   // of the value, or of the elements
+};
+
+Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings = false, bool slot = false);
+
+constexpr int kAnyPrecedence = 255;
+
+int Numeric(int type);
+void Convert(StatementCode& code, int from, int to);
+int Expression(StatementCode& code, Text& p);
+int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit);
+int ArrayOperand(StatementCode& code, Text& p, Op op);
+int CheckedExpression(StatementCode& code, Text& p, Op check);
+bool CheckedValue(StatementCode& code, Text& p, int type);
+int JumpIfFalse(StatementCode& code, int type);
+int Condition(StatementCode& code, Text& p);
+void ConstantOne(StatementCode& code, int type);
+uint8_t PlaceholderLetter(int type, int index);
+
+Text BracketEnd(Text p, bool commas);
+Text ClosingBracket(Text p);
+Text ArgumentEnd(Text p);
+
+// --- calls of user SUBs and FUNCTIONs (compiler_calls.cpp)
+
+int FunctionCall(StatementCode& code, Text& p);
+bool CompileSubCall(StatementCode& code, Text statement);
+
+// --- loops (compiler_loops.cpp)
+
+bool CompileFor(StatementCode& code, Text statement, Text p);
+bool CompileDo(StatementCode& code, Text statement, Text p);
+bool CompileLoop(StatementCode& code, Text statement, Text p);
+
+// --- statements (compiler_statements.cpp)
+
+bool CompileCommand(StatementCode& code, Text statement, int command);
+
+} // namespace fw::stream

@@ -1,0 +1,426 @@
+// The statement compiler's rules for LET, INC, IF, SELECT CASE, the graphics commands and the statements that end a
+// block.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "common/text/ascii.h"
+#include "firmware/graphics/text/text.h"
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/stream/compiler_parts.h"
+#include "firmware/interpreter/symbols.h"
+#include "firmware/statements/flow/block_search.h"
+#include "firmware/statements/flow/if_table.h"
+
+namespace fw::stream {
+namespace {
+
+constexpr int cmdINC = GetCommandValue("Inc");
+const auto kNullHandler = command_handlers[cmdDATA];
+const auto kReturnHandler = command_handlers[cmdENDSUB];
+const auto kEndFunctionHandler = command_handlers[cmdENDFUNCTION];
+constexpr int cmdEXIT_FOR = GetCommandValue("Exit For");
+constexpr int cmdEXIT_DO = GetCommandValue("Exit Do");
+constexpr int cmdEXIT = GetCommandValue("Exit");
+
+void GotoStatement(StatementCode& code, Text target)
+{
+    code.Emit(Op::Goto);
+    code.Emit32(KeyOf(target));
+}
+
+// variable = expression, the assignment of LET: its code up to the store. The expression must reach the end of the
+// statement, or with `until_else` the ELSE of a single-line IF, where `p` is left.
+bool Assignment(StatementCode& code, Text& p, bool until_else = false)
+{
+    const Text suffix = p + SymbolReferenceSize(*p);
+    const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+    Binding target;
+    if (element) {
+        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
+            return false;
+    } else if ((target = Bind(code, p, true, false, true)).index < 0) {
+        return false;
+    }
+    p = SkipSpaces(p);
+    if (*p++ != tokenEQUAL || !CheckedValue(code, p, target.type))
+        return false;
+    p = SkipSpaces(p);
+    if (until_else ? *p != tokenELSE : !AtStatementEnd(p))
+        return false;
+    if (element)
+        code.Emit(Op::StoreAt, 0, -2);
+    else
+        code.Emit(target.type == kTypeString ? Op::StoreString : Op::Store, target.index, -1);
+    return true;
+}
+
+// [LET] variable = expression
+bool CompileLet(StatementCode& code, Text p)
+{
+    if (!Assignment(code, p))
+        return false;
+    code.Emit(Op::End);
+    return true;
+}
+
+// The assignment that a branch of a single-line IF begins with, with or without LET; else null.
+Text AssignmentAt(Text branch)
+{
+    const int command = commandtbl_at(branch);
+    if (command == cmdLET)
+        return SkipSpaces(branch + kCommandTokenSize);
+    return command == kNoCommand && IsSymbolReference(*branch) ? branch : nullptr;
+}
+
+// Where a single-line IF whose condition is false goes on: the end of the last statement of its line.
+Text EndOfLine(Text statement)
+{
+    Text end = StatementEnd(statement);
+    while (end[1] != 0 && end[1] != kLineStart)
+        end = StatementEnd(end + 1);
+    return end;
+}
+
+// IF condition THEN branch [ELSE branch]
+bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
+{
+    const int to_false = Condition(code, p);
+    if (to_false < 0 || *p != tokenTHEN)
+        return false;
+    const Text branch = SkipSpaces(p + 1);
+    if (common::IsDigit(*branch))
+        return false; // a line number
+    const Text otherwise = FindThenOrElse(branch);
+    Text assignment = AssignmentAt(branch);
+    if (commandtbl_at(branch) != cmdIF && *otherwise != 0) {
+        // THEN assignment ELSE assignment: both run here, and the line goes on after the IF statement.
+        Text other = SkipSpaces(otherwise + 1);
+        if (*otherwise != tokenELSE || !assignment || !Assignment(code, assignment, true))
+            return false;
+        code.Emit(Op::Jump);
+        const int to_end = code.Placeholder();
+        code.Land(to_false);
+        if (!(other = AssignmentAt(other)) || !Assignment(code, other))
+            return false;
+        code.Land(to_end);
+        code.Emit(Op::End);
+        return true;
+    }
+    if (assignment && commandtbl_at(branch) != cmdIF) {
+        // THEN assignment, alone on its THEN: it runs here, and the rest of the line after it by text.
+        if (!CompileLet(code, assignment))
+            return false;
+    } else {
+        // Any other statement after THEN runs by text from there on, as the IF statement itself would continue.
+        GotoStatement(code, branch);
+    }
+    code.Land(to_false);
+    GotoStatement(code, EndOfLine(statement));
+    return true;
+}
+
+// IF condition THEN, as a block: the condition, and on false those of its ELSEIFs in turn, each clause leaving at
+// the branch that it chooses. Errors in an ELSEIF's condition name its line, which stays current as in text.
+bool CompileBlockIf(StatementCode& code, Text statement, Text p)
+{
+    if (!IsBlockIf(statement))
+        return CompileSingleLineIf(code, statement, p);
+    const IfTableEntry* entry = IfTableLookup(statement);
+    if (!entry || !entry->next_clause)
+        return false;
+    const int to_false = Condition(code, p);
+    if (to_false < 0 || *p != tokenTHEN)
+        return false;
+    code.Emit(Op::End);
+    code.Land(to_false);
+    for (;;) {
+        const Text clause = entry->next_clause;
+        if (!IsElseIf(commandtbl_at(clause))) {
+            GotoStatement(code, StatementEnd(clause));
+            return true;
+        }
+        Text q = SkipSpaces(clause + kCommandTokenSize);
+        if (AtStatementEnd(q))
+            return false;
+        if (entry->next_line) {
+            code.Emit(Op::SetLine);
+            code.Emit32(KeyOf(entry->next_line));
+        }
+        const int type = Numeric(Expression(code, q));
+        if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
+            return false;
+        const int to_next = JumpIfFalse(code, type);
+        GotoStatement(code, StatementEnd(clause));
+        code.Land(to_next);
+        if (!(entry = IfTableLookup(clause)) || !entry->next_clause)
+            return false;
+    }
+}
+
+// ELSE or ELSEIF reached from the branch above: the block is done
+bool CompileElse(StatementCode& code, Text statement, Text arguments)
+{
+    if (commandtbl_at(statement) == cmdELSE && *arguments)
+        return false;
+    const IfTableEntry* entry = IfTableLookup(statement);
+    if (!entry || !entry->end_if)
+        return false;
+    GotoStatement(code, StatementEnd(entry->end_if));
+    return true;
+}
+
+// INC variable [, amount]
+bool CompileInc(StatementCode& code, Text p)
+{
+    const Text suffix = p + SymbolReferenceSize(*p);
+    const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+    Binding target;
+    if (element) {
+        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
+            return false;
+        code.Emit(Op::LoadAt, 0, 1);
+    } else if ((target = Bind(code, p, true, false)).index >= 0) {
+        code.Emit(Op::Load, target.index, 1);
+    } else {
+        return false;
+    }
+    p = SkipSpaces(p);
+    if (*p == ',') {
+        ++p;
+        if (!CheckedValue(code, p, target.type))
+            return false;
+    } else {
+        ConstantOne(code, target.type);
+    }
+    if (!AtStatementEnd(SkipSpaces(p)))
+        return false;
+    code.Emit(target.type == kTypeFloat ? Op::AddFloatUnchecked : Op::AddInteger, 0, -1);
+    if (element)
+        code.Emit(Op::StoreAt, 0, -2);
+    else
+        code.Emit(Op::Store, target.index, -1);
+    code.Emit(Op::End);
+    return true;
+}
+
+// One item of a CASE list: [IS] operator expression, low TO high, or a value. Leaves 1 or 0 on the stack.
+bool CaseItem(StatementCode& code, Text& p, int selector)
+{
+    p = SkipSpaces(p);
+    const Text is = checkstring(p, "IS");
+    if (is || (IsOperator(*p) && *p != TokenOf(Operator::Add) && *p != TokenOf(Operator::Subtract))) {
+        // The selector takes the place of the left operand, as the text has it.
+        p = is ? is : p;
+        if (!IsOperator(*p))
+            return false;
+        code.Emit(Op::Selector, 0, 1);
+        return EvaluateFrom(code, p, selector, kAnyPrecedence) == kTypeInteger;
+    }
+    const int low = Expression(code, p);
+    if (!low)
+        return false;
+    Convert(code, low, selector);
+    if (*p != tokenTO) {
+        code.Emit(Op::SelectEqual, selector == kTypeFloat);
+        return true;
+    }
+    ++p;
+    const int high = Expression(code, p);
+    if (!high)
+        return false;
+    Convert(code, high, selector);
+    code.Emit(Op::SelectRange, selector == kTypeFloat, -1);
+    return true;
+}
+
+// SELECT CASE expression: the selector stays at the bottom of the stack while the CASE lists are tried in turn,
+// each with its own line current, and the first that holds leaves at its branch.
+bool CompileSelect(StatementCode& code, Text statement, Text p)
+{
+    const int selector = Numeric(Expression(code, p));
+    if (!selector || !AtStatementEnd(p))
+        return false;
+    Text end = StatementEnd(statement);
+    for (;;) {
+        const Clause clause = FindCaseClause(end);
+        if (!clause.statement)
+            return false;
+        end = StatementEnd(clause.statement);
+        if (clause.line) {
+            code.Emit(Op::SetLine);
+            code.Emit32(KeyOf(clause.line));
+        }
+        const int command = commandtbl_at(clause.statement);
+        Text list = SkipSpaces(clause.statement + kCommandTokenSize);
+        if (command != cmdCASE) {
+            if (command == cmdCASE_ELSE && !AtStatementEnd(list))
+                return false;
+            code.Emit(Op::Choose);
+            code.Emit32(KeyOf(end));
+            return true;
+        }
+        for (;;) {
+            if (!CaseItem(code, list, selector))
+                return false;
+            code.Emit(Op::JumpIfZeroInteger, 0, -1);
+            const int to_next = code.Placeholder();
+            code.Emit(Op::Choose);
+            code.Emit32(KeyOf(end));
+            code.Land(to_next);
+            list = SkipSpaces(list);
+            if (*list != ',')
+                break;
+            ++list;
+        }
+        if (!AtStatementEnd(list))
+            return false;
+    }
+}
+
+// CASE or CASE ELSE reached from the branch above: the block is done
+bool CompileCase(StatementCode& code, Text statement)
+{
+    Text clause = statement;
+    while (commandtbl_at(clause) != cmdEND_SELECT) {
+        if (!(clause = FindCaseClause(StatementEnd(clause)).statement))
+            return false;
+    }
+    GotoStatement(code, StatementEnd(clause));
+    return true;
+}
+
+// The graphics commands that compiled code calls with the values it has worked out, as it calls built-in functions.
+constexpr int kSplicedCommands[] = {
+    GetCommandValue("Text"),  GetCommandValue("Box"),    GetCommandValue("Line"), GetCommandValue("Pixel"),
+    GetCommandValue("Colour"), GetCommandValue("Color"), GetCommandValue("Circle"), GetCommandValue("Triangle"),
+    GetCommandValue("Arc"),   GetCommandValue("RBox"),
+};
+constexpr int cmdTEXT = GetCommandValue("Text");
+constexpr int kLastTextString = 16; // TEXT takes strings among its first 17 values only
+
+// A name alone in an argument that TEXT reads as its justification: its letters, or an empty view.
+std::string_view JustificationAt(Text p, Text end)
+{
+    p = SkipSpaces(p);
+    if (!IsSymbolReference(*p) || SkipSpaces(p + SymbolReferenceSize(*p)) != end)
+        return {};
+    const std::string_view letters = SymSpelling(p);
+    std::array<uint8_t, kMaxNameLength + 1> name{};
+    if (letters.size() > kMaxNameLength)
+        return {};
+    std::memcpy(name.data(), letters.data(), letters.size());
+    Justification justification{};
+    return GetJustificationArg(name.data(), justification) ? letters : std::string_view();
+}
+
+// TEXT, BOX, LINE and the others: each argument worked out and replaced by a placeholder in the text that the
+// command's handler then reads.
+bool CompileGraphics(StatementCode& code, int command, Text p)
+{
+    for (const char* form : {"PLOT", "GRAPH", "AA", "SAVE", "RESTORE"}) {
+        if (checkstring(p, form))
+            return false;
+    }
+    if (command == GetCommandValue("Line") || command == GetCommandValue("Pixel") ||
+        command == GetCommandValue("Circle"))
+        code.Emit(Op::DefaultCheck, kCheckLegacyColours);
+    std::array<uint8_t, kLongestSpliceText + 2> text{};
+    int length = 0;
+    int values = 0;
+    for (int argument = 0;; ++argument) {
+        p = SkipSpaces(p);
+        Text end = ArgumentEnd(p);
+        if (!end)
+            end = StatementEnd(p);
+        if (command == cmdTEXT && argument == 4 && *p == '#') {
+            text[length++] = '#';
+            p = SkipSpaces(p + 1);
+        }
+        const std::string_view letters = command == cmdTEXT && argument == 3 ? JustificationAt(p, end) : "";
+        if (!letters.empty()) {
+            if (length + letters.size() > kLongestSpliceText)
+                return false;
+            std::memcpy(&text[length], letters.data(), letters.size());
+            length += static_cast<int>(letters.size());
+            p = end;
+        } else if (p != end && !AtStatementEnd(p)) {
+            const int type = Expression(code, p);
+            if (!type || p != end || values == kMostSplicedValues)
+                return false;
+            if (type == kTypeString && (command != cmdTEXT || values > kLastTextString))
+                return false;
+            text[length++] = kSpliceMark;
+            text[length++] = PlaceholderLetter(type, values++);
+        }
+        if (length > kLongestSpliceText - 3)
+            return false;
+        if (*p != ',')
+            break;
+        text[length++] = ',';
+        ++p;
+    }
+    if (!AtStatementEnd(p))
+        return false;
+    const int words = (length + 2) / 2;
+    code.Emit(Op::SpliceCommand, words, -values);
+    code.Emit(static_cast<uint16_t>(values));
+    for (int i = 0; i < words; ++i)
+        code.Emit(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
+    code.Emit(Op::End);
+    return true;
+}
+
+} // namespace
+
+bool CompileCommand(StatementCode& code, Text statement, int command)
+{
+    if (std::ranges::count(kSplicedCommands, command))
+        return CompileGraphics(code, command, SkipSpaces(statement + kCommandTokenSize));
+    if (command == cmdSELECT_CASE)
+        return CompileSelect(code, statement, SkipSpaces(statement + kCommandTokenSize));
+    if (command == cmdCASE || command == cmdCASE_ELSE)
+        return CompileCase(code, statement);
+    const Text arguments = SkipSpaces(statement + kCommandTokenSize);
+    if (command == cmdLET)
+        return CompileLet(code, arguments);
+    if (command == cmdINC)
+        return CompileInc(code, arguments);
+    if (command == cmdIF)
+        return CompileBlockIf(code, statement, arguments);
+    if (command == cmdELSE || IsElseIf(command))
+        return CompileElse(code, statement, arguments);
+    if (command == cmdFOR)
+        return CompileFor(code, statement, arguments);
+    if (command == cmdNEXT) {
+        code.Emit(Op::Next);
+        return true;
+    }
+    if (command == cmdDO)
+        return CompileDo(code, statement, arguments);
+    if (command == cmdLOOP)
+        return CompileLoop(code, statement, arguments);
+    if ((command == cmdEXIT_FOR || command == cmdEXIT_DO || command == cmdEXIT) && AtStatementEnd(arguments)) {
+        code.Emit(command == cmdEXIT_FOR ? Op::ExitFor : Op::ExitDo);
+        return true;
+    }
+    if (command_handlers[command] == kReturnHandler || command_handlers[command] == kEndFunctionHandler) {
+        if (!AtStatementEnd(arguments))
+            return false;
+        code.Emit(command_handlers[command] == kReturnHandler ? Op::Return : Op::EndFunction);
+        return true;
+    }
+    if (command_handlers[command] == kNullHandler) {
+        code.Emit(Op::End);
+        return true;
+    }
+    return false;
+}
+
+} // namespace fw::stream
