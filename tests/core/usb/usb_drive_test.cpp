@@ -108,14 +108,19 @@ TEST_P(EveryFatSize, FilesWrittenFromBasicStayOnTheDrive)
     EXPECT_EQ(Core().Type("MKDIR \"games\" : CHDIR \"games\" : OPEN \"readme\" FOR OUTPUT AS #2"), "");
     EXPECT_EQ(Core().Type("FOR i = 1 TO 300 : PRINT #2, \"line \"; i : NEXT : CLOSE #2 : CHDIR \"/\""), "");
     EXPECT_EQ(Core().Type("PRINT KX.INFO(FILESIZE \"games/readme\"), KX.INFO(EXISTS DIR \"games\")"), " 3192\t 1\n");
+    // Names alike in their first six letters each need a short name of their own.
+    EXPECT_EQ(Core().Type("FOR i = 1 TO 8 : OPEN \"Report number\" + STR$(i) + \".txt\" FOR OUTPUT AS #3 : CLOSE #3 : NEXT"),
+              "");
 
     Unplug();
     Core().WaitFor("Warning: USB Drive Removed\r\n> ");
     EXPECT_EQ(Core().Type("PRINT CWD$"), "A:/\n");
     Plug();
+    EXPECT_EQ(Core().Type("PRINT KX.INFO(USBDRIVE)"), "Ready\n");
     EXPECT_EQ(Core().Type("DRIVE \"C:\" : OPEN \"NOTES ABOUT THE DRIVE.TXT\" FOR INPUT AS #1 : LINE INPUT #1, a$ : "
                           "CLOSE #1 : PRINT a$"),
               "first line\n");
+    EXPECT_EQ(Core().Type("PRINT KX.INFO(FILESIZE \"notesa~1.txt\")"), " 12\n"); // by its short name too
     const std::string listing = Core().Type("FILES");
     EXPECT_NE(listing.find("Notes about the drive.txt"), std::string::npos) << listing;
     EXPECT_NE(listing.find("<DIR>  games"), std::string::npos) << listing;
@@ -126,6 +131,7 @@ TEST_P(EveryFatSize, FilesWrittenFromBasicStayOnTheDrive)
     EXPECT_EQ(Core().Type("RENAME \"games/readme\" AS \"old readme\" : KILL \"Notes about the drive.txt\" : "
                           "RMDIR \"games\""),
               "");
+    Core().Type("KILL \"Report*.txt\", ALL", "Y");
     EXPECT_EQ(Core().Type("PRINT DIR$(\"*\", ALL)"), "old readme\n");
     const auto [consistent, report] = Check();
     EXPECT_TRUE(consistent) << report;

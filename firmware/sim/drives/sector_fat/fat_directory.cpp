@@ -50,7 +50,7 @@ uint8_t Checksum(const uint8_t* short_name)
 uint32_t SectorOf(const EntryPlace& place)
 {
     if (place.cluster == 0)
-        return s_volume.root_start + place.index / kEntriesPerSector;
+        return FatFs_USB.root_start + place.index / kEntriesPerSector;
     return FirstSectorOf(place.cluster) + place.index % EntriesPerCluster() / kEntriesPerSector;
 }
 
@@ -66,7 +66,7 @@ FRESULT Advance(EntryPlace& place)
     if (place.index + 1 >= kMaxEntries)
         return FR_NO_FILE;
     if (place.cluster == 0) {
-        if (place.index + 1 >= s_volume.root_entries)
+        if (place.index + 1 >= FatFs_USB.root_entries)
             return FR_NO_FILE;
         ++place.index;
         return FR_OK;
@@ -189,9 +189,23 @@ bool ShortNameTaken(uint32_t directory, const uint8_t* short_name, FRESULT& prob
     return false;
 }
 
+// The numbers that a made-up short name tries: a few in turn, then ones spread by the long name, so that a directory
+// of many similar names costs a few searches and not one for each.
+uint32_t AliasNumber(std::string_view name, int attempt)
+{
+    constexpr int kInTurn = 4;
+    if (attempt <= kInTurn)
+        return uint32_t(attempt);
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return 10 + (hash + uint32_t(attempt) * 7919u) % 999'990;
+}
+
 // A short name "BASE~N.EXT" that no other entry of the directory has.
 FRESULT MakeShortName(uint32_t directory, std::string_view name, uint8_t* short_name)
 {
+    constexpr int kAttempts = 64;
     const size_t dot = name.rfind('.');
     char base[9] = {}, extension[4] = {};
     size_t base_length = 0, extension_length = 0;
@@ -206,9 +220,9 @@ FRESULT MakeShortName(uint32_t directory, std::string_view name, uint8_t* short_
     }
     if (base_length == 0)
         base[base_length++] = '_';
-    for (int number = 1; number < 100'000; ++number) {
-        char tail[8];
-        const int tail_length = std::snprintf(tail, sizeof tail, "~%d", number);
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        char tail[9];
+        const int tail_length = std::snprintf(tail, sizeof tail, "~%u", AliasNumber(name, attempt));
         const size_t kept = std::min<size_t>(base_length, 8 - tail_length);
         std::memset(short_name, ' ', 11);
         std::memcpy(short_name, base, kept);
@@ -219,6 +233,18 @@ FRESULT MakeShortName(uint32_t directory, std::string_view name, uint8_t* short_
             return problem;
     }
     return FR_DENIED;
+}
+
+// A name is looked up as its long form and as its short one.
+bool Names(const Entry& entry, std::string_view name)
+{
+    if (common::EqualsIgnoringCase(entry.name, name))
+        return true;
+    if (entry.parts == 1)
+        return false;
+    char short_name[13];
+    ShortName(entry.raw, short_name);
+    return common::EqualsIgnoringCase(short_name, name);
 }
 
 bool IsValidName(std::string_view name)
@@ -279,7 +305,7 @@ void WriteNamePart(uint8_t* raw, std::string_view name, int order, int parts, ui
 
 uint32_t Entry::FirstCluster() const
 {
-    const uint32_t high = s_volume.kind == FatKind::Fat32 ? uint32_t{Word(raw + 20)} << 16 : 0;
+    const uint32_t high = FatFs_USB.kind == FatKind::Fat32 ? uint32_t{Word(raw + 20)} << 16 : 0;
     return high | Word(raw + 26);
 }
 
@@ -290,7 +316,7 @@ uint32_t Entry::Size() const
 
 void SetFirstCluster(uint8_t (&raw)[kEntrySize], uint32_t cluster)
 {
-    PutWord(raw + 20, s_volume.kind == FatKind::Fat32 ? cluster >> 16 : 0);
+    PutWord(raw + 20, FatFs_USB.kind == FatKind::Fat32 ? cluster >> 16 : 0);
     PutWord(raw + 26, cluster);
 }
 
@@ -304,7 +330,7 @@ void StampTime(uint8_t (&raw)[kEntrySize])
 
 uint32_t RootDirectory()
 {
-    return s_volume.kind == FatKind::Fat32 ? s_volume.root_cluster : 0;
+    return FatFs_USB.kind == FatKind::Fat32 ? FatFs_USB.root_cluster : 0;
 }
 
 FRESULT ReadNextEntry(uint32_t directory, EntryPlace& cursor, Entry& entry)
@@ -347,7 +373,7 @@ FRESULT ReadNextEntry(uint32_t directory, EntryPlace& cursor, Entry& entry)
 
 Found Find(std::string_view path)
 {
-    if (!s_volume.mounted)
+    if (!FatFs_USB.mounted)
         return {FR_NOT_READY};
     Found found{.is_root = true};
     uint32_t directory = RootDirectory();
@@ -365,8 +391,7 @@ Found Find(std::string_view path)
             directory = found.entry.FirstCluster() ? found.entry.FirstCluster() : RootDirectory();
         EntryPlace cursor{directory, 0};
         FRESULT problem;
-        while ((problem = ReadNextEntry(directory, cursor, found.entry)) == FR_OK &&
-               !common::EqualsIgnoringCase(found.entry.name, name)) {
+        while ((problem = ReadNextEntry(directory, cursor, found.entry)) == FR_OK && !Names(found.entry, name)) {
         }
         if (problem == FR_NO_FILE)
             return {path.find_first_not_of('/') == path.npos ? FR_NO_FILE : FR_NO_PATH};

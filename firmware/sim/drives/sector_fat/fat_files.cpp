@@ -34,7 +34,7 @@ FileSlot* SlotOf(uint32_t handle)
     if (!IsOwnHandle(handle) || number == 0 || number > kFiles)
         return nullptr;
     FileSlot& slot = s_files[number - 1];
-    return slot.used && slot.generation == s_volume.generation && s_volume.mounted ? &slot : nullptr;
+    return slot.used && slot.generation == FatFs_USB.generation && FatFs_USB.mounted ? &slot : nullptr;
 }
 
 // The cluster that holds byte `position`; with `grow` the chain is lengthened to reach it.
@@ -75,13 +75,13 @@ FRESULT SectorRun(FileSlot& f, uint32_t position, uint32_t limit, bool grow, uin
         return problem;
     const uint32_t offset = position % ClusterBytes() / kSectorSize;
     sector = FirstSectorOf(cluster) + offset;
-    count = std::min(limit, s_volume.cluster_sectors - offset);
+    count = std::min(limit, FatFs_USB.cluster_sectors - offset);
     while (count < limit) {
         uint32_t next = 0;
         if (ClusterAt(f, position + count * kSectorSize, grow, next) != FR_OK || next != cluster + 1)
             break;
         cluster = next;
-        count = std::min(limit, count + s_volume.cluster_sectors);
+        count = std::min(limit, count + FatFs_USB.cluster_sectors);
     }
     return FR_OK;
 }
@@ -100,9 +100,9 @@ FRESULT MovePiece(FileSlot& f, uint32_t position, Bytes data, uint32_t length, u
             return problem;
         DRESULT result;
         if constexpr (writing)
-            result = disk_write(s_volume.disk, data, sector, count);
+            result = disk_write(FatFs_USB.disk, data, sector, count);
         else
-            result = disk_read(s_volume.disk, data, sector, count);
+            result = disk_read(FatFs_USB.disk, data, sector, count);
         done = count * kSectorSize;
         return result == RES_OK ? FR_OK : FR_DISK_ERR;
     }
@@ -146,7 +146,7 @@ FRESULT CreateFile(std::string_view path, Entry& entry)
 bool IsEntryOpen(const EntryPlace& place)
 {
     return std::any_of(std::begin(s_files), std::end(s_files), [&](const FileSlot& f) {
-        return f.used && f.generation == s_volume.generation && SameEntry(f.entry.place, place);
+        return f.used && f.generation == FatFs_USB.generation && SameEntry(f.entry.place, place);
     });
 }
 
@@ -161,13 +161,13 @@ FRESULT Open(uint32_t& handle, std::string_view path, int flags, uint32_t& size)
     if (found.problem == FR_OK && writable && (found.entry.raw[11] & kReadOnly))
         return FR_DENIED;
     FileSlot* slot = std::find_if(std::begin(s_files), std::end(s_files),
-                                  [](const FileSlot& f) { return !f.used || f.generation != s_volume.generation; });
+                                  [](const FileSlot& f) { return !f.used || f.generation != FatFs_USB.generation; });
     if (slot == std::end(s_files))
         return FR_TOO_MANY_OPEN_FILES;
     if (found.problem == FR_OK) {
         // Two users of one file must both be readers.
         for (const FileSlot& f : s_files) {
-            if (&f != slot && f.used && f.generation == s_volume.generation &&
+            if (&f != slot && f.used && f.generation == FatFs_USB.generation &&
                 SameEntry(f.entry.place, found.entry.place) && (writable || f.writable))
                 return FR_LOCKED;
         }
@@ -177,7 +177,7 @@ FRESULT Open(uint32_t& handle, std::string_view path, int flags, uint32_t& size)
     if (found.problem)
         return found.problem;
 
-    *slot = {.used = true, .generation = s_volume.generation, .writable = writable, .entry = found.entry};
+    *slot = {.used = true, .generation = FatFs_USB.generation, .writable = writable, .entry = found.entry};
     slot->first = found.entry.FirstCluster();
     slot->size = found.entry.Size();
     if ((flags & FA_CREATE_ALWAYS) && slot->first) {

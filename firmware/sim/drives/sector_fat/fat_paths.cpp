@@ -31,7 +31,7 @@ Listing* ListingOf(uint32_t handle)
     if (!IsOwnHandle(handle) || !(handle & kListingMark) || number == 0 || number > kListings)
         return nullptr;
     Listing& listing = s_listings[number - 1];
-    return listing.used && listing.generation == s_volume.generation && s_volume.mounted ? &listing : nullptr;
+    return listing.used && listing.generation == FatFs_USB.generation && FatFs_USB.mounted ? &listing : nullptr;
 }
 
 uint32_t DirectoryOf(const Found& found)
@@ -211,7 +211,7 @@ FRESULT OpenDirectory(uint32_t& handle, std::string_view path)
                                             return age(a) < age(b);
                                         });
     const uint32_t directory = DirectoryOf(found);
-    *listing = {true, s_volume.generation, ++s_listing_clock, directory, {directory, 0}};
+    *listing = {true, FatFs_USB.generation, ++s_listing_clock, directory, {directory, 0}};
     handle = kHandleTag | kListingMark | uint32_t(listing - s_listings + 1);
     return FR_OK;
 }

@@ -10,7 +10,7 @@
 
 namespace fw::sector_fat {
 
-constinit Volume s_volume{};
+constinit Volume FatFs_USB{};
 
 namespace {
 
@@ -38,7 +38,7 @@ void PutLong(uint8_t* bytes, uint32_t value)
 
 bool InFirstFat(uint32_t sector)
 {
-    return sector >= s_volume.fat_start && sector < s_volume.fat_start + s_volume.fat_sectors;
+    return sector >= FatFs_USB.fat_start && sector < FatFs_USB.fat_start + FatFs_USB.fat_sectors;
 }
 
 // --- Mounting
@@ -77,7 +77,7 @@ std::optional<uint32_t> FatPartitionStart(const uint8_t* table)
 
 FRESULT ReadLayout(const uint8_t* boot, uint32_t start)
 {
-    Volume v{.mounted = false, .generation = s_volume.generation, .disk = s_volume.disk};
+    Volume v{.mounted = false, .generation = FatFs_USB.generation, .disk = FatFs_USB.disk};
     const uint32_t reserved = Word(boot + 14);
     v.fat_count = boot[16];
     v.root_entries = Word(boot + 17);
@@ -110,7 +110,7 @@ FRESULT ReadLayout(const uint8_t* boot, uint32_t start)
     v.next_free = 2;
     v.free_count = UINT32_MAX;
     v.mounted = true;
-    s_volume = v;
+    FatFs_USB = v;
     return FR_OK;
 }
 
@@ -118,7 +118,7 @@ FRESULT ReadLayout(const uint8_t* boot, uint32_t start)
 
 uint32_t EndOfChain()
 {
-    switch (s_volume.kind) {
+    switch (FatFs_USB.kind) {
     case FatKind::Fat12: return 0xFFF;
     case FatKind::Fat16: return 0xFFFF;
     case FatKind::Fat32: break;
@@ -129,13 +129,13 @@ uint32_t EndOfChain()
 // Bytes of the first table, which FAT12 lets an entry straddle two sectors of.
 std::optional<uint8_t> TableByte(uint32_t offset)
 {
-    const uint8_t* sector = Window(s_volume.fat_start + offset / kSectorSize);
+    const uint8_t* sector = Window(FatFs_USB.fat_start + offset / kSectorSize);
     return sector ? std::optional<uint8_t>(sector[offset % kSectorSize]) : std::nullopt;
 }
 
 bool SetTableByte(uint32_t offset, uint8_t value)
 {
-    uint8_t* sector = Window(s_volume.fat_start + offset / kSectorSize);
+    uint8_t* sector = Window(FatFs_USB.fat_start + offset / kSectorSize);
     if (!sector)
         return false;
     sector[offset % kSectorSize] = value;
@@ -145,7 +145,7 @@ bool SetTableByte(uint32_t offset, uint8_t value)
 
 std::optional<uint32_t> ReadEntry(uint32_t cluster)
 {
-    switch (s_volume.kind) {
+    switch (FatFs_USB.kind) {
     case FatKind::Fat12: {
         const uint32_t offset = cluster + cluster / 2;
         const auto low = TableByte(offset), high = TableByte(offset + 1);
@@ -155,18 +155,18 @@ std::optional<uint32_t> ReadEntry(uint32_t cluster)
         return cluster & 1 ? pair >> 4 : pair & 0xFFF;
     }
     case FatKind::Fat16: {
-        const uint8_t* sector = Window(s_volume.fat_start + cluster * 2 / kSectorSize);
+        const uint8_t* sector = Window(FatFs_USB.fat_start + cluster * 2 / kSectorSize);
         return sector ? std::optional<uint32_t>(Word(sector + cluster * 2 % kSectorSize)) : std::nullopt;
     }
     case FatKind::Fat32: break;
     }
-    const uint8_t* sector = Window(s_volume.fat_start + cluster * 4 / kSectorSize);
+    const uint8_t* sector = Window(FatFs_USB.fat_start + cluster * 4 / kSectorSize);
     return sector ? std::optional<uint32_t>(Long(sector + cluster * 4 % kSectorSize) & 0x0FFFFFFF) : std::nullopt;
 }
 
 bool WriteEntry(uint32_t cluster, uint32_t value)
 {
-    switch (s_volume.kind) {
+    switch (FatFs_USB.kind) {
     case FatKind::Fat12: {
         const uint32_t offset = cluster + cluster / 2;
         const auto low = TableByte(offset), high = TableByte(offset + 1);
@@ -180,7 +180,7 @@ bool WriteEntry(uint32_t cluster, uint32_t value)
         return SetTableByte(cluster * 2, uint8_t(value)) && SetTableByte(cluster * 2 + 1, uint8_t(value >> 8));
     case FatKind::Fat32: break;
     }
-    uint8_t* sector = Window(s_volume.fat_start + cluster * 4 / kSectorSize);
+    uint8_t* sector = Window(FatFs_USB.fat_start + cluster * 4 / kSectorSize);
     if (!sector)
         return false;
     uint8_t* at = sector + cluster * 4 % kSectorSize;
@@ -192,12 +192,12 @@ bool WriteEntry(uint32_t cluster, uint32_t value)
 // Other systems trust FAT32's free-space hints, which this code does not keep: mark them unknown once.
 bool DropHints()
 {
-    if (s_volume.info_dropped || !s_volume.info_sector)
+    if (FatFs_USB.info_dropped || !FatFs_USB.info_sector)
         return true;
-    uint8_t* info = Window(s_volume.info_sector);
+    uint8_t* info = Window(FatFs_USB.info_sector);
     if (!info)
         return false;
-    s_volume.info_dropped = true;
+    FatFs_USB.info_dropped = true;
     if (Long(info) != 0x41615252 || Long(info + 484) != 0x61417272)
         return true;
     PutLong(info + 488, UINT32_MAX);
@@ -208,8 +208,8 @@ bool DropHints()
 
 void CountChange(int change)
 {
-    if (s_volume.free_count != UINT32_MAX)
-        s_volume.free_count += change;
+    if (FatFs_USB.free_count != UINT32_MAX)
+        FatFs_USB.free_count += change;
 }
 
 } // namespace
@@ -222,7 +222,7 @@ uint8_t* Window(uint32_t sector)
         return s_window;
     if (FlushWindow() != FR_OK)
         return nullptr;
-    if (disk_read(s_volume.disk, s_window, sector, 1) != RES_OK) {
+    if (disk_read(FatFs_USB.disk, s_window, sector, 1) != RES_OK) {
         s_window_sector = kNoSector;
         return nullptr;
     }
@@ -240,9 +240,9 @@ FRESULT FlushWindow()
 {
     if (!s_window_dirty)
         return FR_OK;
-    const int copies = InFirstFat(s_window_sector) ? s_volume.fat_count : 1;
+    const int copies = InFirstFat(s_window_sector) ? FatFs_USB.fat_count : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        if (disk_write(s_volume.disk, s_window, s_window_sector + copy * s_volume.fat_sectors, 1) != RES_OK)
+        if (disk_write(FatFs_USB.disk, s_window, s_window_sector + copy * FatFs_USB.fat_sectors, 1) != RES_OK)
             return FR_DISK_ERR;
     }
     s_window_dirty = false;
@@ -269,7 +269,7 @@ FRESULT SettleWindow(uint32_t first, uint32_t count)
 FRESULT Mount(int disk)
 {
     DropWindow();
-    s_volume = {.generation = s_volume.generation + 1, .disk = disk};
+    FatFs_USB = {.generation = FatFs_USB.generation + 1, .disk = disk};
     if (disk_initialize(disk) & kDiskNotInitialised)
         return FR_NOT_READY;
     const uint8_t* first = Window(0);
@@ -288,32 +288,32 @@ FRESULT Mount(int disk)
 
 bool IsMounted()
 {
-    return s_volume.mounted;
+    return FatFs_USB.mounted;
 }
 
 FRESULT GetGeometry(Geometry& geometry)
 {
-    if (!s_volume.mounted)
+    if (!FatFs_USB.mounted)
         return FR_NOT_READY;
-    geometry = {ClusterBytes(), s_volume.clusters};
+    geometry = {ClusterBytes(), FatFs_USB.clusters};
     return FR_OK;
 }
 
 FRESULT CountFreeClusters(uint32_t& clusters)
 {
-    if (!s_volume.mounted)
+    if (!FatFs_USB.mounted)
         return FR_NOT_READY;
-    if (s_volume.free_count == UINT32_MAX) {
+    if (FatFs_USB.free_count == UINT32_MAX) {
         uint32_t count = 0;
-        for (uint32_t cluster = 2; cluster < s_volume.clusters + 2; ++cluster) {
+        for (uint32_t cluster = 2; cluster < FatFs_USB.clusters + 2; ++cluster) {
             const std::optional<uint32_t> entry = ReadEntry(cluster);
             if (!entry)
                 return FR_DISK_ERR;
             count += *entry == 0;
         }
-        s_volume.free_count = count;
+        FatFs_USB.free_count = count;
     }
-    clusters = s_volume.free_count;
+    clusters = FatFs_USB.free_count;
     return FR_OK;
 }
 
@@ -341,16 +341,16 @@ FRESULT AllocateCluster(uint32_t previous, bool zeroed, uint32_t& cluster)
 {
     if (!DropHints())
         return FR_DISK_ERR;
-    const uint32_t count = s_volume.clusters;
+    const uint32_t count = FatFs_USB.clusters;
     for (uint32_t step = 0; step < count; ++step) {
-        const uint32_t candidate = 2 + (s_volume.next_free - 2 + step) % count;
+        const uint32_t candidate = 2 + (FatFs_USB.next_free - 2 + step) % count;
         const std::optional<uint32_t> entry = ReadEntry(candidate);
         if (!entry)
             return FR_DISK_ERR;
         if (*entry != 0)
             continue;
         if (zeroed) {
-            for (uint32_t i = 0; i < s_volume.cluster_sectors; ++i) {
+            for (uint32_t i = 0; i < FatFs_USB.cluster_sectors; ++i) {
                 uint8_t* sector = Window(FirstSectorOf(candidate) + i);
                 if (!sector)
                     return FR_DISK_ERR;
@@ -360,12 +360,12 @@ FRESULT AllocateCluster(uint32_t previous, bool zeroed, uint32_t& cluster)
         }
         if (!WriteEntry(candidate, EndOfChain()) || (previous && !WriteEntry(previous, candidate)))
             return FR_DISK_ERR;
-        s_volume.next_free = candidate + 1 < count + 2 ? candidate + 1 : 2;
+        FatFs_USB.next_free = candidate + 1 < count + 2 ? candidate + 1 : 2;
         CountChange(-1);
         cluster = candidate;
         return FR_OK;
     }
-    s_volume.free_count = 0;
+    FatFs_USB.free_count = 0;
     return FR_DENIED;
 }
 
@@ -374,7 +374,7 @@ FRESULT FreeChain(uint32_t first)
     if (!DropHints())
         return FR_DISK_ERR;
     uint32_t cluster = first;
-    for (uint32_t step = 0; IsDataCluster(cluster) && step < s_volume.clusters; ++step) {
+    for (uint32_t step = 0; IsDataCluster(cluster) && step < FatFs_USB.clusters; ++step) {
         const std::optional<uint32_t> next = ReadEntry(cluster);
         if (!next || !WriteEntry(cluster, 0))
             return FR_DISK_ERR;

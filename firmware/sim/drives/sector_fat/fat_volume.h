@@ -31,7 +31,8 @@ struct Volume {
     uint32_t next_free;   // where the search for a free cluster goes on
     uint32_t free_count;  // UINT32_MAX until counted
 };
-extern Volume s_volume;
+// The one volume, drive C:'s.
+extern Volume FatFs_USB;
 
 constexpr uint32_t kSectorSize = 512;
 constexpr uint32_t kEntrySize = 32;
@@ -39,19 +40,19 @@ constexpr uint32_t kEntriesPerSector = kSectorSize / kEntrySize;
 
 inline uint32_t ClusterBytes()
 {
-    return s_volume.cluster_sectors * kSectorSize;
+    return FatFs_USB.cluster_sectors * kSectorSize;
 }
 inline uint32_t EntriesPerCluster()
 {
-    return s_volume.cluster_sectors * kEntriesPerSector;
+    return FatFs_USB.cluster_sectors * kEntriesPerSector;
 }
 inline bool IsDataCluster(uint32_t cluster)
 {
-    return cluster >= 2 && cluster < s_volume.clusters + 2;
+    return cluster >= 2 && cluster < FatFs_USB.clusters + 2;
 }
 inline uint32_t FirstSectorOf(uint32_t cluster)
 {
-    return s_volume.data_start + (cluster - 2) * s_volume.cluster_sectors;
+    return FatFs_USB.data_start + (cluster - 2) * FatFs_USB.cluster_sectors;
 }
 
 // --- The window: the sector last read, written back before another takes its place.
