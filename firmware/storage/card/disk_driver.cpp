@@ -67,12 +67,12 @@ std::span<uint8_t, size> BytesAt(void* answer)
     return std::span<uint8_t, size>(static_cast<uint8_t*>(answer), size);
 }
 
-} // namespace
-
 constexpr bool IsUsbDisk(int disk)
 {
     return kEdition.has_usb_drive && disk == kUsbDisk;
 }
+
+} // namespace
 
 uint8_t qln_fw_disk_initialize(int disk)
 {

@@ -28,17 +28,6 @@ constexpr int kMaxParts = 20;
 constexpr size_t kMaxName = 255;
 constexpr uint8_t kPartOffsets[kCharsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
-uint16_t Word(const uint8_t* bytes)
-{
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-void PutWord(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-}
-
 uint8_t Checksum(const uint8_t* short_name)
 {
     uint8_t sum = 0;
@@ -311,7 +300,7 @@ uint32_t Entry::FirstCluster() const
 
 uint32_t Entry::Size() const
 {
-    return Word(raw + 28) | uint32_t{Word(raw + 30)} << 16;
+    return Long(raw + 28);
 }
 
 void SetFirstCluster(uint8_t (&raw)[kEntrySize], uint32_t cluster)

@@ -206,8 +206,7 @@ FRESULT Close(uint32_t handle)
         return FR_OK;
     uint8_t(&raw)[kEntrySize] = f->entry.raw;
     SetFirstCluster(raw, f->first);
-    for (int i = 0; i < 4; ++i)
-        raw[28 + i] = uint8_t(f->size >> 8 * i);
+    PutLong(raw + 28, f->size);
     raw[11] |= kArchive;
     StampTime(raw);
     const FRESULT problem = RewriteEntry(f->entry);

@@ -20,22 +20,6 @@ constinit uint8_t s_window[kSectorSize]{};
 constinit uint32_t s_window_sector = kNoSector;
 constinit bool s_window_dirty = false;
 
-uint16_t Word(const uint8_t* bytes)
-{
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t Long(const uint8_t* bytes)
-{
-    return Word(bytes) | uint32_t{Word(bytes + 2)} << 16;
-}
-
-void PutLong(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(value >> 8 * i);
-}
-
 bool InFirstFat(uint32_t sector)
 {
     return sector >= FatFs_USB.fat_start && sector < FatFs_USB.fat_start + FatFs_USB.fat_sectors;

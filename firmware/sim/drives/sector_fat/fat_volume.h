@@ -34,6 +34,26 @@ struct Volume {
 // The one volume, drive C:'s.
 extern Volume FatFs_USB;
 
+// The volume's numbers are little-endian.
+inline uint16_t Word(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+inline uint32_t Long(const uint8_t* bytes)
+{
+    return Word(bytes) | uint32_t{Word(bytes + 2)} << 16;
+}
+inline void PutWord(uint8_t* bytes, uint32_t value)
+{
+    bytes[0] = uint8_t(value);
+    bytes[1] = uint8_t(value >> 8);
+}
+inline void PutLong(uint8_t* bytes, uint32_t value)
+{
+    PutWord(bytes, value);
+    PutWord(bytes + 2, value >> 16);
+}
+
 constexpr uint32_t kSectorSize = 512;
 constexpr uint32_t kEntrySize = 32;
 constexpr uint32_t kEntriesPerSector = kSectorSize / kEntrySize;
