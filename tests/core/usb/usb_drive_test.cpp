@@ -180,6 +180,44 @@ TEST_F(UsbDrive, ADriveWithoutAVolumeSaysSo)
     EXPECT_EQ(Core().Type("PRINT CWD$"), "A:/\n");
 }
 
+// A chain that leaves the volume, and a directory whose chain comes back on itself, give errors and finite
+// listings: never a hang.
+TEST_F(UsbDrive, ADamagedVolumeGivesErrorsAndNoHang)
+{
+    Format({16, 8192});
+    Plug();
+    Core().Type("DRIVE \"C:\" : MKDIR \"loop\" : OPEN \"loop/a.txt\" FOR OUTPUT AS #1 : PRINT #1, \"a\" : CLOSE #1");
+    Core().Type("OPEN \"long.txt\" FOR OUTPUT AS #1 : FOR i = 1 TO 40 : PRINT #1, STRING$(99, \"z\") : NEXT : CLOSE #1");
+    Unplug();
+
+    // The root follows the two copies of the table; -s 1 makes each cluster one sector.
+    const auto word = [&](size_t at) { return uint32_t(image[at] | image[at + 1] << 8); };
+    const size_t table = word(14) * 512;
+    const size_t root = table + image[16] * word(22) * 512;
+    const auto first_cluster = [&](std::string_view short_name) {
+        for (size_t entry = root; entry < root + word(17) * 32; entry += 32) {
+            if (std::string_view(reinterpret_cast<const char*>(&image[entry]), 11) == short_name)
+                return word(entry + 26);
+        }
+        ADD_FAILURE() << "no entry " << short_name;
+        return 0u;
+    };
+    const uint32_t loop = first_cluster("LOOP       ");
+    const uint32_t text = first_cluster("LONG    TXT");
+    image[table + 2 * loop] = uint8_t(loop); // the directory's only cluster comes after itself
+    image[table + 2 * loop + 1] = uint8_t(loop >> 8);
+    image[table + 2 * text] = 1; // and the file's chain goes nowhere after its first cluster
+    image[table + 2 * text + 1] = 0;
+    Plug();
+
+    const std::string listing = Core().Type("DRIVE \"C:\" : FILES \"loop/*\"");
+    EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
+    const std::string reading = Core().Type("OPEN \"long.txt\" FOR INPUT AS #1 : PRINT LEN(INPUT$(255, #1)); "
+                                            "LEN(INPUT$(255, #1)); LEN(INPUT$(255, #1))");
+    EXPECT_NE(reading.find("Error"), std::string::npos) << reading;
+    EXPECT_EQ(Core().Type("PRINT KX.INFO(EXISTS FILE \"loop/b.txt\")"), " 0\n"); // the whole circle searched
+}
+
 // A drive that stops answering costs its time limits, then the work fails with a disk error.
 TEST_F(UsbDrive, ADriveThatStopsAnsweringGivesAnError)
 {
