@@ -60,11 +60,10 @@ bool SubmitNext()
 {
     ChainState& chain = msc_chain_state;
     const auto count = static_cast<uint16_t>(std::min(chain.remaining, kBlocksPerCommand));
-    const bool accepted = chain.direction == Direction::Read
-                              ? tuh_msc_read10(msc_dev_addr, kLun, chain.buffer, chain.next_block, count,
-                                               msc_complete_cb, 0)
-                              : tuh_msc_write10(msc_dev_addr, kLun, chain.buffer, chain.next_block, count,
-                                                msc_complete_cb, 0);
+    const bool accepted =
+        chain.direction == Direction::Read
+            ? tuh_msc_read10(msc_dev_addr, kLun, chain.buffer, chain.next_block, count, msc_complete_cb, 0)
+            : tuh_msc_write10(msc_dev_addr, kLun, chain.buffer, chain.next_block, count, msc_complete_cb, 0);
     if (accepted)
         chain.in_flight = count;
     return accepted;

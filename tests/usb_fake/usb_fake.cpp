@@ -102,6 +102,14 @@ struct PendingReport {
 std::array<PendingReport, 64> reports;
 int report_count = 0;
 
+// A command under way dies with the drive, and nobody hears of it.
+void PlugDrive(bool plugged)
+{
+    std::lock_guard guard(lock);
+    msc.plugged = plugged;
+    msc.pending = MscCommand::None;
+}
+
 void Carry(const Command& c)
 {
     switch (c.kind) {
@@ -159,20 +167,11 @@ void Carry(const Command& c)
         break;
     }
     case Kind::MscPlug:
-        {
-            std::lock_guard guard(lock);
-            msc.plugged = true;
-            msc.pending = MscCommand::None;
-        }
+        PlugDrive(true);
         tuh_msc_mount_cb(c.address);
         break;
     case Kind::MscUnplug:
-        {
-            // A command under way dies with the drive, and nobody hears of it.
-            std::lock_guard guard(lock);
-            msc.plugged = false;
-            msc.pending = MscCommand::None;
-        }
+        PlugDrive(false);
         tuh_msc_umount_cb(c.address);
         break;
     }
@@ -427,7 +426,7 @@ extern "C" bool __wrap__ZN2fw13tuh_msc_readyEh(uint8_t)
 }
 
 extern "C" bool __wrap__ZN2fw23tuh_msc_test_unit_readyEhhPFbhNS_10XferResultEmEm(uint8_t, uint8_t, MscCallback done,
-                                                                                uintptr_t user)
+                                                                                 uintptr_t user)
 {
     return SubmitMsc(MscCommand::UnitReady, nullptr, 0, 0, done, user);
 }
@@ -445,15 +444,15 @@ extern "C" uint32_t __wrap__ZN2fw22tuh_msc_get_block_sizeEhh(uint8_t, uint8_t)
 }
 
 extern "C" bool __wrap__ZN2fw14tuh_msc_read10EhhPvjtPFbhNS_10XferResultEmEm(uint8_t, uint8_t, void* buffer,
-                                                                           uint32_t block, uint16_t count,
-                                                                           MscCallback done, uintptr_t user)
+                                                                            uint32_t block, uint16_t count,
+                                                                            MscCallback done, uintptr_t user)
 {
     return SubmitMsc(MscCommand::Read, buffer, block, count, done, user);
 }
 
 extern "C" bool __wrap__ZN2fw15tuh_msc_write10EhhPKvjtPFbhNS_10XferResultEmEm(uint8_t, uint8_t, const void* buffer,
-                                                                             uint32_t block, uint16_t count,
-                                                                             MscCallback done, uintptr_t user)
+                                                                              uint32_t block, uint16_t count,
+                                                                              MscCallback done, uintptr_t user)
 {
     return SubmitMsc(MscCommand::Write, const_cast<void*>(buffer), block, count, done, user);
 }

@@ -83,8 +83,8 @@ protected:
     // fsck.fat's verdict on the image as it stands, with the paths that it met.
     std::pair<bool, std::string> Check()
     {
-        std::ofstream(ImagePath(), std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                           std::streamsize(image.size()));
+        std::ofstream(ImagePath(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         return Shell("fsck.fat -n -l " + ImagePath().string());
     }
 
@@ -109,8 +109,9 @@ TEST_P(EveryFatSize, FilesWrittenFromBasicStayOnTheDrive)
     EXPECT_EQ(Core().Type("FOR i = 1 TO 300 : PRINT #2, \"line \"; i : NEXT : CLOSE #2 : CHDIR \"/\""), "");
     EXPECT_EQ(Core().Type("PRINT KX.INFO(FILESIZE \"games/readme\"), KX.INFO(EXISTS DIR \"games\")"), " 3192\t 1\n");
     // Names alike in their first six letters each need a short name of their own.
-    EXPECT_EQ(Core().Type("FOR i = 1 TO 8 : OPEN \"Report number\" + STR$(i) + \".txt\" FOR OUTPUT AS #3 : CLOSE #3 : NEXT"),
-              "");
+    EXPECT_EQ(
+        Core().Type("FOR i = 1 TO 8 : OPEN \"Report number\" + STR$(i) + \".txt\" FOR OUTPUT AS #3 : CLOSE #3 : NEXT"),
+        "");
 
     Unplug();
     Core().WaitFor("Warning: USB Drive Removed\r\n> ");
@@ -187,7 +188,8 @@ TEST_F(UsbDrive, ADamagedVolumeGivesErrorsAndNoHang)
     Format({16, 8192});
     Plug();
     Core().Type("DRIVE \"C:\" : MKDIR \"loop\" : OPEN \"loop/a.txt\" FOR OUTPUT AS #1 : PRINT #1, \"a\" : CLOSE #1");
-    Core().Type("OPEN \"long.txt\" FOR OUTPUT AS #1 : FOR i = 1 TO 40 : PRINT #1, STRING$(99, \"z\") : NEXT : CLOSE #1");
+    Core().Type(
+        "OPEN \"long.txt\" FOR OUTPUT AS #1 : FOR i = 1 TO 40 : PRINT #1, STRING$(99, \"z\") : NEXT : CLOSE #1");
     Unplug();
 
     // The root follows the two copies of the table; -s 1 makes each cluster one sector.

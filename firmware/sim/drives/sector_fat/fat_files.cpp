@@ -93,8 +93,8 @@ FRESULT MovePiece(FileSlot& f, uint32_t position, Bytes data, uint32_t length, u
     const uint32_t offset = position % kSectorSize;
     if (offset == 0 && length >= kSectorSize) {
         uint32_t sector = 0, count = 0;
-        if (const FRESULT problem = SectorRun(f, position, std::min(length / kSectorSize, kMaxRun), writing,
-                                              sector, count))
+        if (const FRESULT problem =
+                SectorRun(f, position, std::min(length / kSectorSize, kMaxRun), writing, sector, count))
             return problem;
         if (const FRESULT problem = SettleWindow(sector, count))
             return problem;

@@ -144,9 +144,8 @@ FRESULT Rename(std::string_view from, std::string_view to)
     if (source.is_root)
         return FR_INVALID_NAME;
     const Found target = Find(to);
-    if (target.problem == FR_OK &&
-        (target.is_root || target.entry.place.cluster != source.entry.place.cluster ||
-         target.entry.place.index != source.entry.place.index))
+    if (target.problem == FR_OK && (target.is_root || target.entry.place.cluster != source.entry.place.cluster ||
+                                    target.entry.place.index != source.entry.place.index))
         return FR_EXIST;
     if (target.problem && target.problem != FR_NO_FILE)
         return target.problem;
@@ -205,11 +204,11 @@ FRESULT OpenDirectory(uint32_t& handle, std::string_view path)
         return found.problem == FR_NO_FILE ? FR_NO_PATH : found.problem;
     if (!found.is_root && !found.entry.IsDirectory())
         return FR_NO_PATH;
-    Listing* listing = std::min_element(std::begin(s_listings), std::end(s_listings),
-                                        [](const Listing& a, const Listing& b) {
-                                            const auto age = [](const Listing& l) { return l.used ? l.last_use : 0; };
-                                            return age(a) < age(b);
-                                        });
+    Listing* listing =
+        std::min_element(std::begin(s_listings), std::end(s_listings), [](const Listing& a, const Listing& b) {
+            const auto age = [](const Listing& l) { return l.used ? l.last_use : 0; };
+            return age(a) < age(b);
+        });
     const uint32_t directory = DirectoryOf(found);
     *listing = {true, FatFs_USB.generation, ++s_listing_clock, directory, {directory, 0}};
     handle = kHandleTag | kListingMark | uint32_t(listing - s_listings + 1);

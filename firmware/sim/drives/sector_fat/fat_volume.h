@@ -25,7 +25,7 @@ struct Volume {
     uint32_t root_cluster; // FAT32 keeps it in a chain
     uint32_t data_start;
     uint32_t cluster_sectors;
-    uint32_t clusters; // numbered 2 to clusters + 1
+    uint32_t clusters;    // numbered 2 to clusters + 1
     uint32_t info_sector; // FAT32's free-space hints, 0 when there are none
     bool info_dropped;    // the hints are marked unknown, since this code does not keep them
     uint32_t next_free;   // where the search for a free cluster goes on
