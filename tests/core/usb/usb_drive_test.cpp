@@ -118,10 +118,16 @@ TEST_P(EveryFatSize, FilesWrittenFromBasicStayOnTheDrive)
     EXPECT_EQ(Core().Type("PRINT CWD$"), "A:/\n");
     Plug();
     EXPECT_EQ(Core().Type("PRINT KX.INFO(USBDRIVE)"), "Ready\n");
+    const int kilobytes = GetParam().kilobytes;
+    EXPECT_EQ(Core().Type("DRIVE \"C:\" : s = KX.INFO(DISK SIZE) : f = KX.INFO(FREE SPACE) : PRINT s > " +
+                          std::to_string(kilobytes * 900) + " AND s < " + std::to_string(kilobytes * 1024) +
+                          " AND f < s AND f > s - 65536"),
+              " 1\n");
     EXPECT_EQ(Core().Type("DRIVE \"C:\" : OPEN \"NOTES ABOUT THE DRIVE.TXT\" FOR INPUT AS #1 : LINE INPUT #1, a$ : "
                           "CLOSE #1 : PRINT a$"),
               "first line\n");
     EXPECT_EQ(Core().Type("PRINT KX.INFO(FILESIZE \"notesa~1.txt\")"), " 12\n"); // by its short name too
+    EXPECT_EQ(Core().Type("COPY \"games/readme\" TO \"A:/readme\" : PRINT KX.INFO(FILESIZE \"A:/readme\")"), " 3192\n");
     const std::string listing = Core().Type("FILES");
     EXPECT_NE(listing.find("Notes about the drive.txt"), std::string::npos) << listing;
     EXPECT_NE(listing.find("<DIR>  games"), std::string::npos) << listing;
