@@ -187,6 +187,21 @@ TEST_F(UsbDrive, ADriveWithoutAVolumeSaysSo)
     EXPECT_EQ(Core().Type("PRINT CWD$"), "A:/\n");
 }
 
+// Writing past the last free cluster is an error; what was written stays, and the volume stays whole.
+TEST_F(UsbDrive, AFullDriveIsAnErrorAndStaysWhole)
+{
+    Format({12, 1024});
+    Plug();
+    Core().Type("DRIVE \"C:\" : free = KX.INFO(FREE SPACE)");
+    const std::string filling = Core().Type("OPEN \"fill.bin\" FOR OUTPUT AS #1 : FOR i = 1 TO 5000 : "
+                                            "PRINT #1, STRING$(250, \"f\"); : NEXT");
+    EXPECT_NE(filling.find("directory full"), std::string::npos) << filling;
+    EXPECT_EQ(Core().Type("PRINT KX.INFO(FREE SPACE), KX.INFO(FILESIZE \"fill.bin\") > free - 1024"), " 0\t 1\n");
+    const auto [consistent, report] = Check();
+    EXPECT_TRUE(consistent) << report;
+    EXPECT_EQ(Core().Type("KILL \"fill.bin\" : PRINT KX.INFO(FREE SPACE) = free"), " 1\n");
+}
+
 // A chain that leaves the volume, and a directory whose chain comes back on itself, give errors and finite
 // listings: never a hang.
 TEST_F(UsbDrive, ADamagedVolumeGivesErrorsAndNoHang)
