@@ -64,7 +64,7 @@ bool InitUSBDrive()
         return true;
     }
     CurrentDrive = Drive::A;
-    ErrorThrow(code, code == FR_NOT_READY ? "USB drive not found" : FileErrorText(code));
+    ErrorThrow(code); // in the USB wording, since C: is the volume of the operation
     return false;
 }
 
@@ -72,7 +72,7 @@ int FatFsErrorType(int fnbr)
 {
     if (const std::optional<Drive> drive = DriveOfOpenFile(fnbr); drive && *drive != Drive::A)
         return *drive == Drive::C ? kUsbErrors : kCardErrors;
-    return f_getdrive() == 1 ? kUsbErrors : kCardErrors;
+    return f_getdrive() == kUsbVolume ? kUsbErrors : kCardErrors;
 }
 
 // Every 500 ms: a drive pulled out hands C: over to A:.

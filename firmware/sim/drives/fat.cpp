@@ -15,8 +15,6 @@ namespace {
 
 using common::FinalLink;
 
-constexpr int kCardVolume = 0;
-constexpr int kUsbVolume = 1;
 constexpr size_t kMaxFatPath = 589;
 
 char s_cwd[2][kMaxFatPath + 1] = {"/", "/"};

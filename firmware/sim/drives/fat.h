@@ -60,7 +60,9 @@ FRESULT f_chdir(const char* path);
 FRESULT f_getcwd(char* text, uint32_t size);
 FRESULT f_getfree(const char* volume, uint32_t& free_clusters);
 FRESULT f_getgeometry(const char* volume, uint32_t& cluster_bytes, uint32_t& clusters);
-// The volume that f_chdrive chose: 0 the card, 1 the USB drive.
+// The volume that f_chdrive chose.
+constexpr int kCardVolume = 0;
+constexpr int kUsbVolume = 1;
 int f_getdrive();
 
 FRESULT f_open(FIL& file, const char* path, int flags);
