@@ -126,6 +126,15 @@ TEST_F(ProgramFiles, AutosaveTakesAPastedProgramAndRunsIt)
     ASSERT_TRUE(RunUntilConsoleShows("pasted"));
     EXPECT_FALSE(kAutosave.IsShown());
     EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
+
+    // The pasted program is nowhere else, so leaving it asks first.
+    ASSERT_TRUE(RunUntil([] { return !host::IsRunActive(); }));
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("*"));
+    Answer("Cancel");
+    Choose(Command::New);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text, "Save changes to the program first?");
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
 }
 
 } // namespace
