@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxCallArguments = 16;
 
-// A variable or an element and nothing more: the call passes it by reference.
+// A variable or an element and nothing more: the call passes it as itself.
 bool IsLoneVariable(Text p, Text end)
 {
     p = SkipSpaces(p);
@@ -23,8 +23,12 @@ bool IsLoneVariable(Text p, Text end)
         return false;
     p = SkipName(p);
     p = SkipSpaces(p + IsTypeSuffix(*p));
-    if (*p == '(')
-        p = SkipSpaces(ClosingBracket(p) + 1);
+    if (*p == '(') {
+        const Text close = ClosingBracket(p);
+        if (!close)
+            return false;
+        p = SkipSpaces(close + 1);
+    }
     return p == end;
 }
 
@@ -83,35 +87,54 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
     return count;
 }
 
-// What the words of a call say of its arguments: which are floats, and which are variables passed by reference.
+// What the words of a call say of its arguments: which are floats, which are variables passed by reference, and which
+// are elements passed by reference, with the binding of each one's array.
 struct CallWords {
     uint16_t floats = 0;
     uint16_t references = 0;
+    uint16_t elements = 0;
+    std::array<uint8_t, kMaxCallArguments> arrays{};
 };
+
+void EmitCallWords(StatementCode& code, const CallWords& words, int count)
+{
+    code.Emit(words.floats);
+    code.Emit(words.references);
+    code.Emit(words.elements);
+    for (int i = 0; i < count; ++i) {
+        if (words.elements >> i & 1)
+            code.Emit(words.arrays[i]);
+    }
+}
 
 enum class Passing { Reference, Value, Refused };
 
-// A variable alone as an argument becomes the parameter itself where their types are the same, as the text has it;
-// of another type it is copied. Refused where only the running program knows the parameter's type, or for an
-// element.
-Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
-                          CallWords& words)
+// A variable or an element alone as an argument goes to the call as itself, which makes it the parameter where their
+// types agree and copies its value where they do not, as the text does: the running call decides, for only it knows
+// the type of a parameter that takes the default. A FUNCTION called is no variable.
+Passing ReferenceArgument(StatementCode& code, Text& p, Text end, int index, CallWords& words)
 {
     Text q = SkipName(p);
     q = SkipSpaces(q + IsTypeSuffix(*q));
-    if (q != end || !parameter.type)
-        return Passing::Refused;
-    Text name = p;
-    StatementCode attempt = code;
-    const Binding variable = Bind(attempt, name, true, false, false, true);
-    if (variable.index < 0)
-        return Passing::Refused;
-    if (variable.type != parameter.type)
+    if (*q == '(' && FindSubFun(p, true) >= 0)
         return Passing::Value;
+    StatementCode attempt = code;
+    Text name = p;
+    int type = 0;
+    if (*q == '(') {
+        type = ArrayOperand(attempt, name, Op::ElementAddress);
+        words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
+        words.elements |= 1 << index;
+    } else {
+        const Binding variable = Bind(attempt, name, true, false, false, true);
+        type = variable.index < 0 ? 0 : variable.type;
+        attempt.Emit(Op::LoadSlot, variable.index, 1);
+        words.references |= 1 << index;
+    }
+    if (!type || attempt.refused || SkipSpaces(name) != end)
+        return Passing::Refused;
     code = attempt;
-    code.Emit(Op::LoadSlot, variable.index, 1);
-    words.references |= 1 << index;
-    words.floats |= variable.type == kTypeFloat ? 1 << index : 0;
+    words.floats |= type == kTypeFloat ? 1 << index : 0;
     p = end;
     return Passing::Reference;
 }
@@ -130,7 +153,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
             return -1;
         const Parameter& parameter = parameters[count];
         if (IsLoneVariable(p, argument_end) && !parameter.by_value) {
-            const Passing passing = ReferenceArgument(code, p, argument_end, parameter, count, words);
+            const Passing passing = ReferenceArgument(code, p, argument_end, count, words);
             if (passing == Passing::Refused)
                 return -1;
             if (passing == Passing::Reference) {
@@ -171,8 +194,7 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
         return 0;
     code.Emit(Op::CallFunction, count, 1 - count);
     code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(words.floats);
-    code.Emit(words.references);
+    EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     p = q + 1;
@@ -222,8 +244,7 @@ bool CompileSubCall(StatementCode& code, Text statement)
         return false;
     code.Emit(Op::CallSub, count, -count);
     code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(words.floats);
-    code.Emit(words.references);
+    EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     return true;
