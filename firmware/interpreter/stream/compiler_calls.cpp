@@ -35,8 +35,9 @@ bool IsLoneVariable(Text p, Text end)
 // The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
 // without a suffix or AS takes the default type, which the running code must then check.
 struct Parameter {
-    int type;      // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
-    bool by_value; // BYVAL
+    int type;          // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
+    bool by_value;     // BYVAL
+    bool by_reference; // BYREF, which needs a type of its own
 };
 using ParameterList = std::array<Parameter, kMaxCallArguments>;
 
@@ -52,13 +53,16 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
     int count = 0;
     const uint8_t closing = bracketed ? ')' : 0;
     while (*p != closing) {
-        if (checkstring(p, "BYREF") || count == kMaxCallArguments)
+        if (count == kMaxCallArguments)
             return -1;
         Parameter& parameter = list[count];
         parameter = {};
         if (const Text after = checkstring(p, "BYVAL")) {
             p = SkipSpaces(after);
             parameter.by_value = true;
+        } else if (const Text after = checkstring(p, "BYREF")) {
+            p = SkipSpaces(after);
+            parameter.by_reference = true;
         }
         if (!StartsName(*p))
             return -1;
@@ -76,6 +80,8 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
             p = integer ? integer : p;
             parameter.type = integer ? kTypeInteger : kTypeFloat;
         }
+        if (parameter.by_reference && !parameter.type)
+            return -1;
         takes_default |= !parameter.type;
         ++count;
         p = SkipSpaces(p);
@@ -111,13 +117,15 @@ enum class Passing { Reference, Value, Refused };
 
 // A variable or an element alone as an argument goes to the call as itself, which makes it the parameter where their
 // types agree and copies its value where they do not, as the text does: the running call decides, for only it knows
-// the type of a parameter that takes the default. A FUNCTION called is no variable.
-Passing ReferenceArgument(StatementCode& code, Text& p, Text end, int index, CallWords& words)
+// the type of a parameter that takes the default. A FUNCTION called is no variable. A BYREF parameter takes only a
+// variable of its own type: the handler reports any other with the argument's text.
+Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
+                          CallWords& words)
 {
     Text q = SkipName(p);
     q = SkipSpaces(q + IsTypeSuffix(*q));
     if (*q == '(' && FindSubFun(p, true) >= 0)
-        return Passing::Value;
+        return parameter.by_reference ? Passing::Refused : Passing::Value;
     StatementCode attempt = code;
     Text name = p;
     int type = 0;
@@ -125,13 +133,12 @@ Passing ReferenceArgument(StatementCode& code, Text& p, Text end, int index, Cal
         type = ArrayOperand(attempt, name, Op::ElementAddress);
         words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
         words.elements |= 1 << index;
-    } else {
-        const Binding variable = Bind(attempt, name, true, false, false, true);
-        type = variable.index < 0 ? 0 : variable.type;
+    } else if (const Binding variable = Bind(attempt, name, true, false, false, true); variable.index >= 0) {
+        type = variable.type;
         attempt.Emit(Op::LoadSlot, variable.index, 1);
         words.references |= 1 << index;
     }
-    if (!type || attempt.refused || SkipSpaces(name) != end)
+    if (!type || attempt.refused || SkipSpaces(name) != end || (parameter.by_reference && type != parameter.type))
         return Passing::Refused;
     code = attempt;
     words.floats |= type == kTypeFloat ? 1 << index : 0;
@@ -153,7 +160,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
             return -1;
         const Parameter& parameter = parameters[count];
         if (IsLoneVariable(p, argument_end) && !parameter.by_value) {
-            const Passing passing = ReferenceArgument(code, p, argument_end, count, words);
+            const Passing passing = ReferenceArgument(code, p, argument_end, parameter, count, words);
             if (passing == Passing::Refused)
                 return -1;
             if (passing == Passing::Reference) {
@@ -162,7 +169,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
                 continue;
             }
         }
-        const int type = Numeric(Expression(code, p));
+        const int type = parameter.by_reference ? 0 : Numeric(Expression(code, p));
         if (!type || p != argument_end)
             return -1;
         words.floats |= type == kTypeFloat ? 1 << count : 0;

@@ -29,8 +29,11 @@ struct Declared {
 };
 using DeclaredList = std::array<Declared, kMostNames>;
 
-int NameWordType(int type)
+// The type of a name word for the INTEGER, FLOAT or STRING at `p`, which then moves behind it; 0 where none stands
+// there.
+int RBLocalTypeAt(Text& p)
 {
+    const int type = TypeWordAt(p);
     return type == kTypeInteger ? 1 : type == kTypeFloat ? 2 : type == kTypeString ? 3 : 0;
 }
 
@@ -61,12 +64,12 @@ Text ClauseEnd(Text p)
 // [AS] [type] name [(bounds)] [LENGTH n] [AS type] [= value], ...: the count of names, or -1 for a list that only the
 // handler reads: one that names a TYPE, gives a type twice, a type other than INTEGER, FLOAT or STRING or a LENGTH
 // after one, holds a comment, or has more than 40 names.
-int DeclaredNames(Text p, DeclaredList& list)
+int RBLocalNames(Text p, DeclaredList& list)
 {
     p = SkipSpaces(p);
     if (*p == tokenAS)
         p = SkipSpaces(p + 1);
-    const int list_type = TypeWordAt(p);
+    const int list_type = RBLocalTypeAt(p);
     if (!list_type && FindStructType(SkipSpaces(p)) >= 0)
         return -1;
     for (int count = 0;; ++count) {
@@ -90,13 +93,12 @@ int DeclaredNames(Text p, DeclaredList& list)
                 return -1;
             item.end = q;
         }
-        int type = list_type;
+        item.type = list_type;
         if (*q == tokenAS) {
             q = SkipSpaces(q + 1);
-            if (list_type || !(type = TypeWordAt(q)))
+            if (list_type || !(item.type = RBLocalTypeAt(q)))
                 return -1;
         }
-        item.type = NameWordType(type);
         if (*q == tokenEQUAL) {
             item.value = q + 1;
             q = BracketEnd(item.value, true);
@@ -179,7 +181,7 @@ bool EmitLocalWithValue(StatementCode& code, const Declared& item)
 bool CompileLocal(StatementCode& code, Text p)
 {
     DeclaredList list;
-    const int count = DeclaredNames(p, list);
+    const int count = RBLocalNames(p, list);
     if (count < 0)
         return false;
     // The handler works out a value after it has made the locals before it: a value that names one of them would
@@ -217,7 +219,7 @@ bool CompileLocal(StatementCode& code, Text p)
 bool CompileStatic(StatementCode& code, Text p)
 {
     DeclaredList list;
-    const int count = DeclaredNames(p, list);
+    const int count = RBLocalNames(p, list);
     if (count < 0)
         return false;
     code.Emit(Op::Static, count);

@@ -786,16 +786,15 @@ next_record:
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
         case Op::Local:
-            for (int i = 0; i < s; ++i, p += 4)
-                RBLocalMake(start, p);
+            p = RBLocal(start, p, s);
             now.stale = true;
             break;
         case Op::LocalValue: {
-            VarSlot& local = RBLocalMake(start, p);
+            const LocalTarget local = RBLocalV(start, p);
             p += 4;
             now.stale = true;
-            (++top)->s = static_cast<const uint8_t*>(local.Data());
-            (++top)->i = local.ValueType() | local.size << kLocalLengthShift;
+            (++top)->s = static_cast<const uint8_t*>(local.destination);
+            (++top)->i = local.type_word;
             break;
         }
         case Op::LocalSet:

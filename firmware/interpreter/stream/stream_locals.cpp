@@ -19,8 +19,7 @@ uint16_t WordAt(const uint8_t* words, int index)
     return Read<uint16_t>(words + 2 * index);
 }
 
-} // namespace
-
+// Makes the local that the two name words at `words` name in `statement`.
 VarSlot& RBLocalMake(Text statement, const uint8_t* words)
 {
     if (g_LocalIndex == 0)
@@ -32,6 +31,21 @@ VarSlot& RBLocalMake(Text statement, const uint8_t* words)
     *std::copy(statement + (name_word & kNameOffsetMask), statement + WordAt(words, 1), name) = 0;
     // As LOCAL's list takes them: a type that the statement declares is explicit, else the default applies.
     return DeclareVariable(name, declared ? declared | kTypeExplicit : DefaultType, -1, kDeclareLocal);
+}
+
+} // namespace
+
+const uint8_t* RBLocal(Text statement, const uint8_t* words, int count)
+{
+    for (int i = 0; i < count; ++i, words += 4)
+        RBLocalMake(statement, words);
+    return words;
+}
+
+LocalTarget RBLocalV(Text statement, const uint8_t* words)
+{
+    VarSlot& local = RBLocalMake(statement, words);
+    return {local.Data(), static_cast<uint32_t>(local.ValueType() | local.size << kLocalLengthShift)};
 }
 
 void RBLocalSet(void* destination, uint32_t type_word, Value value)

@@ -10,10 +10,18 @@
 
 namespace fw::stream {
 
-// Makes the local that the two name words at `words` name in `statement`; "Invalid here" outside a SUB or FUNCTION.
-VarSlot& RBLocalMake(Text statement, const uint8_t* words);
+// Makes the `count` locals whose pairs of name words lie at `words`, and returns the position behind them. "Invalid
+// here" outside a SUB or FUNCTION.
+const uint8_t* RBLocal(Text statement, const uint8_t* words, int count);
 
-// Gives a local just made its value, converted as LOCAL converts it: `type_word` is that of Op::LocalValue.
+// Makes the local named at `words` that a value is to be given: where its value lies, and its type word.
+struct LocalTarget {
+    void* destination;
+    uint32_t type_word; // the value type, and from kLocalLengthShift on its longest string
+};
+LocalTarget RBLocalV(Text statement, const uint8_t* words);
+
+// Gives a local just made its value, converted as LOCAL converts it.
 void RBLocalSet(void* destination, uint32_t type_word, Value value);
 
 // Links the `count` statics named at the offsets at `words` to their hidden globals. False, with nothing done, where
