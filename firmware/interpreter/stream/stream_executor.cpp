@@ -233,12 +233,13 @@ std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const 
     std::array<CallValue, kMaxCallArguments> arguments;
     for (int i = 0; i < count; ++i) {
         if (references >> i & 1) {
-            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s))};
+            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
         } else if (elements >> i & 1) {
             arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
             array += 2;
         } else {
-            arguments[i] = {floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i), nullptr};
+            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
+            arguments[i] = {number, nullptr, nullptr};
         }
     }
     return arguments;
