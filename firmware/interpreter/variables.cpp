@@ -62,7 +62,80 @@ bool GlobalHolds(VarSlot& slot, const void* address)
     return offset < static_cast<uintptr_t>(slot.ElementCount()) * slot.ElementSize();
 }
 
+// The bytes of a variable's value: its record's value field, the characters of a short string, or its block.
+struct Extent {
+    const uint8_t* begin;
+    const uint8_t* end;
+
+    bool Holds(const void* address) const { return address >= begin && address < end; }
+};
+
+Extent ExtentOf(VarSlot& slot)
+{
+    const auto* const data = static_cast<const uint8_t*>(slot.Data());
+    return {data, data + static_cast<size_t>(slot.ElementCount()) * slot.ElementSize()};
+}
+
+// The parameter stops referring to the caller's variable and keeps the value that it saw, in storage of its own. The
+// copy is made first, since a lack of memory must leave it a reference.
+void Detach(int index)
+{
+    VarSlot& parameter = *g_slotrec[index];
+    const Extent value = ExtentOf(parameter);
+    if (!parameter.IsArray() && (parameter.type & kTypeNumber)) {
+        std::memcpy(&parameter.value, value.begin, sizeof parameter.value);
+    } else {
+        auto* const copy = GetArray<uint8_t>(value.end - value.begin);
+        std::copy(value.begin, value.end, copy);
+        parameter.value.p = copy;
+    }
+    parameter.type &= ~kTypeReference;
+    NoteGlobalChange(); // the compiled stream keeps addresses
+}
+
+// The outermost parameter that refers to the whole of a heap block, or -1.
+int HeirOf(const Extent& block)
+{
+    for (int index = 0; index < g_Localvarcnt; ++index) {
+        VarSlot& local = *g_slotrec[index];
+        if (local.IsReference() && local.value.p == block.begin && ExtentOf(local).end == block.end)
+            return index;
+    }
+    return -1;
+}
+
+// What points into a global whose storage is about to go: parameters of the running SUBs and FUNCTIONs, and FOR
+// loops. The outermost parameter that refers to the whole block takes it over and frees it as its call returns, so
+// that those of that call and deeper ones that refer into it stay valid as they are. Every other parameter is
+// detached, and the loops are forgotten. Returns whether the block was taken over.
+bool RetireStorage(VarSlot& global)
+{
+    const Extent storage = ExtentOf(global);
+    const int heir = global.OwnsBlock() ? HeirOf(storage) : -1;
+    for (int index = 0; index < g_Localvarcnt; ++index) {
+        const VarSlot& local = *g_slotrec[index];
+        if (index == heir || !local.IsReference() || !storage.Holds(local.value.p))
+            continue;
+        if (heir < 0 || local.level < g_slotrec[heir]->level)
+            Detach(index);
+    }
+    ForgetLoopsOver(storage.begin, storage.end);
+    if (heir < 0)
+        return false;
+    g_slotrec[heir]->type &= ~kTypeReference;
+    NoteGlobalChange();
+    return true;
+}
+
 } // namespace
+
+void ReleaseGlobalStorage(VarSlot& global)
+{
+    if (RetireStorage(global))
+        global.value.p = nullptr;
+    else
+        global.ReleaseStorage();
+}
 
 int VarSlot::Rank() const
 {
@@ -84,6 +157,12 @@ int VarSlot::ElementSize() const
     if (type & kTypeNumber)
         return sizeof(int64_t);
     return type & kTypeString ? size + 1 : StructType(size).Size();
+}
+
+bool VarSlot::OwnsBlock() const
+{
+    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
+    return has_storage && !IsReference() && value.p != InlineString() && InHeap(value.p);
 }
 
 void VarSlot::ReleaseStorage()
@@ -148,8 +227,10 @@ void* erase(std::string_view name, bool keep)
         if (!slot.InUse() || !common::EqualsIgnoringCase(slot.Name(), name))
             continue;
         void* const storage = slot.value.p;
-        if (!keep)
-            slot.ReleaseStorage();
+        if (keep)
+            RetireStorage(slot);
+        else
+            ReleaseGlobalStorage(slot);
         ReleaseGlobalSlot(index);
         --g_Globalvarcnt;
         DoFastForget(index);

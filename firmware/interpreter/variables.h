@@ -75,9 +75,11 @@ struct VarSlot {
     // The value, the string, the structure or the first element.
     void* Data() { return IsArray() || (type & (kTypeString | kTypeStruct | kTypeReference)) ? value.p : Scalar(); }
     uint8_t* InlineString() { return reinterpret_cast<uint8_t*>(&dims[1]); }
+    const uint8_t* InlineString() const { return reinterpret_cast<const uint8_t*>(&dims[1]); }
 
     // Gives back the heap block that the slot owns, if any, before its value is pointed elsewhere.
     void ReleaseStorage();
+    bool OwnsBlock() const;
 
 private:
     uint8_t* Scalar() { return reinterpret_cast<uint8_t*>(&value); }
@@ -159,6 +161,9 @@ void RequireGlobal(const void* address); // "Must be a global variable"
 // Removes a global ("Cannot find $"); a suffix or brackets behind the name are ignored. Returns its storage, which
 // stays allocated with `keep`.
 void* erase(std::string_view name, bool keep);
+
+// Gives back a global's storage, as ERASE and REDIM do, without leaving a parameter or a loop that points into it.
+void ReleaseGlobalStorage(VarSlot& global);
 
 // Above level 0: removes the locals and loops of that level and deeper. At level 0: removes every variable and empties
 // the FOR, DO and GOSUB stacks; storage in PSRAM is freed only with `all`.
