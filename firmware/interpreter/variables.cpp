@@ -4,6 +4,7 @@
 #include "common/text/ascii.h"
 #include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/program/run_state.h"
@@ -93,46 +94,59 @@ void Detach(int index)
     NoteGlobalChange(); // the compiled stream keeps addresses
 }
 
-// The outermost parameter that refers to the whole of a heap block, or -1.
-int HeirOf(const Extent& block)
+// The level of the statement that called the outermost FUNCTION that is running, or -1. Each frame raises the level
+// by one at least, so the frame's index is at most that level.
+int OutermostFunctionCaller()
 {
-    for (int index = 0; index < g_Localvarcnt; ++index) {
-        VarSlot& local = *g_slotrec[index];
-        if (local.IsReference() && local.value.p == block.begin && ExtentOf(local).end == block.end)
-            return index;
+    for (int frame = 0; frame < gosubindex; ++frame) {
+        if (substack[frame] && !gosubstack[frame])
+            return frame;
     }
     return -1;
 }
 
-// What points into a global whose storage is about to go: parameters of the running SUBs and FUNCTIONs, and FOR
-// loops. The outermost parameter that refers to the whole block takes it over and frees it as its call returns, so
-// that those of that call and deeper ones that refer into it stay valid as they are. Every other parameter is
-// detached, and the loops are forgotten. Returns whether the block was taken over.
-bool RetireStorage(VarSlot& global)
+// Parameters of the running SUBs and FUNCTIONs, and FOR loops, may point into a global whose storage is going. A
+// parameter that refers into the slot itself is detached, since the slot is taken again at once; loops are forgotten.
+// Returns the level of the statement that must end before the heap block may be freed: the one below the outermost
+// parameter that refers into it, or the one that called the outermost FUNCTION, whose statement may hold its address
+// too. -1 when the block may go at once.
+int RetireStorage(VarSlot& global)
 {
     const Extent storage = ExtentOf(global);
-    const int heir = global.OwnsBlock() ? HeirOf(storage) : -1;
+    const bool in_block = global.OwnsBlock();
+    int keep_until = in_block ? OutermostFunctionCaller() : -1;
     for (int index = 0; index < g_Localvarcnt; ++index) {
         const VarSlot& local = *g_slotrec[index];
-        if (index == heir || !local.IsReference() || !storage.Holds(local.value.p))
+        if (!local.IsReference() || !storage.Holds(local.value.p))
             continue;
-        if (heir < 0 || local.level < g_slotrec[heir]->level)
+        if (!in_block)
             Detach(index);
+        else if (keep_until < 0 || local.level - 1 < keep_until)
+            keep_until = local.level - 1;
     }
     ForgetLoopsOver(storage.begin, storage.end);
-    if (heir < 0)
-        return false;
-    g_slotrec[heir]->type &= ~kTypeReference;
-    NoteGlobalChange();
-    return true;
+    return keep_until;
+}
+
+// Hands the block to the temporary memory of that level. Should those blocks run out, it stays taken until the heap
+// is wiped at the next RUN.
+void FreeAfterStatement(VarSlot& global, int level)
+{
+    if (global.IsArray() && global.ValueType() == kTypeString)
+        ForgetListArray(global.value.p);
+    if (g_StrTmpIndex < kMaxTempBlocks) {
+        MakeTempMemory(global.value.p);
+        g_StrTmpLocalIndex[g_StrTmpIndex - 1] = static_cast<uint8_t>(level);
+    }
+    global.value.p = nullptr;
 }
 
 } // namespace
 
 void ReleaseGlobalStorage(VarSlot& global)
 {
-    if (RetireStorage(global))
-        global.value.p = nullptr;
+    if (const int level = RetireStorage(global); level >= 0)
+        FreeAfterStatement(global, level);
     else
         global.ReleaseStorage();
 }
