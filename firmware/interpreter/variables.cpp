@@ -29,6 +29,7 @@ constinit int maxglobalvars = kVariableSlots - kEdition.default_local_slots;
 constinit int g_Globalvarcnt = 0;
 constinit int g_Localvarcnt = 0;
 constinit int g_localpeak = 0;
+constinit uint32_t g_RetiredStorage = 0;
 
 namespace {
 
@@ -112,6 +113,7 @@ int OutermostFunctionCaller()
 // too. -1 when the block may go at once.
 int RetireStorage(VarSlot& global)
 {
+    ++g_RetiredStorage;
     const Extent storage = ExtentOf(global);
     const bool in_block = global.OwnsBlock();
     int keep_until = in_block ? OutermostFunctionCaller() : -1;
@@ -142,6 +144,11 @@ void FreeAfterStatement(VarSlot& global, int level)
 }
 
 } // namespace
+
+bool StillHolds(VarSlot& slot, const void* data)
+{
+    return slot.InUse() && ExtentOf(slot).Holds(data);
+}
 
 void ReleaseGlobalStorage(VarSlot& global)
 {

@@ -165,6 +165,13 @@ void* erase(std::string_view name, bool keep);
 // Gives back a global's storage, as ERASE and REDIM do, without leaving a parameter or a loop that points into it.
 void ReleaseGlobalStorage(VarSlot& global);
 
+// Counts the globals whose storage ERASE and REDIM have taken, so that work which holds a variable's address while it
+// evaluates more can tell when it must look again.
+extern uint32_t g_RetiredStorage;
+
+// Whether `data`, found in the variable of this slot, still lies in that variable's storage.
+bool StillHolds(VarSlot& slot, const void* data);
+
 // Above level 0: removes the locals and loops of that level and deeper. At level 0: removes every variable and empties
 // the FOR, DO and GOSUB stacks; storage in PSRAM is freed only with `all`.
 void ClearVars(int level, bool all = true);

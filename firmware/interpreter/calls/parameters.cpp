@@ -138,6 +138,7 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
 {
     const int earlier_temporaries = g_StrTmpIndex;
+    const uint32_t retired = g_RetiredStorage;
     const bool bracketed = *p == '(';
     p = SkipSpaces(p + bracketed);
     for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
@@ -152,6 +153,9 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     if (bracketed != (*p == ')'))
         SyntaxError();
     p += bracketed;
+    // A FUNCTION in a later argument may have erased the variable of an earlier one.
+    if (g_RetiredStorage != retired)
+        RequireVariablesStillThere();
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)
@@ -170,6 +174,15 @@ CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallVa
         if (VarSlot* const slot = value.variable)
             argument.variable = {.data = slot->Data(), .slot = slot, .type = static_cast<uint8_t>(slot->ValueType()),
                                  .size = slot->size};
+    }
+}
+
+void CallArguments::RequireVariablesStillThere()
+{
+    for (int i = 0; i < count_; ++i) {
+        const Variable& variable = arguments_[i].variable;
+        if (variable && !StillHolds(*variable.slot, variable.data))
+            error("The variable no longer exists");
     }
 }
 
