@@ -150,6 +150,12 @@ bool StillHolds(VarSlot& slot, const void* data)
     return slot.InUse() && ExtentOf(slot).Holds(data);
 }
 
+void RequireStillHeld(const Variable& variable, uint32_t retired)
+{
+    if (g_RetiredStorage != retired && variable && !StillHolds(*variable.slot, variable.data)) [[unlikely]]
+        error("The variable no longer exists");
+}
+
 void ReleaseGlobalStorage(VarSlot& global)
 {
     if (const int level = RetireStorage(global); level >= 0)

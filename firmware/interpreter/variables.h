@@ -172,6 +172,10 @@ extern uint32_t g_RetiredStorage;
 // Whether `data`, found in the variable of this slot, still lies in that variable's storage.
 bool StillHolds(VarSlot& slot, const void* data);
 
+// "The variable no longer exists" when storage has been taken since `retired` was read from g_RetiredStorage and the
+// variable's was among it.
+void RequireStillHeld(const Variable& variable, uint32_t retired);
+
 // Above level 0: removes the locals and loops of that level and deeper. At level 0: removes every variable and empties
 // the FOR, DO and GOSUB stacks; storage in PSRAM is freed only with `all`.
 void ClearVars(int level, bool all = true);

@@ -154,8 +154,8 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
         SyntaxError();
     p += bracketed;
     // A FUNCTION in a later argument may have erased the variable of an earlier one.
-    if (g_RetiredStorage != retired)
-        RequireVariablesStillThere();
+    for (int i = 0; i < count_; ++i)
+        RequireStillHeld(arguments_[i].variable, retired);
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)
@@ -174,15 +174,6 @@ CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallVa
         if (VarSlot* const slot = value.variable)
             argument.variable = {.data = slot->Data(), .slot = slot, .type = static_cast<uint8_t>(slot->ValueType()),
                                  .size = slot->size};
-    }
-}
-
-void CallArguments::RequireVariablesStillThere()
-{
-    for (int i = 0; i < count_; ++i) {
-        const Variable& variable = arguments_[i].variable;
-        if (variable && !StillHolds(*variable.slot, variable.data))
-            error("The variable no longer exists");
     }
 }
 

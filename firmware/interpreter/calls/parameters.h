@@ -30,8 +30,6 @@ public:
     };
 
 private:
-    void RequireVariablesStillThere();
-
     const RoutineLayout& layout_;
     int count_ = 0;
     union { // left uninitialised: most calls use only the first few

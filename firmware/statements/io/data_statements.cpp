@@ -83,7 +83,8 @@ void ReadString(Text item, Text end, const Variable& target)
     target.SetString(text);
 }
 
-void ReadItem(const Variable& target)
+// `retired` is g_RetiredStorage as the statement found its targets.
+void ReadItem(const Variable& target, uint32_t retired)
 {
     if (!position.at_item)
         SeekData();
@@ -93,19 +94,23 @@ void ReadItem(const Variable& target)
     position.next = position.at_item ? SkipSpaces(end + 1) : StatementEnd(end);
 
     const Text reading_line = std::exchange(CurrentLinePtr, position.line); // a bad item is the DATA line's fault
-    if (target.IsString())
+    if (target.IsString()) {
+        RequireStillHeld(target, retired);
         ReadString(item, end, target);
-    else
-        target.Set(DoExpression(item, target.type));
+    } else {
+        const Value value = DoExpression(item, target.type); // a FUNCTION there may erase any target
+        RequireStillHeld(target, retired);
+        target.Set(value);
+    }
     CurrentLinePtr = reading_line;
 }
 
 // A variable, or each element of a whole array.
-void ReadInto(Variable target)
+void ReadInto(Variable target, uint32_t retired)
 {
     const int count = target.whole_array ? target.slot->ElementCount() : 1;
     for (int i = 0; i < count; ++i) {
-        ReadItem(target);
+        ReadItem(target, retired);
         target.data = target.String() + target.slot->ElementSize();
     }
 }
@@ -162,6 +167,7 @@ void cmd_read()
     if (names.items() % 2 == 0)
         SyntaxError();
     // Every subscript is evaluated before the first item is read.
+    const uint32_t retired = g_RetiredStorage;
     Variable targets[kMaxReadTargets];
     for (int i = 0; i < names.size(); ++i) {
         targets[i] = FindWritable(names[i], kTypeNumber | kTypeString, kWholeArray);
@@ -169,7 +175,7 @@ void cmd_read()
             StandardError(Err::MemberArray);
     }
     for (const Variable& target : std::span(targets, names.size()))
-        ReadInto(target);
+        ReadInto(target, retired);
 }
 
 // RESTORE [label | line number | expression]
