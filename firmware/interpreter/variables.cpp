@@ -130,16 +130,11 @@ int RetireStorage(VarSlot& global)
     return keep_until;
 }
 
-// Hands the block to the temporary memory of that level. Should those blocks run out, it stays taken until the heap
-// is wiped at the next RUN.
 void FreeAfterStatement(VarSlot& global, int level)
 {
     if (global.IsArray() && global.ValueType() == kTypeString)
         ForgetListArray(global.value.p);
-    if (g_StrTmpIndex < kMaxTempBlocks) {
-        MakeTempMemory(global.value.p);
-        g_StrTmpLocalIndex[g_StrTmpIndex - 1] = static_cast<uint8_t>(level);
-    }
+    FreeAtLevel(global.value.p, level);
     global.value.p = nullptr;
 }
 
