@@ -7,6 +7,7 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
@@ -65,17 +66,18 @@ bool GlobalHolds(VarSlot& slot, const void* address)
 }
 
 // The bytes of a variable's value: its record's value field, the characters of a short string, or its block.
-struct Extent {
-    const uint8_t* begin;
-    const uint8_t* end;
-
-    bool Holds(const void* address) const { return address >= begin && address < end; }
-};
-
-Extent ExtentOf(VarSlot& slot)
+StorageRange ExtentOf(VarSlot& slot)
 {
     const auto* const data = static_cast<const uint8_t*>(slot.Data());
     return {data, data + static_cast<size_t>(slot.ElementCount()) * slot.ElementSize()};
+}
+
+void RequireNotLent(std::string_view name, const StorageRange& storage)
+{
+    const char* user = nullptr;
+    StorageUser::RunAll(storage, user);
+    if (user)
+        error("$ in use for $", name, user);
 }
 
 // The parameter stops referring to the caller's variable and keeps the value that it saw, in storage of its own. The
@@ -83,7 +85,7 @@ Extent ExtentOf(VarSlot& slot)
 void Detach(int index)
 {
     VarSlot& parameter = *g_slotrec[index];
-    const Extent value = ExtentOf(parameter);
+    const StorageRange value = ExtentOf(parameter);
     if (!parameter.IsArray() && (parameter.type & kTypeNumber)) {
         std::memcpy(&parameter.value, value.begin, sizeof parameter.value);
     } else {
@@ -113,8 +115,9 @@ int OutermostFunctionCaller()
 // too. -1 when the block may go at once.
 int RetireStorage(VarSlot& global)
 {
+    const StorageRange storage = ExtentOf(global);
+    RequireNotLent(global.Name(), storage);
     ++g_RetiredStorage;
-    const Extent storage = ExtentOf(global);
     const bool in_block = global.OwnsBlock();
     int keep_until = in_block ? OutermostFunctionCaller() : -1;
     for (int index = 0; index < g_Localvarcnt; ++index) {
@@ -139,6 +142,14 @@ void FreeAfterStatement(VarSlot& global, int level)
 }
 
 } // namespace
+
+void RequireNoGlobalLent()
+{
+    for (int index = maxlocalvars; index < kVariableSlots; ++index) {
+        if (VarSlot& slot = *g_slotrec[index]; slot.InUse())
+            RequireNotLent(slot.Name(), ExtentOf(slot));
+    }
+}
 
 bool StillHolds(VarSlot& slot, const void* data)
 {

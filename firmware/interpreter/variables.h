@@ -163,7 +163,11 @@ void RequireGlobal(const void* address); // "Must be a global variable"
 void* erase(std::string_view name, bool keep);
 
 // Gives back a global's storage, as ERASE and REDIM do, without leaving a parameter or a loop that points into it.
+// "$ in use for $" while a feature of lent_storage.h uses it.
 void ReleaseGlobalStorage(VarSlot& global);
+
+// "$ in use for $" when a feature of lent_storage.h uses the storage of any global, before CLEAR takes them all.
+void RequireNoGlobalLent();
 
 // Counts the globals whose storage ERASE and REDIM have taken, so that work which holds a variable's address while it
 // evaluates more can tell when it must look again.
