@@ -16,7 +16,7 @@ struct StorageRange {
     bool Holds(const void* address) const { return address >= begin && address < end; }
 };
 
-enum class StorageUserKind { Keypad, Ir, AdcCapture, PioDma, PidChannels };
+enum class StorageUserKind { Keypad, Ir, AdcCapture, PioDma, PidChannels, Vs1053, TcpClient };
 
 // Firmware thread. Sets `user` to the feature's name, as the error names it, when the feature uses the range.
 using StorageUser = Hook<StorageUserKind, const StorageRange&, const char*&>;
