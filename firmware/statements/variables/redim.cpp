@@ -69,7 +69,8 @@ uint8_t* PreservedBlock(VarSlot& array, const VarSlot& wanted)
 }
 
 // The old block goes first, since both may not fit. If the new one still does not, the array is left as it was but
-// zeroed, or, where a parameter has taken the old block over and no other fits, with no elements at all.
+// zeroed, or, where the old block must wait for a parameter or a statement that still holds it and no other fits, with
+// no elements at all.
 uint8_t* FreshBlock(VarSlot& array, const VarSlot& wanted)
 {
     ReleaseGlobalStorage(array);
