@@ -156,9 +156,9 @@ bool StillHolds(VarSlot& slot, const void* data)
     return slot.InUse() && ExtentOf(slot).Holds(data);
 }
 
-void RequireStillHeld(const Variable& variable, uint32_t retired)
+void Variable::RequireStillHeld() const
 {
-    if (g_RetiredStorage != retired && variable && !StillHolds(*variable.slot, variable.data)) [[unlikely]]
+    if (found_at != g_RetiredStorage && slot && !StillHolds(*slot, data)) [[unlikely]]
         error("The variable no longer exists");
 }
 
@@ -216,6 +216,7 @@ Value Variable::Get() const
 
 void Variable::Set(Value value) const
 {
+    RequireStillHeld();
     if (IsInteger())
         Integer() = value.AsInteger();
     else if (IsFloat())
@@ -226,6 +227,7 @@ void Variable::Set(Value value) const
 
 void Variable::SetString(std::string_view characters) const
 {
+    RequireStillHeld();
     if (!IsString())
         StandardError(IsNumber() ? Err::ExpectedNumber : Err::InvalidVariable);
     StoreString(String(), characters, size);

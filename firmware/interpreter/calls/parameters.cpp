@@ -138,7 +138,6 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
 {
     const int earlier_temporaries = g_StrTmpIndex;
-    const uint32_t retired = g_RetiredStorage;
     const bool bracketed = *p == '(';
     p = SkipSpaces(p + bracketed);
     for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
@@ -155,7 +154,7 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     p += bracketed;
     // A FUNCTION in a later argument may have erased the variable of an earlier one.
     for (int i = 0; i < count_; ++i)
-        RequireStillHeld(arguments_[i].variable, retired);
+        arguments_[i].variable.RequireStillHeld();
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)

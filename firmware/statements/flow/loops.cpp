@@ -88,7 +88,6 @@ void cmd_for()
         SyntaxError();
 
     // A FUNCTION in the start, the limit or the step may erase the variable.
-    const uint32_t retired = g_RetiredStorage;
     const Variable variable = FindWritable(items[0]);
     ForStackEntry loop;
     loop.var_ptr = static_cast<LoopNumber*>(variable.data);
@@ -97,12 +96,12 @@ void cmd_for()
     MakeRoomForFor(loop.var_ptr);
 
     const LoopNumber start = EvaluateLoopNumber(items[2], loop.var_type);
-    RequireStillHeld(variable, retired);
+    variable.RequireStillHeld();
     *loop.var_ptr = start; // the limit and the step may use it
     loop.limit = EvaluateLoopNumber(items[4], loop.var_type);
     const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
     loop.step = has_step ? EvaluateLoopNumber(items[6], loop.var_type) : one;
-    RequireStillHeld(variable, retired);
+    variable.RequireStillHeld();
     loop.loop_start = nextstmt + 1;
     loop.next_stmt = ForFindNext(nextstmt, items[0]);
     if (!loop.next_stmt)

@@ -83,8 +83,7 @@ void ReadString(Text item, Text end, const Variable& target)
     target.SetString(text);
 }
 
-// `retired` is g_RetiredStorage as the statement found its targets.
-void ReadItem(const Variable& target, uint32_t retired)
+void ReadItem(const Variable& target)
 {
     if (!position.at_item)
         SeekData();
@@ -94,23 +93,19 @@ void ReadItem(const Variable& target, uint32_t retired)
     position.next = position.at_item ? SkipSpaces(end + 1) : StatementEnd(end);
 
     const Text reading_line = std::exchange(CurrentLinePtr, position.line); // a bad item is the DATA line's fault
-    if (target.IsString()) {
-        RequireStillHeld(target, retired);
+    if (target.IsString())
         ReadString(item, end, target);
-    } else {
-        const Value value = DoExpression(item, target.type); // a FUNCTION there may erase any target
-        RequireStillHeld(target, retired);
-        target.Set(value);
-    }
+    else
+        target.Set(DoExpression(item, target.type));
     CurrentLinePtr = reading_line;
 }
 
 // A variable, or each element of a whole array.
-void ReadInto(Variable target, uint32_t retired)
+void ReadInto(Variable target)
 {
     const int count = target.whole_array ? target.slot->ElementCount() : 1;
     for (int i = 0; i < count; ++i) {
-        ReadItem(target, retired);
+        ReadItem(target);
         target.data = target.String() + target.slot->ElementSize();
     }
 }
@@ -167,7 +162,6 @@ void cmd_read()
     if (names.items() % 2 == 0)
         SyntaxError();
     // Every subscript is evaluated before the first item is read.
-    const uint32_t retired = g_RetiredStorage;
     Variable targets[kMaxReadTargets];
     for (int i = 0; i < names.size(); ++i) {
         targets[i] = FindWritable(names[i], kTypeNumber | kTypeString, kWholeArray);
@@ -175,7 +169,7 @@ void cmd_read()
             StandardError(Err::MemberArray);
     }
     for (const Variable& target : std::span(targets, names.size()))
-        ReadInto(target, retired);
+        ReadInto(target);
 }
 
 // RESTORE [label | line number | expression]
