@@ -36,6 +36,15 @@ constexpr int kNoHint = INT_MAX;
 constinit int main_hint = kNoHint;
 constinit int psram_hint = kNoHint;
 
+// The blocks of FreeAtLevel, kept apart from the temporary ones, which some callers free by position.
+struct WaitingBlock {
+    void* block;
+    uint8_t level;
+};
+constexpr int kMaxWaitingBlocks = 16;
+constinit WaitingBlock waiting[kMaxWaitingBlocks] = {};
+constinit int waiting_count = 0;
+
 // Lets a search notice that interrupt work freed a block under it.
 constinit volatile uint32_t free_count = 0;
 
@@ -348,7 +357,25 @@ void ClearTempMemory()
         FreeMemory(g_StrTmp[--g_StrTmpIndex]);
         g_StrTmp[g_StrTmpIndex] = nullptr;
     }
+    for (int i = waiting_count - 1; i >= 0; --i) {
+        if (waiting[i].level >= g_LocalIndex) {
+            FreeMemory(waiting[i].block);
+            waiting[i] = waiting[--waiting_count];
+        }
+    }
     g_TempMemoryIsChanged = false;
+}
+
+// The level is below the current one, and every return to a lower level asks for a ClearTempMemory.
+void FreeAtLevel(void* block, int level)
+{
+    if (waiting_count < kMaxWaitingBlocks)
+        waiting[waiting_count++] = {block, static_cast<uint8_t>(level)};
+}
+
+void ForgetWaitingBlocks()
+{
+    waiting_count = 0;
 }
 
 bool KeepTempMemory(const void* block)

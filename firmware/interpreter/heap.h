@@ -55,6 +55,11 @@ bool KeepTempMemory(const void* block); // hands it to the caller to free; false
 void* MakeTempMemory(void* block);      // the reverse
 void ClearSpecificTempMemory(const void* block);
 
+// Frees a long-lived block as ClearTempMemory empties that SUB level, below the current one, for storage that a
+// statement there may still write into. At most 16 wait at once; a further one stays taken until the heap is wiped.
+void FreeAtLevel(void* block, int level);
+void ForgetWaitingBlocks(); // the heap has been wiped or replaced
+
 // The same with types: `auto* points = GetTempArray<Point>(count);`
 template <typename T>
 T* GetArray(int64_t count = 1)

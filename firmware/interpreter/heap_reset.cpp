@@ -34,6 +34,7 @@ void InitHeap(bool all)
     HeapHintsReset();
     std::memset(KXHeap, 0, heap_memory_size + kPageSize);
     std::ranges::fill(g_StrTmp, nullptr);
+    ForgetWaitingBlocks();
 
     IfTableForget();
     SymBindForget();

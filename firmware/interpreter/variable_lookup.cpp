@@ -374,7 +374,9 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
-Variable FindVariable(Text text, int mode)
+namespace {
+
+Variable Lookup(Text text, int mode)
 {
     if (g_option_profiling) [[unlikely]]
         ++g_perf_findvar_calls;
@@ -406,6 +408,15 @@ Variable FindVariable(Text text, int mode)
         return Search(reference, mode);
     CountFound(g_slotrec[bound]->level != 0);
     return Access(bound, reference);
+}
+
+} // namespace
+
+Variable FindVariable(Text text, int mode)
+{
+    Variable variable = Lookup(text, mode);
+    variable.found_at = g_RetiredStorage; // behind the subscripts, which may have erased anything
+    return variable;
 }
 
 Variable FindWritable(Text text, int types, int mode)

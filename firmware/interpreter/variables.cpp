@@ -4,8 +4,10 @@
 #include "common/text/ascii.h"
 #include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
@@ -28,6 +30,7 @@ constinit int maxglobalvars = kVariableSlots - kEdition.default_local_slots;
 constinit int g_Globalvarcnt = 0;
 constinit int g_Localvarcnt = 0;
 constinit int g_localpeak = 0;
+constinit uint32_t g_RetiredStorage = 0;
 
 namespace {
 
@@ -62,7 +65,110 @@ bool GlobalHolds(VarSlot& slot, const void* address)
     return offset < static_cast<uintptr_t>(slot.ElementCount()) * slot.ElementSize();
 }
 
+// The bytes of a variable's value: its record's value field, the characters of a short string, or its block.
+StorageRange ExtentOf(VarSlot& slot)
+{
+    const auto* const data = static_cast<const uint8_t*>(slot.Data());
+    return {data, data + static_cast<size_t>(slot.ElementCount()) * slot.ElementSize()};
+}
+
+void RequireNotLent(std::string_view name, const StorageRange& storage)
+{
+    const char* user = nullptr;
+    StorageUser::RunAll(storage, user);
+    if (user)
+        error("$ in use for $", name, user);
+}
+
+// The parameter stops referring to the caller's variable and keeps the value that it saw, in storage of its own. The
+// copy is made first, since a lack of memory must leave it a reference.
+void Detach(int index)
+{
+    VarSlot& parameter = *g_slotrec[index];
+    const StorageRange value = ExtentOf(parameter);
+    if (!parameter.IsArray() && (parameter.type & kTypeNumber)) {
+        std::memcpy(&parameter.value, value.begin, sizeof parameter.value);
+    } else {
+        auto* const copy = GetArray<uint8_t>(value.end - value.begin);
+        std::copy(value.begin, value.end, copy);
+        parameter.value.p = copy;
+    }
+    parameter.type &= ~kTypeReference;
+    NoteGlobalChange(); // the compiled stream keeps addresses
+}
+
+// The level of the statement that called the outermost FUNCTION that is running, or -1. Each frame raises the level
+// by one at least, so the frame's index is at most that level.
+int OutermostFunctionCaller()
+{
+    for (int frame = 0; frame < gosubindex; ++frame) {
+        if (substack[frame] && !gosubstack[frame])
+            return frame;
+    }
+    return -1;
+}
+
+// Parameters of the running SUBs and FUNCTIONs, and FOR loops, may point into a global whose storage is going. A
+// parameter that refers into the slot itself is detached, since the slot is taken again at once; loops are forgotten.
+// Returns the level of the statement that must end before the heap block may be freed: the one below the outermost
+// parameter that refers into it, or the one that called the outermost FUNCTION, whose statement may hold its address
+// too. -1 when the block may go at once.
+int RetireStorage(VarSlot& global)
+{
+    const StorageRange storage = ExtentOf(global);
+    RequireNotLent(global.Name(), storage);
+    ++g_RetiredStorage;
+    const bool in_block = global.OwnsBlock();
+    int keep_until = in_block ? OutermostFunctionCaller() : -1;
+    for (int index = 0; index < g_Localvarcnt; ++index) {
+        const VarSlot& local = *g_slotrec[index];
+        if (!local.IsReference() || !storage.Holds(local.value.p))
+            continue;
+        if (!in_block)
+            Detach(index);
+        else if (keep_until < 0 || local.level - 1 < keep_until)
+            keep_until = local.level - 1;
+    }
+    ForgetLoopsOver(storage.begin, storage.end);
+    return keep_until;
+}
+
+void FreeAfterStatement(VarSlot& global, int level)
+{
+    if (global.IsArray() && global.ValueType() == kTypeString)
+        ForgetListArray(global.value.p);
+    FreeAtLevel(global.value.p, level);
+    global.value.p = nullptr;
+}
+
 } // namespace
+
+void RequireNoGlobalLent()
+{
+    for (int index = maxlocalvars; index < kVariableSlots; ++index) {
+        if (VarSlot& slot = *g_slotrec[index]; slot.InUse())
+            RequireNotLent(slot.Name(), ExtentOf(slot));
+    }
+}
+
+bool StillHolds(VarSlot& slot, const void* data)
+{
+    return slot.InUse() && ExtentOf(slot).Holds(data);
+}
+
+void Variable::RequireStillHeld() const
+{
+    if (found_at != g_RetiredStorage && slot && !StillHolds(*slot, data)) [[unlikely]]
+        error("The variable no longer exists");
+}
+
+void ReleaseGlobalStorage(VarSlot& global)
+{
+    if (const int level = RetireStorage(global); level >= 0)
+        FreeAfterStatement(global, level);
+    else
+        global.ReleaseStorage();
+}
 
 int VarSlot::Rank() const
 {
@@ -86,6 +192,12 @@ int VarSlot::ElementSize() const
     return type & kTypeString ? size + 1 : StructType(size).Size();
 }
 
+bool VarSlot::OwnsBlock() const
+{
+    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
+    return has_storage && !IsReference() && value.p != InlineString() && InHeap(value.p);
+}
+
 void VarSlot::ReleaseStorage()
 {
     const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
@@ -104,6 +216,7 @@ Value Variable::Get() const
 
 void Variable::Set(Value value) const
 {
+    RequireStillHeld();
     if (IsInteger())
         Integer() = value.AsInteger();
     else if (IsFloat())
@@ -114,6 +227,7 @@ void Variable::Set(Value value) const
 
 void Variable::SetString(std::string_view characters) const
 {
+    RequireStillHeld();
     if (!IsString())
         StandardError(IsNumber() ? Err::ExpectedNumber : Err::InvalidVariable);
     StoreString(String(), characters, size);
@@ -148,8 +262,10 @@ void* erase(std::string_view name, bool keep)
         if (!slot.InUse() || !common::EqualsIgnoringCase(slot.Name(), name))
             continue;
         void* const storage = slot.value.p;
-        if (!keep)
-            slot.ReleaseStorage();
+        if (keep)
+            RetireStorage(slot);
+        else
+            ReleaseGlobalStorage(slot);
         ReleaseGlobalSlot(index);
         --g_Globalvarcnt;
         DoFastForget(index);

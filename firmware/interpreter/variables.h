@@ -75,9 +75,11 @@ struct VarSlot {
     // The value, the string, the structure or the first element.
     void* Data() { return IsArray() || (type & (kTypeString | kTypeStruct | kTypeReference)) ? value.p : Scalar(); }
     uint8_t* InlineString() { return reinterpret_cast<uint8_t*>(&dims[1]); }
+    const uint8_t* InlineString() const { return reinterpret_cast<const uint8_t*>(&dims[1]); }
 
     // Gives back the heap block that the slot owns, if any, before its value is pointed elsewhere.
     void ReleaseStorage();
+    bool OwnsBlock() const;
 
 private:
     uint8_t* Scalar() { return reinterpret_cast<uint8_t*>(&value); }
@@ -95,6 +97,10 @@ inline constexpr int kWholeArray = 0x2000;      // name() is allowed
 inline constexpr int kAllowSubName = 0x4000;    // the result variable of a FUNCTION
 inline constexpr int kPlainRedeclared = 0x8000; // "$ already declared", without "Local" or "Global"
 
+// Counts the globals whose storage ERASE and REDIM have taken, so that work which holds a variable's address while it
+// evaluates more can tell when it must look again.
+extern uint32_t g_RetiredStorage;
+
 // What a reference named.
 // One made without a lookup is absent.
 struct Variable {
@@ -105,6 +111,7 @@ struct Variable {
     uint8_t size = 0;         // there: a string's longest length, or a structure's TYPE
     bool is_member = false;   // of a structure
     bool whole_array = false; // written with empty brackets
+    uint32_t found_at = 0;    // g_RetiredStorage as it was looked up
 
     explicit operator bool() const { return slot != nullptr; }
     bool IsNumber() const { return type & kTypeNumber; }
@@ -117,7 +124,13 @@ struct Variable {
     uint8_t* String() const { return static_cast<uint8_t*>(data); }
 
     Value Get() const;
-    // These assign as LET does: numbers convert, and a wrong kind or a string that is too long is an error.
+
+    // "The variable no longer exists" when a FUNCTION has erased it since it was found, and its storage may belong to
+    // another variable.
+    void RequireStillHeld() const;
+
+    // These assign as LET does: numbers convert, and a wrong kind or a string that is too long is an error. They make
+    // sure of the variable first.
     void Set(Value value) const;
     void SetInteger(int64_t number) const { Set(Value::Integer(number)); }
     void SetNumber(double number) const { Set(Value::Float(number)); }
@@ -159,6 +172,17 @@ void RequireGlobal(const void* address); // "Must be a global variable"
 // Removes a global ("Cannot find $"); a suffix or brackets behind the name are ignored. Returns its storage, which
 // stays allocated with `keep`.
 void* erase(std::string_view name, bool keep);
+
+// Gives back a global's storage, as ERASE and REDIM do, without leaving a parameter or a loop that points into it.
+// "$ in use for $" while a feature of lent_storage.h uses it.
+void ReleaseGlobalStorage(VarSlot& global);
+
+// "$ in use for $" when a feature of lent_storage.h uses the storage of any global, before CLEAR takes them all.
+void RequireNoGlobalLent();
+
+// Whether `data`, found in the variable of this slot, still lies in that variable's storage.
+bool StillHolds(VarSlot& slot, const void* data);
+
 
 // Above level 0: removes the locals and loops of that level and deeper. At level 0: removes every variable and empties
 // the FOR, DO and GOSUB stacks; storage in PSRAM is freed only with `all`.

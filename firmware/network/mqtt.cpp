@@ -12,6 +12,7 @@
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/subcommands.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
@@ -376,19 +377,14 @@ InterruptRoutine MqttInterruptDue()
 
 bool cmd_mqtt(Text text)
 {
-    if (Text rest = checkstring(text, "MQTT CONNECT"))
-        Connect(rest);
-    else if (Text rest = checkstring(text, "MQTT PUBLISH"))
-        Publish(rest);
-    else if (Text rest = checkstring(text, "MQTT SUBSCRIBE"))
-        SubUnsub(rest, true);
-    else if (Text rest = checkstring(text, "MQTT UNSUBSCRIBE"))
-        SubUnsub(rest, false);
-    else if (checkstring(text, "MQTT CLOSE"))
-        FreeClient();
-    else
-        return false;
-    return true;
+    static constexpr Subcommand kForms[] = {
+        {"MQTT CONNECT", Connect},
+        {"MQTT PUBLISH", Publish},
+        {"MQTT SUBSCRIBE", [](Text rest) { SubUnsub(rest, true); }},
+        {"MQTT UNSUBSCRIBE", [](Text rest) { SubUnsub(rest, false); }},
+        {"MQTT CLOSE", [](Text) { FreeClient(); }},
+    };
+    return TrySubcommand(text, kForms);
 }
 
 } // namespace fw

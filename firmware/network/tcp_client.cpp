@@ -14,6 +14,7 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/sdk/time.h"
@@ -59,6 +60,15 @@ TcpClientState* TCP_CLIENT = nullptr;
 
 altcp_tls_config* tls_config = nullptr;
 bool tls_verify_required = false;
+
+// A read that waits, or a stream, puts what arrives into the program's array and moves its indices.
+const StorageUser kStorage{StorageUserKind::TcpClient, [](const StorageRange& range, const char*& user) {
+    const TcpClientState* c = TCP_CLIENT;
+    if (c && c->destination &&
+        (range.Holds(c->destination) || range.Holds(c->count) || range.Holds(c->read_index) ||
+         range.Holds(c->write_index)))
+        user = "WEB TCP CLIENT";
+}};
 
 void ClearDestination()
 {

@@ -628,6 +628,25 @@ void TcpSend(Text text)
     checksent(0, slot);
 }
 
+// TCP INTERRUPT routine | 0
+void TcpInterrupt(Text text)
+{
+    const Arguments args(text, 1);
+    if (args.size() != 1 || !args.Has(0))
+        SyntaxError();
+    const Text target = args[0];
+    TCPreceiveInterrupt = (*target == '0' && !target[1]) ? nullptr : GetIntAddress(target);
+    TCPreceived = false;
+}
+
+// TCP CLOSE connection
+void TcpClose(Text text)
+{
+    RequireServer();
+    tcp_server_close(ConnectionNumber(text));
+    web_async_check_error();
+}
+
 } // namespace
 
 void open_tcp_server()
@@ -709,34 +728,11 @@ InterruptRoutine TcpInterruptDue()
 
 bool cmd_tcpserver(Text text)
 {
-    if (Text rest = checkstring(text, "TCP INTERRUPT")) {
-        const Arguments args(rest, 1);
-        if (args.size() != 1 || !args.Has(0))
-            SyntaxError();
-        const Text target = args[0];
-        TCPreceiveInterrupt = (*target == '0' && !target[1]) ? nullptr : GetIntAddress(target);
-        TCPreceived = false;
-        return true;
-    }
-    if (Text rest = checkstring(text, "TCP CLOSE")) {
-        RequireServer();
-        tcp_server_close(ConnectionNumber(rest));
-        web_async_check_error();
-        return true;
-    }
-    if (Text rest = checkstring(text, "TRANSMIT")) {
-        cmd_transmit(rest);
-        return true;
-    }
-    if (Text rest = checkstring(text, "TCP READ")) {
-        TcpRead(rest);
-        return true;
-    }
-    if (Text rest = checkstring(text, "TCP SEND")) {
-        TcpSend(rest);
-        return true;
-    }
-    return false;
+    static constexpr Subcommand kForms[] = {
+        {"TCP INTERRUPT", TcpInterrupt}, {"TCP CLOSE", TcpClose}, {"TRANSMIT", cmd_transmit},
+        {"TCP READ", TcpRead},           {"TCP SEND", TcpSend},
+    };
+    return TrySubcommand(text, kForms);
 }
 
 } // namespace fw

@@ -6,6 +6,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/spi.h"
@@ -254,6 +255,13 @@ int64_t* IntegerVariable(Text text, const char* message)
     RequireGlobal(variable.data);
     return &variable.Integer();
 }
+
+// A stream plays from the program's ring and moves its read index.
+const StorageUser kStorage{StorageUserKind::Vs1053, [](const StorageRange& range, const char*& user) {
+    if (streamreadpointer &&
+        (range.Holds(streamreadpointer) || range.Holds(streamwritepointer) || range.Holds(streambuffer)))
+        user = "VS1053";
+}};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "firmware/devices/pins/pin_edges.h"
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -142,6 +143,11 @@ void IrInit()
     EnablePinEdges(EdgeUser::Ir, IRpin, GPIO_IRQ_EDGE_BOTH);
     IrReset();
 }
+
+const StorageUser kStorage{StorageUserKind::Ir, [](const StorageRange& range, const char*& user) {
+    if (IrInterrupt && (range.Holds(IrDev) || range.Holds(IrCmd)))
+        user = "IR";
+}};
 
 void IrClose()
 {

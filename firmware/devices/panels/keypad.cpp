@@ -12,6 +12,7 @@
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/system/time/timers.h"
@@ -142,6 +143,10 @@ bool KeypadCheck()
 }
 
 const IoResetStep kReset{IoResetStage::Keypad, KeypadClose};
+const StorageUser kStorage{StorageUserKind::Keypad, [](const StorageRange& range, const char*& user) {
+    if (KeypadInterrupt && (range.Holds(KeypadVar) || range.Holds(PadLookup)))
+        user = "KEYPAD";
+}};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // next buffer each time it finishes.
 #include "firmware/devices/pins/adc_capture.h"
 
+#include <algorithm>
 #include <array>
 
 #include "firmware/devices/pins/analogue.h"
@@ -13,6 +14,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/sdk/adc.h"
@@ -300,6 +302,14 @@ void ForgetCapture()
 }
 
 const IoResetStep kReset{IoResetStage::Interrupts, ForgetCapture};
+
+// START with a routine converts into its arrays once the samples are in, and RUN's arrays take samples until CLOSE.
+const StorageUser kStorage{StorageUserKind::AdcCapture, [](const StorageRange& range, const char*& user) {
+    const bool converting = dmarunning && ADCInterrupt;
+    const bool into_start = converting && std::ranges::any_of(afloat, [&](const double* a) { return range.Holds(a); });
+    if (into_start || (adcint1 && (range.Holds(PointerTo(adcint1)) || range.Holds(PointerTo(adcint2)))))
+        user = "ADC";
+}};
 
 constexpr Subcommand kForms[] = {
     {"OPEN", AdcOpen}, {"FREQUENCY", AdcFrequency}, {"START", AdcStart}, {"RUN", AdcRun}, {"CLOSE", AdcClose},

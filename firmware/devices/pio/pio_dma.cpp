@@ -7,6 +7,7 @@
 #include "firmware/devices/pio/pio_blocks.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/sdk/dma.h"
@@ -183,6 +184,13 @@ void ResetPioTransfers()
 }
 
 const IoResetStep kReset{IoResetStage::Interrupts, ResetPioTransfers};
+
+// What a transfer sends is only read, but what it receives lands in the array while it runs.
+const StorageUser kStorage{StorageUserKind::PioDma, [](const StorageRange& range, const char*& user) {
+    const bool receiving = dma_channel_is_busy(kRx.channel) || dma_channel_is_busy(kRx.rearming);
+    if (receiving && range.Holds(PointerTo(dma_rx_array)))
+        user = "PIO DMA";
+}};
 
 InterruptRoutine TransferEnded(const Direction& d)
 {

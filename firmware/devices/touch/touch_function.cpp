@@ -82,28 +82,32 @@ int Coordinate(int axis)
     return axis == 0 ? cursor_x : cursor_y;
 }
 
-// X, Y, DOWN, UP and the GUI's control values, which TOUCH( and CLICK( share; false for any other key.
+// X, Y, DOWN, UP and the GUI's control values, which TOUCH( and CLICK( share.
+struct PointerKey {
+    const char* key;
+    int64_t (*answer)();
+};
+const PointerKey kPointerKeys[] = {
+    {"X", [] { return int64_t{Coordinate(0)}; }},
+    {"Y", [] { return int64_t{Coordinate(1)}; }},
+    {"DOWN", [] { return int64_t{Pressed()}; }},
+    {"UP", [] { return int64_t{!Pressed()}; }},
+    {"REF", [] { return int64_t{CurrentRef}; }},
+    {"LASTREF", [] { return int64_t{LastRef}; }},
+    {"LASTX", [] { return int64_t{LastX}; }},
+    {"LASTY", [] { return int64_t{LastY}; }},
+};
+
+// False for a key that is not one of them.
 bool PointerAnswer(Text key, int64_t& answer)
 {
-    if (checkstring(key, "X"))
-        answer = Coordinate(0);
-    else if (checkstring(key, "Y"))
-        answer = Coordinate(1);
-    else if (checkstring(key, "DOWN"))
-        answer = Pressed();
-    else if (checkstring(key, "UP"))
-        answer = !Pressed();
-    else if (checkstring(key, "REF"))
-        answer = CurrentRef;
-    else if (checkstring(key, "LASTREF"))
-        answer = LastRef;
-    else if (checkstring(key, "LASTX"))
-        answer = LastX;
-    else if (checkstring(key, "LASTY"))
-        answer = LastY;
-    else
-        return false;
-    return true;
+    for (const PointerKey& pointer : kPointerKeys) {
+        if (checkstring(key, pointer.key)) {
+            answer = pointer.answer();
+            return true;
+        }
+    }
+    return false;
 }
 
 // XN n and YN n: n 0 counts the fingers, else the coordinate of finger n.

@@ -152,6 +152,9 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     if (bracketed != (*p == ')'))
         SyntaxError();
     p += bracketed;
+    // A FUNCTION in a later argument may have erased the variable of an earlier one.
+    for (int i = 0; i < count_; ++i)
+        arguments_[i].variable.RequireStillHeld();
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)

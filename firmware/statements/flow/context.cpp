@@ -189,6 +189,7 @@ void RestoreContext(bool keep_file)
         error("Internal error");
 
     HeapHintsReset();
+    ForgetWaitingBlocks();
     StepperForgetRetired();
     NameIndexForget();
     SymBindForget();

@@ -151,4 +151,17 @@ void DoFastForget(int slot)
     }
 }
 
+void ForgetLoopsOver(const void* begin, const void* end)
+{
+    const auto within = [=](const void* address) { return address >= begin && address < end; };
+    for (int index = g_forindex - 1; index >= 0; --index) {
+        if (within(g_forstack[index].var_ptr))
+            RemoveEntry(g_forstack, g_forindex, index);
+    }
+    for (DoStackEntry& entry : std::span(g_dostack, g_doindex)) {
+        if (entry.fast.state == FastTest::State::Compiled && within(entry.fast.variable))
+            entry.fast.state = FastTest::State::Unusable;
+    }
+}
+
 } // namespace fw

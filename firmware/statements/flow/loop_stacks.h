@@ -91,6 +91,10 @@ inline void CutLoopStacks(int level)
 // The variable in this slot is being erased.
 void DoFastForget(int slot);
 
+// The storage from `begin` to `end` is going: FOR loops over a variable there are dropped, so that their NEXT is an
+// error, and DO tests that read one use the evaluator.
+void ForgetLoopsOver(const void* begin, const void* end);
+
 // Compiles the text of a WHILE or UNTIL test if it has the right shape.
 FastTest DoFastCompile(Text test, bool until);
 

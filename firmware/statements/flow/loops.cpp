@@ -87,6 +87,7 @@ void cmd_for()
     if (has_step && *items[5] != tokenSTEP)
         SyntaxError();
 
+    // A FUNCTION in the start, the limit or the step may erase the variable.
     const Variable variable = FindWritable(items[0]);
     ForStackEntry loop;
     loop.var_ptr = static_cast<LoopNumber*>(variable.data);
@@ -94,10 +95,13 @@ void cmd_for()
     loop.level = g_LocalIndex;
     MakeRoomForFor(loop.var_ptr);
 
-    *loop.var_ptr = EvaluateLoopNumber(items[2], loop.var_type);
+    const LoopNumber start = EvaluateLoopNumber(items[2], loop.var_type);
+    variable.RequireStillHeld();
+    *loop.var_ptr = start; // the limit and the step may use it
     loop.limit = EvaluateLoopNumber(items[4], loop.var_type);
     const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
     loop.step = has_step ? EvaluateLoopNumber(items[6], loop.var_type) : one;
+    variable.RequireStillHeld();
     loop.loop_start = nextstmt + 1;
     loop.next_stmt = ForFindNext(nextstmt, items[0]);
     if (!loop.next_stmt)

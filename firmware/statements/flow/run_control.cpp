@@ -233,6 +233,7 @@ void cmd_clear()
     checkend(cmdline);
     if (g_LocalIndex != 0)
         error("Invalid in a subroutine");
+    RequireNoGlobalLent();
     ClearVars(0);
 }
 

@@ -6,6 +6,7 @@
 #include "common/math/pid.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/interrupts/interrupts.h"
@@ -26,6 +27,12 @@ struct PidChannel {
 };
 
 std::array<PidChannel, kChannels> PIDchannels;
+
+// Each step of an initialised channel keeps its state in the program's array.
+const StorageUser kStorage{StorageUserKind::PidChannels, [](const StorageRange& range, const char*& user) {
+    if (std::ranges::any_of(PIDchannels, [&](const PidChannel& c) { return c.routine && range.Holds(c.parameters); }))
+        user = "PID";
+}};
 
 PidChannel& ChannelAt(Text number)
 {

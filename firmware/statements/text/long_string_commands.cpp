@@ -288,7 +288,9 @@ void cmd_lmid()
     if (args.items() != 3 && args.items() != 5)
         StandardError(Err::ArgumentCount);
     const LongString string = GetWritableLongString(args[0]);
-    string.Resize(AssignMiddle(args, {string.data(), static_cast<size_t>(string.capacity())}, string.size()));
+    const TargetWitness witness(LastSlot());
+    string.Resize(
+        AssignMiddle(args, {string.data(), static_cast<size_t>(string.capacity())}, string.size(), witness));
 }
 
 } // namespace fw

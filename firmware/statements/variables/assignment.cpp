@@ -9,6 +9,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
 namespace {
@@ -24,31 +25,6 @@ void RequireSameStructType(int a, int b)
     if (a != b)
         error("Structure types must match");
 }
-
-// The target of an assignment as it stood before the value was worked out. A FUNCTION in the expression may ERASE the
-// variable, and its storage may by then belong to another one, so the value is stored only where the target still is.
-class TargetWitness {
-public:
-    explicit TargetWitness(const Variable& target)
-        : slot_(target.slot), type_(target.slot->type), storage_(target.slot->Data())
-    {
-        std::memcpy(name_, slot_->name, sizeof name_);
-    }
-
-    // The slot may have been freed and taken again, even by a variable whose storage lies where the old one's did.
-    void RequireStillThere() const
-    {
-        if (!slot_->InUse() || slot_->type != type_ || slot_->Data() != storage_ ||
-            std::memcmp(name_, slot_->name, sizeof name_) != 0) [[unlikely]]
-            error("The variable no longer exists");
-    }
-
-private:
-    VarSlot* slot_;
-    uint8_t type_;
-    void* storage_;
-    char name_[kSlotNameSize];
-};
 
 [[noreturn]] void RaiseNoAssignment()
 {
@@ -116,7 +92,9 @@ void cmd_let_arraycopy()
         RaiseNoAssignment();
     RequireWritable(target);
 
+    const TargetWitness witness(*target.slot);
     const ArraySource source = ReadArraySource(p = SkipSpaces(p + 1));
+    witness.RequireStillThere();
     if (source.type != target.type)
         error("Incompatible type");
     if (target.IsString() && source.size != target.size)
@@ -148,7 +126,7 @@ void cmd_let()
     if (*p++ != tokenEQUAL)
         RaiseNoAssignment();
     RequireWritable(target);
-    const TargetWitness witness(target);
+    const TargetWitness witness(*target.slot);
     if (target.IsNumber()) {
         const int64_t bits = evaluate(p, target.type).i; // converted already, so the bits serve for a float too
         witness.RequireStillThere();
@@ -176,7 +154,7 @@ void cmd_inc()
     if (target.type == kTypeStruct)
         SyntaxError();
 
-    const TargetWitness witness(target);
+    const TargetWitness witness(*target.slot);
     const Value amount = has_amount ? evaluate(++p, target.type) : Value::Integer(1);
     if (!AtStatementEnd(p))
         SyntaxError();

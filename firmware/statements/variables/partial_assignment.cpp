@@ -8,6 +8,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
 namespace {
@@ -20,10 +21,13 @@ Variable FindTarget(Text text, int type, const char* wrong_type)
     return target;
 }
 
-uint64_t WithAssignedBit(uint64_t word, Text bit_text)
+uint64_t WithAssignedBit(uint64_t word, Text bit_text, const TargetWitness* target = nullptr)
 {
     const uint64_t mask = uint64_t{1} << getint(bit_text, 0, 63);
-    return getint(GetAssignedValue(cmdline), 0, 1) ? word | mask : word & ~mask;
+    const bool set = getint(GetAssignedValue(cmdline), 0, 1);
+    if (target)
+        target->RequireStillThere();
+    return set ? word | mask : word & ~mask;
 }
 
 } // namespace
@@ -38,7 +42,7 @@ Arguments BracketedArguments(int minimum, int maximum)
     return Arguments(AsText(TempCString(TextView(cmdline, end))), minimum, maximum);
 }
 
-int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length)
+int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length, const TargetWitness& target)
 {
     const int start = args.Int(1, 1, length) - 1;
     const bool has_count = args.size() > 2;
@@ -48,6 +52,7 @@ int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length)
 
     // A copy, since the text may be the target's own.
     std::string_view text = StringView(TempString(StringView(getstring(GetAssignedValue(cmdline)))));
+    target.RequireStillThere();
     if (has_count) {
         const int new_length = length - count + text.size();
         if (new_length > static_cast<int>(storage.size()))
@@ -67,24 +72,29 @@ void cmd_mid()
     const Arguments args = BracketedArguments(2, 3);
     const Variable target = FindTarget(args[0], kTypeString, "Not a string");
     uint8_t* string = target.String();
-    string[0] = AssignMiddle(args, {string + 1, target.size}, string[0]);
+    string[0] = AssignMiddle(args, {string + 1, target.size}, string[0], TargetWitness(*target.slot));
 }
 
 // BYTE(string$, position) = value
 void cmd_byte()
 {
     const Arguments args = BracketedArguments(2, 2);
-    uint8_t* string = FindTarget(args[0], kTypeString, "Not a string").String();
+    const Variable target = FindTarget(args[0], kTypeString, "Not a string");
+    const TargetWitness witness(*target.slot);
+    uint8_t* string = target.String();
     const int position = args.Int(1, 1, string[0]);
-    string[position] = getint(GetAssignedValue(cmdline), 0, 255);
+    const int byte = getint(GetAssignedValue(cmdline), 0, 255);
+    witness.RequireStillThere();
+    string[position] = byte;
 }
 
 // BIT(integer%, bit) = value
 void cmd_bit()
 {
     const Arguments args = BracketedArguments(2, 2);
-    int64_t& word = FindTarget(args[0], kTypeInteger, "Not an integer").Integer();
-    word = WithAssignedBit(word, args[1]);
+    const Variable target = FindTarget(args[0], kTypeInteger, "Not an integer");
+    const TargetWitness witness(*target.slot);
+    target.Integer() = WithAssignedBit(target.Integer(), args[1], &witness);
 }
 
 // FLAG(bit) = value

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
 
@@ -14,8 +15,8 @@ extern uint64_t g_flag;
 // The arguments in the brackets of a statement such as MID$(s$, 1) = ..., whose keyword holds the opening one.
 Arguments BracketedArguments(int minimum, int maximum);
 
-// What MID$( ) = and LMID( ) = have in common, from the second argument on. `storage` holds a text of `length` bytes;
-// returns its new length.
-int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length);
+// What MID$( ) = and LMID( ) = have in common, from the second argument on. `storage` holds a text of `length` bytes
+// and belongs to `target`; returns its new length.
+int AssignMiddle(const Arguments& args, std::span<uint8_t> storage, int length, const TargetWitness& target);
 
 } // namespace fw

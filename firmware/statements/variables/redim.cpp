@@ -64,17 +64,21 @@ uint8_t* PreservedBlock(VarSlot& array, const VarSlot& wanted)
         error("Only the last array index can be changed");
     auto* block = GetArray<uint8_t>(BytesOf(wanted));
     std::memcpy(block, array.value.p, std::min(BytesOf(array), BytesOf(wanted)));
-    array.ReleaseStorage();
+    ReleaseGlobalStorage(array);
     return block;
 }
 
-// The old block goes first, since both may not fit. If the new one still does not, the array is left empty.
+// The old block goes first, since both may not fit. If the new one still does not, the array is left as it was but
+// zeroed, or, where the old block must wait for a parameter or a statement that still holds it and no other fits, with
+// no elements at all.
 uint8_t* FreshBlock(VarSlot& array, const VarSlot& wanted)
 {
-    array.ReleaseStorage();
+    ReleaseGlobalStorage(array);
     if (void* block = GetMemoryNull(BytesOf(wanted)))
         return static_cast<uint8_t*>(block);
-    array.value.p = GetArray<uint8_t>(BytesOf(array));
+    array.value.p = static_cast<uint8_t*>(GetMemoryNull(BytesOf(array)));
+    if (!array.value.p)
+        std::ranges::copy(std::initializer_list<int32_t>{kBoundUnsized, 0, 0, 0, 0}, array.dims);
     OutOfMemory(BytesOf(wanted));
 }
 

@@ -1,0 +1,34 @@
+// The target of an assignment as it stood before the value was worked out. A FUNCTION in the expression may ERASE the
+// variable, and its storage may by then belong to another one, so the value is stored only where the target still is.
+#pragma once
+
+#include <cstring>
+
+#include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw {
+
+class TargetWitness {
+public:
+    explicit TargetWitness(VarSlot& slot) : slot_(&slot), type_(slot.type), storage_(slot.Data())
+    {
+        std::memcpy(name_, slot.name, sizeof name_);
+    }
+
+    // The slot may have been freed and taken again, even by a variable whose storage lies where the old one's did.
+    void RequireStillThere() const
+    {
+        if (!slot_->InUse() || slot_->type != type_ || slot_->Data() != storage_ ||
+            std::memcmp(name_, slot_->name, sizeof name_) != 0) [[unlikely]]
+            error("The variable no longer exists");
+    }
+
+private:
+    VarSlot* slot_;
+    uint8_t type_;
+    void* storage_;
+    char name_[kSlotNameSize];
+};
+
+} // namespace fw
