@@ -172,7 +172,8 @@ std::array<char, 48> Spelled(Value value)
 void ShadowValue(Text text, Value compiled)
 {
     Text p = text;
-    const Value expected = EvaluatePrefix(p);
+    // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
+    const Value expected = EvaluatePrefix(p, compiled.IsString() ? kTypeAny : compiled.type);
     if (compiled.IsString() && expected.IsString()) {
         if (StringView(expected.s) != StringView(compiled.s))
             error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
@@ -287,6 +288,7 @@ Slot RBFn(Function function, Slot x)
     case Function::Fix: return {.i = FnFix(x.f)};
     case Function::AbsFloat: return {.f = std::fabs(x.f)};
     case Function::AbsInteger: return {.i = FnAbsI(x.i)};
+    case Function::Rnd: return {.f = RndVal()};
     default: return {.i = FnSgnF(x.f)};
     }
 }
@@ -302,8 +304,12 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
     const Slot* const outer = std::exchange(RBSplice, values);
     const Value result = CallBuiltIn(token, arguments.data());
     RBSplice = outer;
-    if (result.type != type)
-        error("Internal fault 2(sorry)");
+    if (result.type != type) {
+        // VAL gives whichever number its text holds; the code asked for the type of the variable it assigns.
+        if (token != GetTokenValue("Val(") || !result.IsNumber())
+            error("Internal fault 2(sorry)");
+        return type == kTypeFloat ? Slot{.f = result.AsFloat()} : Slot{.i = result.AsInteger()};
+    }
     return {.i = result.i};
 }
 
@@ -460,6 +466,12 @@ next_record:
             const int type = Read<uint16_t>(p);
             p += 2;
             ShadowCondition(start + s, {.i = top->i, .type = type});
+            break;
+        }
+        case Op::ShadowCondAt: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowCondition(ImageOfKey(Inline32(p)), {.i = top->i, .type = type});
             break;
         }
         case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
@@ -631,6 +643,11 @@ next_record:
             StoreString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
             break;
         }
+        case Op::AppendString: {
+            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
+            AppendString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
+            break;
+        }
         case Op::SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
@@ -751,6 +768,11 @@ next_record:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
+            goto jump;
+        case Op::ContinueFor:
+            if (g_forindex == 0)
+                return Outcome::FallBack;
+            nextstmt = g_forstack[g_forindex - 1].next_stmt;
             goto jump;
         case Op::ExitDo:
             if (g_doindex == 0)
