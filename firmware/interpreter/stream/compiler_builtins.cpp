@@ -179,16 +179,16 @@ struct InfoKeyword {
     int type;
 };
 constexpr InfoKeyword kInfoKeywords[] = {
-    {"FONTWIDTH", kTypeInteger},   {"FONTHEIGHT", kTypeInteger},  {"FONT", kTypeInteger},
-    {"FCOLOUR", kTypeInteger},     {"FCOLOR", kTypeInteger},      {"BCOLOUR", kTypeInteger},
-    {"BCOLOR", kTypeInteger},      {"HEAP", kTypeInteger},        {"HPOS", kTypeInteger},
-    {"VPOS", kTypeInteger},        {"WRITEBUFF", kTypeInteger},   {"STACK", kTypeInteger},
-    {"FLASH ADDRESS", kTypeInteger}, {"FILESIZE", kTypeInteger},  {"PINNO", kTypeInteger},
-    {"DISK SIZE", kTypeInteger},   {"FREE SPACE", kTypeInteger},  {"ERRNO", kTypeInteger},
-    {"UPTIME", kTypeFloat},        {"PATH", kTypeString},         {"SOUND", kTypeString},
-    {"CPUSPEED", kTypeString},     {"ERRMSG", kTypeString},       {"SYSTEM I2C", kTypeString},
-    {"LCDPANEL", kTypeString},     {"PS2", kTypeInteger},         {"MAX CONNECTIONS", kTypeInteger},
-    {"TCPIP STATUS", kTypeInteger}, {"IP ADDRESS", kTypeString},
+    {"FONTWIDTH", kTypeInteger},     {"FONTHEIGHT", kTypeInteger}, {"FONT", kTypeInteger},
+    {"FCOLOUR", kTypeInteger},       {"FCOLOR", kTypeInteger},     {"BCOLOUR", kTypeInteger},
+    {"BCOLOR", kTypeInteger},        {"HEAP", kTypeInteger},       {"HPOS", kTypeInteger},
+    {"VPOS", kTypeInteger},          {"WRITEBUFF", kTypeInteger},  {"STACK", kTypeInteger},
+    {"FLASH ADDRESS", kTypeInteger}, {"FILESIZE", kTypeInteger},   {"PINNO", kTypeInteger},
+    {"DISK SIZE", kTypeInteger},     {"FREE SPACE", kTypeInteger}, {"ERRNO", kTypeInteger},
+    {"UPTIME", kTypeFloat},          {"PATH", kTypeString},        {"SOUND", kTypeString},
+    {"CPUSPEED", kTypeString},       {"ERRMSG", kTypeString},      {"SYSTEM I2C", kTypeString},
+    {"LCDPANEL", kTypeString},       {"PS2", kTypeInteger},        {"MAX CONNECTIONS", kTypeInteger},
+    {"TCPIP STATUS", kTypeInteger},  {"IP ADDRESS", kTypeString},
 };
 constexpr int kLongestInfoText = 126;
 
@@ -223,8 +223,8 @@ int Info(StatementCode& code, Text& p)
 // PEEK(form address), the forms that read memory, and PEEK(VAR name, offset).
 int Peek(StatementCode& code, Text& p)
 {
-    constexpr InfoKeyword kForms[] = {{"INT8", kTypeInteger},    {"WORD", kTypeInteger},  {"SHORT", kTypeInteger},
-                                      {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat},   {"VAR", kTypeInteger}};
+    constexpr InfoKeyword kForms[] = {{"INT8", kTypeInteger},    {"WORD", kTypeInteger}, {"SHORT", kTypeInteger},
+                                      {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat},  {"VAR", kTypeInteger}};
     const Text start = p;
     const InfoKeyword* form = nullptr;
     Text q = nullptr;
@@ -239,7 +239,7 @@ int Peek(StatementCode& code, Text& p)
     SpliceText text;
     text.Copy(form->keyword);
     text.Copy(" ");
-    if (form == &kForms[std::size(kForms) - 1]) {
+    if (form->keyword == std::string_view("VAR")) {
         // The variable by its name, which the handler looks up; "()" names a whole array.
         if (!IsSymbolReference(*q))
             return 0;
@@ -328,7 +328,8 @@ int BuiltinOperand(StatementCode& code, Text& p)
         return 0;
     if (const auto* rule = std::ranges::find(kBuiltinRules, c, &BuiltinRule::token); rule != std::end(kBuiltinRules))
         return rule->compile(code, p);
-    if (const auto* spliced = std::ranges::find(kSplicedBuiltins, c, [](const auto& row) { return row.function.token; });
+    if (const auto* spliced =
+            std::ranges::find(kSplicedBuiltins, c, [](const auto& row) { return row.function.token; });
         spliced != std::end(kSplicedBuiltins)) {
         code.calls |= spliced->effects;
         return Splice(code, p, spliced->function);
@@ -364,8 +365,8 @@ struct BlitForm {
     bool channel;
 };
 constexpr BlitForm kBlitForms[] = {
-    {"COMPRESSED", false, 0, false}, {"MEMORY332", false, 0, false}, {"LOADBMP", false, 0, false},
-    {"LOAD", false, 0, false},       {"MERGE", false, 0, false},     {"RESIZE", false, 0, false},
+    {"COMPRESSED", false, 0, false}, {"MEMORY332", false, 0, false},     {"LOADBMP", false, 0, false},
+    {"LOAD", false, 0, false},       {"MERGE", false, 0, false},         {"RESIZE", false, 0, false},
     {"FLASH", true, 0b10, false},    {"FRAMEBUFFER", true, 0b11, false}, {"READ", true, 0, true},
     {"WRITE", true, 0, true},        {"CLOSE", true, 0, true},
 };
