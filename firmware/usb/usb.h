@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "firmware/interpreter/text.h"
+#include "firmware/sim/drives/disk.h"
 #include "firmware/system/interrupts/interrupts.h"
 
 namespace fw {
@@ -16,6 +17,9 @@ void StartUsbHost();
 void TickUsbHost();
 // Between statements, from two seconds after boot: the host stack, the HID poll, the sounds and the fault report.
 void PollUsbHost();
+// One step of the host stack for a wait that needs a device's answer; nothing in the first two seconds, in which no
+// device is announced.
+void RunUsbHostStack();
 
 // KX.INFO(USB n), (USB VID n), (USB PID n): the rows of KX.INFO.
 void UsbDeviceInfo(Text text);
@@ -53,6 +57,25 @@ bool UsbSerialInterruptPolled(); // an open port has a routine
 // --- Drive C:, in the RP2350 editions
 
 bool usb_msc_is_mounted();
+
+// Disk 1 of sim/drives/disk.h: the drive's sectors.
+uint8_t UsbDiskInitialize();
+uint8_t UsbDiskStatus();
+DRESULT UsbDiskRead(uint8_t* data, uint32_t sector, uint32_t count);
+DRESULT UsbDiskWrite(const uint8_t* data, uint32_t sector, uint32_t count);
+DRESULT UsbDiskIoctl(DiskRequest request, void* answer);
+// After a disk error: the next access starts the drive afresh.
+void UsbDiskFailed();
+
+// Called when C: is the drive of an operation: mounts it unless it is, and selects its volume. A drive that cannot
+// be mounted makes A: current and is a file error ("USB drive not found" when there is none); the result is false
+// when those do not abort.
+bool InitUSBDrive();
+bool IsUsbDriveMounted();
+// 3 when the USB wording of the file-system messages applies to the file number (0 for none), else 2.
+int FatFsErrorType(int fnbr);
+// "A:", "B:" or "C:" for file system 0, 1 or 2.
+const char* filesystem_drive_prefix(int fs);
 // Every 500 ms, from the USB poll.
 void CheckUsbDrive();
 // FLASH UF2 file$

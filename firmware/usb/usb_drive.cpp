@@ -1,65 +1,89 @@
-// A USB flash drive as drive C: of the RP2350 editions with USB host: its arrival and departure, and FLASH UF2, which
-// copies a firmware file onto a board that waits in boot mode as a USB drive.
+// A USB flash drive as drive C: of the RP2350 editions with USB host: mounting its volume, the wording of its errors,
+// noticing its removal, and FLASH UF2, which copies a firmware file onto a board that waits in boot mode as a USB
+// drive. Its sectors are usb_disk.cpp's.
 #include "firmware/interpreter/basic.h"
 #include "firmware/sim/drives/disk.h"
+#include "firmware/sim/drives/fat.h"
+#include "firmware/sim/drives/sector_fat/sector_fat.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_errors.h"
+#include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/paths.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"
 #include "firmware/usb/hid_slots.h"
 #include "firmware/usb/usb.h"
-#include "firmware/usb/usb_host_stack.h"
 
 namespace fw {
 
 namespace {
 
-// Disk status bits as the file system uses them.
-enum DiskStatus : uint8_t { kNotInitialised = 1, kNoDisk = 2 };
+constexpr int kCardErrors = 2;
+constexpr int kUsbErrors = 3;
+constexpr int kUsbFileSystem = 2;
 
-constinit bool msc_mounted = false;
-constinit uint8_t msc_dev_addr = 0;
-constinit uint8_t USBDriveStat = kNotInitialised | kNoDisk;
+// The removal poll's own record, since the drive's status changes the moment that it goes.
+constinit bool s_drive_was_mounted = false;
+
+// Every board that waits in boot mode for a UF2 file shows this file; an ordinary flash drive, whose sectors
+// FLASH UF2 would overwrite, does not.
+constexpr const char* kBootModeMark = "C:/INFO_UF2.TXT";
+
+bool IsBoardInBootMode()
+{
+    FILINFO info{};
+    return IsUsbDriveMounted() && f_stat(kBootModeMark, info) == FR_OK && !info.is_directory;
+}
 
 } // namespace
 
-bool usb_msc_is_mounted()
+const char* filesystem_drive_prefix(int fs)
 {
-    return msc_mounted;
+    return fs == 0 ? "A:" : fs == kUsbFileSystem ? "C:" : "B:";
 }
 
-void tuh_msc_mount_cb(uint8_t address)
+bool IsUsbDriveMounted()
 {
-    msc_mounted = true;
-    USBDriveStat = uint8_t(USBDriveStat & ~kNoDisk);
-    msc_dev_addr = address;
-    USBSoundFlag = 1;
-    if (AtCommandPrompt()) {
-        KXPrintf("USB Flash Drive Connected (addr %d)", address);
-        PrintDeviceMessage("");
+    return !(UsbDiskStatus() & kDiskNotInitialised) && sector_fat::IsMounted();
+}
+
+bool InitUSBDrive()
+{
+    if (OptionFileErrorAbort)
+        KXerrno = 0;
+    const char* volume = filesystem_drive_prefix(kUsbFileSystem);
+    f_chdrive(volume);
+    if (IsUsbDriveMounted())
+        return true;
+    CloseFilesOn(Drive::C); // they belong to the drive that was there before
+    const FRESULT code = f_mount(volume);
+    s_drive_was_mounted = code == FR_OK;
+    if (code == FR_OK) {
+        ReenterCurrentDirectory(Drive::C);
+        return true;
     }
+    CurrentDrive = Drive::A;
+    ErrorThrow(code); // in the USB wording, since C: is the volume of the operation
+    return false;
 }
 
-void tuh_msc_umount_cb(uint8_t address)
+int FatFsErrorType(int fnbr)
 {
-    if (address != msc_dev_addr)
-        return;
-    msc_mounted = false;
-    msc_dev_addr = 0;
-    USBDriveStat = kNotInitialised | kNoDisk;
-    USBSoundFlag = -1;
-    if (AtCommandPrompt())
-        PrintDeviceMessage("USB Flash Drive Disconnected");
+    if (const std::optional<Drive> drive = DriveOfOpenFile(fnbr); drive && *drive != Drive::A)
+        return *drive == Drive::C ? kUsbErrors : kCardErrors;
+    return f_getdrive() == kUsbVolume ? kUsbErrors : kCardErrors;
 }
 
-// Every 500 ms: a drive pulled out while it was the current one hands over to A:.
+// Every 500 ms: a drive pulled out hands C: over to A:.
 void CheckUsbDrive()
 {
-    if (msc_mounted || CurrentDrive != Drive::C)
+    if (!s_drive_was_mounted || usb_msc_is_mounted())
         return;
-    CurrentDrive = Drive::A;
+    s_drive_was_mounted = false;
+    UsbDiskFailed();
+    if (CurrentDrive == Drive::C)
+        CurrentDrive = Drive::A;
     if (AtCommandPrompt())
         PrintDeviceMessage("Warning: USB Drive Removed");
 }
@@ -80,27 +104,37 @@ void FlashUf2(Text text)
     OpenFile file;
     if (!ErrorCheck(file.Open(source, FileMode::Input)))
         return;
-    if (disk_initialize(kUsbDisk) & kDiskNotInitialised) {
+    if ((UsbDiskStatus() & kDiskNotInitialised) && (UsbDiskInitialize() & kDiskNotInitialised)) {
         file.Close();
         error("Cannot initialise boot Zedu USB drive");
     }
+    if (!FileTry([] { return InitUSBDrive(); }) || !IsBoardInBootMode()) {
+        file.Close();
+        error("No Zedu in boot mode on USB");
+    }
+    CloseFilesOn(Drive::C);
     if (AtCommandPrompt())
         KXPrintString("Flashing Zedu...\r\n");
     uint32_t sector = 0;
     int code = 0;
+    bool written = true;
     for (;;) {
         uint8_t block[kDiskSectorSize] = {};
         uint32_t count = 0;
         code = file.Read(block, sizeof block, count);
         if (code != 0 || count == 0)
             break;
-        if (disk_write(kUsbDisk, block, sector, 1) != RES_OK) {
-            file.Close();
-            error("USB write failed at sector %", int64_t{sector});
-        }
+        written = UsbDiskWrite(block, sector, 1) == RES_OK;
+        if (!written)
+            break;
         ++sector;
     }
     file.Close();
+    // The volume under C: is overwritten now, so it must be read afresh before it serves again.
+    UsbDiskFailed();
+    s_drive_was_mounted = false;
+    if (!written)
+        error("USB write failed at sector %", int64_t{sector});
     ErrorCheck(code);
     if (AtCommandPrompt())
         KXPrintf("Done - %u sectors written\r\n", static_cast<unsigned>(sector));

@@ -119,9 +119,24 @@ void TickUsbHost()
     CountHidPolls();
 }
 
+namespace {
+
+bool UsbDevicesDue()
+{
+    return USBenabled && mSecTimer > kDevicesFromMs;
+}
+
+} // namespace
+
+void RunUsbHostStack()
+{
+    if (UsbDevicesDue())
+        tuh_task_ext(0, false);
+}
+
 void PollUsbHost()
 {
-    if (!USBenabled || mSecTimer <= kDevicesFromMs)
+    if (!UsbDevicesDue())
         return;
     tuh_task_ext(0, false);
     hid_app_task();

@@ -20,6 +20,7 @@
 #include "tests/support/temporary_folder.h"
 
 #include <chrono>
+#include <limits>
 #include <set>
 
 namespace {
@@ -401,6 +402,9 @@ TEST(BreakpointFile, FindsAMovedLineNearestFirstAndTheUpperOfTwo)
     const std::tuple<int, const char*, int> kCases[] = {
         {2, "x = 2", 2}, {3, "x = 2", 2}, {4, "x = 2", 5}, {1, "c = 4", 6},
         {9, "a = 1", 1}, {3, "gone", 0},  {4, "", 4},      {7, "", 0},
+        // A damaged file may name any line: the search still covers only the program's lines.
+        {std::numeric_limits<int>::max(), "x = 2", 5}, {std::numeric_limits<int>::min(), "x = 2", 2},
+        {std::numeric_limits<int>::max(), "gone", 0},
     };
     for (const auto& [line, text, found] : kCases)
         EXPECT_EQ(host::FindMovedLine(line, text, lines), found) << line << " " << text;

@@ -91,6 +91,24 @@ TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
     EXPECT_EQ(Status(), "Reloaded watched.bas");
 }
 
+TEST_F(ProgramFiles, SavingTheOpenProgramFromThePromptIsNoChangeOutside)
+{
+    Start();
+    test::PutFile(DriveA() / "mine.bas", "PRINT 1\n");
+    host::OpenProgramFile((DriveA() / "mine.bas").string());
+    Settle();
+    Type(ui::kCodeEditor, "'");
+    Type(ui::kCommandBox, "SAVE \"mine\"\n");
+    Settle();
+    EXPECT_EQ(test::GetFile(DriveA() / "mine.bas"), "'PRINT 1\r\n");
+    const size_t asked = dialogs.size();
+    Choose(Command::WindowConsole);
+    kMainWindow.Activate();
+    Settle();
+    EXPECT_EQ(dialogs.size(), asked);
+    EXPECT_THAT(kMainWindow.Title(), testing::Not(HasSubstr("*")));
+}
+
 TEST_F(ProgramFiles, ARunningProgramCanHandOverAnother)
 {
     Start();
@@ -125,6 +143,15 @@ TEST_F(ProgramFiles, AutosaveTakesAPastedProgramAndRunsIt)
     Click(ui::Button{214}); // Save and Run
     ASSERT_TRUE(RunUntilConsoleShows("pasted"));
     EXPECT_FALSE(kAutosave.IsShown());
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
+
+    // The pasted program is nowhere else, so leaving it asks first.
+    ASSERT_TRUE(RunUntil([] { return !host::IsRunActive(); }));
+    EXPECT_THAT(kMainWindow.Title(), HasSubstr("*"));
+    Answer("Cancel");
+    Choose(Command::New);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text, "Save changes to the program first?");
     EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
 }
 

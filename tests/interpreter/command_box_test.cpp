@@ -93,5 +93,16 @@ TEST(CommandBox, ASubThatWaitsForInputIsStopped)
     EXPECT_EQ(Typed(host, "ask"), "> ask\n? \nError: INPUT can't be used in the command box\n");
 }
 
+// The windows wait while such a SUB runs, so its pauses count against the same limit as its lines.
+TEST(CommandBox, ASubThatKeepsPausingIsStoppedAsOneThatRunsTooLong)
+{
+    test::HeadlessHost host;
+    host.editor_text = "SUB blink\n  DO\n    PAUSE 1\n  LOOP\nEND SUB\nSUB snooze\n  PAUSE 1E12\nEND SUB\n";
+    RescanProgram();
+    for (const std::string_view line : {"blink", "snooze"})
+        EXPECT_EQ(Typed(host, line), "> " + std::string(line) + "\nError: The command ran for too long and was stopped\n");
+    EXPECT_FALSE(IsRunActive());
+}
+
 } // namespace
 } // namespace host

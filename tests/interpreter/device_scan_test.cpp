@@ -28,6 +28,16 @@ TEST(DeviceScan, SensorPinsMustBeWrittenOutAndCommentsAndStringsDoNotCount)
         EXPECT_EQ(ScanProgramForSensors(program, false), warning) << program;
 }
 
+TEST(DeviceScan, ALineLongerThanAnyBoardTakesIsPassedOver)
+{
+    test::HeadlessHost host;
+    const std::string blanks(100'000, ' ');
+    EXPECT_EQ(ScanProgramForSensors("t = TEMPR(" + blanks + "pin)\nd = DISTANCE(trig)", false),
+              "uses DISTANCE with a pin in a variable (the core's sensors need GPn written out)");
+    EXPECT_FALSE(ProgramUsesCamera("CAMERA" + blanks + "OPEN"));
+    EXPECT_TRUE(ProgramUsesCamera("PRINT 1\nCAMERA OPEN OV7670"));
+}
+
 TEST(DeviceScan, AProgramNamesAPinOnlyByItsWholeNumber)
 {
     test::HeadlessHost host;

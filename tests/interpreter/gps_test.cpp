@@ -78,11 +78,19 @@ TEST(GpsFeed, TheCorePortIsTheOneOpenedAsGpsElseTheOptionPinsUart)
         {"PRINT 1", 0, 1},
         {"PRINT 1", 8, 2},
         {"PRINT 1", 12, 1},
+        {"PRINT 1\nOPEN \"COM1:\" AS GPS", kNoPin, 1},
     };
     for (const auto& [program, option_tx, port] : kCases) {
         SetGpsCoreFeedPort(program, option_tx);
         EXPECT_EQ(g_GpsState.core_feed_port, port) << program << " " << option_tx;
     }
+}
+
+TEST(GpsFeed, AStringLongerThanAnyBoardTakesIsPassedOver)
+{
+    const std::string program = "OPEN \"COM2:" + std::string(100'000, 'x') + "\" AS GPS\nOPEN \"COM1:\" AS GPS";
+    SetGpsCoreFeedPort(program, kNoPin);
+    EXPECT_EQ(g_GpsState.core_feed_port, 1);
 }
 
 TEST(GpsFunction, ItNeedsAReceiverAndGivesNoPositionWithoutAFix)

@@ -407,6 +407,16 @@ TEST(Sound, SpeechTakesItsTextAsDataAndInterruptsWhenSaid)
     EXPECT_GT(capture.Stat(1).at("RMS     amplitude"), 0.01);
 }
 
+TEST(Sound, SpeechWithoutATemporaryFolderIsAnErrorOfTheProgram)
+{
+    test::HeadlessHost host;
+    ASSERT_EQ(Typed("OPTION AUDIO GP18, GP19"), "");
+    setenv("TMPDIR", (host.DriveA() / "gone").c_str(), 1);
+    host.Run("PLAY TTS \"hello\"\n");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(host.status, "Error in line 1: PLAY TTS: speech couldn't be started");
+}
+
 TEST(Sound, AMidiFilePlaysThroughTheSynthAndInterruptsAtItsEnd)
 {
     CapturedSound capture;

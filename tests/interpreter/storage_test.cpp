@@ -164,5 +164,22 @@ TEST(Storage, AComPortGivesWholeLinesAndWaitsForThem)
                              "COM2 is already open\nCOM1 is already open\nGPS not activated\n");
 }
 
+// A line that never ends is shown a row at a time, so that what a program sends always reaches the Serial Terminal.
+TEST(Channels, ALongLineSentToAPortIsLoggedInRows)
+{
+    test::HeadlessHost host;
+    host.Run("OPEN \"COM1:\" AS #1\n"
+             "FOR i = 1 TO 9 : PRINT #1, STRING$(250, \"x\"); : NEXT\n"
+             "PRINT #1, \"!\" : PRINT #1, \"two\" + CHR$(13);\n"
+             "PRINT #1, CHR$(10) + \"end\"; : CLOSE #1\n");
+    std::vector<std::string> sent;
+    for (const std::string& row : host.serial_log) {
+        if (row.starts_with("COM1 >"))
+            sent.push_back(row.substr(7));
+    }
+    const std::string x1024(1024, 'x');
+    EXPECT_EQ(sent, (std::vector<std::string>{x1024, x1024, std::string(202, 'x') + "!", "two", "", "end"}));
+}
+
 } // namespace
 } // namespace host

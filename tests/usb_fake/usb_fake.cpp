@@ -64,7 +64,27 @@ std::array<Command, 64> queue;
 int queued = 0;
 std::array<Device, kDevices> devices{};
 std::array<Cdc, kCdcPorts> cdcs{};
-bool msc_plugged = false;
+
+// The drive: blocks of the test's own memory, and at most one command at a time, carried out by the next
+// `tuh_task_ext` unless the drive has gone silent.
+enum class MscCommand { None, UnitReady, Read, Write };
+struct Msc {
+    bool plugged;
+    uint8_t* image;
+    uint32_t blocks;
+    uint32_t block_size;
+    bool silent;
+    int refusals; // submits still to be refused, as a busy stack does
+    MscCommand pending;
+    uint8_t* buffer;
+    uint32_t block;
+    uint16_t count;
+    MscCallback done;
+    uintptr_t user_data;
+    int transfers; // READ10 and WRITE10 commands carried out
+    int largest;   // blocks in the largest of them
+};
+Msc msc{};
 
 void Queue(const Command& command)
 {
@@ -81,6 +101,14 @@ struct PendingReport {
 };
 std::array<PendingReport, 64> reports;
 int report_count = 0;
+
+// A command under way dies with the drive, and nobody hears of it.
+void PlugDrive(bool plugged)
+{
+    std::lock_guard guard(lock);
+    msc.plugged = plugged;
+    msc.pending = MscCommand::None;
+}
 
 void Carry(const Command& c)
 {
@@ -139,11 +167,11 @@ void Carry(const Command& c)
         break;
     }
     case Kind::MscPlug:
-        msc_plugged = true;
+        PlugDrive(true);
         tuh_msc_mount_cb(c.address);
         break;
     case Kind::MscUnplug:
-        msc_plugged = false;
+        PlugDrive(false);
         tuh_msc_umount_cb(c.address);
         break;
     }
@@ -166,6 +194,54 @@ void DeliverOneReport()
     }
     tuh_hid_report_received_cb(report.address, 0, report.bytes, report.length);
 }
+
+// The command under way, carried out; its callback runs once the drive is free for the next.
+void CarryMscCommand(uint8_t address)
+{
+    Msc command;
+    XferResult result = XferResult::Success;
+    {
+        std::lock_guard guard(lock);
+        if (msc.pending == MscCommand::None || msc.silent)
+            return;
+        command = msc;
+        msc.pending = MscCommand::None;
+        if (command.pending != MscCommand::UnitReady) {
+            const uint64_t offset = uint64_t{command.block} * msc.block_size;
+            const uint64_t length = uint64_t{command.count} * msc.block_size;
+            if (!msc.image || uint64_t{command.block} + command.count > msc.blocks)
+                result = XferResult::Failed;
+            else if (command.pending == MscCommand::Read)
+                std::memcpy(command.buffer, msc.image + offset, length);
+            else
+                std::memcpy(msc.image + offset, command.buffer, length);
+            ++msc.transfers;
+            msc.largest = std::max<int>(msc.largest, command.count);
+        }
+    }
+    command.done(address, result, command.user_data);
+}
+
+// Takes a command when the drive is free.
+bool SubmitMsc(MscCommand kind, void* buffer, uint32_t block, uint16_t count, MscCallback done, uintptr_t user)
+{
+    std::lock_guard guard(lock);
+    if (!msc.plugged || msc.pending != MscCommand::None)
+        return false;
+    if (msc.refusals > 0) {
+        --msc.refusals;
+        return false;
+    }
+    msc.pending = kind;
+    msc.buffer = static_cast<uint8_t*>(buffer);
+    msc.block = block;
+    msc.count = count;
+    msc.done = done;
+    msc.user_data = user;
+    return true;
+}
+
+constinit uint8_t msc_address = 0;
 
 void NoteSent(uint8_t address, uint8_t id, const void* bytes, uint16_t length)
 {
@@ -191,9 +267,12 @@ extern "C" void __wrap__ZN2fw12tuh_task_extEjb(uint32_t, bool)
             std::copy(queue.begin() + 1, queue.begin() + queued, queue.begin());
             --queued;
         }
+        if (command.kind == Kind::MscPlug)
+            msc_address = command.address;
         Carry(command);
     }
     DeliverOneReport();
+    CarryMscCommand(msc_address);
 }
 
 extern "C" bool __wrap__ZN2fw15tuh_vid_pid_getEhPtS0_(uint8_t address, uint16_t* vid, uint16_t* pid)
@@ -336,7 +415,46 @@ extern "C" uint32_t __wrap__ZN2fw19tuh_cdc_write_flushEh(uint8_t)
 
 extern "C" bool __wrap__ZN2fw15tuh_msc_mountedEh(uint8_t)
 {
-    return msc_plugged;
+    std::lock_guard guard(lock);
+    return msc.plugged;
+}
+
+extern "C" bool __wrap__ZN2fw13tuh_msc_readyEh(uint8_t)
+{
+    std::lock_guard guard(lock);
+    return msc.plugged && msc.pending == MscCommand::None;
+}
+
+extern "C" bool __wrap__ZN2fw23tuh_msc_test_unit_readyEhhPFbhNS_10XferResultEmEm(uint8_t, uint8_t, MscCallback done,
+                                                                                 uintptr_t user)
+{
+    return SubmitMsc(MscCommand::UnitReady, nullptr, 0, 0, done, user);
+}
+
+extern "C" uint32_t __wrap__ZN2fw23tuh_msc_get_block_countEhh(uint8_t, uint8_t)
+{
+    std::lock_guard guard(lock);
+    return msc.blocks;
+}
+
+extern "C" uint32_t __wrap__ZN2fw22tuh_msc_get_block_sizeEhh(uint8_t, uint8_t)
+{
+    std::lock_guard guard(lock);
+    return msc.block_size;
+}
+
+extern "C" bool __wrap__ZN2fw14tuh_msc_read10EhhPvjtPFbhNS_10XferResultEmEm(uint8_t, uint8_t, void* buffer,
+                                                                            uint32_t block, uint16_t count,
+                                                                            MscCallback done, uintptr_t user)
+{
+    return SubmitMsc(MscCommand::Read, buffer, block, count, done, user);
+}
+
+extern "C" bool __wrap__ZN2fw15tuh_msc_write10EhhPKvjtPFbhNS_10XferResultEmEm(uint8_t, uint8_t, const void* buffer,
+                                                                              uint32_t block, uint16_t count,
+                                                                              MscCallback done, uintptr_t user)
+{
+    return SubmitMsc(MscCommand::Write, const_cast<void*>(buffer), block, count, done, user);
 }
 
 // --- What the test calls
@@ -399,4 +517,30 @@ EXPORT int qln_usbfake_cdc_written(int index, uint8_t* bytes, int capacity, int*
 EXPORT void qln_usbfake_msc(int address, int plugged)
 {
     Queue({plugged ? Kind::MscPlug : Kind::MscUnplug, uint8_t(address), 0, 0, 0, {}, 0});
+}
+
+// The drive's blocks: the test's memory, which must outlive the drive. Takes effect at once.
+EXPORT void qln_usbfake_msc_image(uint8_t* image, int blocks, int block_size)
+{
+    std::lock_guard guard(lock);
+    msc.image = image;
+    msc.blocks = uint32_t(blocks);
+    msc.block_size = uint32_t(block_size);
+}
+
+// A silent drive takes commands and never finishes them; `refusals` submits are refused first.
+EXPORT void qln_usbfake_msc_behaviour(int silent, int refusals)
+{
+    std::lock_guard guard(lock);
+    msc.silent = silent != 0;
+    msc.refusals = refusals;
+}
+
+// The READ10 and WRITE10 commands carried out, and the blocks of the largest.
+EXPORT int qln_usbfake_msc_transfers(int* largest)
+{
+    std::lock_guard guard(lock);
+    if (largest)
+        *largest = msc.largest;
+    return msc.transfers;
 }

@@ -15,10 +15,13 @@ int FindSubFun(Text name, bool function);
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);
 
-// An argument that compiled code has worked out: a number, or the variable itself where it is passed by reference.
+// An argument that compiled code has worked out: a number, or the variable itself where it is passed by reference,
+// with `element` the address of the element of the array `variable` that is passed, else null. No member has a default,
+// so that an array of them costs nothing to make.
 struct CallValue {
     Value value;
     VarSlot* variable;
+    void* element;
 };
 
 // The same for compiled code, which has checked the name at `call` and worked out the arguments, one per parameter.

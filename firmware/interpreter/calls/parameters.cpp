@@ -168,7 +168,9 @@ CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallVa
         argument.value = value.value;
         argument.text = {};
         if (VarSlot* const slot = value.variable)
-            argument.variable = {.data = slot->Data(), .slot = slot, .type = static_cast<uint8_t>(slot->ValueType()),
+            argument.variable = {.data = value.element ? value.element : slot->Data(),
+                                 .slot = slot,
+                                 .type = static_cast<uint8_t>(slot->ValueType()),
                                  .size = slot->size};
     }
 }

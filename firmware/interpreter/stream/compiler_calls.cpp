@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxCallArguments = 16;
 
-// A variable or an element and nothing more: the call passes it by reference.
+// A variable or an element and nothing more: the call passes it as itself.
 bool IsLoneVariable(Text p, Text end)
 {
     p = SkipSpaces(p);
@@ -23,16 +23,21 @@ bool IsLoneVariable(Text p, Text end)
         return false;
     p = SkipName(p);
     p = SkipSpaces(p + IsTypeSuffix(*p));
-    if (*p == '(')
-        p = SkipSpaces(ClosingBracket(p) + 1);
+    if (*p == '(') {
+        const Text close = ClosingBracket(p);
+        if (!close)
+            return false;
+        p = SkipSpaces(close + 1);
+    }
     return p == end;
 }
 
 // The parameters of a FUNCTION's definition that compiled code can give numbers to: their count, or -1. A parameter
 // without a suffix or AS takes the default type, which the running code must then check.
 struct Parameter {
-    int type;      // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
-    bool by_value; // BYVAL
+    int type;          // INTEGER or FLOAT by its suffix or AS, else 0 for the default type
+    bool by_value;     // BYVAL
+    bool by_reference; // BYREF, which needs a type of its own
 };
 using ParameterList = std::array<Parameter, kMaxCallArguments>;
 
@@ -48,13 +53,16 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
     int count = 0;
     const uint8_t closing = bracketed ? ')' : 0;
     while (*p != closing) {
-        if (checkstring(p, "BYREF") || count == kMaxCallArguments)
+        if (count == kMaxCallArguments)
             return -1;
         Parameter& parameter = list[count];
         parameter = {};
         if (const Text after = checkstring(p, "BYVAL")) {
             p = SkipSpaces(after);
             parameter.by_value = true;
+        } else if (const Text after = checkstring(p, "BYREF")) {
+            p = SkipSpaces(after);
+            parameter.by_reference = true;
         }
         if (!StartsName(*p))
             return -1;
@@ -72,6 +80,8 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
             p = integer ? integer : p;
             parameter.type = integer ? kTypeInteger : kTypeFloat;
         }
+        if (parameter.by_reference && !parameter.type)
+            return -1;
         takes_default |= !parameter.type;
         ++count;
         p = SkipSpaces(p);
@@ -83,35 +93,55 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
     return count;
 }
 
-// What the words of a call say of its arguments: which are floats, and which are variables passed by reference.
+// What the words of a call say of its arguments: which are floats, which are variables passed by reference, and which
+// are elements passed by reference, with the binding of each one's array.
 struct CallWords {
     uint16_t floats = 0;
     uint16_t references = 0;
+    uint16_t elements = 0;
+    std::array<uint8_t, kMaxCallArguments> arrays{};
 };
+
+void EmitCallWords(StatementCode& code, const CallWords& words, int count)
+{
+    code.Emit(words.floats);
+    code.Emit(words.references);
+    code.Emit(words.elements);
+    for (int i = 0; i < count; ++i) {
+        if (words.elements >> i & 1)
+            code.Emit(words.arrays[i]);
+    }
+}
 
 enum class Passing { Reference, Value, Refused };
 
-// A variable alone as an argument becomes the parameter itself where their types are the same, as the text has it;
-// of another type it is copied. Refused where only the running program knows the parameter's type, or for an
-// element.
+// A variable or an element alone as an argument goes to the call as itself, which makes it the parameter where their
+// types agree and copies its value where they do not, as the text does: the running call decides, for only it knows
+// the type of a parameter that takes the default. A FUNCTION called is no variable. A BYREF parameter takes only a
+// variable of its own type: the handler reports any other with the argument's text.
 Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
                           CallWords& words)
 {
     Text q = SkipName(p);
     q = SkipSpaces(q + IsTypeSuffix(*q));
-    if (q != end || !parameter.type)
-        return Passing::Refused;
-    Text name = p;
+    if (*q == '(' && FindSubFun(p, true) >= 0)
+        return parameter.by_reference ? Passing::Refused : Passing::Value;
     StatementCode attempt = code;
-    const Binding variable = Bind(attempt, name, true, false, false, true);
-    if (variable.index < 0)
+    Text name = p;
+    int type = 0;
+    if (*q == '(') {
+        type = ArrayOperand(attempt, name, Op::ElementAddress);
+        words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
+        words.elements |= 1 << index;
+    } else if (const Binding variable = Bind(attempt, name, true, false, false, true); variable.index >= 0) {
+        type = variable.type;
+        attempt.Emit(Op::LoadSlot, variable.index, 1);
+        words.references |= 1 << index;
+    }
+    if (!type || attempt.refused || SkipSpaces(name) != end || (parameter.by_reference && type != parameter.type))
         return Passing::Refused;
-    if (variable.type != parameter.type)
-        return Passing::Value;
     code = attempt;
-    code.Emit(Op::LoadSlot, variable.index, 1);
-    words.references |= 1 << index;
-    words.floats |= variable.type == kTypeFloat ? 1 << index : 0;
+    words.floats |= type == kTypeFloat ? 1 << index : 0;
     p = end;
     return Passing::Reference;
 }
@@ -139,7 +169,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
                 continue;
             }
         }
-        const int type = Numeric(Expression(code, p));
+        const int type = parameter.by_reference ? 0 : Numeric(Expression(code, p));
         if (!type || p != argument_end)
             return -1;
         words.floats |= type == kTypeFloat ? 1 << count : 0;
@@ -171,8 +201,7 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
         return 0;
     code.Emit(Op::CallFunction, count, 1 - count);
     code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(words.floats);
-    code.Emit(words.references);
+    EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     p = q + 1;
@@ -222,8 +251,7 @@ bool CompileSubCall(StatementCode& code, Text statement)
         return false;
     code.Emit(Op::CallSub, count, -count);
     code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
-    code.Emit(words.floats);
-    code.Emit(words.references);
+    EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     return true;

@@ -174,6 +174,11 @@ bool CompileFor(StatementCode& code, Text statement, Text p);
 bool CompileDo(StatementCode& code, Text statement, Text p);
 bool CompileLoop(StatementCode& code, Text statement, Text p);
 
+// --- LOCAL and STATIC (compiler_declarations.cpp)
+
+bool CompileLocal(StatementCode& code, Text p);
+bool CompileStatic(StatementCode& code, Text p);
+
 // --- statements (compiler_statements.cpp)
 
 bool CompileCommand(StatementCode& code, Text statement, int command);

@@ -423,6 +423,10 @@ bool CompileCommand(StatementCode& code, Text statement, int command)
         code.Emit(command_handlers[command] == kReturnHandler ? Op::Return : Op::EndFunction);
         return true;
     }
+    if (command == cmdLOCAL)
+        return CompileLocal(code, arguments);
+    if (command == cmdSTATIC)
+        return CompileStatic(code, arguments);
     if (command_handlers[command] == kNullHandler) {
         code.Emit(Op::End);
         return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/stream/stream_locals.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
@@ -219,21 +221,35 @@ bool RBDefaultBad()
     return !(DefaultType & kTypeNumber);
 }
 
-// The arguments of a call, worked out by the code: the bits of `floats` say which are floats.
-// The arguments of a call, worked out by the code: the bits of `floats` say which are floats, those of `references`
-// which are the slots of variables passed by reference.
-std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count)
+// The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
+// which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
+// binding named in the words that follow.
+std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count,
+                                                    void* const* bound)
 {
     const uint16_t floats = Read<uint16_t>(words + 2);
     const uint16_t references = Read<uint16_t>(words + 4);
+    const uint16_t elements = Read<uint16_t>(words + 6);
+    const uint8_t* array = words + 8;
     std::array<CallValue, kMaxCallArguments> arguments;
     for (int i = 0; i < count; ++i) {
-        if (references >> i & 1)
-            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s))};
-        else
-            arguments[i] = {floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i), nullptr};
+        if (references >> i & 1) {
+            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
+        } else if (elements >> i & 1) {
+            arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
+            array += 2;
+        } else {
+            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
+            arguments[i] = {number, nullptr, nullptr};
+        }
     }
     return arguments;
+}
+
+// The bytes of a call's words from its routine word on.
+int CallWordsSize(const uint8_t* words)
+{
+    return 8 + 2 * std::popcount(Read<uint16_t>(words + 6));
 }
 
 // The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
@@ -246,17 +262,17 @@ int CalledRoutine(uint16_t routine)
 }
 
 // `words` at the call's routine word.
-Value RBCallFun(const uint8_t* words, const Slot* values, int count)
+Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int function = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count);
+    const auto arguments = CallValues(words, values, count, bound);
     return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
 }
 
-void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count)
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int sub = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count);
+    const auto arguments = CallValues(words, values, count, bound);
     DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
 }
 
@@ -591,17 +607,17 @@ next_record:
         }
         case Op::CallFunction: {
             top -= s;
-            const Value result = RBCallFun(p, top + 1, s);
+            const Value result = RBCallFun(p, top + 1, s, bound);
             (++top)->i = result.i;
-            p += 6;
+            p += CallWordsSize(p);
             now.stale = true;
             RBRebind(entries, binding_count, generation, copy);
             break;
         }
         case Op::CallSub:
             top -= s;
-            RBCallSub(token, p, top + 1, s); // `nextstmt` is at its body
-            p += 6;
+            RBCallSub(token, p, top + 1, s, bound); // `nextstmt` is at its body
+            p += CallWordsSize(p);
             now.stale = true;
             goto jump;
         case Op::LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[s]); break;
@@ -792,6 +808,28 @@ next_record:
                 return Outcome::FallBack;
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
+        case Op::Local:
+            p = RBLocal(start, p, s);
+            now.stale = true;
+            break;
+        case Op::LocalValue: {
+            const LocalTarget local = RBLocalV(start, p);
+            p += 4;
+            now.stale = true;
+            (++top)->s = static_cast<const uint8_t*>(local.destination);
+            (++top)->i = local.type_word;
+            break;
+        }
+        case Op::LocalSet:
+            top -= 3;
+            RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = s});
+            break;
+        case Op::Static:
+            if (!RBStatic(start, p, s))
+                return Outcome::FallBack;
+            p += 2 * s;
+            now.stale = true;
+            break;
         default: return Outcome::FallBack;
         }
     }

@@ -155,6 +155,12 @@ enum class Op : uint8_t {
     SpliceCommand = 61,    // a graphics command called with values: words: their number, then S words of text
     LoadAt = 63,           // push the value at the address on top, which stays
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
+    Local = 59,             // LOCAL: make the S locals named by the pairs of words that follow (below)
+    LocalValue = 67,        // LOCAL with a value: make the local named by the two words that follow; push the address
+                            // of its value and its type word (below)
+    LocalSet = 68,          // pop a value of type S, a type word and an address, and assign as LOCAL does
+    Static = 69,            // STATIC: link the S statics whose names lie at the offsets that follow; falls back where
+                            // one has not been made yet, which its handler does with its value
 };
 
 // The functions of Op::Function, which replace the value on top. AbsInteger takes an integer, Rnd takes nothing (the
@@ -169,11 +175,20 @@ enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual
 inline constexpr int kSpliceResultShift = 5;
 inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
-// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats and one
-// whose bits say which are the slots of variables passed by reference.
+// The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats, one whose
+// bits say which are the slots of variables passed as themselves, one whose bits say which are the addresses of
+// elements passed as themselves, and for each such element the binding of its array.
 inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
 
 inline constexpr uint8_t kCheckLegacyColours = 1;
+
+// The two words that name a local: the offset of its name in the statement, with the type declared for it above, then
+// the offset of the end of its name, suffix and bounds.
+inline constexpr uint16_t kNameOffsetMask = 0x0FFF;
+inline constexpr int kDeclaredTypeShift = 12; // 0 the default type, 1 INTEGER, 2 FLOAT, 3 STRING
+
+// LocalValue's type word: the local's value type, and from bit 16 its longest string.
+inline constexpr int kLocalLengthShift = 16;
 
 // LoopDecide's S.
 inline constexpr uint8_t kLoopAlways = 1;

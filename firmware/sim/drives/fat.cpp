@@ -4,6 +4,7 @@
 #include "firmware/editions/edition.h"
 #include "firmware/sim/drives/disk.h"
 #include "firmware/sim/drives/host_folders.h"
+#include "firmware/sim/drives/sector_fat/sector_fat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +15,16 @@ namespace {
 
 using common::FinalLink;
 
-constexpr int kCardVolume = 0;
-constexpr int kUsbVolume = 1;
 constexpr size_t kMaxFatPath = 589;
 
 char s_cwd[2][kMaxFatPath + 1] = {"/", "/"};
 int s_curvol = kCardVolume;
+
+// The USB drive's volume is read when it is mounted, and serves nothing after the drive has gone.
+bool UsbVolumeReady()
+{
+    return sector_fat::IsMounted() && !(disk_status(kUsbDisk) & kDiskNotInitialised);
+}
 
 // Takes the volume's prefix off the path.
 std::optional<int> TakeVolume(std::string_view& path)
@@ -36,6 +41,42 @@ std::optional<int> TakeVolume(std::string_view& path)
     return std::nullopt;
 }
 
+// A path taken apart: its volume and its folded form there. Plain data, since a USB transfer may end in a reboot.
+struct Target {
+    FRESULT problem = FR_OK;
+    int volume = kCardVolume;
+    char folded[kMaxFatPath + 1] = {};
+
+    bool OnUsb() const { return volume == kUsbVolume; }
+    std::string_view path() const { return folded; }
+};
+
+Target Locate(std::string_view path)
+{
+    Target target;
+    const std::optional<int> volume = TakeVolume(path);
+    if (!volume) {
+        target.problem = FR_INVALID_DRIVE;
+        return target;
+    }
+    target.volume = *volume;
+    const bool absolute = !path.empty() && common::IsPathSeparator(path.front());
+    const std::string_view base = absolute ? "" : s_cwd[*volume];
+    char joined[2 * kMaxFatPath + 2];
+    if (base.size() + 1 + path.size() > sizeof joined) {
+        target.problem = FR_INVALID_NAME;
+        return target;
+    }
+    char* end = std::copy(base.begin(), base.end(), joined);
+    *end++ = '/';
+    end = std::copy(path.begin(), path.end(), end);
+    if (!common::FoldPath({joined, size_t(end - joined)}, target.folded))
+        target.problem = FR_INVALID_NAME;
+    else if (target.OnUsb() && !UsbVolumeReady())
+        target.problem = FR_NOT_READY;
+    return target;
+}
+
 struct Place {
     FRESULT problem = FR_OK;
     std::string on_volume;
@@ -46,26 +87,21 @@ struct Place {
     FRESULT WhyMissing() const { return HasParent() ? FR_NO_FILE : FR_NO_PATH; }
 };
 
-Place fat_resolve(std::string_view path, FinalLink final_link = FinalLink::Followed)
+// A place in the card's folder.
+Place fat_resolve(const Target& target, FinalLink final_link = FinalLink::Followed)
 {
-    const std::optional<int> volume = TakeVolume(path);
-    if (!volume)
-        return {FR_INVALID_DRIVE};
-    const bool absolute = !path.empty() && common::IsPathSeparator(path.front());
-    char buffer[kMaxFatPath + 1];
-    const auto folded = common::FoldPath(std::string(absolute ? "" : s_cwd[*volume]) + '/' + std::string(path), buffer);
-    if (!folded)
-        return {FR_INVALID_NAME};
-    if (*volume != kCardVolume || disk_ioctl(kCardDisk, DiskRequest::Sync, nullptr) != RES_OK)
+    if (target.problem)
+        return {target.problem};
+    if (target.OnUsb() || disk_ioctl(kCardDisk, DiskRequest::Sync, nullptr) != RES_OK)
         return {FR_NOT_READY};
-    const auto on_host = hfs_path(HostDrive::B, *folded, final_link);
-    return on_host ? Place{FR_OK, std::string(*folded), *on_host} : Place{FR_INVALID_NAME};
+    const auto on_host = hfs_path(HostDrive::B, target.path(), final_link);
+    return on_host ? Place{FR_OK, std::string(target.path()), *on_host} : Place{FR_INVALID_NAME};
 }
 
 // The place of something that must exist and not be the root.
-Place FindEntry(const char* path, FinalLink final_link)
+Place FindEntry(const Target& target, FinalLink final_link)
 {
-    Place place = fat_resolve(path, final_link);
+    Place place = fat_resolve(target, final_link);
     if (!place.problem && place.IsRoot())
         place.problem = FR_INVALID_NAME;
     else if (!place.problem && !hfs_exists(place.on_host))
@@ -73,9 +109,9 @@ Place FindEntry(const char* path, FinalLink final_link)
     return place;
 }
 
-Place FindDirectory(const char* path)
+Place FindDirectory(const Target& target)
 {
-    Place place = fat_resolve(path);
+    Place place = fat_resolve(target);
     if (!place.problem && !hfs_is_folder(place.on_host))
         place.problem = FR_NO_PATH;
     return place;
@@ -102,10 +138,10 @@ FRESULT f_mount(const char* volume)
     const std::optional<int> number = TakeVolume(path);
     if (!number)
         return FR_INVALID_DRIVE;
-    if (*number != kCardVolume || disk_initialize(kCardDisk) & kDiskNotInitialised)
-        return FR_NOT_READY;
-    std::strcpy(s_cwd[kCardVolume], "/");
-    return FR_OK;
+    std::strcpy(s_cwd[*number], "/");
+    if (*number == kUsbVolume)
+        return sector_fat::Mount(kUsbDisk);
+    return disk_initialize(kCardDisk) & kDiskNotInitialised ? FR_NOT_READY : FR_OK;
 }
 
 FRESULT f_chdrive(const char* volume)
@@ -116,36 +152,73 @@ FRESULT f_chdrive(const char* volume)
     return number ? FR_OK : FR_INVALID_DRIVE;
 }
 
+int f_getdrive()
+{
+    return s_curvol;
+}
+
 FRESULT f_chdir(const char* path)
 {
-    const Place place = FindDirectory(path);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem) {
+        const FRESULT problem = sector_fat::IsDirectory(target.path());
+        if (!problem)
+            std::strcpy(s_cwd[kUsbVolume], target.folded);
+        return problem;
+    }
+    const Place place = FindDirectory(target);
     if (!place.problem)
-        std::strcpy(s_cwd[kCardVolume], place.on_volume.c_str());
+        std::strcpy(s_cwd[target.volume], place.on_volume.c_str());
     return place.problem;
 }
 
 FRESULT f_getcwd(char* text, uint32_t size)
 {
     const char* prefix = !kEdition.is_rp2350 ? "" : s_curvol == kCardVolume ? "B:" : "C:";
-    const std::string directory = prefix + std::string(s_cwd[s_curvol]);
-    if (directory.size() >= size)
+    if (std::strlen(prefix) + std::strlen(s_cwd[s_curvol]) >= size)
         return FR_NOT_ENOUGH_CORE;
-    std::strcpy(text, directory.c_str());
+    std::strcpy(text, prefix);
+    std::strcat(text, s_cwd[s_curvol]);
     return FR_OK;
 }
 
 FRESULT f_getfree(const char* volume, uint32_t& free_clusters)
 {
-    if (const FRESULT problem = fat_resolve(volume).problem)
+    const Target target = Locate(volume);
+    if (target.OnUsb() && !target.problem)
+        return sector_fat::CountFreeClusters(free_clusters);
+    if (const FRESULT problem = fat_resolve(target).problem)
         return problem;
     free_clusters = kFatClusterCount - std::min<uint64_t>(hfs_used(HostDrive::B) / kFatClusterSize, kFatClusterCount);
     return FR_OK;
 }
 
+FRESULT f_getgeometry(const char* volume, uint32_t& cluster_bytes, uint32_t& clusters)
+{
+    const Target target = Locate(volume);
+    if (target.OnUsb() && !target.problem) {
+        sector_fat::Geometry geometry{};
+        const FRESULT problem = sector_fat::GetGeometry(geometry);
+        cluster_bytes = geometry.cluster_bytes;
+        clusters = geometry.clusters;
+        return problem;
+    }
+    cluster_bytes = kFatClusterSize;
+    clusters = kFatClusterCount;
+    return target.problem;
+}
+
 FRESULT f_open(FIL& file, const char* path, int flags)
 {
     file = {};
-    const Place place = fat_resolve(path);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem) {
+        const FRESULT problem = sector_fat::Open(file.handle, target.path(), flags, file.size);
+        file.flags = flags;
+        file.position = (flags & FA_OPEN_APPEND) == FA_OPEN_APPEND ? file.size : 0;
+        return problem;
+    }
+    const Place place = fat_resolve(target);
     if (place.problem)
         return place.problem;
     const bool create = flags & (FA_CREATE_ALWAYS | FA_OPEN_ALWAYS);
@@ -169,7 +242,10 @@ FRESULT f_close(FIL& file)
 {
     if (!file.handle)
         return FR_INVALID_OBJECT;
-    return hfs_close(std::exchange(file.handle, 0)) ? FR_OK : FR_DISK_ERR;
+    const uint32_t handle = std::exchange(file.handle, 0);
+    if (sector_fat::IsOwnHandle(handle))
+        return sector_fat::Close(handle);
+    return hfs_close(handle) ? FR_OK : FR_DISK_ERR;
 }
 
 FRESULT f_read(FIL& file, void* data, uint32_t length, uint32_t& count)
@@ -177,6 +253,11 @@ FRESULT f_read(FIL& file, void* data, uint32_t length, uint32_t& count)
     count = 0;
     if (const FRESULT problem = CheckAccess(file, FA_READ))
         return problem;
+    if (sector_fat::IsOwnHandle(file.handle)) {
+        const FRESULT problem = sector_fat::Read(file.handle, file.position, data, length, count);
+        file.position += count;
+        return problem;
+    }
     const auto read = hfs_read(file.handle, file.position, data, length);
     if (!read)
         return FR_DISK_ERR;
@@ -192,10 +273,14 @@ FRESULT f_write(FIL& file, const void* data, uint32_t length, uint32_t& count)
     count = 0;
     if (const FRESULT problem = CheckAccess(file, FA_WRITE))
         return problem;
-    count = hfs_write(file.handle, file.position, data, length);
+    FRESULT problem = FR_OK;
+    if (sector_fat::IsOwnHandle(file.handle))
+        problem = sector_fat::Write(file.handle, file.position, data, length, count);
+    else
+        count = hfs_write(file.handle, file.position, data, length);
     file.position += count;
     file.size = std::max(file.size, file.position);
-    return FR_OK;
+    return problem;
 }
 
 FRESULT f_lseek(FIL& file, uint32_t position)
@@ -203,8 +288,12 @@ FRESULT f_lseek(FIL& file, uint32_t position)
     if (!file.handle)
         return FR_INVALID_OBJECT;
     if (position > file.size && (file.flags & FA_WRITE)) {
-        if (position > hfs_size(file.handle) && !hfs_resize(file.handle, position))
+        if (sector_fat::IsOwnHandle(file.handle)) {
+            if (const FRESULT problem = sector_fat::Extend(file.handle, position))
+                return problem;
+        } else if (position > hfs_size(file.handle) && !hfs_resize(file.handle, position)) {
             return FR_DENIED;
+        }
         file.size = position;
     }
     file.position = std::min(position, file.size);
@@ -213,7 +302,10 @@ FRESULT f_lseek(FIL& file, uint32_t position)
 
 FRESULT f_stat(const char* path, FILINFO& info)
 {
-    const Place place = FindEntry(path, FinalLink::Followed);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem)
+        return sector_fat::Stat(target.path(), info);
+    const Place place = FindEntry(target, FinalLink::Followed);
     if (place.problem)
         return place.problem;
     const auto entry = hfs_stat(place.on_host);
@@ -225,7 +317,10 @@ FRESULT f_stat(const char* path, FILINFO& info)
 
 FRESULT f_unlink(const char* path)
 {
-    const Place place = FindEntry(path, FinalLink::Itself);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem)
+        return sector_fat::Remove(target.path());
+    const Place place = FindEntry(target, FinalLink::Itself);
     if (place.problem)
         return place.problem;
     return hfs_remove(place.on_host) ? FR_OK : FR_DENIED;
@@ -233,8 +328,14 @@ FRESULT f_unlink(const char* path)
 
 FRESULT f_rename(const char* from, const char* to)
 {
-    const Place source = FindEntry(from, FinalLink::Itself);
-    const Place target = fat_resolve(to, FinalLink::Itself);
+    const Target source_target = Locate(from);
+    const Target target_target = Locate(to);
+    if (source_target.volume != target_target.volume)
+        return FR_INVALID_DRIVE;
+    if (source_target.OnUsb() && !source_target.problem && !target_target.problem)
+        return sector_fat::Rename(source_target.path(), target_target.path());
+    const Place source = FindEntry(source_target, FinalLink::Itself);
+    const Place target = fat_resolve(target_target, FinalLink::Itself);
     if (source.problem || target.problem)
         return source.problem ? source.problem : target.problem;
     if (hfs_exists(target.on_host) && target.on_host != source.on_host)
@@ -247,7 +348,10 @@ FRESULT f_rename(const char* from, const char* to)
 
 FRESULT f_mkdir(const char* path)
 {
-    const Place place = fat_resolve(path);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem)
+        return sector_fat::MakeDirectory(target.path());
+    const Place place = fat_resolve(target);
     if (place.problem)
         return place.problem;
     if (hfs_exists(place.on_host))
@@ -257,15 +361,22 @@ FRESULT f_mkdir(const char* path)
     return hfs_mkdir(place.on_host) ? FR_OK : FR_DENIED;
 }
 
+// A USB drive has no links.
 bool f_is_link(const char* path)
 {
-    const Place place = FindEntry(path, FinalLink::Itself);
+    const Target target = Locate(path);
+    if (target.OnUsb())
+        return false;
+    const Place place = FindEntry(target, FinalLink::Itself);
     return !place.problem && hfs_is_link(place.on_host);
 }
 
 FRESULT f_opendir(FatDirectory& directory, const char* path)
 {
-    const Place place = FindDirectory(path);
+    const Target target = Locate(path);
+    if (target.OnUsb() && !target.problem)
+        return sector_fat::OpenDirectory(directory, target.path());
+    const Place place = FindDirectory(target);
     if (!place.problem)
         directory = hfs_opendir(place.on_host, !place.IsRoot());
     return place.problem;
@@ -273,13 +384,19 @@ FRESULT f_opendir(FatDirectory& directory, const char* path)
 
 FRESULT f_readdir(FatDirectory directory, FILINFO& info)
 {
+    if (sector_fat::IsOwnHandle(directory))
+        return sector_fat::ReadDirectory(directory, info);
     fill_info(info, hfs_readdir(directory).value_or(HostEntry{}));
     return directory ? FR_OK : FR_INVALID_OBJECT;
 }
 
 void f_closedir(FatDirectory& directory)
 {
-    hfs_closedir(std::exchange(directory, 0));
+    const uint32_t handle = std::exchange(directory, 0);
+    if (sector_fat::IsOwnHandle(handle))
+        sector_fat::CloseDirectory(handle);
+    else
+        hfs_closedir(handle);
 }
 
 } // namespace fw

@@ -1,6 +1,7 @@
-// The FAT file system of drive B:, served from a PC folder while the simulated card is in.
+// The FAT file systems: drive B:, served from a PC folder while the simulated card is in, and drive C:, a USB drive
+// whose sectors the USB host brings (sector_fat/sector_fat.h).
 //
-// A path may name its volume: "B:" or "0:" is the card, and "C:" or "1:" a USB drive, which is never ready.
+// A path may name its volume: "B:" or "0:" is the card, and "C:" or "1:" the USB drive.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace fw {
 enum FRESULT {
     FR_OK = 0,
     FR_DISK_ERR = 1,
+    FR_INT_ERR = 2, // the volume's structures contradict themselves
     FR_NOT_READY = 3,
     FR_NO_FILE = 4,
     FR_NO_PATH = 5,
@@ -17,8 +19,13 @@ enum FRESULT {
     FR_DENIED = 7,
     FR_EXIST = 8,
     FR_INVALID_OBJECT = 9,
+    FR_WRITE_PROTECTED = 10,
     FR_INVALID_DRIVE = 11,
+    FR_NO_FILESYSTEM = 13,
+    FR_LOCKED = 16, // the file is open
     FR_NOT_ENOUGH_CORE = 17,
+    FR_TOO_MANY_OPEN_FILES = 18,
+    FR_INVALID_PARAMETER = 19,
 };
 
 enum FatOpenFlags {
@@ -52,6 +59,11 @@ FRESULT f_chdrive(const char* volume);
 FRESULT f_chdir(const char* path);
 FRESULT f_getcwd(char* text, uint32_t size);
 FRESULT f_getfree(const char* volume, uint32_t& free_clusters);
+FRESULT f_getgeometry(const char* volume, uint32_t& cluster_bytes, uint32_t& clusters);
+// The volume that f_chdrive chose.
+constexpr int kCardVolume = 0;
+constexpr int kUsbVolume = 1;
+int f_getdrive();
 
 FRESULT f_open(FIL& file, const char* path, int flags);
 FRESULT f_close(FIL& file);

@@ -130,13 +130,7 @@ void InitialiseStructures(Text p, VarSlot& variable)
 
 VarSlot& Declaration::Declare(Text name, int mode) const
 {
-    g_StructArg = struct_type_;
-    VarSlot& slot = *FindVariable(name, type_ | kDeclare | kPlainRedeclared | mode).slot;
-    if (slot.dims[0] == kBoundUnsized)
-        error("Array dimensions");
-    if (slot.IsArray())
-        g_DimUsed = true;
-    return slot;
+    return DeclareVariable(name, type_, struct_type_, mode);
 }
 
 void Declaration::Initialise(VarSlot& slot) const
@@ -166,13 +160,22 @@ void DeclareStatic(const Declaration& declaration)
     StaticLink(declaration.name(), global);
 }
 
-std::string_view RunningRoutineName()
+// Empty outside a SUB or FUNCTION.
+std::string_view RunningRoutine()
 {
     for (int frame = gosubindex - 1; frame >= 0; --frame) {
         if (substack[frame])
             return NameAt(SkipSpaces(substack[frame] + kCommandTokenSize));
     }
-    error("Invalid here");
+    return {};
+}
+
+// ROUTINE, the separator and NAME, in capitals, at `hidden`; returns the end.
+uint8_t* WriteStaticName(std::string_view routine, std::string_view name, uint8_t* hidden)
+{
+    uint8_t* end = std::ranges::transform(routine, hidden, common::ToUpper<char>).out;
+    *end++ = kStaticSeparator;
+    return std::ranges::transform(name, end, common::ToUpper<char>).out;
 }
 
 // name = expression
@@ -226,18 +229,40 @@ Text CheckIfTypeSpecified(Text text, int* type, bool allow_default)
 
 Text StaticVarName(Text variable)
 {
-    const std::string_view routine = RunningRoutineName();
+    const std::string_view routine = RunningRoutine();
+    if (routine.empty())
+        error("Invalid here");
     const std::string_view name = NameAt(variable);
     const std::string_view rest = TextView(SkipName(variable));
     if (routine.size() + 1 + name.size() > kMaxStaticNameLength)
         error("Variable name too long");
 
     auto* hidden = GetTempArray<uint8_t>(kMaxStaticNameLength + rest.size() + 1);
-    uint8_t* end = std::ranges::transform(routine, hidden, common::ToUpper<char>).out;
-    *end++ = kStaticSeparator;
-    end = std::ranges::transform(name, end, common::ToUpper<char>).out;
-    std::ranges::copy(rest, end);
+    std::ranges::copy(rest, WriteStaticName(routine, name, hidden));
     return hidden;
+}
+
+VarSlot* ExistingStatic(Text variable)
+{
+    const std::string_view routine = RunningRoutine();
+    const std::string_view name = NameAt(variable);
+    if (routine.empty() || routine.size() + 1 + name.size() > kMaxStaticNameLength)
+        return nullptr;
+    uint8_t hidden[kMaxStaticNameLength + 1];
+    *WriteStaticName(routine, name, hidden) = 0;
+    const int index = FindSlotByName(TextView(hidden, SkipName(hidden)));
+    return index >= 0 ? g_slotrec[index] : nullptr;
+}
+
+VarSlot& DeclareVariable(Text name, int type, int struct_type, int mode)
+{
+    g_StructArg = struct_type;
+    VarSlot& slot = *FindVariable(name, type | kDeclare | kPlainRedeclared | mode).slot;
+    if (slot.dims[0] == kBoundUnsized)
+        error("Array dimensions");
+    if (slot.IsArray())
+        g_DimUsed = true;
+    return slot;
 }
 
 void StaticLink(Text variable, VarSlot& global)

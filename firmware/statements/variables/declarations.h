@@ -15,8 +15,17 @@ Text CheckIfTypeSpecified(Text text, int* type, bool allow_default);
 // memory.
 Text StaticVarName(Text variable);
 
+// The hidden global behind a STATIC of the running SUB when it has been made; else null, as it is outside a SUB or
+// where the hidden name would be too long.
+VarSlot* ExistingStatic(Text variable);
+
 // Declares `variable` at the current SUB level as another name for `global`.
 void StaticLink(Text variable, VarSlot& global);
+
+// Makes the variable that DIM, LOCAL or a STATIC's hidden global declares under `name`, bounds and length included:
+// `type` as CheckIfTypeSpecified gives it, `struct_type` its TYPE or -1, `mode` kDeclareLocal or 0. "Array
+// dimensions" for empty brackets.
+VarSlot& DeclareVariable(Text name, int type, int struct_type, int mode);
 
 // A global that the firmware itself sets, such as "KX.ANSWER!". It is declared if need be, whatever the program's
 // OPTION EXPLICIT and OPTION DEFAULT.

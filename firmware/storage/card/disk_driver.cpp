@@ -1,5 +1,6 @@
-// The firmware's own disk driver: an SD card on the system SPI bus. The simulated card is a PC folder and answers for
-// disk 0 itself, so only the requests for other disks arrive here (see sim/drives/disk.h).
+// The firmware's own disk driver: an SD card on the system SPI bus, and in the editions with a USB drive its sectors as
+// disk 1. The simulated card is a PC folder and answers for disk 0 itself, so only the requests for other disks
+// arrive here (see sim/drives/disk.h).
 
 #include "common/sd/sd_card.h"
 #include "firmware/devices/pins/pin_table.h"
@@ -9,6 +10,7 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/storage/spi/system_spi.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/usb/usb.h"
 
 #include <cstring>
 
@@ -65,10 +67,19 @@ std::span<uint8_t, size> BytesAt(void* answer)
     return std::span<uint8_t, size>(static_cast<uint8_t*>(answer), size);
 }
 
+constexpr bool IsUsbDisk(int disk)
+{
+    return kEdition.has_usb_drive && disk == kUsbDisk;
+}
+
 } // namespace
 
 uint8_t qln_fw_disk_initialize(int disk)
 {
+    if constexpr (kEdition.has_usb_drive) {
+        if (IsUsbDisk(disk))
+            return UsbDiskInitialize();
+    }
     if (disk == kCardDisk && s_card.Initialise())
         SDCardStat &= ~kDiskNotInitialised;
     return qln_fw_disk_status(disk);
@@ -76,11 +87,19 @@ uint8_t qln_fw_disk_initialize(int disk)
 
 uint8_t qln_fw_disk_status(int disk)
 {
+    if constexpr (kEdition.has_usb_drive) {
+        if (IsUsbDisk(disk))
+            return UsbDiskStatus();
+    }
     return disk == kCardDisk ? SDCardStat.load() : kDiskNotInitialised;
 }
 
 DRESULT qln_fw_disk_read(int disk, uint8_t* data, uint32_t sector, uint32_t count)
 {
+    if constexpr (kEdition.has_usb_drive) {
+        if (IsUsbDisk(disk))
+            return UsbDiskRead(data, sector, count);
+    }
     if (const DRESULT refusal = CheckRequest(disk, count))
         return refusal;
     return ResultOf(s_card.Read(sector, {data, count * kDiskSectorSize}));
@@ -88,6 +107,10 @@ DRESULT qln_fw_disk_read(int disk, uint8_t* data, uint32_t sector, uint32_t coun
 
 DRESULT qln_fw_disk_write(int disk, const uint8_t* data, uint32_t sector, uint32_t count)
 {
+    if constexpr (kEdition.has_usb_drive) {
+        if (IsUsbDisk(disk))
+            return UsbDiskWrite(data, sector, count);
+    }
     if (const DRESULT refusal = CheckRequest(disk, count))
         return refusal;
     if (SDCardStat & kDiskWriteProtected)
@@ -97,6 +120,10 @@ DRESULT qln_fw_disk_write(int disk, const uint8_t* data, uint32_t sector, uint32
 
 DRESULT qln_fw_disk_ioctl(int disk, DiskRequest request, void* answer)
 {
+    if constexpr (kEdition.has_usb_drive) {
+        if (IsUsbDisk(disk))
+            return UsbDiskIoctl(request, answer);
+    }
     if (const DRESULT refusal = CheckRequest(disk))
         return refusal;
     switch (request) {

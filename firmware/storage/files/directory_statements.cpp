@@ -159,9 +159,9 @@ void cmd_drive()
     const auto drive = static_cast<Drive>(number);
     if (drive == Drive::B && !SDCardHasChipSelect())
         error("B: drive not enabled");
-    // A USB drive that is not there leaves the current drive as it was.
-    if (drive == Drive::C)
-        InitSDCard(Drive::C);
+    // A USB drive that cannot be mounted leaves A: current.
+    if (drive == Drive::C && !InitSDCard(Drive::C))
+        return;
     CurrentDrive = drive;
 }
 

@@ -129,7 +129,11 @@ void MakeFilePrivate(const FilePath& path)
 
 uint64_t DriveSize(Drive drive)
 {
-    return drive == Drive::A ? Option.FlashSize - FlashStoreStart : uint64_t{kFatClusterCount} * kFatClusterSize;
+    if (drive == Drive::A)
+        return Option.FlashSize - FlashStoreStart;
+    uint32_t cluster_bytes = 0, clusters = 0;
+    f_getgeometry(FilePath(drive).WithDrive(), cluster_bytes, clusters);
+    return uint64_t{clusters} * cluster_bytes;
 }
 
 uint64_t DriveFreeBytes(Drive drive)
@@ -137,9 +141,10 @@ uint64_t DriveFreeBytes(Drive drive)
     // The PC's folder may hold more than the flash could.
     if (drive == Drive::A)
         return std::max<int64_t>(DriveSize(drive) - lfs_fs_size() * kLfsBlockSize, 0);
-    uint32_t clusters = 0;
-    f_getfree(FilePath(drive).WithDrive(), clusters);
-    return uint64_t{clusters} * kFatClusterSize;
+    uint32_t free_clusters = 0, cluster_bytes = 0, clusters = 0;
+    f_getfree(FilePath(drive).WithDrive(), free_clusters);
+    f_getgeometry(FilePath(drive).WithDrive(), cluster_bytes, clusters);
+    return uint64_t{free_clusters} * cluster_bytes;
 }
 
 int DirectoryListing::Open(const FilePath& directory, std::string_view pattern)

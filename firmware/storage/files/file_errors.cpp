@@ -1,11 +1,13 @@
 #include "firmware/storage/files/file_errors.h"
 
+#include "firmware/editions/edition.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/sim/drives/disk.h"
 #include "firmware/sim/drives/fat.h"
 #include "firmware/sim/drives/lfs.h"
 #include "firmware/storage/files/file_table.h"
+#include "firmware/usb/usb.h"
 
 #include <cstdio>
 
@@ -62,6 +64,43 @@ constexpr const char* FErrorMsg[] = {
     "SD card not present",
 };
 
+constexpr int kUsbErrors = 3;
+
+// Whether a FAT code concerns the USB drive, whose wording differs; file number 0 stands for the drive of the
+// operation.
+bool IsUsbError(int code, int fnbr)
+{
+    if constexpr (kEdition.has_usb_drive)
+        return code > 0 && FatFsErrorType(fnbr) == kUsbErrors;
+    return false;
+}
+
+// A disk error leaves the drive to be mounted afresh at its next access.
+void ForgetDisk(bool usb)
+{
+    if constexpr (kEdition.has_usb_drive) {
+        if (usb)
+            return UsbDiskFailed();
+    }
+    SDCardStat |= kDiskNotInitialised | kDiskAbsent;
+}
+
+void Throw(int code, const char* message, bool usb)
+{
+    FSerror = code;
+    if (code == FR_DISK_ERR)
+        ForgetDisk(usb);
+    KXerrno = code;
+    std::snprintf(KXErrMsg, sizeof KXErrMsg, "%s", message);
+    if (code != 0 && OptionFileErrorAbort)
+        error("$", message);
+}
+
+void ThrowCode(int code, bool usb)
+{
+    Throw(code, usb && code == FR_NOT_READY ? "USB drive not found" : FileErrorText(code), usb);
+}
+
 } // namespace
 
 const char* FileErrorText(int code)
@@ -75,18 +114,12 @@ const char* FileErrorText(int code)
 
 void ErrorThrow(int code)
 {
-    ErrorThrow(code, FileErrorText(code));
+    ThrowCode(code, IsUsbError(code, 0));
 }
 
 void ErrorThrow(int code, const char* message)
 {
-    FSerror = code;
-    if (code == FR_DISK_ERR)
-        SDCardStat |= kDiskNotInitialised | kDiskAbsent;
-    KXerrno = code;
-    std::snprintf(KXErrMsg, sizeof KXErrMsg, "%s", message);
-    if (code != 0 && OptionFileErrorAbort)
-        error("$", message);
+    Throw(code, message, IsUsbError(code, 0));
 }
 
 bool ErrorCheck(int code, int fnbr)
@@ -94,8 +127,9 @@ bool ErrorCheck(int code, int fnbr)
     FSerror = code;
     if (code == 0)
         return true;
+    const bool usb = IsUsbError(code, fnbr); // while the file is still open
     ForceFileClose(fnbr);
-    ErrorThrow(code);
+    ThrowCode(code, usb);
     return false;
 }
 

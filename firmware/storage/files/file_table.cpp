@@ -61,6 +61,11 @@ bool IsFileOpen(int fnbr)
     return Entry(fnbr).file.IsOpen();
 }
 
+std::optional<Drive> DriveOfOpenFile(int fnbr)
+{
+    return IsFileOpen(fnbr) ? std::optional<Drive>(Entry(fnbr).file.drive()) : std::nullopt;
+}
+
 int ComPortOf(int fnbr)
 {
     return Entry(fnbr).com_port;

@@ -7,6 +7,7 @@
 #include "firmware/storage/files/paths.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace fw {
@@ -25,6 +26,7 @@ enum class FileMode : uint8_t {
 bool IsFileNumberInUse(int fnbr);
 bool IsFileOpen(int fnbr);
 int ComPortOf(int fnbr); // 0 for a number that holds no serial port
+std::optional<Drive> DriveOfOpenFile(int fnbr);
 
 // The highest free number, so that the firmware's own files keep clear of a program's. Raises "Too many files open".
 int FindFreeFileNbr();

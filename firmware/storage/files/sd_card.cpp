@@ -9,6 +9,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
@@ -27,8 +28,6 @@ bool Mount(Drive drive)
         s_card_was_mounted = code == FR_OK;
     if (code == FR_OK)
         ReenterCurrentDirectory(drive);
-    else if (code == FR_NOT_READY && drive == Drive::C)
-        ErrorThrow(code, "USB drive not found");
     else
         ErrorThrow(code);
     return code == FR_OK;
@@ -49,16 +48,18 @@ bool SDCardConfigured()
 
 bool InitSDCard(Drive drive)
 {
-    if (drive == Drive::A)
+    if constexpr (kEdition.has_usb_drive) {
+        if (drive == Drive::C)
+            return InitUSBDrive();
+    }
+    if (drive != Drive::B)
         return true;
     if (OptionFileErrorAbort)
         KXerrno = 0;
-    if (drive == Drive::B && !SDCardConfigured())
+    if (!SDCardConfigured())
         error("SDcard not configured");
-    if (!IsDriveMounted(drive) && !Mount(drive))
-        return false;
-    f_chdrive(FilePath(drive).WithDrive());
-    return true;
+    f_chdrive(FilePath(drive).WithDrive()); // before the mount, whose errors take the volume's wording
+    return IsDriveMounted(drive) || Mount(drive);
 }
 
 void RequireDrive(Drive drive)
@@ -69,8 +70,11 @@ void RequireDrive(Drive drive)
 
 bool IsDriveMounted(Drive drive)
 {
-    const int disk = static_cast<int>(drive) - static_cast<int>(Drive::B);
-    return drive == Drive::A || !(disk_status(disk) & kDiskNotInitialised);
+    if constexpr (kEdition.has_usb_drive) {
+        if (drive == Drive::C)
+            return IsUsbDriveMounted();
+    }
+    return drive != Drive::B || !(disk_status(kCardDisk) & kDiskNotInitialised);
 }
 
 void CheckSDCard()

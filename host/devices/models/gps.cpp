@@ -3,13 +3,13 @@
 #include "common/text/nmea_coordinate.h"
 #include "common/time/calendar.h"
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/program_scan.h"
 #include "platform/clock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <regex>
 
 namespace host {
 namespace {
@@ -115,10 +115,11 @@ void SetGpsCoreFeedPort(std::string_view program_with_strings, int option_gps_tx
     GpsState& gps = g_GpsState;
     gps.core_feed_port = 0;
     gps.last_core_send_ms = 0;
-    std::match_results<std::string_view::const_iterator> match;
-    if (std::regex_search(program_with_strings.begin(), program_with_strings.end(), match, kOpenAsGps))
+    ForEachProgramMatch(program_with_strings, kOpenAsGps, [&](const ProgramMatch& match) {
         gps.core_feed_port = match[1].str()[0] - '0';
-    else if (option_gps_tx >= 0)
+        return false;
+    });
+    if (gps.core_feed_port == 0 && option_gps_tx >= 0)
         gps.core_feed_port = ((option_gps_tx >> 2) & 1) != ((option_gps_tx >> 3) & 1) ? 2 : 1;
 }
 

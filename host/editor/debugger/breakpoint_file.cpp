@@ -146,6 +146,8 @@ int FindMovedLine(int line, std::string_view text, const std::vector<std::string
     const int count = static_cast<int>(trimmed_lines.size());
     if (text.empty())
         return line >= 1 && line <= count ? line : 0;
+    // Outside the program the nearest lines are those at its end, so the search starts there.
+    line = std::clamp(line, 1, std::max(count, 1));
     for (int distance = 0; line - distance >= 1 || line + distance <= count; ++distance) {
         for (const int candidate : {line - distance, line + distance}) {
             if (candidate >= 1 && candidate <= count && trimmed_lines[candidate - 1] == text)

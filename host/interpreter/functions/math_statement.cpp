@@ -654,61 +654,83 @@ void StmtMathAes128()
     g_StatementText.position = after;
 }
 
-void MathCommand(const std::string& word)
+// A handler that serves several forms is told which one it runs.
+struct MathForm {
+    std::string_view name;
+    void (*run)(const std::string& word);
+};
+
+template <void (*Run)()>
+void Alone(const std::string&)
 {
-    if (word == "INTERPOLATE")
-        return MathInterpolate();
-    if (word == "WINDOW")
-        return MathWindow();
-    if (word == "SLICE" || word == "INSERT")
-        return MathSlice(word);
-    if (word == "POWER")
-        return MathPower();
-    if (word == "SHIFT")
-        return MathShift();
-    if (word == "M_INVERSE")
-        return MathInverse();
-    if (word == "M_TRANSPOSE")
-        return MathTranspose();
-    if (word == "M_MULT")
-        return MathMatrixProduct();
-    if (word == "V_NORMALISE" || word == "V_NORMALIZE")
-        return MathNormalise();
-    if (word == "V_MULT")
-        return MathVectorProduct();
-    if (word == "V_CROSS")
-        return MathCross();
-    if (word == "V_ROTATE")
-        return MathRotate();
-    if (word == "Q_INVERT" || word == "Q_MULT" || word == "Q_ROTATE")
-        return MathQuaternion(word);
-    if (word == "Q_VECTOR" || word == "Q_CREATE" || word == "Q_EULER")
-        return MathQuaternionFrom(word);
-    if (word == "C_ADD" || word == "C_SUB" || word == "C_MUL" || word == "C_MULT" || word == "C_DIV")
-        return MathTwoArrays(word);
-    if (word == "FFT")
-        return MathFft();
-    if (word == "AES128")
-        return StmtMathAes128();
-    if (word == "PID")
-        return StmtMathPid();
-    if (word == "SENSORFUSION")
-        return StmtMathSensorFusion();
-    SetInterpreterError("MATH " + word + " is not a MATH command Quillon knows");
+    Run();
 }
+
+void Elementwise(const std::string& word)
+{
+    MathElementwise(word);
+}
+
+void Print(const std::string& word)
+{
+    MathPrint(word == "M_PRINT");
+}
+
+void Quaternion(const std::string& word)
+{
+    MathQuaternion(word);
+}
+
+void QuaternionFrom(const std::string& word)
+{
+    MathQuaternionFrom(word);
+}
+
+constexpr MathForm kMathForms[] = {
+    {"RANDOMIZE", Alone<MathRandomize>},
+    {"SET", Alone<MathSet>},
+    {"SCALE", Elementwise},
+    {"ADD", Elementwise},
+    {"CLAMP", Elementwise},
+    {"V_PRINT", Print},
+    {"M_PRINT", Print},
+    {"INTERPOLATE", Alone<MathInterpolate>},
+    {"WINDOW", Alone<MathWindow>},
+    {"SLICE", MathSlice},
+    {"INSERT", MathSlice},
+    {"POWER", Alone<MathPower>},
+    {"SHIFT", Alone<MathShift>},
+    {"M_INVERSE", Alone<MathInverse>},
+    {"M_TRANSPOSE", Alone<MathTranspose>},
+    {"M_MULT", Alone<MathMatrixProduct>},
+    {"V_NORMALISE", Alone<MathNormalise>},
+    {"V_NORMALIZE", Alone<MathNormalise>},
+    {"V_MULT", Alone<MathVectorProduct>},
+    {"V_CROSS", Alone<MathCross>},
+    {"V_ROTATE", Alone<MathRotate>},
+    {"Q_INVERT", Quaternion},
+    {"Q_MULT", Quaternion},
+    {"Q_ROTATE", Quaternion},
+    {"Q_VECTOR", QuaternionFrom},
+    {"Q_CREATE", QuaternionFrom},
+    {"Q_EULER", QuaternionFrom},
+    {"C_ADD", MathTwoArrays},
+    {"C_SUB", MathTwoArrays},
+    {"C_MUL", MathTwoArrays},
+    {"C_MULT", MathTwoArrays},
+    {"C_DIV", MathTwoArrays},
+    {"FFT", Alone<MathFft>},
+    {"AES128", Alone<StmtMathAes128>},
+    {"PID", Alone<StmtMathPid>},
+    {"SENSORFUSION", Alone<StmtMathSensorFusion>},
+};
 
 void RunMathForm(const std::string& form)
 {
-    if (form == "RANDOMIZE")
-        MathRandomize();
-    else if (form == "SET")
-        MathSet();
-    else if (form == "SCALE" || form == "ADD" || form == "CLAMP")
-        MathElementwise(form);
-    else if (form == "V_PRINT" || form == "M_PRINT")
-        MathPrint(form == "M_PRINT");
-    else
-        MathCommand(form);
+    const auto found = std::ranges::find(kMathForms, form, &MathForm::name);
+    if (found == std::end(kMathForms))
+        return SetInterpreterError("MATH " + form + " is not a MATH command Quillon knows");
+    found->run(form);
     if (!ErrorPending())
         ExpectStatementEnd();
 }

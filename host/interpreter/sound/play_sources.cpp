@@ -389,26 +389,34 @@ SoundHandle ExtractModSampleAsWav(int n)
 
 bool RunPlaySourceForm(const std::string& form)
 {
-    if (form == "WAV" || form == "FLAC" || form == "MP3" || form == "MIDIFILE" || form == "MODFILE")
-        PlayFile(form);
-    else if (form == "NEXT" || form == "PREVIOUS")
-        PlayNextOrPrevious(form);
-    else if (form == "MODSAMPLE")
-        PlayModSample();
-    else if (form == "TTS")
-        PlayTts();
-    else if (form == "MIDI")
-        PlayMidi();
-    else if (form == "NOTE")
-        PlayNote();
-    else if (form == "HALT")
-        PlayHalt();
-    else if (form == "CONTINUE")
-        PlayContinue();
-    else if (form == "STREAM")
-        SetInterpreterError("PLAY STREAM sends data to a VS1053 board, which Quillon doesn't simulate");
-    else
+    // A handler that serves several forms is told which one it runs.
+    struct SourceForm {
+        std::string_view name;
+        void (*run)(const std::string& form);
+    };
+    static constexpr SourceForm kForms[] = {
+        {"WAV", PlayFile},
+        {"FLAC", PlayFile},
+        {"MP3", PlayFile},
+        {"MIDIFILE", PlayFile},
+        {"MODFILE", PlayFile},
+        {"NEXT", PlayNextOrPrevious},
+        {"PREVIOUS", PlayNextOrPrevious},
+        {"MODSAMPLE", [](const std::string&) { PlayModSample(); }},
+        {"TTS", [](const std::string&) { PlayTts(); }},
+        {"MIDI", [](const std::string&) { PlayMidi(); }},
+        {"NOTE", [](const std::string&) { PlayNote(); }},
+        {"HALT", [](const std::string&) { PlayHalt(); }},
+        {"CONTINUE", [](const std::string&) { PlayContinue(); }},
+        {"STREAM",
+         [](const std::string&) {
+             SetInterpreterError("PLAY STREAM sends data to a VS1053 board, which Quillon doesn't simulate");
+         }},
+    };
+    const auto found = std::ranges::find(kForms, form, &SourceForm::name);
+    if (found == std::end(kForms))
         return false;
+    found->run(form);
     return true;
 }
 

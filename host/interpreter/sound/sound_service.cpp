@@ -331,14 +331,20 @@ void ResetMidiOutput()
 bool StartSpeech(const std::string& text, int words_per_minute)
 {
     StopSpeech();
-    std::string path = (std::filesystem::temp_directory_path() / "quillon-speech-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return false;
+    std::string path = (folder / "quillon-speech-XXXXXX").string();
     const int file = mkstemp(path.data());
     if (file < 0)
         return false;
     close(file);
     int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        std::filesystem::remove(path, error);
         return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
@@ -357,7 +363,7 @@ bool StartSpeech(const std::string& text, int words_per_minute)
     close(pipe_ends[0]);
     if (failed != 0) {
         close(pipe_ends[1]);
-        std::filesystem::remove(path);
+        std::filesystem::remove(path, error);
         return false;
     }
     std::string spoken;

@@ -13,6 +13,7 @@ namespace host {
 namespace {
 
 constexpr int64_t kComBufferSize = 256; // what LOF says of a port
+constexpr size_t kLongestLoggedLine = 1024; // of what a program sends to a port without a line end
 constexpr double kLowestTimeZone = -12;
 constexpr double kHighestTimeZone = 14;
 
@@ -205,13 +206,21 @@ void WriteFileChannel(int number, std::u16string_view text)
     Require(written == bytes.size(), "Cannot write to file #" + Number(number));
 }
 
+// What waits in the line holds no line end, so only the new text is searched for one. A line that grows too long
+// for a row is logged a row at a time, as a terminal would wrap it.
 void WriteComText(int port, std::u16string_view text)
 {
     std::u16string& line = g_ComPorts[port].tx_line;
+    size_t from = line.size();
     line.append(text);
-    for (size_t end; (end = line.find_first_of(u"\r\n")) != line.npos;) {
+    for (size_t end; (end = line.find_first_of(u"\r\n", from)) != line.npos; from = 0) {
         AppendSerialLog(port, SerialDirection::FromProgram, common::ToUtf8(std::u16string_view(line).substr(0, end)));
         line.erase(0, end + (line.compare(end, 2, u"\r\n") == 0 ? 2 : 1));
+    }
+    while (line.size() > kLongestLoggedLine) {
+        AppendSerialLog(port, SerialDirection::FromProgram,
+                        common::ToUtf8(std::u16string_view(line).substr(0, kLongestLoggedLine)));
+        line.erase(0, kLongestLoggedLine);
     }
 }
 

@@ -127,7 +127,13 @@ void SaveNotSimulated()
     SetInterpreterError("That SAVE is not simulated yet (SAVE file$, SAVE IMAGE, DATA, CONTEXT and PERSISTENT are)");
 }
 
-// SAVE file$: an untitled program takes the file as its own
+bool IsProgramsOwnFile(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(path, std::string(g_ProgramPath), ignored);
+}
+
+// SAVE file$: an untitled program takes the file as its own, and saving into its own file is a save of it
 void SaveProgram()
 {
     const std::string name = DefaultBasExtension(EvalUtf8String());
@@ -139,7 +145,7 @@ void SaveProgram()
     const std::string text = GetEditorText();
     if (!Require(WriteTextFile(path, text), "Cannot write " + name))
         return;
-    if (g_ProgramPath.empty())
+    if (g_ProgramPath.empty() || IsProgramsOwnFile(path))
         AdoptProgramFile(path);
     AddSimulationLogLine("SAVE " + name + " (" + ByteCount(text) + ")");
 }

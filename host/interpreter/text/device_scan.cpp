@@ -8,6 +8,7 @@
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/gps.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/models/program_scan.h"
 #include "host/devices/models/serial_input.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/program/program_lines.h"
@@ -61,7 +62,7 @@ std::regex Pattern(std::string_view text)
 
 bool Matches(std::string_view text, const char* pattern)
 {
-    return std::regex_search(text.begin(), text.end(), Pattern(pattern));
+    return ProgramMatches(text, Pattern(pattern));
 }
 
 // Words that would run the program's code or change what it sees, were the argument worked out now.
@@ -121,13 +122,13 @@ void FindSerialInput(const std::string& code)
 {
     g_SerialRxPin = -1;
     g_SerialRxBaud = kUsualBaud;
-    std::smatch match;
-    if (std::regex_search(code, match, Pattern(kSerialReceive))) {
+    ForEachProgramMatch(code, Pattern(kSerialReceive), [](const ProgramMatch& match) {
         const int number = std::stoi(match[2].str().substr(0, 4));
         const bool is_gp = match[1].matched;
         g_SerialRxPin = is_gp ? number : number >= 1 && number <= kMostHeaderPin ? GetGpOfPhysicalPin(number) : -1;
         g_SerialRxBaud = std::stoi(match[3].str().substr(0, 9));
-    }
+        return false;
+    });
     if (g_CoreApi.qln_serialrx_pin)
         g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
 }
@@ -154,23 +155,22 @@ std::string ScanProgramForSensors(std::string_view program, bool apply)
     const std::string code = StripCommentsForScan(program, false);
     std::string warning;
     for (const SensorPattern& sensor : kSensorPatterns) {
-        const std::regex pattern = Pattern(sensor.pattern);
-        for (auto match = std::sregex_iterator(code.begin(), code.end(), pattern); match != std::sregex_iterator();
-             ++match) {
-            const int pin = PinNumberFromText((*match)[1].str());
-            const bool has_echo = sensor.kind == SensorKind::Ranger && (*match)[2].matched;
-            const int echo = has_echo ? PinNumberFromText((*match)[2].str()) : pin;
+        ForEachProgramMatch(code, Pattern(sensor.pattern), [&](const ProgramMatch& match) {
+            const int pin = PinNumberFromText(match[1].str());
+            const bool has_echo = sensor.kind == SensorKind::Ranger && match[2].matched;
+            const int echo = has_echo ? PinNumberFromText(match[2].str()) : pin;
             if (sensor.kind == SensorKind::PulseSource && pin < 0)
-                continue;
+                return true;
             if (pin < 0 || echo < 0) {
                 if (warning.empty())
                     warning = std::string("uses ") + sensor.keyword +
                               " with a pin in a variable (the core's sensors need GPn written out)";
-                continue;
+                return true;
             }
             if (apply && g_CoreApi.qln_sensor_pin)
                 g_CoreApi.qln_sensor_pin(pin, int(sensor.kind), sensor.kind == SensorKind::Ranger ? echo : -1);
-        }
+            return true;
+        });
     }
     return warning;
 }

@@ -37,12 +37,15 @@ void Cancel()
     ConsolePrint("AUTOSAVE cancelled: program memory unchanged");
 }
 
+// A board keeps the program in its flash; here the code window is the only copy, so it counts as not saved.
 bool StoreProgram(const std::string& text)
 {
     if (!g_append) {
         const bool loaded = LoadProgramText(text, "");
-        if (loaded)
+        if (loaded) {
+            MarkEditorTextUnsaved();
             ResetDeviceSimulations();
+        }
         return loaded;
     }
     const std::string program = GetEditorText();

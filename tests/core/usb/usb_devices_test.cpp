@@ -284,7 +284,7 @@ TEST_F(UsbDevices, ADriveIsAnnouncedAndCannotBeItsOwnSource)
 }
 
 // FLASH UF2 opens the file (".uf2" by default) before it asks the drive for its sectors, and says nothing of
-// flashing until both are ready. The simulated drive serves files, not sectors, so the board cannot be reached.
+// flashing until both are ready. This drive has no blocks of 512 bytes, so the board cannot be reached.
 TEST_F(UsbDevices, FlashingNeedsTheFileAndTheDrivesSectors)
 {
     QLN(qln_usbfake_msc)(6, 1);

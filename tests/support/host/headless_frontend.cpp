@@ -118,6 +118,15 @@ std::optional<std::string> AskPcSaveFile(std::string_view title, std::string_vie
     return AskPcOpenFile(title, start, patterns);
 }
 
+// As the Serial Terminal, the log keeps its last rows only.
+void AppendSerialLog(int port, SerialDirection direction, std::string_view text)
+{
+    std::vector<std::string>& log = Host().serial_log;
+    if (log.size() > kLastConsoleRow)
+        log.erase(log.begin());
+    log.push_back("COM" + std::to_string(port) + " " + static_cast<char>(direction) + " " + std::string(text));
+}
+
 void AddSimulationLogLine(std::string_view text)
 {
     Host().log.emplace_back(text);
@@ -299,7 +308,6 @@ void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
 void PollDisplayTouch() {}
 void ShowGpsStatus() {}
-void AppendSerialLog(int, SerialDirection, std::string_view) {}
 // clang-format on
 
 } // namespace host

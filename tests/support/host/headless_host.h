@@ -85,6 +85,7 @@ public:
     std::string status;
     std::vector<Dialog> dialogs;
     std::vector<std::string> log;
+    std::vector<std::string> serial_log; // the Serial Terminal's rows: the port, the direction mark and the text
     // The network windows: the WiFi log and the Network Messages list without their times, the reply that the
     // user has typed for a TCP client request, and the Web Browser's status, raw view and page.
     std::vector<std::string> wifi_log;

@@ -19,7 +19,10 @@
 namespace host {
 namespace {
 
+// A SUB called from the command box runs while the windows wait, so it is held to a number of lines, and to a time
+// that its pauses count towards.
 constexpr int64_t kMostSubLines = 2'000'000;
+constexpr int64_t kMostSubMs = 2000;
 
 // What needs the program around it.
 constexpr std::string_view kFlowKeywords[] = {
@@ -85,6 +88,7 @@ struct PositionState {
 // The body of a SUB that the line called, to its END SUB, without events: a PAUSE in it sleeps here.
 void RunCalledSub(int saved_level)
 {
+    const int64_t deadline = platform::ElapsedMilliseconds() + kMostSubMs;
     for (int64_t count = 0; !ErrorPending() && IsRunActive() && g_ScopeLevel > saved_level;) {
         g_CurrentLineIndex = g_NextLineIndex;
         if (!Require(IsInProgram(g_CurrentLineIndex), "SUB has no END SUB"))
@@ -95,12 +99,13 @@ void RunCalledSub(int saved_level)
         if (g_RunState == RunState::WaitingForInput)
             return SetInterpreterError("INPUT can't be used in the command box");
         if (g_RunState == RunState::Sleeping) {
-            while (platform::ElapsedMilliseconds() < g_PauseWake)
+            while (platform::ElapsedMilliseconds() < std::min(g_PauseWake, deadline))
                 platform::SleepMilliseconds(1);
             g_RunState = RunState::Running;
         }
         if (g_ScopeLevel > saved_level &&
-            !Require(++count <= kMostSubLines, "The command ran for too long and was stopped"))
+            !Require(++count <= kMostSubLines && platform::ElapsedMilliseconds() < deadline,
+                     "The command ran for too long and was stopped"))
             return;
     }
 }

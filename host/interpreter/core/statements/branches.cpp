@@ -175,9 +175,12 @@ void StmtCase()
 
     const size_t depth = g_Flow.select_stack.size();
     const bool matches = CaseMatches(g_Flow.select_stack.back());
-    if (ErrorPending())
-        return;
     g_Flow.select_stack.resize(depth); // a FUNCTION in the list may have left one of its own behind
+    if (ErrorPending()) {
+        // As on the board, whose SELECT tests the cases itself: an ignored error leaves the block, selector and all.
+        g_Flow.select_stack.pop_back();
+        return JumpTo(CurrentLine().block_end);
+    }
     if (matches)
         g_Flow.select_stack.pop_back();
     else

@@ -88,6 +88,8 @@ void DeclareList(int level)
 void DeclareConstant()
 {
     Declaration declaration = ScanDeclaredName(std::nullopt);
+    if (ErrorPending())
+        return;
     Require(!IsReservedWord(declaration.name), "Invalid syntax");
     ScanTypeClause(declaration);
     if (!Require(declaration.shape.dims == 0 && AcceptText("="), "Expected CONST name = value"))

@@ -1,0 +1,77 @@
+#include "firmware/interpreter/stream/stream_locals.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/tokeniser.h"
+#include "firmware/statements/variables/declarations.h"
+
+namespace fw::stream {
+namespace {
+
+constexpr int kMostStatics = 40; // as many as the compiler puts in one statement
+
+uint16_t WordAt(const uint8_t* words, int index)
+{
+    return Read<uint16_t>(words + 2 * index);
+}
+
+// Makes the local that the two name words at `words` name in `statement`.
+VarSlot& RBLocalMake(Text statement, const uint8_t* words)
+{
+    if (g_LocalIndex == 0)
+        error("Invalid here");
+    static constexpr int kDeclaredTypes[] = {0, kTypeInteger, kTypeFloat, kTypeString};
+    const uint16_t name_word = WordAt(words, 0);
+    const int declared = kDeclaredTypes[name_word >> kDeclaredTypeShift & 3];
+    uint8_t name[kLineBufferSize];
+    *std::copy(statement + (name_word & kNameOffsetMask), statement + WordAt(words, 1), name) = 0;
+    // As LOCAL's list takes them: a type that the statement declares is explicit, else the default applies.
+    return DeclareVariable(name, declared ? declared | kTypeExplicit : DefaultType, -1, kDeclareLocal);
+}
+
+} // namespace
+
+const uint8_t* RBLocal(Text statement, const uint8_t* words, int count)
+{
+    for (int i = 0; i < count; ++i, words += 4)
+        RBLocalMake(statement, words);
+    return words;
+}
+
+LocalTarget RBLocalV(Text statement, const uint8_t* words)
+{
+    VarSlot& local = RBLocalMake(statement, words);
+    return {local.Data(), static_cast<uint32_t>(local.ValueType() | local.size << kLocalLengthShift)};
+}
+
+void RBLocalSet(void* destination, uint32_t type_word, Value value)
+{
+    const int type = type_word & kValueTypeMask;
+    if (type == kTypeString) {
+        StoreString(static_cast<uint8_t*>(destination), StringView(value.AsString()),
+                    static_cast<int>(type_word >> kLocalLengthShift));
+        return;
+    }
+    const Value number = type == kTypeFloat ? Value::Float(value.AsFloat()) : Value::Integer(value.AsInteger());
+    std::memcpy(destination, &number.i, sizeof number.i);
+}
+
+bool RBStatic(Text statement, const uint8_t* words, int count)
+{
+    if (g_LocalIndex == 0 || count > kMostStatics)
+        return false;
+    std::array<VarSlot*, kMostStatics> globals;
+    for (int i = 0; i < count; ++i) {
+        if (!(globals[i] = ExistingStatic(statement + WordAt(words, i))))
+            return false;
+    }
+    for (int i = 0; i < count; ++i)
+        StaticLink(statement + WordAt(words, i), *globals[i]);
+    return true;
+}
+
+} // namespace fw::stream
