@@ -887,7 +887,9 @@ Value RBSpliceValue(Text& p)
     return Value::Integer(RBSplice[letter - 'A'].i);
 }
 
-Text RunStream(Text p)
+// On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
+// before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
+[[gnu::aligned(64)]] Text RunStream(Text p)
 {
     RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())
