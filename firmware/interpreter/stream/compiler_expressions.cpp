@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMaxIntegerDigits = 18; // as many as the evaluator reads without a check
 constexpr int kLongestStringLiteral = 64;
-constexpr int kLastStringSlot = 16; // so that a string's letter stays below "A"
 constexpr uint8_t kTokenPi = GetTokenValue("Pi");
 
 // The value on top becomes a float. A literal is converted where it stands.
@@ -130,14 +129,6 @@ int StringLiteral(StatementCode& code, Text& p)
     return kTypeString;
 }
 
-// The built-in functions that compiled code calls with the values it has worked out: their handlers read them from a
-// text in which each value is a placeholder.
-struct SplicedFunction {
-    uint8_t token;
-    int result;
-    int fewest, most; // arguments
-    bool letter_first; // a letter, copied as text, says what the function does
-};
 constexpr SplicedFunction kSplicedFunctions[] = {
     {GetTokenValue("Asc("), kTypeInteger, 1, 1, false},     {GetTokenValue("Len("), kTypeInteger, 1, 1, false},
     {GetTokenValue("Chr$("), kTypeString, 1, 1, false},     {GetTokenValue("Mid$("), kTypeString, 2, 3, false},
@@ -147,6 +138,8 @@ constexpr SplicedFunction kSplicedFunctions[] = {
     {GetTokenValue("ACos("), kTypeFloat, 1, 1, false},      {GetTokenValue("Atan2("), kTypeFloat, 2, 2, false},
     {GetTokenValue("Cint("), kTypeInteger, 1, 1, false},
 };
+
+} // namespace
 
 int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
 {
@@ -192,6 +185,8 @@ int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
     p = q + 1;
     return function.result;
 }
+
+namespace {
 
 // The numeric functions that compiled code works out itself, each as its handler does.
 struct CompiledFunction {
@@ -291,6 +286,8 @@ int Operand(StatementCode& code, Text& p)
         while (type && *p == TokenOf(Operator::Power)) // -2^2 is -4
             type = EvaluateFrom(code, p, type, PrecedenceOf(TokenOf(Operator::Power)) + 1);
         code.Emit(type == kTypeFloat ? Op::NegateFloat : Op::NegateInteger);
+    } else {
+        type = BuiltinOperand(code, p);
     }
     p = SkipSpaces(p);
     return code.refused ? 0 : type;

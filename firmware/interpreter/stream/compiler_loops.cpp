@@ -102,9 +102,8 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     } else if (!AtStatementEnd(p)) {
         return false;
     } else if (pair->condition) {
-        // The DO's test lies in another statement; a SHADOW check there would need its offset, so there is none.
         Text test = pair->condition;
-        const int type = Numeric(Expression(code, test));
+        const int type = Numeric(ConditionElsewhere(code, test));
         if (!type)
             return false;
         code.Emit(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_compiler.h"
 #include "firmware/interpreter/stream/stream_image.h"
@@ -16,6 +17,7 @@ namespace fw::stream {
 constexpr int kDoTableSize = 32;
 constexpr int kLongestSpliceText = 122;
 constexpr int kMostSplicedValues = 26;
+constexpr int kLastStringSlot = 16; // so that a string's letter stays below "A"
 
 // The code of one statement as it is being compiled.
 struct StatementCode {
@@ -31,6 +33,13 @@ struct StatementCode {
     bool refused = false;
     bool calls = false;         // a FUNCTION is called, so nothing may be evaluated twice
     bool default_check = false; // a FUNCTION called takes the default type for a parameter
+    // The assignment whose value is being compiled: where the value begins, the target's type, and whether an ELSE
+    // ends it. VAL as the whole value gives the target's type.
+    struct {
+        Text value = nullptr;
+        int type = 0;
+        bool until_else = false;
+    } assigned;
 
     void Emit(uint16_t word, int stack_change = 0)
     {
@@ -131,6 +140,28 @@ uint8_t PlaceholderLetter(int type, int index);
 Text BracketEnd(Text p, bool commas);
 Text ClosingBracket(Text p);
 Text ArgumentEnd(Text p);
+
+// The built-in functions that compiled code calls with the values it has worked out: their handlers read them from a
+// text in which each value is a placeholder.
+struct SplicedFunction {
+    uint8_t token;
+    int result;
+    int fewest, most; // arguments
+    bool letter_first; // a letter, copied as text, says what the function does
+};
+int Splice(StatementCode& code, Text& p, const SplicedFunction& function);
+
+// --- built-in functions and commands beyond the arithmetic (compiler_builtins.cpp)
+
+constexpr int cmdBLIT = GetCommandValue("Blit");
+constexpr int cmdBLIT_MEMORY = GetCommandValue("Blit Memory");
+constexpr int cmdCONTINUE = GetCommandValue("Continue");
+
+int BuiltinOperand(StatementCode& code, Text& p);     // the functions that Operand leaves to this part
+int ConditionElsewhere(StatementCode& code, Text& p); // the condition of an ELSEIF, or of the DO that a LOOP closes
+bool CompileAppend(StatementCode& code, Text p);      // INC of a string
+bool CompileBlit(StatementCode& code, int command, Text p);
+bool CompileContinue(StatementCode& code, Text arguments);
 
 // --- calls of user SUBs and FUNCTIONs (compiler_calls.cpp)
 

@@ -49,7 +49,10 @@ bool Assignment(StatementCode& code, Text& p, bool until_else = false)
         return false;
     }
     p = SkipSpaces(p);
-    if (*p++ != tokenEQUAL || !CheckedValue(code, p, target.type))
+    if (*p++ != tokenEQUAL)
+        return false;
+    code.assigned = {SkipSpaces(p), target.type, until_else};
+    if (!CheckedValue(code, p, target.type))
         return false;
     p = SkipSpaces(p);
     if (until_else ? *p != tokenELSE : !AtStatementEnd(p))
@@ -153,7 +156,7 @@ bool CompileBlockIf(StatementCode& code, Text statement, Text p)
             code.Emit(Op::SetLine);
             code.Emit32(KeyOf(entry->next_line));
         }
-        const int type = Numeric(Expression(code, q));
+        const int type = Numeric(ConditionElsewhere(code, q));
         if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
             return false;
         const int to_next = JumpIfFalse(code, type);
@@ -189,7 +192,7 @@ bool CompileInc(StatementCode& code, Text p)
     } else if ((target = Bind(code, p, true, false)).index >= 0) {
         code.Emit(Op::Load, target.index, 1);
     } else {
-        return false;
+        return CompileAppend(code, p);
     }
     p = SkipSpaces(p);
     if (*p == ',') {
@@ -381,6 +384,10 @@ bool CompileGraphics(StatementCode& code, int command, Text p)
 
 bool CompileCommand(StatementCode& code, Text statement, int command)
 {
+    if (command == cmdBLIT || command == cmdBLIT_MEMORY)
+        return CompileBlit(code, command, SkipSpaces(statement + kCommandTokenSize));
+    if (command == cmdCONTINUE)
+        return CompileContinue(code, SkipSpaces(statement + kCommandTokenSize));
     if (std::ranges::count(kSplicedCommands, command))
         return CompileGraphics(code, command, SkipSpaces(statement + kCommandTokenSize));
     if (command == cmdSELECT_CASE)

@@ -174,7 +174,8 @@ std::array<char, 48> Spelled(Value value)
 void ShadowValue(Text text, Value compiled)
 {
     Text p = text;
-    const Value expected = EvaluatePrefix(p);
+    // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
+    const Value expected = EvaluatePrefix(p, compiled.IsString() ? kTypeAny : compiled.type);
     if (compiled.IsString() && expected.IsString()) {
         if (StringView(expected.s) != StringView(compiled.s))
             error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
@@ -303,6 +304,7 @@ Slot RBFn(Function function, Slot x)
     case Function::Fix: return {.i = FnFix(x.f)};
     case Function::AbsFloat: return {.f = std::fabs(x.f)};
     case Function::AbsInteger: return {.i = FnAbsI(x.i)};
+    case Function::Rnd: return {.f = RndVal()};
     default: return {.i = FnSgnF(x.f)};
     }
 }
@@ -318,8 +320,12 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
     const Slot* const outer = std::exchange(RBSplice, values);
     const Value result = CallBuiltIn(token, arguments.data());
     RBSplice = outer;
-    if (result.type != type)
-        error("Internal fault 2(sorry)");
+    if (result.type != type) {
+        // VAL gives whichever number its text holds; the code asked for the type of the variable it assigns.
+        if (token != GetTokenValue("Val(") || !result.IsNumber())
+            error("Internal fault 2(sorry)");
+        return type == kTypeFloat ? Slot{.f = result.AsFloat()} : Slot{.i = result.AsInteger()};
+    }
     return {.i = result.i};
 }
 
@@ -476,6 +482,12 @@ next_record:
             const int type = Read<uint16_t>(p);
             p += 2;
             ShadowCondition(start + s, {.i = top->i, .type = type});
+            break;
+        }
+        case Op::ShadowCondAt: {
+            const int type = Read<uint16_t>(p);
+            p += 2;
+            ShadowCondition(ImageOfKey(Inline32(p)), {.i = top->i, .type = type});
             break;
         }
         case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
@@ -647,6 +659,11 @@ next_record:
             StoreString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
             break;
         }
+        case Op::AppendString: {
+            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
+            AppendString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
+            break;
+        }
         case Op::SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
@@ -768,6 +785,11 @@ next_record:
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
             goto jump;
+        case Op::ContinueFor:
+            if (g_forindex == 0)
+                return Outcome::FallBack;
+            nextstmt = g_forstack[g_forindex - 1].next_stmt;
+            goto jump;
         case Op::ExitDo:
             if (g_doindex == 0)
                 return Outcome::FallBack;
@@ -865,7 +887,9 @@ Value RBSpliceValue(Text& p)
     return Value::Integer(RBSplice[letter - 'A'].i);
 }
 
-Text RunStream(Text p)
+// On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
+// before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
+[[gnu::aligned(64)]] Text RunStream(Text p)
 {
     RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())

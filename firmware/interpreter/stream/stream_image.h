@@ -105,6 +105,7 @@ enum class Op : uint8_t {
     DoTest = 30,      // DO: S bit 0, pop the condition (bit 1: a float); true pushes the loop, false leaves
     LoopFind = 31,    // LOOP: find its DO entry, else fall back
     LoopDecide = 32,  // LOOP: S bits below
+    ShadowCondAt = 33, // SHADOW: as ShadowCond, the condition's text in another statement; words: type, its key
     CallSub = 34,     // a user SUB, its arguments on the stack; words: the call record
     Next = 35,        // NEXT
     CallFunction = 36, // a user FUNCTION, its arguments on the stack; words: the call record
@@ -124,10 +125,12 @@ enum class Op : uint8_t {
     SelectRange = 50,      // pop 2, push whether the selector lies between them
     SetLine = 51,          // the line whose key follows becomes the current one, as the text does at an ELSEIF
     Choose = 52,           // the current line as it was before the first SetLine, and leave at the key that follows
+    ContinueFor = 57,      // CONTINUE FOR: leave at the NEXT of the innermost loop; falls back where there is none
     LoadString = 53,       // push the address of string binding S's text
     StringLiteral = 54,    // push the address of the counted string held in the S words that follow
     StringOperator = 55,   // second (the operator whose token is S) top, both strings: "+" or a comparison
     StoreString = 56,      // pop a string into string binding S: "String too long" past its longest
+    AppendString = 66,     // pop a string and append it to string binding S, as INC does: "String too long" likewise
     SpliceFunction = 62,   // a built-in function called with values: words: its token and values, then S words of text
     CallFunctionText = 70,
     // An operation and the literal that is its right operand, held in the 8 bytes that follow.
@@ -160,8 +163,9 @@ enum class Op : uint8_t {
                             // one has not been made yet, which its handler does with its value
 };
 
-// The functions of Op::Function. All but the last two take a float.
-enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int, Fix, AbsFloat, AbsInteger, Sgn };
+// The functions of Op::Function, which replace the value on top. AbsInteger takes an integer, Rnd takes nothing (the
+// value is a stand-in) and the others a float.
+enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int, Fix, AbsFloat, AbsInteger, Sgn, Rnd };
 
 // The relations of CompareFloat and CompareInteger.
 enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
