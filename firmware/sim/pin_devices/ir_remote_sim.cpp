@@ -48,11 +48,14 @@ void Schedule(int gp, const uint32_t* durations, int count)
     s_irf.busy = true;
 }
 
-// Edges are delivered as the pin's interrupts, with the firmware's clock reading the scheduled moment.
-void PlayEdges(uint64_t now)
+// Edges are delivered as the pin's interrupts, with the firmware's clock reading the scheduled moment. All that the
+// remote has sent by now go, whichever round of a late tick this is: the decoder that runs after them reads the clock
+// to tell a stalled frame, and finding the pin quiet since an earlier round's time, would give a whole frame up.
+void PlayEdges(uint64_t /*round*/)
 {
     if (!s_irf.busy)
         return;
+    const uint64_t now = host_time_us();
     while (s_irf.next_edge <= now) {
         const int edge = s_irf.index + 1;
         const uint32_t event = edge % 2 == 0 ? GPIO_IRQ_EDGE_FALL : GPIO_IRQ_EDGE_RISE;

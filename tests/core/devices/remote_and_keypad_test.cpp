@@ -4,7 +4,13 @@
 
 #include "tests/support/core_driver.h"
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace test {
@@ -29,6 +35,23 @@ protected:
 
     std::optional<CoreDriver> core;
 };
+
+// Stops the whole process, the core's thread with it, as a busy PC does when it gives the processors to others. A child
+// stops it and lets it go again.
+void HoldUpThisProcess(std::chrono::milliseconds hold)
+{
+    const pid_t self = getpid();
+    const timespec pause{0, std::chrono::nanoseconds(hold).count()};
+    const pid_t child = fork();
+    if (child == 0) {
+        kill(self, SIGSTOP);
+        nanosleep(&pause, nullptr);
+        kill(self, SIGCONT);
+        _exit(0);
+    }
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Chips, PanelDevices, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
 
@@ -66,6 +89,27 @@ END SUB)");
     EXPECT_EQ(core->Type("IR a"), "Error : Invalid syntax\n");
     EXPECT_EQ(core->Type("IR CLOSE : IR CLOSE"), "Error : Not Open\n");
     EXPECT_THAT(core->Type("IR SEND GP16, 32, 0"), HasSubstr("32 is invalid (valid is 0 to 31)"));
+}
+
+// A late tick is made up for round by round; the frame's edges must still reach the receiver before the decoder asks how
+// long the pin has been quiet, or it gives the frame up half way.
+TEST_P(PanelDevices, ARemoteCodeSurvivesTheCoreBeingHeldUpHalfWayThroughItsFrame)
+{
+    core->Launch(R"(SETPIN GP15, IR
+IR dev, key, OnIr
+PRINT "listening"
+DO : LOOP UNTIL INKEY$ = "q"
+SUB OnIr
+  PRINT "got"; dev; key
+END SUB)");
+    core->WaitFor("listening\r\n");
+    ASSERT_EQ(QLN(qln_ir_key)(0x17E8, 0x45), 1);
+    // Into the long lead mark of the frame, and for less than the most rounds that a tick makes up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    HoldUpThisProcess(std::chrono::milliseconds(35));
+    EXPECT_EQ(core->WaitFor("\n"), "got 23 69\r\n");
+    core->Send("q");
+    core->WaitForPrompt();
 }
 
 TEST_P(PanelDevices, AKeypadStoresTheValueOfTheKeyThatJoinsItsRowAndColumn)
