@@ -95,6 +95,13 @@ constinit SendDecoder s_irs{};
 constinit Ring<int, 64> s_irs_q{};
 constinit std::atomic<bool> s_ir_loop = false;
 
+// The firmware times its carrier by its own waits, so the gaps are measured in its own time: a PC that gave the
+// processor to others, or a late tick catching up, in the middle of a burst would cut it in two or end the frame.
+uint64_t CarrierClock()
+{
+    return FirmwareOwnTimeUs();
+}
+
 void LoopBack(uint32_t bits)
 {
     const int gp = qln_ir_rx_gp();
@@ -144,7 +151,7 @@ void WatchOutputs(const PinChange& change)
     if (changed == 0 || (changed & (changed - 1)) != 0)
         return; // only single-pin changes are edges of a carrier
     const int gpio = std::countr_zero(changed);
-    const uint64_t now = host_time_us();
+    const uint64_t now = CarrierClock();
     SendDecoder& d = s_irs;
     if (gpio != d.pin) {
         d = {};
@@ -159,9 +166,10 @@ void WatchOutputs(const PinChange& change)
     d.last = now;
 }
 
-void QuietCheck(uint64_t now)
+void QuietCheck(uint64_t /*round*/)
 {
     SendDecoder& d = s_irs;
+    const uint64_t now = CarrierClock();
     if (d.pin < 0 || now < d.last)
         return;
     const uint64_t quiet = now - d.last;

@@ -33,6 +33,17 @@ VirtualClock other_clock;
 bool s_vt_on = false;
 uint64_t s_vt = 0;
 
+// The firmware's own time is the thread's processor time, less that of its interrupt work, and the time it idled.
+uint64_t idled_us = 0;
+uint64_t interrupt_work_us = 0;
+uint64_t interrupt_work_began_us = 0; // in processor time
+uint64_t own_time_at_interruption = 0;
+
+uint64_t OwnTime(uint64_t processor_us)
+{
+    return processor_us - interrupt_work_us + idled_us;
+}
+
 VirtualClock& OwnClock()
 {
     return OnFirmwareThread() ? firmware_clock : other_clock;
@@ -67,7 +78,7 @@ uint64_t host_sleep_us(uint64_t us)
     while (now - start < us) {
         host_check_reset();
         if (us - (now - start) >= kShortestSleepUs)
-            platform::SleepAtMost(kTickPeriodUs);
+            IdleAtMost(kTickPeriodUs);
         else
             __builtin_ia32_pause();
         now = host_time_us();
@@ -79,7 +90,32 @@ void host_idle()
 {
     // The next tick ends the sleep, which spares the PC a second wake-up in each millisecond.
     if (OnFirmwareThread())
-        platform::SleepAtMost(2 * kTickPeriodUs);
+        IdleAtMost(2 * kTickPeriodUs);
+}
+
+void IdleAtMost(uint32_t us)
+{
+    const uint64_t start = host_time_us();
+    platform::SleepAtMost(us);
+    // A wait of interrupt work belongs to that work.
+    if (!InInterruptWork())
+        idled_us += host_time_us() - start;
+}
+
+uint64_t FirmwareOwnTimeUs()
+{
+    return InInterruptWork() ? own_time_at_interruption : OwnTime(platform::ThreadRunningMicroseconds());
+}
+
+void InterruptWorkBegins()
+{
+    interrupt_work_began_us = platform::ThreadRunningMicroseconds();
+    own_time_at_interruption = OwnTime(interrupt_work_began_us);
+}
+
+void InterruptWorkEnds()
+{
+    interrupt_work_us += platform::ThreadRunningMicroseconds() - interrupt_work_began_us;
 }
 
 double qln_chip_ns()

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -36,22 +38,49 @@ protected:
     std::optional<CoreDriver> core;
 };
 
-// Stops the whole process, the core's thread with it, as a busy PC does when it gives the processors to others. A child
-// stops it and lets it go again.
-void HoldUpThisProcess(std::chrono::milliseconds hold)
-{
-    const pid_t self = getpid();
-    const timespec pause{0, std::chrono::nanoseconds(hold).count()};
-    const pid_t child = fork();
-    if (child == 0) {
-        kill(self, SIGSTOP);
-        nanosleep(&pause, nullptr);
-        kill(self, SIGCONT);
-        _exit(0);
+// Stops the whole process for a while, the core's thread with it, as a busy PC does when it gives the processors to
+// other work. The process stops itself, at once, and a child made beforehand lets it go again.
+class ProcessHolder {
+public:
+    explicit ProcessHolder(std::chrono::milliseconds hold)
+    {
+        if (pipe(pipe_) != 0)
+            throw std::runtime_error("no pipe for the holder");
+        const pid_t self = getpid();
+        const timespec pause{0, std::chrono::nanoseconds(hold).count()};
+        child_ = fork();
+        if (child_ == 0) {
+            char go = 0;
+            if (read(pipe_[0], &go, 1) == 1) {
+                nanosleep(&pause, nullptr);
+                kill(self, SIGCONT);
+            }
+            _exit(0);
+        }
+        close(pipe_[0]);
     }
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-}
+    ~ProcessHolder()
+    {
+        close(pipe_[1]);
+        if (child_ > 0)
+            waitpid(child_, nullptr, 0);
+    }
+    ProcessHolder(const ProcessHolder&) = delete;
+    ProcessHolder& operator=(const ProcessHolder&) = delete;
+
+    // Returns once the process runs again.
+    void Hold()
+    {
+        if (child_ <= 0 || write(pipe_[1], "h", 1) != 1)
+            throw std::runtime_error("the holder is gone");
+        raise(SIGSTOP);
+        waitpid(std::exchange(child_, -1), nullptr, 0);
+    }
+
+private:
+    int pipe_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
 
 INSTANTIATE_TEST_SUITE_P(Chips, PanelDevices, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
 
@@ -91,8 +120,8 @@ END SUB)");
     EXPECT_THAT(core->Type("IR SEND GP16, 32, 0"), HasSubstr("32 is invalid (valid is 0 to 31)"));
 }
 
-// A late tick is made up for round by round; the frame's edges must still reach the receiver before the decoder asks how
-// long the pin has been quiet, or it gives the frame up half way.
+// A late tick is made up for round by round; the frame's edges must still reach the receiver before the decoder asks
+// how long the pin has been quiet, or it gives the frame up half way.
 TEST_P(PanelDevices, ARemoteCodeSurvivesTheCoreBeingHeldUpHalfWayThroughItsFrame)
 {
     core->Launch(R"(SETPIN GP15, IR
@@ -103,13 +132,37 @@ SUB OnIr
   PRINT "got"; dev; key
 END SUB)");
     core->WaitFor("listening\r\n");
+    // For fewer milliseconds than the most rounds that a tick makes up.
+    ProcessHolder holder(std::chrono::milliseconds(30));
     ASSERT_EQ(QLN(qln_ir_key)(0x17E8, 0x45), 1);
-    // Into the long lead mark of the frame, and for less than the most rounds that a tick makes up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    HoldUpThisProcess(std::chrono::milliseconds(35));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4)); // into the long lead mark
+    holder.Hold();
     EXPECT_EQ(core->WaitFor("\n"), "got 23 69\r\n");
     core->Send("q");
     core->WaitForPrompt();
+}
+
+// The firmware times its carrier by its own waits: a PC that holds it up in the middle of a burst must not end the
+// frame.
+TEST_P(PanelDevices, ACodeSentWhileTheCoreIsHeldUpIsRead)
+{
+    core->Launch(R"(SETPIN GP16, DOUT
+PIN(GP16) = 0
+PRINT "ready"
+DO : LOOP UNTIL INKEY$ = "s"
+IR SEND GP16, 1, 5)");
+    core->WaitFor("ready\r\n");
+    ProcessHolder holder(std::chrono::milliseconds(12));
+    core->Send("s");
+    // The pin is high only inside a burst; watched without a pause, the first high is early in the 2.4 ms start burst.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (QLN(qln_pin_level)(16) != 1)
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the carrier never started";
+    holder.Hold();
+    core->WaitForPrompt();
+    int code = 0;
+    core->Await([&] { return QLN(qln_ir_sent)(&code, 1) == 1; }, "the code");
+    EXPECT_EQ(code, 16 << 16 | 1 << 8 | 5);
 }
 
 TEST_P(PanelDevices, AKeypadStoresTheValueOfTheKeyThatJoinsItsRowAndColumn)
