@@ -75,15 +75,20 @@ uint64_t host_sleep_us(uint64_t us)
 {
     const uint64_t start = host_time_us();
     uint64_t now = start;
-    while (now - start < us) {
+    for (; now - start < us && us - (now - start) >= kShortestSleepUs; now = host_time_us()) {
         host_check_reset();
-        if (us - (now - start) >= kShortestSleepUs)
-            IdleAtMost(kTickPeriodUs);
-        else
-            __builtin_ia32_pause();
-        now = host_time_us();
+        IdleAtMost(kTickPeriodUs);
     }
-    return now;
+    // The firmware times waveforms by short waits. Spun in its own time, they last at least as long as asked however
+    // often the PC takes the processor away meanwhile, and what watches the waveform in that time sees it whole.
+    const uint64_t spin = now - start < us ? us - (now - start) : 0;
+    const bool own_time = OnFirmwareThread() && !InInterruptWork();
+    const auto clock = [own_time] { return own_time ? FirmwareOwnTimeUs() : host_time_us(); };
+    for (const uint64_t spin_start = clock(); clock() - spin_start < spin;) {
+        host_check_reset();
+        __builtin_ia32_pause();
+    }
+    return host_time_us();
 }
 
 void host_idle()

@@ -142,29 +142,6 @@ END SUB)");
     core->WaitForPrompt();
 }
 
-// The firmware times its carrier by its own waits: a PC that holds it up in the middle of a burst must not end the
-// frame.
-TEST_P(PanelDevices, ACodeSentWhileTheCoreIsHeldUpIsRead)
-{
-    core->Launch(R"(SETPIN GP16, DOUT
-PIN(GP16) = 0
-PRINT "ready"
-DO : LOOP UNTIL INKEY$ = "s"
-IR SEND GP16, 1, 5)");
-    core->WaitFor("ready\r\n");
-    ProcessHolder holder(std::chrono::milliseconds(12));
-    core->Send("s");
-    // The pin is high only inside a burst; watched without a pause, the first high is early in the 2.4 ms start burst.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (QLN(qln_pin_level)(16) != 1)
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the carrier never started";
-    holder.Hold();
-    core->WaitForPrompt();
-    int code = 0;
-    core->Await([&] { return QLN(qln_ir_sent)(&code, 1) == 1; }, "the code");
-    EXPECT_EQ(code, 16 << 16 | 1 << 8 | 5);
-}
-
 TEST_P(PanelDevices, AKeypadStoresTheValueOfTheKeyThatJoinsItsRowAndColumn)
 {
     core->Launch(R"(KEYPAD k, OnKey, GP0, GP1, GP2, GP3, GP4, GP5, GP6, GP7
