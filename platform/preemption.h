@@ -34,8 +34,10 @@ void JoinPreemptedThread();
 // For the thread and its handler: one more interruption, after the delay.
 void InterruptOnceAfter(uint32_t delay_us);
 
-// These two are safe in a handler.
+// These three are safe in a handler.
 uint64_t MonotonicMicroseconds();
+// The time that the calling thread has spent on a processor, which stands still while the PC runs other work.
+uint64_t ThreadRunningMicroseconds();
 // An interruption cuts the sleep short.
 void SleepAtMost(uint32_t us);
 

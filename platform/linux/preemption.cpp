@@ -32,6 +32,13 @@ timespec ToTimespec(uint32_t us)
     return {us / 1'000'000, us % 1'000'000 * 1000};
 }
 
+uint64_t Microseconds(clockid_t clock)
+{
+    timespec now;
+    clock_gettime(clock, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
 void OnTimerSignal(int, siginfo_t* info, void* context)
 {
     if (info->si_code != SI_TIMER)
@@ -156,9 +163,12 @@ void InterruptOnceAfter(uint32_t delay_us)
 
 uint64_t MonotonicMicroseconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1'000'000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+    return Microseconds(CLOCK_MONOTONIC);
+}
+
+uint64_t ThreadRunningMicroseconds()
+{
+    return Microseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void SleepAtMost(uint32_t us)

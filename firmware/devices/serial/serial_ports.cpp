@@ -266,7 +266,6 @@ void SerialOpen(const char* specification)
 
     setupuart(port, format.stop_bits, format.parity, format.data_bits, baud, format.invert);
     p.baud = baud;
-    p.open = true;
     if (routine)
         StartPollingInterrupts();
     uSec(1000);
@@ -277,6 +276,9 @@ void SerialOpen(const char* specification)
     p.tx_tail = 0;
     UnmaskReceive(port);
     uart_hw(UartOf(port)).imsc = kReceiveInterrupts;
+    // Only now, after the line has settled and what it brought meanwhile is gone: the far end starts sending once the
+    // port is open, and a byte that came during the settling would be thrown away with the noise.
+    p.open = true;
 }
 
 void SerialClose(int port)

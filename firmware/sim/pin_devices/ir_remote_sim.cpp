@@ -48,11 +48,14 @@ void Schedule(int gp, const uint32_t* durations, int count)
     s_irf.busy = true;
 }
 
-// Edges are delivered as the pin's interrupts, with the firmware's clock reading the scheduled moment.
-void PlayEdges(uint64_t now)
+// Edges are delivered as the pin's interrupts, with the firmware's clock reading the scheduled moment. All that the
+// remote has sent by now go, whichever round of a late tick this is: the decoder that runs after them reads the clock
+// to tell a stalled frame, and finding the pin quiet since an earlier round's time, would give a whole frame up.
+void PlayEdges(uint64_t /*round*/)
 {
     if (!s_irf.busy)
         return;
+    const uint64_t now = host_time_us();
     while (s_irf.next_edge <= now) {
         const int edge = s_irf.index + 1;
         const uint32_t event = edge % 2 == 0 ? GPIO_IRQ_EDGE_FALL : GPIO_IRQ_EDGE_RISE;
@@ -91,6 +94,13 @@ struct SendDecoder {
 constinit SendDecoder s_irs{};
 constinit Ring<int, 64> s_irs_q{};
 constinit std::atomic<bool> s_ir_loop = false;
+
+// The firmware times its carrier by its own waits, so the gaps are measured in its own time: a PC that gave the
+// processor to others, or a late tick catching up, in the middle of a burst would cut it in two or end the frame.
+uint64_t CarrierClock()
+{
+    return FirmwareOwnTimeUs();
+}
 
 void LoopBack(uint32_t bits)
 {
@@ -141,7 +151,7 @@ void WatchOutputs(const PinChange& change)
     if (changed == 0 || (changed & (changed - 1)) != 0)
         return; // only single-pin changes are edges of a carrier
     const int gpio = std::countr_zero(changed);
-    const uint64_t now = host_time_us();
+    const uint64_t now = CarrierClock();
     SendDecoder& d = s_irs;
     if (gpio != d.pin) {
         d = {};
@@ -156,9 +166,10 @@ void WatchOutputs(const PinChange& change)
     d.last = now;
 }
 
-void QuietCheck(uint64_t now)
+void QuietCheck(uint64_t /*round*/)
 {
     SendDecoder& d = s_irs;
+    const uint64_t now = CarrierClock();
     if (d.pin < 0 || now < d.last)
         return;
     const uint64_t quiet = now - d.last;

@@ -33,6 +33,17 @@ VirtualClock other_clock;
 bool s_vt_on = false;
 uint64_t s_vt = 0;
 
+// The firmware's own time is the thread's processor time, less that of its interrupt work, and the time it idled.
+uint64_t idled_us = 0;
+uint64_t interrupt_work_us = 0;
+uint64_t interrupt_work_began_us = 0; // in processor time
+uint64_t own_time_at_interruption = 0;
+
+uint64_t OwnTime(uint64_t processor_us)
+{
+    return processor_us - interrupt_work_us + idled_us;
+}
+
 VirtualClock& OwnClock()
 {
     return OnFirmwareThread() ? firmware_clock : other_clock;
@@ -64,22 +75,52 @@ uint64_t host_sleep_us(uint64_t us)
 {
     const uint64_t start = host_time_us();
     uint64_t now = start;
-    while (now - start < us) {
+    for (; now - start < us && us - (now - start) >= kShortestSleepUs; now = host_time_us()) {
         host_check_reset();
-        if (us - (now - start) >= kShortestSleepUs)
-            platform::SleepAtMost(kTickPeriodUs);
-        else
-            __builtin_ia32_pause();
-        now = host_time_us();
+        IdleAtMost(kTickPeriodUs);
     }
-    return now;
+    // The firmware times waveforms by short waits. Spun in its own time, they last at least as long as asked however
+    // often the PC takes the processor away meanwhile, and what watches the waveform in that time sees it whole.
+    const uint64_t spin = now - start < us ? us - (now - start) : 0;
+    const bool own_time = OnFirmwareThread() && !InInterruptWork();
+    const auto clock = [own_time] { return own_time ? FirmwareOwnTimeUs() : host_time_us(); };
+    for (const uint64_t spin_start = clock(); clock() - spin_start < spin;) {
+        host_check_reset();
+        __builtin_ia32_pause();
+    }
+    return host_time_us();
 }
 
 void host_idle()
 {
     // The next tick ends the sleep, which spares the PC a second wake-up in each millisecond.
     if (OnFirmwareThread())
-        platform::SleepAtMost(2 * kTickPeriodUs);
+        IdleAtMost(2 * kTickPeriodUs);
+}
+
+void IdleAtMost(uint32_t us)
+{
+    const uint64_t start = host_time_us();
+    platform::SleepAtMost(us);
+    // A wait of interrupt work belongs to that work.
+    if (!InInterruptWork())
+        idled_us += host_time_us() - start;
+}
+
+uint64_t FirmwareOwnTimeUs()
+{
+    return InInterruptWork() ? own_time_at_interruption : OwnTime(platform::ThreadRunningMicroseconds());
+}
+
+void InterruptWorkBegins()
+{
+    interrupt_work_began_us = platform::ThreadRunningMicroseconds();
+    own_time_at_interruption = OwnTime(interrupt_work_began_us);
+}
+
+void InterruptWorkEnds()
+{
+    interrupt_work_us += platform::ThreadRunningMicroseconds() - interrupt_work_began_us;
 }
 
 double qln_chip_ns()

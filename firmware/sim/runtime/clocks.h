@@ -1,10 +1,11 @@
-// The simulation's three clocks.
+// The simulation's clocks.
 //
 // Host time is the PC's clock, in microseconds since qln_init. Chip time, in nanoseconds, times bit-banged edges: while
 // interrupts are off it advances only by SysTick counts, however slowly the PC runs the code. Virtual time stands in
 // for host time while a simulated sensor answers: it advances by 1 us a read and by each busy wait, so the firmware's
 // timing loops see the waveform at its nominal speed. The firmware and its interrupt work each have their own virtual
-// time.
+// time. The firmware's own time leaves out what the PC gives to other work, for measuring what the firmware times by
+// its own waits.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,16 @@ uint64_t host_time_us();
 uint64_t host_sleep_us(uint64_t us);
 // On the firmware thread, gives the processor away for up to 1 ms; elsewhere does nothing.
 void host_idle();
+// Sleeps for at most `us`, the tick cutting it short. The firmware's own time counts the firmware's sleeps.
+void IdleAtMost(uint32_t us);
+
+// On the firmware thread, for timing what the firmware does between two of its instructions: the time that it has
+// spent running outside its interrupt work, and idling. Neither the PC giving the processor to others nor a late tick
+// catching up moves it on. Interrupt work reads the time at which it stopped the firmware.
+uint64_t FirmwareOwnTimeUs();
+// For the tick, around each piece of interrupt work.
+void InterruptWorkBegins();
+void InterruptWorkEnds();
 
 double qln_chip_ns();
 // For the outermost save_and_disable_interrupts and its restore_interrupts; the calls nest.

@@ -9,7 +9,6 @@
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/runtime/ring.h"
 #include "firmware/sim/runtime/tick.h"
-#include "platform/preemption.h"
 
 namespace fw {
 namespace {
@@ -54,7 +53,7 @@ void host_tx_put(char c)
         // Interrupt work cannot leave for the restart point, so it gives the byte up.
         if (RebootOrStopPending())
             return;
-        platform::SleepAtMost(kTickPeriodUs);
+        IdleAtMost(kTickPeriodUs);
     }
 }
 

@@ -88,10 +88,12 @@ void OnTickInterruption(const platform::Interruption& interruption)
         return;
 
     interrupted_instruction.store(interruption.instruction_pointer, std::memory_order_relaxed);
+    InterruptWorkBegins();
     if (interruption.source == platform::Interruption::Source::Periodic)
         OnPeriod(interruption.periods);
     else if (follow_up && g_irq_off == 0)
         std::exchange(follow_up, nullptr)();
+    InterruptWorkEnds();
 }
 
 } // namespace fw

@@ -4,7 +4,15 @@
 
 #include "tests/support/core_driver.h"
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <optional>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -28,6 +36,50 @@ protected:
     }
 
     std::optional<CoreDriver> core;
+};
+
+// Stops the whole process for a while, the core's thread with it, as a busy PC does when it gives the processors to
+// other work. The process stops itself, at once, and a child made beforehand lets it go again.
+class ProcessHolder {
+public:
+    explicit ProcessHolder(std::chrono::milliseconds hold)
+    {
+        if (pipe(pipe_) != 0)
+            throw std::runtime_error("no pipe for the holder");
+        const pid_t self = getpid();
+        const timespec pause{0, std::chrono::nanoseconds(hold).count()};
+        child_ = fork();
+        if (child_ == 0) {
+            char go = 0;
+            if (read(pipe_[0], &go, 1) == 1) {
+                nanosleep(&pause, nullptr);
+                kill(self, SIGCONT);
+            }
+            _exit(0);
+        }
+        close(pipe_[0]);
+    }
+    ~ProcessHolder()
+    {
+        close(pipe_[1]);
+        if (child_ > 0)
+            waitpid(child_, nullptr, 0);
+    }
+    ProcessHolder(const ProcessHolder&) = delete;
+    ProcessHolder& operator=(const ProcessHolder&) = delete;
+
+    // Returns once the process runs again.
+    void Hold()
+    {
+        if (child_ <= 0 || write(pipe_[1], "h", 1) != 1)
+            throw std::runtime_error("the holder is gone");
+        raise(SIGSTOP);
+        waitpid(std::exchange(child_, -1), nullptr, 0);
+    }
+
+private:
+    int pipe_[2] = {-1, -1};
+    pid_t child_ = -1;
 };
 
 INSTANTIATE_TEST_SUITE_P(Chips, PanelDevices, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });
@@ -66,6 +118,28 @@ END SUB)");
     EXPECT_EQ(core->Type("IR a"), "Error : Invalid syntax\n");
     EXPECT_EQ(core->Type("IR CLOSE : IR CLOSE"), "Error : Not Open\n");
     EXPECT_THAT(core->Type("IR SEND GP16, 32, 0"), HasSubstr("32 is invalid (valid is 0 to 31)"));
+}
+
+// A late tick is made up for round by round; the frame's edges must still reach the receiver before the decoder asks
+// how long the pin has been quiet, or it gives the frame up half way.
+TEST_P(PanelDevices, ARemoteCodeSurvivesTheCoreBeingHeldUpHalfWayThroughItsFrame)
+{
+    core->Launch(R"(SETPIN GP15, IR
+IR dev, key, OnIr
+PRINT "listening"
+DO : LOOP UNTIL INKEY$ = "q"
+SUB OnIr
+  PRINT "got"; dev; key
+END SUB)");
+    core->WaitFor("listening\r\n");
+    // For fewer milliseconds than the most rounds that a tick makes up.
+    ProcessHolder holder(std::chrono::milliseconds(30));
+    ASSERT_EQ(QLN(qln_ir_key)(0x17E8, 0x45), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4)); // into the long lead mark
+    holder.Hold();
+    EXPECT_EQ(core->WaitFor("\n"), "got 23 69\r\n");
+    core->Send("q");
+    core->WaitForPrompt();
 }
 
 TEST_P(PanelDevices, AKeypadStoresTheValueOfTheKeyThatJoinsItsRowAndColumn)
