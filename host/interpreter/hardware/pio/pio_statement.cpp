@@ -302,6 +302,9 @@ void PioRead()
     const ArrayRef array = ScanArrayArgument();
     if (!array || !ExpectStatementEnd())
         return;
+    // Checked before reading, so that a machine that never stops pushing can't make the count fill the memory.
+    if (array.Count() < count)
+        return SetInterpreterError(array.Name() + "() is too small for " + std::to_string(count) + " values");
     std::vector<int64_t> values;
     for (int64_t k = 0; k < count; ++k) {
         const std::optional<int64_t> value = TakeFromRx(sm);
@@ -309,8 +312,6 @@ void PioRead()
             return;
         values.push_back(*value);
     }
-    if (array.Count() < count)
-        return SetInterpreterError(array.Name() + "() is too small for " + std::to_string(count) + " values");
     for (int64_t k = 0; k < count; ++k)
         array.SetInteger(k, values[k]);
 }
