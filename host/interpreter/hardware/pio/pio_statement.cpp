@@ -199,8 +199,8 @@ void StartOrStop(bool start)
     const std::string where = std::to_string(sm / 4) + ", " + std::to_string(sm % 4);
     if (start) {
         tick.instructions = 0;
-        AddSimulationLogLine("PIO START " + where + " at " + std::to_string(static_cast<int64_t>(m.clock)) +
-                             " Hz from line " + std::to_string(m.pc));
+        AddSimulationLogLine("PIO START " + where + " at " + std::to_string(PioClockHz(m.clock)) + " Hz from line " +
+                             std::to_string(m.pc));
     } else {
         AddSimulationLogLine("PIO STOP " + where + ": " + std::to_string(tick.instructions) +
                              " instructions run, stopped at line " + std::to_string(m.pc) +
