@@ -6,6 +6,7 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/integers.h"
 #include "host/interpreter/core/options.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/statements/handlers.h"
@@ -421,7 +422,7 @@ void PioConfigure()
     for (int n = 0; n < kConfigureValues && AcceptText(","); ++n) {
         SkipBlanks();
         if (PeekChar() != ',' && !AtStatementEnd())
-            v[n] = static_cast<int64_t>(std::floor(EvalPinOrNumber()));
+            v[n] = TruncateToInteger(std::floor(EvalPinOrNumber()));
     }
     if (!ExpectStatementEnd())
         return;
