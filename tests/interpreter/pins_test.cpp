@@ -5,6 +5,7 @@
 #include "host/interpreter/storage/slots.h"
 #include "tests/support/host/headless_host.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -107,6 +108,23 @@ TEST(Watchdog, ARenewedWatchdogHoldsAndAForgottenOneRestartsTheBoard)
     EXPECT_EQ(host.Output(), "Corvalis Kestrel V7.00.00  (simulated by Quillon)\n"
                              "Watchdog timeout: the Zedu restarted (KX.WATCHDOG = 1)\n");
     EXPECT_EQ(g_BootReason, "H/W Watchdog");
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+TEST(Sync, KeepsAPeriodOfAnyLengthAndALateLoopCatchesUpAtOnce)
+{
+    test::FakeClock clock;
+    test::HeadlessHost host;
+    EXPECT_EQ(host.Run("SYNC 1E13, S : PRINT \"set\""), "set\n");
+    EXPECT_THAT(host.log, testing::Not(testing::Contains(testing::HasSubstr("shorter than Quillon can time"))));
+
+    clock.microseconds_per_reading = 86'400'000'000; // a day between two readings of the clock
+    EXPECT_EQ(host.Run("SYNC 1, U : SYNC : SYNC : PRINT \"caught up\""), "caught up\n");
 }
 
 } // namespace

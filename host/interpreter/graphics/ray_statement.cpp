@@ -456,6 +456,79 @@ bool ScanCell(std::string_view selector, int64_t& x, int64_t& y)
     return !ErrorPending();
 }
 
+// What RAY( ) answers, by selector. An answer reads the selector's own arguments; the name is for its messages.
+struct RayQuery {
+    std::string_view name;
+    bool is_float;
+    double (*answer)(std::string_view name);
+};
+
+template <typename Value>
+double ColumnValue(const std::vector<Value>& values)
+{
+    const int64_t column = EvalColumn();
+    return !ErrorPending() && column < std::ssize(values) ? values[column] : 0;
+}
+
+double CellValue(std::string_view name)
+{
+    int64_t x = 0, y = 0;
+    return ScanCell(name, x, y) ? g_Ray.world.Cell(static_cast<int>(x), static_cast<int>(y)) : 0;
+}
+
+// -1 where no door is open.
+double DoorOffset(std::string_view name)
+{
+    int64_t x = 0, y = 0;
+    if (!ScanCell(name, x, y))
+        return -1;
+    const common::RayDoor* door = g_Ray.world.DoorAt(static_cast<int>(x), static_cast<int>(y));
+    return door ? door->offset : -1;
+}
+
+double SpriteCoordinate(float common::RaySprite::*coordinate)
+{
+    const common::RaySprite& sprite = g_Ray.world.sprites[EvalIntInRange(0, common::kRaySprites - 1)];
+    return sprite.active ? sprite.*coordinate : 0;
+}
+
+// DEFINE type, property: 0 colour, 1 background, 2 pattern, 3 door
+double WallTypeProperty(std::string_view)
+{
+    const int64_t type = EvalRayWallType(1);
+    if (!Comma("Expected: RAY(DEFINE type, property)"))
+        return 0;
+    const int64_t property = EvalIntInRange(0, 3);
+    if (!g_Ray.initialised || ErrorPending())
+        return 0;
+    const common::RayWallType& wall = g_Ray.world.wall_types[type];
+    const std::array<double, 4> properties = {static_cast<double>(wall.colour), static_cast<double>(wall.background),
+                                              static_cast<double>(wall.pattern), static_cast<double>(wall.door)};
+    return properties[property];
+}
+
+constexpr RayQuery kRayQueries[] = {
+    {"MAPW", false, [](std::string_view) -> double { return g_Ray.world.map_width; }},
+    {"MAPH", false, [](std::string_view) -> double { return g_Ray.world.map_height; }},
+    {"CAMX", true, [](std::string_view) -> double { return g_Ray.world.camera_x; }},
+    {"CAMY", true, [](std::string_view) -> double { return g_Ray.world.camera_y; }},
+    {"CAMA", true, [](std::string_view) -> double { return g_Ray.world.camera_angle; }},
+    {"DIST", true, [](std::string_view) { return ColumnValue(g_Ray.depths); }},
+    {"WALL", false, [](std::string_view) { return ColumnValue(g_Ray.walls); }},
+    {"CELL", false, CellValue},
+    {"DOOR", true, DoorOffset},
+    {"CASTDIST", true, [](std::string_view) -> double { return g_Ray.world.last_cast.distance; }},
+    {"CASTWALL", false, [](std::string_view) -> double { return g_Ray.world.last_cast.wall; }},
+    {"CASTSIDE", false, [](std::string_view) -> double { return g_Ray.world.last_cast.side; }},
+    {"CASTX", false, [](std::string_view) -> double { return g_Ray.world.last_cast.x; }},
+    {"CASTY", false, [](std::string_view) -> double { return g_Ray.world.last_cast.y; }},
+    {"SPRITES", false,
+     [](std::string_view) -> double { return std::ranges::count_if(g_Ray.world.sprites, &common::RaySprite::active); }},
+    {"SPRITEX", true, [](std::string_view) { return SpriteCoordinate(&common::RaySprite::x); }},
+    {"SPRITEY", true, [](std::string_view) { return SpriteCoordinate(&common::RaySprite::y); }},
+    {"DEFINE", false, WallTypeProperty},
+};
+
 } // namespace
 
 void StmtRay()
@@ -481,65 +554,13 @@ void FnRay(InterpValue& result)
     if (!Require(IsRp2350Edition(), "RAY( ) is only on the RP2350 (Zedu 2) firmware") || !ExpectText("("))
         return;
     const std::string selector = ScanName();
-    const common::RayWorld& world = g_Ray.world;
-    const auto& cast = world.last_cast;
-    bool is_float = false;
-    double value = 0;
-    if (selector == "MAPW" || selector == "MAPH") {
-        value = selector == "MAPW" ? world.map_width : world.map_height;
-    } else if (selector == "CAMX" || selector == "CAMY" || selector == "CAMA") {
-        is_float = true;
-        value = selector == "CAMX" ? world.camera_x : selector == "CAMY" ? world.camera_y : world.camera_angle;
-    } else if (selector == "DIST" || selector == "WALL") {
-        const int64_t column = EvalColumn();
-        is_float = selector == "DIST";
-        if (!ErrorPending() && column < static_cast<int64_t>(g_Ray.depths.size()))
-            value = is_float ? g_Ray.depths[column] : g_Ray.walls[column];
-    } else if (selector == "CELL" || selector == "DOOR") {
-        int64_t x = 0, y = 0;
-        is_float = selector == "DOOR";
-        const bool found = ScanCell(selector, x, y);
-        value = is_float ? -1 : 0;
-        if (found) {
-            if (!is_float)
-                value = world.Cell(static_cast<int>(x), static_cast<int>(y));
-            else if (const common::RayDoor* door = world.DoorAt(static_cast<int>(x), static_cast<int>(y)))
-                value = door->offset;
-        }
-    } else if (selector == "CASTDIST") {
-        is_float = true;
-        value = cast.distance;
-    } else if (selector == "CASTWALL" || selector == "CASTSIDE" || selector == "CASTX" || selector == "CASTY") {
-        value = selector == "CASTWALL"   ? cast.wall
-                : selector == "CASTSIDE" ? cast.side
-                : selector == "CASTX"    ? cast.x
-                                         : cast.y;
-    } else if (selector == "SPRITES") {
-        value = static_cast<double>(std::ranges::count_if(world.sprites, &common::RaySprite::active));
-    } else if (selector == "SPRITEX" || selector == "SPRITEY") {
-        const int64_t id = EvalIntInRange(0, common::kRaySprites - 1);
-        is_float = true;
-        const common::RaySprite& sprite = world.sprites[id];
-        if (sprite.active)
-            value = selector == "SPRITEX" ? sprite.x : sprite.y;
-    } else if (selector == "DEFINE") {
-        const int64_t type = EvalRayWallType(1);
-        if (!Comma("Expected: RAY(DEFINE type, property)"))
-            return;
-        const int64_t property = EvalIntInRange(0, 3);
-        const common::RayWallType& wall = world.wall_types[type];
-        if (g_Ray.initialised && !ErrorPending())
-            value = property == 0   ? wall.colour
-                    : property == 1 ? wall.background
-                    : property == 2 ? wall.pattern
-                                    : wall.door;
-    } else {
-        SetInterpreterError("Syntax error in RAY( )");
-        return;
-    }
+    const RayQuery* query = std::ranges::find(kRayQueries, selector, &RayQuery::name);
+    if (query == std::end(kRayQueries))
+        return SetInterpreterError("Syntax error in RAY( )");
+    const double value = query->answer(query->name);
     if (!ExpectText(")"))
         return;
-    if (is_float)
+    if (query->is_float)
         SetValueFloat(result, value);
     else
         SetValueInteger(result, static_cast<int64_t>(value));

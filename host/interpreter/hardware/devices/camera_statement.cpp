@@ -17,6 +17,7 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -162,13 +163,25 @@ bool ScanPlace(int64_t& x, int64_t& y, std::string_view usage)
     return !ErrorPending();
 }
 
+// The square of `scale` that pixel (column, row) of a picture at (x, y) covers. Any scale and place that the program
+// gives are exact here: the edges are clamped only where they lie far beyond every screen.
+Area ScaledPixel(int64_t x, int64_t y, int64_t column, int64_t row, int64_t scale)
+{
+    const auto edge = [scale](int64_t origin, int64_t index) {
+        return static_cast<int64_t>(
+            std::clamp<__int128>(origin + __int128{index} * scale, -kCoordinateLimit, kCoordinateLimit));
+    };
+    const int64_t left = edge(x, column), top = edge(y, row);
+    return {left, top, edge(x, column + 1) - left, edge(y, row + 1) - top};
+}
+
 // Draws the capture picture on the display at (x, y), each pixel a square of `scale`.
 void DrawScaled(const Picture& frame, int64_t scale, int64_t x, int64_t y)
 {
     Picture& target = DrawingPicture();
     for (int row = 0; row < frame.Height(); ++row) {
         for (int column = 0; column < frame.Width(); ++column)
-            target.Fill({x + column * scale, y + row * scale, scale, scale}, frame.At(column, row));
+            target.Fill(ScaledPixel(x, y, column, row, scale), frame.At(column, row));
     }
     g_DisplayState.RefreshNeeded = true;
 }
@@ -310,7 +323,7 @@ void DrawChange(std::span<const uint8_t> greys, std::span<const uint8_t> previou
     const int width = g_CameraState.width;
     for (size_t k = 0; k < greys.size(); ++k) {
         const Pixel grey = Pixel(std::abs(int(greys[k]) - int(previous[k])));
-        target.Fill({x + int64_t(k % width) * scale, y + int64_t(k / width) * scale, scale, scale}, grey * 0x010101);
+        target.Fill(ScaledPixel(x, y, int64_t(k % width), int64_t(k / width), scale), grey * 0x010101);
     }
     g_DisplayState.RefreshNeeded = true;
 }

@@ -11,6 +11,9 @@
 #include "host/interpreter/hardware/devices/controller_statements.h"
 #include "host/interpreter/hardware/pins/pin_argument.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -142,35 +145,36 @@ int64_t TakeButton(int bit)
     return held ? 1 : 0;
 }
 
-std::optional<int64_t> ReadMouseItem(const std::string& item)
+int64_t TakeAllButtons()
 {
     PointerState& pointer = g_PointerState;
-    if (item == "X")
-        return pointer.mouse.x;
-    if (item == "Y")
-        return pointer.mouse.y;
-    if (item == "W")
-        return g_WheelNotches.for_host;
-    if (item == "L")
-        return TakeButton(kLeftMouseButton);
-    if (item == "R")
-        return TakeButton(kRightMouseButton);
-    if (item == "M")
-        return TakeButton(kMiddleMouseButton);
-    if (item == "B") {
-        const int64_t buttons = (pointer.mouse_buttons | pointer.clicked_buttons) & kButtonBits;
-        pointer.clicked_buttons = 0;
-        return buttons;
-    }
-    if (item == "D") {
-        const bool double_clicked = pointer.double_clicked;
-        pointer.double_clicked = false;
-        return double_clicked ? 1 : 0;
-    }
-    if (item == "T")
-        return 3;
-    return std::nullopt;
+    const int64_t buttons = (pointer.mouse_buttons | pointer.clicked_buttons) & kButtonBits;
+    pointer.clicked_buttons = 0;
+    return buttons;
 }
+
+int64_t TakeDoubleClick()
+{
+    return std::exchange(g_PointerState.double_clicked, false) ? 1 : 0;
+}
+
+struct MouseItem {
+    std::string_view name;
+    int64_t (*read)();
+};
+
+// T is the kind of mouse: 3 has a wheel.
+constexpr MouseItem kMouseItems[] = {
+    {"X", [] { return int64_t{g_PointerState.mouse.x}; }},
+    {"Y", [] { return int64_t{g_PointerState.mouse.y}; }},
+    {"L", [] { return TakeButton(kLeftMouseButton); }},
+    {"R", [] { return TakeButton(kRightMouseButton); }},
+    {"M", [] { return TakeButton(kMiddleMouseButton); }},
+    {"W", [] { return int64_t{g_WheelNotches.for_host}; }},
+    {"B", TakeAllButtons},
+    {"D", TakeDoubleClick},
+    {"T", [] { return int64_t{3}; }},
+};
 
 const RunReset kReset{CloseMouse, ResetTime::RunStart};
 const BackgroundService kService{ServiceOrder::Mouse, ServiceMouse};
@@ -201,15 +205,9 @@ void FnDeviceMouse(InterpValue& result)
     const std::string item = ScanItemName();
     if (!ExpectText(")", "Expected )"))
         return;
-    static constexpr std::string_view kItems[] = {"X", "Y", "L", "R", "M", "W", "B", "D", "T"};
-    if (channel != kMouseChannel || !HasMouse()) {
-        if (Require(std::ranges::count(kItems, item) != 0, kSyntaxError))
-            SetValueInteger(result, 0);
-        return;
-    }
-    const std::optional<int64_t> value = ReadMouseItem(item);
-    if (Require(value.has_value(), kSyntaxError))
-        SetValueInteger(result, *value);
+    const MouseItem* found = std::ranges::find(kMouseItems, item, &MouseItem::name);
+    if (Require(found != std::end(kMouseItems), kSyntaxError))
+        SetValueInteger(result, channel == kMouseChannel && HasMouse() ? found->read() : 0);
 }
 
 } // namespace host

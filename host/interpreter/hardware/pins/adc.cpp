@@ -15,6 +15,7 @@
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -55,6 +56,13 @@ double ChannelVolts(int channel)
 bool RequireOpen()
 {
     return Require(g_adc.open, "ADC is not open (ADC OPEN first)");
+}
+
+// How long the samples take at the frequency. A time too long for the clock to count is as good as for ever.
+int64_t SamplingMs(double samples)
+{
+    constexpr double kLongestSamplingMs = 0x1p62;
+    return static_cast<int64_t>(std::ceil(std::min(samples / g_adc.frequency * 1000, kLongestSamplingMs)));
 }
 
 bool IsFrequencyInRange(double frequency, int channels)
@@ -233,7 +241,7 @@ void AdcStart()
         FillAdcStartArray(arrays[index], static_cast<int>(index), scaled ? numbers[low] : 0,
                           scaled ? numbers[low + 1] : 0, scaled);
     }
-    const auto sampling_ms = static_cast<int64_t>(std::ceil(g_adc.channels * elements / g_adc.frequency * 1000));
+    const int64_t sampling_ms = SamplingMs(static_cast<double>(g_adc.channels * elements));
     if (!g_adc.routine.empty())
         g_adc.start_done_ms = platform::ElapsedMilliseconds() + sampling_ms;
     else if (sampling_ms >= 1 && !g_AtCommandPrompt)
@@ -259,8 +267,7 @@ void AdcRun()
     const int64_t elements = FindArray(keys[0])->Shape().Count();
     g_adc.run_arrays = keys;
     g_adc.run_fill = 0;
-    g_adc.run_period_ms = std::max<int64_t>(
-        1, static_cast<int64_t>(std::ceil(elements * kSamplesPerRunElement / g_adc.frequency * 1000)));
+    g_adc.run_period_ms = std::max<int64_t>(1, SamplingMs(static_cast<double>(elements * kSamplesPerRunElement)));
     g_adc.run_next_ms = platform::ElapsedMilliseconds() + g_adc.run_period_ms;
 }
 

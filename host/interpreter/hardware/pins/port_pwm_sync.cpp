@@ -9,6 +9,8 @@
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace host {
@@ -19,6 +21,8 @@ constexpr int kHighestPortPin = 29;
 constexpr double kPwmClockHz = 200'000'000;
 constexpr int64_t kLongestWrap = 65535;
 constexpr int64_t kSyncResolutionUs = 1000;
+// Far beyond any run, and short enough to be added to the clock's time without overflow.
+constexpr double kLongestSyncUs = 0x1p62;
 
 std::array<int, kMostPwmSlices> g_pwm_wraps{};
 
@@ -177,8 +181,8 @@ void StmtSync()
             return;
         }
         // A loop slower than the period does not wait, and does not try to catch up either.
-        while (g_sync_next_us <= now_us)
-            g_sync_next_us += g_sync_period_us;
+        if (g_sync_next_us <= now_us)
+            g_sync_next_us += ((now_us - g_sync_next_us) / g_sync_period_us + 1) * g_sync_period_us;
         return;
     }
 
@@ -195,7 +199,7 @@ void StmtSync()
     }
     if (!ExpectStatementEnd() || !Require(period > 0, "SYNC: the time must be more than 0"))
         return;
-    g_sync_period_us = std::max<int64_t>(RoundHalfAway(period * unit_us), 1);
+    g_sync_period_us = static_cast<int64_t>(std::clamp(std::round(period * unit_us), 1.0, kLongestSyncUs));
     g_sync_next_us = now_us + g_sync_period_us;
     if (g_sync_period_us < kSyncResolutionUs)
         AddSimulationLogLine("SYNC: " + std::to_string(g_sync_period_us) +

@@ -8,6 +8,7 @@
 #include "host/interpreter/hardware/pins/pin_statements.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int64_t kLongestTimeUs = 2147483647;
 constexpr int64_t kUsualPulsinLimitUs = 100000;
+// Far beyond any run, and short enough to be added to the clock's time without overflow.
+constexpr double kLongestPulseMs = 0x1p62;
 
 enum class OneshotStep { Idle, Delay, Pulse, HoldOff };
 
@@ -203,13 +206,13 @@ void StmtPulse()
         return;
     const double width_ms = EvalNumber();
     if (!ExpectStatementEnd() ||
-        !RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] { return NotAnOutput(gp); }) || width_ms <= 0)
+        !RequireOr(g_PinState[gp].mode == PinMode::DigitalOut, [gp] { return NotAnOutput(gp); }) || !(width_ms > 0))
         return;
     PinState& pin = g_PinState[gp];
     // A second PULSE on a running one only moves its end.
     if (pin.pulse_end_ms == 0)
         SetOutputLevel(gp, !pin.level);
-    pin.pulse_end_ms = Now() + static_cast<int64_t>(std::ceil(std::max(width_ms, 1.0)));
+    pin.pulse_end_ms = Now() + static_cast<int64_t>(std::ceil(std::clamp(width_ms, 1.0, kLongestPulseMs)));
     UpdatePinDisplay();
 }
 

@@ -362,12 +362,13 @@ void ServicePioMachines(int64_t now)
             tick.last_tick_ms = now;
         const int64_t elapsed = now - tick.last_tick_ms;
         tick.last_tick_ms = now;
-        tick.remainder += elapsed * std::max<int64_t>(static_cast<int64_t>(m.clock), 1);
-        int64_t steps = tick.remainder / 1000;
-        tick.remainder %= 1000;
-        if (steps > kMostTickSteps) {
-            steps = kMostTickSteps;
-            tick.remainder = 0;
+        // In 128 bits: a fast clock times a long wait, as after a breakpoint, is beyond 64.
+        const __int128 owed = tick.remainder + __int128{elapsed} * PioClockHz(m.clock);
+        int64_t steps = kMostTickSteps;
+        tick.remainder = 0;
+        if (owed / 1000 <= kMostTickSteps) {
+            steps = static_cast<int64_t>(owed / 1000);
+            tick.remainder = static_cast<int64_t>(owed % 1000);
         }
         if (steps == 0 && elapsed >= 1)
             steps = 1;
@@ -406,6 +407,12 @@ const InterruptSource kInterrupt{InterruptPriority::Pio, g_pio_interrupt};
 const RunReset kReset{ResetPio, ResetTime::RunStart};
 
 } // namespace
+
+int64_t PioClockHz(double clock)
+{
+    constexpr double kFastest = 0x1p40;
+    return clock >= 1 ? static_cast<int64_t>(std::min(clock, kFastest)) : 1;
+}
 
 void StepPioStateMachine(int sm)
 {

@@ -52,6 +52,9 @@ struct PioState {
 
 inline PioState g_PioState;
 
+// The clock that a program gave, in whole Hz: at least 1, and at most a rate that no tick can use up.
+int64_t PioClockHz(double clock);
+
 // One clock: a delay cycle, or the next instruction.
 void StepPioStateMachine(int sm);
 // 1 when the instruction completed, 0 when it stalled.

@@ -6,6 +6,7 @@
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/integers.h"
 #include "host/interpreter/core/options.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/statements/handlers.h"
@@ -199,8 +200,8 @@ void StartOrStop(bool start)
     const std::string where = std::to_string(sm / 4) + ", " + std::to_string(sm % 4);
     if (start) {
         tick.instructions = 0;
-        AddSimulationLogLine("PIO START " + where + " at " + std::to_string(static_cast<int64_t>(m.clock)) +
-                             " Hz from line " + std::to_string(m.pc));
+        AddSimulationLogLine("PIO START " + where + " at " + std::to_string(PioClockHz(m.clock)) + " Hz from line " +
+                             std::to_string(m.pc));
     } else {
         AddSimulationLogLine("PIO STOP " + where + ": " + std::to_string(tick.instructions) +
                              " instructions run, stopped at line " + std::to_string(m.pc) +
@@ -302,6 +303,9 @@ void PioRead()
     const ArrayRef array = ScanArrayArgument();
     if (!array || !ExpectStatementEnd())
         return;
+    // Checked before reading, so that a machine that never stops pushing can't make the count fill the memory.
+    if (array.Count() < count)
+        return SetInterpreterError(array.Name() + "() is too small for " + std::to_string(count) + " values");
     std::vector<int64_t> values;
     for (int64_t k = 0; k < count; ++k) {
         const std::optional<int64_t> value = TakeFromRx(sm);
@@ -309,8 +313,6 @@ void PioRead()
             return;
         values.push_back(*value);
     }
-    if (array.Count() < count)
-        return SetInterpreterError(array.Name() + "() is too small for " + std::to_string(count) + " values");
     for (int64_t k = 0; k < count; ++k)
         array.SetInteger(k, values[k]);
 }
@@ -420,7 +422,7 @@ void PioConfigure()
     for (int n = 0; n < kConfigureValues && AcceptText(","); ++n) {
         SkipBlanks();
         if (PeekChar() != ',' && !AtStatementEnd())
-            v[n] = static_cast<int64_t>(std::floor(EvalPinOrNumber()));
+            v[n] = TruncateToInteger(std::floor(EvalPinOrNumber()));
     }
     if (!ExpectStatementEnd())
         return;
