@@ -74,8 +74,8 @@ void EmitStatement(Text start, Text statement, Text end)
         }
     }
     if (walk->writer) {
-        walk->writer->TabTo(walk->first_block + static_cast<int>((KeyOf(start) & ~kLibraryKey) >> kBlockShift),
-                            static_cast<uint16_t>(walk->result.entries));
+        walk->writer->RBTabTo(walk->first_block + static_cast<int>((KeyOf(start) & ~kLibraryKey) >> kBlockShift),
+                              static_cast<uint16_t>(walk->result.entries));
         walk->writer->Map(KeyOf(start));
     }
     ++walk->result.entries;
@@ -165,14 +165,14 @@ WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blo
         SurveyImage(LibMemory);
     WalkImage(ProgMemory, 0, state.result.program_length);
     if (writer)
-        writer->TabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
+        writer->RBTabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
     if (LibraryPresent()) {
         state.do_count = 0;
         state.first_block = static_cast<int>(program_blocks);
         WalkImage(LibMemory, kLibraryKey, state.result.library_length);
     }
     if (writer)
-        writer->TabTo(static_cast<int>(blocks) - 1, static_cast<uint16_t>(state.result.entries));
+        writer->RBTabTo(static_cast<int>(blocks) - 1, static_cast<uint16_t>(state.result.entries));
     walk = nullptr;
     return state.result;
 }

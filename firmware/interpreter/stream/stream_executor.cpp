@@ -70,17 +70,17 @@ constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 const uint8_t* SkipInlineParts(const uint8_t* at)
 {
     while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += RecordView{at}.size();
+        [[unlikely]] at += StreamRecord{at}.size();
     return at;
 }
 
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
 {
-    const RecordView record{at};
+    const StreamRecord record{at};
     cache = {};
     cache.record = at;
     cache.flags = record.flags();
-    cache.start = ImageOfKey(record.key());
+    cache.start = RBImage(record.key());
     if (record.type() == kEndRecord)
         return;
     cache.end = cache.start + record.end_offset();
@@ -487,7 +487,7 @@ next_record:
         case Op::ShadowCondAt: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            ShadowCondition(ImageOfKey(Inline32(p)), {.i = top->i, .type = type});
+            ShadowCondition(RBImage(Inline32(p)), {.i = top->i, .type = type});
             break;
         }
         case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
@@ -573,7 +573,7 @@ next_record:
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); goto jump;
+        case Op::Goto: nextstmt = RBImage(Inline32(p)); goto jump;
         case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
         case Op::ForStart: {
             ForStackEntry loop;
@@ -584,7 +584,7 @@ next_record:
             std::memcpy(&loop.step, top, sizeof loop.step);
             top -= 2;
             loop.loop_start = end + 1;
-            loop.next_stmt = ImageOfKey(Inline32(p));
+            loop.next_stmt = RBImage(Inline32(p));
             if (loop.InRange()) {
                 g_forstack[g_forindex++] = loop;
                 break;
@@ -634,12 +634,12 @@ next_record:
         case Op::SetLine:
             if (!own_line)
                 own_line = CurrentLinePtr;
-            CurrentLinePtr = ImageOfKey(Inline32(p));
+            CurrentLinePtr = RBImage(Inline32(p));
             break;
         case Op::Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
-            nextstmt = ImageOfKey(Inline32(p));
+            nextstmt = RBImage(Inline32(p));
             goto jump;
         case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
         case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
@@ -715,7 +715,7 @@ next_record:
             do_test = s ? start + s : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
-            do_loop = ImageOfKey(Inline32(p));
+            do_loop = RBImage(Inline32(p));
             break;
         case Op::DoTest: {
             const bool until = do_flags & 1;
