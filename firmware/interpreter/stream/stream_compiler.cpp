@@ -17,7 +17,7 @@
 
 namespace fw::stream {
 
-constinit Walk* walk = nullptr;
+constinit RBComp* walk = nullptr;
 
 uint32_t KeyOf(Text p)
 {
@@ -39,7 +39,7 @@ void Put(uint8_t*& out, const void* bytes, size_t length)
     out += length;
 }
 
-void Emit(const uint8_t* bytes, uint32_t length)
+void RBEmitWords(const uint8_t* bytes, uint32_t length)
 {
     if (walk->writer)
         walk->writer->Record(bytes, length);
@@ -62,7 +62,7 @@ void NoteDefaultType(Text arguments)
     }
 }
 
-void EmitStatement(Text start, Text statement, Text end)
+void RBEmitStmt(Text start, Text statement, Text end)
 {
     const int command = commandtbl_at(statement);
     const Text arguments = command == kNoCommand ? statement : SkipSpaces(statement + kCommandTokenSize);
@@ -82,12 +82,12 @@ void EmitStatement(Text start, Text statement, Text end)
     if (AtStatementEnd(statement))
         return; // empty or a comment: a jump here goes on with the next record
 
-    StatementCode code;
+    RBStmtComp code;
     code.start = start;
     bool compiled = command != kNoCommand ? CompileCommand(code, statement, command) : CompileSubCall(code, statement);
     if (compiled && code.default_check) {
         // Before anything has happened: a parameter of the default type must be a number.
-        code.Emit(0);
+        code.RBOp(0);
         std::memmove(&code.words[1], &code.words[0], 2 * (code.count - 1));
         code.words[0] = Word(Op::DefaultCheck);
     }
@@ -127,12 +127,12 @@ void EmitStatement(Text start, Text statement, Text end)
         const uint16_t words = static_cast<uint16_t>((out - block) / 2);
         std::memcpy(length_at, &words, 2);
     }
-    Emit(record.data(), static_cast<uint32_t>(out - record.data()));
+    RBEmitWords(record.data(), static_cast<uint32_t>(out - record.data()));
     if (command == cmdOPTION)
         NoteDefaultType(arguments);
 }
 
-void WalkImage(Text image, uint32_t image_key, uint32_t& length)
+void RBWalk(Text image, uint32_t image_key, uint32_t& length)
 {
     walk->image = image;
     walk->image_key = image_key;
@@ -140,7 +140,7 @@ void WalkImage(Text image, uint32_t image_key, uint32_t& length)
     StatementWalker walker(image);
     Text end = image;
     while (walker.Next()) {
-        EmitStatement(walker.start(), walker.statement(), walker.end());
+        RBEmitStmt(walker.start(), walker.statement(), walker.end());
         end = walker.following();
     }
     length = static_cast<uint32_t>(end - image);
@@ -149,27 +149,27 @@ void WalkImage(Text image, uint32_t image_key, uint32_t& length)
     uint8_t record[kEndRecordSize];
     std::memcpy(record, &type, 2);
     std::memcpy(record + 2, &key, 4);
-    Emit(record, sizeof record);
+    RBEmitWords(record, sizeof record);
 }
 
 } // namespace
 
-WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks)
+WalkResult RBWalkAll(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks)
 {
-    Walk state{};
+    RBComp state{};
     state.writer = writer;
     walk = &state;
     ClearSurvey();
-    SurveyImage(ProgMemory);
+    RBSurveyImage(ProgMemory);
     if (LibraryPresent())
-        SurveyImage(LibMemory);
-    WalkImage(ProgMemory, 0, state.result.program_length);
+        RBSurveyImage(LibMemory);
+    RBWalk(ProgMemory, 0, state.result.program_length);
     if (writer)
         writer->RBTabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
     if (LibraryPresent()) {
         state.do_count = 0;
         state.first_block = static_cast<int>(program_blocks);
-        WalkImage(LibMemory, kLibraryKey, state.result.library_length);
+        RBWalk(LibMemory, kLibraryKey, state.result.library_length);
     }
     if (writer)
         writer->RBTabTo(static_cast<int>(blocks) - 1, static_cast<uint16_t>(state.result.entries));

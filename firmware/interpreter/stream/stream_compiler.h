@@ -39,6 +39,6 @@ struct WalkResult {
 };
 
 // Counting pass with a null writer, emitting pass with one. Both passes make the same decisions.
-WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks);
+WalkResult RBWalkAll(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks);
 
 } // namespace fw::stream

@@ -126,7 +126,7 @@ void WriteHeader(StreamHeader header)
 
 void Build(StreamHeader header)
 {
-    const WalkResult counted = WalkImages(nullptr, 0, 0);
+    const WalkResult counted = RBWalkAll(nullptr, 0, 0);
     const uint32_t program_blocks = (counted.program_length >> kBlockShift) + 1;
     const uint32_t library_blocks = LibraryPresent() ? (counted.library_length >> kBlockShift) + 1 : 0;
     const uint32_t blocks = program_blocks + library_blocks + 1;
@@ -140,7 +140,7 @@ void Build(StreamHeader header)
 
     ClearAreaStart(RBNeed);
     ImageWriter writer(kMapOffset, tab_offset, records_offset);
-    const WalkResult written = WalkImages(&writer, program_blocks, blocks);
+    const WalkResult written = RBWalkAll(&writer, program_blocks, blocks);
     writer.Flush();
 
     header.entries = written.entries;
