@@ -38,7 +38,7 @@ int RBLocalTypeAt(Text& p)
 }
 
 // A name that may stand for a member of a structure is left to the handler.
-bool MayBeMember(Text name)
+bool RBDotBlocked(Text name)
 {
     return g_structcnt > 0 && SymSpelling(name).find('.') != std::string_view::npos;
 }
@@ -74,7 +74,7 @@ int RBLocalNames(Text p, DeclaredList& list)
         return -1;
     for (int count = 0;; ++count) {
         p = SkipSpaces(p);
-        if (!IsSymbolReference(*p) || MayBeMember(p) || count == kMostNames)
+        if (!IsSymbolReference(*p) || RBDotBlocked(p) || count == kMostNames)
             return -1;
         Declared& item = list[count];
         item = {.name = p};

@@ -62,6 +62,29 @@ void NoteDefaultType(Text arguments)
     }
 }
 
+// The code of a record, with the count of its words, written at `out` in the record that begins at `record`: the
+// bindings, the cache area and the operations. Returns the end.
+uint8_t* RBFinish(const RBStmtComp& code, const uint8_t* record, uint8_t* out)
+{
+    uint16_t* const length_at = reinterpret_cast<uint16_t*>(out);
+    out += 2;
+    const uint8_t* const block = out;
+    const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count | (code.calls ? kCodeCalls : 0)), 0, 0};
+    Put(out, header, sizeof header);
+    Put(out, code.bindings.data(), 4 * code.binding_count);
+    // The cache area is 4-byte aligned in the area; records begin at an aligned offset.
+    if ((walk->result.record_bytes + (out - record)) % 4 == 2) {
+        const uint16_t pad = 0;
+        Put(out, &pad, 2);
+    }
+    std::memset(out, 0, 4 * code.binding_count);
+    out += 4 * code.binding_count;
+    Put(out, code.words.data(), 2 * code.count);
+    const uint16_t words = static_cast<uint16_t>((out - block) / 2);
+    std::memcpy(length_at, &words, 2);
+    return out;
+}
+
 void RBEmitStmt(Text start, Text statement, Text end)
 {
     const int command = commandtbl_at(statement);
@@ -109,24 +132,8 @@ void RBEmitStmt(Text start, Text statement, Text end)
     }
     *out++ = static_cast<uint8_t>(offsets[1]);
     *out++ = static_cast<uint8_t>(offsets[2]);
-    if (compiled) {
-        uint16_t* const length_at = reinterpret_cast<uint16_t*>(out);
-        out += 2;
-        const uint8_t* const block = out;
-        const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count | (code.calls ? kCodeCalls : 0)), 0, 0};
-        Put(out, header, sizeof header);
-        Put(out, code.bindings.data(), 4 * code.binding_count);
-        // The cache area is 4-byte aligned in the area; records begin at an aligned offset.
-        if ((walk->result.record_bytes + (out - record.data())) % 4 == 2) {
-            const uint16_t pad = 0;
-            Put(out, &pad, 2);
-        }
-        std::memset(out, 0, 4 * code.binding_count);
-        out += 4 * code.binding_count;
-        Put(out, code.words.data(), 2 * code.count);
-        const uint16_t words = static_cast<uint16_t>((out - block) / 2);
-        std::memcpy(length_at, &words, 2);
-    }
+    if (compiled)
+        out = RBFinish(code, record.data(), out);
     RBEmitWords(record.data(), static_cast<uint32_t>(out - record.data()));
     if (command == cmdOPTION)
         NoteDefaultType(arguments);
