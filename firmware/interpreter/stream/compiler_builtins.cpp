@@ -104,15 +104,14 @@ int Random(RBStmtComp& code, Text& p)
 int Choice(RBStmtComp& code, Text& p)
 {
     ++p;
-    const int condition = Numeric(RBEvaluateS(code, p));
+    const int condition = RBEvaluate(code, p);
     if (!condition || *p++ != ',')
         return 0;
     const int to_second = JumpIfFalse(code, condition);
     const int first = RBEvaluateS(code, p);
     if (!first || *p++ != ',')
         return 0;
-    code.RBOp(Op::Jump);
-    const int to_end = code.Placeholder();
+    const int to_end = code.RBJump(Op::Jump);
     code.RBLand(to_second);
     --code.depth; // only one of the two values is ever on the stack
     const int second = RBEvaluateS(code, p);
@@ -256,7 +255,7 @@ int Peek(RBStmtComp& code, Text& p)
             return 0;
         text.Copy(",");
     }
-    const int type = Numeric(RBEvaluateS(code, q));
+    const int type = RBEvaluate(code, q);
     if (!type || *q != ')')
         return 0;
     text.Placeholder(type);
@@ -417,7 +416,7 @@ bool CompileBlit(RBStmtComp& code, int command, Text p)
             text.Copy(name);
             p = end;
         } else if (p != end && !AtStatementEnd(p)) {
-            const int type = Numeric(RBEvaluateS(code, p));
+            const int type = RBEvaluate(code, p);
             if (!type || p != end)
                 return false;
             text.Placeholder(type);

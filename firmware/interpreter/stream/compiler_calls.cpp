@@ -167,7 +167,7 @@ int RBArgs(RBStmtComp& code, Text p, Text end, const ParameterList& parameters, 
                 continue;
             }
         }
-        const int type = parameter.by_reference ? 0 : Numeric(RBEvaluateS(code, p));
+        const int type = parameter.by_reference ? 0 : RBEvaluate(code, p);
         if (!type || p != argument_end)
             return -1;
         words.floats |= type == kTypeFloat ? 1 << count : 0;

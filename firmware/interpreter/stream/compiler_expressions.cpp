@@ -508,6 +508,11 @@ int RBEvaluateS(RBStmtComp& code, Text& p)
     return !type || !IsOperator(*p) ? type : RBDoExpr(code, p, type, kAnyPrecedence);
 }
 
+int RBEvaluate(RBStmtComp& code, Text& p)
+{
+    return Numeric(RBEvaluateS(code, p));
+}
+
 // An expression followed by its SHADOW check.
 int CheckedExpression(RBStmtComp& code, Text& p, Op check)
 {
@@ -550,8 +555,7 @@ int JumpIfFalse(RBStmtComp& code, int type)
         code.depth = depth;
         return code.Placeholder();
     }
-    code.RBOp(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
-    return code.Placeholder();
+    return code.RBJump(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, -1);
 }
 
 // A condition, and the jump past what follows when it is false. Returns the jump's placeholder, or -1.

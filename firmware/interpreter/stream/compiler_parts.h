@@ -73,6 +73,12 @@ struct RBStmtComp {
         RBOp(0);
         return count - 1;
     }
+    // A jump and the placeholder of its offset, whose index it returns.
+    int RBJump(Op op, int stack_change = 0)
+    {
+        RBOp(op, 0, stack_change);
+        return Placeholder();
+    }
     void RBLand(int placeholder) { words[placeholder] = static_cast<uint16_t>(count - placeholder - 1); }
 
     bool Offset(Text p, int& offset) const
@@ -128,6 +134,7 @@ constexpr int kAnyPrecedence = 255;
 int Numeric(int type);
 void Convert(RBStmtComp& code, int from, int to);
 int RBEvaluateS(RBStmtComp& code, Text& p);
+int RBEvaluate(RBStmtComp& code, Text& p); // a number only
 int RBDoExpr(RBStmtComp& code, Text& p, int left, int precedence_limit);
 int RBElement(RBStmtComp& code, Text& p, Op op);
 int CheckedExpression(RBStmtComp& code, Text& p, Op check);

@@ -107,8 +107,7 @@ bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
         Text other = SkipSpaces(otherwise + 1);
         if (*otherwise != tokenELSE || !assignment || !Assignment(code, assignment, true))
             return false;
-        code.RBOp(Op::Jump);
-        const int to_end = code.Placeholder();
+        const int to_end = code.RBJump(Op::Jump);
         code.RBLand(to_false);
         if (!(other = AssignmentAt(other)) || !Assignment(code, other))
             return false;
@@ -247,7 +246,7 @@ bool CaseItem(RBStmtComp& code, Text& p, int selector)
 // each with its own line current, and the first that holds leaves at its branch.
 bool CompileSelect(RBStmtComp& code, Text statement, Text p)
 {
-    const int selector = Numeric(RBEvaluateS(code, p));
+    const int selector = RBEvaluate(code, p);
     if (!selector || !AtStatementEnd(p))
         return false;
     Text end = StatementEnd(statement);
@@ -272,8 +271,7 @@ bool CompileSelect(RBStmtComp& code, Text statement, Text p)
         for (;;) {
             if (!CaseItem(code, list, selector))
                 return false;
-            code.RBOp(Op::JumpIfZeroInteger, 0, -1);
-            const int to_next = code.Placeholder();
+            const int to_next = code.RBJump(Op::JumpIfZeroInteger, -1);
             code.RBOp(Op::Choose);
             code.RBKey(KeyOf(end));
             code.RBLand(to_next);

@@ -45,8 +45,8 @@ struct CacheEntry {
     uintptr_t record; // 0 for an empty entry, RBAbsent for none
 };
 
-// The mapped image.
-constinit const StreamHeader* mapped = nullptr;
+// The mapped image, at the start of the area.
+constinit const StreamHeader* RBBase = nullptr;
 constinit std::array<CacheEntry, kCacheEntries> RBCache = {};
 
 uint32_t Crc(const void* bytes, size_t length)
@@ -61,12 +61,12 @@ uint32_t AreaOffsetOf(uint32_t block_offset, uint32_t bytes)
 
 const uint16_t* RBTab()
 {
-    return reinterpret_cast<const uint16_t*>(RBSlotBase() + mapped->tab_offset);
+    return reinterpret_cast<const uint16_t*>(RBSlotBase() + RBBase->tab_offset);
 }
 
 const uint8_t* RBMap()
 {
-    return RBSlotBase() + mapped->map_offset;
+    return RBSlotBase() + RBBase->map_offset;
 }
 
 // One 256-byte page of the area in flash.
@@ -77,7 +77,7 @@ void RBFlashPage(uint32_t area_offset, const uint8_t* page)
 
 void RBMapStream()
 {
-    mapped = reinterpret_cast<const StreamHeader*>(RBSlotBase());
+    RBBase = reinterpret_cast<const StreamHeader*>(RBSlotBase());
     RBCache.fill({});
     ForgetLoopTargets();
     RBLive = true;
@@ -272,7 +272,7 @@ void RBPrepare()
     RBLive = false;
     RBWhy = nullptr;
     RBCode = RBMiss = RBRan = 0;
-    mapped = nullptr;
+    RBBase = nullptr;
     if (RBMode == CompileMode::Off)
         return;
     if (!SymTabProg) {
@@ -317,8 +317,8 @@ const uint8_t* RBFind(Text p)
     ++RBMiss;
     slot = {key, RBAbsent};
 
-    const uint32_t block = (key & kLibraryKey ? mapped->RBNbProg : 0) + ((key >> kBlockShift) & 0x3FFFFFF);
-    if (block + 1 >= mapped->RBNTab)
+    const uint32_t block = (key & kLibraryKey ? RBBase->RBNbProg : 0) + ((key >> kBlockShift) & 0x3FFFFFF);
+    if (block + 1 >= RBBase->RBNTab)
         return nullptr;
     const uint16_t* const index = RBTab();
     const uint8_t* const map = RBMap();
