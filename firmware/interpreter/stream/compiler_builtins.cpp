@@ -1,6 +1,6 @@
 // The statement compiler's rules for built-in functions and commands beyond the arithmetic: CHOICE and RND worked
 // out by compiled code, the other functions and BLIT called through their own handlers with the values worked out
-// (see Splice), INC of a string, CONTINUE FOR, and the SHADOW checks of conditions that lie in another statement.
+// (see RBFnSplice), INC of a string, CONTINUE FOR, and the SHADOW checks of conditions that lie in another statement.
 
 #include <algorithm>
 #include <array>
@@ -48,21 +48,21 @@ struct SpliceText {
     }
     // With the zero that ends the text.
     int Words() const { return (length + 2) / 2; }
-    void EmitWords(StatementCode& code) const
+    void EmitWords(RBStmtComp& code) const
     {
         for (int i = 0; i < Words(); ++i)
-            code.Emit(static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+            code.RBOp(static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
     }
 };
 
 // The function whose token is `token` called with `text`, taking its values from the stack and leaving its result,
 // of type `result`.
-int SpliceFunction(StatementCode& code, uint8_t token, int result, const SpliceText& text)
+int SpliceFunction(RBStmtComp& code, uint8_t token, int result, const SpliceText& text)
 {
     if (!text.fits)
         return 0;
-    code.Emit(Op::SpliceFunction, text.Words(), 1 - text.values);
-    code.Emit(static_cast<uint16_t>(token << 8 | result << kSpliceResultShift | text.values));
+    code.RBOp(Op::SpliceFunction, text.Words(), 1 - text.values);
+    code.RBOp(static_cast<uint16_t>(token << 8 | result << kSpliceResultShift | text.values));
     text.EmitWords(code);
     return result;
 }
@@ -84,7 +84,7 @@ constexpr uint8_t kTokenVal = GetTokenValue("Val(");
 
 // RND and RND(anything): its handler never looks at the argument, so neither does compiled code. A second evaluation
 // would draw another number, so the statement gets no SHADOW check.
-int Random(StatementCode& code, Text& p)
+int Random(RBStmtComp& code, Text& p)
 {
     if (*p == kTokenRndOf) {
         const Text close = ClosingBracket(p);
@@ -94,31 +94,30 @@ int Random(StatementCode& code, Text& p)
     }
     ++p;
     code.Constant(kTypeFloat, 0);
-    code.Emit(Op::Function, static_cast<int>(Function::Rnd));
+    code.RBOp(Op::Function, static_cast<int>(Function::Rnd));
     code.calls = true;
     return kTypeFloat;
 }
 
 // CHOICE(condition, a, b): only the value chosen is worked out, as in text. Both must have the same type, which is
 // then known here.
-int Choice(StatementCode& code, Text& p)
+int Choice(RBStmtComp& code, Text& p)
 {
     ++p;
-    const int condition = Numeric(Expression(code, p));
+    const int condition = RBEvaluate(code, p);
     if (!condition || *p++ != ',')
         return 0;
     const int to_second = JumpIfFalse(code, condition);
-    const int first = Expression(code, p);
+    const int first = RBEvaluateS(code, p);
     if (!first || *p++ != ',')
         return 0;
-    code.Emit(Op::Jump);
-    const int to_end = code.Placeholder();
-    code.Land(to_second);
+    const int to_end = code.RBJump(Op::Jump);
+    code.RBLand(to_second);
     --code.depth; // only one of the two values is ever on the stack
-    const int second = Expression(code, p);
+    const int second = RBEvaluateS(code, p);
     if (second != first || *p++ != ')')
         return 0;
-    code.Land(to_end);
+    code.RBLand(to_end);
     // What was emitted last belongs to one branch only, so nothing after may take it into its own operation.
     code.last_constant = -1;
     code.last_operation = -1;
@@ -127,12 +126,12 @@ int Choice(StatementCode& code, Text& p)
 
 // VAL(string) as the whole value of an assignment: what its text holds, converted to the target's type as the
 // assignment would convert it. Anywhere else its type is known only when it runs.
-int Val(StatementCode& code, Text& p)
+int Val(RBStmtComp& code, Text& p)
 {
     if (p != code.assigned.value || !(code.assigned.type & kTypeNumber))
         return 0;
     Text q = p + 1;
-    if (Expression(code, q) != kTypeString || *q != ')')
+    if (RBEvaluateS(code, q) != kTypeString || *q != ')')
         return 0;
     const Text after = SkipSpaces(q + 1);
     if (code.assigned.until_else ? *after != tokenELSE : !AtStatementEnd(after))
@@ -146,7 +145,7 @@ int Val(StatementCode& code, Text& p)
 // The KX values that the tokeniser turns into ~( and a letter, and that are integers: KX.HRES, KX.VRES, KX.I2C,
 // KX.FONTHEIGHT, KX.FONTWIDTH, KX.PS2, KX.HPOS, KX.VPOS, KX.ONEWIRE, KX.ERRNO, KX.WATCHDOG, KX.FLAGS, KX.DISPLAY,
 // KX.WIDTH, KX.HEIGHT and KX.ERRLINE.
-int SystemValue(StatementCode& code, Text& p)
+int SystemValue(RBStmtComp& code, Text& p)
 {
     constexpr std::string_view kIntegerLetters = "ABDEFGHIJKMSTUVY";
     const uint8_t letter = p[1];
@@ -160,7 +159,7 @@ int SystemValue(StatementCode& code, Text& p)
 }
 
 // MATH(RAND) draws a number, so it is never worked out twice.
-int MathRandom(StatementCode& code, Text& p)
+int MathRandom(RBStmtComp& code, Text& p)
 {
     const Text after = checkstring(p + 1, "RAND");
     if (!after || *after != ')')
@@ -194,7 +193,7 @@ constexpr int kLongestInfoText = 126;
 
 // KX.INFO(keyword) with a plain argument: its handler gets the text with the names spelled out, as the evaluator
 // gives it. What it reports may change between two evaluations, so there is no SHADOW check.
-int Info(StatementCode& code, Text& p)
+int Info(RBStmtComp& code, Text& p)
 {
     const Text open = p + 1;
     const Text close = ClosingBracket(p);
@@ -221,7 +220,7 @@ int Info(StatementCode& code, Text& p)
 }
 
 // PEEK(form address), the forms that read memory, and PEEK(VAR name, offset).
-int Peek(StatementCode& code, Text& p)
+int Peek(RBStmtComp& code, Text& p)
 {
     constexpr InfoKeyword kForms[] = {{"INT8", kTypeInteger},    {"WORD", kTypeInteger}, {"SHORT", kTypeInteger},
                                       {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat},  {"VAR", kTypeInteger}};
@@ -256,7 +255,7 @@ int Peek(StatementCode& code, Text& p)
             return 0;
         text.Copy(",");
     }
-    const int type = Numeric(Expression(code, q));
+    const int type = RBEvaluate(code, q);
     if (!type || *q != ')')
         return 0;
     text.Placeholder(type);
@@ -267,12 +266,12 @@ int Peek(StatementCode& code, Text& p)
 constexpr uint8_t kTokenRgb = GetTokenValue("RGB(");
 
 // RGB(red, green, blue), or RGB(name), the name read as text.
-int Rgb(StatementCode& code, Text& p)
+int Rgb(RBStmtComp& code, Text& p)
 {
     const Text close = ClosingBracket(p);
     const std::string_view name = close ? LoneName(p + 1, close) : std::string_view();
     if (name.empty())
-        return Splice(code, p, {kTokenRgb, kTypeInteger, 3, 3, false});
+        return RBFnSplice(code, p, {kTokenRgb, kTypeInteger, 3, 3, false});
     p = close + 1;
     SpliceText text;
     text.Copy(name);
@@ -280,7 +279,7 @@ int Rgb(StatementCode& code, Text& p)
 }
 
 // Functions without arguments: TIMER, DATE$, INKEY$ and the others, whose values change as the program runs.
-int BareFunction(StatementCode& code, Text& p)
+int BareFunction(RBStmtComp& code, Text& p)
 {
     const int result = TokenRow(*p).type & (kTypeNumber | kTypeString);
     if (result != kTypeFloat && result != kTypeInteger && result != kTypeString)
@@ -289,7 +288,7 @@ int BareFunction(StatementCode& code, Text& p)
     return SpliceFunction(code, *p++, result, SpliceText{});
 }
 
-// Functions called with their arguments worked out, as those of Splice; KEYDOWN reads the keyboard each time.
+// Functions called with their arguments worked out, as those of RBFnSplice; KEYDOWN reads the keyboard each time.
 struct SplicedBuiltin {
     SplicedFunction function;
     bool effects;
@@ -304,7 +303,7 @@ constexpr SplicedBuiltin kSplicedBuiltins[] = {
 
 struct BuiltinRule {
     uint8_t token;
-    int (*compile)(StatementCode& code, Text& p);
+    int (*compile)(RBStmtComp& code, Text& p);
 };
 constexpr BuiltinRule kBuiltinRules[] = {
     {kTokenRnd, Random},
@@ -321,7 +320,7 @@ constexpr BuiltinRule kBuiltinRules[] = {
 } // namespace
 
 // The built-in function at `p`: the type of what its code leaves on the stack, or 0 where the text must call it.
-int BuiltinOperand(StatementCode& code, Text& p)
+int BuiltinOperand(RBStmtComp& code, Text& p)
 {
     const uint8_t c = *p;
     if (!IsToken(c))
@@ -332,7 +331,7 @@ int BuiltinOperand(StatementCode& code, Text& p)
             std::ranges::find(kSplicedBuiltins, c, [](const auto& row) { return row.function.token; });
         spliced != std::end(kSplicedBuiltins)) {
         code.calls |= spliced->effects;
-        return Splice(code, p, spliced->function);
+        return RBFnSplice(code, p, spliced->function);
     }
     return TokenRow(c).type & kRowBareFunction ? BareFunction(code, p) : 0;
 }
@@ -341,16 +340,16 @@ int BuiltinOperand(StatementCode& code, Text& p)
 
 // INC s$, t$: t$ appended, with "String too long" past the longest that s$ may hold, as in text. INC s$ alone is an
 // error that the text reports.
-bool CompileAppend(StatementCode& code, Text p)
+bool CompileAppend(RBStmtComp& code, Text p)
 {
-    const Binding target = Bind(code, p, true, false, true);
+    const Binding target = RBBindK(code, p, true, false, true);
     p = SkipSpaces(p);
     if (target.type != kTypeString || *p++ != ',')
         return false;
     if (CheckedExpression(code, p, Op::ShadowValue) != kTypeString || !AtStatementEnd(SkipSpaces(p)))
         return false;
-    code.Emit(Op::AppendString, target.index, -1);
-    code.Emit(Op::End);
+    code.RBOp(Op::AppendString, target.index, -1);
+    code.RBOp(Op::End);
     return true;
 }
 
@@ -384,7 +383,7 @@ std::string_view SurfaceAt(Text p, Text end)
 
 // BLIT [form] arguments and BLIT MEMORY arguments: each numeric argument worked out and replaced by a placeholder in
 // the text that the handler then reads.
-bool CompileBlit(StatementCode& code, int command, Text p)
+bool CompileBlit(RBStmtComp& code, int command, Text p)
 {
     BlitForm form{"", true, 0, false};
     SpliceText text;
@@ -417,7 +416,7 @@ bool CompileBlit(StatementCode& code, int command, Text p)
             text.Copy(name);
             p = end;
         } else if (p != end && !AtStatementEnd(p)) {
-            const int type = Numeric(Expression(code, p));
+            const int type = RBEvaluate(code, p);
             if (!type || p != end)
                 return false;
             text.Placeholder(type);
@@ -429,32 +428,32 @@ bool CompileBlit(StatementCode& code, int command, Text p)
     }
     if (!AtStatementEnd(p) || !text.fits)
         return false;
-    code.Emit(Op::SpliceCommand, text.Words(), -text.values);
-    code.Emit(static_cast<uint16_t>(text.values));
+    code.RBOp(Op::SpliceCommand, text.Words(), -text.values);
+    code.RBOp(static_cast<uint16_t>(text.values));
     text.EmitWords(code);
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 
 // CONTINUE FOR goes on at the NEXT of the innermost loop, as its handler does; without a loop the handler reports it.
-bool CompileContinue(StatementCode& code, Text arguments)
+bool CompileContinue(RBStmtComp& code, Text arguments)
 {
     if (*arguments != tokenFOR || !AtStatementEnd(SkipSpaces(arguments + 1)))
         return false;
-    code.Emit(Op::ContinueFor);
+    code.RBOp(Op::ContinueFor);
     return true;
 }
 
 // A condition that the code of this statement works out from the text of another, that of an ELSEIF or of the DO
 // that a LOOP closes. Under SHADOW the text there must give the same truth.
-int ConditionElsewhere(StatementCode& code, Text& p)
+int ConditionElsewhere(RBStmtComp& code, Text& p)
 {
     const Text text = SkipSpaces(p);
-    const int type = Expression(code, p);
+    const int type = RBEvaluateS(code, p);
     if (type && Shadowing() && !code.calls) {
-        code.Emit(Op::ShadowCondAt);
-        code.Emit(static_cast<uint16_t>(type));
-        code.Emit32(KeyOf(text));
+        code.RBOp(Op::ShadowCondAt);
+        code.RBOp(static_cast<uint16_t>(type));
+        code.RBKey(KeyOf(text));
     }
     return type;
 }

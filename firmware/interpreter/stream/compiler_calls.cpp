@@ -102,14 +102,14 @@ struct CallWords {
     std::array<uint8_t, kMaxCallArguments> arrays{};
 };
 
-void EmitCallWords(StatementCode& code, const CallWords& words, int count)
+void EmitCallWords(RBStmtComp& code, const CallWords& words, int count)
 {
-    code.Emit(words.floats);
-    code.Emit(words.references);
-    code.Emit(words.elements);
+    code.RBOp(words.floats);
+    code.RBOp(words.references);
+    code.RBOp(words.elements);
     for (int i = 0; i < count; ++i) {
         if (words.elements >> i & 1)
-            code.Emit(words.arrays[i]);
+            code.RBOp(words.arrays[i]);
     }
 }
 
@@ -119,23 +119,22 @@ enum class Passing { Reference, Value, Refused };
 // types agree and copies its value where they do not, as the text does: the running call decides, for only it knows
 // the type of a parameter that takes the default. A FUNCTION called is no variable. A BYREF parameter takes only a
 // variable of its own type: the handler reports any other with the argument's text.
-Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Parameter& parameter, int index,
-                          CallWords& words)
+Passing ReferenceArgument(RBStmtComp& code, Text& p, Text end, const Parameter& parameter, int index, CallWords& words)
 {
     Text q = SkipName(p);
     q = SkipSpaces(q + IsTypeSuffix(*q));
     if (*q == '(' && FindSubFun(p, true) >= 0)
         return parameter.by_reference ? Passing::Refused : Passing::Value;
-    StatementCode attempt = code;
+    RBStmtComp attempt = code;
     Text name = p;
     int type = 0;
     if (*q == '(') {
-        type = ArrayOperand(attempt, name, Op::ElementAddress);
+        type = RBElement(attempt, name, Op::ElementAddress);
         words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
         words.elements |= 1 << index;
-    } else if (const Binding variable = Bind(attempt, name, true, false, false, true); variable.index >= 0) {
+    } else if (const Binding variable = RBBindK(attempt, name, true, false, false, true); variable.index >= 0) {
         type = variable.type;
-        attempt.Emit(Op::LoadSlot, variable.index, 1);
+        attempt.RBOp(Op::LoadSlot, variable.index, 1);
         words.references |= 1 << index;
     }
     if (!type || attempt.refused || SkipSpaces(name) != end || (parameter.by_reference && type != parameter.type))
@@ -148,8 +147,7 @@ Passing ReferenceArgument(StatementCode& code, Text& p, Text end, const Paramete
 
 // The arguments of a call, from `p` to `end`: numeric expressions, each worked out here, and variables passed by
 // reference. Returns their count, or -1.
-int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameters, int parameter_count,
-           CallWords& words)
+int RBArgs(RBStmtComp& code, Text p, Text end, const ParameterList& parameters, int parameter_count, CallWords& words)
 {
     int count = 0;
     for (p = SkipSpaces(p); p != end; ++count) {
@@ -169,7 +167,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
                 continue;
             }
         }
-        const int type = parameter.by_reference ? 0 : Numeric(Expression(code, p));
+        const int type = parameter.by_reference ? 0 : RBEvaluate(code, p);
         if (!type || p != argument_end)
             return -1;
         words.floats |= type == kTypeFloat ? 1 << count : 0;
@@ -180,7 +178,7 @@ int RBArgs(StatementCode& code, Text p, Text end, const ParameterList& parameter
 }
 
 // A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values.
-int CompiledCall(StatementCode& code, Text& p, int function, int type)
+int CompiledCall(RBStmtComp& code, Text& p, int function, int type)
 {
     const Text definition = subfun[function];
     const Text name_end = SkipName(SkipSpaces(definition + kCommandTokenSize));
@@ -199,8 +197,8 @@ int CompiledCall(StatementCode& code, Text& p, int function, int type)
     q = close;
     if (count != parameters)
         return 0;
-    code.Emit(Op::CallFunction, count, 1 - count);
-    code.Emit(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
+    code.RBOp(Op::CallFunction, count, 1 - count);
+    code.RBOp(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
     EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
@@ -220,14 +218,14 @@ int DeclaredResult(Text definition)
     if (*p != tokenAS)
         return 0;
     p = SkipSpaces(p + 1);
-    const int type = TypeWordAt(p);
+    const int type = RBTypeWord(p);
     return type & kTypeNumber && AtStatementEnd(SkipSpaces(p)) ? type : 0;
 }
 
 } // namespace
 
 // name [(]arguments[)]: a user SUB called by its name, with numeric arguments worked out here
-bool CompileSubCall(StatementCode& code, Text statement)
+bool CompileSubCall(RBStmtComp& code, Text statement)
 {
     const int sub = FindSubFun(statement, false);
     Text p = SkipName(statement);
@@ -249,8 +247,8 @@ bool CompileSubCall(StatementCode& code, Text statement)
     const int count = parameters < 0 ? -1 : RBArgs(code, p, end, list, parameters, words);
     if (parameters < 0 || count != parameters)
         return false;
-    code.Emit(Op::CallSub, count, -count);
-    code.Emit(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
+    code.RBOp(Op::CallSub, count, -count);
+    code.RBOp(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
     EmitCallWords(code, words, count);
     code.calls = true;
     code.default_check |= takes_default;
@@ -259,7 +257,7 @@ bool CompileSubCall(StatementCode& code, Text statement)
 
 // A user FUNCTION whose name's suffix gives its type. Unless its arguments can be worked out here, it is called with
 // the evaluator's own code, which reads them from the text.
-int FunctionCall(StatementCode& code, Text& p)
+int FunctionCall(RBStmtComp& code, Text& p)
 {
     const Text name = p;
     const Text suffix = SkipName(p);
@@ -270,7 +268,7 @@ int FunctionCall(StatementCode& code, Text& p)
     if (!(type & kTypeNumber))
         return 0;
     {
-        StatementCode attempt = code;
+        RBStmtComp attempt = code;
         if (CompiledCall(attempt, p, function, type) && !attempt.refused) {
             code = attempt;
             return type;
@@ -281,7 +279,7 @@ int FunctionCall(StatementCode& code, Text& p)
     int offset = 0;
     if (!close || !code.Offset(name, offset))
         return 0;
-    code.Emit(Op::CallFunctionText, offset, 1);
+    code.RBOp(Op::CallFunctionText, offset, 1);
     code.calls = true;
     p = close + 1;
     return type;

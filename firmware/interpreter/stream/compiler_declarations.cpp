@@ -33,12 +33,12 @@ using DeclaredList = std::array<Declared, kMostNames>;
 // there.
 int RBLocalTypeAt(Text& p)
 {
-    const int type = TypeWordAt(p);
+    const int type = RBTypeWord(p);
     return type == kTypeInteger ? 1 : type == kTypeFloat ? 2 : type == kTypeString ? 3 : 0;
 }
 
 // A name that may stand for a member of a structure is left to the handler.
-bool MayBeMember(Text name)
+bool RBDotBlocked(Text name)
 {
     return g_structcnt > 0 && SymSpelling(name).find('.') != std::string_view::npos;
 }
@@ -74,7 +74,7 @@ int RBLocalNames(Text p, DeclaredList& list)
         return -1;
     for (int count = 0;; ++count) {
         p = SkipSpaces(p);
-        if (!IsSymbolReference(*p) || MayBeMember(p) || count == kMostNames)
+        if (!IsSymbolReference(*p) || RBDotBlocked(p) || count == kMostNames)
             return -1;
         Declared& item = list[count];
         item = {.name = p};
@@ -150,35 +150,35 @@ bool CallsFunction(Text p, Text end)
     return false;
 }
 
-bool EmitNameWords(StatementCode& code, const Declared& item)
+bool EmitNameWords(RBStmtComp& code, const Declared& item)
 {
     int offset = 0;
     int end = 0;
     if (!code.Offset(item.name, offset) || !code.Offset(item.end, end))
         return false;
-    code.Emit(static_cast<uint16_t>(offset | item.type << kDeclaredTypeShift));
-    code.Emit(static_cast<uint16_t>(end));
+    code.RBOp(static_cast<uint16_t>(offset | item.type << kDeclaredTypeShift));
+    code.RBOp(static_cast<uint16_t>(end));
     return true;
 }
 
 // name = value: the local is made before its value is worked out, as the handler makes it.
-bool EmitLocalWithValue(StatementCode& code, const Declared& item)
+bool EmitLocalWithValue(RBStmtComp& code, const Declared& item)
 {
-    code.Emit(Op::LocalValue, 0, 2);
+    code.RBOp(Op::LocalValue, 0, 2);
     if (!EmitNameWords(code, item))
         return false;
     Text p = item.value;
-    const int type = Expression(code, p);
+    const int type = RBEvaluateS(code, p);
     if (!type || SkipSpaces(p) != item.value_end)
         return false;
-    code.Emit(Op::LocalSet, type, -3);
+    code.RBOp(Op::LocalSet, type, -3);
     return true;
 }
 
 } // namespace
 
 // LOCAL [type] name [(bounds)] [AS type] [= value], ...
-bool CompileLocal(StatementCode& code, Text p)
+bool CompileLocal(RBStmtComp& code, Text p)
 {
     DeclaredList list;
     const int count = RBLocalNames(p, list);
@@ -201,7 +201,7 @@ bool CompileLocal(StatementCode& code, Text p)
                 return false;
         }
         if (i > first) {
-            code.Emit(Op::Local, i - first);
+            code.RBOp(Op::Local, i - first);
             for (int k = first; k < i; ++k) {
                 if (!EmitNameWords(code, list[k]))
                     return false;
@@ -210,26 +210,26 @@ bool CompileLocal(StatementCode& code, Text p)
         if (i < count && ((list[i].type == 0 && code.calls) || !EmitLocalWithValue(code, list[i++])))
             return false;
     }
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 
 // STATIC name [(bounds)] [AS type] [= value], ...: linked where each has been made, its value then left behind;
 // otherwise the handler makes them.
-bool CompileStatic(StatementCode& code, Text p)
+bool CompileStatic(RBStmtComp& code, Text p)
 {
     DeclaredList list;
     const int count = RBLocalNames(p, list);
     if (count < 0)
         return false;
-    code.Emit(Op::Static, count);
+    code.RBOp(Op::Static, count);
     for (int i = 0; i < count; ++i) {
         int offset = 0;
         if (!code.Offset(list[i].name, offset))
             return false;
-        code.Emit(static_cast<uint16_t>(offset));
+        code.RBOp(static_cast<uint16_t>(offset));
     }
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 

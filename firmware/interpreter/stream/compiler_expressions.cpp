@@ -23,7 +23,7 @@ constexpr int kLongestStringLiteral = 64;
 constexpr uint8_t kTokenPi = GetTokenValue("Pi");
 
 // The value on top becomes a float. A literal is converted where it stands.
-void ToFloat(StatementCode& code)
+void RBCvif(RBStmtComp& code)
 {
     const int at = code.last_constant;
     if (at >= 0 && at == code.count - 5 && code.words[at] == Word(Op::Constant, kTypeInteger)) {
@@ -37,11 +37,11 @@ void ToFloat(StatementCode& code)
         code.Constant(kTypeFloat, bits);
         return;
     }
-    code.Emit(Op::ToFloat);
+    code.RBOp(Op::ToFloat);
 }
 
 // Where the right operand of an operation is a literal, the two become one operation that holds the literal, `fused`.
-bool FuseConstant(StatementCode& code, Op fused, int operand = 0)
+bool FuseConstant(RBStmtComp& code, Op fused, int operand = 0)
 {
     const int at = code.last_constant;
     if (at < 0 || at != code.count - 5)
@@ -53,22 +53,22 @@ bool FuseConstant(StatementCode& code, Op fused, int operand = 0)
     return true;
 }
 
-void Operation(StatementCode& code, Op op, Op fused, int operand = 0)
+void Operation(RBStmtComp& code, Op op, Op fused, int operand = 0)
 {
     if (!FuseConstant(code, fused, operand))
-        code.Emit(op, operand, -1);
+        code.RBOp(op, operand, -1);
 }
 
-int Subscripts(StatementCode& code, Text& p, int& count)
+int Subscripts(RBStmtComp& code, Text& p, int& count)
 {
     // `p` is at the opening bracket.
     count = 0;
     ++p;
     for (;;) {
-        const int type = Expression(code, p);
+        const int type = RBEvaluateS(code, p);
         if (!(type & kTypeNumber))
             return 0;
-        code.Emit(Op::Index, type == kTypeFloat);
+        code.RBOp(Op::Index, type == kTypeFloat);
         ++count;
         p = SkipSpaces(p);
         if (*p == ')')
@@ -81,7 +81,7 @@ int Subscripts(StatementCode& code, Text& p, int& count)
     return 1;
 }
 
-int NumberLiteral(StatementCode& code, Text& p)
+int NumberLiteral(RBStmtComp& code, Text& p)
 {
     Text end = p;
     while (common::IsDigit(*end))
@@ -109,7 +109,7 @@ int NumberLiteral(StatementCode& code, Text& p)
 }
 
 // "text": the counted string held in the code itself.
-int StringLiteral(StatementCode& code, Text& p)
+int StringLiteral(RBStmtComp& code, Text& p)
 {
     const Text first = p + 1;
     Text end = first;
@@ -122,9 +122,9 @@ int StringLiteral(StatementCode& code, Text& p)
     counted[0] = static_cast<uint8_t>(length);
     std::memcpy(&counted[1], first, length);
     const int words = (length + 2) / 2;
-    code.Emit(Op::StringLiteral, words, 1);
+    code.RBOp(Op::StringLiteral, words, 1);
     for (int i = 0; i < words; ++i)
-        code.Emit(static_cast<uint16_t>(counted[2 * i] | counted[2 * i + 1] << 8));
+        code.RBOp(static_cast<uint16_t>(counted[2 * i] | counted[2 * i + 1] << 8));
     p = end + 1;
     return kTypeString;
 }
@@ -141,7 +141,7 @@ constexpr SplicedFunction kSplicedFunctions[] = {
 
 } // namespace
 
-int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
+int RBFnSplice(RBStmtComp& code, Text& p, const SplicedFunction& function)
 {
     std::array<uint8_t, kLongestSpliceText + 2> text{};
     int length = 0;
@@ -159,7 +159,7 @@ int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
     int values = 0;
     int first_type = 0;
     for (;;) {
-        const int type = Expression(code, q);
+        const int type = RBEvaluateS(code, q);
         if (!type || values == kMostSplicedValues || (type == kTypeString && values > kLastStringSlot))
             return 0;
         if (values == 0)
@@ -178,10 +178,10 @@ int Splice(StatementCode& code, Text& p, const SplicedFunction& function)
     if (values < function.fewest || values > function.most || (instr && (values == 3) == (first_type == kTypeString)))
         return 0;
     const int words = (length + 2) / 2;
-    code.Emit(Op::SpliceFunction, words, 1 - values);
-    code.Emit(static_cast<uint16_t>(function.token << 8 | function.result << kSpliceResultShift | values));
+    code.RBOp(Op::SpliceFunction, words, 1 - values);
+    code.RBOp(static_cast<uint16_t>(function.token << 8 | function.result << kSpliceResultShift | values));
     for (int i = 0; i < words; ++i)
-        code.Emit(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
+        code.RBOp(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
     p = q + 1;
     return function.result;
 }
@@ -205,23 +205,23 @@ constexpr CompiledFunction kCompiledFunctions[] = {
 };
 
 // SIN(x) and its kin: the argument, a float unless ABS keeps an integer, and the function.
-int NumericFunction(StatementCode& code, Text& p, const CompiledFunction& function)
+int NumericFunction(RBStmtComp& code, Text& p, const CompiledFunction& function)
 {
     ++p;
-    const int argument = Expression(code, p);
+    const int argument = RBEvaluateS(code, p);
     if (!argument || *p != ')')
         return 0;
     ++p;
     if (function.number == Function::AbsFloat && argument == kTypeInteger) {
-        code.Emit(Op::Function, static_cast<int>(Function::AbsInteger));
+        code.RBOp(Op::Function, static_cast<int>(Function::AbsInteger));
         return kTypeInteger;
     }
     Convert(code, argument, kTypeFloat);
-    code.Emit(Op::Function, static_cast<int>(function.number));
+    code.RBOp(Op::Function, static_cast<int>(function.number));
     return function.result ? function.result : kTypeFloat;
 }
 
-int Operand(StatementCode& code, Text& p)
+int RBValue(RBStmtComp& code, Text& p)
 {
     p = SkipSpaces(p);
     const uint8_t c = *p;
@@ -230,11 +230,11 @@ int Operand(StatementCode& code, Text& p)
         const Text suffix = p + SymbolReferenceSize(c);
         const Text after = suffix + (SuffixType(*suffix) != 0);
         if (*after == '(') {
-            type = ArrayOperand(code, p, Op::Element);
+            type = RBElement(code, p, Op::Element);
         } else if (*after != '.') {
-            const Binding variable = Bind(code, p, false, false, true);
+            const Binding variable = RBBindK(code, p, false, false, true);
             type = variable.type;
-            code.Emit(variable.type == kTypeString ? Op::LoadString : Op::Load, variable.index, 1);
+            code.RBOp(variable.type == kTypeString ? Op::LoadString : Op::Load, variable.index, 1);
         }
     } else if (c == '"') {
         type = StringLiteral(code, p);
@@ -250,7 +250,7 @@ int Operand(StatementCode& code, Text& p)
         }
     } else if (c == '(') {
         ++p;
-        type = Expression(code, p);
+        type = RBEvaluateS(code, p);
         if (*(p = SkipSpaces(p)) != ')')
             type = 0;
         ++p;
@@ -266,26 +266,26 @@ int Operand(StatementCode& code, Text& p)
         type = NumericFunction(code, p, *function);
     } else if (const auto* spliced = std::ranges::find(kSplicedFunctions, c, &SplicedFunction::token);
                spliced != std::end(kSplicedFunctions)) {
-        type = Splice(code, p, *spliced);
+        type = RBFnSplice(code, p, *spliced);
     } else if (c == TokenOf(Operator::Not)) {
         ++p;
-        type = Numeric(Operand(code, p));
-        code.Emit(type == kTypeFloat ? Op::NotFloat : Op::NotInteger);
+        type = Numeric(RBValue(code, p));
+        code.RBOp(type == kTypeFloat ? Op::NotFloat : Op::NotInteger);
     } else if (c == TokenOf(Operator::Inv)) {
         ++p;
-        type = Numeric(Operand(code, p));
+        type = Numeric(RBValue(code, p));
         Convert(code, type, kTypeInteger);
-        code.Emit(Op::Invert);
+        code.RBOp(Op::Invert);
         type = type ? kTypeInteger : 0;
     } else if (c == TokenOf(Operator::Add)) {
         ++p;
-        type = Numeric(Operand(code, p));
+        type = Numeric(RBValue(code, p));
     } else if (c == TokenOf(Operator::Subtract)) {
         ++p;
-        type = Numeric(Operand(code, p));
+        type = Numeric(RBValue(code, p));
         while (type && *p == TokenOf(Operator::Power)) // -2^2 is -4
-            type = EvaluateFrom(code, p, type, PrecedenceOf(TokenOf(Operator::Power)) + 1);
-        code.Emit(type == kTypeFloat ? Op::NegateFloat : Op::NegateInteger);
+            type = RBDoExpr(code, p, type, PrecedenceOf(TokenOf(Operator::Power)) + 1);
+        code.RBOp(type == kTypeFloat ? Op::NegateFloat : Op::NegateInteger);
     } else {
         type = BuiltinOperand(code, p);
     }
@@ -306,7 +306,7 @@ Relation RelationOf(Operator op)
 }
 
 // Applies an operator to the two values on top, typed `left` and `right`, converting them as the evaluator does.
-int Apply(StatementCode& code, Operator op, int left, int right)
+int Apply(RBStmtComp& code, Operator op, int left, int right)
 {
     if (left == kTypeString || right == kTypeString) {
         // Joined or compared by the operator's own handler.
@@ -314,7 +314,7 @@ int Apply(StatementCode& code, Operator op, int left, int right)
             return 0;
         if (op != Operator::Add && !IsComparison(TokenOf(op)))
             return 0;
-        code.Emit(Op::StringOperator, TokenOf(op), -1);
+        code.RBOp(Op::StringOperator, TokenOf(op), -1);
         return op == Operator::Add ? kTypeString : kTypeInteger;
     }
     const bool takes_floats = TokenRow(TokenOf(op)).type & kTypeFloat;
@@ -323,9 +323,9 @@ int Apply(StatementCode& code, Operator op, int left, int right)
         return 0; // a syntax error, or a type that only the result can tell
     if (op == Operator::Divide || op == Operator::Power || (takes_floats && any_float)) {
         if (right != kTypeFloat)
-            ToFloat(code);
+            RBCvif(code);
         if (left != kTypeFloat)
-            code.Emit(Op::SecondToFloat);
+            code.RBOp(Op::SecondToFloat);
         switch (op) {
         case Operator::Add: Operation(code, Op::AddFloat, Op::AddFloatConstant); return kTypeFloat;
         case Operator::Subtract: Operation(code, Op::SubtractFloat, Op::SubtractFloatConstant); return kTypeFloat;
@@ -337,14 +337,14 @@ int Apply(StatementCode& code, Operator op, int left, int right)
         default:
             if (!IsComparison(TokenOf(op)))
                 return 0;
-            code.Emit(Op::CompareFloat, RelationOf(op), -1);
+            code.RBOp(Op::CompareFloat, RelationOf(op), -1);
             return kTypeInteger;
         }
     }
     if (right == kTypeFloat)
-        code.Emit(Op::ToInteger);
+        code.RBOp(Op::ToInteger);
     if (left == kTypeFloat)
-        code.Emit(Op::SecondToInteger);
+        code.RBOp(Op::SecondToInteger);
     switch (op) {
     case Operator::Add: Operation(code, Op::AddInteger, Op::AddIntegerConstant); break;
     case Operator::Subtract: Operation(code, Op::SubtractInteger, Op::SubtractIntegerConstant); break;
@@ -355,25 +355,25 @@ int Apply(StatementCode& code, Operator op, int left, int right)
     case Operator::ShiftRight:
         Operation(code, Op::IntegerOperator, Op::IntegerOperatorConstant, TokenOf(op));
         break;
-    case Operator::And: code.Emit(Op::Logic, 0, -1); break;
-    case Operator::Or: code.Emit(Op::Logic, 1, -1); break;
-    case Operator::Xor: code.Emit(Op::Logic, 2, -1); break;
+    case Operator::And: code.RBOp(Op::Logic, 0, -1); break;
+    case Operator::Or: code.RBOp(Op::Logic, 1, -1); break;
+    case Operator::Xor: code.RBOp(Op::Logic, 2, -1); break;
     default:
         if (!IsComparison(TokenOf(op)))
             return 0;
-        code.Emit(Op::CompareInteger, RelationOf(op), -1);
+        code.RBOp(Op::CompareInteger, RelationOf(op), -1);
         break;
     }
     return kTypeInteger;
 }
 
 // The operator at `p`, its right operand taking all that binds more tightly.
-int ApplyNext(StatementCode& code, Text& p, int left)
+int ApplyNext(RBStmtComp& code, Text& p, int left)
 {
     const uint8_t token = *p++;
-    int right = Operand(code, p);
+    int right = RBValue(code, p);
     if (right && IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token))
-        right = EvaluateFrom(code, p, right, PrecedenceOf(token));
+        right = RBDoExpr(code, p, right, PrecedenceOf(token));
     return right ? Apply(code, static_cast<Operator>(token), left, right) : 0;
 }
 
@@ -382,7 +382,7 @@ int ApplyNext(StatementCode& code, Text& p, int left)
 // --- variables -----------------------------------------------------------------------------------------------------
 
 // A symbol reference with its suffix. `p` moves behind the suffix.
-Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings, bool slot)
+Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings, bool slot)
 {
     if (!IsSymbolReference(*p))
         return {};
@@ -428,7 +428,7 @@ int Numeric(int type)
 }
 
 // Converts the value on top from one numeric type to another, as LET and the evaluator do.
-void Convert(StatementCode& code, int from, int to)
+void Convert(RBStmtComp& code, int from, int to)
 {
     if (from == to)
         return;
@@ -437,9 +437,9 @@ void Convert(StatementCode& code, int from, int to)
         return;
     }
     if (to == kTypeFloat)
-        ToFloat(code);
+        RBCvif(code);
     else
-        code.Emit(Op::ToInteger);
+        code.RBOp(Op::ToInteger);
 }
 
 // From `p`, inside a bracket: the ")" that closes it, or with `commas` also a comma outside further brackets and
@@ -475,16 +475,16 @@ Text ArgumentEnd(Text p)
     return BracketEnd(p, true);
 }
 
-int ArrayOperand(StatementCode& code, Text& p, Op op)
+int RBElement(RBStmtComp& code, Text& p, Op op)
 {
     if (FindSubFun(p, true) >= 0)
         return op == Op::Element ? FunctionCall(code, p) : 0;
-    const Binding array = Bind(code, p, op == Op::ElementAddress, true);
+    const Binding array = RBBindK(code, p, op == Op::ElementAddress, true);
     int count = 0;
     if (array.index < 0 || *p != '(' || !Subscripts(code, p, count))
         return 0;
-    code.Emit(op, array.index, 1 - count);
-    code.Emit(static_cast<uint16_t>(count));
+    code.RBOp(op, array.index, 1 - count);
+    code.RBOp(static_cast<uint16_t>(count));
     return array.type;
 }
 
@@ -494,7 +494,7 @@ uint8_t PlaceholderLetter(int type, int index)
     return static_cast<uint8_t>(type == kTypeFloat ? 'a' + index : type == kTypeInteger ? 'A' + index : '0' + index);
 }
 
-int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit)
+int RBDoExpr(RBStmtComp& code, Text& p, int left, int precedence_limit)
 {
     do {
         left = ApplyNext(code, p, left);
@@ -502,29 +502,34 @@ int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit)
     return code.refused ? 0 : left;
 }
 
-int Expression(StatementCode& code, Text& p)
+int RBEvaluateS(RBStmtComp& code, Text& p)
 {
-    const int type = Operand(code, p);
-    return !type || !IsOperator(*p) ? type : EvaluateFrom(code, p, type, kAnyPrecedence);
+    const int type = RBValue(code, p);
+    return !type || !IsOperator(*p) ? type : RBDoExpr(code, p, type, kAnyPrecedence);
+}
+
+int RBEvaluate(RBStmtComp& code, Text& p)
+{
+    return Numeric(RBEvaluateS(code, p));
 }
 
 // An expression followed by its SHADOW check.
-int CheckedExpression(StatementCode& code, Text& p, Op check)
+int CheckedExpression(RBStmtComp& code, Text& p, Op check)
 {
     int offset = 0;
     const Text text = SkipSpaces(p);
-    const int type = Expression(code, p);
+    const int type = RBEvaluateS(code, p);
     if (type && Shadowing() && !code.calls) {
         if (!code.Offset(text, offset))
             return 0;
-        code.Emit(check, offset);
-        code.Emit(static_cast<uint16_t>(type));
+        code.RBOp(check, offset);
+        code.RBOp(static_cast<uint16_t>(type));
     }
     return type;
 }
 
 // A value of a given numeric type, converted as an assignment converts.
-bool CheckedValue(StatementCode& code, Text& p, int type)
+bool CheckedValue(RBStmtComp& code, Text& p, int type)
 {
     const int found = CheckedExpression(code, p, Op::ShadowValue);
     Convert(code, found, type);
@@ -533,7 +538,7 @@ bool CheckedValue(StatementCode& code, Text& p, int type)
 
 // The jump past what follows when the condition on top, of this type, is false. A comparison just made becomes part
 // of it. Returns the jump's placeholder.
-int JumpIfFalse(StatementCode& code, int type)
+int JumpIfFalse(RBStmtComp& code, int type)
 {
     if (!(type & kTypeNumber))
         code.refused = true;
@@ -546,22 +551,21 @@ int JumpIfFalse(StatementCode& code, int type)
         const int depth = code.depth - 1; // once the truth is popped
         --code.count;
         if (!FuseConstant(code, floats ? Op::CompareJumpFloatConstant : Op::CompareJumpIntegerConstant, relation))
-            code.Emit(floats ? Op::CompareJumpFloat : Op::CompareJumpInteger, relation);
+            code.RBOp(floats ? Op::CompareJumpFloat : Op::CompareJumpInteger, relation);
         code.depth = depth;
         return code.Placeholder();
     }
-    code.Emit(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, 0, -1);
-    return code.Placeholder();
+    return code.RBJump(type == kTypeFloat ? Op::JumpIfZeroFloat : Op::JumpIfZeroInteger, -1);
 }
 
 // A condition, and the jump past what follows when it is false. Returns the jump's placeholder, or -1.
-int Condition(StatementCode& code, Text& p)
+int Condition(RBStmtComp& code, Text& p)
 {
     const int type = CheckedExpression(code, p, Op::ShadowCond);
     return type ? JumpIfFalse(code, type) : -1;
 }
 
-void ConstantOne(StatementCode& code, int type)
+void ConstantOne(RBStmtComp& code, int type)
 {
     const double one = 1;
     int64_t bits = 1;

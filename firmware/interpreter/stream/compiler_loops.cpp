@@ -16,10 +16,10 @@ constexpr int kLongestLoopVariable = 32;
 } // namespace
 
 // FOR variable = start TO limit [STEP step]
-bool CompileFor(StatementCode& code, Text statement, Text p)
+bool CompileFor(RBStmtComp& code, Text statement, Text p)
 {
     const Text variable = p;
-    const Binding counter = Bind(code, p, true, false);
+    const Binding counter = RBBindK(code, p, true, false);
     if (counter.index < 0 || p - variable > kLongestLoopVariable)
         return false;
     // ForFindNext matches the NEXT by the variable's text, as FOR does with its argument.
@@ -29,8 +29,8 @@ bool CompileFor(StatementCode& code, Text statement, Text p)
     p = SkipSpaces(p);
     if (!next || *p++ != tokenEQUAL || !CheckedValue(code, p, counter.type) || *p++ != tokenTO)
         return false;
-    code.Emit(Op::ForPush, counter.index);
-    code.Emit(Op::Store, counter.index, -1);
+    code.RBOp(Op::ForPush, counter.index);
+    code.RBOp(Op::Store, counter.index, -1);
     if (!CheckedValue(code, p, counter.type))
         return false;
     if (*p == tokenSTEP) {
@@ -42,14 +42,14 @@ bool CompileFor(StatementCode& code, Text statement, Text p)
     }
     if (!AtStatementEnd(p))
         return false;
-    code.Emit(Op::ForStart, counter.index, -2);
-    code.Emit32(KeyOf(next));
-    code.Emit(Op::End);
+    code.RBOp(Op::ForStart, counter.index, -2);
+    code.RBKey(KeyOf(next));
+    code.RBOp(Op::End);
     return true;
 }
 
 // DO [WHILE test | UNTIL test]
-bool CompileDo(StatementCode& code, Text statement, Text p)
+bool CompileDo(RBStmtComp& code, Text statement, Text p)
 {
     const Text loop = DoFindLoop(StatementEnd(statement));
     if (!loop || walk->do_count == kDoTableSize)
@@ -64,26 +64,26 @@ bool CompileDo(StatementCode& code, Text statement, Text p)
     int test_offset = 0;
     if (test && !code.Offset(test, test_offset))
         return false;
-    code.Emit(Op::DoPush, test_offset);
-    code.Emit(static_cast<uint16_t>(*p == tokenUNTIL));
-    code.Emit32(KeyOf(loop));
+    code.RBOp(Op::DoPush, test_offset);
+    code.RBOp(static_cast<uint16_t>(*p == tokenUNTIL));
+    code.RBKey(KeyOf(loop));
     if (has_test) {
         ++p;
         const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
         if (!type || !AtStatementEnd(p))
             return false;
-        code.Emit(Op::DoTest, 1 | (type == kTypeFloat ? 2 : 0), -1);
+        code.RBOp(Op::DoTest, 1 | (type == kTypeFloat ? 2 : 0), -1);
         walk->dos[walk->do_count++] = {loop, test};
     } else {
-        code.Emit(Op::DoTest, 0);
+        code.RBOp(Op::DoTest, 0);
         walk->dos[walk->do_count++] = {loop, nullptr};
     }
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 
 // LOOP [WHILE test | UNTIL test]
-bool CompileLoop(StatementCode& code, Text statement, Text p)
+bool CompileLoop(RBStmtComp& code, Text statement, Text p)
 {
     const DoPair* pair = nullptr;
     for (int i = 0; i < walk->do_count; ++i) {
@@ -92,13 +92,13 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
     }
     if (!pair)
         return false;
-    code.Emit(Op::LoopFind);
+    code.RBOp(Op::LoopFind);
     if (*p == tokenWHILE || *p == tokenUNTIL) {
         const bool until = *p++ == tokenUNTIL;
         const int type = Numeric(CheckedExpression(code, p, Op::ShadowCond));
         if (!type || !AtStatementEnd(p))
             return false;
-        code.Emit(Op::LoopDecide, (until ? kLoopUntil : 0) | (type == kTypeFloat ? kLoopFloat : 0), -1);
+        code.RBOp(Op::LoopDecide, (until ? kLoopUntil : 0) | (type == kTypeFloat ? kLoopFloat : 0), -1);
     } else if (!AtStatementEnd(p)) {
         return false;
     } else if (pair->condition) {
@@ -106,11 +106,11 @@ bool CompileLoop(StatementCode& code, Text statement, Text p)
         const int type = Numeric(ConditionElsewhere(code, test));
         if (!type)
             return false;
-        code.Emit(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);
+        code.RBOp(Op::LoopDecide, kLoopDoCondition | (type == kTypeFloat ? kLoopFloat : 0), -1);
     } else {
-        code.Emit(Op::LoopDecide, kLoopAlways);
+        code.RBOp(Op::LoopDecide, kLoopAlways);
     }
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 

@@ -20,7 +20,7 @@ constexpr int kMostSplicedValues = 26;
 constexpr int kLastStringSlot = 16; // so that a string's letter stays below "A"
 
 // The code of one statement as it is being compiled.
-struct StatementCode {
+struct RBStmtComp {
     Text start; // the statement's first byte, from which text offsets count
     std::array<uint16_t, kMaxBindings * 2> bindings{};
     int binding_count = 0;
@@ -41,7 +41,7 @@ struct StatementCode {
         bool until_else = false;
     } assigned;
 
-    void Emit(uint16_t word, int stack_change = 0)
+    void RBOp(uint16_t word, int stack_change = 0)
     {
         if (count == kMaxCodeWords) {
             refused = true;
@@ -51,29 +51,35 @@ struct StatementCode {
         depth += stack_change;
         deepest = std::max(deepest, depth);
     }
-    void Emit(Op op, int operand = 0, int stack_change = 0)
+    void RBOp(Op op, int operand = 0, int stack_change = 0)
     {
         last_operation = count;
-        Emit(Word(op, operand), stack_change);
+        RBOp(Word(op, operand), stack_change);
     }
-    void Emit32(uint32_t value)
+    void RBKey(uint32_t key)
     {
-        Emit(static_cast<uint16_t>(value));
-        Emit(static_cast<uint16_t>(value >> 16));
+        RBOp(static_cast<uint16_t>(key));
+        RBOp(static_cast<uint16_t>(key >> 16));
     }
     void Constant(int type, int64_t bits)
     {
         last_constant = count;
-        Emit(Op::Constant, type, 1);
+        RBOp(Op::Constant, type, 1);
         for (int i = 0; i < 4; ++i)
-            Emit(static_cast<uint16_t>(bits >> (16 * i)));
+            RBOp(static_cast<uint16_t>(bits >> (16 * i)));
     }
     int Placeholder()
     {
-        Emit(0);
+        RBOp(0);
         return count - 1;
     }
-    void Land(int placeholder) { words[placeholder] = static_cast<uint16_t>(count - placeholder - 1); }
+    // A jump and the placeholder of its offset, whose index it returns.
+    int RBJump(Op op, int stack_change = 0)
+    {
+        RBOp(op, 0, stack_change);
+        return Placeholder();
+    }
+    void RBLand(int placeholder) { words[placeholder] = static_cast<uint16_t>(count - placeholder - 1); }
 
     bool Offset(Text p, int& offset) const
     {
@@ -87,7 +93,7 @@ struct DoPair {
     Text condition; // of the DO, or null
 };
 
-struct Walk {
+struct RBComp {
     ImageWriter* writer;
     WalkResult result;
     uint32_t image_key; // 0 or kLibraryKey
@@ -98,7 +104,7 @@ struct Walk {
     int do_count = 0;
 };
 
-extern Walk* walk; // the walk under way
+extern RBComp* walk; // the walk under way
 
 uint32_t KeyOf(Text p);
 bool Shadowing();
@@ -107,9 +113,9 @@ bool Shadowing();
 
 constexpr uint8_t kMixedTypes = 0x08;
 void ClearSurvey();
-void SurveyImage(Text image);
+void RBSurveyImage(Text image);
 uint8_t& SurveyOf(Text reference);
-int TypeWordAt(Text& p);
+int RBTypeWord(Text& p);
 
 // --- variables and expressions (compiler_expressions.cpp)
 //
@@ -121,20 +127,21 @@ struct Binding {
     int type = 0;   // of the value, or of the elements
 };
 
-Binding Bind(StatementCode& code, Text& p, bool write, bool array, bool strings = false, bool slot = false);
+Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings = false, bool slot = false);
 
 constexpr int kAnyPrecedence = 255;
 
 int Numeric(int type);
-void Convert(StatementCode& code, int from, int to);
-int Expression(StatementCode& code, Text& p);
-int EvaluateFrom(StatementCode& code, Text& p, int left, int precedence_limit);
-int ArrayOperand(StatementCode& code, Text& p, Op op);
-int CheckedExpression(StatementCode& code, Text& p, Op check);
-bool CheckedValue(StatementCode& code, Text& p, int type);
-int JumpIfFalse(StatementCode& code, int type);
-int Condition(StatementCode& code, Text& p);
-void ConstantOne(StatementCode& code, int type);
+void Convert(RBStmtComp& code, int from, int to);
+int RBEvaluateS(RBStmtComp& code, Text& p);
+int RBEvaluate(RBStmtComp& code, Text& p); // a number only
+int RBDoExpr(RBStmtComp& code, Text& p, int left, int precedence_limit);
+int RBElement(RBStmtComp& code, Text& p, Op op);
+int CheckedExpression(RBStmtComp& code, Text& p, Op check);
+bool CheckedValue(RBStmtComp& code, Text& p, int type);
+int JumpIfFalse(RBStmtComp& code, int type);
+int Condition(RBStmtComp& code, Text& p);
+void ConstantOne(RBStmtComp& code, int type);
 uint8_t PlaceholderLetter(int type, int index);
 
 Text BracketEnd(Text p, bool commas);
@@ -149,7 +156,7 @@ struct SplicedFunction {
     int fewest, most; // arguments
     bool letter_first; // a letter, copied as text, says what the function does
 };
-int Splice(StatementCode& code, Text& p, const SplicedFunction& function);
+int RBFnSplice(RBStmtComp& code, Text& p, const SplicedFunction& function);
 
 // --- built-in functions and commands beyond the arithmetic (compiler_builtins.cpp)
 
@@ -157,30 +164,30 @@ constexpr int cmdBLIT = GetCommandValue("Blit");
 constexpr int cmdBLIT_MEMORY = GetCommandValue("Blit Memory");
 constexpr int cmdCONTINUE = GetCommandValue("Continue");
 
-int BuiltinOperand(StatementCode& code, Text& p);     // the functions that Operand leaves to this part
-int ConditionElsewhere(StatementCode& code, Text& p); // the condition of an ELSEIF, or of the DO that a LOOP closes
-bool CompileAppend(StatementCode& code, Text p);      // INC of a string
-bool CompileBlit(StatementCode& code, int command, Text p);
-bool CompileContinue(StatementCode& code, Text arguments);
+int BuiltinOperand(RBStmtComp& code, Text& p);     // the functions that RBValue leaves to this part
+int ConditionElsewhere(RBStmtComp& code, Text& p); // the condition of an ELSEIF, or of the DO that a LOOP closes
+bool CompileAppend(RBStmtComp& code, Text p);      // INC of a string
+bool CompileBlit(RBStmtComp& code, int command, Text p);
+bool CompileContinue(RBStmtComp& code, Text arguments);
 
 // --- calls of user SUBs and FUNCTIONs (compiler_calls.cpp)
 
-int FunctionCall(StatementCode& code, Text& p);
-bool CompileSubCall(StatementCode& code, Text statement);
+int FunctionCall(RBStmtComp& code, Text& p);
+bool CompileSubCall(RBStmtComp& code, Text statement);
 
 // --- loops (compiler_loops.cpp)
 
-bool CompileFor(StatementCode& code, Text statement, Text p);
-bool CompileDo(StatementCode& code, Text statement, Text p);
-bool CompileLoop(StatementCode& code, Text statement, Text p);
+bool CompileFor(RBStmtComp& code, Text statement, Text p);
+bool CompileDo(RBStmtComp& code, Text statement, Text p);
+bool CompileLoop(RBStmtComp& code, Text statement, Text p);
 
 // --- LOCAL and STATIC (compiler_declarations.cpp)
 
-bool CompileLocal(StatementCode& code, Text p);
-bool CompileStatic(StatementCode& code, Text p);
+bool CompileLocal(RBStmtComp& code, Text p);
+bool CompileStatic(RBStmtComp& code, Text p);
 
 // --- statements (compiler_statements.cpp)
 
-bool CompileCommand(StatementCode& code, Text statement, int command);
+bool CompileCommand(RBStmtComp& code, Text statement, int command);
 
 } // namespace fw::stream

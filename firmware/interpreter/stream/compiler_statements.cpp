@@ -29,23 +29,23 @@ constexpr int cmdEXIT_FOR = GetCommandValue("Exit For");
 constexpr int cmdEXIT_DO = GetCommandValue("Exit Do");
 constexpr int cmdEXIT = GetCommandValue("Exit");
 
-void GotoStatement(StatementCode& code, Text target)
+void RBGoto(RBStmtComp& code, Text target)
 {
-    code.Emit(Op::Goto);
-    code.Emit32(KeyOf(target));
+    code.RBOp(Op::Goto);
+    code.RBKey(KeyOf(target));
 }
 
 // variable = expression, the assignment of LET: its code up to the store. The expression must reach the end of the
 // statement, or with `until_else` the ELSE of a single-line IF, where `p` is left.
-bool Assignment(StatementCode& code, Text& p, bool until_else = false)
+bool Assignment(RBStmtComp& code, Text& p, bool until_else = false)
 {
     const Text suffix = p + SymbolReferenceSize(*p);
     const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
     Binding target;
     if (element) {
-        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
+        if (!(target.type = RBElement(code, p, Op::ElementAddress)))
             return false;
-    } else if ((target = Bind(code, p, true, false, true)).index < 0) {
+    } else if ((target = RBBindK(code, p, true, false, true)).index < 0) {
         return false;
     }
     p = SkipSpaces(p);
@@ -58,18 +58,18 @@ bool Assignment(StatementCode& code, Text& p, bool until_else = false)
     if (until_else ? *p != tokenELSE : !AtStatementEnd(p))
         return false;
     if (element)
-        code.Emit(Op::StoreAt, 0, -2);
+        code.RBOp(Op::StoreAt, 0, -2);
     else
-        code.Emit(target.type == kTypeString ? Op::StoreString : Op::Store, target.index, -1);
+        code.RBOp(target.type == kTypeString ? Op::StoreString : Op::Store, target.index, -1);
     return true;
 }
 
 // [LET] variable = expression
-bool CompileLet(StatementCode& code, Text p)
+bool CompileLet(RBStmtComp& code, Text p)
 {
     if (!Assignment(code, p))
         return false;
-    code.Emit(Op::End);
+    code.RBOp(Op::End);
     return true;
 }
 
@@ -92,7 +92,7 @@ Text EndOfLine(Text statement)
 }
 
 // IF condition THEN branch [ELSE branch]
-bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
+bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
 {
     const int to_false = Condition(code, p);
     if (to_false < 0 || *p != tokenTHEN)
@@ -107,13 +107,12 @@ bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
         Text other = SkipSpaces(otherwise + 1);
         if (*otherwise != tokenELSE || !assignment || !Assignment(code, assignment, true))
             return false;
-        code.Emit(Op::Jump);
-        const int to_end = code.Placeholder();
-        code.Land(to_false);
+        const int to_end = code.RBJump(Op::Jump);
+        code.RBLand(to_false);
         if (!(other = AssignmentAt(other)) || !Assignment(code, other))
             return false;
-        code.Land(to_end);
-        code.Emit(Op::End);
+        code.RBLand(to_end);
+        code.RBOp(Op::End);
         return true;
     }
     if (assignment && commandtbl_at(branch) != cmdIF) {
@@ -122,16 +121,16 @@ bool CompileSingleLineIf(StatementCode& code, Text statement, Text p)
             return false;
     } else {
         // Any other statement after THEN runs by text from there on, as the IF statement itself would continue.
-        GotoStatement(code, branch);
+        RBGoto(code, branch);
     }
-    code.Land(to_false);
-    GotoStatement(code, EndOfLine(statement));
+    code.RBLand(to_false);
+    RBGoto(code, EndOfLine(statement));
     return true;
 }
 
 // IF condition THEN, as a block: the condition, and on false those of its ELSEIFs in turn, each clause leaving at
 // the branch that it chooses. Errors in an ELSEIF's condition name its line, which stays current as in text.
-bool CompileBlockIf(StatementCode& code, Text statement, Text p)
+bool CompileBlockIf(RBStmtComp& code, Text statement, Text p)
 {
     if (!IsBlockIf(statement))
         return CompileSingleLineIf(code, statement, p);
@@ -141,56 +140,56 @@ bool CompileBlockIf(StatementCode& code, Text statement, Text p)
     const int to_false = Condition(code, p);
     if (to_false < 0 || *p != tokenTHEN)
         return false;
-    code.Emit(Op::End);
-    code.Land(to_false);
+    code.RBOp(Op::End);
+    code.RBLand(to_false);
     for (;;) {
         const Text clause = entry->next_clause;
         if (!IsElseIf(commandtbl_at(clause))) {
-            GotoStatement(code, StatementEnd(clause));
+            RBGoto(code, StatementEnd(clause));
             return true;
         }
         Text q = SkipSpaces(clause + kCommandTokenSize);
         if (AtStatementEnd(q))
             return false;
         if (entry->next_line) {
-            code.Emit(Op::SetLine);
-            code.Emit32(KeyOf(entry->next_line));
+            code.RBOp(Op::SetLine);
+            code.RBKey(KeyOf(entry->next_line));
         }
         const int type = Numeric(ConditionElsewhere(code, q));
         if (!type || *q != tokenTHEN || !AtStatementEnd(SkipSpaces(q + 1)))
             return false;
         const int to_next = JumpIfFalse(code, type);
-        GotoStatement(code, StatementEnd(clause));
-        code.Land(to_next);
+        RBGoto(code, StatementEnd(clause));
+        code.RBLand(to_next);
         if (!(entry = IfTableLookup(clause)) || !entry->next_clause)
             return false;
     }
 }
 
 // ELSE or ELSEIF reached from the branch above: the block is done
-bool CompileElse(StatementCode& code, Text statement, Text arguments)
+bool CompileElse(RBStmtComp& code, Text statement, Text arguments)
 {
     if (commandtbl_at(statement) == cmdELSE && *arguments)
         return false;
     const IfTableEntry* entry = IfTableLookup(statement);
     if (!entry || !entry->end_if)
         return false;
-    GotoStatement(code, StatementEnd(entry->end_if));
+    RBGoto(code, StatementEnd(entry->end_if));
     return true;
 }
 
 // INC variable [, amount]
-bool CompileInc(StatementCode& code, Text p)
+bool CompileInc(RBStmtComp& code, Text p)
 {
     const Text suffix = p + SymbolReferenceSize(*p);
     const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
     Binding target;
     if (element) {
-        if (!(target.type = ArrayOperand(code, p, Op::ElementAddress)))
+        if (!(target.type = RBElement(code, p, Op::ElementAddress)))
             return false;
-        code.Emit(Op::LoadAt, 0, 1);
-    } else if ((target = Bind(code, p, true, false)).index >= 0) {
-        code.Emit(Op::Load, target.index, 1);
+        code.RBOp(Op::LoadAt, 0, 1);
+    } else if ((target = RBBindK(code, p, true, false)).index >= 0) {
+        code.RBOp(Op::Load, target.index, 1);
     } else {
         return CompileAppend(code, p);
     }
@@ -204,17 +203,17 @@ bool CompileInc(StatementCode& code, Text p)
     }
     if (!AtStatementEnd(SkipSpaces(p)))
         return false;
-    code.Emit(target.type == kTypeFloat ? Op::AddFloatUnchecked : Op::AddInteger, 0, -1);
+    code.RBOp(target.type == kTypeFloat ? Op::AddFloatUnchecked : Op::AddInteger, 0, -1);
     if (element)
-        code.Emit(Op::StoreAt, 0, -2);
+        code.RBOp(Op::StoreAt, 0, -2);
     else
-        code.Emit(Op::Store, target.index, -1);
-    code.Emit(Op::End);
+        code.RBOp(Op::Store, target.index, -1);
+    code.RBOp(Op::End);
     return true;
 }
 
 // One item of a CASE list: [IS] operator expression, low TO high, or a value. Leaves 1 or 0 on the stack.
-bool CaseItem(StatementCode& code, Text& p, int selector)
+bool CaseItem(RBStmtComp& code, Text& p, int selector)
 {
     p = SkipSpaces(p);
     const Text is = checkstring(p, "IS");
@@ -223,31 +222,31 @@ bool CaseItem(StatementCode& code, Text& p, int selector)
         p = is ? is : p;
         if (!IsOperator(*p))
             return false;
-        code.Emit(Op::Selector, 0, 1);
-        return EvaluateFrom(code, p, selector, kAnyPrecedence) == kTypeInteger;
+        code.RBOp(Op::Selector, 0, 1);
+        return RBDoExpr(code, p, selector, kAnyPrecedence) == kTypeInteger;
     }
-    const int low = Expression(code, p);
+    const int low = RBEvaluateS(code, p);
     if (!low)
         return false;
     Convert(code, low, selector);
     if (*p != tokenTO) {
-        code.Emit(Op::SelectEqual, selector == kTypeFloat);
+        code.RBOp(Op::SelectEqual, selector == kTypeFloat);
         return true;
     }
     ++p;
-    const int high = Expression(code, p);
+    const int high = RBEvaluateS(code, p);
     if (!high)
         return false;
     Convert(code, high, selector);
-    code.Emit(Op::SelectRange, selector == kTypeFloat, -1);
+    code.RBOp(Op::SelectRange, selector == kTypeFloat, -1);
     return true;
 }
 
 // SELECT CASE expression: the selector stays at the bottom of the stack while the CASE lists are tried in turn,
 // each with its own line current, and the first that holds leaves at its branch.
-bool CompileSelect(StatementCode& code, Text statement, Text p)
+bool CompileSelect(RBStmtComp& code, Text statement, Text p)
 {
-    const int selector = Numeric(Expression(code, p));
+    const int selector = RBEvaluate(code, p);
     if (!selector || !AtStatementEnd(p))
         return false;
     Text end = StatementEnd(statement);
@@ -257,26 +256,25 @@ bool CompileSelect(StatementCode& code, Text statement, Text p)
             return false;
         end = StatementEnd(clause.statement);
         if (clause.line) {
-            code.Emit(Op::SetLine);
-            code.Emit32(KeyOf(clause.line));
+            code.RBOp(Op::SetLine);
+            code.RBKey(KeyOf(clause.line));
         }
         const int command = commandtbl_at(clause.statement);
         Text list = SkipSpaces(clause.statement + kCommandTokenSize);
         if (command != cmdCASE) {
             if (command == cmdCASE_ELSE && !AtStatementEnd(list))
                 return false;
-            code.Emit(Op::Choose);
-            code.Emit32(KeyOf(end));
+            code.RBOp(Op::Choose);
+            code.RBKey(KeyOf(end));
             return true;
         }
         for (;;) {
             if (!CaseItem(code, list, selector))
                 return false;
-            code.Emit(Op::JumpIfZeroInteger, 0, -1);
-            const int to_next = code.Placeholder();
-            code.Emit(Op::Choose);
-            code.Emit32(KeyOf(end));
-            code.Land(to_next);
+            const int to_next = code.RBJump(Op::JumpIfZeroInteger, -1);
+            code.RBOp(Op::Choose);
+            code.RBKey(KeyOf(end));
+            code.RBLand(to_next);
             list = SkipSpaces(list);
             if (*list != ',')
                 break;
@@ -288,14 +286,14 @@ bool CompileSelect(StatementCode& code, Text statement, Text p)
 }
 
 // CASE or CASE ELSE reached from the branch above: the block is done
-bool CompileCase(StatementCode& code, Text statement)
+bool CompileCase(RBStmtComp& code, Text statement)
 {
     Text clause = statement;
     while (commandtbl_at(clause) != cmdEND_SELECT) {
         if (!(clause = FindCaseClause(StatementEnd(clause)).statement))
             return false;
     }
-    GotoStatement(code, StatementEnd(clause));
+    RBGoto(code, StatementEnd(clause));
     return true;
 }
 
@@ -325,7 +323,7 @@ std::string_view JustificationAt(Text p, Text end)
 
 // TEXT, BOX, LINE and the others: each argument worked out and replaced by a placeholder in the text that the
 // command's handler then reads.
-bool CompileGraphics(StatementCode& code, int command, Text p)
+bool CompileGraphics(RBStmtComp& code, int command, Text p)
 {
     for (const char* form : {"PLOT", "GRAPH", "AA", "SAVE", "RESTORE"}) {
         if (checkstring(p, form))
@@ -333,7 +331,7 @@ bool CompileGraphics(StatementCode& code, int command, Text p)
     }
     if (command == GetCommandValue("Line") || command == GetCommandValue("Pixel") ||
         command == GetCommandValue("Circle"))
-        code.Emit(Op::DefaultCheck, kCheckLegacyColours);
+        code.RBOp(Op::DefaultCheck, kCheckLegacyColours);
     std::array<uint8_t, kLongestSpliceText + 2> text{};
     int length = 0;
     int values = 0;
@@ -354,7 +352,7 @@ bool CompileGraphics(StatementCode& code, int command, Text p)
             length += static_cast<int>(letters.size());
             p = end;
         } else if (p != end && !AtStatementEnd(p)) {
-            const int type = Expression(code, p);
+            const int type = RBEvaluateS(code, p);
             if (!type || p != end || values == kMostSplicedValues)
                 return false;
             if (type == kTypeString && (command != cmdTEXT || values > kLastTextString))
@@ -372,17 +370,17 @@ bool CompileGraphics(StatementCode& code, int command, Text p)
     if (!AtStatementEnd(p))
         return false;
     const int words = (length + 2) / 2;
-    code.Emit(Op::SpliceCommand, words, -values);
-    code.Emit(static_cast<uint16_t>(values));
+    code.RBOp(Op::SpliceCommand, words, -values);
+    code.RBOp(static_cast<uint16_t>(values));
     for (int i = 0; i < words; ++i)
-        code.Emit(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
-    code.Emit(Op::End);
+        code.RBOp(static_cast<uint16_t>(text[2 * i] | text[2 * i + 1] << 8));
+    code.RBOp(Op::End);
     return true;
 }
 
 } // namespace
 
-bool CompileCommand(StatementCode& code, Text statement, int command)
+bool CompileCommand(RBStmtComp& code, Text statement, int command)
 {
     if (command == cmdBLIT || command == cmdBLIT_MEMORY)
         return CompileBlit(code, command, SkipSpaces(statement + kCommandTokenSize));
@@ -406,7 +404,7 @@ bool CompileCommand(StatementCode& code, Text statement, int command)
     if (command == cmdFOR)
         return CompileFor(code, statement, arguments);
     if (command == cmdNEXT) {
-        code.Emit(Op::Next);
+        code.RBOp(Op::Next);
         return true;
     }
     if (command == cmdDO)
@@ -414,13 +412,13 @@ bool CompileCommand(StatementCode& code, Text statement, int command)
     if (command == cmdLOOP)
         return CompileLoop(code, statement, arguments);
     if ((command == cmdEXIT_FOR || command == cmdEXIT_DO || command == cmdEXIT) && AtStatementEnd(arguments)) {
-        code.Emit(command == cmdEXIT_FOR ? Op::ExitFor : Op::ExitDo);
+        code.RBOp(command == cmdEXIT_FOR ? Op::ExitFor : Op::ExitDo);
         return true;
     }
     if (command_handlers[command] == kReturnHandler || command_handlers[command] == kEndFunctionHandler) {
         if (!AtStatementEnd(arguments))
             return false;
-        code.Emit(command_handlers[command] == kReturnHandler ? Op::Return : Op::EndFunction);
+        code.RBOp(command_handlers[command] == kReturnHandler ? Op::Return : Op::EndFunction);
         return true;
     }
     if (command == cmdLOCAL)
@@ -428,7 +426,7 @@ bool CompileCommand(StatementCode& code, Text statement, int command)
     if (command == cmdSTATIC)
         return CompileStatic(code, arguments);
     if (command_handlers[command] == kNullHandler) {
-        code.Emit(Op::End);
+        code.RBOp(Op::End);
         return true;
     }
     return false;

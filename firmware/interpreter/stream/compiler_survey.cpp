@@ -17,7 +17,7 @@ namespace {
 
 constinit std::array<uint8_t, 2 * (kSymbolIdMask + 1)> survey = {};
 
-void NoteDeclared(Text reference, int type)
+void RBTypeName(Text reference, int type)
 {
     if (!IsSymbolReference(*reference) || SymbolId(reference) > kSymbolIdMask || !type)
         return;
@@ -35,7 +35,7 @@ void SurveyDeclarations(Text p, int default_type)
     p = SkipSpaces(p);
     if (*p == tokenAS)
         p = SkipSpaces(p + 1);
-    const int list_type = TypeWordAt(p);
+    const int list_type = RBTypeWord(p);
     for (;;) {
         p = SkipSpaces(p);
         const Text name = p;
@@ -52,10 +52,10 @@ void SurveyDeclarations(Text p, int default_type)
         int type = list_type;
         if (*q == tokenAS) {
             q = SkipSpaces(q + 1);
-            type = TypeWordAt(q);
+            type = RBTypeWord(q);
         }
         if (!suffixed)
-            NoteDeclared(name, type ? type : default_type);
+            RBTypeName(name, type ? type : default_type);
         const Text end = BracketEnd(q, true);
         if (!end || *end != ',')
             return;
@@ -83,9 +83,9 @@ void SurveyParameters(Text definition, int default_type)
             int type = 0;
             if (*q == tokenAS) {
                 q = SkipSpaces(q + 1);
-                type = TypeWordAt(q);
+                type = RBTypeWord(q);
             }
-            NoteDeclared(name, type ? type : default_type);
+            RBTypeName(name, type ? type : default_type);
         }
         const Text end = BracketEnd(q, true);
         if (!end || *end != ',')
@@ -107,7 +107,7 @@ uint8_t& SurveyOf(Text reference)
 }
 
 // INTEGER, FLOAT or STRING at `p`, which then moves behind it; else 0.
-int TypeWordAt(Text& p)
+int RBTypeWord(Text& p)
 {
     static constexpr std::pair<const char*, int> kTypes[] = {
         {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat}, {"STRING", kTypeString}};
@@ -120,7 +120,7 @@ int TypeWordAt(Text& p)
     return 0;
 }
 
-void SurveyImage(Text image)
+void RBSurveyImage(Text image)
 {
     int default_type = kTypeFloat;
     StatementWalker walker(image);
@@ -134,7 +134,7 @@ void SurveyImage(Text image)
             SurveyParameters(statement, default_type);
         } else if (command == cmdOPTION) {
             if (Text p = checkstring(arguments, "DEFAULT"))
-                default_type = TypeWordAt(p);
+                default_type = RBTypeWord(p);
         }
     }
 }

@@ -17,7 +17,7 @@
 
 namespace fw::stream {
 
-constinit Walk* walk = nullptr;
+constinit RBComp* walk = nullptr;
 
 uint32_t KeyOf(Text p)
 {
@@ -39,7 +39,7 @@ void Put(uint8_t*& out, const void* bytes, size_t length)
     out += length;
 }
 
-void Emit(const uint8_t* bytes, uint32_t length)
+void RBEmitWords(const uint8_t* bytes, uint32_t length)
 {
     if (walk->writer)
         walk->writer->Record(bytes, length);
@@ -62,7 +62,30 @@ void NoteDefaultType(Text arguments)
     }
 }
 
-void EmitStatement(Text start, Text statement, Text end)
+// The code of a record, with the count of its words, written at `out` in the record that begins at `record`: the
+// bindings, the cache area and the operations. Returns the end.
+uint8_t* RBFinish(const RBStmtComp& code, const uint8_t* record, uint8_t* out)
+{
+    uint16_t* const length_at = reinterpret_cast<uint16_t*>(out);
+    out += 2;
+    const uint8_t* const block = out;
+    const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count | (code.calls ? kCodeCalls : 0)), 0, 0};
+    Put(out, header, sizeof header);
+    Put(out, code.bindings.data(), 4 * code.binding_count);
+    // The cache area is 4-byte aligned in the area; records begin at an aligned offset.
+    if ((walk->result.record_bytes + (out - record)) % 4 == 2) {
+        const uint16_t pad = 0;
+        Put(out, &pad, 2);
+    }
+    std::memset(out, 0, 4 * code.binding_count);
+    out += 4 * code.binding_count;
+    Put(out, code.words.data(), 2 * code.count);
+    const uint16_t words = static_cast<uint16_t>((out - block) / 2);
+    std::memcpy(length_at, &words, 2);
+    return out;
+}
+
+void RBEmitStmt(Text start, Text statement, Text end)
 {
     const int command = commandtbl_at(statement);
     const Text arguments = command == kNoCommand ? statement : SkipSpaces(statement + kCommandTokenSize);
@@ -74,20 +97,20 @@ void EmitStatement(Text start, Text statement, Text end)
         }
     }
     if (walk->writer) {
-        walk->writer->TabTo(walk->first_block + static_cast<int>((KeyOf(start) & ~kLibraryKey) >> kBlockShift),
-                            static_cast<uint16_t>(walk->result.entries));
+        walk->writer->RBTabTo(walk->first_block + static_cast<int>((KeyOf(start) & ~kLibraryKey) >> kBlockShift),
+                              static_cast<uint16_t>(walk->result.entries));
         walk->writer->Map(KeyOf(start));
     }
     ++walk->result.entries;
     if (AtStatementEnd(statement))
         return; // empty or a comment: a jump here goes on with the next record
 
-    StatementCode code;
+    RBStmtComp code;
     code.start = start;
     bool compiled = command != kNoCommand ? CompileCommand(code, statement, command) : CompileSubCall(code, statement);
     if (compiled && code.default_check) {
         // Before anything has happened: a parameter of the default type must be a number.
-        code.Emit(0);
+        code.RBOp(0);
         std::memmove(&code.words[1], &code.words[0], 2 * (code.count - 1));
         code.words[0] = Word(Op::DefaultCheck);
     }
@@ -109,30 +132,14 @@ void EmitStatement(Text start, Text statement, Text end)
     }
     *out++ = static_cast<uint8_t>(offsets[1]);
     *out++ = static_cast<uint8_t>(offsets[2]);
-    if (compiled) {
-        uint16_t* const length_at = reinterpret_cast<uint16_t*>(out);
-        out += 2;
-        const uint8_t* const block = out;
-        const uint16_t header[3] = {static_cast<uint16_t>(code.binding_count | (code.calls ? kCodeCalls : 0)), 0, 0};
-        Put(out, header, sizeof header);
-        Put(out, code.bindings.data(), 4 * code.binding_count);
-        // The cache area is 4-byte aligned in the area; records begin at an aligned offset.
-        if ((walk->result.record_bytes + (out - record.data())) % 4 == 2) {
-            const uint16_t pad = 0;
-            Put(out, &pad, 2);
-        }
-        std::memset(out, 0, 4 * code.binding_count);
-        out += 4 * code.binding_count;
-        Put(out, code.words.data(), 2 * code.count);
-        const uint16_t words = static_cast<uint16_t>((out - block) / 2);
-        std::memcpy(length_at, &words, 2);
-    }
-    Emit(record.data(), static_cast<uint32_t>(out - record.data()));
+    if (compiled)
+        out = RBFinish(code, record.data(), out);
+    RBEmitWords(record.data(), static_cast<uint32_t>(out - record.data()));
     if (command == cmdOPTION)
         NoteDefaultType(arguments);
 }
 
-void WalkImage(Text image, uint32_t image_key, uint32_t& length)
+void RBWalk(Text image, uint32_t image_key, uint32_t& length)
 {
     walk->image = image;
     walk->image_key = image_key;
@@ -140,7 +147,7 @@ void WalkImage(Text image, uint32_t image_key, uint32_t& length)
     StatementWalker walker(image);
     Text end = image;
     while (walker.Next()) {
-        EmitStatement(walker.start(), walker.statement(), walker.end());
+        RBEmitStmt(walker.start(), walker.statement(), walker.end());
         end = walker.following();
     }
     length = static_cast<uint32_t>(end - image);
@@ -149,30 +156,30 @@ void WalkImage(Text image, uint32_t image_key, uint32_t& length)
     uint8_t record[kEndRecordSize];
     std::memcpy(record, &type, 2);
     std::memcpy(record + 2, &key, 4);
-    Emit(record, sizeof record);
+    RBEmitWords(record, sizeof record);
 }
 
 } // namespace
 
-WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks)
+WalkResult RBWalkAll(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks)
 {
-    Walk state{};
+    RBComp state{};
     state.writer = writer;
     walk = &state;
     ClearSurvey();
-    SurveyImage(ProgMemory);
+    RBSurveyImage(ProgMemory);
     if (LibraryPresent())
-        SurveyImage(LibMemory);
-    WalkImage(ProgMemory, 0, state.result.program_length);
+        RBSurveyImage(LibMemory);
+    RBWalk(ProgMemory, 0, state.result.program_length);
     if (writer)
-        writer->TabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
+        writer->RBTabTo(static_cast<int>(program_blocks) - 1, static_cast<uint16_t>(state.result.entries));
     if (LibraryPresent()) {
         state.do_count = 0;
         state.first_block = static_cast<int>(program_blocks);
-        WalkImage(LibMemory, kLibraryKey, state.result.library_length);
+        RBWalk(LibMemory, kLibraryKey, state.result.library_length);
     }
     if (writer)
-        writer->TabTo(static_cast<int>(blocks) - 1, static_cast<uint16_t>(state.result.entries));
+        writer->RBTabTo(static_cast<int>(blocks) - 1, static_cast<uint16_t>(state.result.entries));
     walk = nullptr;
     return state.result;
 }

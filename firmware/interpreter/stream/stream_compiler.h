@@ -13,7 +13,7 @@ class ImageWriter {
 public:
     ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t records_offset);
     void Map(uint32_t key);                  // of the statement whose record comes next
-    void TabTo(int block, uint16_t entries); // index entries holding `entries` until it has block + 1 of them
+    void RBTabTo(int block, uint16_t entries); // index entries holding `entries` until it has block + 1 of them
     void Record(const void* bytes, uint32_t length);
     void Flush();
     int tab_entries() const { return tab_entries_; }
@@ -23,8 +23,8 @@ private:
         uint32_t position; // area offset of the next byte
         uint8_t page[256];
     };
-    void Put(Part& part, const void* bytes, uint32_t length);
-    void FlushPart(Part& part);
+    void RBPut(Part& part, const void* bytes, uint32_t length);
+    void RBFlush(Part& part);
 
     Part map_, tab_, records_;
     int tab_entries_ = 0;
@@ -39,6 +39,6 @@ struct WalkResult {
 };
 
 // Counting pass with a null writer, emitting pass with one. Both passes make the same decisions.
-WalkResult WalkImages(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks);
+WalkResult RBWalkAll(ImageWriter* writer, uint32_t program_blocks, uint32_t blocks);
 
 } // namespace fw::stream

@@ -70,17 +70,17 @@ constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 const uint8_t* SkipInlineParts(const uint8_t* at)
 {
     while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += RecordView{at}.size();
+        [[unlikely]] at += StreamRecord{at}.size();
     return at;
 }
 
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
 {
-    const RecordView record{at};
+    const StreamRecord record{at};
     cache = {};
     cache.record = at;
     cache.flags = record.flags();
-    cache.start = ImageOfKey(record.key());
+    cache.start = RBImage(record.key());
     if (record.type() == kEndRecord)
         return;
     cache.end = cache.start + record.end_offset();
@@ -171,7 +171,7 @@ std::array<char, 48> Spelled(Value value)
 }
 
 // SHADOW: the text evaluator must agree with the compiled value, bit for bit.
-void ShadowValue(Text text, Value compiled)
+void RBShadow(Text text, Value compiled)
 {
     Text p = text;
     // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
@@ -185,7 +185,7 @@ void ShadowValue(Text text, Value compiled)
         error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
 }
 
-void ShadowCondition(Text text, Value compiled)
+void RBShadowCond(Text text, Value compiled)
 {
     Text p = text;
     const bool expected = EvaluatePrefix(p).IsTrue();
@@ -390,12 +390,61 @@ uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
     return ElementAt(array, subscripts.data(), count);
 }
 
+// FOR, its variable set to the start: the loop, its limit and step at `limit_step`. Returns false, with the loop
+// pushed, where it runs, and true, with nothing pushed, where the limit is already passed.
+[[gnu::always_inline]] inline bool RBForStart(LoopNumber* variable, uint8_t type, const Slot* limit_step,
+                                              Text loop_start, Text next_stmt)
+{
+    ForStackEntry loop;
+    loop.var_ptr = variable;
+    loop.var_type = type;
+    loop.level = static_cast<uint8_t>(g_LocalIndex);
+    std::memcpy(&loop.limit, limit_step, sizeof loop.limit);
+    std::memcpy(&loop.step, limit_step + 1, sizeof loop.step);
+    loop.loop_start = loop_start;
+    loop.next_stmt = next_stmt;
+    if (!loop.InRange())
+        return true;
+    g_forstack[g_forindex++] = loop;
+    return false;
+}
+
+// RETURN, END SUB and EXIT SUB: back to where the SUB or GOSUB was called. False, with nothing done, where there is
+// none to return from or the innermost call is a FUNCTION.
+[[gnu::always_inline]] inline bool RBReturn()
+{
+    if (gosubindex == 0 || !gosubstack[gosubindex - 1])
+        return false;
+    PopCallFrame();
+    nextstmt = gosubstack[gosubindex];
+    CurrentLinePtr = errorstack[gosubindex];
+    return true;
+}
+
+// A string into the string variable of `slot`, copied (StoreString) or appended as INC appends (AppendString):
+// "String too long" past its longest.
+[[gnu::always_inline]] inline void RBStoreStr(Op op, VarSlot* slot, const uint8_t* string)
+{
+    uint8_t* const text = static_cast<uint8_t*>(slot->Data());
+    if (op == Op::AppendString)
+        AppendString(text, StringView(string), slot->size);
+    else
+        StoreString(text, StringView(string), slot->size);
+}
+
+// The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
+// "+", else the truth.
+[[gnu::always_inline]] inline void RBOpStr(Operator op, Slot* top)
+{
+    top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
+}
+
 // Where the running statements stand: the record, and the compiled statements that may still follow one another
 // before the break key, interrupts and the debugger are looked at.
 struct Position {
     const uint8_t* at;
     RecordCache* entry;
-    int quiet = kQuietStatements;
+    int RBHouseN = kQuietStatements;
     Generation generation;
 };
 
@@ -404,9 +453,9 @@ struct Position {
 [[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
 {
     RecordCache& next = CacheOf(record);
-    if (!next.operations || at.quiet <= 1 || g_TempMemoryIsChanged)
+    if (!next.operations || at.RBHouseN <= 1 || g_TempMemoryIsChanged)
         return false;
-    --at.quiet;
+    --at.RBHouseN;
     ++RBCode;
     if (at.entry->command >= 0)
         CountCommand(at.entry->command);
@@ -420,7 +469,7 @@ struct Position {
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
 // last one, which `at` then names.
-[[gnu::always_inline]] inline Outcome Run(Position& at)
+[[gnu::always_inline]] inline Outcome RBRun(Position& at)
 {
 next_record:
     RecordCache& cache = *at.entry;
@@ -475,19 +524,19 @@ next_record:
         case Op::ShadowValue: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            ShadowValue(start + s, {.i = top->i, .type = type});
+            RBShadow(start + s, {.i = top->i, .type = type});
             break;
         }
         case Op::ShadowCond: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            ShadowCondition(start + s, {.i = top->i, .type = type});
+            RBShadowCond(start + s, {.i = top->i, .type = type});
             break;
         }
         case Op::ShadowCondAt: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            ShadowCondition(ImageOfKey(Inline32(p)), {.i = top->i, .type = type});
+            RBShadowCond(RBImage(Inline32(p)), {.i = top->i, .type = type});
             break;
         }
         case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
@@ -573,23 +622,16 @@ next_record:
             break;
         }
         case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = ImageOfKey(Inline32(p)); goto jump;
+        case Op::Goto: nextstmt = RBImage(Inline32(p)); goto jump;
         case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
         case Op::ForStart: {
-            ForStackEntry loop;
-            loop.var_ptr = static_cast<LoopNumber*>(bound[s]);
-            loop.var_type = static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber);
-            loop.level = static_cast<uint8_t>(g_LocalIndex);
-            std::memcpy(&loop.limit, top - 1, sizeof loop.limit);
-            std::memcpy(&loop.step, top, sizeof loop.step);
             top -= 2;
-            loop.loop_start = end + 1;
-            loop.next_stmt = ImageOfKey(Inline32(p));
-            if (loop.InRange()) {
-                g_forstack[g_forindex++] = loop;
+            const Text next = RBImage(Inline32(p));
+            if (!RBForStart(static_cast<LoopNumber*>(bound[s]),
+                            static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber), top + 1, end + 1,
+                            next))
                 break;
-            }
-            nextstmt = StatementEnd(loop.next_stmt);
+            nextstmt = StatementEnd(next);
             goto jump;
         }
         case Op::CallFunctionText: {
@@ -634,12 +676,12 @@ next_record:
         case Op::SetLine:
             if (!own_line)
                 own_line = CurrentLinePtr;
-            CurrentLinePtr = ImageOfKey(Inline32(p));
+            CurrentLinePtr = RBImage(Inline32(p));
             break;
         case Op::Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
-            nextstmt = ImageOfKey(Inline32(p));
+            nextstmt = RBImage(Inline32(p));
             goto jump;
         case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
         case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
@@ -647,23 +689,9 @@ next_record:
             (++top)->s = p;
             p += 2 * s;
             break;
-        case Op::StringOperator: {
-            --top;
-            const Value result =
-                ApplyOperator(static_cast<Operator>(s), Value::String(top[0].s), Value::String(top[1].s));
-            top->i = result.i; // an address for "+", else the truth
-            break;
-        }
-        case Op::StoreString: {
-            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
-            StoreString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
-            break;
-        }
-        case Op::AppendString: {
-            VarSlot* const slot = static_cast<VarSlot*>(bound[s]);
-            AppendString(static_cast<uint8_t*>(slot->Data()), StringView((top--)->s), slot->size);
-            break;
-        }
+        case Op::StringOperator: RBOpStr(static_cast<Operator>(s), top--); break;
+        case Op::StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
+        case Op::AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
         case Op::SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
@@ -715,7 +743,7 @@ next_record:
             do_test = s ? start + s : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
-            do_loop = ImageOfKey(Inline32(p));
+            do_loop = RBImage(Inline32(p));
             break;
         case Op::DoTest: {
             const bool until = do_flags & 1;
@@ -796,12 +824,9 @@ next_record:
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             goto jump;
         case Op::Return:
-            if (gosubindex == 0 || !gosubstack[gosubindex - 1])
+            if (!RBReturn())
                 return Outcome::FallBack; // whose handler reports it
-            PopCallFrame();
             now.stale = true;
-            nextstmt = gosubstack[gosubindex];
-            CurrentLinePtr = errorstack[gosubindex];
             goto jump;
         case Op::EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
@@ -852,7 +877,7 @@ bool TextPathWanted()
 }
 
 // The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.
-Text Between(Text next)
+Text RBTail(Text next)
 {
     nextstmt = next;
     FinishStatement();
@@ -901,16 +926,16 @@ Value RBSpliceValue(Text& p)
     bool by_handler = true; // the statement before ran by its handler, which may have done anything
     for (;;) {
         at.entry = &CacheOf(at.at);
-        if (!first && !by_handler && at.entry->operations && --at.quiet != 0) [[likely]] {
+        if (!first && !by_handler && at.entry->operations && --at.RBHouseN != 0) [[likely]] {
             // Between two compiled statements only the temporary memory needs the statement loop's care at once;
             // the break key, interrupts and the debugger are served at every few.
             if (g_TempMemoryIsChanged)
                 ClearTempMemory();
         } else if (!first) {
-            at.quiet = kQuietStatements;
+            at.RBHouseN = kQuietStatements;
             at.generation.stale = true; // an interrupt routine may begin
             const Text start = at.entry->start;
-            const Text next = Between(start);
+            const Text next = RBTail(start);
             if (next != start) [[unlikely]] { // an interrupt routine
                 if (!(at.at = RBFind(next)))
                     return next;
@@ -929,7 +954,7 @@ Value RBSpliceValue(Text& p)
         nextstmt = at.entry->end;
         Outcome outcome = Outcome::FallBack;
         if (at.entry->operations)
-            outcome = Run(at); // which may go on to later records
+            outcome = RBRun(at); // which may go on to later records
         const Text end = at.entry->end;
         by_handler = outcome == Outcome::FallBack;
         if (by_handler) {
@@ -960,9 +985,9 @@ Value RBSpliceValue(Text& p)
             continue;
         }
         const Text target = nextstmt;
-        at.quiet = kQuietStatements;
+        at.RBHouseN = kQuietStatements;
         at.generation.stale = true;
-        const Text next = Between(target);
+        const Text next = RBTail(target);
         if (next == target || !(at.at = RBFind(next)))
             return next;
         first = true;

@@ -36,18 +36,18 @@ namespace {
 constexpr uint32_t kFormatSalt = 0x51C0DE26;
 constexpr uint32_t kShadowBit = 0x80000000;
 constexpr int kCacheEntries = 64;
-constexpr uintptr_t kAbsent = 1; // a key known to have no record
+constexpr uintptr_t RBAbsent = 1; // a key known to have no record
 
 constexpr common::CrcModel kJamCrc{32, 0x04C11DB7, 0xFFFFFFFF, 0, true, true};
 
 struct CacheEntry {
     uint32_t key;
-    uintptr_t record; // 0 for an empty entry, kAbsent for none
+    uintptr_t record; // 0 for an empty entry, RBAbsent for none
 };
 
-// The mapped image.
-constinit const StreamHeader* mapped = nullptr;
-constinit std::array<CacheEntry, kCacheEntries> cache = {};
+// The mapped image, at the start of the area.
+constinit const StreamHeader* RBBase = nullptr;
+constinit std::array<CacheEntry, kCacheEntries> RBCache = {};
 
 uint32_t Crc(const void* bytes, size_t length)
 {
@@ -59,15 +59,26 @@ uint32_t AreaOffsetOf(uint32_t block_offset, uint32_t bytes)
     return (block_offset + bytes + 255) & ~255u;
 }
 
-const uint16_t* BlockIndex()
+const uint16_t* RBTab()
 {
-    return reinterpret_cast<const uint16_t*>(AreaBase() + mapped->tab_offset);
+    return reinterpret_cast<const uint16_t*>(RBSlotBase() + RBBase->tab_offset);
 }
 
-void MapImage()
+const uint8_t* RBMap()
 {
-    mapped = reinterpret_cast<const StreamHeader*>(AreaBase());
-    cache.fill({});
+    return RBSlotBase() + RBBase->map_offset;
+}
+
+// One 256-byte page of the area in flash.
+void RBFlashPage(uint32_t area_offset, const uint8_t* page)
+{
+    safe_flash_range_program(kCompiledStreamOffset + area_offset, page, kFlashPageSize);
+}
+
+void RBMapStream()
+{
+    RBBase = reinterpret_cast<const StreamHeader*>(RBSlotBase());
+    RBCache.fill({});
     ForgetLoopTargets();
     RBLive = true;
 }
@@ -86,7 +97,7 @@ StreamHeader ExpectedHeader()
 
 bool HeaderValid(const StreamHeader& expected)
 {
-    const auto* area = reinterpret_cast<const StreamHeader*>(AreaBase());
+    const auto* area = reinterpret_cast<const StreamHeader*>(RBSlotBase());
     return std::memcmp(area, &expected, kReuseBytes) == 0 &&
            area->header_crc == Crc(area, offsetof(StreamHeader, header_crc));
 }
@@ -94,7 +105,7 @@ bool HeaderValid(const StreamHeader& expected)
 void ClearAreaStart(uint32_t needed)
 {
     if (UsingPsram()) {
-        std::memset(AreaBase(), 0, kMapOffset);
+        std::memset(RBSlotBase(), 0, kMapOffset);
         return;
     }
     safe_flash_range_erase(kCompiledStreamOffset, (needed + kFlashSectorSize - 1) & ~(kFlashSectorSize - 1));
@@ -104,18 +115,18 @@ void WriteHeader(StreamHeader header)
 {
     header.header_crc = Crc(&header, offsetof(StreamHeader, header_crc));
     if (UsingPsram()) {
-        std::memcpy(AreaBase(), &header, sizeof header);
+        std::memcpy(RBSlotBase(), &header, sizeof header);
         return;
     }
     std::array<uint8_t, kFlashPageSize> page;
     page.fill(0xFF);
     std::memcpy(page.data(), &header, sizeof header);
-    safe_flash_range_program(kCompiledStreamOffset, page.data(), kFlashPageSize);
+    RBFlashPage(0, page.data());
 }
 
 void Build(StreamHeader header)
 {
-    const WalkResult counted = WalkImages(nullptr, 0, 0);
+    const WalkResult counted = RBWalkAll(nullptr, 0, 0);
     const uint32_t program_blocks = (counted.program_length >> kBlockShift) + 1;
     const uint32_t library_blocks = LibraryPresent() ? (counted.library_length >> kBlockShift) + 1 : 0;
     const uint32_t blocks = program_blocks + library_blocks + 1;
@@ -129,7 +140,7 @@ void Build(StreamHeader header)
 
     ClearAreaStart(RBNeed);
     ImageWriter writer(kMapOffset, tab_offset, records_offset);
-    const WalkResult written = WalkImages(&writer, program_blocks, blocks);
+    const WalkResult written = RBWalkAll(&writer, program_blocks, blocks);
     writer.Flush();
 
     header.entries = written.entries;
@@ -138,11 +149,11 @@ void Build(StreamHeader header)
     header.map_offset = kMapOffset;
     header.map_length = written.entries * 8;
     header.tab_offset = tab_offset;
-    header.program_blocks = program_blocks;
-    header.blocks = blocks;
+    header.RBNbProg = program_blocks;
+    header.RBNTab = blocks;
     WriteHeader(header);
     ++RBCompiles;
-    MapImage();
+    RBMapStream();
 }
 
 } // namespace
@@ -152,7 +163,7 @@ bool UsingPsram()
     return PSRAMsize != 0;
 }
 
-uint8_t* AreaBase()
+uint8_t* RBSlotBase()
 {
     if (UsingPsram())
         return reinterpret_cast<uint8_t*>(kPsramBase + PSRAMsize + kPsramCompiledStreamOffset);
@@ -176,10 +187,10 @@ ImageWriter::ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t reco
         std::memset(part->page, 0xFF, sizeof part->page);
 }
 
-void ImageWriter::Put(Part& part, const void* bytes, uint32_t length)
+void ImageWriter::RBPut(Part& part, const void* bytes, uint32_t length)
 {
     if (UsingPsram()) {
-        std::memcpy(AreaBase() + part.position, bytes, length);
+        std::memcpy(RBSlotBase() + part.position, bytes, length);
         part.position += length;
         return;
     }
@@ -192,44 +203,43 @@ void ImageWriter::Put(Part& part, const void* bytes, uint32_t length)
         p += take;
         length -= take;
         if ((part.position & (kFlashPageSize - 1)) == 0) {
-            safe_flash_range_program(kCompiledStreamOffset + part.position - kFlashPageSize, part.page, kFlashPageSize);
+            RBFlashPage(part.position - kFlashPageSize, part.page);
             std::memset(part.page, 0xFF, sizeof part.page);
         }
     }
 }
 
-void ImageWriter::FlushPart(Part& part)
+void ImageWriter::RBFlush(Part& part)
 {
     if (UsingPsram() || (part.position & (kFlashPageSize - 1)) == 0)
         return;
-    safe_flash_range_program(kCompiledStreamOffset + (part.position & ~(kFlashPageSize - 1)), part.page,
-                             kFlashPageSize);
+    RBFlashPage(part.position & ~(kFlashPageSize - 1), part.page);
 }
 
 void ImageWriter::Map(uint32_t key)
 {
     const uint32_t entry[2] = {key, records_.position};
-    Put(map_, entry, sizeof entry);
+    RBPut(map_, entry, sizeof entry);
 }
 
-void ImageWriter::TabTo(int block, uint16_t entries)
+void ImageWriter::RBTabTo(int block, uint16_t entries)
 {
     while (tab_entries_ <= block) {
-        Put(tab_, &entries, sizeof entries);
+        RBPut(tab_, &entries, sizeof entries);
         ++tab_entries_;
     }
 }
 
 void ImageWriter::Record(const void* bytes, uint32_t length)
 {
-    Put(records_, bytes, length);
+    RBPut(records_, bytes, length);
 }
 
 void ImageWriter::Flush()
 {
-    FlushPart(map_);
-    FlushPart(tab_);
-    FlushPart(records_);
+    RBFlush(map_);
+    RBFlush(tab_);
+    RBFlush(records_);
 }
 
 } // namespace stream
@@ -262,7 +272,7 @@ void RBPrepare()
     RBLive = false;
     RBWhy = nullptr;
     RBCode = RBMiss = RBRan = 0;
-    mapped = nullptr;
+    RBBase = nullptr;
     if (RBMode == CompileMode::Off)
         return;
     if (!SymTabProg) {
@@ -276,7 +286,7 @@ void RBPrepare()
     const StreamHeader expected = ExpectedHeader();
     if (HeaderValid(expected)) {
         ++RBReused;
-        MapImage();
+        RBMapStream();
         return;
     }
     Build(expected);
@@ -301,20 +311,20 @@ const uint8_t* RBFind(Text p)
     else
         return nullptr;
 
-    CacheEntry& slot = cache[(key * 0x9E3779B1u) >> 26];
+    CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> 26];
     if (slot.key == key && slot.record)
-        return slot.record == kAbsent ? nullptr : reinterpret_cast<const uint8_t*>(slot.record);
+        return slot.record == RBAbsent ? nullptr : reinterpret_cast<const uint8_t*>(slot.record);
     ++RBMiss;
-    slot = {key, kAbsent};
+    slot = {key, RBAbsent};
 
-    const uint32_t block = (key & kLibraryKey ? mapped->program_blocks : 0) + ((key >> kBlockShift) & 0x3FFFFFF);
-    if (block + 1 >= mapped->blocks)
+    const uint32_t block = (key & kLibraryKey ? RBBase->RBNbProg : 0) + ((key >> kBlockShift) & 0x3FFFFFF);
+    if (block + 1 >= RBBase->RBNTab)
         return nullptr;
-    const uint16_t* const index = BlockIndex();
-    const uint8_t* const map = AreaBase() + mapped->map_offset;
+    const uint16_t* const index = RBTab();
+    const uint8_t* const map = RBMap();
     for (uint32_t entry = index[block]; entry < index[block + 1]; ++entry) {
         if (Read<uint32_t>(map + entry * 8) == key) {
-            slot.record = reinterpret_cast<uintptr_t>(AreaBase() + Read<uint32_t>(map + entry * 8 + 4));
+            slot.record = reinterpret_cast<uintptr_t>(RBSlotBase() + Read<uint32_t>(map + entry * 8 + 4));
             return reinterpret_cast<const uint8_t*>(slot.record);
         }
     }
@@ -334,7 +344,7 @@ const char* RBStatus()
         return status;
     }
     const bool valid = ProgMemory && HeaderValid(ExpectedHeader());
-    const auto* header = reinterpret_cast<const StreamHeader*>(AreaBase());
+    const auto* header = reinterpret_cast<const StreamHeader*>(RBSlotBase());
     std::snprintf(status, sizeof status, "%s %u REUSED %u STMTS %u RAN %u MISS %u CODE %u SIZE %u OF %u",
                   RBLive ? "COMPILED" : "NONE", RBCompiles, RBReused, valid ? header->entries : 0, RBCode + RBRan,
                   RBMiss, RBCode, valid ? header->records_offset + header->records_length : 0, AreaSize());

@@ -39,8 +39,8 @@ struct StreamHeader {
     uint32_t map_offset;
     uint32_t map_length;
     uint32_t tab_offset;
-    uint32_t program_blocks; // block-index entries of the program image
-    uint32_t blocks;         // all block-index entries
+    uint32_t RBNbProg;       // block-index entries of the program image
+    uint32_t RBNTab;         // all block-index entries
     uint32_t header_crc;     // of the 52 bytes before it
 };
 static_assert(sizeof(StreamHeader) == kHeaderSize);
@@ -210,7 +210,7 @@ T Read(const uint8_t* p)
 }
 
 // The parts of a statement record.
-struct RecordView {
+struct StreamRecord {
     const uint8_t* at;
 
     uint16_t flags() const { return Read<uint16_t>(at); }
@@ -234,11 +234,11 @@ struct RecordView {
 };
 
 // Where the images and the area lie.
-inline Text ImageOfKey(uint32_t key)
+inline Text RBImage(uint32_t key)
 {
     return (key & kLibraryKey ? LibMemory : ProgMemory) + (key & ~kLibraryKey);
 }
-uint8_t* AreaBase();
+uint8_t* RBSlotBase();
 uint32_t AreaSize();
 bool UsingPsram();
 bool LibraryPresent();
