@@ -35,12 +35,18 @@ void RBGoto(RBStmtComp& code, Text target)
     code.RBKey(KeyOf(target));
 }
 
+// A name followed by its bracket (after the suffix, if any): the target is an array element.
+bool NamesAnElement(Text p)
+{
+    const Text suffix = p + SymbolReferenceSize(*p);
+    return IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+}
+
 // variable = expression, the assignment of LET: its code up to the store. The expression must reach the end of the
 // statement, or with `until_else` the ELSE of a single-line IF, where `p` is left.
 bool Assignment(RBStmtComp& code, Text& p, bool until_else = false)
 {
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+    const bool element = NamesAnElement(p);
     Binding target;
     if (element) {
         if (!(target.type = RBElement(code, p, Op::ElementAddress)))
@@ -181,8 +187,7 @@ bool CompileElse(RBStmtComp& code, Text statement, Text arguments)
 // INC variable [, amount]
 bool CompileInc(RBStmtComp& code, Text p)
 {
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const bool element = IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
+    const bool element = NamesAnElement(p);
     Binding target;
     if (element) {
         if (!(target.type = RBElement(code, p, Op::ElementAddress)))
