@@ -4,11 +4,21 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace test {
+namespace {
 
-CoreTerminal::CoreTerminal(CoreDriver& core) : core_(core)
+int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+CoreTerminal::CoreTerminal(CoreDriver& core) : core_(core), moved_at_us_(NowUs()), busy_at_us_(NowUs())
 {
     termios raw{};
     cfmakeraw(&raw);
@@ -29,6 +39,18 @@ CoreTerminal::~CoreTerminal()
     relay_.join();
     close(slave_);
     close(master_);
+}
+
+std::chrono::milliseconds CoreTerminal::IdleFor() const
+{
+    if (int unread = 0; ioctl(master_, FIONREAD, &unread) == 0 && unread > 0)
+        return {}; // typed, and not relayed yet
+    return std::chrono::milliseconds((NowUs() - busy_at_us_) / 1000);
+}
+
+std::chrono::milliseconds CoreTerminal::QuietFor() const
+{
+    return std::chrono::milliseconds((NowUs() - moved_at_us_) / 1000);
 }
 
 void CoreTerminal::Relay(std::stop_token stop)
@@ -64,6 +86,11 @@ void CoreTerminal::Relay(std::stop_token stop)
             to_peer.erase(0, count);
             sent_to_peer += count;
         }
+        const bool moving = taken > 0 || !to_core.empty() || !arrived.empty() || !to_peer.empty();
+        if (moving)
+            moved_at_us_ = NowUs();
+        if (moving || !QLN(qln_at_prompt)())
+            busy_at_us_ = NowUs();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "tests/support/core_driver.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace test {
@@ -20,6 +22,12 @@ public:
     void DamageToCore(size_t offset) { damage_to_core_ = offset; }
     void DamageToPeer(size_t offset) { damage_to_peer_ = offset; }
 
+    // How long every byte has been relayed both ways while the firmware sat waiting for console input: the time for
+    // which a screen that the board draws has been finished.
+    std::chrono::milliseconds IdleFor() const;
+    // How long no byte has passed either way.
+    std::chrono::milliseconds QuietFor() const;
+
 private:
     void Relay(std::stop_token stop);
 
@@ -29,6 +37,9 @@ private:
     std::filesystem::path device_;
     size_t damage_to_core_ = SIZE_MAX;
     size_t damage_to_peer_ = SIZE_MAX;
+    // The last moments of the relay at which a byte passed, and at which that or the firmware running was seen.
+    std::atomic<int64_t> moved_at_us_;
+    std::atomic<int64_t> busy_at_us_;
     std::jthread relay_;
 };
 
