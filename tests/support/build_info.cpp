@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace test {
+namespace {
+
+constexpr const char* kMemoryFolder = "/dev/shm";
+
+} // namespace
 
 std::filesystem::path SourceFolder()
 {
@@ -42,6 +48,10 @@ void UseTestEnvironment()
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("QLN_SKIP_SETTLING", "1", 0);
+    // Every fresh core writes and syncs a whole 16 MB flash image; on a disk that parallel tests share, that costs
+    // more than most tests themselves. Their scratch folders are in memory instead.
+    if (access(kMemoryFolder, W_OK | X_OK) == 0)
+        setenv("TMPDIR", kMemoryFolder, 0);
 }
 
 } // namespace test
