@@ -16,6 +16,10 @@ public:
     ~CoreTerminal();
 
     const std::filesystem::path& Device() const { return device_; }
+    // Where a peer on the device writes instead, as ProcessOptions::terminal_output. A program that ends with
+    // tcdrain and tcflush, as the lrzsz tools do, would otherwise throw away its last bytes whenever the relay had
+    // not yet read them: a pseudo-terminal, unlike a serial line, has sent nothing when tcdrain returns.
+    int PeerOutput() const { return peer_output_[1]; }
 
     // Flips the bits of the byte that lies this far into the stream towards the core, or towards the peer, as a bad
     // line would. Call before the peer starts.
@@ -34,6 +38,7 @@ private:
     CoreDriver& core_;
     int master_;
     int slave_; // held open, so that the line stays up between two peers
+    int peer_output_[2];
     std::filesystem::path device_;
     size_t damage_to_core_ = SIZE_MAX;
     size_t damage_to_peer_ = SIZE_MAX;
