@@ -3,13 +3,24 @@
 #include "common/text/split.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace test {
 namespace {
 
 constexpr const char* kMemoryFolder = "/dev/shm";
+// Room for the flash images of many parallel tests; a container's small default is left alone.
+constexpr uint64_t kMemoryFolderRoom = uint64_t{1} << 30;
+
+bool MemoryFolderHasRoom()
+{
+    struct statvfs space {};
+    return access(kMemoryFolder, W_OK | X_OK) == 0 && statvfs(kMemoryFolder, &space) == 0 &&
+           uint64_t{space.f_bavail} * space.f_frsize >= kMemoryFolderRoom;
+}
 
 } // namespace
 
@@ -50,7 +61,7 @@ void UseTestEnvironment()
     setenv("QLN_SKIP_SETTLING", "1", 0);
     // Every fresh core writes and syncs a whole 16 MB flash image; on a disk that parallel tests share, that costs
     // more than most tests themselves. Their scratch folders are in memory instead.
-    if (access(kMemoryFolder, W_OK | X_OK) == 0)
+    if (MemoryFolderHasRoom())
         setenv("TMPDIR", kMemoryFolder, 0);
 }
 
