@@ -206,8 +206,9 @@ TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
         test::SerialCable cable(line);
         cable.DamageToBoard(c.damaged);
         // The command's echo, then the receiver, then a prompt.
-        test::Process peer({"sh", "-c", std::string("head -c 15; printf '\\r\\n'; ") + c.receiver + "; printf '\\r\\n> '"},
-                           {.folder = peer_folder.Path(), .terminal = line.Device(), .terminal_output = line.PeerOutput()});
+        test::Process peer(
+            {"sh", "-c", std::string("head -c 15; printf '\\r\\n'; ") + c.receiver + "; printf '\\r\\n> '"},
+            {.folder = peer_folder.Path(), .terminal = line.Device(), .terminal_output = line.PeerOutput()});
         std::string why;
         host::g_TransferPort = host::OpenBoardLink(cable.Device().string(), why);
         ASSERT_TRUE(host::g_TransferPort) << why;

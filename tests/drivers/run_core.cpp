@@ -103,12 +103,12 @@ constexpr std::chrono::milliseconds kDrawn{50};
 void AnswerSettle(const test::CoreTerminal& terminal, const std::string& request)
 {
     const auto quiet = std::chrono::milliseconds(std::lround(std::stod(request.substr(request.find(' ') + 1)) * 1000));
+    // Only what happens after the request counts: the key that it follows may not have been relayed yet.
     const auto asked = std::chrono::steady_clock::now();
-    const auto drawn = [&] {
-        const auto since_asked = std::chrono::steady_clock::now() - asked;
-        return std::min<std::chrono::steady_clock::duration>(terminal.IdleFor(), since_asked) >= kDrawn;
+    const auto since_asked = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     };
-    while (!drawn() && std::min<std::chrono::steady_clock::duration>(terminal.QuietFor(), std::chrono::steady_clock::now() - asked) < quiet)
+    while (std::min(terminal.IdleFor(), since_asked()) < kDrawn && std::min(terminal.QuietFor(), since_asked()) < quiet)
         usleep(1000);
     std::cout << "settled" << std::endl;
 }
