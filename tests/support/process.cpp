@@ -44,6 +44,10 @@ Process::~Process()
 {
     if (ExitCode())
         return;
+    // Asked first, so that a driver of ours can remove its temporary folder, flash image and all.
+    kill(id_, SIGTERM);
+    if (Wait(std::chrono::seconds(5)))
+        return;
     kill(id_, SIGKILL);
     waitpid(id_, nullptr, 0);
 }
