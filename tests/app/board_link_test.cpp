@@ -206,8 +206,9 @@ TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
         test::SerialCable cable(line);
         cable.DamageToBoard(c.damaged);
         // The command's echo, then the receiver, then a prompt.
-        test::Process peer({"sh", "-c", std::string("head -c 15; printf '\\r\\n'; ") + c.receiver + "; printf '\\r\\n> '"},
-                           {.folder = peer_folder.Path(), .terminal = line.Device()});
+        test::Process peer(
+            {"sh", "-c", std::string("head -c 15; printf '\\r\\n'; ") + c.receiver + "; printf '\\r\\n> '"},
+            {.folder = peer_folder.Path(), .terminal = line.Device(), .terminal_output = line.PeerOutput()});
         std::string why;
         host::g_TransferPort = host::OpenBoardLink(cable.Device().string(), why);
         ASSERT_TRUE(host::g_TransferPort) << why;
@@ -216,7 +217,9 @@ TEST_F(BoardLink, TheSendersDeliverEveryByteToLrzszThroughADamagedLine)
                                    : host::SendByXmodem(program, false);
         host::g_TransferPort.reset();
         EXPECT_TRUE(sent) << c.receiver << "\n" << host::g_DeployLog;
-        EXPECT_EQ(peer.Wait(), 0) << c.receiver << peer.Errors();
+        // The "OO" after ZFIN may reach rz before it empties its input to send its own ZFIN; it then asks three
+        // times, ten seconds apart, before it ends content.
+        EXPECT_EQ(peer.Wait(std::chrono::seconds(60)), 0) << c.receiver << peer.Errors();
         const std::string got = test::GetFile(peer_folder / (c.zmodem ? "program.bas" : "got.bin"));
         if (c.zmodem) {
             EXPECT_TRUE(got == image) << c.receiver << ": " << got.size() << " of " << image.size() << " bytes";

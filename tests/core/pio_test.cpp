@@ -114,9 +114,10 @@ TEST_P(Adc, RunFillsTheTwoBuffersInTurnWithInterleavedSamples)
 {
     QLN(qln_pin_volts)(26, 1000);
     QLN(qln_pin_volts)(27, 2000);
-    // The routine must run before the next buffer fills, in 3.2 ms at 10 kHz.
-    const int rate = kSanitized ? 2000 : 10000;
-    const std::string output = core->Run("DIM INTEGER one(15), two(15)\nADC OPEN " + std::to_string(rate) + R"(, 2, full
+    // The routine must run before the next buffer fills: in 32 ms at 1 kHz. The interpreter runs on a PC thread that
+    // a busy machine may hold up for several milliseconds, which the chip's never is, so the margin is wide.
+    const std::string output = core->Run(R"(DIM INTEGER one(15), two(15)
+ADC OPEN 1000, 2, full
 ADC RUN one(), two()
 DO WHILE n < 3 : LOOP
 ADC CLOSE

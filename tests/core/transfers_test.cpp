@@ -69,7 +69,8 @@ protected:
             line.DamageToCore(damaged_byte);
         else
             line.DamageToPeer(damaged_byte);
-        Process process(peer, {.folder = peer_folder_.Path(), .terminal = line.Device()});
+        Process process(
+            peer, {.folder = peer_folder_.Path(), .terminal = line.Device(), .terminal_output = line.PeerOutput()});
         const std::optional<int> exit = process.Wait(std::chrono::seconds(120));
         return {exit.value_or(-1), ReadUntilPrompt(line.Device())};
     }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <iterator>
@@ -92,7 +93,28 @@ Request ParseArguments(const std::vector<std::string>& words)
     return request;
 }
 
-// Prints the device's name and serves it until the process is told to end.
+// A screen counts as drawn once the firmware has waited this long for a key with every byte relayed. It is longer
+// than the 20 ms for which the core still reports a poll for input, so a firmware thread that was held up in the
+// middle of a repaint is never taken for one that waits.
+constexpr std::chrono::milliseconds kDrawn{50};
+
+// Answers a line "settle SECONDS" once the screen is drawn, or once no byte has passed for that long, whichever
+// comes first: the second covers a program that runs on without waiting for a key.
+void AnswerSettle(const test::CoreTerminal& terminal, const std::string& request)
+{
+    const auto quiet = std::chrono::milliseconds(std::lround(std::stod(request.substr(request.find(' ') + 1)) * 1000));
+    // Only what happens after the request counts: the key that it follows may not have been relayed yet.
+    const auto asked = std::chrono::steady_clock::now();
+    const auto since_asked = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    };
+    while (std::min(terminal.IdleFor(), since_asked()) < kDrawn && std::min(terminal.QuietFor(), since_asked()) < quiet)
+        usleep(1000);
+    std::cout << "settled" << std::endl;
+}
+
+// Prints the device's name and serves it until the process is told to end or its standard input closes. Each line
+// "settle SECONDS" on the standard input is answered by "settled" as AnswerSettle says.
 void ServeTerminal(test::CoreDriver& core)
 {
     static volatile std::sig_atomic_t ended = false;
@@ -101,8 +123,23 @@ void ServeTerminal(test::CoreDriver& core)
 
     const test::CoreTerminal terminal(core);
     std::cout << terminal.Device().string() << std::endl;
-    while (!ended)
-        usleep(50'000);
+    std::string asked;
+    bool asking = true;
+    while (!ended) {
+        pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+        if (!asking || poll(&input, 1, 50) <= 0) {
+            usleep(asking ? 0 : 50'000);
+            continue;
+        }
+        char block[256];
+        const ssize_t count = read(STDIN_FILENO, block, sizeof block);
+        asking = count > 0; // once no one asks, serve on until told to end
+        asked.append(block, std::max<ssize_t>(count, 0));
+        for (size_t end; (end = asked.find('\n')) != std::string::npos; asked.erase(0, end + 1)) {
+            if (asked.starts_with("settle "))
+                AnswerSettle(terminal, asked.substr(0, end));
+        }
+    }
 }
 
 int FreePort()

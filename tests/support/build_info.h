@@ -28,8 +28,8 @@ std::vector<std::string> BuiltEditions();
 bool IsEditionBuilt(std::string_view edition);
 bool IsHostBuilt();
 
-// Lets this process and its children run with no display, no sound device and no waits for hardware to settle.
-// What the caller's environment already says is kept.
+// Lets this process and its children run with no display, no sound device, no waits for hardware to settle and
+// their temporary files in memory. What the caller's environment already says is kept.
 void UseTestEnvironment();
 
 } // namespace test

@@ -21,7 +21,10 @@ Process::Process(const std::vector<std::string>& command, const ProcessOptions& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_NOCTTY, 0);
+    if (!options.terminal.empty() && options.terminal_output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.terminal_output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY, 0);
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
@@ -40,6 +43,10 @@ Process::Process(const std::vector<std::string>& command, const ProcessOptions& 
 Process::~Process()
 {
     if (ExitCode())
+        return;
+    // Asked first, so that a driver of ours can remove its temporary folder, flash image and all.
+    kill(id_, SIGTERM);
+    if (Wait(std::chrono::seconds(5)))
         return;
     kill(id_, SIGKILL);
     waitpid(id_, nullptr, 0);

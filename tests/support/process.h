@@ -15,9 +15,10 @@ struct ProcessOptions {
     std::string input;              // its standard input
     std::filesystem::path folder;   // its working folder, when not ours
     std::filesystem::path terminal; // a device that replaces its standard input and output
+    int terminal_output = -1;       // with a terminal: a descriptor that takes its standard output instead
 };
 
-// A child process, found on PATH. It is killed if it outlives this object.
+// A child process, found on PATH. It is ended if it outlives this object: asked to, then, after a while, forced.
 class Process {
 public:
     explicit Process(const std::vector<std::string>& command, const ProcessOptions& options = {});

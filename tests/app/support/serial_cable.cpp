@@ -46,13 +46,16 @@ void Deliver(int to, std::string& pending)
 PeerLine::PeerLine()
 {
     OpenRawPair(master_, slave_, device_);
+    if (pipe2(output_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("cannot open a pipe");
 }
 
 PeerLine::~PeerLine()
 {
-    if (master_ >= 0)
-        close(master_);
-    close(slave_);
+    for (const int descriptor : {master_, slave_, output_[0], output_[1]}) {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
 }
 
 int PeerLine::TakeFarEnd()
@@ -60,26 +63,31 @@ int PeerLine::TakeFarEnd()
     return std::exchange(master_, -1);
 }
 
-SerialCable::SerialCable(int far_end) : far_end_(far_end)
+int PeerLine::TakeOutput()
+{
+    return std::exchange(output_[0], -1);
+}
+
+SerialCable::SerialCable(int far_end, int far_output) : far_end_(far_end), far_output_(far_output)
 {
     OpenRawPair(master_, slave_, device_);
     relay_ = std::jthread([this](std::stop_token stop) { Relay(stop); });
 }
 
 SerialCable::SerialCable(const std::filesystem::path& board_device)
-    : SerialCable(open(board_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    : SerialCable(open(board_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), -1)
 {
 }
 
-SerialCable::SerialCable(PeerLine& peer) : SerialCable(peer.TakeFarEnd()) {}
+SerialCable::SerialCable(PeerLine& peer) : SerialCable(peer.TakeFarEnd(), peer.TakeOutput()) {}
 
-SerialCable::SerialCable() : SerialCable(-1) {}
+SerialCable::SerialCable() : SerialCable(-1, -1) {}
 
 SerialCable::~SerialCable()
 {
     relay_.request_stop();
     relay_.join();
-    for (const int descriptor : {master_, slave_, far_end_}) {
+    for (const int descriptor : {master_, slave_, far_end_, far_output_}) {
         if (descriptor >= 0)
             close(descriptor);
     }
@@ -91,8 +99,10 @@ void SerialCable::Relay(std::stop_token stop)
     std::string to_program;
     size_t carried = 0; // towards the board
     while (!stop.stop_requested() && master_ >= 0) {
-        pollfd ends[2] = {{.fd = master_, .events = POLLIN}, {.fd = far_end_, .events = POLLIN}};
-        poll(ends, far_end_ >= 0 ? 2 : 1, 1);
+        pollfd ends[3] = {{.fd = master_, .events = POLLIN},
+                          {.fd = far_end_, .events = POLLIN},
+                          {.fd = far_output_, .events = POLLIN}};
+        poll(ends, far_end_ < 0 ? 1 : far_output_ < 0 ? 2 : 3, 1);
 
         const size_t before = to_board.size();
         Carry(master_, to_board);
@@ -110,6 +120,8 @@ void SerialCable::Relay(std::stop_token stop)
         Deliver(far_end_, to_board);
         carried += waiting - to_board.size();
         Carry(far_end_, to_program);
+        if (far_output_ >= 0)
+            Carry(far_output_, to_program);
         Deliver(master_, to_program);
     }
 }

@@ -16,12 +16,18 @@ public:
     PeerLine& operator=(const PeerLine&) = delete;
 
     const std::filesystem::path& Device() const { return device_; }
-    // For the cable, which then owns it.
+    // Where the peer writes instead, as ProcessOptions::terminal_output. A program that ends with tcdrain and
+    // tcflush, as the lrzsz tools do, would otherwise throw away its last bytes whenever the cable had not yet read
+    // them: a pseudo-terminal, unlike a serial line, has sent nothing when tcdrain returns.
+    int PeerOutput() const { return output_[1]; }
+    // For the cable, which then owns them: the line's far end, and what the peer writes.
     int TakeFarEnd();
+    int TakeOutput();
 
 private:
     int master_;
     int slave_; // held open, so that the line stays up when the peer ends
+    int output_[2];
     std::filesystem::path device_;
 };
 
@@ -43,12 +49,13 @@ public:
     void PullAfter(size_t bytes) { pull_after_ = bytes; }
 
 private:
-    explicit SerialCable(int far_end);
+    SerialCable(int far_end, int far_output);
     void Relay(std::stop_token stop);
 
     int master_;
     int slave_; // held open, so that the line stays up between two openings
     int far_end_;
+    int far_output_; // the peer's own output, when it has a line of its own
     std::filesystem::path device_;
     size_t damage_at_ = SIZE_MAX;
     size_t pull_after_ = SIZE_MAX;

@@ -56,6 +56,7 @@ TEST_P(SerialPorts, AnInterruptRoutineEchoesBurstsOnlyWhileEnoughBytesWait)
 {
     core->Launch(R"(SETPIN GP1, GP0, COM1
 OPEN "COM1:115200,256,OnRx,10" AS #1
+PRINT "open"
 low = 0
 DO : LOOP UNTIL INKEY$ = "q"
 IF LOC(#1) THEN PRINT #1, INPUT$(LOC(#1), #1);
@@ -64,6 +65,8 @@ SUB OnRx
   IF LOC(#1) < 10 THEN low = low + 1
   PRINT #1, INPUT$(LOC(#1), #1);
 END SUB)");
+    // OPEN clears its rings a millisecond after the port opens; bytes sent before it returns may be lost.
+    core->WaitFor("open\r\n");
     std::string bytes;
     for (int i = 0; i < 1000; ++i)
         bytes += static_cast<char>('!' + i % 90);
@@ -106,19 +109,20 @@ TEST(SerialPortAndPanel, AnEchoAt9600BaudKeepsPaceAndThePanelShowsItsPictureWith
     REQUIRE_EDITION("rp2350");
     CoreDriver core("rp2350");
     core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ST7789_135, LANDSCAPE, GP15, GP14, GP13"});
-    core.Launch(R"(CLS
+    core.Launch(R"(SETPIN GP1, GP0, COM1
+OPEN "COM1:9600" AS #1
+PRINT "open"
+CLS
 BOX 0, 0, 4, 3, 1, RGB(RED), RGB(RED)
 BOX 236, 0, 4, 3, 1, RGB(GREEN), RGB(GREEN)
 BOX 0, 132, 4, 3, 1, RGB(BLUE), RGB(BLUE)
 BOX 100, 50, 40, 35, 1, RGB(YELLOW), RGB(YELLOW)
 PIXEL 239, 134, RGB(WHITE)
-SETPIN GP1, GP0, COM1
-OPEN "COM1:9600" AS #1
 DO
   IF LOC(#1) THEN PRINT #1, INPUT$(LOC(#1), #1);
 LOOP UNTIL INKEY$ = "q"
 )");
-    core.Await([] { return QLN(qln_com_open)(1) != 0; }, "the port to open");
+    core.WaitFor("open\r\n"); // and its rings cleared, which drops what came before
     EXPECT_EQ(QLN(qln_com_open)(1), 9600);
     std::string bytes;
     for (int i = 0; i < 1000; ++i)

@@ -1,7 +1,8 @@
 """A core's console on its pseudo-terminal, seen through a VT100 emulator, as a user at a terminal sees it.
 
 Keys are sent one at a time and each waits for the screen to settle, since the editor and the file manager drop
-keys that pile up during a repaint.
+the repeats of a key that pile up during a repaint. The screen has settled when run_core reports the board waiting
+for a key with every byte relayed, or else when the console has been silent for a while.
 """
 import os
 import select
@@ -36,7 +37,7 @@ class Board:
             command += ["--drive-b", drive_b]
         for line in setup:
             command += ["--setup", line]
-        self.process = subprocess.Popen(command + ["--pty"], stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(command + ["--pty"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         device = self.process.stdout.readline().strip()
         if not device:
             raise RuntimeError(f"{run_core} served no terminal (exit status {self.process.wait()})")
@@ -50,6 +51,7 @@ class Board:
         if self.process.poll() is not None:
             return
         os.close(self.fd)
+        self.process.stdin.close()
         self.process.terminate()
         try:
             self.process.wait(10)
@@ -73,9 +75,29 @@ class Board:
             ready, _, _ = select.select([self.fd], [], [], quiet)
             if not ready:
                 return
-            data = os.read(self.fd, 65536)
-            self.transcript += data
-            self.stream.feed(data)
+            self.feed()
+
+    def feed(self):
+        data = os.read(self.fd, 65536)
+        self.transcript += data
+        self.stream.feed(data)
+
+    def settle(self, quiet=0.15):
+        """Feeds the emulator until the board waits for a key with its screen drawn, or has been silent for `quiet`
+        seconds."""
+        self.process.stdin.write(f"settle {quiet}\n")
+        self.process.stdin.flush()
+        while True:
+            ready, _, _ = select.select([self.fd, self.process.stdout], [], [], 10.0)
+            if self.fd in ready:
+                self.feed()
+            elif ready:
+                break
+            else:
+                raise AssertionError(f"run_core never answered; the screen shows:\n{self.text()}")
+        if self.process.stdout.readline().strip() != "settled":
+            raise AssertionError(f"run_core ended (exit status {self.process.poll()})")
+        self.pump(quiet=0)  # whatever run_core relayed before it answered
 
     def text(self):
         return "\n".join(self.screen.display)
@@ -104,7 +126,12 @@ class Board:
 
     def send(self, data, quiet=0.15):
         os.write(self.fd, data.encode("latin-1"))
-        self.pump(quiet)
+        # A lone ESC is told from the start of a sequence only when no byte follows in time, which looks the same
+        # as waiting for a key: that wait is given the full silence.
+        if data == KEYS["esc"]:
+            self.pump(quiet)
+        else:
+            self.settle(quiet)
 
     def type(self, text, quiet=0.1):
         for c in text:
@@ -112,8 +139,7 @@ class Board:
 
     def line(self, text):
         """Types a line at the prompt and waits for the next prompt."""
-        self.type(text, 0.02)
-        self.send("\r", 0.3)
+        self.send(text + "\r", 0.3)
 
 
 class BoardTest(unittest.TestCase):
@@ -149,7 +175,7 @@ class BoardTest(unittest.TestCase):
         if self.board:
             self.board.close()
         self.board = Board(self.run_core, self.a, self.b, setup=[self.card, *setup] if card else list(setup))
-        self.board.pump(0.5)
+        self.board.settle(0.5)
         return self.board
 
 

@@ -32,7 +32,7 @@ class FileManager(BoardTest):
         b = self.board
         b.send("/")
         b.type(name)
-        b.pump(0.5)
+        b.settle(0.5)
         b.wait_for(f"Type-select: {name.upper()}")
         b.key("esc")
 

@@ -55,7 +55,8 @@ TEST_F(PwmSound, ATonePlaysEachSideForItsTimeThenFallsSilent)
     EXPECT_EQ(QLN(qln_pwm_get)(3, &period_ns, &high_ns), 1);
     EXPECT_NEAR(period_ns, 20'000'000, 10'000) << "the audio slice leaves the servo alone";
     EXPECT_NEAR(high_ns, 1'500'000, 1'000);
-    AwaitCapture(1.1);
+    // Read before the tail is all written, the capture would look short.
+    AwaitCapture(1.0 + kTailSeconds - 0.01);
 
     const SoundStat left = capture.Stat(1, 0, 1);
     EXPECT_NEAR(left.frequency, 440, 5);
