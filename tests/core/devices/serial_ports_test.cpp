@@ -123,6 +123,8 @@ DO
 LOOP UNTIL INKEY$ = "q"
 )");
     core.WaitFor("open\r\n"); // and its rings cleared, which drops what came before
+    // The far end learns of the open port at the bridge's next tick.
+    core.Await([] { return QLN(qln_com_open)(1) != 0; }, "the port to open");
     EXPECT_EQ(QLN(qln_com_open)(1), 9600);
     std::string bytes;
     for (int i = 0; i < 1000; ++i)
