@@ -223,17 +223,21 @@ PRINT "listening"
 
 TEST_P(MemoryShare, AClientRefusesAHostThatIsStreamingAlready)
 {
+    // The client samples the clock pin for two milliseconds, so the host's clock must not doze off between its edges
+    // on a loaded PC: it toggles whenever it is given the processor, and is stopped however the run ends.
     std::atomic<bool> done = false;
-    std::thread clock([&] {
+    std::jthread clock([&] {
         for (bool level = false; !done; level = !level) {
             QLN(qln_pin_drive)(10, level);
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            std::this_thread::yield();
         }
     });
+    struct StopOnLeaving {
+        std::atomic<bool>& done;
+        ~StopOnLeaving() { done = true; }
+    } stopping{done};
     const std::string output = core->Run("DIM INTEGER block(3)\n"
                                          "MEMORY SHARE CLIENT 0, 1, GP2, GP10, PEEK(VARADDR block()), 32\n");
-    done = true;
-    clock.join();
     EXPECT_THAT(output, HasSubstr("Host already running - cannot synchronise"));
 }
 

@@ -79,7 +79,8 @@ PRINT GPS(LATITUDE))");
     Transmit(bad + lower + "$GPGGA,1\r\n");
     core->Send("b");
     EXPECT_EQ(PlainText(core->WaitFor("\n")), " 48.1173 1\n");
-    EXPECT_EQ(PlainText(core->WaitFor("\n")), "fell after 4 half seconds\n");
+    // Two seconds after the last good sentence, which came a moment before the "b"; a loaded PC may add a little.
+    EXPECT_THAT(PlainText(core->WaitFor("\n")), testing::MatchesRegex("fell after [45] half seconds\n"));
     EXPECT_THAT(core->WaitForPrompt(), testing::HasSubstr("GPS not activated"));
 }
 

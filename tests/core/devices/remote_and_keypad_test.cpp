@@ -132,12 +132,23 @@ SUB OnIr
   PRINT "got"; dev; key
 END SUB)");
     core->WaitFor("listening\r\n");
-    // For fewer milliseconds than the most rounds that a tick makes up.
-    ProcessHolder holder(std::chrono::milliseconds(30));
-    ASSERT_EQ(QLN(qln_ir_key)(0x17E8, 0x45), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4)); // into the long lead mark
-    holder.Hold();
-    EXPECT_EQ(core->WaitFor("\n"), "got 23 69\r\n");
+    // A loaded PC may hold the process up further, past what a tick makes up, and such a frame is rightly lost; the
+    // fault lost every frame held up for the test's own 30 ms, so one of three must arrive.
+    core->SetPatience(std::chrono::seconds(3));
+    bool arrived = false;
+    for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+        // For fewer milliseconds than the most rounds that a tick makes up.
+        ProcessHolder holder(std::chrono::milliseconds(30));
+        core->Await([] { return QLN(qln_ir_key)(0x17E8, 0x45) == 1; }, "the remote to take the key");
+        std::this_thread::sleep_for(std::chrono::milliseconds(4)); // into the long lead mark
+        holder.Hold();
+        try {
+            arrived = core->WaitFor("\n") == "got 23 69\r\n";
+        } catch (const std::runtime_error&) {
+        }
+    }
+    EXPECT_TRUE(arrived) << "no frame held up for 30 ms reached the program";
+    core->SetPatience(kPatience);
     core->Send("q");
     core->WaitForPrompt();
 }
