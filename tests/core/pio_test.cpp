@@ -223,21 +223,32 @@ PRINT "listening"
 
 TEST_P(MemoryShare, AClientRefusesAHostThatIsStreamingAlready)
 {
-    // The client samples the clock pin for two milliseconds, so the host's clock must not doze off between its edges
-    // on a loaded PC: it toggles whenever it is given the processor, and is stopped however the run ends.
     std::atomic<bool> done = false;
     std::jthread clock([&] {
         for (bool level = false; !done; level = !level) {
             QLN(qln_pin_drive)(10, level);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
     struct StopOnLeaving {
         std::atomic<bool>& done;
         ~StopOnLeaving() { done = true; }
     } stopping{done};
-    const std::string output = core->Run("DIM INTEGER block(3)\n"
-                                         "MEMORY SHARE CLIENT 0, 1, GP2, GP10, PEEK(VARADDR block()), 32\n");
+    // The client samples the clock pin for two milliseconds. A loaded PC can keep this clock from toggling for that
+    // long, and the client then waits for a handshake instead, so it is broken off and asked again.
+    ASSERT_THAT(core->Store("DIM INTEGER block(3)\n"
+                            "MEMORY SHARE CLIENT 0, 1, GP2, GP10, PEEK(VARADDR block()), 32\n"),
+                testing::Not(HasSubstr("Error")));
+    std::string output;
+    core->SetPatience(std::chrono::seconds(5));
+    for (int attempt = 0; attempt < 3 && output.find("Host already running") == output.npos; ++attempt) {
+        try {
+            output = core->Type("RUN");
+        } catch (const std::runtime_error&) {
+            core->Break();
+        }
+    }
+    core->SetPatience(kPatience);
     EXPECT_THAT(output, HasSubstr("Host already running - cannot synchronise"));
 }
 
