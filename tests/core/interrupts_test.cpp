@@ -13,7 +13,8 @@ TEST(Interrupts, RoutinesRunDuringAPauseInTheirOrderAndOneAtATime)
 {
     REQUIRE_EDITION("rp2350");
     CoreDriver core;
-    // The first tick holds its routine until a key has been typed, so that the key and both ticks are due together.
+    // The first tick holds its routine until a key has been typed, so that the key and both ticks are due together; it
+    // holds for a second, so that its next period is over even where a loaded PC keeps the tick well behind TIMER.
     core.Launch(R"(ON ERROR SKIP : ERROR "in the program"
         SETTICK 300, First, 1 : SETTICK 310, Second, 2 : ON KEY Pressed
         start = TIMER : PAUSE 2000 : took = TIMER - start
@@ -21,7 +22,7 @@ TEST(Interrupts, RoutinesRunDuringAPauseInTheirOrderAndOneAtATime)
         PRINT KX.ERRMSG$
         SUB First
           Enter "1"
-          IF LEN(order$) = 1 THEN PRINT "holding" : t = TIMER : DO WHILE TIMER - t < 500 : LOOP
+          IF LEN(order$) = 1 THEN PRINT "holding" : t = TIMER : DO WHILE TIMER - t < 1000 : LOOP
           ON ERROR SKIP : ERROR "in a routine"
           busy = 0
         END SUB
