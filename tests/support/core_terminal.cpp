@@ -30,7 +30,9 @@ CoreTerminal::CoreTerminal(CoreDriver& core) : core_(core), moved_at_us_(NowUs()
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     device_ = ttyname(slave_);
-    if (pipe2(peer_output_, O_CLOEXEC | O_NONBLOCK) != 0)
+    // Only the relay's end may be non-blocking: a peer writing into a full pipe must wait, as on a line, and stdio
+    // would drop what a non-blocking write refused.
+    if (pipe2(peer_output_, O_CLOEXEC) != 0 || fcntl(peer_output_[0], F_SETFL, O_NONBLOCK) != 0)
         throw std::runtime_error("cannot open a pipe");
     relay_ = std::jthread([this](std::stop_token stop) { Relay(stop); });
 }

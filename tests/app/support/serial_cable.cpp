@@ -46,7 +46,9 @@ void Deliver(int to, std::string& pending)
 PeerLine::PeerLine()
 {
     OpenRawPair(master_, slave_, device_);
-    if (pipe2(output_, O_CLOEXEC | O_NONBLOCK) != 0)
+    // Only the relay's end may be non-blocking: a peer writing into a full pipe must wait, as on a line, and stdio
+    // would drop what a non-blocking write refused.
+    if (pipe2(output_, O_CLOEXEC) != 0 || fcntl(output_[0], F_SETFL, O_NONBLOCK) != 0)
         throw std::runtime_error("cannot open a pipe");
 }
 
