@@ -18,6 +18,10 @@ void UnmapFixedMemory(uintptr_t address, size_t size);
 // Returns a block of MapFixedMemory to zeros, at a cost that depends only on the pages that were touched.
 void ZeroFixedMemory(uintptr_t address, size_t size);
 
+// For a large block that is filled whole at once: asks for it to be backed by large pages where the system offers
+// them, which makes filling it several times cheaper. Nothing else changes.
+void PreferLargePages(void* start, size_t size);
+
 // Makes every access to these whole pages a fault.
 void MakeGuardPages(void* start, size_t size);
 // Lets these pages be read and written again.

@@ -1,12 +1,7 @@
 # Read by CTest after the GoogleTest lists. Tests that must wait out a protocol's own time-outs start first, so that
-# everything else runs beside them instead of after them; CTest orders the rest by the times that it measured.
-cmake_policy(PUSH)
-cmake_policy(SET CMP0064 NEW) # if(TEST)
+# everything else runs beside them instead of after them; CTest orders the rest by the times that it measured. They
+# are also labelled `long`, which the quick retest of an edition (the `edition` test preset) leaves out. CTest knows
+# no if(TEST) and passes over a name that this build lacks.
 set(waiting_out_time_outs
     core.Transfers.ASilentPeerIsNamedAndTheBoardComesBack) # 21 ZMODEM waits of 3 s for a receiver
-foreach(test IN LISTS waiting_out_time_outs)
-    if(TEST ${test})
-        set_tests_properties(${test} PROPERTIES COST 1000)
-    endif()
-endforeach()
-cmake_policy(POP)
+set_tests_properties(${waiting_out_time_outs} PROPERTIES COST 1000 LABELS long)

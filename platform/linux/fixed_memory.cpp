@@ -53,6 +53,15 @@ void ZeroFixedMemory(uintptr_t address, size_t size)
     madvise(reinterpret_cast<void*>(address), size, MADV_DONTNEED);
 }
 
+void PreferLargePages(void* start, size_t size)
+{
+    constexpr uintptr_t kLargePage = 2 << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(start) + size) & ~(kLargePage - 1);
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void MakeGuardPages(void* start, size_t size)
 {
     mprotect(start, size, PROT_NONE);

@@ -41,6 +41,23 @@ TEST(Crc, GivesThePublishedCheckValues)
     EXPECT_EQ(CrcOf({32, kCrc32.polynomial, UINT32_MAX, UINT32_MAX, true, true}, digits), 0xCBF43926u);
 }
 
+// A long run goes by a table of steps, short pieces bit by bit: both must give one answer, whatever the model.
+TEST(Crc, ALongRunAgreesWithTheSamePiecesAddedAFewAtATime)
+{
+    Bytes data(5000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+    const CrcModel models[] = {kCrc8, kCrc16, {12, 0x80F, 0, 0, false, true},
+                               {32, kCrc32.polynomial, UINT32_MAX, UINT32_MAX, true, true}, {24, 0x864CFB, 0xB704CE}};
+    for (const CrcModel& model : models) {
+        Crc pieces(model);
+        for (size_t at = 0; at < data.size(); at += 7)
+            pieces.Add(std::span(data).subspan(at, std::min<size_t>(7, data.size() - at)));
+        EXPECT_EQ(CrcOf(model, data), pieces.Value()) << model.width << " bits";
+    }
+    EXPECT_EQ(CrcOf({24, 0x864CFB, 0xB704CE}, FromText("123456789")), 0x21CF02u);
+}
+
 TEST(Base64, RoundTripsInPlace)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {

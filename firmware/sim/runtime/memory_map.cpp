@@ -1,9 +1,10 @@
 #include "firmware/sim/runtime/memory_map.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/runtime/kept.h"
@@ -43,8 +44,14 @@ constexpr std::array<uintptr_t, 4> kPsramViews = {kPsramCachedBase, kPsramCached
                                                   kPsramUncachedBase, kPsramUncachedBase + kPsramPartSize};
 
 QLN_KEPT size_t mapped_blocks = 0;
-QLN_KEPT std::vector<uint64_t> g_fwdata_copy;
-QLN_KEPT std::vector<uint64_t> g_fwbss_copy;
+// The firmware's globals as they were when the library loaded, put back at every boot. Mostly zeros, which a copy
+// that starts as untouched zero pages never has to write.
+struct SectionCopy {
+    std::unique_ptr<uint64_t[], decltype(&std::free)> words{nullptr, &std::free};
+    size_t count = 0;
+};
+QLN_KEPT SectionCopy g_fwdata_copy;
+QLN_KEPT SectionCopy g_fwbss_copy;
 QLN_KEPT_ZEROED uint32_t frame_memory[kFrameMemoryWords];
 
 // AddressSanitizer would object to a memcpy across the red zones between the globals. Leaving equal words alone also
@@ -57,10 +64,15 @@ QLN_KEPT_ZEROED uint32_t frame_memory[kFrameMemoryWords];
     }
 }
 
-std::vector<uint64_t> CopyOf(const uint64_t* start, const uint64_t* end)
+SectionCopy CopyOf(const uint64_t* start, const uint64_t* end)
 {
-    std::vector<uint64_t> copy(end - start);
-    CopyWords(copy.data(), start, copy.size());
+    SectionCopy copy;
+    copy.count = static_cast<size_t>(end - start);
+    copy.words.reset(static_cast<uint64_t*>(std::calloc(copy.count, sizeof(uint64_t))));
+    if (!copy.words)
+        copy.count = 0;
+    else
+        CopyWords(copy.words.get(), start, copy.count);
     return copy;
 }
 
@@ -85,18 +97,18 @@ bool IsLibraryCode(uintptr_t address)
 
 bool find_sections()
 {
-    if (g_fwdata_copy.empty()) {
+    if (g_fwdata_copy.count == 0) {
         g_fwdata_copy = CopyOf(fwdata_start, fwdata_end);
         // Not all zeros: the hooks have linked themselves together by now.
         g_fwbss_copy = CopyOf(fwbss_start, fwbss_end);
     }
-    return !g_fwdata_copy.empty();
+    return g_fwdata_copy.count > 0 && g_fwbss_copy.count > 0;
 }
 
 void RestoreFirmwareData()
 {
-    CopyWords(fwdata_start, g_fwdata_copy.data(), g_fwdata_copy.size());
-    CopyWords(fwbss_start, g_fwbss_copy.data(), g_fwbss_copy.size());
+    CopyWords(fwdata_start, g_fwdata_copy.words.get(), g_fwdata_copy.count);
+    CopyWords(fwbss_start, g_fwbss_copy.words.get(), g_fwbss_copy.count);
 }
 
 bool MapChipMemory()

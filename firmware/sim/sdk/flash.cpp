@@ -9,6 +9,7 @@
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/runtime/memory.h"
 #include "platform/files.h"
+#include "platform/fixed_memory.h"
 
 namespace fw {
 namespace {
@@ -49,6 +50,8 @@ void LoadFlashImage(const char* path)
 {
     g_flash_path = path;
     image_is_behind = failure_reported = false;
+    // The image is read or erased whole at every start.
+    platform::PreferLargePages(sim_flash, kSimFlashSize);
 
     size_t length = 0;
     if (std::FILE* file = std::fopen(path, "rbe")) {

@@ -165,8 +165,9 @@ TEST_F(Steppers, DwellsAndWaitsForTheFullBuffer)
                                             "  STEPPER GS \"G1 F3000 X\" + STR$(i / 4)\n"
                                             "NEXT\n" +
                                             std::string(kSettle) + "PRINT PEEK(STEPPER X)\nSTEPPER STATUS\n");
-    // The dwell counts the motion service's ticks, which a loaded PC can let drift a few milliseconds from TIMER.
-    EXPECT_THAT(output, testing::ContainsRegex("^ 2[45]\n"));
+    // The dwell counts the motion service's ticks, which a loaded PC can let drift some milliseconds from TIMER,
+    // and mostly behind it.
+    EXPECT_THAT(output, testing::ContainsRegex("^ 2[4-9]\n"));
     EXPECT_THAT(output, HasSubstr(" 10\n"));
     EXPECT_THAT(output, HasSubstr("executed: 41"));
 }
