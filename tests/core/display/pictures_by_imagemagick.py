@@ -7,6 +7,7 @@ free and the heap as it was.
 usage: pictures_by_imagemagick.py RUN_CORE
 """
 import random
+import re
 import struct
 import subprocess
 import sys
@@ -263,9 +264,10 @@ def floyd_steinberg_rgb121(rows):
 
 def read_ppm(path):
     data = Path(path).read_bytes()
-    header = data.split(maxsplit=4)
+    # Exactly one white-space byte ends the header: the pixels may begin with another (a split would eat it).
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", data)
     width, height = int(header[1]), int(header[2])
-    pixels = header[4]
+    pixels = data[header.end():]
     return [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)] for y in range(height)]
 
 
