@@ -1,6 +1,7 @@
 #include "platform/sound_output.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -130,6 +131,55 @@ private:
     uint32_t data_bytes_ = 0;
 };
 
+// SDL and the dozens of libraries behind it are loaded only when a sound is played on the device: a core that never
+// sounds, as in every test, starts without them.
+class SdlAudio {
+public:
+    SdlAudio()
+    {
+        library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library_)
+            return;
+        const bool found = Find(InitSubSystem, "SDL_InitSubSystem") && Find(QuitSubSystem, "SDL_QuitSubSystem") &&
+                           Find(OpenAudioDevice, "SDL_OpenAudioDevice") &&
+                           Find(CloseAudioDevice, "SDL_CloseAudioDevice") &&
+                           Find(PauseAudioDevice, "SDL_PauseAudioDevice") && Find(QueueAudio, "SDL_QueueAudio") &&
+                           Find(GetQueuedAudioSize, "SDL_GetQueuedAudioSize") && Find(TLSCleanup, "SDL_TLSCleanup");
+        if (!found) {
+            dlclose(library_);
+            library_ = nullptr;
+        }
+    }
+    ~SdlAudio()
+    {
+        if (library_)
+            dlclose(library_);
+    }
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool Loaded() const { return library_ != nullptr; }
+
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+
+private:
+    template <typename Function>
+    bool Find(Function& function, const char* name)
+    {
+        function = reinterpret_cast<Function>(dlsym(library_, name));
+        return function != nullptr;
+    }
+
+    void* library_ = nullptr;
+};
+
 // The default device. Playing starts with 60 ms queued, and again after the queue has run dry, so that the first
 // frames of a sound are not torn; more than 250 ms queued means the producer runs ahead of the device, and is dropped.
 class DeviceSink final : public Sink {
@@ -138,14 +188,16 @@ public:
     {
         CloseDevice();
         if (initialised_)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Open(int rate) override
     {
         CloseDevice();
-        if (!initialised_)
-            initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!sdl_)
+            sdl_ = std::make_unique<SdlAudio>();
+        if (!initialised_ && sdl_->Loaded())
+            initialised_ = sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!initialised_)
             return false;
         SDL_AudioSpec wanted{};
@@ -153,7 +205,7 @@ public:
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
         wanted.samples = 1024;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        device_ = sdl_->OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         bytes_per_ms_ = rate * 4 / 1000;
         playing_ = false;
         return device_ != 0;
@@ -163,29 +215,33 @@ public:
     {
         if (!device_)
             return;
-        const uint32_t queued = SDL_GetQueuedAudioSize(device_);
+        const uint32_t queued = sdl_->GetQueuedAudioSize(device_);
         if (queued == 0 && playing_) {
-            SDL_PauseAudioDevice(device_, 1);
+            sdl_->PauseAudioDevice(device_, 1);
             playing_ = false;
         }
         if (queued > 250 * bytes_per_ms_)
             return;
-        SDL_QueueAudio(device_, pcm, static_cast<uint32_t>(frames) * 4);
+        sdl_->QueueAudio(device_, pcm, static_cast<uint32_t>(frames) * 4);
         if (!playing_ && queued + frames * 4 >= 60 * bytes_per_ms_) {
-            SDL_PauseAudioDevice(device_, 0);
+            sdl_->PauseAudioDevice(device_, 0);
             playing_ = true;
         }
     }
 
     // SDL keeps an error text for each thread that meets an error, and frees it by itself only for its own threads.
-    void LeaveThread() override { SDL_TLSCleanup(); }
+    void LeaveThread() override
+    {
+        if (sdl_ && sdl_->Loaded())
+            sdl_->TLSCleanup();
+    }
 
     void Drain() override
     {
         if (!device_)
             return;
-        SDL_PauseAudioDevice(device_, 0);
-        for (int waits = 0; waits < 100 && SDL_GetQueuedAudioSize(device_) > 0; ++waits)
+        sdl_->PauseAudioDevice(device_, 0);
+        for (int waits = 0; waits < 100 && sdl_->GetQueuedAudioSize(device_) > 0; ++waits)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
@@ -193,10 +249,11 @@ private:
     void CloseDevice()
     {
         if (device_)
-            SDL_CloseAudioDevice(device_);
+            sdl_->CloseAudioDevice(device_);
         device_ = 0;
     }
 
+    std::unique_ptr<SdlAudio> sdl_;
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     uint32_t bytes_per_ms_ = 0;

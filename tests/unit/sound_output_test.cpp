@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/audio/decoder.h"
@@ -68,6 +69,32 @@ TEST(SoundOutput, AWavSinkStartsANewFileAtANewRateAndIgnoresRatesOutOfRange)
     const std::string second = GetFile(folder / "out-2.wav");
     EXPECT_EQ(Get32(second, 24), 22'050u);
     EXPECT_EQ(Get32(second, 40), 300u * 4);
+}
+
+// The default device, through SDL loaded when the first sound comes: SDL's own driver that writes into a file stands
+// in for the PC's sound card.
+TEST(SoundOutput, TheDeviceGetsTheFramesThroughSdlLoadedWhenFirstUsed)
+{
+    TemporaryFolder folder;
+    unsetenv("QLN_SOUND_OUTPUT");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (folder / "card.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    platform::StartSoundOutput();
+    std::vector<int16_t> frames(2 * 4410);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<int16_t>(i % 2 ? -1234 : 1234);
+    platform::PushSound(frames.data(), 4410, 44'100);
+    platform::StopSoundOutput();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    const std::string card = GetFile(folder / "card.raw");
+    ASSERT_GE(card.size(), frames.size() * 2);
+    std::vector<int16_t> played(frames.size());
+    std::memcpy(played.data(), card.data(), played.size() * 2);
+    EXPECT_EQ(played, frames);
 }
 
 TEST(SoundDecoder, ReadsFramesFromMemoryAndRefusesAnotherFormat)
