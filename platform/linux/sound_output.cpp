@@ -132,12 +132,13 @@ private:
 };
 
 // SDL and the dozens of libraries behind it are loaded only when a sound is played on the device: a core that never
-// sounds, as in every test, starts without them.
+// sounds, as in every test, starts without them. Once loaded, SDL stays for the life of the process, as a linked
+// library would: what it keeps for itself stays reachable, and a core loaded again finds it in place.
 class SdlAudio {
 public:
     SdlAudio()
     {
-        library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!library_)
             return;
         const bool found = Find(InitSubSystem, "SDL_InitSubSystem") && Find(QuitSubSystem, "SDL_QuitSubSystem") &&
@@ -149,11 +150,6 @@ public:
             dlclose(library_);
             library_ = nullptr;
         }
-    }
-    ~SdlAudio()
-    {
-        if (library_)
-            dlclose(library_);
     }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -180,6 +176,12 @@ private:
     void* library_ = nullptr;
 };
 
+const SdlAudio& Sdl()
+{
+    static const SdlAudio loaded;
+    return loaded;
+}
+
 // The default device. Playing starts with 60 ms queued, and again after the queue has run dry, so that the first
 // frames of a sound are not torn; more than 250 ms queued means the producer runs ahead of the device, and is dropped.
 class DeviceSink final : public Sink {
@@ -195,7 +197,7 @@ public:
     {
         CloseDevice();
         if (!sdl_)
-            sdl_ = std::make_unique<SdlAudio>();
+            sdl_ = &Sdl();
         if (!initialised_ && sdl_->Loaded())
             initialised_ = sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!initialised_)
@@ -253,7 +255,7 @@ private:
         device_ = 0;
     }
 
-    std::unique_ptr<SdlAudio> sdl_;
+    const SdlAudio* sdl_ = nullptr;
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     uint32_t bytes_per_ms_ = 0;
