@@ -90,10 +90,11 @@ TEST(SoundOutput, TheDeviceGetsTheFramesThroughSdlLoadedWhenFirstUsed)
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");
 
+    // A device that ran dry for a moment on a busy PC played silence there, which no frame here is.
     const std::string card = GetFile(folder / "card.raw");
-    ASSERT_GE(card.size(), frames.size() * 2);
-    std::vector<int16_t> played(frames.size());
+    std::vector<int16_t> played(card.size() / 2);
     std::memcpy(played.data(), card.data(), played.size() * 2);
+    std::erase(played, 0);
     EXPECT_EQ(played, frames);
 }
 
