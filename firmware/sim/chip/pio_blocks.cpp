@@ -195,15 +195,24 @@ void wake_all()
 
 // ---- Pins ----
 
-uint64_t FunctionMask(int block)
+// The pins that each block drives through its function, for the emulated blocks only: one pass over the pins for all
+// of them, as every write to a pin asks.
+std::array<uint64_t, kPioBlocks> FunctionMasks()
 {
-    uint64_t mask = 0;
-    const auto function = static_cast<uint32_t>(GpioFunction::Pio0) + block;
+    std::array<uint64_t, kPioBlocks> masks{};
+    std::array<bool, kPioBlocks> emulated{};
+    bool any = false;
+    for (int block = 0; block < kPioBlocks; ++block)
+        any |= emulated[block] = Emulated(block);
+    if (!any)
+        return masks;
+    const auto first = static_cast<uint32_t>(GpioFunction::Pio0);
     for (unsigned gpio = 0; gpio < kMaxGpios; ++gpio) {
-        if ((gpio_control(gpio).ctrl & GpioControl::kFunctionMask) == function)
-            mask |= GpioBit(gpio);
+        const uint32_t block = (gpio_control(gpio).ctrl & GpioControl::kFunctionMask) - first;
+        if (block < static_cast<uint32_t>(kPioBlocks) && emulated[block])
+            masks[block] |= GpioBit(gpio);
     }
-    return mask;
+    return masks;
 }
 
 // Pin n of the block's window is bit n.
@@ -762,8 +771,7 @@ double CyclesPerNs()
 
 void RunTo(double target)
 {
-    for (int block = 0; block < kPioBlocks; ++block)
-        s_fmask[block] = Emulated(block) ? FunctionMask(block) : 0;
+    s_fmask = FunctionMasks();
     s_pins_changed = false;
     run_until(target);
     qln_dma_pio_service();
@@ -963,10 +971,11 @@ void qln_pio_tick()
 PioPins qln_pio_pins()
 {
     PioPins pins{};
+    const std::array<uint64_t, kPioBlocks> masks = FunctionMasks();
     for (int block = 0; block < kPioBlocks; ++block) {
-        if (!Emulated(block))
+        const uint64_t mask = masks[block];
+        if (mask == 0)
             continue;
-        const uint64_t mask = FunctionMask(block);
         const unsigned base = GpioBase(block);
         pins.mask |= mask;
         pins.values |= uint64_t{s_pio[block].pad_out} << base & mask;

@@ -80,6 +80,7 @@ constexpr int kStartCount = 186;
 constexpr int kZeroCount = 46;
 constexpr int kOneCount = 69;
 constexpr int kSonyBits = 12;
+static_assert(kRoughOwnTimeSlackUs * 4 < kBurstGapUs, "the carrier clock's slack must not blur a gap");
 
 struct SendDecoder {
     int pin = -1;
@@ -97,9 +98,11 @@ constinit std::atomic<bool> s_ir_loop = false;
 
 // The firmware times its carrier by its own waits, so the gaps are measured in its own time: a PC that gave the
 // processor to others, or a late tick catching up, in the middle of a burst would cut it in two or end the frame.
+// Every single-pin edge of any output comes here, so the time is the rough one: its slack is far below the gaps that
+// it tells apart (13 us within a burst, 600 us between two).
 uint64_t CarrierClock()
 {
-    return FirmwareOwnTimeUs();
+    return FirmwareOwnTimeRoughUs();
 }
 
 void LoopBack(uint32_t bits)

@@ -1,5 +1,7 @@
 #include "firmware/sim/runtime/clocks.h"
 
+#include <algorithm>
+
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/kept.h"
@@ -38,6 +40,10 @@ uint64_t idled_us = 0;
 uint64_t interrupt_work_us = 0;
 uint64_t interrupt_work_began_us = 0; // in processor time
 uint64_t own_time_at_interruption = 0;
+// The last exact read of it, for the rough reading, and the last rough reading.
+uint64_t rough_own_read_us = 0;
+uint64_t rough_host_read_us = 0;
+uint64_t rough_last_us = 0;
 
 uint64_t OwnTime(uint64_t processor_us)
 {
@@ -110,6 +116,22 @@ void IdleAtMost(uint32_t us)
 uint64_t FirmwareOwnTimeUs()
 {
     return InInterruptWork() ? own_time_at_interruption : OwnTime(platform::ThreadRunningMicroseconds());
+}
+
+uint64_t FirmwareOwnTimeRoughUs()
+{
+    // The firmware's own time moves no faster than host time, and a stall longer than the slack forces an exact
+    // read, so an estimate from the last exact read is at most the slack ahead. Interrupt work reads a stored time,
+    // and leaves the estimate alone.
+    if (InInterruptWork())
+        return own_time_at_interruption;
+    const uint64_t host = host_time_us();
+    if (rough_host_read_us == 0 || host < rough_host_read_us || host - rough_host_read_us >= kRoughOwnTimeSlackUs) {
+        rough_own_read_us = FirmwareOwnTimeUs();
+        rough_host_read_us = host;
+    }
+    rough_last_us = std::max(rough_last_us, rough_own_read_us + (host - rough_host_read_us));
+    return rough_last_us;
 }
 
 void InterruptWorkBegins()

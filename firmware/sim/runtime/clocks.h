@@ -25,6 +25,10 @@ void IdleAtMost(uint32_t us);
 // spent running outside its interrupt work, and idling. Neither the PC giving the processor to others nor a late tick
 // catching up moves it on. Interrupt work reads the time at which it stopped the firmware.
 uint64_t FirmwareOwnTimeUs();
+// The same, at most this much ahead and never going back, for code that reads it at every pin edge: mostly without the
+// system call that an exact read costs.
+inline constexpr uint64_t kRoughOwnTimeSlackUs = 50;
+uint64_t FirmwareOwnTimeRoughUs();
 // For the tick, around each piece of interrupt work.
 void InterruptWorkBegins();
 void InterruptWorkEnds();
