@@ -107,7 +107,21 @@ protected:
         REQUIRE_EDITION("rp2350");
         core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13",
                         "OPTION MOUSE GP2, GP3"});
-        core.Await([] { return QLN(qln_ps2_active)(kMouse) == 2; }, "the mouse to report");
+        // The firmware sets the mouse up once, at start-up, in an exchange that a loaded PC can stall past the
+        // firmware's time limits; the board is then started again, as a user would.
+        core.SetPatience(std::chrono::seconds(5));
+        for (int start = 1;; ++start) {
+            try {
+                core.Await([&] { return QLN(qln_ps2_active)(kMouse) == 2 && Field("T") == " 3\n"; },
+                           "the wheel mouse to report");
+                break;
+            } catch (const std::runtime_error&) {
+                if (start == 3)
+                    throw;
+                core.Restart();
+            }
+        }
+        core.SetPatience(kPatience);
     }
 
     std::string Field(const char* key) { return core.Type(std::string("PRINT DEVICE(MOUSE 2, ") + key + ")"); }
