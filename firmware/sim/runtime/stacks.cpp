@@ -48,6 +48,8 @@ void GuardStacks()
 {
     platform::MakeGuardPages(firmware_stack.guard, kGuardSize);
     platform::MakeGuardPages(interrupt_stack.guard, kGuardSize);
+    // The firmware paints its whole stack at every boot.
+    platform::PreferLargePages(firmware_stack.area, kFirmwareStackSize);
 }
 
 void UnguardStacks()
