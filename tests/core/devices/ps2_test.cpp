@@ -109,7 +109,7 @@ protected:
                         "OPTION MOUSE GP2, GP3"});
         // The firmware sets the mouse up once, at start-up, in an exchange that a loaded PC can stall past the
         // firmware's time limits; the board is then started again, as a user would.
-        core.SetPatience(std::chrono::seconds(5));
+        core.SetPatience(std::chrono::seconds(3)); // it takes under a second
         for (int start = 1;; ++start) {
             try {
                 core.Await([&] { return QLN(qln_ps2_active)(kMouse) == 2 && Field("T") == " 3\n"; },
