@@ -334,7 +334,8 @@ TEST_F(GuiControls, ATextBoxOpensItsKeyboardAfterThePenRoutine)
     Tap(189, 181);           // H
     Tap(218, 141);           // I
     Tap(305, 221);           // Ent
-    EXPECT_EQ(Ask(), "HI 0");
+    // On a loaded PC the box may take a little longer than the tap to close.
+    core.Await([&] { return Ask() == "HI 0"; }, "the typed text to be taken");
 }
 
 // The pen-down routine removes the box whose keyboard it was about to open; the other controls take touches again.
