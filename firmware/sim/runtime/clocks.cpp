@@ -40,10 +40,13 @@ uint64_t idled_us = 0;
 uint64_t interrupt_work_us = 0;
 uint64_t interrupt_work_began_us = 0; // in processor time
 uint64_t own_time_at_interruption = 0;
-// The last exact read of it, for the rough reading, and the last rough reading.
-uint64_t rough_own_read_us = 0;
-uint64_t rough_host_read_us = 0;
-uint64_t rough_last_us = 0;
+// The rough reading of it: the last exact read, the host time of that read, and the last answer.
+struct RoughOwnTime {
+    uint64_t exact_us = 0;
+    uint64_t exact_at_host_us = 0;
+    uint64_t last_us = 0;
+};
+RoughOwnTime rough_own_time;
 
 uint64_t OwnTime(uint64_t processor_us)
 {
@@ -125,13 +128,14 @@ uint64_t FirmwareOwnTimeRoughUs()
     // and leaves the estimate alone.
     if (InInterruptWork())
         return own_time_at_interruption;
+    RoughOwnTime& r = rough_own_time;
     const uint64_t host = host_time_us();
-    if (rough_host_read_us == 0 || host < rough_host_read_us || host - rough_host_read_us >= kRoughOwnTimeSlackUs) {
-        rough_own_read_us = FirmwareOwnTimeUs();
-        rough_host_read_us = host;
+    if (r.exact_at_host_us == 0 || host < r.exact_at_host_us || host - r.exact_at_host_us >= kRoughOwnTimeSlackUs) {
+        r.exact_us = FirmwareOwnTimeUs();
+        r.exact_at_host_us = host;
     }
-    rough_last_us = std::max(rough_last_us, rough_own_read_us + (host - rough_host_read_us));
-    return rough_last_us;
+    r.last_us = std::max(r.last_us, r.exact_us + (host - r.exact_at_host_us));
+    return r.last_us;
 }
 
 void InterruptWorkBegins()
