@@ -97,4 +97,15 @@ constexpr Edition kEdition = *FindEdition(QUILLON_SUFFIX_OF(QUILLON_EDITION));
 #undef QUILLON_QUOTE
 #endif
 
+// The chip alone. Code that the build compiles once for all the editions of a chip (see firmware/CMakeLists.txt)
+// sees this and not kEdition, so it cannot depend on anything else that sets editions apart.
+#if defined(QUILLON_EDITION)
+inline constexpr Chip kChip = kEdition.chip;
+#if defined(QUILLON_CHIP)
+static_assert(kChip == Chip::QUILLON_CHIP, "the build gives this edition another chip than its row here");
+#endif
+#elif defined(QUILLON_CHIP)
+inline constexpr Chip kChip = Chip::QUILLON_CHIP;
+#endif
+
 } // namespace fw

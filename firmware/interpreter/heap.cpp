@@ -1,4 +1,5 @@
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/heap_layout.h"
 
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"

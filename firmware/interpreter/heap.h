@@ -5,8 +5,6 @@
 // in the routines named ...Null. Interrupt work may free, but never allocate.
 #pragma once
 
-#include "firmware/editions/edition.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -85,20 +83,6 @@ void InitHeap(bool all);
 enum class MemoryReset : uint8_t { All = 0, Nothing = 1, MainHeap = 2 };
 // Zeroes the bytes of the heaps, leaving their maps alone, and points ProgMemory at the program in flash again.
 void m_alloc(MemoryReset what);
-
-// What follows is for start-up, MEMORY and the saving of a context.
-
-// Start-up may shrink heap_memory_size, to place buffers above the heap and its one spare page.
-extern uint8_t AllMemory[kEdition.heap_size + kPageSize];
-inline constexpr uint8_t* KXHeap = AllMemory;
-extern uint32_t heap_memory_size;
-
-// Two bits a page: bit 0 says that it is in use, bit 1 that it ends its block.
-inline constexpr int kPagesPerMapWord = 16;
-inline constexpr int kMaxPsramPages = kEdition.has_psram ? 24576 : kPagesPerMapWord;
-extern uint32_t heap_map[(kEdition.heap_size / kPageSize + kPagesPerMapWord - 1) / kPagesPerMapWord];
-extern uint32_t psmap[kMaxPsramPages / kPagesPerMapWord];
-void HeapHintsReset(); // after the maps were replaced
 
 inline constexpr int kMaxTempBlocks = 64;
 extern void* g_StrTmp[kMaxTempBlocks];

@@ -27,6 +27,21 @@ struct Keyword {
     uint8_t precedence = 0;
 };
 
+// The rows in use come first; the rest are empty.
+template <int kCapacity>
+struct KeywordTable {
+    std::array<Keyword, kCapacity> rows{};
+    int count = 0;
+
+    constexpr void Add(bool present, const char* name, int type, int precedence = 0)
+    {
+        if (present)
+            rows[count++] = {name, static_cast<uint8_t>(type), static_cast<uint8_t>(precedence)};
+    }
+};
+
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // Which editions have a row.
 namespace keyword_editions {
 
@@ -49,21 +64,8 @@ inline constexpr bool kControls = kRp2350 || (kOffline && kPanels);
 inline constexpr bool kClick = kControls || kUsbHost;
 inline constexpr bool kTouch = kRp2350 || kPanels || kUsbHost;
 
-// The rows in use come first; the rest are empty.
-template <int kCapacity>
-struct Table {
-    std::array<Keyword, kCapacity> rows{};
-    int count = 0;
-
-    constexpr void Add(bool present, const char* name, int type, int precedence = 0)
-    {
-        if (present)
-            rows[count++] = {name, static_cast<uint8_t>(type), static_cast<uint8_t>(precedence)};
-    }
-};
-
-inline constexpr Table<256> kCommands = [] {
-    Table<256> table;
+inline constexpr KeywordTable<256> kCommands = [] {
+    KeywordTable<256> table;
 #define COMMAND(name, handler, editions) table.Add(editions, name, kRowCommand);
 #define ASSIGNABLE(name, handler, editions) table.Add(editions, name, kRowCommand | kRowFunction);
 #include "firmware/interpreter/keywords/commands.inc"
@@ -72,8 +74,8 @@ inline constexpr Table<256> kCommands = [] {
     return table;
 }();
 
-inline constexpr Table<128> kFunctions = [] {
-    Table<128> table;
+inline constexpr KeywordTable<128> kFunctions = [] {
+    KeywordTable<128> table;
 #define OPERATOR(name, types, precedence) table.Add(true, name, kRowOperator | (types), precedence);
 #define SEPARATOR(name) table.Add(true, name, 0);
 #define FUNCTION(name, types, handler, editions)                                                                       \
@@ -96,6 +98,43 @@ static_assert(kTokenCount < 127, "0xFF marks erased flash and must never be a fu
 // The handlers, row for row. Operators and separators have none.
 extern const std::array<void (*)(), kCommandCount> command_handlers;
 extern const std::array<void (*)(), kTokenCount> function_handlers;
+#else
+// Without an edition, the rows up to the first that some edition lacks: their tokens are the same in every edition.
+// Naming any other keyword stops the compilation, since the lookups below run only at compile time.
+namespace keyword_editions {
+
+inline constexpr KeywordTable<256> kCommands = [] {
+    KeywordTable<256> table;
+    bool common = true;
+#define COMMAND(name, handler, editions)                                                                               \
+    common = common && std::string_view(#editions) == "kAll";                                                          \
+    table.Add(common, name, kRowCommand);
+#define ASSIGNABLE(name, handler, editions)                                                                            \
+    common = common && std::string_view(#editions) == "kAll";                                                          \
+    table.Add(common, name, kRowCommand | kRowFunction);
+#include "firmware/interpreter/keywords/commands.inc"
+#undef ASSIGNABLE
+#undef COMMAND
+    return table;
+}();
+
+inline constexpr KeywordTable<128> kFunctions = [] {
+    KeywordTable<128> table;
+    bool common = true;
+#define OPERATOR(name, types, precedence) table.Add(common, name, kRowOperator | (types), precedence);
+#define SEPARATOR(name) table.Add(common, name, 0);
+#define FUNCTION(name, types, handler, editions)                                                                       \
+    common = common && std::string_view(#editions) == "kAll";                                                          \
+    table.Add(common, name, (name[sizeof(name) - 2] == '(' ? kRowFunction : kRowBareFunction) | (types));
+#include "firmware/interpreter/keywords/functions.inc"
+#undef FUNCTION
+#undef SEPARATOR
+#undef OPERATOR
+    return table;
+}();
+
+} // namespace keyword_editions
+#endif
 
 inline constexpr int kFirstToken = 0x80;
 inline constexpr int kCommandTokenSize = 2;
@@ -111,23 +150,31 @@ constexpr int FindKeyword(const Keyword* rows, std::string_view name)
     return -1;
 }
 
+#ifdef QUILLON_EDITION
+#define QUILLON_KEYWORD_LOOKUP constexpr
+#else
+#define QUILLON_KEYWORD_LOOKUP consteval
+#endif
+
 // Both work at compile time: `constexpr int kPrint = GetCommandValue("Print");`
-constexpr int GetCommandValue(std::string_view name)
+QUILLON_KEYWORD_LOOKUP int GetCommandValue(std::string_view name)
 {
-    const int row = FindKeyword(commandtbl.data(), name);
+    const int row = FindKeyword(keyword_editions::kCommands.rows.data(), name);
     if (row < 0)
         error("Internal fault 3(sorry)");
     return row;
 }
 
-constexpr uint8_t GetTokenValue(std::string_view name)
+QUILLON_KEYWORD_LOOKUP uint8_t GetTokenValue(std::string_view name)
 {
-    const int row = FindKeyword(tokentbl.data(), name);
+    const int row = FindKeyword(keyword_editions::kFunctions.rows.data(), name);
     if (row < 0)
         error("Internal fault 4(sorry)");
     return static_cast<uint8_t>(kFirstToken + row);
 }
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // The row that the command token at `p` names, or kNoCommand when no command of this edition stands there.
 inline int commandtbl_at(Text p)
 {
@@ -136,6 +183,7 @@ inline int commandtbl_at(Text p)
     const int row = (p[0] & 0x7F) | (p[1] & 0x7F) << 7;
     return row < kCommandCount ? row : kNoCommand;
 }
+#endif
 
 // Writes the token of a command; returns the position behind it.
 constexpr uint8_t* PutCommandToken(uint8_t* out, int row)
@@ -145,6 +193,8 @@ constexpr uint8_t* PutCommandToken(uint8_t* out, int row)
     return out + kCommandTokenSize;
 }
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // The row of a one-byte token; an empty one for a token that this edition lacks.
 constexpr const Keyword& TokenRow(uint8_t token)
 {
@@ -156,6 +206,7 @@ constexpr bool OpensBracket(uint8_t c)
 {
     return c == '(' || (IsToken(c) && (TokenRow(c).type & kRowFunction));
 }
+#endif
 
 // The operators, by their tokens.
 enum class Operator : uint8_t {
@@ -193,10 +244,13 @@ constexpr bool IsComparison(uint8_t c)
 {
     return c >= TokenOf(Operator::NotEqual) && c <= TokenOf(Operator::Equal);
 }
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 constexpr bool IsSeparator(uint8_t c)
 {
     return IsToken(c) && TokenRow(c).type == 0 && *TokenRow(c).name;
 }
+#endif
 
 inline constexpr uint8_t tokenEQUAL = TokenOf(Operator::Equal);
 inline constexpr uint8_t tokenFOR = GetTokenValue("For");
@@ -240,7 +294,10 @@ inline constexpr int cmdIRET = GetCommandValue("IReturn");
 inline constexpr int cmdCSUB = GetCommandValue("CSub");
 inline constexpr int cmdComment = GetCommandValue("/*");
 inline constexpr int cmdEndComment = GetCommandValue("*/");
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline constexpr int cmdTYPE = GetCommandValue("Type");
 inline constexpr int cmdEND_TYPE = GetCommandValue("End Type");
+#endif
 
 } // namespace fw

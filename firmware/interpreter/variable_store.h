@@ -30,11 +30,14 @@ void VarChunkReserve(int globals); // with PSRAM, keeps room for that many globa
 void VarChunksForget();            // the heap has been wiped
 void VarChunksFree();              // gives the chunks back; only when no variable exists
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // The order in which the hash table of globals is probed.
 inline int NextGlobalSlot(int index)
 {
     return index + 1 < kVariableSlots ? index + 1 : maxlocalvars;
 }
+#endif
 
 // A cleared record for the global or local slot `index`.
 VarSlot& ClaimSlot(int index);

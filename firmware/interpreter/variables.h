@@ -17,9 +17,12 @@
 
 namespace fw {
 
-inline constexpr int kVariableSlots = kEdition.variable_slots;
 inline constexpr int kMinSlotShare = 32; // OPTION LOCAL VARIABLES leaves at least this many of each kind
+#ifdef QUILLON_EDITION                   // the edition's own: code built once for every edition cannot see it
+inline constexpr int kVariableSlots = kEdition.variable_slots;
 inline constexpr int kMaxLocalSlots = kVariableSlots - kMinSlotShare;
+#endif
+
 inline constexpr int kMaxDimensions = 5;
 inline constexpr int kSlotNameSize = 32;
 
@@ -155,12 +158,15 @@ extern int g_StructMemberSize;   // its longest length or TYPE
 
 extern int g_StructArg; // the TYPE of a structure about to be declared; -1 when none was named
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // Never null: unused entries share an empty record.
 extern std::array<VarSlot*, kVariableSlots> g_slotrec;
 inline VarSlot& LastSlot()
 {
     return *g_slotrec[g_VarIndex];
 }
+#endif
 
 // The slot of the variable with this upper-case name as the running code sees it, or -1.
 int FindSlotByName(std::string_view name);
@@ -182,7 +188,6 @@ void RequireNoGlobalLent();
 
 // Whether `data`, found in the variable of this slot, still lies in that variable's storage.
 bool StillHolds(VarSlot& slot, const void* data);
-
 
 // Above level 0: removes the locals and loops of that level and deeper. At level 0: removes every variable and empties
 // the FOR, DO and GOSUB stacks; storage in PSRAM is freed only with `all`.

@@ -13,6 +13,8 @@ void StartRadioStep();
 const char* WifiCountryName(int index);
 void StoreWifiOptions(const uint8_t* text);
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // The network pump: keeps lwIP and every network command alive. Flag 1 also lets telnet output flush.
 inline void ProcessWeb(int flag)
 {
@@ -46,6 +48,8 @@ inline InterruptRoutine NetworkInterruptDue() // TCP, MQTT, then UDP
     return nullptr;
 }
 
+#endif
+
 } // namespace fw
 
 // clang-format off
@@ -69,6 +73,8 @@ inline void StopRadioDriver() {}
 namespace fw { // for firmware/system
 inline bool optionsuppressstatus = false; // OPTION WEB MESSAGES OFF
 // OPTION WIFI: checks, stores and saves
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline void setwifi(const uint8_t* text)
 {
     if constexpr (kEdition.has_network)
@@ -80,6 +86,7 @@ inline const char* wifi_country_to_string(int index)
         return WifiCountryName(index);
     return "";
 }
+#endif
 // The rest is for network/network_info.cpp.
 inline constexpr int kMaxTcpConnections = 8;
 const char* BoardIpAddress();
@@ -95,20 +102,28 @@ inline NetworkHeap NetworkHeapFigures() { return {}; }
 // clang-format off
 namespace fw { // for firmware/statements
 void CloseServerConnections();
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline void CloseTcpServerConnections() // by ClearRuntime; also frees their receive buffers
 {
     if constexpr (kEdition.has_network)
         CloseServerConnections();
 }
+#endif
 inline void RestoreTcpServerBuffers() {} // receive buffers are made as requests arrive
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline void cleanserver() // when a program starts
 {
     if constexpr (kEdition.has_network)
         CloseServerConnections();
 }
+#endif
 void CloseTcpClient();
 void ClearTcpClientRead();
 // After every command line, however it ended: no answer may land later in an array that a break or an error left.
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline void ForgetNetworkReads()
 {
     if constexpr (kEdition.has_network)
@@ -119,5 +134,6 @@ inline void close_tcpclient() // by do_end
     if constexpr (kEdition.has_network)
         CloseTcpClient();
 }
+#endif
 } // namespace fw (for firmware/statements)
 // clang-format on (statements)

@@ -26,9 +26,9 @@ enum Resolution : uint8_t {
 
 struct ResolutionRow {
     int width, height;
-    int cpu_khz;       // the clock that the timing needs
-    int pixel_bytes;   // 2 for lines of RGB555, 1 for lines of RGB332
-    const char* loop;  // the name of the line renderer
+    int cpu_khz;      // the clock that the timing needs
+    int pixel_bytes;  // 2 for lines of RGB555, 1 for lines of RGB332
+    const char* loop; // the name of the line renderer
 };
 
 inline constexpr std::array<ResolutionRow, 11> kResolutions = {{
@@ -85,6 +85,9 @@ DrawingSize DrawingSizeFor(int mode, const VideoTiming& timing, int code);
 uint32_t VideoMemoryFor(int code);
 
 // The memory that holds the screens, the frame buffers that fit beside them and the tile colours.
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline constexpr uint32_t kMostVideoMemory = kEdition.is_rp2350 ? 240'000 : 2 * 60'000;
+#endif
 
 } // namespace fw

@@ -5,6 +5,7 @@
 
 #include "common/text/ascii.h"
 #include "firmware/devices/buses/wii_controllers.h"
+#include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/usb/usb.h"

@@ -1,4 +1,5 @@
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/editions/edition.h"
 
 #include <algorithm>
 #include <string_view>

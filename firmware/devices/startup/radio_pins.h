@@ -7,6 +7,8 @@
 
 namespace fw {
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline constexpr bool kHasRadioPins = kEdition.has_network && kEdition.is_rp2350;
 
 // GP numbers, in the order ON, D, CS, CLK.
@@ -29,5 +31,6 @@ void CYW43Failed();
 void CYW43Report();
 // Prints a line when the option's pins were refused at start-up.
 void CYW43PinsReport();
+#endif
 
 } // namespace fw

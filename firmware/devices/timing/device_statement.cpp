@@ -1,5 +1,6 @@
 // DEVICE: one keyword for the devices that have statements of their own, and for the bit-banged serial forms.
 #include "firmware/devices/timing/pin_timing.h"
+#include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords/handlers.h"
 #include "firmware/interpreter/subcommands.h"

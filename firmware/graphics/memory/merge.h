@@ -8,6 +8,8 @@
 
 namespace fw {
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline constexpr bool kHasBackgroundMerge = kEdition.has_panels && !kEdition.has_network;
 
 // Writes that part of F to the panel, with L over it wherever L is not `transparent`. Nothing without both buffers.
@@ -28,5 +30,6 @@ void AwaitMerge();
 
 // FRAMEBUFFER WAIT: on the panels that report their scan line.
 void AwaitTopOfFrame();
+#endif
 
 } // namespace fw

@@ -1,4 +1,5 @@
 // TILEMAP and TILEMAP( ).
+#include "firmware/editions/edition.h"
 #include "firmware/graphics/cleanup.h"
 #include "firmware/graphics/memory/memory_display.h"
 #include "firmware/graphics/panels/panel_table.h"

@@ -35,6 +35,8 @@ inline ImageList ImagesInUse()
 // Goes back to the library in flash.
 void RamLibRelease();
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline bool InImage(Text image, Text position)
 {
     return reinterpret_cast<uintptr_t>(position) - reinterpret_cast<uintptr_t>(image) < kEdition.slot_size;
@@ -49,6 +51,7 @@ inline bool InLibrary(Text position)
 {
     return InImage(LibMemory, position) && LibraryInUse();
 }
+#endif
 
 // The line that holds a position of the program or the library; null for any other.
 Text LineOf(Text position);
@@ -95,10 +98,13 @@ struct ImageParts {
     RecordIterator end() const { return {reinterpret_cast<const BinaryRecord*>(records.data() + records.size())}; }
 };
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // Keeps within `size` bytes, whatever the image holds.
 ImageParts SplitImage(Text image, uint32_t size = kEdition.slot_size);
 
 // Whether an image is whole and holds at least one line.
 bool LibraryImageValid(Text image, uint32_t size = kEdition.slot_size);
+#endif
 
 } // namespace fw

@@ -17,7 +17,7 @@ using Register = volatile uint32_t;
 template <typename T>
 constexpr T ForChip(T rp2350, T rp2040)
 {
-    return kEdition.is_rp2350 ? rp2350 : rp2040;
+    return kChip == Chip::RP2350 ? rp2350 : rp2040;
 }
 
 inline void hw_set_bits(Register& target, uint32_t bits)

@@ -1,4 +1,5 @@
 #include "firmware/statements/flow/context.h"
+#include "firmware/interpreter/heap_layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "firmware/devices/steppers/steppers.h"
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/error_recovery.h"
@@ -14,7 +16,6 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/devices/steppers/steppers.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"

@@ -7,6 +7,8 @@
 
 namespace fw {
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 inline constexpr bool kEditorHasMouseCells = kEdition.has_usb_host && kEdition.has_video;
 
 struct EditorMouseEvent {
@@ -19,5 +21,6 @@ EditorMouseEvent PollEditorMouse();
 
 // Gives the shown cell its own colours back; at the editor's end, and before it redraws everything.
 void HideEditorMouse();
+#endif
 
 } // namespace fw

@@ -14,7 +14,11 @@ enum class Drive : uint8_t {
     B, // the SD card
     C, // a USB drive, in the editions that have one
 };
+
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 constexpr int kDriveCount = kEdition.has_usb_drive ? 3 : 2;
+#endif
 
 constexpr char DriveLetter(Drive drive)
 {

@@ -10,6 +10,8 @@ namespace fw {
 constexpr uint32_t kFlashPageSize = 256;    // the unit of programming
 constexpr uint32_t kFlashSectorSize = 4096; // the unit of erasing
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // The size of the program, of the library and of each slot.
 constexpr uint32_t kSlotSize = kEdition.slot_size;
 constexpr int kFlashSlots = 3;
@@ -56,5 +58,6 @@ constexpr uint32_t kPsramCompiledStreamOffset = kPsramContextSize + kRamSlots * 
 
 // Slots 1 to 3 are in flash, where empty is 0xFF; 4 to 8 are the RAM slots, where empty is 0.
 uint8_t* ImageSlotAddress(int slot);
+#endif
 
 } // namespace fw

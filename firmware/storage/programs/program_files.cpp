@@ -1,7 +1,8 @@
 // LOAD and SAVE.
 
-#include "firmware/usb/usb.h"
 #include "firmware/storage/programs/program_files.h"
+#include "firmware/interpreter/heap_layout.h"
+#include "firmware/usb/usb.h"
 
 #include <algorithm>
 #include <span>

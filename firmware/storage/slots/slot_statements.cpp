@@ -3,10 +3,10 @@
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/pictures/slot_pictures.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/heap_layout.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/detokeniser.h"
@@ -19,6 +19,7 @@
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/usb/usb.h"
 
 #include <cstring>
 

@@ -40,8 +40,11 @@ bool ConsoleOutputDrained();
 
 // --- Input
 
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 constexpr int kConsoleRxSize = kEdition.console_ring_size;
 extern volatile uint8_t ConsoleRxBuf[kConsoleRxSize];
+#endif
 extern volatile int ConsoleRxBufHead; // advanced by the producers, which may be interrupt work
 extern volatile int ConsoleRxBufTail;
 

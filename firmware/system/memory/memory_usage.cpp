@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/heap_layout.h"
 #include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/symbols.h"

@@ -39,6 +39,10 @@ constexpr int kNoAudioSlice = 99;
 constexpr int kDefaultConsoleLines = 24;
 constexpr int kDefaultConsoleColumns = 80;
 
+struct OptionRecord;
+
+// The edition's own: code that the build compiles once for every edition cannot see it.
+#ifdef QUILLON_EDITION
 // Pin fields hold physical pin numbers, 0 for none, except where a comment says GP number.
 // Fields that share a union belong to different editions: test the edition before reading one.
 struct OptionRecord {
@@ -239,6 +243,7 @@ inline bool FlashLibraryStored()
 {
     return Option.LIBRARY_FLASH_SIZE == kEdition.slot_size;
 }
+#endif
 
 // Whether `platform` names the Slatewise handheld, which has options and KX.INFO values of its own.
 bool IsSlatewise();
