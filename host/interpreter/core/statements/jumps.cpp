@@ -15,7 +15,7 @@ void GosubLabel(std::u16string_view target)
         return;
     GotoLabel(target);
     if (!ErrorPending())
-        g_Flow.gosub_stack.push_back(g_CurrentLineIndex + 1);
+        g_Flow.gosub_stack.push_back({.line = g_CurrentLineIndex + 1});
 }
 
 } // namespace
@@ -44,8 +44,13 @@ void StmtReturn()
 {
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
-    JumpTo(g_Flow.gosub_stack.back());
+    GosubReturn back = std::move(g_Flow.gosub_stack.back());
     g_Flow.gosub_stack.pop_back();
+    JumpTo(back.line);
+    if (!back.rest_of_line.empty() && back.line > 1) {
+        g_Flow.pending_rest = {back.line - 1, std::move(back.rest_of_line)};
+        JumpTo(g_Flow.pending_rest.index);
+    }
 }
 
 // ON n GOTO | GOSUB target [, target ...]
