@@ -247,7 +247,8 @@ constexpr BinaryOperator kBinaryOperators[] = {
 
 constexpr PrefixOperator kPrefixOperators[] = {
     {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
-    {"-", Precedence::Sign, Make<Prefix<Negate>>},
+    {"-", Precedence::Negation, Make<Prefix<Negate>>},
+    {"-", Precedence::Sign, Make<Prefix<Negate>>}, // an exponent's own sign, as in 2^-2
     {"+", Precedence::Sign, Make<Prefix<Keep>>},
     {"INV", Precedence::Sign, Make<Prefix<Invert>>},
 };
