@@ -18,11 +18,11 @@ bool IsBareLineNumber(std::u16string_view text)
 
 class LineNumberJump final : public Statement {
 public:
-    explicit LineNumberJump(std::u16string_view number) : number_(number) {}
-    void Run() const override { GotoLabel(number_); }
+    explicit LineNumberJump(std::u16string_view number) : target_(number) {}
+    void Run() const override { target_.Jump(); }
 
 private:
-    std::u16string number_;
+    LabelTarget target_;
 };
 
 // The rest of a list that a call or a GOSUB left, after what a list inside it has left already.
