@@ -103,7 +103,7 @@ const StatementRow kStatements[] = {
     Quick("BYTE", StmtByteAssign),
     Quick("BIT", StmtBitAssign),
     {"DIM", StmtDim},
-    Quick("LOCAL", StmtLocal),
+    {.keyword = "LOCAL", .compile = CompileLocal},
     Quick("STATIC", StmtStatic),
     {"CONST", StmtConst},
     {"REDIM", StmtRedim},
