@@ -46,6 +46,8 @@ public:
         return variable ? OperandOf(variable->value, text) : ValueOfMissing(text);
     }
 
+    const Symbol* ScalarVariable() const override { return &symbol_; }
+
     void EvaluateArgument(CallArgument& argument) const override
     {
         EvaluateInto(argument.value);
