@@ -1,6 +1,6 @@
 #include "host/interpreter/core/expressions/operators.h"
 
-#include "host/interpreter/core/variables/scopes.h"
+#include "host/interpreter/core/expressions/direct_operand.h"
 
 #include <functional>
 
@@ -130,31 +130,15 @@ Operand LogicalNot(Operand a)
 
 // ---- The nodes
 
-// An operand of an operator. A literal number, or a variable that holds a number, is read without a call.
+// An operand of an operator.
 class Child {
 public:
-    explicit Child(ExpressionPtr node)
-        : node_(std::move(node)), constant_(node_->Constant()), variable_(node_->ScalarVariable())
-    {
-    }
-
-    Operand Evaluate(std::u16string& text) const
-    {
-        if (constant_)
-            return *constant_;
-        if (variable_) {
-            if (const Variable* variable = FindVariable(*variable_); variable && !variable->value.IsString()) {
-                return variable->value.IsInteger() ? Operand::Integer(variable->value.integer)
-                                                   : Operand::Float(variable->value.number);
-            }
-        }
-        return node_->Evaluate(text);
-    }
+    explicit Child(ExpressionPtr node) : node_(std::move(node)), direct_(*node_) {}
+    Operand Evaluate(std::u16string& text) const { return direct_.Evaluate(*node_, text); }
 
 private:
     ExpressionPtr node_;
-    const Operand* constant_;
-    const Symbol* variable_;
+    DirectOperand direct_;
 };
 
 template <Operand (*Operation)(Operand)>

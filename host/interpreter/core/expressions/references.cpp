@@ -16,9 +16,9 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return !ErrorPending();
 }
 
-int64_t EvaluateIndex(const Expression& index, std::u16string& scratch)
+int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct, std::u16string& scratch)
 {
-    const Operand value = index.Evaluate(scratch);
+    const Operand value = direct.Evaluate(index, scratch);
     if (value.IsString())
         SetInterpreterError(kExpectedNumber);
     return value.AsInteger();
@@ -70,7 +70,7 @@ private:
 
 class ElementNode final : public Expression {
 public:
-    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) {}
+    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) { element_.Settle(); }
 
     Operand Evaluate(std::u16string& text) const override
     {
@@ -114,7 +114,8 @@ VariableRef ElementSyntax::Resolve(std::u16string& scratch) const
         return ResolveWithoutArray(*this);
 
     const VariableRef held(*variable);
-    const ArrayIndex index{EvaluateIndex(*first, scratch), second ? EvaluateIndex(*second, scratch) : 0};
+    const ArrayIndex index{EvaluateIndex(*first, direct_first, scratch),
+                           second ? EvaluateIndex(*second, direct_second, scratch) : 0};
     if (ErrorPending() || !held.Get())
         return {};
 
