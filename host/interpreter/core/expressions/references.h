@@ -40,6 +40,9 @@ struct ElementSyntax {
 
     // Empty after an error.
     VariableRef Resolve(std::u16string& scratch) const;
+
+    // The index into the array, which is this one's, checked against it. False after an error.
+    bool ResolveIndex(Variable& array, ArrayIndex& index, std::u16string& scratch) const;
 };
 
 ExpressionPtr MakeVariable(std::string_view name);

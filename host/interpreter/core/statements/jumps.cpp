@@ -10,6 +10,12 @@ namespace {
 
 constexpr size_t kMaxOpenGosubs = 65;
 
+// Made in place: a record that is moved in costs as much again as the jump.
+void PushReturn()
+{
+    g_Flow.gosub_stack.emplace_back().line = g_CurrentLineIndex + 1;
+}
+
 // GOTO target
 class Goto final : public Statement {
 public:
@@ -30,7 +36,7 @@ public:
         if (!Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
             return;
         if (target_.Jump())
-            g_Flow.gosub_stack.push_back({.line = g_CurrentLineIndex + 1});
+            PushReturn();
     }
 
 private:
@@ -77,13 +83,13 @@ void StmtReturn()
 {
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
-    GosubReturn back = std::move(g_Flow.gosub_stack.back());
-    g_Flow.gosub_stack.pop_back();
+    GosubReturn& back = g_Flow.gosub_stack.back();
     JumpTo(back.line);
     if (!back.rest_of_line.empty() && back.line > 1) {
         g_Flow.pending_rest = {back.line - 1, std::move(back.rest_of_line)};
         JumpTo(g_Flow.pending_rest.index);
     }
+    g_Flow.gosub_stack.pop_back();
 }
 
 // ON n GOTO | GOSUB target [, target ...]
@@ -99,7 +105,7 @@ void StmtOnJump()
     if (is_gosub && !Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
         return;
     if (LabelTarget(targets[choice - 1]).Jump() && is_gosub)
-        g_Flow.gosub_stack.push_back({.line = g_CurrentLineIndex + 1});
+        PushReturn();
 }
 
 } // namespace host
