@@ -16,7 +16,8 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return !ErrorPending();
 }
 
-int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct, std::u16string& scratch)
+[[gnu::always_inline]] inline int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct,
+                                                   std::u16string& scratch)
 {
     const Operand value = direct.Evaluate(index, scratch);
     if (value.IsString())
