@@ -68,6 +68,25 @@ TEST(Run, EditsWhilePausedKeepEveryReturnInItsPlace)
     EXPECT_EQ(host.status, "Program ended (END)");
 }
 
+TEST(Run, AnEditWhilePausedInAGosubOfASingleLineIfKeepsTheRestOfTheLine)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {5};
+    host.Run("x = 1\n"
+             "IF x THEN GOSUB there : PRINT \"after\" : x = 2\n"
+             "PRINT \"x is\"; x\n"
+             "END\n"
+             "there: PRINT \"in\"\n"
+             "RETURN\n");
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    host.editor_text = "' one\n' two\n" + host.editor_text;
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), "in\nafter\nx is 2\n");
+    EXPECT_EQ(host.status, "Program ended (END)");
+}
+
 TEST(Run, AnEditWhilePausedKeepsTheReadPositionAndTheInterruptsReturn)
 {
     test::HeadlessHost host;

@@ -9,6 +9,7 @@
 namespace host {
 
 struct CallArgument;
+struct Symbol;
 
 // What a node gives. It fits two registers, because a string's text travels apart from it.
 struct Operand {
@@ -66,6 +67,11 @@ public:
 
     // As an argument that stands alone. A variable then also records where it came from.
     virtual void EvaluateArgument(CallArgument& argument) const;
+
+    // Asked once, by the nodes above: what a literal number always gives, or the scalar variable that a bare name
+    // reads. Those nodes read such operands themselves, which saves a call for most of them.
+    virtual const Operand* Constant() const { return nullptr; }
+    virtual const Symbol* ScalarVariable() const { return nullptr; }
 
     void EvaluateInto(InterpValue& value) const
     {

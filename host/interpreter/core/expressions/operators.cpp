@@ -1,5 +1,7 @@
 #include "host/interpreter/core/expressions/operators.h"
 
+#include "host/interpreter/core/expressions/direct_operand.h"
+
 #include <functional>
 
 namespace host {
@@ -11,6 +13,7 @@ class NumberLiteral final : public Expression {
 public:
     explicit NumberLiteral(Operand value) : value_(value) {}
     Operand Evaluate(std::u16string&) const override { return value_; }
+    const Operand* Constant() const override { return &value_; }
 
 private:
     Operand value_;
@@ -127,6 +130,17 @@ Operand LogicalNot(Operand a)
 
 // ---- The nodes
 
+// An operand of an operator.
+class Child {
+public:
+    explicit Child(ExpressionPtr node) : node_(std::move(node)), direct_(*node_) {}
+    Operand Evaluate(std::u16string& text) const { return direct_.Evaluate(*node_, text); }
+
+private:
+    ExpressionPtr node_;
+    DirectOperand direct_;
+};
+
 template <Operand (*Operation)(Operand)>
 class Prefix final : public Expression {
 public:
@@ -134,12 +148,12 @@ public:
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = operand_->Evaluate(text);
+        const Operand a = operand_.Evaluate(text);
         return a.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a);
     }
 
 private:
-    ExpressionPtr operand_;
+    Child operand_;
 };
 
 class Binary : public Expression {
@@ -147,8 +161,8 @@ public:
     Binary(ExpressionPtr left, ExpressionPtr right) : left_(std::move(left)), right_(std::move(right)) {}
 
 protected:
-    ExpressionPtr left_;
-    ExpressionPtr right_;
+    Child left_;
+    Child right_;
 };
 
 template <Operand (*Operation)(Operand, Operand)>
@@ -158,8 +172,8 @@ public:
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_->Evaluate(text);
-        const Operand b = right_->Evaluate(text);
+        const Operand a = left_.Evaluate(text);
+        const Operand b = right_.Evaluate(text);
         return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a, b);
     }
 };
@@ -170,10 +184,10 @@ public:
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_->Evaluate(text);
+        const Operand a = left_.Evaluate(text);
         if (a.IsString())
             return AppendRight(text);
-        const Operand b = right_->Evaluate(text);
+        const Operand b = right_.Evaluate(text);
         return b.IsString() ? Operand::Failure(kExpectedNumber) : Add(a, b);
     }
 
@@ -181,7 +195,7 @@ private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const
     {
         std::u16string tail;
-        if (Require(right_->Evaluate(tail).IsString(), kExpectedString) &&
+        if (Require(right_.Evaluate(tail).IsString(), kExpectedString) &&
             CheckAllocation(text.size() + tail.size(), sizeof(char16_t)))
             text += tail;
         return Operand::String();
@@ -196,10 +210,10 @@ public:
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_->Evaluate(text);
+        const Operand a = left_.Evaluate(text);
         if (a.IsString())
             return CompareWithRight(text);
-        const Operand b = right_->Evaluate(text);
+        const Operand b = right_.Evaluate(text);
         if (a.IsInteger() && b.IsInteger())
             return Operand::Integer(Holds()(a.integer, b.integer));
         if (b.IsString())
@@ -212,7 +226,7 @@ private:
     [[gnu::noinline]] Operand CompareWithRight(const std::u16string& text) const
     {
         std::u16string other;
-        if (!right_->Evaluate(other).IsString())
+        if (!right_.Evaluate(other).IsString())
             return Operand::Failure(kCannotCompare);
         return Operand::Integer(Holds()(text.compare(other), 0));
     }
@@ -247,7 +261,8 @@ constexpr BinaryOperator kBinaryOperators[] = {
 
 constexpr PrefixOperator kPrefixOperators[] = {
     {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
-    {"-", Precedence::Sign, Make<Prefix<Negate>>},
+    {"-", Precedence::Negation, Make<Prefix<Negate>>},
+    {"-", Precedence::Sign, Make<Prefix<Negate>>}, // an exponent's own sign, as in 2^-2
     {"+", Precedence::Sign, Make<Prefix<Keep>>},
     {"INV", Precedence::Sign, Make<Prefix<Invert>>},
 };

@@ -16,9 +16,10 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return !ErrorPending();
 }
 
-int64_t EvaluateIndex(const Expression& index, std::u16string& scratch)
+[[gnu::always_inline]] inline int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct,
+                                                   std::u16string& scratch)
 {
-    const Operand value = index.Evaluate(scratch);
+    const Operand value = direct.Evaluate(index, scratch);
     if (value.IsString())
         SetInterpreterError(kExpectedNumber);
     return value.AsInteger();
@@ -46,6 +47,8 @@ public:
         return variable ? OperandOf(variable->value, text) : ValueOfMissing(text);
     }
 
+    const Symbol* ScalarVariable() const override { return &symbol_; }
+
     void EvaluateArgument(CallArgument& argument) const override
     {
         EvaluateInto(argument.value);
@@ -68,13 +71,19 @@ private:
 
 class ElementNode final : public Expression {
 public:
-    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) {}
+    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) { element_.Settle(); }
 
+    // An element that exists is read where it is, without copying the page that it may share.
     Operand Evaluate(std::u16string& text) const override
     {
-        const VariableRef reference = element_.Resolve(text);
-        const SimVar* value = reference ? reference.Read() : nullptr;
-        return value ? OperandOf(*value, text) : Operand::Float(0);
+        Variable* array = FindVariable(*element_.array);
+        if (!array)
+            return EvaluateOther(text);
+        ArrayIndex index;
+        if (!element_.ResolveIndex(*array, index, text))
+            return Operand::Float(0);
+        const SimVar* value = array->array.Find(index);
+        return OperandOf(value ? *value : array->array.Touch(index), text);
     }
 
     void EvaluateArgument(CallArgument& argument) const override
@@ -85,6 +94,13 @@ public:
     }
 
 private:
+    [[gnu::noinline]] Operand EvaluateOther(std::u16string& text) const
+    {
+        const VariableRef reference = element_.Resolve(text);
+        const SimVar* value = reference ? reference.Read() : nullptr;
+        return value ? OperandOf(*value, text) : Operand::Float(0);
+    }
+
     ElementSyntax element_;
 };
 
@@ -110,21 +126,27 @@ VariableRef ElementSyntax::Resolve(std::u16string& scratch) const
     Variable* variable = FindVariable(*array);
     if (!variable)
         return ResolveWithoutArray(*this);
+    ArrayIndex index;
+    return ResolveIndex(*variable, index, scratch) ? VariableRef(*variable, index) : VariableRef();
+}
 
-    const VariableRef held(*variable);
-    const ArrayIndex index{EvaluateIndex(*first, scratch), second ? EvaluateIndex(*second, scratch) : 0};
+// An index may call a FUNCTION, which may erase the array.
+bool ElementSyntax::ResolveIndex(Variable& variable, ArrayIndex& index, std::u16string& scratch) const
+{
+    const VariableRef held(variable);
+    index = {EvaluateIndex(*first, direct_first, scratch), second ? EvaluateIndex(*second, direct_second, scratch) : 0};
     if (ErrorPending() || !held.Get())
-        return {};
+        return false;
 
-    const ArrayShape& shape = variable->Shape();
+    const ArrayShape& shape = variable.Shape();
     const int count = second ? 2 : 1;
     if (count != shape.dims || !shape.Contains(index) || !member_error.empty()) {
         CheckArrayIndex(name, shape, count, index);
         SetInterpreterError(member_error);
-        return {};
+        return false;
     }
-    variable->last_used = index;
-    return {*variable, index};
+    variable.last_used = index;
+    return true;
 }
 
 ExpressionPtr MakeVariable(std::string_view name)

@@ -2,7 +2,7 @@
 // A node knows its symbols, but which variable a symbol leads to is decided each time it runs.
 #pragma once
 
-#include "host/interpreter/core/expressions/expression.h"
+#include "host/interpreter/core/expressions/direct_operand.h"
 #include "host/interpreter/core/variables/scopes.h"
 
 namespace host {
@@ -27,9 +27,22 @@ struct ElementSyntax {
     ExpressionPtr first;
     ExpressionPtr second;
     std::string member_error; // what a plain array makes of the ".member"
+    DirectOperand direct_first;
+    DirectOperand direct_second;
+
+    // For the node that keeps it, once the indexes will move no more.
+    void Settle()
+    {
+        direct_first = DirectOperand(*first);
+        if (second)
+            direct_second = DirectOperand(*second);
+    }
 
     // Empty after an error.
     VariableRef Resolve(std::u16string& scratch) const;
+
+    // The index into the array, which is this one's, checked against it. False after an error.
+    bool ResolveIndex(Variable& array, ArrayIndex& index, std::u16string& scratch) const;
 };
 
 ExpressionPtr MakeVariable(std::string_view name);
@@ -38,7 +51,7 @@ ExpressionPtr MakeElement(ElementSyntax element);
 class Target {
 public:
     explicit Target(std::string_view name) : scalar_(&InternKey(name)) {}
-    explicit Target(ElementSyntax element) : element_(std::move(element)) {}
+    explicit Target(ElementSyntax element) : element_(std::move(element)) { element_->Settle(); }
 
     // What cannot be written: resolving it raises the message.
     static std::unique_ptr<Target> Refused(std::string_view message);

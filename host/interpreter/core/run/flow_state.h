@@ -13,6 +13,12 @@ struct ForRecord {
     int body_line;
 };
 
+// Where a RETURN goes back to.
+struct GosubReturn {
+    int line;                    // the record after the GOSUB's
+    std::u16string rest_of_line; // what followed the GOSUB in a single-line IF, to run in the record before `line`
+};
+
 // Statements of a single-line IF that are still to run, in place of its record, after a SUB call or a wait.
 struct PendingRest {
     int index = 0; // of the record; 0 for none
@@ -21,7 +27,7 @@ struct PendingRest {
 
 struct FlowState {
     std::vector<ForRecord> for_stack;
-    std::vector<int> gosub_stack;          // return positions, for the whole program whatever the scope level
+    std::vector<GosubReturn> gosub_stack;  // for the whole program, whatever the scope level
     std::vector<InterpValue> select_stack; // selectors whose CASE has not been chosen yet
     PendingRest pending_rest;
 

@@ -74,8 +74,8 @@ std::vector<int*> SavedPositions()
     std::vector<int*> positions{&g_CurrentLineIndex, &g_Flow.pending_rest.index};
     for (int level = 1; level <= g_ScopeLevel; ++level)
         positions.push_back(&g_ScopeTable[level].return_line);
-    for (int& index : g_Flow.gosub_stack)
-        positions.push_back(&index);
+    for (GosubReturn& gosub : g_Flow.gosub_stack)
+        positions.push_back(&gosub.line);
     for (ForRecord& loop : g_Flow.for_stack)
         positions.push_back(&loop.body_line);
     if (g_Interrupted) {
@@ -138,6 +138,10 @@ bool PrepareRun()
     for (ScopeRecord& scope : std::span(g_ScopeTable).subspan(1, g_ScopeLevel)) {
         if (!scope.rest_of_line.empty())
             callers.emplace_back(&scope.return_line, Anchor(scope.return_line - 1));
+    }
+    for (GosubReturn& gosub : g_Flow.gosub_stack) {
+        if (!gosub.rest_of_line.empty())
+            callers.emplace_back(&gosub.line, Anchor(gosub.line - 1));
     }
     const DataAnchor data;
 

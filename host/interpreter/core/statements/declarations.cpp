@@ -1,5 +1,6 @@
 // Statements that create, reshape and remove whole variables.
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/references.h"
 #include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
@@ -162,7 +163,53 @@ void RedimOne(bool preserve)
         variable->array = SimArray(variable->value.type, shape);
 }
 
+// LOCAL list, read once. A list of plain names, which is what most are, is declared without reading it again.
+class Local final : public Statement {
+public:
+    Local() : arguments_(SourcePosition::Here())
+    {
+        const std::optional<ValueType> list_type = AcceptTypeWord();
+        do {
+            std::string name = ScanName();
+            if (name.empty() || PeekChar() == '(' || StartsWithWord(GetRestOfStatement(), "AS"))
+                return;
+            names_.push_back({&InternKey(name), list_type});
+        } while (AcceptText(","));
+        is_plain_ = AtStatementEnd();
+    }
+
+    void Run() const override
+    {
+        if (!is_plain_) {
+            arguments_.ResumeScan();
+            return StmtLocal();
+        }
+        if (!Require(g_ScopeLevel > 0, "Invalid here"))
+            return;
+        for (const PlainName& name : names_) {
+            // Without a type word or suffix the type is OPTION DEFAULT's at the time.
+            if (!DeclareVariable(g_ScopeLevel, *name.symbol, name.type.value_or(TypeFromNameSuffix(name.symbol->key))))
+                return;
+        }
+    }
+
+private:
+    struct PlainName {
+        Symbol* symbol;
+        std::optional<ValueType> type;
+    };
+
+    SourcePosition arguments_;
+    std::vector<PlainName> names_;
+    bool is_plain_ = false;
+};
+
 } // namespace
+
+StatementPtr CompileLocal()
+{
+    return std::make_unique<Local>();
+}
 
 // DIM declares globals, also inside a routine.
 void StmtDim()

@@ -46,9 +46,25 @@ StatementPtr CompileExit();
 StatementPtr CompileContinue();
 
 // jumps.cpp
+
+// A label or line number as a jump names it. It is looked up once for each preparation of the program.
+class LabelTarget {
+public:
+    explicit LabelTarget(std::u16string_view target);
+
+    // False, with the error raised, when there is no such label.
+    bool Jump() const;
+
+private:
+    std::u16string target_;
+    std::string name_; // in upper case
+    mutable int index_ = 0;
+    mutable uint32_t found_for_ = 0; // the g_ProgramVersion of index_
+};
+
 void GotoLabel(std::u16string_view target);
-void StmtGoto();
-void StmtGosub();
+StatementPtr CompileGoto();
+StatementPtr CompileGosub();
 void StmtReturn();
 void StmtOnJump();
 
@@ -69,6 +85,7 @@ void StmtPause();
 // declarations.cpp
 void StmtDim();
 void StmtLocal();
+StatementPtr CompileLocal();
 void StmtConst();
 void StmtStatic();
 void StmtErase();

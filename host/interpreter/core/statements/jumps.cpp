@@ -2,6 +2,7 @@
 #include "common/text/encoding.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/source.h"
 #include "host/interpreter/core/statements/handlers.h"
 
 namespace host {
@@ -9,42 +10,85 @@ namespace {
 
 constexpr size_t kMaxOpenGosubs = 65;
 
-void GosubLabel(std::u16string_view target)
+// Made in place: a record that is moved in costs as much again as the jump.
+void PushReturn()
 {
-    if (!Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
-        return;
-    GotoLabel(target);
-    if (!ErrorPending())
-        g_Flow.gosub_stack.push_back(g_CurrentLineIndex + 1);
+    g_Flow.gosub_stack.emplace_back().line = g_CurrentLineIndex + 1;
 }
+
+// GOTO target
+class Goto final : public Statement {
+public:
+    Goto() : target_(GetRestOfStatement()) {}
+    void Run() const override { target_.Jump(); }
+
+private:
+    LabelTarget target_;
+};
+
+// GOSUB target
+class Gosub final : public Statement {
+public:
+    Gosub() : target_(GetRestOfStatement()) {}
+
+    void Run() const override
+    {
+        if (!Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
+            return;
+        if (target_.Jump())
+            PushReturn();
+    }
+
+private:
+    LabelTarget target_;
+};
 
 } // namespace
 
+LabelTarget::LabelTarget(std::u16string_view target) : target_(target), name_(ToUpperName(target)) {}
+
+bool LabelTarget::Jump() const
+{
+    if (found_for_ != g_ProgramVersion) {
+        if (!Require(!target_.empty(), "Label or line number expected"))
+            return false;
+        const auto label = g_Labels.find(name_);
+        if (label == g_Labels.end()) {
+            SetInterpreterError("Label not found: " + common::ToUtf8(target_));
+            return false;
+        }
+        index_ = label->second;
+        found_for_ = g_ProgramVersion;
+    }
+    JumpTo(index_);
+    return true;
+}
+
 void GotoLabel(std::u16string_view target)
 {
-    if (!Require(!target.empty(), "Label or line number expected"))
-        return;
-    if (const auto label = g_Labels.find(ToUpperName(target)); label != g_Labels.end())
-        JumpTo(label->second);
-    else
-        SetInterpreterError("Label not found: " + common::ToUtf8(target));
+    LabelTarget(target).Jump();
 }
 
-void StmtGoto()
+StatementPtr CompileGoto()
 {
-    GotoLabel(GetRestOfStatement());
+    return std::make_unique<Goto>();
 }
 
-void StmtGosub()
+StatementPtr CompileGosub()
 {
-    GosubLabel(GetRestOfStatement());
+    return std::make_unique<Gosub>();
 }
 
 void StmtReturn()
 {
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
-    JumpTo(g_Flow.gosub_stack.back());
+    GosubReturn& back = g_Flow.gosub_stack.back();
+    JumpTo(back.line);
+    if (!back.rest_of_line.empty() && back.line > 1) {
+        g_Flow.pending_rest = {back.line - 1, std::move(back.rest_of_line)};
+        JumpTo(g_Flow.pending_rest.index);
+    }
     g_Flow.gosub_stack.pop_back();
 }
 
@@ -56,8 +100,12 @@ void StmtOnJump()
     if (!Require(is_gosub || AcceptKeyword("GOTO"), "ON supports ERROR, KEY, and n GOTO / GOSUB for now"))
         return;
     const std::vector<std::u16string> targets = SplitTopLevelArgs(GetRestOfStatement());
-    if (choice >= 1 && choice <= std::ssize(targets))
-        (is_gosub ? GosubLabel : GotoLabel)(targets[choice - 1]);
+    if (choice < 1 || choice > std::ssize(targets))
+        return;
+    if (is_gosub && !Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
+        return;
+    if (LabelTarget(targets[choice - 1]).Jump() && is_gosub)
+        PushReturn();
 }
 
 } // namespace host
