@@ -1,5 +1,6 @@
 #include "firmware/interpreter/tokeniser.h"
 
+#include "common/basic/source_characters.h"
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/errors.h"
@@ -52,8 +53,7 @@ struct Match {
 // Control characters become spaces, which keeps the markers of the stored form out of the text.
 char CleanCharacter(uint8_t c)
 {
-    c &= 0x7F;
-    return c < ' ' || c == 0x7F ? ' ' : static_cast<char>(c);
+    return common::BoardSourceCharacter(c);
 }
 
 bool IsArithmeticSign(char c)

@@ -305,6 +305,11 @@ int Mode5Colour(int colour)
     return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
 }
 
+int ShownColour(int colour)
+{
+    return kEdition.has_hdmi && DISPLAY_TYPE == kMode5 ? Mode5Colour(colour) : colour;
+}
+
 void cmd_map()
 {
     // The boards without video map colours only on their buffered panels.

@@ -55,6 +55,10 @@ void CloseVideoFrameBuffers();
 
 // The colour that a MODE 5 pixel shows, through the live map.
 int Mode5Colour(int colour);
+// The colour that a pixel read from the screen shows: in MODE 5 of the HDMI editions, whose screen keeps map
+// indexes, its entry in the live map; elsewhere itself. PIXEL( ) and the saved pictures show what is seen, while BLIT
+// READ keeps the indexes, so that BLIT WRITE puts back the same pixels whatever the map holds.
+int ShownColour(int colour);
 
 // OPTION RESOLUTION
 void ResolutionOption(const uint8_t* text);

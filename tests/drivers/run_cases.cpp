@@ -119,8 +119,12 @@ void RunOnHost(const Case& test)
     std::filesystem::create_directory(folder / "A");
     PutFiles(test, folder / "A");
 
-    Process run({DriverPath("run_host"), "--board", test.board, "--drive-a", folder / "A", folder / "test.bas"},
-                {.input = test.input});
+    // The set-up lines go to the command box, as a user of the desktop program would type them.
+    std::vector<std::string> command = {DriverPath("run_host"), "--board", test.board, "--drive-a", folder / "A"};
+    for (const std::string& line : common::SplitLines(test.setup))
+        command.insert(command.end(), {"--setup", line});
+    command.push_back(folder / "test.bas");
+    Process run(command, {.input = test.input});
     const std::optional<int> code = run.Wait(2 * kPatience);
     std::vector<std::string> lines = common::SplitLines(run.Output());
     if (!code || *code > 1 || lines.empty())

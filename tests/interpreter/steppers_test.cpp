@@ -209,11 +209,15 @@ TEST(Steppers, Tmc22xxFillsTheDriverImageOnlyWhenTheSetUpIsSound)
                                                          "StealthChop", "-", "-"}));
     EXPECT_EQ(g_PinState[5].role, "TMC22xx");
 
-    // Further drivers on the same line, and thresholds.
+    // Further drivers on the same line, each once the line is let go, and thresholds.
+    EXPECT_EQ(Typed("TMC22XX GP5, 2209, 1, 1000, 0, 256, 0.11, 0"), "Pin GP5 is in use");
+    EXPECT_EQ(g_TmcDrivers[1].writes, 0);
+    EXPECT_EQ(Typed("TMC22XX CLOSE"), "");
     EXPECT_EQ(Typed("TMC22XX GP5, 2209, 1, 1000, 0, 256, 0.11, 0"), "");
     EXPECT_EQ(g_TmcDrivers[1].registers[kSlotIholdIrun], 0x80000u | 17u << 8);
     EXPECT_EQ(TmcDriverRow(1)[5], "256");
     EXPECT_EQ(TmcDriverRow(1)[6], "SpreadCycle");
+    EXPECT_EQ(Typed("TMC22XX CLOSE"), "");
     EXPECT_EQ(Typed("TMC22XX GP5, 2209, 2, 2000, 100, 1"), "");
     EXPECT_EQ(g_TmcDrivers[2].registers[kSlotIholdIrun] >> 8 & 31, 31u);
     EXPECT_EQ(g_TmcDrivers[2].registers[kSlotChopconf] >> 24 & 15, 8u);
@@ -222,6 +226,7 @@ TEST(Steppers, Tmc22xxFillsTheDriverImageOnlyWhenTheSetUpIsSound)
 
     // A current of 0 writes nothing, but the set-up is taken and logged.
     host.log.clear();
+    EXPECT_EQ(Typed("TMC22XX CLOSE"), "");
     EXPECT_EQ(Typed("TMC22XX GP5, 2208, 0, 0, 50, 16"), "");
     EXPECT_EQ(g_TmcDrivers[0].writes, 5);
     ASSERT_FALSE(host.log.empty());

@@ -29,15 +29,25 @@ std::string* FindSection(Case& test, std::string_view heading)
     return nullptr;
 }
 
+// "engines: core -- NAME": a case for one engine names the difference that keeps it off the other.
+constexpr std::string_view kBecause = " -- ";
+
 bool ApplySetting(Case& test, std::string_view line)
 {
+    std::string_view difference;
+    if (const size_t at = line.find(kBecause); at != line.npos && line.starts_with("engines:")) {
+        difference = common::Trim(line.substr(at + kBecause.size()));
+        line = line.substr(0, at);
+    }
     std::vector<std::string> words = common::SplitWords(line);
     if (words.empty() || words[0].starts_with('#'))
         return true;
     const std::string key = words[0];
     words.erase(words.begin());
-    if (key == "engines:")
+    if (key == "engines:") {
         test.engines = words;
+        test.difference = difference;
+    }
     else if (key == "editions:")
         test.editions = words;
     else if (key == "board:")
@@ -127,6 +137,47 @@ bool LinesMatch(const Lines& wanted, size_t want, const Lines& got, size_t have)
     return have < got.size() && LineMatches(wanted[want], got[have]) && LinesMatch(wanted, want + 1, got, have + 1);
 }
 
+// The names of the differences between the engines that the README of the tests lists, each as "- `name`: why";
+// nothing when no README above the file has that list.
+std::optional<std::vector<std::string>> ListedDifferences(const std::filesystem::path& path)
+{
+    constexpr std::string_view kHeading = "## Differences between the engines";
+    for (std::filesystem::path folder = std::filesystem::absolute(path).parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        const std::filesystem::path readme = folder / "README.md";
+        if (std::filesystem::exists(readme)) {
+            const std::string text = GetFile(readme);
+            const size_t start = text.find(kHeading);
+            if (start == text.npos)
+                return std::nullopt;
+            std::vector<std::string> names;
+            for (const std::string& line : common::SplitLines(text.substr(start + kHeading.size()))) {
+                if (line.starts_with("## "))
+                    break;
+                if (line.starts_with("- `") && line.find('`', 3) != line.npos)
+                    names.push_back(line.substr(3, line.find('`', 3) - 3));
+            }
+            return names;
+        }
+        if (folder == folder.parent_path())
+            break;
+    }
+    return std::nullopt;
+}
+
+void CheckDifferences(const std::filesystem::path& path, const std::vector<Case>& cases)
+{
+    const std::optional<std::vector<std::string>> listed = ListedDifferences(path);
+    for (const Case& test : cases) {
+        const std::string where = path.string() + ":" + std::to_string(test.line) + ": ";
+        if (test.engines.size() == 1 && !test.program.empty() && test.difference.empty())
+            throw std::runtime_error(where + "a case for one engine names the difference that keeps it off the "
+                                             "other: engines: " + test.engines[0] + " -- NAME");
+        if (!test.difference.empty() && listed && std::ranges::count(*listed, test.difference) == 0)
+            throw std::runtime_error(where + "\"" + test.difference + "\" is not a difference that tests/README.md lists");
+    }
+}
+
 } // namespace
 
 std::vector<Case> ReadCases(const std::filesystem::path& path)
@@ -157,6 +208,7 @@ std::vector<Case> ReadCases(const std::filesystem::path& path)
         if (!understood)
             throw std::runtime_error(path.string() + ":" + std::to_string(number) + ": not understood: " + line);
     }
+    CheckDifferences(path, cases);
     return cases;
 }
 

@@ -14,6 +14,7 @@ struct Case {
     int line = 0;
 
     std::vector<std::string> engines;
+    std::string difference; // what keeps a case that names one engine off the other, as tests/README.md lists it
     std::vector<std::string> editions = {"rp2350"};
     std::string board = "CorvalisRP2350";
     bool ignores_leading_blank_lines = false;
@@ -27,7 +28,8 @@ struct Case {
     std::string session;
 };
 
-// Throws on a line that it does not understand.
+// Throws on a line that it does not understand, and on a program that runs on one engine without naming the
+// difference that keeps it off the other.
 std::vector<Case> ReadCases(const std::filesystem::path& path);
 
 // Nothing when the texts agree, else a report of the first difference.

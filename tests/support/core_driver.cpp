@@ -1,9 +1,11 @@
 #include "tests/support/core_driver.h"
 
 #include "common/text/ascii.h"
+#include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <stdexcept>
 #include <utility>
@@ -200,9 +202,14 @@ void CoreDriver::Configure(std::initializer_list<std::string_view> lines)
     }
 }
 
+// The program is read as the desktop program reads a file and sent as it sends one: in the bytes of a serial line,
+// where a character beyond Latin-1 is '?'.
 std::string CoreDriver::Store(std::string_view program)
 {
-    return Type("AUTOSAVE N", common::WithLineEnds(program, "\r") + (program.ends_with('\n') ? "" : "\r") + kCtrlZ);
+    std::u16string text = common::ToUtf16(common::DecodeTextFile(program));
+    std::ranges::replace_if(text, [](char16_t c) { return c > 0xFF; }, u'?');
+    const std::string bytes = common::TextToBytes(text);
+    return Type("AUTOSAVE N", common::WithLineEnds(bytes, "\r") + (bytes.ends_with('\n') ? "" : "\r") + kCtrlZ);
 }
 
 std::string CoreDriver::Run(std::string_view program, std::string_view input)

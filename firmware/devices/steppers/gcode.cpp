@@ -2,6 +2,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <optional>
@@ -224,15 +225,40 @@ std::array<double, 3> ArcTangent(double radius, double angle, double s, double h
     return {-s * radius * std::sin(angle) / norm, s * radius * std::cos(angle) / norm, hz / norm};
 }
 
+// The chords that the arc settings cut an arc into: no longer than the tolerance, no wider than the angular step.
+int ArcChords(double radius, double sweep)
+{
+    const double tolerance = std::max(stepper_arc_tolerance_mm, 0.001);
+    const double angle_step = std::max(stepper_arc_max_angle_rad, 0.001);
+    return std::max(
+        {4, static_cast<int>(radius * std::abs(sweep) / tolerance), static_cast<int>(std::abs(sweep) / angle_step)});
+}
+
+// A disarmed machine cannot run the buffer empty, so an arc is refused unless its segments, counted as the arc
+// settings cut it, fit in the free blocks. The planner follows the exact arc in one block, but programs size their
+// buffer and tolerance by this count, which is what the message asks them to change.
+void CheckArcFitsDisarmed(double radius, double sweep)
+{
+    int segments = ArcChords(radius, sweep);
+    if (stepper_arc_segment_cap >= 4)
+        segments = std::min(segments, stepper_arc_segment_cap);
+    const int free = std::max(gcode_buffer.space(), 0);
+    if (stepper_armed || segments <= free)
+        return;
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "Arc needs %d segments; buffer has %d free (size %d). Not armed so it cannot block; increase buffer "
+                  "or arc_tolerance",
+                  segments, free, std::max(gcode_buffer.capacity - 1, 0));
+    StepperError(message);
+}
+
 // The arc must stay inside the soft limits all the way round, not only at its end.
 void CheckArcSoftLimits(double cx, double cy, double radius, double a0, double sweep, double z0, double z1)
 {
     static constexpr const char* kMessages[] = {"Arc exceeds X soft limits", "Arc exceeds Y soft limits",
                                                 "Arc exceeds Z soft limits"};
-    const double tolerance = std::max(stepper_arc_tolerance_mm, 0.001);
-    const double angle_step = std::max(stepper_arc_max_angle_rad, 0.001);
-    const int points = std::max(
-        {4, static_cast<int>(radius * std::abs(sweep) / tolerance), static_cast<int>(std::abs(sweep) / angle_step)});
+    const int points = ArcChords(radius, sweep);
     for (int i = 1; i <= points; ++i) {
         const double f = static_cast<double>(i) / points;
         const double point[3] = {cx + radius * std::cos(a0 + sweep * f), cy + radius * std::sin(a0 + sweep * f),
@@ -304,6 +330,7 @@ void plan_arc_move(const Line& line, const std::array<double, kStepperAxes>& tar
     else if (!clockwise && sweep <= 0)
         sweep += 2 * std::numbers::pi;
     const double dz = target[kZ] - planner[kZ];
+    CheckArcFitsDisarmed(radius, sweep);
     CheckArcSoftLimits(cx, cy, radius, a0, sweep, planner[kZ], target[kZ]);
 
     Block block;

@@ -698,11 +698,6 @@ void PrintBufferLine()
              static_cast<unsigned long>(gcode_buffer.executed));
 }
 
-int PinOrNone(uint8_t gpio)
-{
-    return gpio == kNoGpio ? -1 : gpio;
-}
-
 void PrintStatus()
 {
     KXPrintf("Armed: %s, Motion: %s\r\n", YesNo(stepper_armed), stepper_system.motion_active ? "ACTIVE" : "IDLE");
@@ -718,8 +713,9 @@ void PrintStatus()
              static_cast<unsigned long>(mask >> 32), static_cast<unsigned long>(mask & 0xFFFFFFFF),
              static_cast<unsigned long>(high >> 32), static_cast<unsigned long>(high & 0xFFFFFFFF));
     const auto& limit = stepper_system.limit_pins;
-    KXPrintf("HW limit pins: Xmin=%d Xmax=%d Ymin=%d Ymax=%d Zmin=%d Zmax=%d\r\n", PinOrNone(limit[0]),
-             PinOrNone(limit[1]), PinOrNone(limit[2]), PinOrNone(limit[3]), PinOrNone(limit[4]), PinOrNone(limit[5]));
+    // An unset switch shows as 255, as an unset enable pin does.
+    KXPrintf("HW limit pins: Xmin=%d Xmax=%d Ymin=%d Ymax=%d Zmin=%d Zmax=%d\r\n", limit[0], limit[1], limit[2],
+             limit[3], limit[4], limit[5]);
     for (int n = 0; n < kStepperAxes; ++n) {
         const StepperAxis& axis = stepper_system.axes[n];
         if (!axis.configured())

@@ -106,9 +106,9 @@ void cmd_TMC22xx()
     while (*pin_text == ' ')
         ++pin_text;
     const int pin = pin_text[0] == '0' && (pin_text[1] == 0 || pin_text[1] == ' ') ? 0 : getpinarg(pin_text);
-    // Up to four drivers share one line at their own addresses, so the line already set up may be given again.
-    if (pin != TX_pin)
-        CheckPin(pin, kAcceptDs18b20);
+    // The line is the set-up's until CLOSE, even for another driver on it: up to four TMC2209 share one line at
+    // their own addresses, set up one at a time with a CLOSE between, which leaves the drivers as they were set.
+    CheckPin(pin, kAcceptDs18b20);
     common::TmcSetup setup;
     setup.chip = static_cast<int>(args.Int(1, 2208, 2209));
     setup.address = static_cast<int>(args.Int(2, 0, setup.chip == 2208 ? 0 : 3));

@@ -14,6 +14,7 @@
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/clock.h"
 #include "firmware/system/time/routine_checks.h"
+#include "firmware/video/video.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,8 @@ void SaveImageRow(const Rect& row, uint8_t* pixels)
 {
     routinechecks();
     ReadRect(row, pixels);
+    for (int x = 0; x < row.Width(); ++x)
+        StorePixel(pixels, x, ShownColour(LoadPixel(pixels, x)));
     if (!MapRGBValid || (ReadBuffer != kDriver16.read_buffer && ReadBuffer != kDriver2.read_buffer))
         return;
     for (int x = 0; x < row.Width(); ++x)

@@ -7,6 +7,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/devices/touch/pointer.h"
 #include "firmware/video/refresh_servant.h"
+#include "firmware/video/video.h"
 
 namespace fw {
 namespace {
@@ -124,7 +125,7 @@ void fun_pixel()
     CheckDisplayCanBeRead();
     const Arguments args(ep, 2, 2);
     const auto x = static_cast<int>(args.Int(0));
-    ReturnInteger(GetPixel(x, static_cast<int>(args.Int(1))));
+    ReturnInteger(ShownColour(GetPixel(x, static_cast<int>(args.Int(1)))));
 }
 
 } // namespace fw

@@ -28,7 +28,7 @@ public:
     explicit SourceLines(const char* source) : p_(source) {}
 
     // The line end after the last line does not start another, and neither does a stray last byte.
-    bool AtEnd() const { return p_[0] == 0 || (p_[1] == 0 && !IsPrintableKey(p_[0])); }
+    bool AtEnd() const { return p_[0] == 0 || (p_[1] == 0 && !IsProgramCharacter(static_cast<uint8_t>(p_[0]))); }
 
     // False for a line that is too long.
     bool Read()
@@ -50,7 +50,7 @@ private:
     bool AppendPhysicalLine(size_t& length)
     {
         for (; *p_ != 0 && *p_ != '\r' && *p_ != '\n'; ++p_) {
-            const int width = *p_ == '\t' ? 2 - length % 2 : IsPrintableKey(*p_);
+            const int width = *p_ == '\t' ? 2 - length % 2 : IsProgramCharacter(static_cast<uint8_t>(*p_));
             if (length + width > kMaxSourceLine)
                 return false;
             std::fill_n(inpbuf + length, width, *p_ == '\t' ? ' ' : *p_);

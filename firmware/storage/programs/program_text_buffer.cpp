@@ -80,8 +80,8 @@ void ProgramTextBuffer::AppendHeader(std::string_view path)
 
 char ProgramTextBuffer::Receive(int byte)
 {
-    const char c = byte == '\t' ? ' ' : byte;
-    if (!IsPrintableKey(c) && c != '\r' && c != '\n')
+    const char c = byte == '\t' ? ' ' : static_cast<char>(byte);
+    if (!IsProgramCharacter(static_cast<uint8_t>(c)) && c != '\r' && c != '\n')
         return 0;
     Reserve(1);
     if (crunch_)

@@ -57,6 +57,13 @@ constexpr bool IsPrintableKey(int key)
     return key >= ' ' && key <= '~';
 }
 
+// A character that program text may hold: ASCII, or a Latin-1 letter or sign (0xA0 to 0xFE), which the tokeniser
+// folds onto ASCII. The codes of the cursor and function keys lie between them.
+constexpr bool IsProgramCharacter(uint8_t c)
+{
+    return IsPrintableKey(c) || (c >= 0xA0 && c <= 0xFE);
+}
+
 // Kept by whichever keyboard driver is in use, read by KEYDOWN: the keys held (0 = free), then the modifier bits.
 constexpr int kMaxKeysDown = 6;
 extern volatile int PS2KeyDown[kMaxKeysDown + 1];

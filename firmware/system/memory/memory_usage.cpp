@@ -124,6 +124,8 @@ ProgramText MeasureProgram(Text p)
         while (p[i] != 0 && p[i] != 0xFF)
             ++i;
     }
+    if (text.lines == 0)
+        return {}; // its end markers and an empty symbol table are no program
     text.bytes = i;
     if (SymTabProg)
         text.bytes += SymTabProg->size;
@@ -149,7 +151,7 @@ void PrintProgram()
 {
     const ProgramText text = MeasureProgram(ProgMemory);
     const Records records = MeasureRecords(CFunctionFlash);
-    const Usage program = UsageOf(text.bytes, kProgramArea, text.lines > 0 || text.bytes > 0);
+    const Usage program = UsageOf(text.bytes, kProgramArea, text.lines > 0);
     const Usage routines = UsageOf(records.routine_bytes, kProgramArea, records.routines > 0);
     const Usage fonts = UsageOf(records.font_bytes, kProgramArea, records.fonts > 0);
     Print("Program:\r\n");

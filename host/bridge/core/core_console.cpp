@@ -2,6 +2,7 @@
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
+#include "host/bridge/link/board_link.h"
 #include "host/devices/models/core_link.h"
 #include "platform/clock.h"
 
@@ -71,9 +72,10 @@ void CoreConsole::Receive(size_t limit)
     last_output_time_ = platform::ElapsedMilliseconds();
 }
 
+// The program goes in the bytes that a board's serial line would carry.
 std::string MakeAutosaveKeys(std::string_view program)
 {
-    return "AUTOSAVE N\r" + common::WithLineEnds(program, "\r") + "\r" + common::kCtrlZ;
+    return "AUTOSAVE N\r" + TextToLinkBytes(common::WithLineEnds(program, "\r")) + "\r" + common::kCtrlZ;
 }
 
 } // namespace host

@@ -78,13 +78,14 @@ void List()
     PrintToChannel(channel, "The library is empty");
 }
 
-std::optional<std::string> ReadCrunched(const std::string& name)
+// A missing file is named as the program wrote it, without the extension that the search added.
+std::optional<std::string> ReadCrunched(const std::string& name, const std::string& written)
 {
     const std::string path = ResolveBasicPath(name);
     if (ErrorPending())
         return std::nullopt;
     const std::optional<std::string> text = ReadTextFile(path);
-    if (!Require(text.has_value(), "File not found: " + name))
+    if (!Require(text.has_value(), "File not found: " + written))
         return std::nullopt;
     return CrunchProgramText(*text);
 }
@@ -99,7 +100,7 @@ void Load()
         const std::string written = EvalUtf8String();
         if (ErrorPending())
             return;
-        const std::optional<std::string> text = ReadCrunched(DefaultBasExtension(written));
+        const std::optional<std::string> text = ReadCrunched(DefaultBasExtension(written), written);
         if (!text)
             return;
         collected += *text;
@@ -134,7 +135,7 @@ void DiskLoad()
     const std::string name = EvalUtf8String();
     if (!ExpectStatementEnd() || !CheckSlot3())
         return;
-    const std::optional<std::string> text = ReadCrunched(name);
+    const std::optional<std::string> text = ReadCrunched(name, name);
     if (!text || !Install(*text))
         return;
     AddSimulationLogLine("LIBRARY DISK LOAD " + name);

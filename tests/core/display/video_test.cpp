@@ -119,7 +119,18 @@ TEST(HdmiVideo, Statements)
         {"MODE 1 : TILE HEIGHT 12 : TILE 0, 39, 0", ""},
         {"MODE 1 : TILE HEIGHT 12 : TILE 0, 40, 0", "Error : 40 is invalid (valid is 0 to 39)\n"},
         {"MODE 4 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "F8F8F8\n"},
-        {"MODE 5 : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "E0E0C0\n"},
+        // MODE 5 keeps map indexes: PIXEL( ) and a saved picture show them through the live map, while a BLIT
+        // buffer keeps the indexes themselves. The pixel lies clear of the console's text.
+        {"MODE 5 : MAP RESET : PIXEL 1, 1, RGB(WHITE) : ? HEX$(PIXEL(1, 1))", "F8F8F8\n"},
+        {"MODE 5 : PIXEL 300, 200, &H240000 : MAP 32 = &H00FF00 : ? HEX$(PIXEL(300, 200)); : MAP SET : "
+         "? \" \" HEX$(PIXEL(300, 200))",
+         "200000 F800\n"},
+        {"MODE 5 : MAP 32 = &H00FF00 : MAP SET : PIXEL 300, 200, &H240000 : SAVE IMAGE \"seen\" : MAP RESET : "
+         "LOAD IMAGE \"seen\" : ? HEX$(PIXEL(300, 200))",
+         "F800\n"},
+        {"MODE 5 : MAP 32 = &H00FF00 : MAP SET : PIXEL 300, 200, &H240000 : BLIT READ 1, 300, 200, 4, 4 : CLS : "
+         "BLIT WRITE 1, 300, 200 : BLIT CLOSE 1 : MAP RESET : ? HEX$(PIXEL(300, 200))",
+         "200000\n"},
         {"L = GETSCANLINE : ? L >= 0 AND L < 525", " 1\n"},
     };
     for (const auto& c : cases)
@@ -158,7 +169,7 @@ TEST(HdmiVideo, ShowsTheTopLayerOverTheLayer)
         {"MODE 5 : FRAMEBUFFER LAYER TOP 256", "Error : 256 is invalid (valid is 0 to 255)\n"},
         {"MODE 2 : FRAMEBUFFER LAYER TOP : FRAMEBUFFER CLOSE T : FRAMEBUFFER WRITE T", "Error : Layer Top not created\n"},
         {"MODE 5 : FRAMEBUFFER CREATE 2 : FRAMEBUFFER WRITE 2 : PIXEL 1, 1, RGB(RED) : FRAMEBUFFER COPY 2, N : "
-         "FRAMEBUFFER WRITE N : ? HEX$(PIXEL(1, 1))", "E00000\n"},
+         "FRAMEBUFFER WRITE N : ? HEX$(PIXEL(1, 1))", "F80000\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LastLine(core.Run(c.line)), c.output) << c.line;

@@ -93,6 +93,25 @@ TEST_F(Steppers, PositiveRadiusCutsTheShortArc)
     EXPECT_THAT(output, HasSubstr(" 0 0\n")) << "a negative R takes the long way back to the start";
 }
 
+// Disarmed, nothing drains the buffer, so an arc must find a free block for each of the segments that the arc
+// settings cut it into; armed, the same arc waits for room.
+TEST_F(Steppers, DisarmedArcMustFitTheFreeBlocks)
+{
+    constexpr std::string_view kCircle = "STEPPER GC G3 X0 Y0 I10 J0 F1200\nPRINT \"queued\"; PEEK(STEPPER BUFFER)\n";
+    EXPECT_THAT(RunOnMachine(std::string(kCircle)),
+                HasSubstr("Error : Arc needs 128 segments; buffer has 32 free (size 32). Not armed\n"))
+        << "62.8 mm at 0.5 mm and 1.15 degrees a segment is 314 segments, capped at 128; the message ends where an "
+           "error message must";
+    EXPECT_THAT(RunOnMachine("STEPPER ARC 0.5, 90, 16\n" + std::string(kCircle)), HasSubstr("queued 31\n"));
+    EXPECT_THAT(RunOnMachine("STEPPER ARC 0.5, 90, 16\n"
+                             "FOR i = 1 TO 20 : STEPPER GCODE \"G1\", X, i / 10, F, 600 : NEXT\n" +
+                             std::string(kCircle)),
+                HasSubstr("Arc needs 16 segments; buffer has 12 free (size 32)"));
+    EXPECT_THAT(RunOnMachine("STEPPER RUN\n" + std::string(kCircle) + std::string(kSettle) +
+                             "PRINT PEEK(STEPPER X); PEEK(STEPPER Y)\n"),
+                HasSubstr(" 0 0\n"));
+}
+
 // Bad lines are refused and queue nothing; lines of modal words only change the mode and succeed.
 TEST_F(Steppers, RefusedLinesQueueNothing)
 {
@@ -146,7 +165,7 @@ TEST_F(Steppers, G92WhileMovesAreQueuedCountsFromThePlan)
               "Buffer: 0/32 blocks, executed: 2\nPosition known: YES\nPlanner: X=5.000 Y=4.000 Z=0.000 A=0.000\n"
               "G92 offsets: X=-10.000 Y=0.000 Z=0.000 A=0.000\n"
               "HW limits: OFF, mask=0x0000000000000000, active_high=0x0000000000000000\n"
-              "HW limit pins: Xmin=-1 Xmax=-1 Ymin=-1 Ymax=-1 Zmin=-1 Zmax=-1\n"
+              "HW limit pins: Xmin=255 Xmax=255 Ymin=255 Ymax=255 Zmin=255 Zmax=255\n"
               "X: 15.000 mm (1200 steps)\n"
               "X cfg: step=2 dir=3 en=8 inv=0 spmm=80.000 vmax=50.000(mm/s) amax=500.000 hback=3.000(mm)\n"
               "Y: 4.000 mm (320 steps)\n"
@@ -357,8 +376,9 @@ TEST_F(Steppers, DriverSetUpKeepsItsLineOnlyOnSuccess)
     EXPECT_EQ(registers[1] & 31, 12u) << "IHOLD at half of it";
     EXPECT_EQ(registers[4], 100u) << "SGTHRS";
 
-    // A second driver on the same line, at its own address.
-    EXPECT_EQ(core->Type("TMC22XX GP9, 2209, 1, 1000, 50, 256, 0.11, 0 : PRINT \"sent\""), "sent\n");
+    // A second driver on the same line, at its own address, once the first set-up has let go of the line.
+    EXPECT_THAT(core->Type("TMC22XX GP9, 2209, 1, 1000, 50, 256, 0.11, 0"), HasSubstr("GP9 is in use"));
+    EXPECT_EQ(core->Type("TMC22XX CLOSE : TMC22XX GP9, 2209, 1, 1000, 50, 256, 0.11, 0 : PRINT \"sent\""), "sent\n");
     core->Await([&] { return QLN(qln_tmc_get)(1, registers, &seen, &gp) == 5; }, "the second driver's set-up");
     EXPECT_EQ(registers[1] >> 8 & 31, 17u) << "IRUN at 1000 mA";
     EXPECT_EQ(registers[0], 0x1C4u) << "SpreadCycle";

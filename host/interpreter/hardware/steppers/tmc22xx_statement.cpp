@@ -71,9 +71,9 @@ void TmcSetup()
     const int pin = ParsePinArgument();
     if (ErrorPending())
         return;
-    // One line serves up to four drivers at their own addresses, so a line of the drivers' own may be given again.
-    if (!Require(g_PinState[pin].mode != PinMode::Special || IsTmcLine(pin),
-                 "Pin GP" + std::to_string(pin) + " is in use"))
+    // The line is the set-up's until CLOSE, even for another driver on it, as on the board: the drivers that share a
+    // line are set up one at a time with a CLOSE between.
+    if (!Require(g_PinState[pin].mode != PinMode::Special, "Pin GP" + std::to_string(pin) + " is in use"))
         return;
     common::TmcSetup setup;
     if (!ExpectArgumentComma())
