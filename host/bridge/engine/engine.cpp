@@ -90,7 +90,9 @@ void SetEngine(EngineChoice engine)
         if (IsMonitoringCore())
             StopConsoleMonitor("back to the Quillon interpreter");
         StopCore();
-        SetStatusText("Engine: the Quillon interpreter");
+        g_EngineChoice = engine;
+        PredictEngine();
+        SetStatusText("Engine: automatic - the next Run uses the " + DescribeEngine(GetEngineFact()));
     } else if (OpenCoreConsole()) {
         SetStatusText("Engine: the firmware core (Kestrel). F5 runs the program on it.");
     } else {
@@ -130,7 +132,7 @@ void SendCoreBreak()
 
 void ShowCoreNotWiredMessage()
 {
-    SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Quillon Interpreter has it.");
+    SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Automatic has it.");
 }
 
 } // namespace host

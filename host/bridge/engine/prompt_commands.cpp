@@ -57,7 +57,7 @@ bool OpenCoreFileManager(std::string& error)
         error = g_CoreError;
         return false;
     }
-    ShowEngineBadge("Engine: Kestrel firmware core (FM, the file manager)");
+    AnnounceEngine({.on_core = true, .why = "FM, the file manager"});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/text/split.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/board_link.h"
 #include "host/bridge/run/core_output.h"
@@ -312,8 +313,7 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     ShowRunControls();
     RefreshProgramViews();
     SetStatusText(kRunningOnCoreStatus);
-    ShowEngineBadge("Engine: firmware core (Kestrel)");
-    ConsolePrint("[Quillon] Engine: Kestrel firmware core (" + g_Board.name + ")");
+    ConsolePrint("[Quillon] Engine: " + DescribeEngine(GetEngineFact()));
     return true;
 }
 
@@ -356,7 +356,7 @@ void StopCoreRun()
         ResetAndEnd();
 }
 
-void OnRunEnding()
+void WindUpCoreRun()
 {
     if (!g_CoreRunActive)
         return;
