@@ -72,6 +72,9 @@ public:
     // ---- The Console
     // What is typed goes to the program key by key, as to a terminal, rather than line by line.
     virtual bool IsTerminal() const = 0;
+    // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
+    // interpreter's key queue is to take it.
+    virtual bool TakeBoardKey(int character) = 0;
 
     // ---- What the debugger shows; lines are the engine's, EditorLine gives the editor's
     // The line where a paused run stands, then those run before it, newest first.

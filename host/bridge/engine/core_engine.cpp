@@ -3,6 +3,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/frontend.h"
+#include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -289,6 +290,17 @@ public:
 
     bool RunsElsewhere() const override { return g_CoreRunActive; }
     bool IsTerminal() const override { return g_CoreRunActive; }
+
+    bool TakeBoardKey(int character) override
+    {
+        if (IsCoreKeyboardActive())
+            g_CoreApi.qln_ps2_char(character);
+        else if (g_CoreRunActive && g_CoreApi.qln_usb_key)
+            g_CoreApi.qln_usb_key(character);
+        else
+            return false;
+        return true;
+    }
 
     std::vector<int> History() override
     {

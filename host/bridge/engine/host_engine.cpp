@@ -44,6 +44,7 @@ public:
 
     bool RunsElsewhere() const override { return false; }
     bool IsTerminal() const override { return false; }
+    bool TakeBoardKey(int) override { return false; }
 
     std::vector<int> History() override { return GetHostStepBackHistory(); }
     int EditorLine(int line) const override { return line; }
