@@ -129,3 +129,26 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
 }
 
 } // namespace
+
+namespace {
+
+using SendingErrors = test::AppTest;
+
+// The core refuses a line that is too long for it without naming it; the host finds it.
+TEST_F(SendingErrors, ALineTheCoreRefusesIsNamedAndMarked)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\nPRINT 3\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_EQ(Status(), "Error in Line 2: Line is too long: the core takes 255 characters a line, this one has 308   "
+                        "(firmware core)");
+    EXPECT_EQ(host::g_HighlightedLine, 2);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_THAT(dialogs[0].text, testing::StartsWith("Line 2:\n    PRINT \"xxx"));
+    EXPECT_THAT(Console(), Not(HasSubstr("\n1\n")));
+}
+
+} // namespace

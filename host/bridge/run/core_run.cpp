@@ -124,7 +124,7 @@ void ReportCoreSetupAnswer()
         return;
     if (const std::string error = JudgeSetupAnswer(g_run.setup_line, StripEscapeSequences(g_run.answer));
         !error.empty())
-        ConsolePrint("[the core answered] " + error);
+        ConsolePrint("[Quillon] The core refused a set-up line: " + error);
 }
 
 void SendNextSetupLine()
