@@ -62,9 +62,9 @@ TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
     const Case cases[] = {
         {"PRINT \"hello\"\n", true, "CorvalisRP2350"},
         {ReadExample("clock.bas"), false,
-         "uses RTC: for the core, type OPTION SYSTEM I2C with its two pins in the Command box first"},
+         "uses RTC: for the core, type OPTION SYSTEM I2C and its pins in the Command box"},
         {ReadExample("camera.bas"), false,
-         "uses CAMERA: for the core, type OPTION SYSTEM I2C with its two pins in the Command box first"},
+         "uses CAMERA: for the core, type OPTION SYSTEM I2C and its pins in the Command box"},
         {"CIRCLE 10, 10, 5\n", false, "uses CIRCLE"},
     };
     for (const Case& c : cases) {

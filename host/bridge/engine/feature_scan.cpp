@@ -88,7 +88,7 @@ private:
             return "uses KEYDOWN: held keys don't reach the core's USB keyboard yet";
         if (!core_.system_i2c && word.BeginsStatement() && IsOneOf(word.text, kSystemI2cWords))
             return "uses " + std::string(word.text) +
-                   ": for the core, type OPTION SYSTEM I2C with its two pins in the Command box first";
+                   ": for the core, type OPTION SYSTEM I2C and its pins in the Command box";
         return !IsOneOf(word.previous, "KX.INFO KX.INFO$") && IsBeyondCore(word) ? "uses " + std::string(word.text)
                                                                                  : "";
     }
