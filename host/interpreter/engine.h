@@ -48,6 +48,10 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
+    // Runs the program, which has passed the checks; GetEngineFact() already names this engine. False when the
+    // engine could not start.
+    virtual bool Start(const std::string& program) = 0;
+
     // ---- Run control. Each does nothing, or says in the status bar why not, when it does not apply.
     virtual void Pause() = 0;
     virtual void Resume() = 0;

@@ -89,6 +89,37 @@ TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
     }
 }
 
+// Both engines end a run with the same kinds of outcome, an error with the editor's line.
+TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
+{
+    for (const bool on_core : {false, true}) {
+        SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
+        host::g_ForceHostInterpreter = !on_core;
+        const auto outcome = [] { return host::CurrentEngine().Outcome(); };
+
+        SetProgram("PRINT 1\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Finished);
+
+        SetProgram("PRINT 1\nx = 1 / 0\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Error);
+        EXPECT_EQ(outcome().line, 2);
+        EXPECT_THAT(outcome().text, HasSubstr("Divide by zero"));
+
+        SetProgram("DO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentEngine().IsRunning(); }));
+        EXPECT_EQ(outcome().end, host::RunEnd::None);
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Stopped);
+        EXPECT_EQ(host::g_CoreRunActive, false);
+    }
+}
+
 // Each run starts from clean panes, on either engine: nothing of the program before it is shown as its own.
 TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
 {

@@ -252,6 +252,8 @@ bool HoldsProgramBefore()
 
 class CoreEngine final : public Engine {
 public:
+    bool Start(const std::string& program) override { return StartCoreRun(program); }
+
     void Pause() override { PauseCoreRun(); }
     void Resume() override { ResumeCoreRun(); }
     void Step(StepMode mode) override { StepCoreRun(mode); }

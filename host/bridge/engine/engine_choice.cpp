@@ -136,7 +136,7 @@ void StartRunOnChosenEngine(const std::string& program)
     if (reason.empty()) {
         AnnounceEngine(FactFor("", false));
         GetCoreEngine().NoteRunStart();
-        if (StartCoreRun(program)) {
+        if (GetCoreEngine().Start(program)) {
             g_last_run_on_core = true;
             return;
         }
@@ -145,7 +145,7 @@ void StartRunOnChosenEngine(const std::string& program)
     g_last_run_on_core = false;
     AnnounceEngine(FactFor(reason, false));
     GetHostEngine().NoteRunStart();
-    StartHostRun(program, "Engine: " + DescribeEngine(g_fact));
+    GetHostEngine().Start(program);
 }
 
 void StartRunPaused()

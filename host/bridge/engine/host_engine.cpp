@@ -10,6 +10,12 @@ namespace {
 
 class HostEngine final : public Engine {
 public:
+    bool Start(const std::string& program) override
+    {
+        StartHostRun(program, "Engine: " + DescribeEngine(GetEngineFact()));
+        return true;
+    }
+
     void Pause() override { PauseHostRun(); }
     void Resume() override { ResumeHostRun(); }
 
