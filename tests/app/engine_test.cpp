@@ -159,6 +159,17 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
     }
 }
 
+// A reset of the core leaves its pins off, and Pins In Use says so.
+TEST_F(Engines, AResetCoreShowsNoPins)
+{
+    SetProgram("SETPIN GP5, DOUT\nPIN(GP5) = 1\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_TRUE(RunUntil([] { return Rows(ui::kPinsList).find("GP5") != std::string::npos; }));
+    Choose(Command::ResetCore);
+    EXPECT_TRUE(RunUntil([] { return Rows(ui::kPinsList).empty(); })) << Rows(ui::kPinsList);
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/pins.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/include_map.h"
@@ -365,6 +366,14 @@ Engine& GetCoreEngine()
 {
     static CoreEngine engine;
     return engine;
+}
+
+void ShowCoreWasReset()
+{
+    if (&CurrentEngine() != &GetCoreEngine())
+        return;
+    ResetPinStates();
+    ClearRunPanes();
 }
 
 } // namespace host

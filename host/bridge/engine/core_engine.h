@@ -8,6 +8,9 @@ namespace host {
 
 Engine& GetCoreEngine();
 
+// The core has been reset: when the panes show it, its pins are off and its variables are gone.
+void ShowCoreWasReset();
+
 // Set by a Step or a Pause before the core program has begun, so that it stops on its first line.
 inline bool g_StartPaused = false;
 

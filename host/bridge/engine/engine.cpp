@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/core_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -56,6 +57,7 @@ void ResetCore()
     if (g_CoreRunActive)
         EndRun("Stopped (reset)");
     RebootCore();
+    ShowCoreWasReset();
     SetStatusText("Firmware core reset");
 }
 

@@ -3,6 +3,7 @@
 #include "common/text/split.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/board_link.h"
@@ -105,6 +106,7 @@ void EndWithoutMark(std::string_view message)
 void ResetAndEnd()
 {
     RebootCore();
+    ShowCoreWasReset();
     g_run.state = CoreRunState::Idle;
     EndWithoutMark("Stopped (reset)");
 }
