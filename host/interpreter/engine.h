@@ -138,6 +138,9 @@ void ClearRunPanes();
 // Whether the engine stops at this line of the program that it runs.
 bool IsBreakpointLine(int line);
 
+// No Break On row watches a pin, which only the host interpreter can do.
+bool NoBreakRowOnPin();
+
 // "Break On: Count > 5 ..." with the names as the program spells them.
 std::string FormatBreakOnHit(std::string_view text);
 

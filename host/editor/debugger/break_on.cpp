@@ -3,7 +3,6 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
-#include "host/bridge/frontend.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/command_window.h"
