@@ -23,8 +23,8 @@ struct EngineFact {
 // "Kestrel firmware core (CorvalisRP2350)" or "Quillon interpreter (uses CIRCLE)".
 std::string DescribeEngine(const EngineFact& fact);
 
-// The badge's words: "Kestrel Core" or "Quillon Interpreter".
-std::string_view EngineShortName(const EngineFact& fact);
+// The badge's words.
+std::string_view EngineBadgeText(const EngineFact& fact);
 
 // One row of the Variables pane.
 struct EngineVariable {

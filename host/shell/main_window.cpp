@@ -28,8 +28,7 @@ void DrawStatusBadge(ui::Painter& painter)
     const EngineFact& fact = GetEngineFact();
     painter.FillRect(painter.Bounds(), fact.on_core ? kCoreBadgeColour : kInterpreterBadgeColour, 3);
     painter.SetFont(HeaderFont());
-    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()}, "Engine : " + std::string(EngineShortName(fact)),
-                   ui::kBlack);
+    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()}, EngineBadgeText(fact), ui::kBlack);
 }
 
 } // namespace

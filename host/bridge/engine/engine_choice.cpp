@@ -85,9 +85,9 @@ std::string DescribeEngine(const EngineFact& fact)
     return (fact.on_core ? "Kestrel firmware core (" : "Quillon interpreter (") + fact.why + ")";
 }
 
-std::string_view EngineShortName(const EngineFact& fact)
+std::string_view EngineBadgeText(const EngineFact& fact)
 {
-    return fact.on_core ? "Kestrel Core" : "Quillon Interpreter";
+    return fact.on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter";
 }
 
 void Engine::NoteRunEnd(std::string_view message)
