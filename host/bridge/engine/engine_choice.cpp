@@ -14,14 +14,26 @@
 #include "host/toolkit/feature.h"
 
 #include <charconv>
-#include <functional>
+#include <optional>
 
 namespace host {
 namespace {
 
 EngineFact g_fact{.on_core = false, .why = "nothing to run yet", .predicted = true};
 bool g_last_run_on_core = false;
-size_t g_predicted_for = 0; // what the prediction was made for
+
+// What the last prediction was made for.
+struct PredictedFor {
+    std::string program;
+    std::string board;
+    std::string panel;
+    bool forced = false;
+    bool break_on = false;
+    bool core_loaded = false;
+
+    bool operator==(const PredictedFor&) const = default;
+};
+std::optional<PredictedFor> g_predicted_for;
 
 // The reasons that come before any look at the program.
 std::string ForcedHostReason()
@@ -46,15 +58,14 @@ void PredictOnTick()
 {
     if (IsRunActive() || IsConsoleMode())
         return;
-    const std::string program = GetEditorText();
-    const size_t key = std::hash<std::string>{}(program + '\n' + g_Board.name + '\n' + CoreLcdPanelOption()) ^
-                       (g_ForceHostInterpreter ? 1 : 0) ^ (g_BreakOnActive ? 2 : 0) ^ (g_CoreApi.qln_init ? 4 : 0);
-    if (key == g_predicted_for)
+    PredictedFor now{GetEditorText(),        g_Board.name,    CoreLcdPanelOption(),
+                     g_ForceHostInterpreter, g_BreakOnActive, g_CoreApi.qln_init != nullptr};
+    if (now == g_predicted_for)
         return;
-    g_predicted_for = key;
+    g_predicted_for = std::move(now);
     std::string reason = ForcedHostReason();
     if (reason.empty())
-        reason = PredictProgramEngine(program);
+        reason = PredictProgramEngine(g_predicted_for->program);
     AnnounceEngine(FactFor(reason, true));
 }
 
@@ -76,7 +87,7 @@ const ui::Feature kFeature({.start = [] { ui::OnTick(ui::SlowTick::Other, Predic
 
 void PredictEngine()
 {
-    g_predicted_for = 0;
+    g_predicted_for.reset();
     PredictOnTick();
 }
 
