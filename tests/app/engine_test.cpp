@@ -89,6 +89,19 @@ TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
     }
 }
 
+// FM runs only on the core, and every label says so from its first line on.
+TEST_F(Engines, TheFileManagerIsNamedAsTheCoresRun)
+{
+    Type(ui::kCommandBox, "FM\n");
+    ASSERT_TRUE(RunUntil([] { return host::g_CoreRunActive && ui::kConsoleOutput.RowCount() > 0; }));
+    EXPECT_EQ(ui::kConsoleOutput.Row(0), "[Quillon] Engine: Kestrel firmware core (FM, the file manager)");
+    EXPECT_THAT(ui::kConsoleWindow.Title(), testing::EndsWith("Engine: Kestrel firmware core (FM, the file manager)"));
+    EXPECT_TRUE(BadgeIsGreen());
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
 // Both engines end a run with the same kinds of outcome, an error with the editor's line.
 TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
 {
