@@ -47,9 +47,4 @@ void OnBoardKeywordsChanged();
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,
                                std::string_view check_text, bool& ticked);
 
-// ---- The debugger
-
-// No Break On row watches a pin, which only the host interpreter can do.
-bool NoBreakRowOnPin();
-
 } // namespace host

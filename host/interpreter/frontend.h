@@ -150,9 +150,6 @@ void HighlightStatement(int index);
 
 // ---- Runs
 
-// Why the firmware core cannot run the program, e.g. "uses CIRCLE"; empty when it can.
-std::string ScanProgramForEngine(std::string_view program);
-
 // Runs a line of the command box at the core's prompt. False when it is for the host interpreter.
 bool HandleCorePromptCommand(std::string_view line);
 
@@ -162,14 +159,16 @@ bool OpenCoreFileManager(std::string& error);
 // The core is the engine and has a library, whose routines the checker cannot know.
 bool CoreHoldsLibrary();
 
-// Hands the program to the firmware core. False when the core did not start.
-bool StartCoreRun(std::string_view program);
+// Starts the run on the engine that the bridge chooses for it (engine.h), which calls StartHostRun for the host
+// interpreter.
+void StartRunOnChosenEngine(const std::string& program);
 
 // A run on the host interpreter begins: the input box takes keys, and the device windows show the fresh state.
 void OnRunStarting();
 
-// Either engine's run is about to end; one on the core is wound up here.
-void OnRunEnding();
+// Either engine's run is about to end, with the message that the status bar will show; one on the core is wound up
+// here.
+void OnRunEnding(std::string_view message);
 
 // It has ended: the input box goes idle.
 void OnRunEnded();

@@ -4,6 +4,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/shell/console/terminal.h"
@@ -37,10 +38,7 @@ void ServeRunAndConsole()
 {
     ui::RunTurnServices();
     CheckWatchdog();
-    if (IsRunGoing() && !g_CoreRunActive)
-        RunInterpreterSlice();
-    if (!g_CoreRunActive)
-        UpdateConsolePendingLine();
+    CurrentEngine().Serve();
     CheckStopKeys();
     ShowOverdueTerminalLine();
     if (HasDeferredAction())
@@ -63,7 +61,7 @@ int ChooseEventWait()
         return 0;
     if (!IsRunGoing())
         return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
-    if (g_CoreRunActive || g_RunState == RunState::WaitingForInput)
+    if (CurrentEngine().RunsElsewhere() || g_RunState == RunState::WaitingForInput)
         return kRunningWaitMs;
     if (g_RunState == RunState::Sleeping)
         return int(std::clamp<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 0, kRunningWaitMs));

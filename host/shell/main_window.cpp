@@ -25,10 +25,10 @@ constexpr ui::Colour kInterpreterBadgeColour{255, 196, 64};
 
 void DrawStatusBadge(ui::Painter& painter)
 {
-    painter.FillRect(painter.Bounds(), g_BadgeShowsCore ? kCoreBadgeColour : kInterpreterBadgeColour, 3);
+    const EngineFact& fact = GetEngineFact();
+    painter.FillRect(painter.Bounds(), fact.on_core ? kCoreBadgeColour : kInterpreterBadgeColour, 3);
     painter.SetFont(HeaderFont());
-    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()},
-                   g_BadgeShowsCore ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter", ui::kBlack);
+    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()}, EngineBadgeText(fact), ui::kBlack);
 }
 
 } // namespace
@@ -68,16 +68,19 @@ void RefreshProgramViews()
     RefreshVariablesSoon();
 }
 
+// The text is the bridge's description of GetEngineFact(), which the badge shows.
 void ShowEngineBadge(std::string_view text)
 {
-    g_BadgeShowsCore = text.starts_with("Engine: firmware core") || text.starts_with("Engine: Kestrel firmware core");
-    if (g_BadgeShowsCore) {
-        kEngineBadge.SetTip("Kestrel firmware ran this program");
-    } else {
-        const std::string_view reason = text.substr(std::min(text.find('('), text.size()));
-        kEngineBadge.SetTip("The Quillon interpreter ran this program " + std::string(reason));
+    const EngineFact& fact = GetEngineFact();
+    const std::string reason(text.substr(std::min(text.find('('), text.size())));
+    if (fact.predicted)
+        kEngineBadge.SetTip("The next Run uses the " + DescribeEngine(fact));
+    else if (fact.on_core)
+        kEngineBadge.SetTip("Kestrel firmware ran this program " + reason);
+    else
+        kEngineBadge.SetTip("The Quillon interpreter ran this program " + reason);
+    if (!fact.on_core)
         TakeDisplayBackFromCore();
-    }
     kEngineBadge.Show();
     kEngineBadge.Redraw();
 }

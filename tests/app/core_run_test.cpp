@@ -296,9 +296,10 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     Type(ui::kConsoleInput, "PRINT 6 * 7 + 1\n");
     EXPECT_TRUE(RunUntilConsoleShows(" 43"));
 
+    // Back to the automatic choice, the title names the engine that the next Run will use.
     Choose(ui::Command::EngineInterpreter);
-    EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
-    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console");
+    EXPECT_EQ(Status(), "Engine: automatic - the next Run uses the Kestrel firmware core (CorvalisRP2350)");
+    EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  - Engine: Kestrel firmware core (CorvalisRP2350)");
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "common/basic/watch_condition.h"
+#include "host/bridge/engine/core_engine.h"
+#include "host/bridge/engine/engine.h"
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/debugger/command_window.h"
-#include "host/editor/debugger/core_debugging.h"
 #include "host/editor/debugger/run_commands.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
@@ -317,7 +318,7 @@ TEST_F(Debugger, OnTheCoreABreakOnRowStopsALoopAndStepOverRunsARecursiveFunction
     ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused && host::g_HighlightedLine != 6; }));
     EXPECT_EQ(host::g_HighlightedLine, 7);
     EXPECT_EQ(Watch("x"), "24");
-    EXPECT_EQ(host::FormatCoreCallStack(), "");
+    EXPECT_EQ(host::CurrentEngine().CallStack(), "");
 
     AppTest::Press(kMainWindow, Key::F5);
     EXPECT_TRUE(RunUntilStopped());

@@ -1,3 +1,4 @@
+#include "host/bridge/engine/engine.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"

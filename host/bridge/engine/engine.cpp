@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/core_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -56,6 +57,7 @@ void ResetCore()
     if (g_CoreRunActive)
         EndRun("Stopped (reset)");
     RebootCore();
+    ShowCoreWasReset();
     SetStatusText("Firmware core reset");
 }
 
@@ -90,7 +92,9 @@ void SetEngine(EngineChoice engine)
         if (IsMonitoringCore())
             StopConsoleMonitor("back to the Quillon interpreter");
         StopCore();
-        SetStatusText("Engine: the Quillon interpreter");
+        g_EngineChoice = engine;
+        PredictEngine();
+        SetStatusText("Engine: automatic - the next Run uses the " + DescribeEngine(GetEngineFact()));
     } else if (OpenCoreConsole()) {
         SetStatusText("Engine: the firmware core (Kestrel). F5 runs the program on it.");
     } else {
@@ -130,7 +134,7 @@ void SendCoreBreak()
 
 void ShowCoreNotWiredMessage()
 {
-    SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Quillon Interpreter has it.");
+    SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Automatic has it.");
 }
 
 } // namespace host

@@ -2,6 +2,8 @@
 // the core, Run types the program into it, and there is no debugger.
 #pragma once
 
+#include "host/interpreter/engine.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,22 @@ inline bool IsConsoleMode()
     return g_EngineChoice == EngineChoice::CoreConsole;
 }
 
-// The last run was on the core. Kept by ShowEngineBadge.
+// The badge shows the core: the last run was on it, or the next one will be.
 inline bool g_BadgeShowsCore = false;
+
+// Why the firmware core cannot run the program, e.g. "uses CIRCLE"; empty when it can. Loads and starts the chosen
+// board's core to learn what it has.
+std::string ScanProgramForEngine(std::string_view program);
+
+// The same, without loading or starting a core.
+std::string PredictProgramEngine(std::string_view program);
+
+// Makes the fact the one that the badge, the menu and the Console's title show.
+void AnnounceEngine(const EngineFact& fact);
+
+// Works out which engine the next Run will use, now; it is also done twice a second while the program, the board or
+// the options change.
+void PredictEngine();
 
 void SetEngine(EngineChoice engine);
 

@@ -14,6 +14,8 @@ constexpr std::string_view kDisplayWords =
     "COLOR FONT MODE TILE MAP TURTLE DRAW3D MANDELBROT GETSCANLINE DEFINEFONT";
 constexpr std::string_view kTouchWords = "TOUCH GUI CTRLVAL";
 constexpr std::string_view kNetworkWords = "WEB TCP UDP MQTT NTP WIFI";
+// Statements whose device the core reaches over the system I2C bus, which it refuses to use before it is set.
+constexpr std::string_view kSystemI2cWords = "RTC CAMERA";
 constexpr std::string_view kCoreDevices[] = {"WS2812",    "BITSTREAM", "LCD",   "KEYPAD", "CAMERA",   "SERIALTX",
                                              "SERIALOUT", "SERIALRX",  "HUMID", "WII",    "NUNCHUCK", "CLASSIC"};
 
@@ -84,6 +86,9 @@ private:
             return "";
         if (core_.usb_devices && word.text == "KEYDOWN")
             return "uses KEYDOWN: held keys don't reach the core's USB keyboard yet";
+        if (!core_.system_i2c && word.BeginsStatement() && IsOneOf(word.text, kSystemI2cWords))
+            return "uses " + std::string(word.text) +
+                   ": for the core, type OPTION SYSTEM I2C and its pins in the Command box";
         return !IsOneOf(word.previous, "KX.INFO KX.INFO$") && IsBeyondCore(word) ? "uses " + std::string(word.text)
                                                                                  : "";
     }

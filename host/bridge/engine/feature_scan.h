@@ -14,6 +14,7 @@ struct CoreAbilities {
     bool ps2_mouse = false;
     bool sensors = false;
     bool has_foreign_gamepad = false; // a connected pad is not of the one type that the core understands
+    bool system_i2c = false;          // OPTION SYSTEM I2C names its pins
 };
 
 // "uses CIRCLE" for the first such word, or empty when the core can run the program.

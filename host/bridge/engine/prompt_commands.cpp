@@ -53,12 +53,12 @@ bool CoreHoldsLibrary()
 
 bool OpenCoreFileManager(std::string& error)
 {
-    if (!StartCoreRunWith(GetEditorText(), "FM")) {
-        error = g_CoreError;
-        return false;
-    }
-    ShowEngineBadge("Engine: Kestrel firmware core (FM, the file manager)");
-    return true;
+    AnnounceEngine({.on_core = true, .why = "FM, the file manager"});
+    if (StartCoreRunWith(GetEditorText(), "FM"))
+        return true;
+    error = g_CoreError;
+    PredictEngine();
+    return false;
 }
 
 } // namespace host

@@ -3,6 +3,8 @@
 #include "common/text/split.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/core_engine.h"
+#include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/board_link.h"
 #include "host/bridge/run/core_output.h"
@@ -104,6 +106,7 @@ void EndWithoutMark(std::string_view message)
 void ResetAndEnd()
 {
     RebootCore();
+    ShowCoreWasReset();
     g_run.state = CoreRunState::Idle;
     EndWithoutMark("Stopped (reset)");
 }
@@ -123,7 +126,7 @@ void ReportCoreSetupAnswer()
         return;
     if (const std::string error = JudgeSetupAnswer(g_run.setup_line, StripEscapeSequences(g_run.answer));
         !error.empty())
-        ConsolePrint("[the core answered] " + error);
+        ConsolePrint("[Quillon] The core refused a set-up line: " + error);
 }
 
 void SendNextSetupLine()
@@ -312,8 +315,7 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     ShowRunControls();
     RefreshProgramViews();
     SetStatusText(kRunningOnCoreStatus);
-    ShowEngineBadge("Engine: firmware core (Kestrel)");
-    ConsolePrint("[Quillon] Engine: Kestrel firmware core (" + g_Board.name + ")");
+    ConsolePrint("[Quillon] Engine: " + DescribeEngine(GetEngineFact()));
     return true;
 }
 
@@ -356,7 +358,7 @@ void StopCoreRun()
         ResetAndEnd();
 }
 
-void OnRunEnding()
+void WindUpCoreRun()
 {
     if (!g_CoreRunActive)
         return;

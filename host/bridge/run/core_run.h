@@ -1,6 +1,5 @@
 // A run on the firmware core. The host types at the core's console as a user would at a real board's: the OPTION
 // lines, the program with AUTOSAVE, then RUN; and it watches until the prompt is back.
-// StartCoreRun and OnRunEnding are declared in the interpreter's frontend.h.
 #pragma once
 
 #include "host/devices/models/core_link.h"
@@ -19,6 +18,9 @@ inline bool g_CoreRunsOtherProgram = false;
 inline constexpr std::string_view kRunningOnCoreStatus =
     "Running on the firmware core (Kestrel)   (Esc = Break, Shift+F5 = Stop)";
 
+// Hands the program to the firmware core. False when the core did not start.
+bool StartCoreRun(std::string_view program);
+
 // As StartCoreRun, but types the command in place of RUN.
 bool StartCoreRunWith(std::string_view program, std::string_view command);
 
@@ -30,5 +32,8 @@ void BreakCoreRun();
 
 // The Stop command: Ctrl-C at first, a reset when it is given again.
 void StopCoreRun();
+
+// The run ends, for whatever reason: the core is left at its prompt.
+void WindUpCoreRun();
 
 } // namespace host

@@ -1,7 +1,10 @@
 #include "host/bridge/run/run_outcome.h"
 
+#include "common/text/ascii.h"
+#include "common/text/split.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_run.h"
+#include "host/devices/models/core_link.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/text/include_map.h"
@@ -9,13 +12,35 @@
 namespace host {
 namespace {
 
+// The longest line that the core takes in, in bytes.
+constexpr size_t kLongestCoreLine = 255;
+
 // `editor_line` is 0 for an error that no line of the editor caused; `note` then tells the dialog's reader where to
 // look.
 void Report(const CoreError& error, const std::string& status_lead, int editor_line, const std::string& note = "")
 {
     HighlightLine(editor_line);
     EndRun(status_lead + ": " + error.message + "   (firmware core)");
-    ShowLineErrorDialog("Error", editor_line, error.line_text, error.message + (note.empty() ? "" : " (" + note + ")"));
+    const std::string message = error.message + (note.empty() ? "" : " (" + note + ")");
+    if (editor_line != 0)
+        return ShowLineErrorDialog("Error", editor_line, error.line_text, message);
+    const std::string_view line_text = common::Trim(error.line_text);
+    ShowMessageDialog("Quillon - Error",
+                      line_text.empty() ? message : "    " + std::string(line_text) + "\n\n" + message);
+}
+
+// The core refuses a program that holds a line too long for it without saying which; it is the first such line of
+// the program that was sent. 0 for none, or for an error of another kind.
+int FindRefusedLine(const CoreError& error)
+{
+    if (error.message != "Line is too long" || g_CoreRunUsesIncludes)
+        return 0;
+    const std::vector<std::string> lines = common::SplitLines(g_CoreRunProgram);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (lines[index].size() > kLongestCoreLine)
+            return static_cast<int>(index) + 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -41,9 +66,15 @@ void EndRunWithLoadError(const CoreError& error)
 {
     g_CoreRunsOtherProgram = false;
     if (error.line != 0)
-        EndRunWithCoreError(error);
-    else
-        Report(error, "Error while the program was sent to the core", 0, "while the program was sent to the core");
+        return EndRunWithCoreError(error);
+    if (const int line = FindRefusedLine(error); line != 0) {
+        const std::string text = common::SplitLines(g_CoreRunProgram)[line - 1];
+        return EndRunWithCoreError({.message = error.message + ": the core takes " + std::to_string(kLongestCoreLine) +
+                                               " characters a line, this one has " + std::to_string(text.size()),
+                                    .line = line,
+                                    .line_text = text});
+    }
+    Report(error, "Error while the program was sent to the core", 0, "while the program was sent to the core");
 }
 
 } // namespace host

@@ -73,7 +73,7 @@ std::string CurrentPlayToneText()
 // A run on either engine may be using the sound output.
 bool IsProgramRunning()
 {
-    return IsRunActive() || g_CoreRunActive;
+    return IsRunActive();
 }
 
 bool InToneRange(double frequency)

@@ -3,8 +3,6 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
-#include "host/bridge/frontend.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/command_window.h"
@@ -90,9 +88,10 @@ std::optional<RowReading> ReadRow(const BreakOnRow& row)
     return reading;
 }
 
-bool IsCoreEngine()
+// The engine keeps its variables itself, out of the host interpreter's tables.
+bool ValuesLiveInEngine()
 {
-    return g_CoreRunActive && g_CoreRunning;
+    return !CurrentEngine().SharesHostTables();
 }
 
 std::string IndexOfElement(std::string_view name)
@@ -129,8 +128,8 @@ std::vector<std::string> ListVariableNames()
         if (seen.insert(common::UpperCase(key)).second)
             names.push_back(ApplyDeclaredNameCase(key));
     };
-    if (IsCoreEngine()) {
-        for (const CoreVariable& variable : ReadCoreVariables()) {
+    if (ValuesLiveInEngine()) {
+        for (const EngineVariable& variable : CurrentEngine().Variables().value_or(std::vector<EngineVariable>{})) {
             if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
                 continue;
             const bool whole_array =
@@ -166,7 +165,7 @@ std::vector<std::string> ListPinEntries()
         const PinMode mode = g_PinState[gp].mode;
         if (mode == PinMode::Off || mode == PinMode::Special || named_pins.contains(gp))
             continue;
-        if (IsCoreEngine() && GetPhysicalPin(gp) == 0)
+        if (!CurrentEngine().WatchesOnBoardPins() && GetPhysicalPin(gp) == 0)
             continue;
         named.push_back(PinEntry(gp, {}));
         g_BreakOnPinEntries[named.back()] = gp;
@@ -264,8 +263,7 @@ void ReadBreakOnGrid()
             record = {variable, condition, target};
         g_BreakOnActive = g_BreakOnActive || (!variable.empty() && condition != WatchCondition::None);
     }
-    if (g_CoreRunActive)
-        SendBreakOnRowsToCore();
+    CurrentEngine().OnBreakOnRowsChanged();
 }
 
 void ResetBreakOnState()
@@ -304,16 +302,15 @@ int EvaluateBreakOnRows(std::string& message)
     return hit;
 }
 
-void SendBreakOnRowsToCore()
+std::vector<BreakOnWatch> GetBreakOnWatches()
 {
-    if (!g_CoreRunning || !g_CoreApi.qln_dbg_watch_set)
-        return;
-    for (int index = 0; index < ui::kBreakOnRowCount; ++index) {
-        const BreakOnRow& row = g_BreakOnRows[index];
+    std::vector<BreakOnWatch> watches;
+    for (const BreakOnRow& row : g_BreakOnRows) {
         const bool active = row.condition != WatchCondition::None && !row.variable.empty();
-        g_CoreApi.qln_dbg_watch_set(index, active ? row.variable.c_str() : "",
-                                    active ? static_cast<int>(row.condition) : 0, active ? row.target.c_str() : "");
+        watches.push_back(active ? BreakOnWatch{row.variable, static_cast<int>(row.condition), row.target}
+                                 : BreakOnWatch{});
     }
+    return watches;
 }
 
 std::string FormatBreakOnHit(std::string_view text)
@@ -348,8 +345,6 @@ bool HasBreakRowOnPin()
 
 bool NoBreakRowOnPin()
 {
-    if (g_CoreRunning && !g_CoreApi.qln_dbg_watch_set)
-        return false;
     return !HasBreakRowOnPin();
 }
 
@@ -378,7 +373,7 @@ std::string BreakOnValueText(std::string_view name)
         return {};
     const auto pin = g_BreakOnPinEntries.find(std::string(name));
     // The core keeps its own variables: the host interpreter's tables would give an old value or none.
-    if (IsCoreEngine() && pin == g_BreakOnPinEntries.end()) {
+    if (ValuesLiveInEngine() && pin == g_BreakOnPinEntries.end()) {
         std::string type;
         return EvaluateWatch(name, type);
     }
@@ -410,7 +405,7 @@ void BuildPinUsageList()
         if ((ui::kBreakOnValue + row).Text() != value)
             (ui::kBreakOnValue + row).SetText(value);
         std::string index = IndexOfElement(name);
-        if (name.ends_with("()") && !IsCoreEngine()) {
+        if (name.ends_with("()") && !ValuesLiveInEngine()) {
             const Variable* array = FindVisibleVariable(name);
             index = array && array->last_used ? IndexOfElement(LastUsedElement(*array)) : "";
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/basic/watch_condition.h"
+#include "host/interpreter/engine.h"
 #include "host/toolkit/main_gadgets.h"
 
 #include <array>
@@ -38,10 +39,8 @@ std::string GetBreakOnVariable(int row);
 // Takes in the grid; a row that changed is disarmed. A running core is told at once.
 void ReadBreakOnGrid();
 
-void SendBreakOnRowsToCore();
-
-// Names in a message of the core take the case in which the program declared them.
-std::string FormatBreakOnHit(std::string_view text);
+// GetBreakOnWatches and FormatBreakOnHit, whose names take the case in which the program declared them, are
+// declared in the interpreter's engine.h.
 
 // Empties every row, as for another program.
 void ResetBreakOnRows();

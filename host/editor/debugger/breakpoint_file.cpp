@@ -247,7 +247,7 @@ void OfferSavedBreakpoints()
 int LoadBreakpointsForFile(const std::string& file_name)
 {
     const auto file = g_IncludeLineMap.files.find(file_name);
-    if (file == g_IncludeLineMap.files.end() || !g_CoreApi.qln_dbg_break)
+    if (file == g_IncludeLineMap.files.end())
         return 0;
     const std::string rows = ReadBreakpointRows(file->second.breakpoint_path);
     const std::vector<std::string> lines = TextLines(file->second.text);

@@ -2,7 +2,6 @@
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/devices/models/core_link.h"
 #include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
@@ -31,11 +30,6 @@ std::string GetEditorLineUpper(int line)
 bool IsCommentText(std::string_view text)
 {
     return text.empty() || text.starts_with('\'') || text == "REM" || text.starts_with("REM ");
-}
-
-bool IsCoreListening()
-{
-    return g_CoreRunActive && g_CoreRunning && g_CoreApi.qln_dbg_break;
 }
 
 } // namespace
@@ -91,15 +85,18 @@ bool IsBreakpointLine(int core_line)
 void NoteExpandedBreakpoint(int core_line)
 {
     g_ExpandedBreakpoints.insert(core_line);
-    g_CoreApi.qln_dbg_break(core_line, 1);
 }
 
-void SendIncludeBreakpointsToCore(bool report)
+std::vector<int> GetEngineBreakpoints(bool report)
 {
-    if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
-        return;
-    g_CoreApi.qln_dbg_break_clear();
+    RebuildRoutineBreakpointMap();
     g_ExpandedBreakpoints.clear();
+    std::vector<int> lines;
+    if (!g_CoreRunUsesIncludes) {
+        for (const int line : GetBreakpointLines())
+            lines.push_back(BreakTargetLine(line));
+        return lines;
+    }
     for (const int line : GetBreakpointLines()) {
         if (const int core_line = FindExpandedLine("", BreakTargetLine(line)); core_line > 0)
             NoteExpandedBreakpoint(core_line);
@@ -110,19 +107,7 @@ void SendIncludeBreakpointsToCore(bool report)
             ConsolePrint("[Quillon] #INCLUDE: " + std::to_string(count) + " breakpoint(s) in " + name +
                          " (saved in its .bp file)");
     }
-}
-
-void SendBreakpointsToCore(bool report)
-{
-    if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
-        return;
-    RebuildRoutineBreakpointMap();
-    if (g_CoreRunUsesIncludes)
-        return SendIncludeBreakpointsToCore(report);
-    g_CoreApi.qln_dbg_break_clear();
-    g_ExpandedBreakpoints.clear();
-    for (const int line : GetBreakpointLines())
-        g_CoreApi.qln_dbg_break(BreakTargetLine(line), 1);
+    return {g_ExpandedBreakpoints.begin(), g_ExpandedBreakpoints.end()};
 }
 
 void ToggleBreakpoint(int line)
@@ -142,13 +127,7 @@ void ToggleBreakpoint(int line)
         SetStatusText("Breakpoint set on line " + number +
                       (IsRoutineHeader(line) ? ": it stops each time the routine is called" : ""));
     RebuildRoutineBreakpointMap();
-
-    if (!IsCoreListening())
-        return;
-    if (g_CoreRunUsesIncludes)
-        return SendIncludeBreakpointsToCore(false);
-    const int target = BreakTargetLine(line);
-    g_CoreApi.qln_dbg_break(target, HasBreakpointAt(target));
+    CurrentEngine().OnBreakpointsChanged();
 }
 
 void ClearBreakpointMarkers()
@@ -156,8 +135,7 @@ void ClearBreakpointMarkers()
     RemoveBreakpointMarkers();
     RebuildRoutineBreakpointMap();
     g_ExpandedBreakpoints.clear();
-    if (IsCoreListening())
-        g_CoreApi.qln_dbg_break_clear();
+    CurrentEngine().OnBreakpointsChanged();
 }
 
 } // namespace host

@@ -3,6 +3,8 @@
 // RebuildRoutineBreakpointMap are declared in the interpreter's frontend.h.
 #pragma once
 
+#include "host/interpreter/engine.h"
+
 #include <string_view>
 
 namespace host {
@@ -22,15 +24,8 @@ void ToggleBreakpoint(int line);
 // Removes every breakpoint, also from a running core.
 void ClearBreakpointMarkers();
 
-// Whether the core stops at this line of the program that it runs: an expanded one has its own set of lines.
-bool IsBreakpointLine(int core_line);
-
-// Gives a core that is about to run, or runs, every breakpoint of the editor and, of an expanded program, those kept
-// for its #INCLUDE files, which the console is told of when `report` is set.
-void SendBreakpointsToCore(bool report = false);
-
-// The same for a program expanded from #INCLUDE files, whose lines the core numbers in the expanded text.
-void SendIncludeBreakpointsToCore(bool report);
+// IsBreakpointLine and GetEngineBreakpoints are declared in the interpreter's engine.h: an expanded program has
+// its own set of lines, and its #INCLUDE files their own breakpoints.
 
 // A breakpoint of the expanded program that the core runs.
 void NoteExpandedBreakpoint(int core_line);

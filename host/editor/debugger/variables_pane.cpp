@@ -4,7 +4,6 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/break_on.h"
@@ -14,6 +13,7 @@
 #include "host/editor/frontend.h"
 #include "host/interpreter/core/formatting.h"
 #include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
 #include "host/toolkit/dialogs.h"
@@ -26,7 +26,6 @@
 namespace host {
 namespace {
 
-constexpr int kCoreTextSize = 65536;
 constexpr int kNameColumn = 0;
 constexpr int kScopeColumn = 5;
 constexpr int kColumnCount = 6;
@@ -59,7 +58,7 @@ std::string PinUse(int gp)
     return "Off";
 }
 
-ui::ListRow HostRow(const Variable& variable, int level)
+EngineVariable HostRow(const Variable& variable, int level)
 {
     std::string name = variable.Key();
     std::string type;
@@ -87,31 +86,16 @@ ui::ListRow HostRow(const Variable& variable, int level)
         use = PinUse(named->second);
     }
     const std::string scope = level == 0 ? "global" : std::string(g_ScopeTable[level].RoutineName());
-    return {ApplyDeclaredNameCase(name), type, value, pin, use, scope};
+    return {.name = name, .type = type, .value = value, .pin = pin, .use = use, .scope = scope};
 }
 
-std::vector<ui::ListRow> ReadHostRows()
+std::vector<ui::ListRow> MakeRows(const std::vector<EngineVariable>& variables)
 {
     std::vector<ui::ListRow> rows;
-    for (int level = 0; level <= g_ScopeLevel; ++level) {
-        for (const Variable* variable : g_ScopeTable[level].variables) {
-            if (!variable->value.is_const)
-                rows.push_back(HostRow(*variable, level));
-        }
-    }
-    return rows;
-}
-
-std::optional<std::vector<ui::ListRow>> ReadCoreRows()
-{
-    const std::vector<CoreVariable> variables = ReadCoreVariables();
-    if (variables.empty())
-        return std::nullopt;
-    std::vector<ui::ListRow> rows;
-    for (const CoreVariable& variable : variables) {
+    for (const EngineVariable& variable : variables) {
         if (!common::UpperCase(variable.type).starts_with("CONST"))
-            rows.push_back(
-                {ApplyDeclaredNameCase(variable.name), variable.type, variable.value, "", "", variable.scope});
+            rows.push_back({ApplyDeclaredNameCase(variable.name), variable.type, variable.value, variable.pin,
+                            variable.use, variable.scope});
     }
     return rows;
 }
@@ -158,8 +142,8 @@ void ShowRows(std::vector<ui::ListRow> rows)
 // In the deepest level whose routine is the scope; nullptr when there is none, or the row is the core's.
 Variable* FindEditableVariable(const std::string& name, const std::string& scope)
 {
-    if (PanesShowCore())
-        return nullptr; // the core's variables live in the core
+    if (!CurrentEngine().SharesHostTables())
+        return nullptr;
     if (scope == "global")
         return FindVariableInScope(0, name);
     for (int level = g_ScopeLevel; level >= 1; --level) {
@@ -224,28 +208,18 @@ void Start()
 
 const ui::Feature kFeature({.start = Start});
 
-const CoreStep kShowOnCore{CoreMoment::RunStart, ShowVariablesAgain};
-
 } // namespace
 
-std::vector<CoreVariable> ReadCoreVariables()
+std::vector<EngineVariable> ReadHostVariables()
 {
-    if (!g_CoreRunning || !g_CoreApi.qln_dbg_vars)
-        return {};
-    std::string text(kCoreTextSize + 1, '\0');
-    const int length = g_CoreApi.qln_dbg_vars(g_RunHistory.step_back_position, text.data(), kCoreTextSize);
-    if (length < 0)
-        return {};
-    text.resize(length);
-    std::vector<CoreVariable> variables;
-    for (const std::string& line : common::Split(common::ToUtf8(common::BytesToText(text)), '\n')) {
-        if (line.empty() || line.starts_with('#'))
-            continue;
-        std::vector<std::string> fields = common::Split(line, '\t');
-        fields.resize(4);
-        variables.push_back({fields[0], fields[1], fields[2], fields[3]});
+    std::vector<EngineVariable> rows;
+    for (int level = 0; level <= g_ScopeLevel; ++level) {
+        for (const Variable* variable : g_ScopeTable[level].variables) {
+            if (!variable->value.is_const)
+                rows.push_back(HostRow(*variable, level));
+        }
     }
-    return variables;
+    return rows;
 }
 
 void RefreshVariablesPane()
@@ -255,10 +229,21 @@ void RefreshVariablesPane()
         return;
     if (g_hide_until_run)
         return;
-    if (!PanesShowCore())
-        return ShowRows(ReadHostRows());
-    if (std::optional<std::vector<ui::ListRow>> rows = ReadCoreRows())
-        ShowRows(std::move(*rows));
+    if (const std::optional<std::vector<EngineVariable>> variables = CurrentEngine().Variables())
+        ShowRows(MakeRows(*variables));
+}
+
+void ClearRunPanes()
+{
+    ForgetShownVariables();
+    ClearWatchValues();
+    HighlightLine(0);
+}
+
+void ShowRunPaused()
+{
+    RefreshVariablesPane();
+    RefreshWatchValues();
 }
 
 void ForgetShownVariables()

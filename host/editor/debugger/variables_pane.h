@@ -7,17 +7,6 @@
 
 namespace host {
 
-// One line of the core's variable text.
-struct CoreVariable {
-    std::string name;
-    std::string type;
-    std::string value;
-    std::string scope;
-};
-
-// As they were at the Step Back position. Empty when the core is not loaded or said nothing.
-std::vector<CoreVariable> ReadCoreVariables();
-
 void RefreshVariablesPane();
 
 // The next refresh rebuilds the whole list.

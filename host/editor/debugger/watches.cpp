@@ -3,8 +3,6 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
-#include "host/bridge/engine/engine.h"
-#include "host/devices/models/core_link.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/frontend.h"
 #include "host/editor/text/declared_names.h"
@@ -14,6 +12,7 @@
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/variables/scopes.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
 #include "host/interpreter/text/source_line.h"
@@ -27,7 +26,6 @@
 namespace host {
 namespace {
 
-constexpr int kCoreValueSize = 400;
 constexpr size_t kLongestTip = 200;
 constexpr int kValueColumn = 1;
 constexpr int kTypeColumn = 2;
@@ -58,18 +56,6 @@ bool Exists(std::string_view name, bool is_array)
             return true;
     }
     return GetKeywordStyle(name) != CodeStyle::Plain;
-}
-
-std::string EvaluateOnCore(std::string_view expression, std::string& type)
-{
-    std::array<char, kCoreValueSize> text{};
-    const std::string utf8(expression);
-    const int found =
-        g_CoreApi.qln_dbg_value(utf8.c_str(), g_RunHistory.step_back_position, text.data(), kCoreValueSize - 1);
-    std::string value = common::ToUtf8(common::BytesToText(text.data()));
-    if (found != 0)
-        type = value.starts_with('"') ? "String" : "Number";
-    return value;
 }
 
 struct HostResult {
@@ -207,11 +193,6 @@ const ui::Feature kFeature({.settings = BindSettings, .start = Start});
 
 } // namespace
 
-bool PanesShowCore()
-{
-    return g_CoreRunActive || (g_BadgeShowsCore && g_CoreRunning);
-}
-
 std::string ScreenWatchExpression(std::string_view expression)
 {
     for (size_t at = 0; at < expression.size();) {
@@ -258,9 +239,11 @@ std::string EvaluateWatch(std::string_view expression, std::string& type)
     expression = common::Trim(expression);
     if (expression.empty())
         return {};
-    if (PanesShowCore())
-        return g_CoreApi.qln_dbg_value ? EvaluateOnCore(expression, type) : std::string();
+    return CurrentEngine().Watch(expression, type);
+}
 
+std::string EvaluateHostWatch(std::string_view expression, std::string& type)
+{
     if (std::string refusal = ScreenWatchExpression(expression); !refusal.empty())
         return refusal;
     const HostResult result = EvaluateOnHost(expression);
@@ -303,6 +286,16 @@ void RefreshWatchValues()
     }
 }
 
+void ClearWatchValues()
+{
+    if (!ui::kWatchList.Exists())
+        return;
+    for (int row = 0; row < ui::kWatchList.RowCount(); ++row) {
+        ui::kWatchList.SetCell(row, kValueColumn, "");
+        ui::kWatchList.SetCell(row, kTypeColumn, "");
+    }
+}
+
 void ShowHoverValueTip(int position)
 {
     if (!IsRunActive() || !g_DebugPaused || position < 0)
@@ -332,27 +325,26 @@ void ShowHoverValueTip(int position)
     }
     const std::string expression(text.substr(start, end - start));
 
-    std::string tip;
-    if (PanesShowCore()) {
-        std::string type;
-        const std::string value = EvaluateWatch(expression, type);
-        if (type.empty())
-            return;
-        tip = expression + " = " + value;
-    } else {
-        // Unlike a watch, a tip says nothing at all about what it may not work out.
-        if (!ScreenWatchExpression(expression).empty())
-            return;
-        const HostResult result = EvaluateOnHost(expression);
-        if (!result.ok || !result.consumed_all)
-            return;
-        tip = expression + " = " + (result.is_string ? "\"" + result.value + "\"" : result.value);
-    }
+    const std::optional<std::string> value = CurrentEngine().HoverValue(expression);
+    if (!value)
+        return;
+    std::string tip = expression + " = " + *value;
     if (tip.size() > kLongestTip) {
         tip.resize(kLongestTip);
         tip += " ...";
     }
     Sci(sci::SCI_CALLTIPSHOW, static_cast<intptr_t>(start), reinterpret_cast<intptr_t>(tip.c_str()));
+}
+
+std::optional<std::string> EvaluateHostHover(std::string_view expression)
+{
+    // Unlike a watch, a tip says nothing at all about what it may not work out.
+    if (!ScreenWatchExpression(expression).empty())
+        return std::nullopt;
+    const HostResult result = EvaluateOnHost(expression);
+    if (!result.ok || !result.consumed_all)
+        return std::nullopt;
+    return result.is_string ? "\"" + result.value + "\"" : result.value;
 }
 
 } // namespace host

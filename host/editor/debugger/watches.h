@@ -20,8 +20,8 @@ std::string ScreenWatchExpression(std::string_view expression);
 void AddWatch(std::string_view expression);
 void RefreshWatchValues();
 
-// Whether the debugger's panes show the core's values rather than the host interpreter's.
-bool PanesShowCore();
+// Until the next refresh, the watches show no values.
+void ClearWatchValues();
 
 void ShowHoverValueTip(int position);
 

@@ -232,7 +232,8 @@ Menu SimulateMenu()
         OutsideConsoleMode(Trace, "&Trace\tF8"),
         {ForceHostInterpreter, "Run on Quillon &Interpreter"},
         kSeparator,
-        Submenu("&Engine", {{EngineInterpreter, "Quillon Interpreter"},
+        // The automatic choice names the engine that runs the program, or will run it, and why.
+        Submenu("&Engine", {{EngineInterpreter, "Automatic: " + ui::EscapeCaption(DescribeEngine(GetEngineFact()))},
                             {EngineCore, "Firmware Core"},
                             {ResetCore, "Reset Firmware Core"}}),
         Submenu("&Hardware: " + ui::EscapeCaption(g_Board.name), BuildBoardMenu()),

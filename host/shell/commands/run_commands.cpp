@@ -2,11 +2,11 @@
 
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
-#include "host/bridge/run/core_run.h"
+#include "host/editor/debugger/run_commands.h"
 #include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
-#include "host/editor/debugger/run_commands.h"
+#include "host/interpreter/engine.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 #include "platform/clock.h"
@@ -79,10 +79,8 @@ const ui::Feature kFeature({.settings = BindSettings, .start = Start, .ready = u
 
 void StopProgram()
 {
-    if (g_CoreRunActive)
-        StopCoreRun();
-    else
-        EndRunIfActive("Stopped");
+    if (IsRunActive())
+        CurrentEngine().Stop();
 }
 
 bool CheckStopKeys()

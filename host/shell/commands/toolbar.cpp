@@ -2,6 +2,7 @@
 
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/commands/icons.h"
 #include "host/toolkit/main_gadgets.h"
@@ -70,17 +71,17 @@ void UpdateRunControls()
     const bool running = IsRunActive();
     const bool paused = running && g_DebugPaused;
     const bool busy = running && !paused;
+    // Only an engine that runs the editor's text itself can skip a line or take in edits made while it is paused.
+    const bool fixed_text = running && !CurrentEngine().TakesEditsWhilePaused();
 
     ShowBreakOrContinue(paused);
     Enable({New, Open, ReloadFromDisk, CloseFile, CheckProgram, Deploy}, !running);
     Enable({Run, Step, StepOver, Cut, Paste, Undo, Redo}, !busy);
-    Enable({Break, Stop}, running || g_CoreRunActive);
+    Enable({Break, Stop}, running);
     Enable({Pause}, busy);
     Enable({StepBack}, paused);
-    Enable({SkipLine}, !busy && !g_CoreRunActive);
-
-    // Only the host interpreter can take in edits made while it is paused.
-    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || (running && g_CoreRunActive));
+    Enable({SkipLine}, !busy && !fixed_text);
+    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || fixed_text);
 }
 
 } // namespace host

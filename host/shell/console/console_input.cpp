@@ -10,6 +10,7 @@
 #include "host/interpreter/core/run/keyboard_interrupts.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/editor/debugger/run_commands.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/console/console_rows.h"
 #include "host/shell/console/console_window.h"
 #include "host/toolkit/feature.h"
@@ -37,7 +38,7 @@ constexpr TerminalKey kTerminalKeys[] = {
 
 bool IsTerminal()
 {
-    return IsMonitorOpen() || g_CoreRunActive;
+    return IsMonitorOpen() || CurrentEngine().IsTerminal();
 }
 
 bool IsProgramTakingKeys()

@@ -3,6 +3,7 @@
 #include "common/text/split.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/commands/shortcuts.h"
 #include "host/shell/commands/toolbar.h"
 #include "host/shell/console/console_rows.h"
@@ -232,6 +233,8 @@ void UpdateConsoleTitle()
         title += "  (the firmware core: Kestrel)";
     else if (IsMonitorOpen())
         title += "  (monitoring the real Zedu on " + MonitoredLink()->PortName() + ")";
+    else
+        title += "  - Engine: " + DescribeEngine(GetEngineFact());
     kConsoleWindow.SetTitle(title);
 }
 

@@ -291,13 +291,15 @@ bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::C
 void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
-std::string ScanProgramForEngine(std::string_view) { return {}; }
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
 bool CoreHoldsLibrary() { return false; }
-bool StartCoreRun(std::string_view) { return false; }
+void StartRunOnChosenEngine(const std::string& program)
+{
+    StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");
+}
 void OnRunStarting() {}
-void OnRunEnding() {}
+void OnRunEnding(std::string_view) {}
 void OnRunEnded() {}
 void UpdateRunControls() {}
 void RefreshProgramViews() {}

@@ -104,23 +104,31 @@ bool PassesCheck(const std::string& program)
     return true;
 }
 
-// Why the host interpreter is to run the program; empty when the firmware core can.
-std::string ChooseEngine(const std::string& program)
+void StartRun()
 {
-    if (g_KeepVariables || !g_PendingCommandLine.empty())
-        return "CHAIN / RUN with a command line";
-    if (g_ForceHostInterpreter)
-        return "Run on Quillon Interpreter is ticked";
-    if (g_RunStartedByStep)
-        return "Step";
-    return ScanProgramForEngine(program);
+    StopConsoleMonitor("the simulation started");
+    RunResets(ResetTime::RunRequest);
+    ResetBreakOnState();
+    CollectDeclarationSpellings(GetEditorText());
+    if (g_BootselMode)
+        return SetStatusText("The Zedu is in BOOTSEL mode: use Reset (or Copy UF2 File) in the Zedu Device window");
+    if (!SaveProgramBeforeRun())
+        return SetStatusText("Run cancelled: the program wasn't saved (Options > Save On Run)");
+
+    const std::string program = GetEditorText();
+    if (!PassesCheck(program)) {
+        if (!g_KeepVariables)
+            OnRunRefused();
+        return;
+    }
+    StartRunOnChosenEngine(program);
 }
 
-void StartHostRun(const std::string& program, const std::string& reason)
+} // namespace
+
+void StartHostRun(const std::string& program, const std::string& engine)
 {
     ShowCsubNotice(program);
-    const std::string engine = "Engine: Quillon interpreter (" + reason + ")";
-    ShowEngineBadge(engine);
     if (!g_KeepVariables && !g_KeepConsole)
         ClearConsole();
     g_ConsolePendingText.clear();
@@ -155,32 +163,6 @@ void StartHostRun(const std::string& program, const std::string& reason)
     UpdateRunControls();
     SetStatusText("Running on the Quillon interpreter   (Pause / Break on the toolbar, Esc = Break, Shift+F5 = Stop)");
 }
-
-void StartRun()
-{
-    StopConsoleMonitor("the simulation started");
-    RunResets(ResetTime::RunRequest);
-    ResetBreakOnState();
-    CollectDeclarationSpellings(GetEditorText());
-    if (g_BootselMode)
-        return SetStatusText("The Zedu is in BOOTSEL mode: use Reset (or Copy UF2 File) in the Zedu Device window");
-    if (!SaveProgramBeforeRun())
-        return SetStatusText("Run cancelled: the program wasn't saved (Options > Save On Run)");
-
-    const std::string program = GetEditorText();
-    if (!PassesCheck(program)) {
-        if (!g_KeepVariables)
-            OnRunRefused();
-        return;
-    }
-    const std::string reason = ChooseEngine(program);
-    if (!reason.empty())
-        StartHostRun(program, reason);
-    else if (!StartCoreRun(program))
-        StartHostRun(program, "the firmware core didn't start");
-}
-
-} // namespace
 
 void RunProgram()
 {
@@ -224,7 +206,7 @@ void RescanProgram()
 
 void EndRun(std::string_view message)
 {
-    OnRunEnding();
+    OnRunEnding(message);
     FlushPendingConsoleText();
     ResetRunEnvironment();
     g_RunState = RunState::Stopped;

@@ -3,6 +3,8 @@
 
 #include "host/interpreter/core/run/run_state.h"
 
+#include <string>
+
 namespace host {
 
 // Simulate > Run on Quillon Interpreter.
@@ -24,8 +26,11 @@ inline std::u16string g_RunCommandLine;
 // After UPDATE FIRMWARE the simulated board runs nothing until it is reset.
 inline bool g_BootselMode = false;
 
-// Run, or Continue when paused. Chooses the engine.
+// Run, or Continue when paused. The bridge chooses the engine.
 void RunProgram();
+
+// The run on the host interpreter. `engine` is the console's first line, which names the engine and why.
+void StartHostRun(const std::string& program, const std::string& engine);
 
 // One turn of the main loop: the background service, then statements for at most some 20 ms.
 void RunInterpreterSlice();

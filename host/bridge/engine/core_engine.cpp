@@ -1,0 +1,379 @@
+#include "host/bridge/engine/core_engine.h"
+
+#include "common/text/encoding.h"
+#include "common/text/split.h"
+#include "host/bridge/frontend.h"
+#include "host/bridge/run/core_input.h"
+#include "host/bridge/run/core_run.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/pins.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
+#include "host/interpreter/text/include_map.h"
+#include "platform/clock.h"
+
+#include <array>
+
+namespace host {
+namespace {
+
+constexpr int kTraceStepMs = 250;
+constexpr int kMostCallsShown = 6;
+constexpr int kCallStackSize = 64;
+constexpr int kHitTextSize = 512;
+constexpr std::string_view kHowToGoOn = " - Run (F5) carries on, Step (F7), Step Back (Shift+F7)";
+constexpr int kVariablesTextSize = 65536;
+constexpr int kValueSize = 400;
+
+// A second Esc after this long without an answer to the first stops the program: it waits in INPUT or a long PAUSE.
+constexpr int64_t kUnansweredPauseMs = 300;
+
+int g_CorePausedLine = 0;           // where the core was last seen parked; 0 for none
+int64_t g_CorePauseRequestTime = 0; // of the pause request that is still unanswered; 0 for none
+
+bool g_CorePauseAwaited = false; // a pause or a step was asked for, and the core has not parked since
+int64_t g_LastTraceStepTime = 0;
+
+void ClearPauseState()
+{
+    g_CorePausedLine = 0;
+    g_CorePauseRequestTime = 0;
+    g_CorePauseAwaited = false;
+    g_RunHistory.step_back_position = 0;
+}
+
+void PauseCoreRun();
+std::string FormatCoreCallStack();
+
+void ShowCorePause(int line)
+{
+    g_CorePauseAwaited = false;
+    g_CorePauseRequestTime = 0;
+    g_RunHistory.step_back_position = 0;
+    g_StepMode = StepMode::None;
+    g_DebugPaused = true;
+    ShowRunPaused();
+
+    std::array<char, kHitTextSize> hit{};
+    const int row = g_CoreApi.qln_dbg_watch_hit ? g_CoreApi.qln_dbg_watch_hit(hit.data(), kHitTextSize - 1) : -1;
+    std::string status;
+    if (row >= 0) {
+        SetHitBreakOnRow(row);
+        status = FormatBreakOnHit(hit.data()) + ", stopped before " + FormatLineRef(line);
+    } else {
+        status = (IsBreakpointLine(line) ? "Breakpoint at " : "Paused at ") + FormatLineRef(line);
+    }
+    SetStatusText(status + FormatCoreCallStack() + std::string(kHowToGoOn));
+    UpdateRunControls();
+}
+
+// On every turn of the main loop while a program runs on the core.
+void PollCorePause()
+{
+    if (g_DebugPaused || !g_CoreApi.qln_dbg_paused)
+        return;
+    const int line = g_CoreApi.qln_dbg_paused();
+    if (line == 0)
+        return;
+    const int64_t now = platform::ElapsedMilliseconds();
+    if (g_CorePausedLine != 0) {
+        if (g_TraceMode && now - g_LastTraceStepTime >= kTraceStepMs) {
+            g_CorePausedLine = 0;
+            g_CoreApi.qln_dbg_step();
+        }
+        return;
+    }
+
+    g_CorePausedLine = line;
+    HighlightLine(g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line));
+    const bool asked = g_CorePauseAwaited || g_CorePauseRequestTime != 0;
+    if (g_TraceMode && !asked && !IsBreakpointLine(line)) {
+        g_LastTraceStepTime = now;
+        return SetStatusText("Trace: " + FormatLineRef(line));
+    }
+    ShowCorePause(line);
+}
+
+void SendBreakpoints(bool report)
+{
+    if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
+        return;
+    const std::vector<int> lines = GetEngineBreakpoints(report);
+    g_CoreApi.qln_dbg_break_clear();
+    for (const int line : lines)
+        g_CoreApi.qln_dbg_break(line, 1);
+}
+
+void SendBreakOnRows()
+{
+    if (!g_CoreRunning || !g_CoreApi.qln_dbg_watch_set)
+        return;
+    const std::vector<BreakOnWatch> watches = GetBreakOnWatches();
+    for (int index = 0; index < static_cast<int>(watches.size()); ++index) {
+        const BreakOnWatch& watch = watches[index];
+        g_CoreApi.qln_dbg_watch_set(index, watch.variable.c_str(), watch.condition, watch.target.c_str());
+    }
+}
+
+// Every debugged run on the core starts from a clean debugger, just before RUN.
+void SyncDebuggerToCore()
+{
+    g_CoreApi.qln_dbg_reset();
+    g_CoreApi.qln_dbg_break_clear();
+    if (g_CoreApi.qln_dbg_watch_restart) {
+        g_CoreApi.qln_dbg_watch_restart();
+        SendBreakOnRows();
+    }
+    SendBreakpoints(true);
+    ClearPauseState();
+
+    g_CorePauseAwaited = g_StartPaused;
+    if (g_StartPaused || g_TraceMode)
+        g_CoreApi.qln_dbg_pause();
+    g_StartPaused = false;
+}
+
+void ForgetCorePause()
+{
+    ClearPauseState();
+    g_StartPaused = false;
+}
+
+const CoreStep kSync{CoreMoment::BeforeRun, SyncDebuggerToCore};
+const CoreStep kForget{CoreMoment::RunEnding, ForgetCorePause};
+const CoreStep kPoll{CorePoll::Pause, PollCorePause};
+
+void PauseCoreRun()
+{
+    if (GetCoreRunState() != CoreRunState::Running) {
+        g_StartPaused = true;
+        return SetStatusText("Pausing: it stops on the first line");
+    }
+    if (g_CorePausedLine != 0) {
+        g_DebugPaused = true;
+        g_RunHistory.step_back_position = 0;
+        SetStatusText("Paused at line " + std::to_string(g_CorePausedLine) + FormatCoreCallStack() +
+                      std::string(kHowToGoOn));
+        return UpdateRunControls();
+    }
+    g_CorePauseAwaited = true;
+    if (g_CorePauseRequestTime == 0)
+        g_CorePauseRequestTime = platform::ElapsedMilliseconds();
+    g_CoreApi.qln_dbg_pause();
+    SetStatusText("Pausing: it stops before its next line   (if it is waiting in INPUT or a long PAUSE, Esc again = "
+                  "Ctrl+C)");
+}
+
+void ResumeCoreRun()
+{
+    g_RunHistory.step_back_position = 0;
+    g_DebugPaused = false;
+    g_CorePausedLine = 0;
+    HighlightLine(0);
+    SetHitBreakOnRow(-1);
+    if (g_TraceMode)
+        g_CoreApi.qln_dbg_step();
+    else
+        g_CoreApi.qln_dbg_go();
+    UpdateRunControls();
+    SetStatusText(kRunningOnCoreStatus);
+}
+
+void StepCoreRun(StepMode mode)
+{
+    if (!g_DebugPaused)
+        return PauseCoreRun();
+    if (mode == StepMode::NextLine)
+        return SetStatusText("Skip Line can't be done on the firmware core: a real Zedu has no way to skip a line");
+    const int from = EditorLineOfCoreLine(g_CorePausedLine);
+    g_DebugPaused = false;
+    g_CorePausedLine = 0;
+    g_RunHistory.step_back_position = 0;
+    g_CorePauseAwaited = true;
+    if (mode == StepMode::Over)
+        g_CoreApi.qln_dbg_step_over();
+    else
+        g_CoreApi.qln_dbg_step();
+    UpdateRunControls();
+    SetStatusText("Stepping from line " + std::to_string(from));
+}
+
+std::string FormatCoreCallStack()
+{
+    if (!g_CoreRunActive || !g_CoreApi.qln_dbg_calls)
+        return {};
+    std::array<int, kCallStackSize> calls{};
+    const int count = g_CoreApi.qln_dbg_calls(calls.data(), kCallStackSize);
+    std::string text;
+    for (int call = 0; call < std::min(count, kMostCallsShown); ++call)
+        text += (call == 0 ? ", called from " : ", from ") + FormatLineRef(calls[call]);
+    return count > kMostCallsShown ? text + " ..." : text;
+}
+
+std::vector<EngineVariable> ReadCoreVariables()
+{
+    if (!g_CoreRunning || !g_CoreApi.qln_dbg_vars)
+        return {};
+    std::string text(kVariablesTextSize + 1, '\0');
+    const int length = g_CoreApi.qln_dbg_vars(g_RunHistory.step_back_position, text.data(), kVariablesTextSize);
+    if (length < 0)
+        return {};
+    text.resize(length);
+    std::vector<EngineVariable> variables;
+    for (const std::string& line : common::Split(common::ToUtf8(common::BytesToText(text)), '\n')) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::vector<std::string> fields = common::Split(line, '\t');
+        fields.resize(4);
+        variables.push_back({.name = fields[0], .type = fields[1], .value = fields[2], .scope = fields[3]});
+    }
+    return variables;
+}
+
+std::string EvaluateOnCore(std::string_view expression, std::string& type)
+{
+    type.clear();
+    if (!g_CoreApi.qln_dbg_value)
+        return {};
+    std::array<char, kValueSize> text{};
+    const std::string utf8(expression);
+    const int found =
+        g_CoreApi.qln_dbg_value(utf8.c_str(), g_RunHistory.step_back_position, text.data(), kValueSize - 1);
+    std::string value = common::ToUtf8(common::BytesToText(text.data()));
+    if (found != 0)
+        type = value.starts_with('"') ? "String" : "Number";
+    return value;
+}
+
+// Until RUN the core still holds the variables of the program before.
+bool HoldsProgramBefore()
+{
+    return g_CoreRunActive && GetCoreRunState() != CoreRunState::Running;
+}
+
+class CoreEngine final : public Engine {
+public:
+    bool Start(const std::string& program) override { return StartCoreRun(program); }
+
+    void Pause() override { PauseCoreRun(); }
+    void Resume() override { ResumeCoreRun(); }
+    void Step(StepMode mode) override { StepCoreRun(mode); }
+
+    void Break() override
+    {
+        const bool unanswered = g_CorePauseRequestTime != 0 &&
+                                platform::ElapsedMilliseconds() - g_CorePauseRequestTime > kUnansweredPauseMs;
+        return unanswered ? StopCoreRun() : PauseCoreRun();
+    }
+
+    void Stop() override { StopCoreRun(); }
+
+    void FollowTrace() override
+    {
+        if (GetCoreRunState() != CoreRunState::Running || g_DebugPaused)
+            return;
+        if (g_TraceMode) {
+            g_CoreApi.qln_dbg_pause();
+        } else if (g_CorePausedLine != 0) {
+            g_CorePausedLine = 0;
+            g_CoreApi.qln_dbg_go();
+        }
+    }
+
+    std::string_view RunningStatus() const override { return kRunningOnCoreStatus; }
+    bool TakesEditsWhilePaused() const override { return false; }
+
+    void Serve() override
+    {
+        // The core's console is pumped among the turn's services; between runs the Command box's statements run
+        // on the host interpreter and print through its console line.
+        if (!g_CoreRunActive)
+            UpdateConsolePendingLine();
+    }
+
+    bool RunsElsewhere() const override { return g_CoreRunActive; }
+    bool IsTerminal() const override { return g_CoreRunActive; }
+
+    bool TakeBoardKey(int character) override
+    {
+        if (IsCoreKeyboardActive())
+            g_CoreApi.qln_ps2_char(character);
+        else if (g_CoreRunActive && g_CoreApi.qln_usb_key)
+            g_CoreApi.qln_usb_key(character);
+        else
+            return false;
+        return true;
+    }
+
+    std::vector<int> History() override
+    {
+        if (!g_CoreApi.qln_dbg_history)
+            return {};
+        std::vector<int> lines(RunHistory::kSize);
+        lines.resize(std::max(g_CoreApi.qln_dbg_history(lines.data(), RunHistory::kSize), 0));
+        return lines;
+    }
+
+    int EditorLine(int line) const override { return g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line); }
+    std::string CallStack() override { return FormatCoreCallStack(); }
+
+    std::optional<std::vector<EngineVariable>> Variables() override
+    {
+        if (HoldsProgramBefore())
+            return std::vector<EngineVariable>{};
+        std::vector<EngineVariable> variables = ReadCoreVariables();
+        if (variables.empty())
+            return std::nullopt;
+        return variables;
+    }
+
+    bool SharesHostTables() const override { return false; } // they live in the core
+
+    std::string Watch(std::string_view expression, std::string& type) override
+    {
+        type.clear();
+        return HoldsProgramBefore() ? std::string() : EvaluateOnCore(expression, type);
+    }
+
+    std::optional<std::string> HoverValue(std::string_view expression) override
+    {
+        std::string type;
+        const std::string value = EvaluateOnCore(expression, type);
+        if (type.empty())
+            return std::nullopt;
+        return value;
+    }
+
+    void OnBreakpointsChanged() override
+    {
+        if (g_CoreRunActive)
+            SendBreakpoints(false);
+    }
+
+    void OnBreakOnRowsChanged() override
+    {
+        if (g_CoreRunActive)
+            SendBreakOnRows();
+    }
+
+    bool WatchesOnBoardPins() const override { return false; }
+    bool IsRunning() const override { return g_CoreRunActive; }
+};
+
+} // namespace
+
+Engine& GetCoreEngine()
+{
+    static CoreEngine engine;
+    return engine;
+}
+
+void ShowCoreWasReset()
+{
+    if (&CurrentEngine() != &GetCoreEngine())
+        return;
+    ResetPinStates();
+    ClearRunPanes();
+}
+
+} // namespace host

@@ -1,0 +1,179 @@
+// Which engine runs a program. The choice is made for each run, by the rules below, and kept as one fact that the
+// menu, the badge, the Console's title and the run's first console line show. While nothing runs, the same rules
+// tell what the next Run will do.
+#include "common/text/ascii.h"
+#include "host/bridge/core/core_library.h"
+#include "host/bridge/engine/core_engine.h"
+#include "host/bridge/engine/engine.h"
+#include "host/bridge/engine/host_engine.h"
+#include "host/bridge/frontend.h"
+#include "host/bridge/run/core_run.h"
+#include "host/bridge/setup/setup_lines.h"
+#include "host/devices/models/board.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/feature.h"
+
+#include <charconv>
+#include <optional>
+
+namespace host {
+namespace {
+
+EngineFact g_fact{.on_core = false, .why = "nothing to run yet", .predicted = true};
+bool g_last_run_on_core = false;
+
+// What the last prediction was made for.
+struct PredictedFor {
+    std::string program;
+    std::string board;
+    std::string panel;
+    bool forced = false;
+    bool break_on = false;
+    bool core_loaded = false;
+
+    bool operator==(const PredictedFor&) const = default;
+};
+std::optional<PredictedFor> g_predicted_for;
+
+// The reasons that come before any look at the program.
+std::string ForcedHostReason()
+{
+    if (g_KeepVariables || !g_PendingCommandLine.empty())
+        return "CHAIN / RUN with a command line";
+    if (g_ForceHostInterpreter)
+        return "Run on Quillon Interpreter is ticked";
+    if (g_RunStartedByStep)
+        return "Step";
+    return {};
+}
+
+EngineFact FactFor(const std::string& host_reason, bool predicted)
+{
+    if (host_reason.empty())
+        return {.on_core = true, .why = g_Board.name, .predicted = predicted};
+    return {.on_core = false, .why = host_reason, .predicted = predicted};
+}
+
+void PredictOnTick()
+{
+    if (IsRunActive() || IsConsoleMode())
+        return;
+    PredictedFor now{GetEditorText(),        g_Board.name,    CoreLcdPanelOption(),
+                     g_ForceHostInterpreter, g_BreakOnActive, g_CoreApi.qln_init != nullptr};
+    if (now == g_predicted_for)
+        return;
+    g_predicted_for = std::move(now);
+    std::string reason = ForcedHostReason();
+    if (reason.empty())
+        reason = PredictProgramEngine(g_predicted_for->program);
+    AnnounceEngine(FactFor(reason, true));
+}
+
+// "Error in line 12: ..." (or "Line 12") gives 12; a library line, which the editor does not show, gives 0.
+int ErrorLine(std::string_view message)
+{
+    constexpr std::string_view kLead = "error in line ";
+    if (!common::StartsWithIgnoringCase(message, kLead))
+        return 0;
+    message.remove_prefix(kLead.size());
+    int line = 0;
+    std::from_chars(message.data(), message.data() + message.size(), line);
+    return line;
+}
+
+const ui::Feature kFeature({.start = [] { ui::OnTick(ui::SlowTick::Other, PredictOnTick); }, .ready = PredictEngine});
+
+} // namespace
+
+void PredictEngine()
+{
+    g_predicted_for.reset();
+    PredictOnTick();
+}
+
+std::string DescribeEngine(const EngineFact& fact)
+{
+    return (fact.on_core ? "Kestrel firmware core (" : "Quillon interpreter (") + fact.why + ")";
+}
+
+std::string_view EngineBadgeText(const EngineFact& fact)
+{
+    return fact.on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter";
+}
+
+void Engine::NoteRunEnd(std::string_view message)
+{
+    if (message.starts_with("Error"))
+        outcome_ = {RunEnd::Error, ErrorLine(message), std::string(message)};
+    else if (message.starts_with("Stopped"))
+        outcome_ = {RunEnd::Stopped, 0, std::string(message)};
+    else
+        outcome_ = {RunEnd::Finished, 0, std::string(message)};
+}
+
+Engine& CurrentEngine()
+{
+    if (g_CoreRunActive)
+        return GetCoreEngine();
+    // A run on the host interpreter, or a statement typed in the Command box.
+    if (IsRunActive())
+        return GetHostEngine();
+    return g_last_run_on_core && g_CoreRunning ? GetCoreEngine() : GetHostEngine();
+}
+
+const EngineFact& GetEngineFact()
+{
+    return g_fact;
+}
+
+void AnnounceEngine(const EngineFact& fact)
+{
+    const bool changed = fact.on_core != g_fact.on_core || fact.why != g_fact.why;
+    g_fact = fact;
+    g_BadgeShowsCore = fact.on_core;
+    ShowEngineBadge("Engine: " + DescribeEngine(fact));
+    if (!changed)
+        return;
+    UpdateConsoleTitle();
+    BuildMenuBar();
+}
+
+void StartRunOnChosenEngine(const std::string& program)
+{
+    std::string reason = ForcedHostReason();
+    if (reason.empty())
+        reason = ScanProgramForEngine(program);
+    ClearRunPanes();
+    if (reason.empty()) {
+        AnnounceEngine(FactFor("", false));
+        GetCoreEngine().NoteRunStart();
+        if (GetCoreEngine().Start(program)) {
+            g_last_run_on_core = true;
+            return;
+        }
+        reason = "the firmware core didn't start";
+    }
+    g_last_run_on_core = false;
+    AnnounceEngine(FactFor(reason, false));
+    GetHostEngine().NoteRunStart();
+    GetHostEngine().Start(program);
+}
+
+void StartRunPaused()
+{
+    g_StartPaused = true;
+    RunProgram();
+    if (g_CoreRunActive)
+        return SetStatusText("Starting on the firmware core: it stops on the first line");
+    g_StartPaused = false;
+    if (IsRunActive() && !g_DebugPaused)
+        CurrentEngine().Pause();
+}
+
+void OnRunEnding(std::string_view message)
+{
+    CurrentEngine().NoteRunEnd(message);
+    WindUpCoreRun();
+}
+
+} // namespace host

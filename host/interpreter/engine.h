@@ -1,0 +1,159 @@
+// A running program, whichever engine runs it. The bridge chooses the engine when a run starts (RunProgram asks it)
+// and keeps it until the next one; the menus, the debugger, the panes, the Console and the main loop reach the run
+// only through CurrentEngine(), and nothing outside the bridge asks which engine it is.
+#pragma once
+
+#include "host/interpreter/core/run/debugging.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Which engine runs the program, and why. One fact, shown the same way by the Simulate > Engine menu, the status
+// badge, the Console's title and the run's first console line.
+struct EngineFact {
+    bool on_core = false;
+    std::string why;        // the board's name on the core, the reason on the host interpreter
+    bool predicted = false; // no run has started since the program, the board or the options changed
+};
+
+// "Kestrel firmware core (CorvalisRP2350)" or "Quillon interpreter (uses CIRCLE)".
+std::string DescribeEngine(const EngineFact& fact);
+
+// The badge's words.
+std::string_view EngineBadgeText(const EngineFact& fact);
+
+// One row of the Variables pane.
+struct EngineVariable {
+    std::string name;
+    std::string type;
+    std::string value;
+    std::string pin;
+    std::string use;
+    std::string scope;
+};
+
+enum class RunEnd { None, Finished, Error, Stopped };
+
+struct RunOutcome {
+    RunEnd end = RunEnd::None;
+    int line = 0; // of the editor, for an error that a line caused
+    std::string text;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Runs the program, which has passed the checks; GetEngineFact() already names this engine. False when the
+    // engine could not start.
+    virtual bool Start(const std::string& program) = 0;
+
+    // ---- Run control. Each does nothing, or says in the status bar why not, when it does not apply.
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    // Of a paused run; StepMode::NextLine is Skip Line.
+    virtual void Step(StepMode mode) = 0;
+    // Esc while the program goes.
+    virtual void Break() = 0;
+    virtual void Stop() = 0;
+    // Trace was switched; the engine follows it from its next line.
+    virtual void FollowTrace() = 0;
+    // The status bar while the program goes.
+    virtual std::string_view RunningStatus() const = 0;
+    // Skip Line, and edits while paused, which only an engine that runs the editor's text itself can take in.
+    virtual bool TakesEditsWhilePaused() const = 0;
+
+    // ---- The main loop
+    // Once a turn while a program runs.
+    virtual void Serve() = 0;
+    // The program goes on outside the GUI thread, so the loop must look at it every few milliseconds.
+    virtual bool RunsElsewhere() const = 0;
+
+    // ---- The Console
+    // What is typed goes to the program key by key, as to a terminal, rather than line by line.
+    virtual bool IsTerminal() const = 0;
+    // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
+    // interpreter's key queue is to take it.
+    virtual bool TakeBoardKey(int character) = 0;
+
+    // ---- What the debugger shows; lines are the engine's, EditorLine gives the editor's
+    // The line where a paused run stands, then those run before it, newest first.
+    virtual std::vector<int> History() = 0;
+    virtual int EditorLine(int line) const = 0;
+    // ", called from line 7, from line 2"; empty outside routines.
+    virtual std::string CallStack() = 0;
+    // As they were at the Step Back position. Nothing when the engine cannot say now, so the pane keeps its rows.
+    virtual std::optional<std::vector<EngineVariable>> Variables() = 0;
+    // Its variables are the host interpreter's tables, which the panes may read and change directly.
+    virtual bool SharesHostTables() const = 0;
+    // A watch's value, and "Number", "String" or empty as its type; a note in brackets when it was not worked out.
+    virtual std::string Watch(std::string_view expression, std::string& type) = 0;
+    // The value shown when the mouse rests on a name; nothing when there is none to show.
+    virtual std::optional<std::string> HoverValue(std::string_view expression) = 0;
+    // The editor's breakpoints or Break On rows have changed while the program runs.
+    virtual void OnBreakpointsChanged() = 0;
+    virtual void OnBreakOnRowsChanged() = 0;
+    // A Break On row may watch a pin that only the board picture has, such as the LED's.
+    virtual bool WatchesOnBoardPins() const = 0;
+
+    // ---- State
+    virtual bool IsRunning() const = 0;
+    // How its last run ended; RunEnd::None while it runs.
+    const RunOutcome& Outcome() const { return outcome_; }
+
+    // Kept by the bridge: the run begins, or ends with the message that the status bar shows.
+    void NoteRunStart() { outcome_ = {}; }
+    void NoteRunEnd(std::string_view message);
+
+private:
+    RunOutcome outcome_;
+};
+
+// The engine of the present run, or of the last one while none runs.
+Engine& CurrentEngine();
+
+// The engine that will run the program in the editor, and why; after a run starts, the engine that runs it.
+const EngineFact& GetEngineFact();
+
+// Step before anything runs: the run starts and stops on its first line.
+void StartRunPaused();
+
+// ---- Defined by the debugger
+
+// The host interpreter's values, as its panes show them.
+std::vector<EngineVariable> ReadHostVariables();
+std::string EvaluateHostWatch(std::string_view expression, std::string& type);
+std::optional<std::string> EvaluateHostHover(std::string_view expression);
+
+// A run has stopped at a line: the panes show its values now.
+void ShowRunPaused();
+
+// A run begins: the Variables pane, the Watch values and the run marker show nothing of the run before it.
+void ClearRunPanes();
+
+// Whether the engine stops at this line of the program that it runs.
+bool IsBreakpointLine(int line);
+
+// No Break On row watches a pin, which only the host interpreter can do.
+bool NoBreakRowOnPin();
+
+// "Break On: Count > 5 ..." with the names as the program spells them.
+std::string FormatBreakOnHit(std::string_view text);
+
+// The lines of the program that the engine runs at which it must stop: those of the editor's breakpoints, or of a
+// program expanded from #INCLUDE files, whose files keep their own. With `report` the Console is told of those.
+std::vector<int> GetEngineBreakpoints(bool report);
+
+// A Break On row as an engine that watches by itself takes it; nothing is watched when the variable is empty.
+struct BreakOnWatch {
+    std::string variable;
+    int condition = 0;
+    std::string target;
+};
+std::vector<BreakOnWatch> GetBreakOnWatches();
+
+} // namespace host

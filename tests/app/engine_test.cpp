@@ -1,0 +1,209 @@
+// Which engine runs a program, as every place that names it says, and what a run finds in the panes.
+#include "host/bridge/engine/engine.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/pins.h"
+#include "host/editor/debugger/watches.h"
+#include "host/editor/markers.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/toolkit/main_gadgets.h"
+#include "host/toolkit/menus.h"
+#include "host/toolkit/robot.h"
+#include "tests/app/support/app_test.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using ui::Command;
+
+class Engines : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_EDITION("rp2350");
+        ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    static std::string Rows(ui::List list)
+    {
+        std::string text;
+        for (const ui::ListRow& row : list.Rows()) {
+            for (const std::string& cell : row)
+                text += cell + " ";
+            text += "\n";
+        }
+        return text;
+    }
+
+    static bool BadgeIsGreen() { return PixelAt(kBadge, {2, 2}) == kGreen; }
+
+    static constexpr ui::Canvas kBadge{544};
+    static constexpr ui::Colour kGreen{200, 236, 200};
+};
+
+std::string ReadExample(const char* name)
+{
+    std::ifstream file(test::SourceFolder() / "examples" / name);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The menu's tick, the badge, the Console's title and the run's first line, before the run and while it goes.
+TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
+{
+    struct Case {
+        std::string program;
+        bool on_core;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"PRINT \"hello\"\n", true, "CorvalisRP2350"},
+        {ReadExample("clock.bas"), false,
+         "uses RTC: for the core, type OPTION SYSTEM I2C and its pins in the Command box"},
+        {ReadExample("camera.bas"), false,
+         "uses CAMERA: for the core, type OPTION SYSTEM I2C and its pins in the Command box"},
+        {"CIRCLE 10, 10, 5\n", false, "uses CIRCLE"},
+    };
+    for (const Case& c : cases) {
+        const std::string engine = (c.on_core ? "Kestrel firmware core (" : "Quillon interpreter (") + c.why + ")";
+        const auto shows = [&] {
+            const auto item = ui::robot::FindMenuItem(Command::EngineInterpreter);
+            return item && item->ticked && item->text.starts_with("Automatic: " + engine) &&
+                   BadgeIsGreen() == c.on_core && ui::kConsoleWindow.Title().ends_with("Engine: " + engine);
+        };
+        SetProgram(c.program);
+        EXPECT_TRUE(RunUntil(shows)) << engine << " before the run, the menu reads "
+                                     << ui::robot::FindMenuItem(Command::EngineInterpreter)->text;
+
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntil([] { return ui::kConsoleOutput.RowCount() > 0; }));
+        EXPECT_EQ(ui::kConsoleOutput.Row(0), "[Quillon] Engine: " + engine);
+        EXPECT_TRUE(shows()) << engine << " while it runs";
+        EXPECT_EQ(host::g_CoreRunActive, c.on_core) << engine;
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_TRUE(shows()) << engine << " after the run";
+    }
+}
+
+// FM runs only on the core, and every label says so from its first line on.
+TEST_F(Engines, TheFileManagerIsNamedAsTheCoresRun)
+{
+    Type(ui::kCommandBox, "FM\n");
+    ASSERT_TRUE(RunUntil([] { return host::g_CoreRunActive && ui::kConsoleOutput.RowCount() > 0; }));
+    EXPECT_EQ(ui::kConsoleOutput.Row(0), "[Quillon] Engine: Kestrel firmware core (FM, the file manager)");
+    EXPECT_THAT(ui::kConsoleWindow.Title(), testing::EndsWith("Engine: Kestrel firmware core (FM, the file manager)"));
+    EXPECT_TRUE(BadgeIsGreen());
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+}
+
+// Both engines end a run with the same kinds of outcome, an error with the editor's line.
+TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
+{
+    for (const bool on_core : {false, true}) {
+        SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
+        host::g_ForceHostInterpreter = !on_core;
+        const auto outcome = [] { return host::CurrentEngine().Outcome(); };
+
+        SetProgram("PRINT 1\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Finished);
+
+        SetProgram("PRINT 1\nx = 1 / 0\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Error);
+        EXPECT_EQ(outcome().line, 2);
+        EXPECT_THAT(outcome().text, HasSubstr("Divide by zero"));
+
+        SetProgram("DO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentEngine().IsRunning(); }));
+        EXPECT_EQ(outcome().end, host::RunEnd::None);
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_EQ(outcome().end, host::RunEnd::Stopped);
+        EXPECT_EQ(host::g_CoreRunActive, false);
+    }
+}
+
+// Each run starts from clean panes, on either engine: nothing of the program before it is shown as its own.
+TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
+{
+    const auto shows = [](ui::List list, std::string_view text) { return Rows(list).find(text) != std::string::npos; };
+    const auto pause_where = [&](std::string_view variable) {
+        Press(ui::kMainWindow, ui::Key::F6);
+        return RunUntil(
+            [&] { return host::g_DebugPaused && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable); });
+    };
+    host::AddWatch("apple");
+    for (const bool on_core : {false, true}) {
+        SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
+        host::g_ForceHostInterpreter = !on_core;
+        SetProgram("apple = 7\nSETPIN GP5, DOUT\nPIN(GP5) = 1\nPRINT \"ready\"\nDO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        ASSERT_TRUE(pause_where("apple")) << Rows(ui::kVariablesList);
+        ASSERT_TRUE(RunUntil([&] { return shows(ui::kWatchList, " 7 ") && shows(ui::kPinsList, "GP5"); }));
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+
+        SetProgram("banana = 1\nPRINT \"ready\"\nDO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        const auto nothing_before = [&] {
+            EXPECT_FALSE(shows(ui::kVariablesList, "apple")) << Rows(ui::kVariablesList);
+            EXPECT_FALSE(shows(ui::kWatchList, " 7 ")) << Rows(ui::kWatchList);
+        };
+        nothing_before();
+        EXPECT_EQ(host::g_HighlightedLine, 0);
+        EXPECT_TRUE(RunUntil([&] { return !shows(ui::kPinsList, "GP5"); }));
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        ASSERT_TRUE(pause_where("banana")) << Rows(ui::kVariablesList);
+        nothing_before();
+        EXPECT_FALSE(shows(ui::kPinsList, "GP5"));
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+    }
+}
+
+// A reset of the core leaves its pins off, and Pins In Use says so.
+TEST_F(Engines, AResetCoreShowsNoPins)
+{
+    SetProgram("SETPIN GP5, DOUT\nPIN(GP5) = 1\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_TRUE(RunUntil([] { return Rows(ui::kPinsList).find("GP5") != std::string::npos; }));
+    Choose(Command::ResetCore);
+    EXPECT_TRUE(RunUntil([] { return Rows(ui::kPinsList).empty(); })) << Rows(ui::kPinsList);
+}
+
+} // namespace
+
+namespace {
+
+using SendingErrors = test::AppTest;
+
+// The core refuses a line that is too long for it without naming it; the host finds it.
+TEST_F(SendingErrors, ALineTheCoreRefusesIsNamedAndMarked)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\nPRINT 3\n");
+    Press(ui::kMainWindow, ui::Key::F5);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_EQ(Status(), "Error in Line 2: Line is too long: the core takes 255 characters a line, this one has 308   "
+                        "(firmware core)");
+    EXPECT_EQ(host::g_HighlightedLine, 2);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_THAT(dialogs[0].text, testing::StartsWith("Line 2:\n    PRINT \"xxx"));
+    EXPECT_THAT(Console(), Not(HasSubstr("\n1\n")));
+}
+
+} // namespace
