@@ -5,6 +5,7 @@
 #include "host/bridge/core/core_network.h"
 
 #include "common/text/encoding.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"

@@ -4,6 +4,7 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/bridge/core/core_network.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board.h"

@@ -3,6 +3,7 @@
 #include "common/text/split.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/board_link.h"
 #include "host/bridge/run/core_output.h"

@@ -1,6 +1,5 @@
 // The USB gamepad window: two pads, on channels 3 and 4, with six axes and sixteen buttons each. The PC's keys press
 // the first pad's buttons while this window or the Display window is active. A run on the core is handed the pads.
-#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/controller_windows.h"
@@ -176,19 +175,6 @@ void PollGamepadKeys()
 
 namespace {
 
-// A pad that is not plugged in is announced as none.
-void PushCoreGamepads()
-{
-    if (!g_Board.usb || !g_CoreApi.qln_usb_pad)
-        return;
-    for (int channel = kFirstUsbPadChannel; channel <= kLastUsbPadChannel; ++channel) {
-        const GamepadChannel& pad = g_GamepadState.channels[channel];
-        const auto& a = pad.axes;
-        g_CoreApi.qln_usb_pad(channel, pad.plugged ? int(pad.type) : 0, a[0], a[1], a[2], a[3], a[4], a[5],
-                              int(pad.buttons));
-    }
-}
-
 void Start()
 {
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowChannel});
@@ -197,7 +183,6 @@ void Start()
 
 const ui::Feature kFeature({.start = Start});
 const CoreStep kRunStart{CoreMoment::RunStart, ResetUsbGamepadAxes};
-const CoreStep kPush{CorePoll::UsbInput, PushCoreGamepads};
 
 } // namespace
 

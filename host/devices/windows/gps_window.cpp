@@ -153,7 +153,6 @@ void Start()
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowGpsStatus});
     ui::OnCommand(ui::Command::GpsReturn, OnGpsWindowRefresh);
     ui::OnTick(ui::SlowTick::Gps, OnTimer);
-    ui::OnEveryTurn(FeedGpsToCore);
 }
 
 const ui::Feature kFeature({.settings = BindSettings, .start = Start});

@@ -8,8 +8,6 @@
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 
-#include <regex>
-
 namespace host {
 namespace {
 
@@ -26,7 +24,6 @@ constexpr int kClassicNoButtonBit = 7;
 constexpr int kNunchuckButtons = 2;
 
 // The controller that a run on the core is given; kind None while its program uses none.
-WiiKind g_core_kind = WiiKind::None;
 
 void ShowWiiValues()
 {
@@ -109,48 +106,7 @@ void Start()
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowWiiControls});
 }
 
-// ---- A run on the core
-
-// NUNCHUCK OPEN before any CLASSIC OPEN or WII OPEN makes it a Nunchuck; any other use, a Classic.
-WiiKind KindUsedBy(const std::string& program)
-{
-    static const std::regex kUse(R"(\b(WII|NUNCHUCK|CLASSIC)\b)", std::regex::icase);
-    if (!std::regex_search(program, kUse))
-        return WiiKind::None;
-    const std::string upper = common::UpperCase(program);
-    const size_t nunchuck = upper.find("NUNCHUCK OPEN");
-    const bool first =
-        nunchuck != upper.npos && nunchuck < upper.find("CLASSIC OPEN") && nunchuck < upper.find("WII OPEN");
-    return first ? WiiKind::Nunchuck : WiiKind::Classic;
-}
-
-void PrepareCoreWii()
-{
-    g_core_kind = WiiKind::None;
-    if (!g_CoreApi.qln_wii)
-        return;
-    const WiiKind kind = KindUsedBy(g_CoreRunProgram);
-    if (kind == WiiKind::None)
-        return;
-    if (kind != g_WiiState.kind)
-        SetWiiKind(kind);
-    g_core_kind = kind;
-    if (kWindow.IsShown())
-        OpenWiiWindow();
-}
-
-void PushCoreWii()
-{
-    if (!g_CoreApi.qln_wii)
-        return;
-    const auto& v = g_WiiState.values;
-    g_CoreApi.qln_wii(int(g_core_kind), int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
-                      int(g_WiiState.buttons));
-}
-
 const ui::Feature kFeature({.start = Start});
-const CoreStep kPrepare{CoreMoment::RunStart, PrepareCoreWii};
-const CoreStep kPush{CorePoll::UsbInput, PushCoreWii};
 
 } // namespace
 
@@ -163,8 +119,8 @@ void ToggleWiiWindow(WiiKind kind)
 {
     if (g_WiiState.kind != kind) {
         SetWiiKind(kind);
-        if (g_CoreRunActive && g_core_kind != WiiKind::None)
-            g_core_kind = kind;
+        if (g_CoreRunActive && g_WiiState.core_kind != WiiKind::None)
+            g_WiiState.core_kind = kind;
     }
     OpenWiiWindow();
 }

@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_table.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoints.h"

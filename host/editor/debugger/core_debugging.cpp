@@ -1,5 +1,6 @@
 #include "host/editor/debugger/core_debugging.h"
 
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/run/core_run.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoints.h"

@@ -1,5 +1,6 @@
 #include "host/editor/debugger/run_commands.h"
 
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/run/core_run.h"
 #include "host/editor/debugger/core_debugging.h"
 #include "host/editor/debugger/variables_pane.h"

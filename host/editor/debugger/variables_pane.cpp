@@ -4,6 +4,7 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_table.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"

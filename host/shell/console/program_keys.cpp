@@ -1,8 +1,8 @@
 // The Display window as the board's own keyboard, while a program runs.
 #include "common/text/ascii.h"
+#include "host/bridge/devices/core_keys.h"
 #include "host/bridge/run/core_input.h"
 #include "host/devices/models/board.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/key_tables.h"
 #include "host/devices/models/pc_input.h"
 #include "host/interpreter/core/run/run_state.h"
@@ -57,11 +57,7 @@ void SendKeyToProgram(int key)
     const int character = CharacterOf(key);
     if (character == 0)
         return;
-    if (IsCoreKeyboardActive())
-        g_CoreApi.qln_ps2_char(WithControlKey(character));
-    else if (g_CoreRunActive && g_CoreApi.qln_usb_key)
-        g_CoreApi.qln_usb_key(WithControlKey(character));
-    else
+    if (!SendKeyToCore(WithControlKey(character)))
         SendKeyToHostProgram(key, character);
 }
 
