@@ -1,9 +1,9 @@
 // The WiFi Sim, Network Messages and Web Browser windows as a user works them, against a program on the host
 // interpreter and against a network core's web server on the PC's forwarded port.
 #include "host/bridge/core/core_network.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/sim_wifi.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/process.h"

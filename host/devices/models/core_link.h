@@ -71,8 +71,10 @@ enum class CoreAsk {
     KeypadPress,      // press the key given (0 to 15) at the pins of the core's KEYPAD: fill g_CoreKeypadPress
     IrKey,            // send IrReceiver::key_to_send into the receiver pin
     IrLoopBack,       // IrReceiver::loop_back changed
-    SerialRxSend,     // send g_SerialToCore.bytes to DEVICE SERIALRX
-    ComPortSend,      // send g_SerialToCore.bytes to the COM port given
+    SerialRxSend,     // send g_SerialToCore to DEVICE SERIALRX
+    ComPortSend,      // send g_SerialToCore to the COM port given
+    BrowserRequest,   // the Web Browser window's GET of WebExchange::last_path, when the core serves the page
+    ServesOnPcPort,   // whether the core's own web server answers on the PC's forwarded port (console mode)
 };
 
 // The core's answer; none when there is no core to ask or it lacks the device, so that the asker goes the host

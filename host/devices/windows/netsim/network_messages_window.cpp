@@ -3,8 +3,8 @@
 // be saved and replayed with its timing.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/network_messages.h"
 #include "host/toolkit/dialogs.h"

@@ -1,13 +1,13 @@
 // The WiFi Sim window: the simulated networks that WEB SCAN finds, the board's connection to one of them, and the
 // conditions of the simulated air (signal, latency, packet loss, a fixed NTP time), with the WiFi log.
 #include "common/text/ascii.h"
-#include "host/bridge/engine/engine.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/sim_wifi.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/desktop.h"
@@ -134,7 +134,7 @@ void OnConditionsMoved()
 // On a network core in console mode the board's own server answers on the PC's port: any browser will do.
 void OpenWebBrowser()
 {
-    if (IsConsoleMode() && g_Board.network)
+    if (AskCore(CoreAsk::ServesOnPcPort))
         return ui::OpenInBrowser("http://" + std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort) + "/");
     ShowWebBrowserWindow(true);
 }
