@@ -51,10 +51,10 @@ TEST_F(Board, AClickOnAnInputRaisesItsInterruptAndASliderSetsAVoltage)
 
 TEST_F(Board, TheCharacterMapCopiesTheChosenCharacter)
 {
-    constexpr ui::Canvas kGrid{470};
-    constexpr ui::Combo kFonts{469};
-    constexpr ui::Label kDescription{471};
-    constexpr ui::Button kCopyChr{474};
+    constexpr ui::Canvas kGrid{ui::HostWindowId::CharacterMap, 470};
+    constexpr ui::Combo kFonts{ui::HostWindowId::CharacterMap, 469};
+    constexpr ui::Label kDescription{ui::HostWindowId::CharacterMap, 471};
+    constexpr ui::Button kCopyChr{ui::HostWindowId::CharacterMap, 474};
     constexpr ui::Window kWindow{ui::HostWindowId::CharacterMap};
 
     Start();
@@ -84,13 +84,13 @@ TEST_F(Board, TheColourPickerGivesTheMixedColourInEachForm)
     EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
 
     Answer("#12AB00");
-    Click(ui::Button{461});
-    Slide(ui::Slider{456}, 255);
-    EXPECT_EQ(ui::Label{458}.Text(), "G 171");
-    Click(ui::Button{466});
+    Click(ui::Button{ui::HostWindowId::ColourPicker, 461});
+    Slide(ui::Slider{ui::HostWindowId::ColourPicker, 456}, 255);
+    EXPECT_EQ((ui::Label{ui::HostWindowId::ColourPicker, 458}).Text(), "G 171");
+    Click(ui::Button{ui::HostWindowId::ColourPicker, 466});
     EXPECT_EQ(ui::ClipboardText(), "1223679");
     EXPECT_EQ(Status(), "Copied 1223679");
-    EXPECT_EQ(ui::TextField{464}.Text(), "&H12ABFF");
+    EXPECT_EQ((ui::TextField{ui::HostWindowId::ColourPicker, 464}).Text(), "&H12ABFF");
 }
 
 } // namespace
@@ -102,9 +102,9 @@ using Modules = test::AppTest;
 TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 {
     constexpr ui::Window kModulesWindow{ui::HostWindowId::Modules};
-    constexpr ui::CheckBox kDisplayBox{519 + int(host::Module::Display)};
-    constexpr ui::CheckBox kWifiBox{519 + int(host::Module::WifiSim)};
-    constexpr ui::Button kUseSelected{538};
+    constexpr ui::CheckBox kDisplayBox{kModulesWindow, 519 + int(host::Module::Display)};
+    constexpr ui::CheckBox kWifiBox{kModulesWindow, 519 + int(host::Module::WifiSim)};
+    constexpr ui::Button kUseSelected{ui::HostWindowId::Modules, 538};
     constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
 
     Start();
@@ -120,7 +120,7 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 
     Choose(Command::Modules);
     EXPECT_TRUE(kDisplayBox.IsTicked());
-    Click(ui::Button{537});
+    Click(ui::Button{ui::HostWindowId::Modules, 537});
     Click(kUseSelected);
     EXPECT_FALSE(kDisplayWindow.IsShown());
 }
@@ -134,10 +134,10 @@ using SerialTerminal = test::AppTest;
 TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
 {
     constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
-    constexpr ui::Log kLog{44};
-    constexpr ui::Combo kPort{45};
-    constexpr ui::TextField kText{46};
-    constexpr ui::Button kSend{47};
+    constexpr ui::Log kLog{ui::HostWindowId::SerialTerminal, 44};
+    constexpr ui::Combo kPort{ui::HostWindowId::SerialTerminal, 45};
+    constexpr ui::TextField kText{ui::HostWindowId::SerialTerminal, 46};
+    constexpr ui::Button kSend{ui::HostWindowId::SerialTerminal, 47};
 
     Start();
     host::ShowModuleWindow(host::Module::SerialTerminal, true);

@@ -14,12 +14,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Camera};
-constexpr ui::Canvas kView{404};
-constexpr ui::CheckBox kTestSceneOption{405};
-constexpr ui::CheckBox kPictureOption{406};
-constexpr ui::Button kChoosePicture{407};
-constexpr ui::CheckBox kMovingBox{408};
-constexpr ui::Label kStatus{409};
+constexpr ui::Canvas kView{kWindow, 404};
+constexpr ui::CheckBox kTestSceneOption{kWindow, 405};
+constexpr ui::CheckBox kPictureOption{kWindow, 406};
+constexpr ui::Button kChoosePicture{kWindow, 407};
+constexpr ui::CheckBox kMovingBox{kWindow, 408};
+constexpr ui::Label kStatus{kWindow, 409};
 
 constexpr int64_t kRedrawPeriodMs = 100;
 

@@ -13,14 +13,14 @@ namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::UsbGamepad};
 constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
-constexpr ui::Label kHelp{444};
-constexpr ui::Combo kChannelChoice{445};
-constexpr ui::Combo kTypeChoice{446};
-constexpr ui::Label kButtonsText{447};
-constexpr ui::CheckBox kPluggedIn{448};
-constexpr ui::Label kFirstAxisLabel{491};
-constexpr ui::Slider kFirstSlider{497};
-constexpr ui::CheckBox kFirstButton{503};
+constexpr ui::Label kHelp{kWindow, 444};
+constexpr ui::Combo kChannelChoice{kWindow, 445};
+constexpr ui::Combo kTypeChoice{kWindow, 446};
+constexpr ui::Label kButtonsText{kWindow, 447};
+constexpr ui::CheckBox kPluggedIn{kWindow, 448};
+constexpr ui::Label kFirstAxisLabel{kWindow, 491};
+constexpr ui::Slider kFirstSlider{kWindow, 497};
+constexpr ui::CheckBox kFirstButton{kWindow, 503};
 
 struct KeyButton {
     ui::Key key;

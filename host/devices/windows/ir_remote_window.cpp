@@ -16,10 +16,10 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::IrRemote};
-constexpr ui::TextField kDeviceCode{227};
-constexpr ui::Button kFirstKey{228};
-constexpr ui::CheckBox kLoopBack{249};
-constexpr ui::Label kStatus{250};
+constexpr ui::TextField kDeviceCode{kWindow, 227};
+constexpr ui::Button kFirstKey{kWindow, 228};
+constexpr ui::CheckBox kLoopBack{kWindow, 249};
+constexpr ui::Label kStatus{kWindow, 250};
 
 constexpr int kKeysPerRow = 3;
 constexpr int64_t kMostNecDevice = 65535;

@@ -13,8 +13,8 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Keypad};
-constexpr ui::Label kStatus{83};
-constexpr ui::Button kFirstKey{84};
+constexpr ui::Label kStatus{kWindow, 83};
+constexpr ui::Button kFirstKey{kWindow, 84};
 
 constexpr std::string_view kNoKeypad = "Run a program that uses KEYPAD first";
 

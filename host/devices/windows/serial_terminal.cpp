@@ -18,12 +18,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::SerialTerminal};
-constexpr ui::Log kLog{44};
-constexpr ui::Button kFontButton{75};
-constexpr ui::Combo kPortChoice{45};
-constexpr ui::TextField kSendText{46};
-constexpr ui::Button kSend{47};
-constexpr ui::CheckBox kAddLineEnd{48};
+constexpr ui::Log kLog{kWindow, 44};
+constexpr ui::Button kFontButton{kWindow, 75};
+constexpr ui::Combo kPortChoice{kWindow, 45};
+constexpr ui::TextField kSendText{kWindow, 46};
+constexpr ui::Button kSend{kWindow, 47};
+constexpr ui::CheckBox kAddLineEnd{kWindow, 48};
 
 constexpr int kLogRows = 2000;
 constexpr int kSerialRxPort = 3;

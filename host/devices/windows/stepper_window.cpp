@@ -19,17 +19,17 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Steppers};
-constexpr ui::Combo kKindChoice{420};
-constexpr ui::TextField kPinsField{421};
-constexpr ui::TextField kStepsField{422};
-constexpr ui::Button kZeroButton{423};
-constexpr ui::Label kHintLabel{424};
+constexpr ui::Combo kKindChoice{kWindow, 420};
+constexpr ui::TextField kPinsField{kWindow, 421};
+constexpr ui::TextField kStepsField{kWindow, 422};
+constexpr ui::Button kZeroButton{kWindow, 423};
+constexpr ui::Label kHintLabel{kWindow, 424};
 constexpr int kRowStride = 5;
-constexpr ui::Canvas kDials{440};
-constexpr ui::Button kUseButton{441};
-constexpr ui::List kDriverList{442};
-constexpr ui::TextField kSenseField{443};
-constexpr ui::CheckBox kOnTopBox{444};
+constexpr ui::Canvas kDials{kWindow, 440};
+constexpr ui::Button kUseButton{kWindow, 441};
+constexpr ui::List kDriverList{kWindow, 442};
+constexpr ui::TextField kSenseField{kWindow, 443};
+constexpr ui::CheckBox kOnTopBox{kWindow, 444};
 
 constexpr int64_t kTickMs = 40;
 

@@ -12,12 +12,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Wii};
-constexpr ui::Label kHelp{342};
-constexpr ui::Label kFirstAxisLabel{343};
-constexpr ui::Slider kFirstSlider{349};
-constexpr ui::CheckBox kFirstButton{355};
-constexpr ui::CheckBox kClassicOption{370};
-constexpr ui::CheckBox kNunchuckOption{371};
+constexpr ui::Label kHelp{kWindow, 342};
+constexpr ui::Label kFirstAxisLabel{kWindow, 343};
+constexpr ui::Slider kFirstSlider{kWindow, 349};
+constexpr ui::CheckBox kFirstButton{kWindow, 355};
+constexpr ui::CheckBox kClassicOption{kWindow, 370};
+constexpr ui::CheckBox kNunchuckOption{kWindow, 371};
 
 constexpr int kButtonCount = 15;
 constexpr int kClassicNoButtonBit = 7;

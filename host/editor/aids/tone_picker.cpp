@@ -20,22 +20,22 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::TonePicker};
-constexpr ui::Slider kLeftSlider{475};
-constexpr ui::TextField kLeftHz{476};
-constexpr ui::Combo kLeftNote{477};
-constexpr ui::CheckBox kMatchPair{478};
-constexpr ui::TextField kRightHz{479};
-constexpr ui::Slider kRightSlider{480};
-constexpr ui::Combo kRightNote{481};
-constexpr ui::CheckBox kSlideTogether{482};
-constexpr ui::TextField kDuration{483};
-constexpr ui::Button kPlay{484};
-constexpr ui::Button kStop{485};
-constexpr ui::Label kNoteLine{486};
-constexpr ui::TextField kCodeLine{487};
-constexpr ui::Button kCopy{488};
-constexpr ui::Button kInsert{489};
-constexpr ui::CheckBox kLive{490};
+constexpr ui::Slider kLeftSlider{kWindow, 475};
+constexpr ui::TextField kLeftHz{kWindow, 476};
+constexpr ui::Combo kLeftNote{kWindow, 477};
+constexpr ui::CheckBox kMatchPair{kWindow, 478};
+constexpr ui::TextField kRightHz{kWindow, 479};
+constexpr ui::Slider kRightSlider{kWindow, 480};
+constexpr ui::Combo kRightNote{kWindow, 481};
+constexpr ui::CheckBox kSlideTogether{kWindow, 482};
+constexpr ui::TextField kDuration{kWindow, 483};
+constexpr ui::Button kPlay{kWindow, 484};
+constexpr ui::Button kStop{kWindow, 485};
+constexpr ui::Label kNoteLine{kWindow, 486};
+constexpr ui::TextField kCodeLine{kWindow, 487};
+constexpr ui::Button kCopy{kWindow, 488};
+constexpr ui::Button kInsert{kWindow, 489};
+constexpr ui::CheckBox kLive{kWindow, 490};
 
 constexpr double kHighestToneHz = 22050;
 

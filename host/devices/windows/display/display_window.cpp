@@ -22,13 +22,13 @@ namespace host {
 namespace {
 
 constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
-constexpr ui::Combo kPanelList{289};
-constexpr ui::Combo kOrientationList{290};
-constexpr ui::Label kStatus{291};
-constexpr ui::Image kPicture{292};
-constexpr ui::Combo kBacklightList{450};
-constexpr ui::TextField kCsPinsField{452};
-constexpr ui::Button kSetCsPins{453};
+constexpr ui::Combo kPanelList{kDisplayWindow, 289};
+constexpr ui::Combo kOrientationList{kDisplayWindow, 290};
+constexpr ui::Label kStatus{kDisplayWindow, 291};
+constexpr ui::Image kPicture{kDisplayWindow, 292};
+constexpr ui::Combo kBacklightList{kDisplayWindow, 450};
+constexpr ui::TextField kCsPinsField{kDisplayWindow, 452};
+constexpr ui::Button kSetCsPins{kDisplayWindow, 453};
 
 constexpr std::string_view kOrientations[] = {"LANDSCAPE", "PORTRAIT", "RLANDSCAPE", "RPORTRAIT"};
 constexpr std::string_view kNoChoice = "(none)";

@@ -21,13 +21,13 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::WebBrowser};
-constexpr ui::Label kAddressCaption{313};
-constexpr ui::Combo kAddress{314};
-constexpr ui::Button kGo{315};
-constexpr ui::Label kStatus{316};
-constexpr ui::Tabs kViews{317};
-constexpr ui::WebView kPage{318};
-constexpr ui::TextEditor kRaw{319};
+constexpr ui::Label kAddressCaption{kWindow, 313};
+constexpr ui::Combo kAddress{kWindow, 314};
+constexpr ui::Button kGo{kWindow, 315};
+constexpr ui::Label kStatus{kWindow, 316};
+constexpr ui::Tabs kViews{kWindow, 317};
+constexpr ui::WebView kPage{kWindow, 318};
+constexpr ui::TextEditor kRaw{kWindow, 319};
 
 // CR LF pairs stay, lone line feeds become CR LF; the editor shows lines either way.
 std::string WithCrLf(std::string_view text)
