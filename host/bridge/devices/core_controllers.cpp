@@ -64,6 +64,7 @@ void PushCoreGamepads()
 
 const CoreStep kPrepareWii{CoreMoment::RunStart, PrepareCoreWii};
 const CoreStep kPushWii{CorePoll::UsbInput, PushCoreWii};
+const CoreStep kEndWii{CoreMoment::RunEnding, [] { g_WiiState.core_kind = WiiKind::None; }};
 const CoreStep kPushGamepads{CorePoll::UsbInput, PushCoreGamepads};
 
 } // namespace
