@@ -129,16 +129,25 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 
 namespace {
 
-using SerialTerminal = test::AppTest;
+constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
+constexpr ui::Log kLog{kTerminal, 44};
+constexpr ui::Combo kPort{kTerminal, 45};
+constexpr ui::TextField kText{kTerminal, 46};
+constexpr ui::Button kSend{kTerminal, 47};
+
+class SerialTerminal : public test::AppTest {
+protected:
+    std::vector<std::string> LogRows() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < kLog.RowCount(); ++row)
+            rows.push_back(kLog.Row(row));
+        return rows;
+    }
+};
 
 TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
 {
-    constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
-    constexpr ui::Log kLog{ui::HostWindowId::SerialTerminal, 44};
-    constexpr ui::Combo kPort{ui::HostWindowId::SerialTerminal, 45};
-    constexpr ui::TextField kText{ui::HostWindowId::SerialTerminal, 46};
-    constexpr ui::Button kSend{ui::HostWindowId::SerialTerminal, 47};
-
     Start();
     host::ShowModuleWindow(host::Module::SerialTerminal, true);
     ASSERT_TRUE(kTerminal.IsShown());
@@ -157,12 +166,42 @@ TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
     ASSERT_TRUE(RunUntilConsoleShows("done"));
     EXPECT_EQ(kText.Text(), "");
 
-    std::vector<std::string> rows;
-    for (int row = 0; row < kLog.RowCount(); ++row)
-        rows.push_back(kLog.Row(row));
+    const std::vector<std::string> rows = LogRows();
     EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
     EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
     EXPECT_THAT(rows, testing::Contains("COM1 > got hello"));
+}
+
+TEST_F(SerialTerminal, OnTheCoreTextGoesToTheProgramsPortAndItsSoftwareSerialInput)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    Start();
+    host::ShowModuleWindow(host::Module::SerialTerminal, true);
+    StartOnCore(R"(SETPIN GP1, GP0, COM1
+        OPEN "COM1:9600" AS #1
+        PRINT "open"
+        LINE INPUT #1, a$ : PRINT #1, "got "; a$
+        PRINT "listening"
+        DEVICE SERIALRX GP10, 9600, b$, 5000, st, 20, "!"
+        PRINT "heard "; b$
+        DO : LOOP)");
+    ASSERT_TRUE(RunUntilConsoleShows("open"));
+    Select(kPort, 1);
+    Type(kText, "early");
+    Click(kSend);
+    Select(kPort, 0);
+    Type(kText, "hello");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("listening"));
+    Select(kPort, 2); // DEVICE SERIALRX
+    Type(kText, "Hi!");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("heard Hi!"));
+    ASSERT_TRUE(RunUntil([&] { return std::ranges::count(LogRows(), "COM1 > got hello") == 1; }));
+    const std::vector<std::string> rows = LogRows();
+    EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
+    EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
+    EXPECT_THAT(rows, testing::Contains("SERIALRX GP10 9600 < Hi!"));
 }
 
 } // namespace
