@@ -60,7 +60,6 @@ enum class CorePoll {
 // the device's model first; the bridge's answer leaves what the core said there too.
 enum class CoreAsk {
     HostSettings,     // the drive folders, the SD card and the mute switch changed
-    SdCard,           // BoardOptions::sd_inserted changed
     HasCamera,        // whether the core has a camera to give frames to
     PanelCsPins,      // the chip-select pins of the Display window's panels changed
     StepperSetup,     // the Stepper Motors window's wiring changed
