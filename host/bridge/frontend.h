@@ -1,4 +1,4 @@
-// What the bridge and the editor ask of the shell, beyond what the boxes below them do.
+// What the bridge asks of the shell, beyond what the boxes below it do.
 #pragma once
 
 #include "host/interpreter/frontend.h"
