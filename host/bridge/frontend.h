@@ -1,7 +1,7 @@
-// What the bridge and the editor ask of the shell, beyond what the boxes below them do.
+// What the bridge asks of the shell, beyond what the boxes below it do.
 #pragma once
 
-#include "host/devices/windows/frontend.h"
+#include "host/interpreter/frontend.h"
 
 namespace host {
 
@@ -34,14 +34,8 @@ void UpdateConsoleTitle();
 
 // ---- The main window
 
-// After a change of the program's path, its modified state or the board. Redraws the panes' headers too.
-void UpdateMainTitle();
-
 // After the board's picture has changed size.
 void LayoutMainWindow();
-
-// After another board's keywords were loaded: the editor colours by them.
-void OnBoardKeywordsChanged();
 
 // ShowMessageDialog with a check box under the text.
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,

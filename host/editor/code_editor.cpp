@@ -1,7 +1,6 @@
 #include "host/editor/code_editor.h"
 
 #include "common/text/split.h"
-#include "host/bridge/frontend.h"
 #include "host/editor/aids/name_case.h"
 #include "host/editor/aids/typing.h"
 #include "host/editor/context_menu.h"
@@ -11,6 +10,7 @@
 #include "host/editor/markers.h"
 #include "host/editor/styling.h"
 #include "host/editor/text/lexer.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/editor/debugger/watches.h"
 #include "host/toolkit/feature.h"

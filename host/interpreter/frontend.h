@@ -119,6 +119,21 @@ bool LoadNewProgram(std::string_view text, const std::string& path, bool run_aft
 // Shows or hides the console window, which keeps its place.
 void ShowConsoleWindow(bool shown);
 
+// After a change of the recent files, the project, the drive folders, the board or the engine.
+void BuildMenuBar();
+
+// After a change of the program's path, its modified state or the board. Redraws the panes' headers too.
+void UpdateMainTitle();
+
+// After another board's keywords were loaded: the editor colours by them.
+void OnBoardKeywordsChanged();
+
+// No Break On row watches a pin, which only the host interpreter can do.
+bool NoBreakRowOnPin();
+
+// In BOOTSEL mode: takes a UF2 file as the simulated board's new firmware, as if copied to its boot drive.
+void UpdateFirmwareFromUf2();
+
 // The Zedu Device window's lists of slots, the library and drive A:, when the window is shown.
 void RefreshDrivePane();
 void ShowZeduDeviceWindow();

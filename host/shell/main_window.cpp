@@ -19,7 +19,7 @@ using ui::kMainWindow;
 
 enum StatusField { kMessageField, kLastOutputField, kEngineField };
 
-constexpr ui::Canvas kEngineBadge{544};
+constexpr ui::Canvas kEngineBadge{kMainWindow, 544};
 constexpr ui::Colour kCoreBadgeColour{200, 236, 200};
 constexpr ui::Colour kInterpreterBadgeColour{255, 196, 64};
 

@@ -43,6 +43,8 @@ struct EditorNotification {
 };
 
 struct CodeEditor : Gadget {
+    using Gadget::Gadget;
+
     // It raises RightClick in place of showing a menu of its own.
     Item Create() const;
 

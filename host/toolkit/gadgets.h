@@ -1,6 +1,8 @@
-// The gadgets. Each type here is only a number, so a feature names its gadgets as constants,
+// The gadgets. Each type here is only a number, so a feature names its gadgets as constants, each with its window
+// and a number of its own there,
 //
-//     constexpr ui::Button kSend{47};
+//     constexpr ui::Window kWindow{ui::HostWindowId::SerialTerminal};
+//     constexpr ui::Button kSend{kWindow, 47};
 //
 // makes them with Create (see layout.h) and uses them from anywhere. A gadget that does not exist ignores every
 // change and reads as empty. In a caption "&" marks the access key and "&&" shows one; a Label shows its text as is.
@@ -9,6 +11,7 @@
 #include "host/toolkit/layout.h"
 #include "host/toolkit/painter.h"
 
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +20,19 @@ namespace ui {
 
 enum class Cursor { Arrow, Hand, Cross, LeftRight, UpDown };
 
+// A gadget number that the toolkit gave out at run time, or that stands for a gadget already named.
+struct GadgetNumber {
+    HostGadgetId id;
+};
+
 struct Gadget {
+    // Gadget `local` (0 to kGadgetsPerWindow - 1) of the window's block; the window is a HostWindowId or a Window.
+    constexpr Gadget(HostWindowId window, int local) : id(NumberInBlock(window, local)) {}
+    template <class Owner>
+    requires std::same_as<decltype(Owner::id), HostWindowId>
+    constexpr Gadget(Owner window, int local) : Gadget(window.id, local) {}
+    explicit constexpr Gadget(GadgetNumber number) : id(number.id) {}
+
     HostGadgetId id;
 
     bool Exists() const;
@@ -51,28 +66,43 @@ struct Gadget {
     void OnClick(Handler handler) const { On(EventType::Click, std::move(handler)); }
     void OnChange(Handler handler) const { On(EventType::Change, std::move(handler)); }
     void OnMouse(const Handler& handler) const;
+
+private:
+    static constexpr HostGadgetId NumberInBlock(HostWindowId window, int local)
+    {
+        if (window == HostWindowId::None || local < 0 || local >= kGadgetsPerWindow)
+            throw "a gadget's number lies inside its window's block"; // in a constant, stops the build
+        return (int(window) + 1) * kGadgetsPerWindow + local;
+    }
 };
 
 // The gadget `index` numbers further on, for runs of like gadgets.
 template <std::derived_from<Gadget> Type>
 constexpr Type operator+(Type first, int index)
 {
-    return Type{first.id + index};
+    first.id += index;
+    return first;
 }
 
 // A later text that is too long ends in an ellipsis and shows whole as a tooltip.
 struct Label : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::string_view text = {}, Align align = Align::Left) const;
     Item CreateWrapping(std::string_view text, int lines) const;
 };
 
 struct Button : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::string_view caption) const;
     Item CreateDefault(std::string_view caption) const; // looks like the one that Return presses
     bool IsHeld() const;
 };
 
 struct CheckBox : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::string_view caption, bool ticked = false) const;
     // Starts as the flag is, keeps it up to date, and then calls `changed`.
     Item CreateFor(std::string_view caption, bool& flag, Handler changed = {}) const;
@@ -85,6 +115,8 @@ struct CheckBox : Gadget {
 enum class FieldStyle { Plain, ReadOnly, Digits, Password };
 
 struct TextField : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::string_view text = {}, FieldStyle style = FieldStyle::Plain) const;
     void SetPlaceholder(std::string_view text) const;
     void SelectAll() const;
@@ -92,6 +124,8 @@ struct TextField : Gadget {
 };
 
 struct Combo : Gadget {
+    using Gadget::Gadget;
+
     Item Create(const std::vector<std::string>& entries = {}, int selected = 0) const;
     Item CreateEditable(const std::vector<std::string>& entries = {}, std::string_view text = {}) const;
     std::vector<std::string> Entries() const;
@@ -109,6 +143,8 @@ struct ListColumn {
 using ListRow = std::vector<std::string>;
 
 struct List : Gadget {
+    using Gadget::Gadget;
+
     Item Create(const std::vector<ListColumn>& columns = {}) const; // without columns: a plain list, no header
     // Touches only the cells that differ, and keeps the selection and the scroll position.
     void SetRows(const std::vector<ListRow>& rows) const;
@@ -129,6 +165,8 @@ struct List : Gadget {
 
 // Several lines of text, separated by LF.
 struct TextEditor : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::string_view text = {}) const;
     Item CreateReadOnly(std::string_view text = {}) const;
     void SetWordWrap(bool wrap) const;
@@ -140,6 +178,8 @@ struct TextEditor : Gadget {
 // Read-only rows that follow the newest one. Changes cost little, since the view catches up when the windows repaint.
 // The oldest rows beyond the limit go, but not while some text is selected.
 struct Log : TextEditor {
+    using TextEditor::TextEditor;
+
     Item Create(int row_limit) const;
     void Append(std::string_view row) const;
     void Clear() const { SetText({}); }
@@ -150,18 +190,24 @@ struct Log : TextEditor {
 
 // `paint` is called whenever the canvas must be shown; it draws the whole of it from the model and changes no window.
 struct Canvas : Gadget {
+    using Gadget::Gadget;
+
     Item Create(PaintFunction paint, Size natural_size = {}) const;
     void Redraw() const; // soon, and once for any number of calls
 };
 
 // A copy of some pixels, stretched to `size` as sharp blocks.
 struct Image : Gadget {
+    using Gadget::Gadget;
+
     Item Create() const;
     void SetPixels(PixelView picture, Size size) const;
 };
 
 // A slider, a spin box or a scroll bar.
 struct RangeGadget : Gadget {
+    using Gadget::Gadget;
+
     int Value() const;
     void SetValue(int value) const;
     void SetRange(int minimum, int maximum) const;
@@ -169,36 +215,50 @@ struct RangeGadget : Gadget {
 };
 
 struct Slider : RangeGadget {
+    using RangeGadget::RangeGadget;
+
     Item Create(int minimum, int maximum, int value, Orientation orientation = Orientation::Horizontal) const;
 };
 
 struct SpinBox : RangeGadget {
+    using RangeGadget::RangeGadget;
+
     Item Create(int minimum, int maximum, int value) const;
 };
 
 // A spin box for the number boxes of the device windows, which also take "&H1F", "0x1F", "$1F" and "&B101". What is
 // typed counts at Return or when the box loses the focus; a number outside the range is not taken.
 struct NumberBox : RangeGadget {
+    using RangeGadget::RangeGadget;
+
     Item Create(int minimum, int maximum, int value) const;
 };
 
 struct ScrollBar : RangeGadget {
+    using RangeGadget::RangeGadget;
+
     Item Create(Orientation orientation) const;
     void SetExtent(int length, int page) const; // the value then runs from 0 to length - page
 };
 
 struct Container : Gadget {
+    using Gadget::Gadget;
+
     Item Create(Item content) const;
     Item CreateFrame(std::string_view title, Item content) const;
 };
 
 struct Splitter : Gadget {
+    using Gadget::Gadget;
+
     Item Create(Orientation orientation, Item first, Item second) const;
     int Position() const;
     void SetPosition(int position) const;
 };
 
 struct Tabs : Gadget {
+    using Gadget::Gadget;
+
     Item Create(std::vector<FormRow> pages) const;
     int Selected() const;
     void Select(int page) const;
@@ -206,6 +266,8 @@ struct Tabs : Gadget {
 
 // The browser engine is loaded when the first page is shown. Where it cannot run, plain HTML is shown without it.
 struct WebView : Gadget {
+    using Gadget::Gadget;
+
     // `navigate` is asked about each link or form that the user follows; false keeps the view where it is.
     Item Create(std::function<bool(const std::string& url)> navigate) const;
     void SetHtml(std::string_view html, std::string_view base_url) const;

@@ -42,10 +42,20 @@ enum class HostWindowId {
     Modules = 33,
 };
 
-// Fixed numbers stay below kFirstFreeGadget; the toolkit numbers captions and the like from there up.
+// Each window has a block of gadget numbers, and a gadget is named by its window and its own number there (see
+// gadgets.h), so no two windows can share one. The toolkit numbers captions and the like above every block.
 using HostGadgetId = int;
 inline constexpr HostGadgetId kNoGadget = -1;
-inline constexpr HostGadgetId kFirstFreeGadget = 1000;
+inline constexpr int kGadgetsPerWindow = 1000;
+inline constexpr int kHostWindowCount = int(HostWindowId::Modules) + 1;
+inline constexpr HostGadgetId kFirstFreeGadget = (kHostWindowCount + 1) * kGadgetsPerWindow;
+
+// The window whose block holds the gadget number, or None for a number that the toolkit gave out.
+constexpr HostWindowId BlockOwner(HostGadgetId id)
+{
+    return id < kGadgetsPerWindow || id >= kFirstFreeGadget ? HostWindowId::None
+                                                            : HostWindowId(id / kGadgetsPerWindow - 1);
+}
 
 // A command is shared by its menu item, pop-up item, toolbar button and shortcut.
 enum class HostMenuId {

@@ -7,38 +7,38 @@
 namespace ui {
 
 // The main window
-inline constexpr CodeEditor kCodeEditor{13};
-inline constexpr List kVariablesList{8};
-inline constexpr List kPinsList{17};
-inline constexpr TextField kWatchExpression{540};
-inline constexpr Button kWatchAdd{541};
-inline constexpr Button kWatchRemove{542};
-inline constexpr List kWatchList{543};
-inline constexpr Button kWatchRemoveAll{545};
+inline constexpr CodeEditor kCodeEditor{kMainWindow, 13};
+inline constexpr List kVariablesList{kMainWindow, 8};
+inline constexpr List kPinsList{kMainWindow, 17};
+inline constexpr TextField kWatchExpression{kMainWindow, 540};
+inline constexpr Button kWatchAdd{kMainWindow, 541};
+inline constexpr Button kWatchRemove{kMainWindow, 542};
+inline constexpr List kWatchList{kMainWindow, 543};
+inline constexpr Button kWatchRemoveAll{kMainWindow, 545};
 
 // The Console
 inline constexpr Window kConsoleWindow{HostWindowId::Console};
-inline constexpr Log kConsoleOutput{18};
-inline constexpr Label kConsoleInputLabel{22};
-inline constexpr TextField kConsoleInput{23};
-inline constexpr CheckBox kConsoleMonitor{24};
+inline constexpr Log kConsoleOutput{kConsoleWindow, 18};
+inline constexpr Label kConsoleInputLabel{kConsoleWindow, 22};
+inline constexpr TextField kConsoleInput{kConsoleWindow, 23};
+inline constexpr CheckBox kConsoleMonitor{kConsoleWindow, 24};
 
 // Command and Breakpoints
 inline constexpr Window kCommandWindow{HostWindowId::CommandAndBreakpoints};
-inline constexpr Combo kCommandBox{113};
-inline constexpr Button kCommandRun{114};
-inline constexpr Canvas kBreakOnHeader{116};
+inline constexpr Combo kCommandBox{kCommandWindow, 113};
+inline constexpr Button kCommandRun{kCommandWindow, 114};
+inline constexpr Canvas kBreakOnHeader{kCommandWindow, 116};
 
 // The first row of the Break On grid; add the row's index for the others.
 inline constexpr int kBreakOnRowCount = 8;
-inline constexpr Combo kBreakOnVariable{117};
-inline constexpr TextField kBreakOnValue{125};
-inline constexpr Combo kBreakOnCondition{133};
-inline constexpr TextField kBreakOnTarget{141};
-inline constexpr TextField kBreakOnLastIndex{149};
-inline constexpr TextField kBreakOnIndex{157};
-inline constexpr CheckBox kBreakOnEnabled{165};
-inline constexpr Button kBreakOnClear{173};
-inline constexpr Canvas kBreakOnLight{181};
+inline constexpr Combo kBreakOnVariable{kCommandWindow, 117};
+inline constexpr TextField kBreakOnValue{kCommandWindow, 125};
+inline constexpr Combo kBreakOnCondition{kCommandWindow, 133};
+inline constexpr TextField kBreakOnTarget{kCommandWindow, 141};
+inline constexpr TextField kBreakOnLastIndex{kCommandWindow, 149};
+inline constexpr TextField kBreakOnIndex{kCommandWindow, 157};
+inline constexpr CheckBox kBreakOnEnabled{kCommandWindow, 165};
+inline constexpr Button kBreakOnClear{kCommandWindow, 173};
+inline constexpr Canvas kBreakOnLight{kCommandWindow, 181};
 
 } // namespace ui

@@ -61,4 +61,7 @@ Picture Capture(Window window);
 // One line for each caption that does not fit its gadget and each gadget that sticks out of its container.
 std::vector<std::string> FindClippedGadgets(Window window);
 
+// One line for each gadget of a fixed number that lies in another window than the one whose block holds its number.
+std::vector<std::string> FindGadgetsOutsideTheirWindow();
+
 } // namespace ui::robot

@@ -51,10 +51,10 @@ TEST_F(Board, AClickOnAnInputRaisesItsInterruptAndASliderSetsAVoltage)
 
 TEST_F(Board, TheCharacterMapCopiesTheChosenCharacter)
 {
-    constexpr ui::Canvas kGrid{470};
-    constexpr ui::Combo kFonts{469};
-    constexpr ui::Label kDescription{471};
-    constexpr ui::Button kCopyChr{474};
+    constexpr ui::Canvas kGrid{ui::HostWindowId::CharacterMap, 470};
+    constexpr ui::Combo kFonts{ui::HostWindowId::CharacterMap, 469};
+    constexpr ui::Label kDescription{ui::HostWindowId::CharacterMap, 471};
+    constexpr ui::Button kCopyChr{ui::HostWindowId::CharacterMap, 474};
     constexpr ui::Window kWindow{ui::HostWindowId::CharacterMap};
 
     Start();
@@ -84,13 +84,13 @@ TEST_F(Board, TheColourPickerGivesTheMixedColourInEachForm)
     EXPECT_THAT(robot::FindClippedGadgets(kWindow), IsEmpty());
 
     Answer("#12AB00");
-    Click(ui::Button{461});
-    Slide(ui::Slider{456}, 255);
-    EXPECT_EQ(ui::Label{458}.Text(), "G 171");
-    Click(ui::Button{466});
+    Click(ui::Button{ui::HostWindowId::ColourPicker, 461});
+    Slide(ui::Slider{ui::HostWindowId::ColourPicker, 456}, 255);
+    EXPECT_EQ((ui::Label{ui::HostWindowId::ColourPicker, 458}).Text(), "G 171");
+    Click(ui::Button{ui::HostWindowId::ColourPicker, 466});
     EXPECT_EQ(ui::ClipboardText(), "1223679");
     EXPECT_EQ(Status(), "Copied 1223679");
-    EXPECT_EQ(ui::TextField{464}.Text(), "&H12ABFF");
+    EXPECT_EQ((ui::TextField{ui::HostWindowId::ColourPicker, 464}).Text(), "&H12ABFF");
 }
 
 } // namespace
@@ -102,9 +102,9 @@ using Modules = test::AppTest;
 TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 {
     constexpr ui::Window kModulesWindow{ui::HostWindowId::Modules};
-    constexpr ui::CheckBox kDisplayBox{519 + int(host::Module::Display)};
-    constexpr ui::CheckBox kWifiBox{519 + int(host::Module::WifiSim)};
-    constexpr ui::Button kUseSelected{538};
+    constexpr ui::CheckBox kDisplayBox{kModulesWindow, 519 + int(host::Module::Display)};
+    constexpr ui::CheckBox kWifiBox{kModulesWindow, 519 + int(host::Module::WifiSim)};
+    constexpr ui::Button kUseSelected{ui::HostWindowId::Modules, 538};
     constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
 
     Start();
@@ -120,7 +120,7 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 
     Choose(Command::Modules);
     EXPECT_TRUE(kDisplayBox.IsTicked());
-    Click(ui::Button{537});
+    Click(ui::Button{ui::HostWindowId::Modules, 537});
     Click(kUseSelected);
     EXPECT_FALSE(kDisplayWindow.IsShown());
 }
@@ -129,16 +129,25 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
 
 namespace {
 
-using SerialTerminal = test::AppTest;
+constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
+constexpr ui::Log kLog{kTerminal, 44};
+constexpr ui::Combo kPort{kTerminal, 45};
+constexpr ui::TextField kText{kTerminal, 46};
+constexpr ui::Button kSend{kTerminal, 47};
+
+class SerialTerminal : public test::AppTest {
+protected:
+    std::vector<std::string> LogRows() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < kLog.RowCount(); ++row)
+            rows.push_back(kLog.Row(row));
+        return rows;
+    }
+};
 
 TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
 {
-    constexpr ui::Window kTerminal{ui::HostWindowId::SerialTerminal};
-    constexpr ui::Log kLog{44};
-    constexpr ui::Combo kPort{45};
-    constexpr ui::TextField kText{46};
-    constexpr ui::Button kSend{47};
-
     Start();
     host::ShowModuleWindow(host::Module::SerialTerminal, true);
     ASSERT_TRUE(kTerminal.IsShown());
@@ -157,12 +166,42 @@ TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
     ASSERT_TRUE(RunUntilConsoleShows("done"));
     EXPECT_EQ(kText.Text(), "");
 
-    std::vector<std::string> rows;
-    for (int row = 0; row < kLog.RowCount(); ++row)
-        rows.push_back(kLog.Row(row));
+    const std::vector<std::string> rows = LogRows();
     EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
     EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
     EXPECT_THAT(rows, testing::Contains("COM1 > got hello"));
+}
+
+TEST_F(SerialTerminal, OnTheCoreTextGoesToTheProgramsPortAndItsSoftwareSerialInput)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    Start();
+    host::ShowModuleWindow(host::Module::SerialTerminal, true);
+    StartOnCore(R"(SETPIN GP1, GP0, COM1
+        OPEN "COM1:9600" AS #1
+        PRINT "open"
+        LINE INPUT #1, a$ : PRINT #1, "got "; a$
+        PRINT "listening"
+        DEVICE SERIALRX GP10, 9600, b$, 5000, st, 20, "!"
+        PRINT "heard "; b$
+        DO : LOOP)");
+    ASSERT_TRUE(RunUntilConsoleShows("open"));
+    Select(kPort, 1);
+    Type(kText, "early");
+    Click(kSend);
+    Select(kPort, 0);
+    Type(kText, "hello");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("listening"));
+    Select(kPort, 2); // DEVICE SERIALRX
+    Type(kText, "Hi!");
+    Click(kSend);
+    ASSERT_TRUE(RunUntilConsoleShows("heard Hi!"));
+    ASSERT_TRUE(RunUntil([&] { return std::ranges::count(LogRows(), "COM1 > got hello") == 1; }));
+    const std::vector<std::string> rows = LogRows();
+    EXPECT_THAT(rows, testing::Contains("COM2 * not open in the program - nothing received"));
+    EXPECT_THAT(rows, testing::Contains("COM1 < hello"));
+    EXPECT_THAT(rows, testing::Contains("SERIALRX GP10 9600 < Hi!"));
 }
 
 } // namespace

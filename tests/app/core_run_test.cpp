@@ -175,7 +175,7 @@ TEST_F(CorePanel, ThePcMouseOverTheDisplayMovesALinkedCursor)
     // The core is told of the mouse at its polls, so each position is held until one has seen it. The picture is
     // shown twice its size: 100 pixels of the window are 50 of the display.
     for (const int x : {200, 300}) {
-        ui::robot::Mouse(ui::Image{292}, ui::EventType::MouseMove, {x, 200});
+        ui::robot::Mouse(ui::Image{ui::HostWindowId::Display, 292}, ui::EventType::MouseMove, {x, 200});
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         (void)RunUntil([&] { return std::chrono::steady_clock::now() > until; });
     }
@@ -199,7 +199,7 @@ TEST_F(CorePanel, ADragOverTheDisplayIsOneSwipe)
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         (void)RunUntil([&] { return std::chrono::steady_clock::now() > until; });
     };
-    constexpr ui::Image kPicture{292};
+    constexpr ui::Image kPicture{ui::HostWindowId::Display, 292};
     ui::robot::Mouse(kPicture, ui::EventType::LeftDown, {200, 240});
     for (const int x : {260, 330, 400, 460}) {
         hold(50);

@@ -157,7 +157,7 @@ TEST_F(Deploy, UF2FilesTellTheirChipVersionAndBoard)
 // The simulated board in BOOTSEL mode takes a UF2 file as a real one takes it on its boot drive.
 TEST_F(Deploy, AUF2FileUpdatesTheSimulatedBoardsFirmware)
 {
-    constexpr ui::Button kFirmware{208};
+    constexpr ui::Button kFirmware{ui::HostWindowId::ZeduDevice, 208};
     ChooseBoardAtStart("CorvalisRP2040");
     Start();
     test::PutFile(host::GetFlashSlotPath(1), "PRINT 1");

@@ -28,28 +28,28 @@ protected:
 };
 
 constexpr ui::Window kPulseWindow{ui::HostWindowId::PulseDistance};
-constexpr ui::Slider kDistanceSlider{102};
-constexpr ui::NumberBox kDistanceBox{103};
-constexpr ui::CheckBox kNoEcho{104};
-constexpr ui::Label kPulseLastRead{109};
+constexpr ui::Slider kDistanceSlider{kPulseWindow, 102};
+constexpr ui::NumberBox kDistanceBox{kPulseWindow, 103};
+constexpr ui::CheckBox kNoEcho{kPulseWindow, 104};
+constexpr ui::Label kPulseLastRead{kPulseWindow, 109};
 
 constexpr ui::Window kSensorWindow{ui::HostWindowId::Sensors};
-constexpr ui::Slider kTemperatureSlider{218};
-constexpr ui::Label kTemperatureText{219};
-constexpr ui::Label kSensorLastRead{221};
+constexpr ui::Slider kTemperatureSlider{kSensorWindow, 218};
+constexpr ui::Label kTemperatureText{kSensorWindow, 219};
+constexpr ui::Label kSensorLastRead{kSensorWindow, 221};
 
 constexpr ui::Window kServosWindow{ui::HostWindowId::Servos};
-constexpr ui::Canvas kServoCanvas{73};
+constexpr ui::Canvas kServoCanvas{kServosWindow, 73};
 
 constexpr ui::Window kKeypadWindow{ui::HostWindowId::Keypad};
-constexpr ui::Label kKeypadStatus{83};
-constexpr ui::Button kFirstKey{84};
+constexpr ui::Label kKeypadStatus{kKeypadWindow, 83};
+constexpr ui::Button kFirstKey{kKeypadWindow, 84};
 
 constexpr ui::Window kIrWindow{ui::HostWindowId::IrRemote};
-constexpr ui::TextField kDeviceCode{227};
-constexpr ui::Button kFirstIrKey{228};
-constexpr ui::CheckBox kLoopBack{249};
-constexpr ui::Label kIrStatus{250};
+constexpr ui::TextField kDeviceCode{kIrWindow, 227};
+constexpr ui::Button kFirstIrKey{kIrWindow, 228};
+constexpr ui::CheckBox kLoopBack{kIrWindow, 249};
+constexpr ui::Label kIrStatus{kIrWindow, 250};
 
 // What the program printed, without the host's own notes.
 std::string Printed(const std::string& console)
@@ -73,6 +73,27 @@ void Screenshot(ui::Window window, const char* name)
 {
     if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"))
         test::AppTest::SaveScreenshot(window, std::filesystem::path(folder) / name);
+}
+
+// Each window numbers its gadgets in a block of its own, so that opening one never takes a gadget of another: the
+// USB Gamepad's help text and the Stepper Motors' Always On Top box once had the same number.
+TEST_F(DeviceWindows, EveryWindowKeepsItsGadgetsWhileTheOthersOpen)
+{
+    Start();
+    constexpr ui::Label kGamepadHelp{ui::HostWindowId::UsbGamepad, 444};
+    constexpr ui::CheckBox kSteppersOnTop{ui::HostWindowId::Steppers, 444};
+    Show(host::Module::UsbGamepad);
+    const std::string help = kGamepadHelp.Text();
+    for (int module = 1; module <= host::kModuleCount; ++module)
+        Show(host::Module(module));
+    for (const Command tool : {Command::ColourPicker, Command::CharacterMap, Command::TonePicker,
+                               Command::CodeAppearance, Command::FindReplace})
+        Choose(tool);
+    EXPECT_THAT(help, HasSubstr("button"));
+    EXPECT_EQ(kGamepadHelp.Text(), help);
+    EXPECT_EQ(kGamepadHelp.OwnerWindow(), ui::HostWindowId::UsbGamepad);
+    EXPECT_EQ(kSteppersOnTop.Text(), "Always On Top");
+    EXPECT_THAT(robot::FindGadgetsOutsideTheirWindow(), IsEmpty());
 }
 
 TEST_F(DeviceWindows, DistanceFollowsItsSliderAndGivesMinusOneWithNoEcho)

@@ -10,12 +10,12 @@ using ui::Command;
 using DisplayWindow = test::AppTest;
 
 constexpr ui::Window kWindow{ui::HostWindowId::Display};
-constexpr ui::Combo kPanelList{289};
-constexpr ui::Label kStatus{291};
-constexpr ui::Image kPicture{292};
-constexpr ui::TextField kCsPins{452};
-constexpr ui::Button kSetCsPins{453};
-constexpr ui::Combo kBacklight{450};
+constexpr ui::Combo kPanelList{kWindow, 289};
+constexpr ui::Label kStatus{kWindow, 291};
+constexpr ui::Image kPicture{kWindow, 292};
+constexpr ui::TextField kCsPins{kWindow, 452};
+constexpr ui::Button kSetCsPins{kWindow, 453};
+constexpr ui::Combo kBacklight{kWindow, 450};
 
 TEST_F(DisplayWindow, ShowsTheProgramsPictureZoomedAndFollowsThePanel)
 {

@@ -77,13 +77,13 @@ TEST_F(Editor, ReplaceAllCanSkipCommentsAndStringsAndIsOneUndo)
     constexpr char kProgram[] = "count = 1 ' count\nPRINT \"count\"; count\n";
     SetProgram(kProgram);
     Choose(Command::FindReplace);
-    constexpr ui::Combo kFindText{27};
-    constexpr ui::Combo kReplaceText{29};
-    constexpr ui::CheckBox kWholeWords{31};
-    constexpr ui::Button kReplaceAll{35};
-    constexpr ui::CheckBox kReplaceMode{38};
-    constexpr ui::CheckBox kSkipComments{41};
-    constexpr ui::CheckBox kSkipStrings{42};
+    constexpr ui::Combo kFindText{ui::HostWindowId::FindReplace, 27};
+    constexpr ui::Combo kReplaceText{ui::HostWindowId::FindReplace, 29};
+    constexpr ui::CheckBox kWholeWords{ui::HostWindowId::FindReplace, 31};
+    constexpr ui::Button kReplaceAll{ui::HostWindowId::FindReplace, 35};
+    constexpr ui::CheckBox kReplaceMode{ui::HostWindowId::FindReplace, 38};
+    constexpr ui::CheckBox kSkipComments{ui::HostWindowId::FindReplace, 41};
+    constexpr ui::CheckBox kSkipStrings{ui::HostWindowId::FindReplace, 42};
     EXPECT_THAT(ui::robot::FindClippedGadgets(ui::Window{ui::HostWindowId::FindReplace}), testing::IsEmpty());
     if (!kReplaceMode.IsTicked())
         Click(kReplaceMode);
@@ -168,8 +168,10 @@ TEST_F(Editor, TheAppearanceWindowOffersWhatEachKindUses)
     Start();
     Choose(Command::CodeAppearance);
     EXPECT_THAT(ui::robot::FindClippedGadgets(ui::Window{ui::HostWindowId::CodeAppearance}), testing::IsEmpty());
-    constexpr ui::List kKinds{378};
-    constexpr ui::Gadget kText{380}, kBack{382}, kBold{384}, kItalic{385}, kCapitals{387}, kFont{389};
+    constexpr ui::List kKinds{ui::HostWindowId::CodeAppearance, 378};
+    constexpr ui::Gadget kText{ui::HostWindowId::CodeAppearance, 380}, kBack{ui::HostWindowId::CodeAppearance, 382},
+        kBold{ui::HostWindowId::CodeAppearance, 384}, kItalic{ui::HostWindowId::CodeAppearance, 385},
+        kCapitals{ui::HostWindowId::CodeAppearance, 387}, kFont{ui::HostWindowId::CodeAppearance, 389};
     const auto offered = [&] {
         std::string names;
         for (const auto& [gadget, name] : {std::pair{kText, "text "},

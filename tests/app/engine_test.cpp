@@ -41,7 +41,7 @@ protected:
 
     static bool BadgeIsGreen() { return PixelAt(kBadge, {2, 2}) == kGreen; }
 
-    static constexpr ui::Canvas kBadge{544};
+    static constexpr ui::Canvas kBadge{ui::kMainWindow, 544};
     static constexpr ui::Colour kGreen{200, 236, 200};
 };
 

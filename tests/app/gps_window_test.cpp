@@ -10,14 +10,14 @@ using testing::HasSubstr;
 using ui::Command;
 
 constexpr ui::Window kWindow{ui::HostWindowId::Gps};
-constexpr ui::TextField kLatitude{410};
-constexpr ui::TextField kLongitude{411};
-constexpr ui::TextField kSpeed{413};
-constexpr ui::TextField kTrack{414};
-constexpr ui::Combo kFix{416};
-constexpr ui::CheckBox kMoving{417};
-constexpr ui::Button kSet{418};
-constexpr ui::Label kStatus{419};
+constexpr ui::TextField kLatitude{kWindow, 410};
+constexpr ui::TextField kLongitude{kWindow, 411};
+constexpr ui::TextField kSpeed{kWindow, 413};
+constexpr ui::TextField kTrack{kWindow, 414};
+constexpr ui::Combo kFix{kWindow, 416};
+constexpr ui::CheckBox kMoving{kWindow, 417};
+constexpr ui::Button kSet{kWindow, 418};
+constexpr ui::Label kStatus{kWindow, 419};
 
 class GpsWindow : public test::AppTest {
 protected:

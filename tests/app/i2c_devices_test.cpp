@@ -52,11 +52,11 @@ std::string Printed(const std::string& console)
 class I2cBus : public test::AppTest {};
 
 constexpr ui::Window kDevicesWindow{ui::HostWindowId::I2cDevices};
-constexpr ui::List kDeviceList{50};
-constexpr ui::Button kRemove{52};
-constexpr ui::Label kDetails{53};
-constexpr ui::TextField kTemperature{55};
-constexpr ui::List kRegisters{69};
+constexpr ui::List kDeviceList{kDevicesWindow, 50};
+constexpr ui::Button kRemove{kDevicesWindow, 52};
+constexpr ui::Label kDetails{kDevicesWindow, 53};
+constexpr ui::TextField kTemperature{kDevicesWindow, 55};
+constexpr ui::List kRegisters{kDevicesWindow, 69};
 
 TEST_F(I2cBus, TheWindowAddsChecksAndRemovesDevicesAndSetsWhatTheirSensorsRead)
 {
@@ -188,13 +188,14 @@ TEST_F(I2cBus, TheMasterWindowWritesToASlaveProgramAndAsksItForBytes)
     static constexpr ui::Window kMaster{ui::HostWindowId::I2cMaster};
     ASSERT_TRUE(RunUntil([] { return kMaster.IsShown(); }));
     EXPECT_THAT(ui::robot::FindClippedGadgets(kMaster), testing::IsEmpty());
-    EXPECT_THAT(ui::Label{372}.Text(), testing::StartsWith("The program is I2C slave &H33."));
-    ui::TextField{373}.SetText("");
-    Type(ui::TextField{373}, "4 5 0x10");
-    Click(ui::Button{374});
+    EXPECT_THAT((ui::Label{ui::HostWindowId::I2cMaster, 372}).Text(),
+                testing::StartsWith("The program is I2C slave &H33."));
+    ui::TextField{ui::HostWindowId::I2cMaster, 373}.SetText("");
+    Type(ui::TextField{ui::HostWindowId::I2cMaster, 373}, "4 5 0x10");
+    Click(ui::Button{ui::HostWindowId::I2cMaster, 374});
     ASSERT_TRUE(RunUntilConsoleShows("got 3 16"));
-    Click(ui::Button{376});
-    const ui::List log{377};
+    Click(ui::Button{ui::HostWindowId::I2cMaster, 376});
+    const ui::List log{ui::HostWindowId::I2cMaster, 377};
     ASSERT_TRUE(RunUntil([&] { return log.RowCount() > 0 && log.Cell(log.RowCount() - 1, 0).ends_with("Zedu sent 63"); }));
     EXPECT_THAT(log.Cell(1, 0), testing::EndsWith("Master wrote 04 05 10"));
     EXPECT_THAT(log.Cell(2, 0), testing::EndsWith("Master asks for 4 byte(s)"));

@@ -241,8 +241,8 @@ TEST_F(MainWindowLayout, IsSavedOnQuit)
     Click(host::kBoardHeader, {60, 10});
     Choose(Command::DockZedu);
     Click(host::kVariablesHeader, {10, 10});
-    const ui::Rect bar = ui::Canvas{549}.Bounds();
-    Drag(ui::Canvas{549}, {2, bar.height / 2}, {-98, bar.height / 2});
+    const ui::Rect bar = ui::Canvas{ui::HostWindowId::Main, 549}.Bounds();
+    Drag(ui::Canvas{ui::HostWindowId::Main, 549}, {2, bar.height / 2}, {-98, bar.height / 2});
     Choose(Command::ViewConsole);
     ui::kConsoleWindow.Move({40, 50});
     Settle();

@@ -1,9 +1,9 @@
 // The WiFi Sim, Network Messages and Web Browser windows as a user works them, against a program on the host
 // interpreter and against a network core's web server on the PC's forwarded port.
 #include "host/bridge/core/core_network.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/sim_wifi.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/process.h"
@@ -28,32 +28,32 @@ using testing::StartsWith;
 using ui::Command;
 
 constexpr ui::Window kWifiSim{ui::HostWindowId::WifiSim};
-constexpr ui::List kNetworkList{254};
-constexpr ui::TextField kName{256};
-constexpr ui::TextField kPassword{258};
-constexpr ui::TextField kChannel{260};
-constexpr ui::Button kAddUpdate{262};
-constexpr ui::Label kConnection{265};
-constexpr ui::Button kDrop{267};
-constexpr ui::Slider kSignal{273};
-constexpr ui::Log kWifiLog{285};
-constexpr ui::Button kWebBrowserButton{286};
-constexpr ui::Button kMessagesButton{287};
+constexpr ui::List kNetworkList{kWifiSim, 254};
+constexpr ui::TextField kName{kWifiSim, 256};
+constexpr ui::TextField kPassword{kWifiSim, 258};
+constexpr ui::TextField kChannel{kWifiSim, 260};
+constexpr ui::Button kAddUpdate{kWifiSim, 262};
+constexpr ui::Label kConnection{kWifiSim, 265};
+constexpr ui::Button kDrop{kWifiSim, 267};
+constexpr ui::Slider kSignal{kWifiSim, 273};
+constexpr ui::Log kWifiLog{kWifiSim, 285};
+constexpr ui::Button kWebBrowserButton{kWifiSim, 286};
+constexpr ui::Button kMessagesButton{kWifiSim, 287};
 
 constexpr ui::Window kMessages{ui::HostWindowId::NetworkMessages};
-constexpr ui::Label kBrokerStatus{294};
-constexpr ui::TextField kTopic{296};
-constexpr ui::TextField kMessage{298};
-constexpr ui::Button kSendMqtt{299};
-constexpr ui::Log kList{309};
-constexpr ui::Button kSaveLog{310};
-constexpr ui::Button kReplayFile{311};
+constexpr ui::Label kBrokerStatus{kMessages, 294};
+constexpr ui::TextField kTopic{kMessages, 296};
+constexpr ui::TextField kMessage{kMessages, 298};
+constexpr ui::Button kSendMqtt{kMessages, 299};
+constexpr ui::Log kList{kMessages, 309};
+constexpr ui::Button kSaveLog{kMessages, 310};
+constexpr ui::Button kReplayFile{kMessages, 311};
 
 constexpr ui::Window kBrowser{ui::HostWindowId::WebBrowser};
-constexpr ui::Combo kAddress{314};
-constexpr ui::Button kGo{315};
-constexpr ui::Label kBrowserStatus{316};
-constexpr ui::TextEditor kRaw{319};
+constexpr ui::Combo kAddress{kBrowser, 314};
+constexpr ui::Button kGo{kBrowser, 315};
+constexpr ui::Label kBrowserStatus{kBrowser, 316};
+constexpr ui::TextEditor kRaw{kBrowser, 319};
 
 void Screenshot(ui::Window window, std::string_view name)
 {

@@ -13,22 +13,22 @@ using ui::Command;
 using PeripheralWindows = test::AppTest;
 
 constexpr ui::Window kLedWindow{ui::HostWindowId::Ws2812};
-constexpr ui::Canvas kLeds{80};
+constexpr ui::Canvas kLeds{kLedWindow, 80};
 constexpr ui::Window kCameraWindow{ui::HostWindowId::Camera};
-constexpr ui::Canvas kCameraView{404};
-constexpr ui::CheckBox kPictureOption{406};
-constexpr ui::Button kChoosePicture{407};
-constexpr ui::Label kCameraStatus{409};
+constexpr ui::Canvas kCameraView{kCameraWindow, 404};
+constexpr ui::CheckBox kPictureOption{kCameraWindow, 406};
+constexpr ui::Button kChoosePicture{kCameraWindow, 407};
+constexpr ui::Label kCameraStatus{kCameraWindow, 409};
 constexpr ui::Window kWiiWindow{ui::HostWindowId::Wii};
-constexpr ui::Slider kFirstWiiSlider{349};
-constexpr ui::CheckBox kFirstWiiButton{355};
-constexpr ui::CheckBox kNunchuckOption{371};
+constexpr ui::Slider kFirstWiiSlider{kWiiWindow, 349};
+constexpr ui::CheckBox kFirstWiiButton{kWiiWindow, 355};
+constexpr ui::CheckBox kNunchuckOption{kWiiWindow, 371};
 constexpr ui::Window kGamepadWindow{ui::HostWindowId::UsbGamepad};
-constexpr ui::Combo kChannelChoice{445};
-constexpr ui::Label kButtonsText{447};
-constexpr ui::CheckBox kPluggedIn{448};
-constexpr ui::Slider kFirstGamepadSlider{497};
-constexpr ui::CheckBox kFirstGamepadButton{503};
+constexpr ui::Combo kChannelChoice{kGamepadWindow, 445};
+constexpr ui::Label kButtonsText{kGamepadWindow, 447};
+constexpr ui::CheckBox kPluggedIn{kGamepadWindow, 448};
+constexpr ui::Slider kFirstGamepadSlider{kGamepadWindow, 497};
+constexpr ui::CheckBox kFirstGamepadButton{kGamepadWindow, 503};
 
 constexpr ui::Colour kDarkLed{60, 60, 66};
 

@@ -139,8 +139,8 @@ TEST_F(ProgramFiles, AutosaveTakesAPastedProgramAndRunsIt)
     ASSERT_TRUE(kAutosave.IsShown());
     EXPECT_THAT(ui::robot::FindClippedGadgets(kAutosave), testing::IsEmpty());
 
-    Type(ui::TextEditor{212}, "PRINT \"pasted\"\n");
-    Click(ui::Button{214}); // Save and Run
+    Type(ui::TextEditor{ui::HostWindowId::Autosave, 212}, "PRINT \"pasted\"\n");
+    Click(ui::Button{ui::HostWindowId::Autosave, 214}); // Save and Run
     ASSERT_TRUE(RunUntilConsoleShows("pasted"));
     EXPECT_FALSE(kAutosave.IsShown());
     EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");

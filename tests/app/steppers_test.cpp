@@ -11,14 +11,14 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 constexpr ui::Window kWindow{ui::HostWindowId::Steppers};
-constexpr ui::Combo kKindChoice{420};
-constexpr ui::TextField kPinsField{421};
-constexpr ui::TextField kStepsField{422};
-constexpr ui::Button kZero{423};
-constexpr ui::Label kHint{424};
-constexpr ui::Canvas kDials{440};
-constexpr ui::Button kUse{441};
-constexpr ui::List kDriverList{442};
+constexpr ui::Combo kKindChoice{kWindow, 420};
+constexpr ui::TextField kPinsField{kWindow, 421};
+constexpr ui::TextField kStepsField{kWindow, 422};
+constexpr ui::Button kZero{kWindow, 423};
+constexpr ui::Label kHint{kWindow, 424};
+constexpr ui::Canvas kDials{kWindow, 440};
+constexpr ui::Button kUse{kWindow, 441};
+constexpr ui::List kDriverList{kWindow, 442};
 
 constexpr std::string_view kSettings =
     "[Main]\nHardware = CorvalisRP2350\n[Options]\nModulesTicked = 00000000000010000\n";

@@ -20,18 +20,18 @@ using testing::IsEmpty;
 using ToneWindow = test::AppTest;
 
 constexpr ui::Window kWindow{ui::HostWindowId::TonePicker};
-constexpr ui::Slider kLeftSlider{475};
-constexpr ui::TextField kLeftHz{476};
-constexpr ui::Combo kLeftNote{477};
-constexpr ui::CheckBox kMatchPair{478};
-constexpr ui::TextField kRightHz{479};
-constexpr ui::Slider kRightSlider{480};
-constexpr ui::CheckBox kSlideTogether{482};
-constexpr ui::TextField kDuration{483};
-constexpr ui::Button kPlay{484};
-constexpr ui::Label kNoteLine{486};
-constexpr ui::TextField kCodeLine{487};
-constexpr ui::Button kInsert{489};
+constexpr ui::Slider kLeftSlider{kWindow, 475};
+constexpr ui::TextField kLeftHz{kWindow, 476};
+constexpr ui::Combo kLeftNote{kWindow, 477};
+constexpr ui::CheckBox kMatchPair{kWindow, 478};
+constexpr ui::TextField kRightHz{kWindow, 479};
+constexpr ui::Slider kRightSlider{kWindow, 480};
+constexpr ui::CheckBox kSlideTogether{kWindow, 482};
+constexpr ui::TextField kDuration{kWindow, 483};
+constexpr ui::Button kPlay{kWindow, 484};
+constexpr ui::Label kNoteLine{kWindow, 486};
+constexpr ui::TextField kCodeLine{kWindow, 487};
+constexpr ui::Button kInsert{kWindow, 489};
 
 // Types over what the field holds.
 void Retype(test::AppTest& test, ui::TextField field, std::string_view text)
@@ -176,7 +176,7 @@ namespace {
 
 TEST_F(ToneWindow, LiveFollowsTheSlidersUntilUnticked)
 {
-    constexpr ui::CheckBox kLive{490};
+    constexpr ui::CheckBox kLive{kWindow, 490};
     Start();
     Choose(ui::Command::TonePicker);
     const auto& channels = host::g_SoundChannels.sound;

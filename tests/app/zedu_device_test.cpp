@@ -16,12 +16,12 @@ using ZeduDevice = test::AppTest;
 using test::PutFile;
 
 constexpr ui::Window kWindow{ui::HostWindowId::ZeduDevice};
-constexpr ui::List kSlotList{192};
-constexpr ui::Button kSaveHere{193};
-constexpr ui::Label kDriveHeading{200};
-constexpr ui::List kDriveList{201};
-constexpr ui::Button kDeleteEntry{204};
-constexpr ui::Button kReset{207};
+constexpr ui::List kSlotList{kWindow, 192};
+constexpr ui::Button kSaveHere{kWindow, 193};
+constexpr ui::Label kDriveHeading{kWindow, 200};
+constexpr ui::List kDriveList{kWindow, 201};
+constexpr ui::Button kDeleteEntry{kWindow, 204};
+constexpr ui::Button kReset{kWindow, 207};
 
 int RowOf(ui::List list, std::string_view name)
 {
@@ -74,7 +74,7 @@ TEST_F(ZeduDevice, ASlotSavedHereRunsAfterQuillonRestarts)
     EXPECT_EQ(kSlotList.Cell(0, 1), "PRINT \"from the slot\"");
     Select(kSlotList, 0);
     Answer("No"); // whatever the editor holds need not be saved
-    Click(ui::Button{195});
+    Click(ui::Button{kWindow, 195});
     ASSERT_TRUE(RunUntilConsoleShows("from the slot")) << Console() << "|" << Status();
     EXPECT_EQ(host::GetEditorText(), "PRINT \"from the slot\"\n");
 }

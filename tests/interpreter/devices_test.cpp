@@ -1,7 +1,6 @@
 // The simulated sensors, keypad and remote as the user drives them from their windows while a program runs on the
-// host interpreter, and what the core is told of the sensors.
+// host interpreter.
 
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/keypad.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/sensors.h"
@@ -54,23 +53,6 @@ TEST(Sensors, WithNoSensorTheBusIsIdleAndTemprReadsAThousand)
     EXPECT_NE(std::ranges::find(host.log, "ONEWIRE RESET GP5: no device (No sensor is ticked in the Temperature / "
                                           "Humidity window)"),
               host.log.end());
-}
-
-TEST(Sensors, TheCoreHearsOfAPulseWidthOnlyWhenItChanges)
-{
-    static std::vector<int> sent;
-    static int temperature16 = 0;
-    g_CoreApi.qln_pulse_width = [](int us) { return sent.push_back(us), 1; };
-    g_CoreApi.qln_sensor_values = [](int temp16, int, int, int) { return temperature16 = temp16, 1; };
-    g_SensorState.no_pulse = true;
-    g_SensorState.temperature = -10.25;
-    PumpCoreSensors();
-    PumpCoreSensors();
-    g_SensorState.no_pulse = false;
-    PumpCoreSensors();
-    EXPECT_EQ(sent, (std::vector<int>{0, 1500}));
-    EXPECT_EQ(temperature16, -164);
-    g_CoreApi = {};
 }
 
 TEST(Servos, APositionSetsTheEvenOutputOfTheSlice)

@@ -2,9 +2,9 @@
 
 #include "common/time/calendar.h"
 #include "host/devices/models/char_lcd.h"
-#include "host/devices/models/i2c/core_i2c.h"
 #include "host/devices/models/i2c/i2c_bus_log.h"
 #include "host/devices/models/i2c/i2c_devices.h"
+#include "host/devices/models/i2c/lcd_backpack.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>

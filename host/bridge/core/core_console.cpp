@@ -2,6 +2,7 @@
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/link/board_link.h"
 #include "host/devices/models/core_link.h"
 #include "platform/clock.h"

@@ -1,6 +1,7 @@
 #include "host/bridge/core/core_library.h"
 
 #include "host/bridge/core/core_console.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/setup/option_memo.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
@@ -127,6 +128,12 @@ void SendCardAndMute()
         g_CoreApi.qln_audio_mute(g_SoundMuted);
 }
 
+CoreAnswer AnswerHostSettings(int)
+{
+    PushHostSettingsToCore();
+    return 1;
+}
+
 void BindSettings(ui::Settings& settings)
 {
     constexpr std::string_view kMemoVersion = "131";
@@ -137,6 +144,7 @@ void BindSettings(ui::Settings& settings)
 }
 
 const CoreStep kAttach{CoreMoment::Attach, SendCardAndMute};
+const CoreStep kSettings{CoreAsk::HostSettings, AnswerHostSettings};
 const ui::Feature kFeature({.settings = BindSettings, .stop = StopCore});
 
 } // namespace
@@ -204,6 +212,12 @@ void PushHostSettingsToCore()
     }
     SendCardAndMute();
     RunCoreSteps(CoreMoment::PushSettings);
+}
+
+void SendSdCardToCore()
+{
+    if (g_CoreRunning && g_CoreApi.qln_sd_card)
+        g_CoreApi.qln_sd_card(g_BoardOptions.sd_inserted);
 }
 
 void RememberProgramInCore(const std::string& program)

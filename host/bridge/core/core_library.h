@@ -32,6 +32,9 @@ void NoteCoreBoot();
 // The drive folders, the SD card, the mute switch and whatever the devices add.
 void PushHostSettingsToCore();
 
+// After the SD card went in or came out (BoardOptions::sd_inserted), while the core runs.
+void SendSdCardToCore();
+
 // What the core's program memory is known to hold, so that an unchanged program is not typed in again.
 void RememberProgramInCore(const std::string& program);
 void ForgetProgramInCore();

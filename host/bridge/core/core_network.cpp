@@ -5,7 +5,8 @@
 #include "host/bridge/core/core_network.h"
 
 #include "common/text/encoding.h"
-#include "host/bridge/netsim/netsim_windows.h"
+#include "host/bridge/core/core_table.h"
+#include "host/bridge/engine/engine.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
@@ -15,6 +16,7 @@
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/feature.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <string>
@@ -126,6 +128,53 @@ void PumpCoreNetworkLog()
         PollCoreWebReply();
 }
 
+bool IsCoreServing()
+{
+    return g_Board.network && (g_CoreRunActive || (IsConsoleMode() && g_CoreRunning));
+}
+
+// The request was the core's to send, whether or not it went.
+CoreAnswer RefuseBrowserRequest(std::string_view why)
+{
+    SetBrowserStatus(why);
+    return 1;
+}
+
+// The Web Browser window's GET of g_WebExchange.last_path, to the board's port 80 through the PC's forwarded port.
+CoreAnswer SendCoreBrowserRequest(int)
+{
+    if (!IsCoreServing())
+        return std::nullopt;
+    static const std::string kCoreAddress = std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort);
+    WebExchange& exchange = g_WebExchange;
+    const std::string& path = exchange.last_path;
+    if (!g_CoreRunning || !g_CoreApi.qln_net_client_start || !g_CoreApi.qln_net_client_result)
+        return RefuseBrowserRequest("Run the program on the firmware core first");
+    if (CoreBoardAddress() == 0)
+        return RefuseBrowserRequest("The Zedu hasn't joined the WiFi yet (see the WiFi Sim window)");
+    if (exchange.waiting_for_core)
+        return RefuseBrowserRequest("Still waiting for the last reply ...");
+    exchange.connection = 0;
+    exchange.request = BuildBrowserRequest(path);
+    exchange.reply.clear();
+    exchange.start_ms = platform::ElapsedMilliseconds();
+    ShowBrowserExchange(WaitingExchangeText("to " + kCoreAddress + ", the Zedu's port 80"));
+    if (g_CoreApi.qln_net_client_start(kWebForwardPort, exchange.request.data(),
+                                       static_cast<int>(exchange.request.size())) == 0)
+        return RefuseBrowserRequest("The request couldn't be sent");
+    exchange.open = exchange.request_unread = exchange.waiting_for_core = true;
+    exchange.interrupt_pending = false;
+    AddWifiLogLine("Browser: GET " + path + " to " + kCoreAddress);
+    SetBrowserStatus("Waiting for the Netwren core ...");
+    return 1;
+}
+
+// In console mode a network core's own web server answers on the PC's port, where any browser will do.
+CoreAnswer ServesOnPcPort(int)
+{
+    return IsConsoleMode() && g_Board.network ? CoreAnswer(1) : std::nullopt;
+}
+
 // Between runs the core's web server and telnet console still answer the PC.
 void PumpIdleCoreNetwork()
 {
@@ -139,6 +188,8 @@ const CoreStep kUnloaded{CoreMoment::Unloaded, [] {
                              g_board_address = 0;
                              g_WebExchange.waiting_for_core = false;
                          }};
+const CoreStep kBrowserRequest{CoreAsk::BrowserRequest, SendCoreBrowserRequest};
+const CoreStep kServesOnPcPort{CoreAsk::ServesOnPcPort, ServesOnPcPort};
 const ui::Feature kFeature({.start = [] { ui::OnEveryTurn(PumpIdleCoreNetwork); }});
 
 } // namespace

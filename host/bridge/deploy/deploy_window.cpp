@@ -15,23 +15,23 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Deploy};
-constexpr ui::Combo kPort{321};
-constexpr ui::Button kRefresh{322};
-constexpr ui::Combo kMethod{324};
-constexpr ui::Label kHardware{325};
-constexpr ui::CheckBox kVerify{326};
-constexpr ui::CheckBox kRun{327};
-constexpr ui::Combo kSaveTo{329};
-constexpr ui::List kSteps{330};
-constexpr ui::Log kLog{332};
-constexpr ui::Button kStart{333};
-constexpr ui::Button kCancel{334};
-constexpr ui::Button kCopyLog{335};
-constexpr ui::Button kClose{336};
-constexpr ui::Label kPortCount{337};
-constexpr ui::CheckBox kLibrary{338};
-constexpr ui::CheckBox kCrunch{339};
-constexpr ui::CheckBox kOptionList{340};
+constexpr ui::Combo kPort{kWindow, 321};
+constexpr ui::Button kRefresh{kWindow, 322};
+constexpr ui::Combo kMethod{kWindow, 324};
+constexpr ui::Label kHardware{kWindow, 325};
+constexpr ui::CheckBox kVerify{kWindow, 326};
+constexpr ui::CheckBox kRun{kWindow, 327};
+constexpr ui::Combo kSaveTo{kWindow, 329};
+constexpr ui::List kSteps{kWindow, 330};
+constexpr ui::Log kLog{kWindow, 332};
+constexpr ui::Button kStart{kWindow, 333};
+constexpr ui::Button kCancel{kWindow, 334};
+constexpr ui::Button kCopyLog{kWindow, 335};
+constexpr ui::Button kClose{kWindow, 336};
+constexpr ui::Label kPortCount{kWindow, 337};
+constexpr ui::CheckBox kLibrary{kWindow, 338};
+constexpr ui::CheckBox kCrunch{kWindow, 339};
+constexpr ui::CheckBox kOptionList{kWindow, 340};
 
 constexpr const char* kStepNames[] = {
     "1. Connect and identify the Zedu", "2. Check the program",       "3. Confirm",

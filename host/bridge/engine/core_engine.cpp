@@ -2,6 +2,7 @@
 
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"

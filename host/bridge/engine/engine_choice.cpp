@@ -6,6 +6,7 @@
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/engine/host_engine.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_run.h"
 #include "host/bridge/setup/setup_lines.h"

@@ -1,5 +1,6 @@
 // Decides whether the firmware core can run a program on the simulated hardware.
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/feature_scan.h"
 #include "host/interpreter/engine.h"
 #include "host/bridge/frontend.h"

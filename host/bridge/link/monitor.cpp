@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/program_folders.h"
 #include "host/interpreter/core/run/run_state.h"

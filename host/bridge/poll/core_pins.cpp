@@ -2,6 +2,7 @@
 // voltages and signals of the host's sliders passed the other way. Inputs keep the level that the host drives.
 #include "host/bridge/poll/core_pins.h"
 
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
@@ -16,6 +17,7 @@ namespace host {
 namespace {
 
 constexpr int64_t kPinPollPeriodMs = 30;
+constexpr int kPinStatusSize = 256;
 
 // The pin mode codes of the firmware's SETPIN table; qln_pin_mode ORs reservation flags above the low byte.
 constexpr int kModeCodeMask = 0xFF;
@@ -222,9 +224,34 @@ void PollOnSchedule()
         PollCorePins();
 }
 
+// The user flipped an input's level on the board picture.
+CoreAnswer DriveInputLevel(int gp)
+{
+    if (!g_CoreRunActive)
+        return std::nullopt;
+    g_CoreApi.qln_pin_drive(gp, g_PinState[gp].level);
+    return 1;
+}
+
+CoreAnswer ListPinUses(int)
+{
+    if (!g_CoreRunActive || !g_CoreApi.qln_pin_status)
+        return std::nullopt;
+    g_CorePinUses.assign(g_Board.highest_gp + 1, std::nullopt);
+    for (int gp = 0; gp <= g_Board.highest_gp; ++gp) {
+        std::array<char, kPinStatusSize> text{};
+        const int pin = g_CoreApi.qln_pin_status(gp, text.data(), static_cast<int>(text.size()));
+        if (pin >= 0)
+            g_CorePinUses[gp] = CorePinUse{pin, text.data()};
+    }
+    return 1;
+}
+
 const CoreStep kForget{CoreMoment::RunStart, ForgetPushedSignals};
 const CoreStep kPoll{CorePoll::Pins, PollOnSchedule};
 const CoreStep kLastLook{CoreMoment::RunFinished, PollCorePins};
+const CoreStep kDrive{CoreAsk::PinLevel, DriveInputLevel};
+const CoreStep kUses{CoreAsk::PinUses, ListPinUses};
 
 } // namespace
 

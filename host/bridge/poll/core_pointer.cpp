@@ -1,5 +1,6 @@
 // The PC's mouse over the Display window, passed to a program on the core as its touch panel, its PS/2 mouse or, on
 // the USB editions, its USB mouse.
+#include "host/bridge/core/core_table.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"

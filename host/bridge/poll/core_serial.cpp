@@ -1,4 +1,5 @@
 // What a program on the core sends out of COM1 and COM2, into the host's serial log line by line.
+#include "host/bridge/core/core_table.h"
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/storage/open_files.h"
 

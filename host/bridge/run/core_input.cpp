@@ -3,6 +3,7 @@
 #include "common/text/encoding.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/link/monitor.h"
 #include "host/bridge/run/core_run.h"
 

@@ -3,6 +3,7 @@
 #include "common/text/split.h"
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"

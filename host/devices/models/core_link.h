@@ -1,26 +1,17 @@
-// The firmware core as the simulated devices see it, and how a device takes part in a run on it.
-// The bridge knows no device by name: each defines constants in its own file,
+// The firmware core as the simulated devices see it, and how a device takes part in a run on it. Only the bridge
+// talks to the core: a device's side of it is a file in host/bridge/devices/ that reads and fills the device's
+// model. The core's moments and polls know no device by name: each defines constants in its own file,
 //
 //     const CoreStep kAttach{CoreMoment::Attach, SendIrLoopBack};
 //     const CoreStep kPoll{CorePoll::IrSend, PollCoreIrSend};
+//     const CoreStep kKey{CoreAsk::IrKey, SendIrKeyToCore};
 #pragma once
 
-#include "firmware/sim/core_api.h"
-
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
-
-// The exports of the loaded core library. All are null while none is loaded. The lifecycle, console, debugger and
-// basic pin functions are there in any library that was accepted; test the others before calling them.
-struct CoreApi {
-#define QLN_ENTRY_POINT(name) decltype(&::name) name = nullptr;
-    QLN_CORE_API_FUNCTIONS(QLN_ENTRY_POINT)
-#undef QLN_ENTRY_POINT
-};
-
-inline CoreApi g_CoreApi;
 
 // The core's firmware has been started, whether or not a program runs on it.
 inline bool g_CoreRunning = false;
@@ -65,13 +56,39 @@ enum class CorePoll {
     Pins,
 };
 
+// What a window, a statement or the shell asks of the loaded core. The asker puts what goes with the question in
+// the device's model first; the bridge's answer leaves what the core said there too.
+enum class CoreAsk {
+    HostSettings,     // the drive folders, the SD card and the mute switch changed
+    HasCamera,        // whether the core has a camera to give frames to
+    PanelCsPins,      // the chip-select pins of the Display window's panels changed
+    StepperSetup,     // the Stepper Motors window's wiring changed
+    StepperPositions, // fill StepperMotor::core_position of each motor
+    TmcDrivers,       // fill g_TmcDrivers from the drivers' registers on the core
+    PinLevel,         // the user flipped the input level of the GP pin given
+    PinUses,          // fill g_CorePinUses for LIST PINS
+    KeypadPress,      // press the key given (0 to 15) at the pins of the core's KEYPAD: fill g_CoreKeypadPress
+    IrKey,            // send IrReceiver::key_to_send into the receiver pin
+    IrLoopBack,       // IrReceiver::loop_back changed
+    SerialRxSend,     // send g_SerialToCore to DEVICE SERIALRX
+    ComPortSend,      // send g_SerialToCore to the COM port given
+    BrowserRequest,   // the Web Browser window's GET of WebExchange::last_path, when the core serves the page
+    ServesOnPcPort,   // whether the core's own web server answers on the PC's forwarded port (console mode)
+};
+
+// The core's answer; none when there is no core to ask or it lacks the device, so that the asker goes the host
+// interpreter's way.
+using CoreAnswer = std::optional<int>;
+
 struct CoreStep {
     CoreStep(CoreMoment moment, void (*step)());
     CoreStep(CorePoll order, void (*poll)());
+    CoreStep(CoreAsk ask, CoreAnswer (*answer)(int argument));
 };
 
 void RunCoreSteps(CoreMoment moment);
 void RunCorePolls();
+CoreAnswer AskCore(CoreAsk ask, int argument = 0);
 
 // For a poll that is not needed in every turn: true, and starts a new period, when the last one is over.
 class PollTimer {

@@ -2,7 +2,6 @@
 
 #include "common/text/nmea_coordinate.h"
 #include "common/time/calendar.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/program_scan.h"
 #include "platform/clock.h"
 
@@ -17,7 +16,6 @@ namespace {
 constexpr double kMetresPerSecondPerKnot = 0.514444;
 constexpr double kMetresPerDegree = 111320;
 constexpr double kHighestLatitude = 89.9;
-constexpr int64_t kSendEveryMs = 1000;
 
 double Radians(double degrees)
 {
@@ -121,22 +119,6 @@ void SetGpsCoreFeedPort(std::string_view program_with_strings, int option_gps_tx
     });
     if (gps.core_feed_port == 0 && option_gps_tx >= 0)
         gps.core_feed_port = ((option_gps_tx >> 2) & 1) != ((option_gps_tx >> 3) & 1) ? 2 : 1;
-}
-
-void FeedGpsToCore()
-{
-    GpsState& gps = g_GpsState;
-    if (!g_CoreRunActive || gps.core_feed_port == 0 || !g_CoreApi.qln_com_open || !g_CoreApi.qln_com_write)
-        return;
-    const int64_t now = platform::ElapsedMilliseconds();
-    if (gps.last_core_send_ms != 0 && now - gps.last_core_send_ms < kSendEveryMs)
-        return;
-    gps.last_core_send_ms = now;
-    if (g_CoreApi.qln_com_open(gps.core_feed_port) <= 0)
-        return;
-    AdvanceGpsPosition();
-    const std::string sentences = BuildNmeaSentences(platform::UtcSeconds());
-    g_CoreApi.qln_com_write(gps.core_feed_port, sentences.data(), static_cast<int>(sentences.size()));
 }
 
 } // namespace host

@@ -45,7 +45,4 @@ std::string BuildNmeaSentences(int64_t utc_seconds);
 // The UART that the core's receiver listens on: a COM port the program opens AS GPS, else OPTION GPS's TX pin.
 void SetGpsCoreFeedPort(std::string_view program_with_strings, int option_gps_tx);
 
-// While a program runs on the core: once a second, the sentences to the core's feed port when it is open.
-void FeedGpsToCore();
-
 } // namespace host

@@ -28,6 +28,11 @@ inline constexpr std::array<IrRemoteKey, kIrRemoteKeys> IrRemoteKeys = {{
 }};
 // clang-format on
 
+struct IrKeyPress {
+    int device = 0;
+    int code = 0;
+};
+
 struct IrReceiver {
     bool open = false;
     int pin = -1; // GP of the receiver
@@ -40,6 +45,9 @@ struct IrReceiver {
 
     // The window's "IR SEND is heard by the receiver (loop back)" box.
     bool loop_back = true;
+
+    // The key that the window sends into the core's receiver pin.
+    IrKeyPress key_to_send;
 
     uint64_t revision = 0; // changes whenever the window's receiver line would
 };

@@ -42,12 +42,18 @@ struct KeypadState {
 
 inline KeypadState g_KeypadState;
 
-// A key held down on the core's keypad: its row and column pins are joined until the release time.
+// A key held down on the core's keypad: its row and column pins are joined until the release time. The rows and
+// columns are those of the core's KEYPAD when the last key was pressed.
 struct CoreKeypadPress {
     int row_gp = -1;
     int column_gp = -1;
     int64_t release_ms = 0; // 0: none held
+    int rows = 0;
+    int columns = 0;
 };
+
+// The core's answer to CoreAsk::KeypadPress.
+enum class CoreKeypadAnswer { NoKeypad, NotWired, Ignored, Pressed };
 
 inline CoreKeypadPress g_CoreKeypadPress;
 

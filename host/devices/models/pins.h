@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -133,5 +135,14 @@ void ReleaseDevicePins(std::string_view role_prefix);
 
 // "I2C", "I2C2" or "Not set".
 std::string GetSystemI2cBusName();
+
+// LIST PINS during a run on the core: for each GP, its pin number and the core's own words for its use, or nothing for
+// a GP that the core's chip lacks. The bridge fills it when asked.
+struct CorePinUse {
+    int pin = 0;
+    std::string text;
+};
+
+inline std::vector<std::optional<CorePinUse>> g_CorePinUses;
 
 } // namespace host

@@ -52,7 +52,4 @@ inline void NoteSensorRead(std::string& last_read, std::string text)
     ++g_SensorState.revision;
 }
 
-// Sends the window's readings to the core's sensors: on every pass of a run on the core, and once before it.
-void PumpCoreSensors();
-
 } // namespace host

@@ -4,7 +4,6 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
-#include "host/devices/models/core_link.h"
 
 #include <charconv>
 #include <cmath>
@@ -126,36 +125,5 @@ void ResetStepperMotorCounts()
     for (StepperMotor& motor : g_StepperMotors)
         motor.counted = motor.last_level = 0, motor.zero_offset = 0;
 }
-
-void SendStepperSetupToCore()
-{
-    if (!g_CoreApi.qln_stepper_set)
-        return;
-    for (int i = 0; i < kStepperMotorCount; ++i) {
-        const StepperMotor& motor = g_StepperMotors[i];
-        const auto pin = [&](int n) { return ParseStepperPinField(motor.pins, n); };
-        if (motor.kind == MotorKind::StepDir && pin(1) >= 0)
-            g_CoreApi.qln_stepper_set(i, 0, pin(1), pin(2), 0, 0);
-        else if (motor.kind == MotorKind::FourCoils && pin(1) >= 0 && pin(4) >= 0)
-            g_CoreApi.qln_stepper_set(i, 1, pin(1), pin(2), pin(3), pin(4));
-        else
-            g_CoreApi.qln_stepper_set(i, -1, 0, 0, 0, 0);
-    }
-}
-
-namespace {
-
-// The core counts the steps of a run from where its motors stand when it starts.
-void AttachStepperMotors()
-{
-    SendStepperSetupToCore();
-    g_StepperPositionsFromCore = true;
-    for (int i = 0; i < kStepperMotorCount; ++i)
-        g_StepperMotors[i].zero_offset = g_CoreApi.qln_stepper_pos ? g_CoreApi.qln_stepper_pos(i) : 0;
-}
-
-const CoreStep kAttach{CoreMoment::Attach, AttachStepperMotors};
-
-} // namespace
 
 } // namespace host

@@ -23,6 +23,7 @@ struct StepperMotor {
     int64_t counted = 0;     // from the pins on the host interpreter; half steps for four coils
     int last_level = 0;      // the STEP level, or the coil phase + 1
     int64_t zero_offset = 0; // the Zero button's
+    int64_t core_position = 0; // the core's count, as the bridge last read it
 };
 
 inline std::array<StepperMotor, kStepperMotorCount> g_StepperMotors;
@@ -72,8 +73,5 @@ std::vector<std::string> TmcDriverRow(int n);
 
 // Forgets the counts and the Zero offsets: a run on the host interpreter starts from zero.
 void ResetStepperMotorCounts();
-
-// Tells the core which pins to watch for each motor.
-void SendStepperSetupToCore();
 
 } // namespace host

@@ -1,28 +1,25 @@
 // The Camera window: what the simulated camera sees, with the red box that the user drags to make movement. It also
 // hands a run on the core its frames.
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/peripherals/camera.h"
 #include "host/devices/windows/device_window.h"
 #include "host/devices/windows/frontend.h"
 #include "host/interpreter/graphics/picture_files.h"
-#include "host/interpreter/text/device_scan.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
-#include <array>
 
 namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Camera};
-constexpr ui::Canvas kView{404};
-constexpr ui::CheckBox kTestSceneOption{405};
-constexpr ui::CheckBox kPictureOption{406};
-constexpr ui::Button kChoosePicture{407};
-constexpr ui::CheckBox kMovingBox{408};
-constexpr ui::Label kStatus{409};
+constexpr ui::Canvas kView{kWindow, 404};
+constexpr ui::CheckBox kTestSceneOption{kWindow, 405};
+constexpr ui::CheckBox kPictureOption{kWindow, 406};
+constexpr ui::Button kChoosePicture{kWindow, 407};
+constexpr ui::CheckBox kMovingBox{kWindow, 408};
+constexpr ui::Label kStatus{kWindow, 409};
 
 constexpr int64_t kRedrawPeriodMs = 100;
 
@@ -161,55 +158,6 @@ void Shown()
     RedrawNow();
 }
 
-// ---- A run on the core
-
-PollTimer g_core_poll{kRedrawPeriodMs};
-
-void SendCameraFrameToCore()
-{
-    const CameraState& camera = g_CameraState;
-    if (!g_CoreApi.qln_camera_frame || !ScaleCameraImage())
-        return;
-    const std::vector<uint16_t> frame = CaptureAsRgb565();
-    g_CoreApi.qln_camera_frame(frame.data(), camera.width, camera.height);
-}
-
-// The core's camera is there only for a program that uses one, so no other run pays for its frames.
-void PrepareCoreCamera()
-{
-    CameraState& camera = g_CameraState;
-    camera.core_camera_on = g_CoreApi.qln_camera && ProgramUsesCamera(g_CoreRunProgram);
-    if (camera.core_camera_on) {
-        camera.open = false;
-        camera.scene = 0;
-        camera.width = kCoreCameraWidth;
-        camera.height = kCoreCameraHeight;
-    }
-    g_core_poll = PollTimer{kRedrawPeriodMs};
-}
-
-// A reboot of the core switches its camera off, so this waits until the core is set up for the run.
-void SwitchCoreCamera()
-{
-    if (g_CoreApi.qln_camera)
-        g_CoreApi.qln_camera(g_CameraState.core_camera_on ? 1 : 0);
-}
-
-void PollCoreCamera()
-{
-    CameraState& camera = g_CameraState;
-    if (!camera.core_camera_on || !g_CoreApi.qln_camera_info || !g_core_poll.IsDue())
-        return;
-    std::array<int, 7> setup{};
-    camera.open = g_CoreApi.qln_camera_info(setup.data()) != 0;
-    if (!camera.open)
-        return;
-    camera.model = "OV7670";
-    camera.width = setup[4];
-    camera.height = setup[5];
-    SendCameraFrameToCore();
-}
-
 void Start()
 {
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = Shown});
@@ -217,9 +165,6 @@ void Start()
 }
 
 const ui::Feature kFeature({.start = Start});
-const CoreStep kPrepare{CoreMoment::RunStart, PrepareCoreCamera};
-const CoreStep kSwitch{CoreMoment::Attach, SwitchCoreCamera};
-const CoreStep kPoll{CorePoll::Camera, PollCoreCamera};
 
 } // namespace
 } // namespace host

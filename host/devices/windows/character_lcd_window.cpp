@@ -8,7 +8,7 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::CharacterLcd};
-constexpr ui::Canvas kCanvas{341};
+constexpr ui::Canvas kCanvas{kWindow, 341};
 
 constexpr int kCellWidth = 12;
 constexpr int kCellHeight = 24;

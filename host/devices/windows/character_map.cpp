@@ -15,13 +15,13 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::CharacterMap};
-constexpr ui::Label kFontLabel{468};
-constexpr ui::Combo kFontChoice{469};
-constexpr ui::Canvas kGrid{470};
-constexpr ui::Label kDescription{471};
-constexpr ui::Button kCopyNumber{472};
-constexpr ui::Button kCopyHex{473};
-constexpr ui::Button kCopyChr{474};
+constexpr ui::Label kFontLabel{kWindow, 468};
+constexpr ui::Combo kFontChoice{kWindow, 469};
+constexpr ui::Canvas kGrid{kWindow, 470};
+constexpr ui::Label kDescription{kWindow, 471};
+constexpr ui::Button kCopyNumber{kWindow, 472};
+constexpr ui::Button kCopyHex{kWindow, 473};
+constexpr ui::Button kCopyChr{kWindow, 474};
 
 constexpr int kFontCount = 8;
 constexpr int kCell = 32;

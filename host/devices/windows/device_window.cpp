@@ -25,9 +25,16 @@ struct ModuleWindowSettings {
 
 // In the order of their numbers in the settings file, from 1.
 ModuleWindowSettings g_ModuleWindowSettings[] = {
-    {Id::SerialTerminal, {74}}, {Id::I2cDevices, {76}},     {Id::Servos, {78}},      {Id::Ws2812, {81}},
-    {Id::Keypad, {82}},         {Id::PulseDistance, {100}}, {Id::ZeduDevice, {189}}, {Id::Sensors, {216}},
-    {Id::IrRemote, {225}},      {Id::WifiSim, {252}},
+    {Id::SerialTerminal, {Id::SerialTerminal, 74}},
+    {Id::I2cDevices, {Id::I2cDevices, 76}},
+    {Id::Servos, {Id::Servos, 78}},
+    {Id::Ws2812, {Id::Ws2812, 81}},
+    {Id::Keypad, {Id::Keypad, 82}},
+    {Id::PulseDistance, {Id::PulseDistance, 100}},
+    {Id::ZeduDevice, {Id::ZeduDevice, 189}},
+    {Id::Sensors, {Id::Sensors, 216}},
+    {Id::IrRemote, {Id::IrRemote, 225}},
+    {Id::WifiSim, {Id::WifiSim, 252}},
 };
 
 std::map<Id, DeviceWindowHooks> g_hooks;

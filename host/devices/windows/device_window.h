@@ -39,9 +39,9 @@ void RecordDeviceWindowPlaces();
 void ResetDeviceWindowPlaces();
 
 // The logs that AddSimulationLogLine and AddDeviceLogLine write, for their windows to create.
-inline constexpr ui::Log kActivityLog{210};
+inline constexpr ui::Log kActivityLog{ui::HostWindowId::ZeduDevice, 210};
 inline constexpr int kActivityLogRows = 300;
-inline constexpr ui::Log kIrLog{251};
+inline constexpr ui::Log kIrLog{ui::HostWindowId::IrRemote, 251};
 inline constexpr int kIrLogRows = 200;
 
 } // namespace host

@@ -1,6 +1,5 @@
 // The USB gamepad window: two pads, on channels 3 and 4, with six axes and sixteen buttons each. The PC's keys press
 // the first pad's buttons while this window or the Display window is active. A run on the core is handed the pads.
-#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/controller_windows.h"
@@ -14,14 +13,14 @@ namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::UsbGamepad};
 constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
-constexpr ui::Label kHelp{444};
-constexpr ui::Combo kChannelChoice{445};
-constexpr ui::Combo kTypeChoice{446};
-constexpr ui::Label kButtonsText{447};
-constexpr ui::CheckBox kPluggedIn{448};
-constexpr ui::Label kFirstAxisLabel{491};
-constexpr ui::Slider kFirstSlider{497};
-constexpr ui::CheckBox kFirstButton{503};
+constexpr ui::Label kHelp{kWindow, 444};
+constexpr ui::Combo kChannelChoice{kWindow, 445};
+constexpr ui::Combo kTypeChoice{kWindow, 446};
+constexpr ui::Label kButtonsText{kWindow, 447};
+constexpr ui::CheckBox kPluggedIn{kWindow, 448};
+constexpr ui::Label kFirstAxisLabel{kWindow, 491};
+constexpr ui::Slider kFirstSlider{kWindow, 497};
+constexpr ui::CheckBox kFirstButton{kWindow, 503};
 
 struct KeyButton {
     ui::Key key;
@@ -176,19 +175,6 @@ void PollGamepadKeys()
 
 namespace {
 
-// A pad that is not plugged in is announced as none.
-void PushCoreGamepads()
-{
-    if (!g_Board.usb || !g_CoreApi.qln_usb_pad)
-        return;
-    for (int channel = kFirstUsbPadChannel; channel <= kLastUsbPadChannel; ++channel) {
-        const GamepadChannel& pad = g_GamepadState.channels[channel];
-        const auto& a = pad.axes;
-        g_CoreApi.qln_usb_pad(channel, pad.plugged ? int(pad.type) : 0, a[0], a[1], a[2], a[3], a[4], a[5],
-                              int(pad.buttons));
-    }
-}
-
 void Start()
 {
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowChannel});
@@ -197,7 +183,6 @@ void Start()
 
 const ui::Feature kFeature({.start = Start});
 const CoreStep kRunStart{CoreMoment::RunStart, ResetUsbGamepadAxes};
-const CoreStep kPush{CorePoll::UsbInput, PushCoreGamepads};
 
 } // namespace
 

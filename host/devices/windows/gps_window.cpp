@@ -16,16 +16,16 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Gps};
-constexpr ui::TextField kLatitude{410};
-constexpr ui::TextField kLongitude{411};
-constexpr ui::TextField kAltitude{412};
-constexpr ui::TextField kSpeed{413};
-constexpr ui::TextField kTrack{414};
-constexpr ui::SpinBox kSatellites{415};
-constexpr ui::Combo kFix{416};
-constexpr ui::CheckBox kMoving{417};
-constexpr ui::Button kSet{418};
-constexpr ui::Label kStatus{419};
+constexpr ui::TextField kLatitude{kWindow, 410};
+constexpr ui::TextField kLongitude{kWindow, 411};
+constexpr ui::TextField kAltitude{kWindow, 412};
+constexpr ui::TextField kSpeed{kWindow, 413};
+constexpr ui::TextField kTrack{kWindow, 414};
+constexpr ui::SpinBox kSatellites{kWindow, 415};
+constexpr ui::Combo kFix{kWindow, 416};
+constexpr ui::CheckBox kMoving{kWindow, 417};
+constexpr ui::Button kSet{kWindow, 418};
+constexpr ui::Label kStatus{kWindow, 419};
 
 std::string Fixed(double value, int decimals)
 {
@@ -153,7 +153,6 @@ void Start()
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowGpsStatus});
     ui::OnCommand(ui::Command::GpsReturn, OnGpsWindowRefresh);
     ui::OnTick(ui::SlowTick::Gps, OnTimer);
-    ui::OnEveryTurn(FeedGpsToCore);
 }
 
 const ui::Feature kFeature({.settings = BindSettings, .start = Start});

@@ -10,21 +10,19 @@
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 
-#include <array>
 #include <vector>
 
 namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::IrRemote};
-constexpr ui::TextField kDeviceCode{227};
-constexpr ui::Button kFirstKey{228};
-constexpr ui::CheckBox kLoopBack{249};
-constexpr ui::Label kStatus{250};
+constexpr ui::TextField kDeviceCode{kWindow, 227};
+constexpr ui::Button kFirstKey{kWindow, 228};
+constexpr ui::CheckBox kLoopBack{kWindow, 249};
+constexpr ui::Label kStatus{kWindow, 250};
 
 constexpr int kKeysPerRow = 3;
 constexpr int64_t kMostNecDevice = 65535;
-constexpr int kSentCodesPerPoll = 32;
 constexpr std::string_view kNoReceiver = "Run a program that uses SETPIN pin, IR and IR dev, key, int first";
 
 uint64_t g_shown_revision = ~uint64_t{0};
@@ -62,8 +60,9 @@ int OnIrRemoteKey(int k)
         kStatus.SetText("The device code must be 0 to 65535");
         return 0;
     }
-    if (g_CoreRunActive && g_CoreApi.qln_ir_key) {
-        const int rc = g_CoreApi.qln_ir_key(static_cast<int>(*device), key.code);
+    g_IrReceiver.key_to_send = {static_cast<int>(*device), key.code};
+    if (const CoreAnswer answer = AskCore(CoreAsk::IrKey)) {
+        const int rc = *answer;
         if (rc == 0) {
             kStatus.SetText(kNoReceiver);
         } else if (rc == -1) {
@@ -82,33 +81,9 @@ int OnIrRemoteKey(int k)
     return 1;
 }
 
-void SendLoopBackToCore()
-{
-    if (g_CoreApi.qln_ir_loop)
-        g_CoreApi.qln_ir_loop(g_IrReceiver.loop_back ? 1 : 0);
-}
-
-// Each entry is GP << 16 | device << 8 | key.
-void PollCoreIrSend()
-{
-    if (!g_CoreApi.qln_ir_sent)
-        return;
-    std::array<int, kSentCodesPerPoll> codes{};
-    const int count = g_CoreApi.qln_ir_sent(codes.data(), kSentCodesPerPoll);
-    for (int k = 0; k < std::min(count, kSentCodesPerPoll); ++k) {
-        const unsigned code = static_cast<unsigned>(codes[k]);
-        AddDeviceLogLine("IR SEND on GP" + std::to_string(code >> 16) + ": dev " + std::to_string(code >> 8 & 0xFF) +
-                         ", key " + std::to_string(code & 0xFF));
-    }
-}
-
-const CoreStep kAttach{CoreMoment::Attach, SendLoopBackToCore};
-const CoreStep kPoll{CorePoll::IrSend, PollCoreIrSend};
-
 void OnLoopBackChanged()
 {
-    if (g_CoreRunActive)
-        SendLoopBackToCore();
+    AskCore(CoreAsk::IrLoopBack);
 }
 
 void Create()

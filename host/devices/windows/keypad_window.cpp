@@ -6,20 +6,16 @@
 #include "host/interpreter/hardware/devices/keypad.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
-#include "platform/clock.h"
 
-#include <array>
 #include <vector>
 
 namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Keypad};
-constexpr ui::Label kStatus{83};
-constexpr ui::Button kFirstKey{84};
+constexpr ui::Label kStatus{kWindow, 83};
+constexpr ui::Button kFirstKey{kWindow, 84};
 
-constexpr int64_t kPressMs = 250;
-constexpr int kMostWiredPins = 64;
 constexpr std::string_view kNoKeypad = "Run a program that uses KEYPAD first";
 
 uint64_t g_shown_revision = ~uint64_t{0};
@@ -49,53 +45,29 @@ void Refresh()
     ShowKeypadStatus();
 }
 
-void ReleaseCoreKey()
-{
-    CoreKeypadPress& press = g_CoreKeypadPress;
-    if (press.release_ms == 0)
-        return;
-    if (g_CoreApi.qln_pin_link)
-        g_CoreApi.qln_pin_link(press.row_gp, press.column_gp, 0);
-    press = {};
-}
-
-void ReleaseCoreKeyWhenDue()
-{
-    if (g_CoreKeypadPress.release_ms != 0 && platform::ElapsedMilliseconds() >= g_CoreKeypadPress.release_ms)
-        ReleaseCoreKey();
-}
-
-const CoreStep kRelease{CorePoll::PinLink, ReleaseCoreKeyWhenDue};
-const CoreStep kReleaseAtEnd{CoreMoment::RunEnding, ReleaseCoreKey};
-
-// False when the core cannot take a press at its pins, which then goes to the program as on the host interpreter.
+// False when no run on the core takes the press at its pins, which then goes to the program as on the host
+// interpreter.
 bool PressCoreKeypadKey(int k)
 {
-    if (!g_CoreApi.qln_keypad_get || !g_CoreApi.qln_pin_link)
+    const CoreAnswer answer = AskCore(CoreAsk::KeypadPress, k);
+    if (!answer)
         return false;
-    static std::vector<int> pins(kMostWiredPins);
-    int rows = 0;
-    int columns = 0;
-    if (g_CoreApi.qln_keypad_get(pins.data(), kMostWiredPins, &rows, &columns) == 0) {
+    const CoreKeypadPress& press = g_CoreKeypadPress;
+    switch (CoreKeypadAnswer(*answer)) {
+    case CoreKeypadAnswer::NoKeypad:
         kStatus.SetText(kNoKeypad);
-        return true;
+        break;
+    case CoreKeypadAnswer::NotWired:
+        kStatus.SetText("That key isn't wired (the KEYPAD has " + std::to_string(press.rows) + " rows, " +
+                        std::to_string(press.columns) + " columns)");
+        break;
+    case CoreKeypadAnswer::Ignored:
+        break;
+    case CoreKeypadAnswer::Pressed:
+        kStatus.SetText("Pressed " + std::string(KeypadKeyCodes[k].label) + "  (GP" + std::to_string(press.row_gp) +
+                        " to GP" + std::to_string(press.column_gp) + ")");
+        break;
     }
-    const int row = k / kKeypadColumns;
-    const int column = k % kKeypadColumns;
-    if (row >= rows || column >= columns) {
-        kStatus.SetText("That key isn't wired (the KEYPAD has " + std::to_string(rows) + " rows, " +
-                        std::to_string(columns) + " columns)");
-        return true;
-    }
-    const int row_gp = pins[row];
-    const int column_gp = pins[rows + column];
-    if (row_gp < 0 || column_gp < 0)
-        return true;
-    ReleaseCoreKey();
-    g_CoreApi.qln_pin_link(row_gp, column_gp, 1);
-    g_CoreKeypadPress = {row_gp, column_gp, platform::ElapsedMilliseconds() + kPressMs};
-    kStatus.SetText("Pressed " + std::string(KeypadKeyCodes[k].label) + "  (GP" + std::to_string(row_gp) + " to GP" +
-                    std::to_string(column_gp) + ")");
     return true;
 }
 
@@ -103,7 +75,7 @@ void OnKeypadWindowClick(int k)
 {
     Refresh(); // so that the press's own message stays
     const KeypadKey& key = KeypadKeyCodes[k];
-    if (g_CoreRunActive && PressCoreKeypadKey(k))
+    if (PressCoreKeypadKey(k))
         return;
     if (!DeliverKeypadKey(key.code))
         return kStatus.SetText(kNoKeypad);

@@ -15,9 +15,9 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Modules};
-constexpr int kFirstBox = 520; // the box of module kind k is 519 + k
-constexpr ui::Button kDeselectAll{537};
-constexpr ui::Button kUseSelected{538};
+constexpr ui::CheckBox kFirstBox{kWindow, 520}; // the box of module kind k is kFirstBox + (k - 1)
+constexpr ui::Button kDeselectAll{kWindow, 537};
+constexpr ui::Button kUseSelected{kWindow, 538};
 
 constexpr int kBoxWidth = 210;
 constexpr int kBoxHeight = 20;
@@ -46,7 +46,7 @@ constexpr const char* kModuleNames[kModuleCount] = {
 
 ui::CheckBox BoxOf(Module module)
 {
-    return ui::CheckBox{kFirstBox - 1 + int(module)};
+    return kFirstBox + (int(module) - 1);
 }
 
 void OnModulesWindowToggle()

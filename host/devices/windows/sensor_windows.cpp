@@ -12,21 +12,21 @@ namespace host {
 namespace {
 
 constexpr ui::Window kPulseWindow{ui::HostWindowId::PulseDistance};
-constexpr ui::Slider kDistanceSlider{102};
-constexpr ui::NumberBox kDistanceBox{103};
-constexpr ui::CheckBox kNoEcho{104};
-constexpr ui::Slider kPulseSlider{106};
-constexpr ui::NumberBox kPulseBox{107};
-constexpr ui::CheckBox kNoPulse{108};
-constexpr ui::Label kPulseLastRead{109};
+constexpr ui::Slider kDistanceSlider{kPulseWindow, 102};
+constexpr ui::NumberBox kDistanceBox{kPulseWindow, 103};
+constexpr ui::CheckBox kNoEcho{kPulseWindow, 104};
+constexpr ui::Slider kPulseSlider{kPulseWindow, 106};
+constexpr ui::NumberBox kPulseBox{kPulseWindow, 107};
+constexpr ui::CheckBox kNoPulse{kPulseWindow, 108};
+constexpr ui::Label kPulseLastRead{kPulseWindow, 109};
 
 constexpr ui::Window kSensorWindow{ui::HostWindowId::Sensors};
-constexpr ui::Slider kTemperatureSlider{218};
-constexpr ui::Label kTemperatureText{219};
-constexpr ui::CheckBox kNoSensor{220};
-constexpr ui::Label kSensorLastRead{221};
-constexpr ui::Slider kHumiditySlider{223};
-constexpr ui::Label kHumidityText{224};
+constexpr ui::Slider kTemperatureSlider{kSensorWindow, 218};
+constexpr ui::Label kTemperatureText{kSensorWindow, 219};
+constexpr ui::CheckBox kNoSensor{kSensorWindow, 220};
+constexpr ui::Label kSensorLastRead{kSensorWindow, 221};
+constexpr ui::Slider kHumiditySlider{kSensorWindow, 223};
+constexpr ui::Label kHumidityText{kSensorWindow, 224};
 
 constexpr int kQuartersPerDegree = 4;
 constexpr int kTenthsPerPercent = 10;

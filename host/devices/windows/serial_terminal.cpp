@@ -18,12 +18,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::SerialTerminal};
-constexpr ui::Log kLog{44};
-constexpr ui::Button kFontButton{75};
-constexpr ui::Combo kPortChoice{45};
-constexpr ui::TextField kSendText{46};
-constexpr ui::Button kSend{47};
-constexpr ui::CheckBox kAddLineEnd{48};
+constexpr ui::Log kLog{kWindow, 44};
+constexpr ui::Button kFontButton{kWindow, 75};
+constexpr ui::Combo kPortChoice{kWindow, 45};
+constexpr ui::TextField kSendText{kWindow, 46};
+constexpr ui::Button kSend{kWindow, 47};
+constexpr ui::CheckBox kAddLineEnd{kWindow, 48};
 
 constexpr int kLogRows = 2000;
 constexpr int kSerialRxPort = 3;
@@ -52,24 +52,19 @@ void LogSerialRx(std::string_view text)
 
 void SendToSerialRx(const std::string& text)
 {
-    const bool can_send = g_CoreRunActive && g_CoreApi.qln_serialrx_send && g_SerialRxPin >= 0;
-    if (!can_send)
+    g_SerialToCore = ToLineBytes(text);
+    if (!AskCore(CoreAsk::SerialRxSend))
         return LogSerialRx("* no DEVICE SERIALRX pin, baud in the running program (green) - nothing sent");
-    const std::string bytes = ToLineBytes(text);
-    g_CoreApi.qln_serialrx_send(bytes.data(), static_cast<int>(bytes.size()));
     LogSerialRx("GP" + std::to_string(g_SerialRxPin) + " " + std::to_string(g_SerialRxBaud) + " < " +
                 WithoutLineEnds(text));
 }
 
 void SendToComPort(int port, const std::string& text)
 {
+    g_SerialToCore = ToLineBytes(text);
     bool is_open = false;
-    if (g_CoreRunActive && g_CoreApi.qln_com_open) {
-        is_open = g_CoreApi.qln_com_open(port) != 0;
-        if (is_open) {
-            const std::string bytes = ToLineBytes(text);
-            g_CoreApi.qln_com_write(port, bytes.data(), static_cast<int>(bytes.size()));
-        }
+    if (const CoreAnswer answer = AskCore(CoreAsk::ComPortSend, port)) {
+        is_open = *answer != 0;
     } else {
         is_open = g_ComPorts[port].bound_file != 0;
         if (is_open)

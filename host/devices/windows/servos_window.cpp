@@ -15,7 +15,7 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Servos};
-constexpr ui::Canvas kCanvas{73};
+constexpr ui::Canvas kCanvas{kWindow, 73};
 
 constexpr int kCellWidth = 300;
 constexpr int kCellHeight = 190;

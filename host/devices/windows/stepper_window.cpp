@@ -19,17 +19,17 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Steppers};
-constexpr ui::Combo kKindChoice{420};
-constexpr ui::TextField kPinsField{421};
-constexpr ui::TextField kStepsField{422};
-constexpr ui::Button kZeroButton{423};
-constexpr ui::Label kHintLabel{424};
+constexpr ui::Combo kKindChoice{kWindow, 420};
+constexpr ui::TextField kPinsField{kWindow, 421};
+constexpr ui::TextField kStepsField{kWindow, 422};
+constexpr ui::Button kZeroButton{kWindow, 423};
+constexpr ui::Label kHintLabel{kWindow, 424};
 constexpr int kRowStride = 5;
-constexpr ui::Canvas kDials{440};
-constexpr ui::Button kUseButton{441};
-constexpr ui::List kDriverList{442};
-constexpr ui::TextField kSenseField{443};
-constexpr ui::CheckBox kOnTopBox{444};
+constexpr ui::Canvas kDials{kWindow, 440};
+constexpr ui::Button kUseButton{kWindow, 441};
+constexpr ui::List kDriverList{kWindow, 442};
+constexpr ui::TextField kSenseField{kWindow, 443};
+constexpr ui::CheckBox kOnTopBox{kWindow, 444};
 
 constexpr int64_t kTickMs = 40;
 
@@ -46,17 +46,23 @@ constexpr ui::Colour kText{30, 30, 40};
 int64_t g_last_tick = 0;
 std::string g_drawn_key;
 std::string g_driver_key;
+bool g_positions_from_core = false;
+
+// The core's counts while a run on it counts the steps, else the host interpreter's.
+void FetchStepperMotorPositions()
+{
+    g_positions_from_core = g_StepperPositionsFromCore && AskCore(CoreAsk::StepperPositions);
+}
 
 int64_t GetStepperMotorPosition(int motor)
 {
-    const int64_t offset = g_StepperMotors[motor].zero_offset;
-    if (g_StepperPositionsFromCore && g_CoreApi.qln_stepper_pos)
-        return g_CoreApi.qln_stepper_pos(motor) - offset;
-    return HostStepperMotorPosition(motor) - offset;
+    const StepperMotor& stepper = g_StepperMotors[motor];
+    return (g_positions_from_core ? stepper.core_position : HostStepperMotorPosition(motor)) - stepper.zero_offset;
 }
 
 std::string DrawnKey()
 {
+    FetchStepperMotorPositions();
     std::string key;
     for (int i = 0; i < kStepperMotorCount; ++i)
         key += std::to_string(int(g_StepperMotors[i].kind)) + ":" + std::to_string(GetStepperMotorPosition(i)) + ";";
@@ -105,6 +111,7 @@ void DrawMotor(ui::Painter& painter, int i)
 
 void DrawStepperMotors(ui::Painter& painter)
 {
+    FetchStepperMotorPositions();
     painter.Clear(kBackground);
     for (int i = 0; i < kStepperMotorCount; ++i)
         DrawMotor(painter, i);
@@ -112,20 +119,7 @@ void DrawStepperMotors(ui::Painter& painter)
 
 void RefreshTmcDriverList()
 {
-    if (g_CoreRunActive && g_CoreApi.qln_tmc_get) {
-        for (int i = 0; i < kTmcDriverCount; ++i) {
-            uint32_t registers[kTmcSlots] = {};
-            int seen = 0, pin = 0;
-            const int count = g_CoreApi.qln_tmc_get(i, registers, &seen, &pin);
-            TmcDriverImage& driver = g_TmcDrivers[i];
-            if (count == 0 || count == driver.last_core_count)
-                continue;
-            driver.last_core_count = driver.writes = count;
-            std::copy(std::begin(registers), std::end(registers), driver.registers.begin());
-            driver.seen = static_cast<uint64_t>(seen);
-            driver.tx_pin = pin;
-        }
-    }
+    AskCore(CoreAsk::TmcDrivers);
     if (!kDriverList.Exists())
         return;
     std::string key;
@@ -190,16 +184,17 @@ void OnStepperPinsEdit()
         (kHintLabel + i * kRowStride).SetText(StepperPinHint(motor));
         g_AnyStepperMotor |= motor.kind != MotorKind::None;
     }
-    SendStepperSetupToCore();
-    if (g_StepperPositionsFromCore && g_CoreApi.qln_stepper_pos) {
-        for (int i = 0; i < kStepperMotorCount; ++i)
-            g_StepperMotors[i].zero_offset = g_CoreApi.qln_stepper_pos(i);
+    AskCore(CoreAsk::StepperSetup);
+    if (g_StepperPositionsFromCore && AskCore(CoreAsk::StepperPositions)) {
+        for (StepperMotor& motor : g_StepperMotors)
+            motor.zero_offset = motor.core_position;
     }
     Redraw();
 }
 
 void OnZero(int motor)
 {
+    FetchStepperMotorPositions();
     g_StepperMotors[motor].zero_offset += GetStepperMotorPosition(motor);
     Redraw();
 }

@@ -1,32 +1,28 @@
 // The Wii controller window: a Nunchuck or a Classic controller, six sliders and up to fifteen buttons. It edits the
 // controller that the host interpreter's WII reads, and hands a run on the core the same controller.
 #include "common/text/split.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/peripherals/game_controllers.h"
 #include "host/devices/windows/controller_windows.h"
 #include "host/devices/windows/device_window.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 
-#include <regex>
-
 namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Wii};
-constexpr ui::Label kHelp{342};
-constexpr ui::Label kFirstAxisLabel{343};
-constexpr ui::Slider kFirstSlider{349};
-constexpr ui::CheckBox kFirstButton{355};
-constexpr ui::CheckBox kClassicOption{370};
-constexpr ui::CheckBox kNunchuckOption{371};
+constexpr ui::Label kHelp{kWindow, 342};
+constexpr ui::Label kFirstAxisLabel{kWindow, 343};
+constexpr ui::Slider kFirstSlider{kWindow, 349};
+constexpr ui::CheckBox kFirstButton{kWindow, 355};
+constexpr ui::CheckBox kClassicOption{kWindow, 370};
+constexpr ui::CheckBox kNunchuckOption{kWindow, 371};
 
 constexpr int kButtonCount = 15;
 constexpr int kClassicNoButtonBit = 7;
 constexpr int kNunchuckButtons = 2;
 
 // The controller that a run on the core is given; kind None while its program uses none.
-WiiKind g_core_kind = WiiKind::None;
 
 void ShowWiiValues()
 {
@@ -109,48 +105,7 @@ void Start()
     RegisterDeviceWindow(kWindow, {.create = Create, .shown = ShowWiiControls});
 }
 
-// ---- A run on the core
-
-// NUNCHUCK OPEN before any CLASSIC OPEN or WII OPEN makes it a Nunchuck; any other use, a Classic.
-WiiKind KindUsedBy(const std::string& program)
-{
-    static const std::regex kUse(R"(\b(WII|NUNCHUCK|CLASSIC)\b)", std::regex::icase);
-    if (!std::regex_search(program, kUse))
-        return WiiKind::None;
-    const std::string upper = common::UpperCase(program);
-    const size_t nunchuck = upper.find("NUNCHUCK OPEN");
-    const bool first =
-        nunchuck != upper.npos && nunchuck < upper.find("CLASSIC OPEN") && nunchuck < upper.find("WII OPEN");
-    return first ? WiiKind::Nunchuck : WiiKind::Classic;
-}
-
-void PrepareCoreWii()
-{
-    g_core_kind = WiiKind::None;
-    if (!g_CoreApi.qln_wii)
-        return;
-    const WiiKind kind = KindUsedBy(g_CoreRunProgram);
-    if (kind == WiiKind::None)
-        return;
-    if (kind != g_WiiState.kind)
-        SetWiiKind(kind);
-    g_core_kind = kind;
-    if (kWindow.IsShown())
-        OpenWiiWindow();
-}
-
-void PushCoreWii()
-{
-    if (!g_CoreApi.qln_wii)
-        return;
-    const auto& v = g_WiiState.values;
-    g_CoreApi.qln_wii(int(g_core_kind), int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
-                      int(g_WiiState.buttons));
-}
-
 const ui::Feature kFeature({.start = Start});
-const CoreStep kPrepare{CoreMoment::RunStart, PrepareCoreWii};
-const CoreStep kPush{CorePoll::UsbInput, PushCoreWii};
 
 } // namespace
 
@@ -163,8 +118,8 @@ void ToggleWiiWindow(WiiKind kind)
 {
     if (g_WiiState.kind != kind) {
         SetWiiKind(kind);
-        if (g_CoreRunActive && g_core_kind != WiiKind::None)
-            g_core_kind = kind;
+        if (g_WiiState.core_kind != WiiKind::None)
+            g_WiiState.core_kind = kind;
     }
     OpenWiiWindow();
 }

@@ -11,7 +11,7 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::Ws2812};
-constexpr ui::Canvas kLeds{80};
+constexpr ui::Canvas kLeds{kWindow, 80};
 
 constexpr int kLedsPerRow = 16;
 constexpr int kLedPitch = 30;

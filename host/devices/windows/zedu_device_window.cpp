@@ -25,24 +25,24 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::ZeduDevice};
-constexpr ui::Label kStatusLine{190};
-constexpr ui::List kSlotList{192};
-constexpr ui::Button kSaveHere{193};
-constexpr ui::Button kLoadIntoEditor{194};
-constexpr ui::Button kRunSlot{195};
-constexpr ui::Button kEraseSlot{196};
-constexpr ui::Label kLibraryLine{197};
-constexpr ui::Button kListLibrary{198};
-constexpr ui::Button kDeleteLibrary{199};
-constexpr ui::Label kDriveHeading{200};
-constexpr ui::List kDriveList{201};
-constexpr ui::Button kFromPc{202};
-constexpr ui::Button kToPc{203};
-constexpr ui::Button kDeleteEntry{204};
-constexpr ui::Button kOpenFolder{205};
-constexpr ui::Button kRefresh{206};
-constexpr ui::Button kReset{207};
-constexpr ui::Button kFirmware{208};
+constexpr ui::Label kStatusLine{kWindow, 190};
+constexpr ui::List kSlotList{kWindow, 192};
+constexpr ui::Button kSaveHere{kWindow, 193};
+constexpr ui::Button kLoadIntoEditor{kWindow, 194};
+constexpr ui::Button kRunSlot{kWindow, 195};
+constexpr ui::Button kEraseSlot{kWindow, 196};
+constexpr ui::Label kLibraryLine{kWindow, 197};
+constexpr ui::Button kListLibrary{kWindow, 198};
+constexpr ui::Button kDeleteLibrary{kWindow, 199};
+constexpr ui::Label kDriveHeading{kWindow, 200};
+constexpr ui::List kDriveList{kWindow, 201};
+constexpr ui::Button kFromPc{kWindow, 202};
+constexpr ui::Button kToPc{kWindow, 203};
+constexpr ui::Button kDeleteEntry{kWindow, 204};
+constexpr ui::Button kOpenFolder{kWindow, 205};
+constexpr ui::Button kRefresh{kWindow, 206};
+constexpr ui::Button kReset{kWindow, 207};
+constexpr ui::Button kFirmware{kWindow, 208};
 
 constexpr std::string_view kTitle = "Quillon";
 

@@ -1,6 +1,5 @@
 // The Tone Picker: a left and a right frequency by typing, by note or on a logarithmic slider, heard for a while or
 // live, and written into the program as a PLAY TONE line. The gadgets are the model; nothing else keeps the fields.
-#include "host/bridge/core/core_library.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
@@ -21,22 +20,22 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::TonePicker};
-constexpr ui::Slider kLeftSlider{475};
-constexpr ui::TextField kLeftHz{476};
-constexpr ui::Combo kLeftNote{477};
-constexpr ui::CheckBox kMatchPair{478};
-constexpr ui::TextField kRightHz{479};
-constexpr ui::Slider kRightSlider{480};
-constexpr ui::Combo kRightNote{481};
-constexpr ui::CheckBox kSlideTogether{482};
-constexpr ui::TextField kDuration{483};
-constexpr ui::Button kPlay{484};
-constexpr ui::Button kStop{485};
-constexpr ui::Label kNoteLine{486};
-constexpr ui::TextField kCodeLine{487};
-constexpr ui::Button kCopy{488};
-constexpr ui::Button kInsert{489};
-constexpr ui::CheckBox kLive{490};
+constexpr ui::Slider kLeftSlider{kWindow, 475};
+constexpr ui::TextField kLeftHz{kWindow, 476};
+constexpr ui::Combo kLeftNote{kWindow, 477};
+constexpr ui::CheckBox kMatchPair{kWindow, 478};
+constexpr ui::TextField kRightHz{kWindow, 479};
+constexpr ui::Slider kRightSlider{kWindow, 480};
+constexpr ui::Combo kRightNote{kWindow, 481};
+constexpr ui::CheckBox kSlideTogether{kWindow, 482};
+constexpr ui::TextField kDuration{kWindow, 483};
+constexpr ui::Button kPlay{kWindow, 484};
+constexpr ui::Button kStop{kWindow, 485};
+constexpr ui::Label kNoteLine{kWindow, 486};
+constexpr ui::TextField kCodeLine{kWindow, 487};
+constexpr ui::Button kCopy{kWindow, 488};
+constexpr ui::Button kInsert{kWindow, 489};
+constexpr ui::CheckBox kLive{kWindow, 490};
 
 constexpr double kHighestToneHz = 22050;
 
@@ -294,7 +293,7 @@ void Start()
     ui::OnCommand(ui::Command::TonePicker, OpenTonePicker);
     ui::OnToggle(ui::Command::MuteSound, g_SoundMuted, [] {
         ApplySoundVolumes();
-        PushHostSettingsToCore();
+        AskCore(CoreAsk::HostSettings);
     });
     ui::OnTick(ui::FastTick::TonePreview, EndTimedPreview);
 }

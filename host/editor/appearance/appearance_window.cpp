@@ -12,29 +12,29 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::CodeAppearance};
-constexpr ui::List kKindList{378};
-constexpr ui::Label kKindName{379};
-constexpr ui::Button kTextColour{380};
-constexpr ui::Canvas kTextSwatch{381};
-constexpr ui::Button kBackColour{382};
-constexpr ui::Canvas kBackSwatch{383};
-constexpr ui::CheckBox kBold{384};
-constexpr ui::CheckBox kItalic{385};
-constexpr ui::Label kCapitalsLabel{386};
-constexpr ui::Combo kCapitals{387};
-constexpr ui::Label kFontName{388};
-constexpr ui::Button kChooseFont{389};
-constexpr ui::Button kUseCodeFont{390};
-constexpr ui::Button kCodeFont{391};
-constexpr ui::Button kLightTheme{392};
-constexpr ui::Button kDarkTheme{393};
-constexpr ui::CheckBox kHoverValues{394};
-constexpr ui::SpinBox kHoverDelay{395};
-constexpr ui::CodeEditor kPreview{396};
-constexpr ui::Button kDefaults{397};
-constexpr ui::Button kOk{398};
-constexpr ui::Button kCancel{399};
-constexpr ui::Button kApply{400};
+constexpr ui::List kKindList{kWindow, 378};
+constexpr ui::Label kKindName{kWindow, 379};
+constexpr ui::Button kTextColour{kWindow, 380};
+constexpr ui::Canvas kTextSwatch{kWindow, 381};
+constexpr ui::Button kBackColour{kWindow, 382};
+constexpr ui::Canvas kBackSwatch{kWindow, 383};
+constexpr ui::CheckBox kBold{kWindow, 384};
+constexpr ui::CheckBox kItalic{kWindow, 385};
+constexpr ui::Label kCapitalsLabel{kWindow, 386};
+constexpr ui::Combo kCapitals{kWindow, 387};
+constexpr ui::Label kFontName{kWindow, 388};
+constexpr ui::Button kChooseFont{kWindow, 389};
+constexpr ui::Button kUseCodeFont{kWindow, 390};
+constexpr ui::Button kCodeFont{kWindow, 391};
+constexpr ui::Button kLightTheme{kWindow, 392};
+constexpr ui::Button kDarkTheme{kWindow, 393};
+constexpr ui::CheckBox kHoverValues{kWindow, 394};
+constexpr ui::SpinBox kHoverDelay{kWindow, 395};
+constexpr ui::CodeEditor kPreview{kWindow, 396};
+constexpr ui::Button kDefaults{kWindow, 397};
+constexpr ui::Button kOk{kWindow, 398};
+constexpr ui::Button kCancel{kWindow, 399};
+constexpr ui::Button kApply{kWindow, 400};
 
 // The kinds of word come first.
 constexpr AppearanceKind kListOrder[kAppearanceKindCount] = {

@@ -11,12 +11,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::ColourPicker};
-constexpr ui::Slider kFirstSlider{454};
-constexpr ui::Label kFirstSliderLabel{457};
-constexpr ui::Canvas kSwatch{460};
-constexpr ui::Button kPick{461};
-constexpr ui::TextField kFirstField{462};
-constexpr ui::Button kFirstCopyButton{465};
+constexpr ui::Slider kFirstSlider{kWindow, 454};
+constexpr ui::Label kFirstSliderLabel{kWindow, 457};
+constexpr ui::Canvas kSwatch{kWindow, 460};
+constexpr ui::Button kPick{kWindow, 461};
+constexpr ui::TextField kFirstField{kWindow, 462};
+constexpr ui::Button kFirstCopyButton{kWindow, 465};
 
 struct Channel {
     const char* letter;

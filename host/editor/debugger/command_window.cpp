@@ -15,9 +15,9 @@ namespace {
 
 using namespace ui;
 
-constexpr Container kPane{111};
-constexpr Label kCommandLabel{112};
-constexpr Label kGridTitle{115};
+constexpr Container kPane{kCommandWindow, 111};
+constexpr Label kCommandLabel{kCommandWindow, 112};
+constexpr Label kGridTitle{kCommandWindow, 115};
 
 constexpr int kMargin = 6;
 constexpr int kPaneWidth = 700;

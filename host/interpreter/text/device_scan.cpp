@@ -26,8 +26,6 @@ constexpr int kServoSlices = 8;
 constexpr double kServoFrequency = 50;
 constexpr double kServoCentreDuty = 7.5;
 
-enum class SensorKind { None = 0, Thermometer = 1, Humidity = 2, Ranger = 3, PulseSource = 4 };
-
 struct SensorPattern {
     const char* keyword;
     const char* pattern;
@@ -129,26 +127,17 @@ void FindSerialInput(const std::string& code)
         g_SerialRxBaud = std::stoi(match[3].str().substr(0, 9));
         return false;
     });
-    if (g_CoreApi.qln_serialrx_pin)
-        g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
 }
 
-// Before a run on the core: its simulated sensors on the program's pins, and its serial input. Every boot of the core
-// forgets them, so they are given once the set-up has made its last restart.
-void ScanProgramForCoreDevices()
+} // namespace
+
+void ScanProgramForCoreDevices(std::string_view program)
 {
-    const std::string& program = g_CoreRunProgram;
-    if (g_CoreApi.qln_sensor_pin) {
-        g_CoreApi.qln_sensor_pin(-1, 0, -1);
-        ScanProgramForSensors(program, true);
-    }
+    g_ProgramSensors.clear();
+    ScanProgramForSensors(program, true);
     FindSerialInput(StripCommentsForScan(program, false));
     SetGpsCoreFeedPort(StripCommentsForScan(program, true), g_BoardOptions.gps_tx);
 }
-
-const CoreStep kAttach{CoreMoment::Attach, ScanProgramForCoreDevices};
-
-} // namespace
 
 std::string ScanProgramForSensors(std::string_view program, bool apply)
 {
@@ -167,8 +156,8 @@ std::string ScanProgramForSensors(std::string_view program, bool apply)
                               " with a pin in a variable (the core's sensors need GPn written out)";
                 return true;
             }
-            if (apply && g_CoreApi.qln_sensor_pin)
-                g_CoreApi.qln_sensor_pin(pin, int(sensor.kind), sensor.kind == SensorKind::Ranger ? echo : -1);
+            if (apply)
+                g_ProgramSensors.push_back({pin, sensor.kind, sensor.kind == SensorKind::Ranger ? echo : -1});
             return true;
         });
     }
@@ -184,7 +173,7 @@ std::string ScanProgramForCameraModel(std::string_view program)
 {
     if (!ProgramUsesCamera(program))
         return {};
-    if (!g_CoreApi.qln_camera || !g_CoreApi.qln_camera_frame || !g_CoreApi.qln_camera_info)
+    if (AskCore(CoreAsk::HasCamera).value_or(0) == 0)
         return "uses CAMERA (this core has no camera)";
     return Matches(program, kCameraModel) ? "uses an OV2640 or OV5640 camera (the core's camera is an OV7670)" : "";
 }

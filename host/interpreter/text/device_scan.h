@@ -3,12 +3,27 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
-// Finds the pins of the program's sensors. With `apply`, attaches them to the firmware core's simulated sensors.
+enum class SensorKind { None = 0, Thermometer = 1, Humidity = 2, Ranger = 3, PulseSource = 4 };
+
+// A sensor on pins that the program's text writes out, for the firmware core's simulated sensors.
+struct ProgramSensor {
+    int pin = -1;
+    SensorKind kind = SensorKind::None;
+    int echo = -1; // a ranger's echo pin; -1 for the other kinds
+};
+
+inline std::vector<ProgramSensor> g_ProgramSensors;
+
+// Finds the pins of the program's sensors. With `apply`, adds them to g_ProgramSensors.
 // Gives a warning when a sensor's pin is not written out, which the core's sensors need.
 std::string ScanProgramForSensors(std::string_view program, bool apply);
+
+// Before a run on the core: its sensors into g_ProgramSensors, its software serial input and the port of its GPS.
+void ScanProgramForCoreDevices(std::string_view program);
 
 bool ProgramUsesCamera(std::string_view program);
 

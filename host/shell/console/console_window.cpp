@@ -21,8 +21,8 @@ using ui::Command;
 using ui::kConsoleOutput;
 using ui::kConsoleWindow;
 
-constexpr ui::CheckBox kAlwaysOnTop{21};
-constexpr ui::CheckBox kWordWrap{25};
+constexpr ui::CheckBox kAlwaysOnTop{kConsoleWindow, 21};
+constexpr ui::CheckBox kWordWrap{kConsoleWindow, 25};
 
 struct ColourScheme {
     Command command;

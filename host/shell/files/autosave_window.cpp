@@ -16,11 +16,11 @@ namespace {
 using ui::Command;
 
 constexpr ui::Window kWindow{ui::HostWindowId::Autosave};
-constexpr ui::Label kHelp{211};
-constexpr ui::TextEditor kPastedText{212};
-constexpr ui::Button kSave{213};
-constexpr ui::Button kSaveAndRun{214};
-constexpr ui::Button kCancel{215};
+constexpr ui::Label kHelp{kWindow, 211};
+constexpr ui::TextEditor kPastedText{kWindow, 212};
+constexpr ui::Button kSave{kWindow, 213};
+constexpr ui::Button kSaveAndRun{kWindow, 214};
+constexpr ui::Button kCancel{kWindow, 215};
 
 bool g_crunch = false;
 bool g_append = false;

@@ -1,7 +1,7 @@
 // Options > Drive A: and Options > SD Card (Drive B:).
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/board_options.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/toolkit/desktop.h"
@@ -65,8 +65,7 @@ void RegisterDriveCommands(const DriveCommands& commands)
 void OnCardMoved()
 {
     const bool inserted = g_BoardOptions.sd_inserted;
-    if (g_CoreRunning && g_CoreApi.qln_sd_card)
-        g_CoreApi.qln_sd_card(inserted);
+    SendSdCardToCore();
     if (!inserted)
         g_CurrentDrive = kDriveA;
     SetStatusText(inserted ? "SD card in" : "SD card out: drive B: gives 'SD card not found'");

@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::WhatWorks};
-constexpr ui::TextEditor kText{79};
+constexpr ui::TextEditor kText{kWindow, 79};
 
 constexpr char kIntroduction[] = R"(Quillon (Ver 1.2a)  -  what works and needs testing
 Please try your own programs: everything below should behave as it does

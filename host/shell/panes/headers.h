@@ -5,13 +5,13 @@
 
 namespace host {
 
-inline constexpr ui::Canvas kPinsHeader{546};
-inline constexpr ui::Canvas kVariablesHeader{547};
-inline constexpr ui::Canvas kBoardHeader{548};
-inline constexpr ui::Canvas kRightPaneHeader{557};
-inline constexpr ui::Canvas kCodePaneHeader{560};
-inline constexpr ui::Canvas kZeduWindowHeader{563};
-inline constexpr ui::Canvas kWatchHeader{565};
+inline constexpr ui::Canvas kPinsHeader{ui::HostWindowId::Main, 546};
+inline constexpr ui::Canvas kVariablesHeader{ui::HostWindowId::Main, 547};
+inline constexpr ui::Canvas kBoardHeader{ui::HostWindowId::Main, 548};
+inline constexpr ui::Canvas kRightPaneHeader{ui::HostWindowId::Main, 557};
+inline constexpr ui::Canvas kCodePaneHeader{ui::HostWindowId::Main, 560};
+inline constexpr ui::Canvas kZeduWindowHeader{ui::HostWindowId::Zedu, 563};
+inline constexpr ui::Canvas kWatchHeader{ui::HostWindowId::Main, 565};
 
 ui::Item CreateCodePaneHeader();
 ui::Item CreateRightPaneHeader();

@@ -22,16 +22,16 @@ constexpr int kNarrowestCodePane = 300;
 constexpr int kLowestDraggedBoard = 60;
 constexpr int kScopeColumnWidth = 60; // of the Variables list
 
-constexpr ui::Container kCodePane{0};
-constexpr ui::Container kPinsSection{2};
-constexpr ui::Container kVariablesSection{3};
-constexpr ui::Container kWatchSection{564};
-constexpr ui::Container kWatchContents{567};
+constexpr ui::Container kCodePane{ui::HostWindowId::Main, 0};
+constexpr ui::Container kPinsSection{ui::HostWindowId::Main, 2};
+constexpr ui::Container kVariablesSection{ui::HostWindowId::Main, 3};
+constexpr ui::Container kWatchSection{ui::HostWindowId::Main, 564};
+constexpr ui::Container kWatchContents{ui::HostWindowId::Main, 567};
 
-constexpr ui::Canvas kRightPaneBar{549};
-constexpr ui::Canvas kBoardBar{550};
-constexpr ui::Canvas kVariablesBar{551};
-constexpr ui::Canvas kPinsBar{566};
+constexpr ui::Canvas kRightPaneBar{ui::HostWindowId::Main, 549};
+constexpr ui::Canvas kBoardBar{ui::HostWindowId::Main, 550};
+constexpr ui::Canvas kVariablesBar{ui::HostWindowId::Main, 551};
+constexpr ui::Canvas kPinsBar{ui::HostWindowId::Main, 566};
 
 // ---- Splitter bars
 

@@ -62,9 +62,9 @@ std::string Gadget::Text() const
     if (const auto* frame = Find<QGroupBox>(id))
         return FromQt(frame->title());
     if (Find<QTreeWidget>(id))
-        return List{id}.Cell(List{id}.Selected(), 0);
+        return List{GadgetNumber{id}}.Cell(List{GadgetNumber{id}}.Selected(), 0);
     if (Find<QsciScintillaBase>(id))
-        return EditorText({id});
+        return EditorText(CodeEditor{GadgetNumber{id}});
     return {};
 }
 
@@ -86,7 +86,7 @@ void Gadget::SetText(std::string_view text) const
     else if (auto* frame = Find<QGroupBox>(id))
         frame->setTitle(ToQt(text));
     else if (Find<QsciScintillaBase>(id))
-        CodeEditor{id}.SendPointer(sci::SCI_SETTEXT, 0, std::string(text).c_str());
+        CodeEditor{GadgetNumber{id}}.SendPointer(sci::SCI_SETTEXT, 0, std::string(text).c_str());
 }
 
 void Gadget::Show(bool shown) const

@@ -25,12 +25,12 @@ bool IsArrangement(const Item& item)
 Gadget AsGadget(Item& item)
 {
     if (item.kind != Kind::Gadget) {
-        Item container = Container{FreeGadgetId()}.Create(item);
+        Item container = Container{GadgetNumber{FreeGadgetId()}}.Create(item);
         container.share = item.share;
         container.place = item.place;
         item = std::move(container);
     }
-    return {item.gadget};
+    return Gadget{GadgetNumber{item.gadget}};
 }
 
 QWidget* AsWidget(Item item)
@@ -252,7 +252,7 @@ Item Space(int units)
 
 Item Caption(std::string_view text)
 {
-    return Label{FreeGadgetId()}.Create(text);
+    return Label{GadgetNumber{FreeGadgetId()}}.Create(text);
 }
 
 Item Heading(std::string_view text)
@@ -269,7 +269,7 @@ Item Separator()
 
 Item Group(std::string_view title, Item content)
 {
-    return Container{FreeGadgetId()}.CreateFrame(title, std::move(content));
+    return Container{GadgetNumber{FreeGadgetId()}}.CreateFrame(title, std::move(content));
 }
 
 } // namespace ui

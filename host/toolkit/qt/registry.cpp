@@ -34,6 +34,16 @@ QWidget* FindWidget(HostGadgetId id)
     return found == g_gadgets.end() ? nullptr : found->second.data();
 }
 
+std::vector<HostGadgetId> LiveGadgetIds()
+{
+    std::vector<HostGadgetId> ids;
+    for (const auto& [id, widget] : g_gadgets) {
+        if (widget)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 HostGadgetId GadgetIdOf(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {

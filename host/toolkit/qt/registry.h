@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace ui {
 
 // Takes the widget, which has no parent until its item is installed. An earlier gadget of that number is destroyed.
@@ -12,6 +14,9 @@ Item RegisterGadget(HostGadgetId id, QWidget* widget);
 HostGadgetId FreeGadgetId();
 
 QWidget* FindWidget(HostGadgetId id);
+
+// Those whose widget still exists.
+std::vector<HostGadgetId> LiveGadgetIds();
 
 // Null when there is no such gadget, or it is of another kind.
 template <class Widget>

@@ -312,7 +312,7 @@ std::vector<std::string> FindClippedGadgets(Window window)
     if (!frame)
         return {"there is no such window"};
     for (const QWidget* widget : frame->centralWidget()->findChildren<QWidget*>()) {
-        const Gadget gadget{GadgetIdOf(widget)};
+        const Gadget gadget{GadgetNumber{GadgetIdOf(widget)}};
         if (FindWidget(gadget.id) != widget || !widget->isVisible() || widget->size().isEmpty())
             continue;
         const std::string name = "gadget " + std::to_string(gadget.id) + " \"" + gadget.Text().substr(0, 40) + '"';
@@ -330,6 +330,19 @@ std::vector<std::string> FindClippedGadgets(Window window)
             if (!action->isSeparator() && action->isVisible() && button && !button->isVisible())
                 faults.push_back("toolbar button \"" + FromQt(action->text()) + "\" does not fit");
         }
+    }
+    return faults;
+}
+
+std::vector<std::string> FindGadgetsOutsideTheirWindow()
+{
+    std::vector<std::string> faults;
+    for (const HostGadgetId id : LiveGadgetIds()) {
+        const HostWindowId owner = BlockOwner(id);
+        const HostWindowId window = Gadget{GadgetNumber{id}}.OwnerWindow();
+        if (owner != HostWindowId::None && window != HostWindowId::None && window != owner)
+            faults.push_back("gadget " + std::to_string(id % kGadgetsPerWindow) + " of window " +
+                             std::to_string(int(owner)) + " lies in window " + std::to_string(int(window)));
     }
     return faults;
 }

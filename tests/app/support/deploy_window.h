@@ -6,11 +6,11 @@
 namespace test {
 
 inline constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
-inline constexpr ui::Combo kPort{321};
-inline constexpr ui::Combo kMethod{324};
-inline constexpr ui::CheckBox kRun{327};
-inline constexpr ui::Combo kSaveTo{329};
-inline constexpr ui::List kSteps{330};
-inline constexpr ui::Button kStart{333};
+inline constexpr ui::Combo kPort{ui::HostWindowId::Deploy, 321};
+inline constexpr ui::Combo kMethod{ui::HostWindowId::Deploy, 324};
+inline constexpr ui::CheckBox kRun{ui::HostWindowId::Deploy, 327};
+inline constexpr ui::Combo kSaveTo{ui::HostWindowId::Deploy, 329};
+inline constexpr ui::List kSteps{ui::HostWindowId::Deploy, 330};
+inline constexpr ui::Button kStart{ui::HostWindowId::Deploy, 333};
 
 } // namespace test

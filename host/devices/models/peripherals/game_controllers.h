@@ -20,6 +20,7 @@ inline constexpr uint32_t kWiiAllButtons = 32767; // the default interrupt mask 
 struct WiiState {
     WiiKind kind = WiiKind::Classic;   // what the window simulates
     WiiKind open_kind = WiiKind::None; // what the program has opened
+    WiiKind core_kind = WiiKind::None; // what the run on the core is given; None outside such a run
     std::array<int64_t, kWiiAxisCount> values{128, 128, 128, 128, 0, 0};
     uint32_t buttons = 0;
     std::string routine; // the interrupt SUB or label; empty for none

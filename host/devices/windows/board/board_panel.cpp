@@ -25,8 +25,8 @@ namespace {
 
 using ui::EventType;
 
-constexpr ui::ScrollBar kVerticalBar{555};
-constexpr ui::ScrollBar kHorizontalBar{558};
+constexpr ui::ScrollBar kVerticalBar{ui::HostWindowId::Main, 555};
+constexpr ui::ScrollBar kHorizontalBar{ui::HostWindowId::Main, 558};
 constexpr ui::Window kZeduWindow{ui::HostWindowId::Zedu};
 
 constexpr double kDockedScale = 0.9;

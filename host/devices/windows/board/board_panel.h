@@ -5,8 +5,8 @@
 
 namespace host {
 
-inline constexpr ui::Container kBoardPanel{1};
-inline constexpr ui::Canvas kBoardCanvas{15};
+inline constexpr ui::Container kBoardPanel{ui::HostWindowId::Main, 1};
+inline constexpr ui::Canvas kBoardCanvas{ui::HostWindowId::Main, 15};
 
 ui::Item CreateBoardPanel();
 

@@ -22,13 +22,13 @@ namespace host {
 namespace {
 
 constexpr ui::Window kDisplayWindow{ui::HostWindowId::Display};
-constexpr ui::Combo kPanelList{289};
-constexpr ui::Combo kOrientationList{290};
-constexpr ui::Label kStatus{291};
-constexpr ui::Image kPicture{292};
-constexpr ui::Combo kBacklightList{450};
-constexpr ui::TextField kCsPinsField{452};
-constexpr ui::Button kSetCsPins{453};
+constexpr ui::Combo kPanelList{kDisplayWindow, 289};
+constexpr ui::Combo kOrientationList{kDisplayWindow, 290};
+constexpr ui::Label kStatus{kDisplayWindow, 291};
+constexpr ui::Image kPicture{kDisplayWindow, 292};
+constexpr ui::Combo kBacklightList{kDisplayWindow, 450};
+constexpr ui::TextField kCsPinsField{kDisplayWindow, 452};
+constexpr ui::Button kSetCsPins{kDisplayWindow, 453};
 
 constexpr std::string_view kOrientations[] = {"LANDSCAPE", "PORTRAIT", "RLANDSCAPE", "RPORTRAIT"};
 constexpr std::string_view kNoChoice = "(none)";
@@ -219,16 +219,6 @@ int MouseButtons()
            (ui::IsMouseButtonDown(ui::MouseButton::Middle) ? kMiddleMouseButton : 0);
 }
 
-void SendPanelCsPinsToCore()
-{
-    if (!g_CoreRunActive || !g_CoreApi.qln_lcd_panels)
-        return;
-    std::vector<int> pins;
-    for (const PanelImages::Panel& panel : g_PanelImages.panels)
-        pins.push_back(panel.cs_pin);
-    g_CoreApi.qln_lcd_panels(pins.size() < 2 ? 0 : static_cast<int>(pins.size()), pins.data());
-}
-
 std::string PanelsStatus()
 {
     const PanelImages& panels = g_PanelImages;
@@ -247,7 +237,7 @@ void OnLcdPanelCsPinsDialog(std::string_view text)
         return;
     }
     g_BoardOptions.lcd_cs_pins = text;
-    SendPanelCsPinsToCore();
+    AskCore(CoreAsk::PanelCsPins);
     SetStatusText(PanelsStatus());
 }
 
@@ -308,7 +298,6 @@ void Ready()
 }
 
 const ui::Feature kFeature({.start = Start, .ready = Ready});
-const CoreStep kSendPanels{CoreMoment::RunStart, SendPanelCsPinsToCore};
 // The core's touch controller answers from the same pen, which the bridge passes on.
 const CoreStep kPollTouch{CorePoll::Touch, PollDisplayTouch};
 

@@ -22,23 +22,23 @@ namespace {
 using Kind = I2cDeviceKind;
 
 constexpr ui::Window kWindow{ui::HostWindowId::I2cDevices};
-constexpr ui::List kDeviceList{50};
-constexpr ui::Button kAddButton{51};
-constexpr ui::Button kRemoveButton{52};
-constexpr ui::Label kDetails{53};
-constexpr ui::Label kTemperatureCaption{54};
-constexpr ui::TextField kTemperature{55};
-constexpr ui::Button kSetTemperature{56};
-constexpr ui::Label kClockLine{57};
-constexpr ui::Button kClockToPc{58};
-constexpr ui::CheckBox kFirstPin{59}; // P0 to P7
-constexpr ui::Label kExpanderLine{67};
-constexpr ui::Button kErase{68};
-constexpr ui::List kRegisterList{69};
-constexpr ui::CheckBox kLogTraffic{70};
-constexpr ui::Button kClearLog{71};
-constexpr ui::Log kBusLog{72};
-constexpr ui::Button kLogFont{77};
+constexpr ui::List kDeviceList{kWindow, 50};
+constexpr ui::Button kAddButton{kWindow, 51};
+constexpr ui::Button kRemoveButton{kWindow, 52};
+constexpr ui::Label kDetails{kWindow, 53};
+constexpr ui::Label kTemperatureCaption{kWindow, 54};
+constexpr ui::TextField kTemperature{kWindow, 55};
+constexpr ui::Button kSetTemperature{kWindow, 56};
+constexpr ui::Label kClockLine{kWindow, 57};
+constexpr ui::Button kClockToPc{kWindow, 58};
+constexpr ui::CheckBox kFirstPin{kWindow, 59}; // P0 to P7
+constexpr ui::Label kExpanderLine{kWindow, 67};
+constexpr ui::Button kErase{kWindow, 68};
+constexpr ui::List kRegisterList{kWindow, 69};
+constexpr ui::CheckBox kLogTraffic{kWindow, 70};
+constexpr ui::Button kClearLog{kWindow, 71};
+constexpr ui::Log kBusLog{kWindow, 72};
+constexpr ui::Button kLogFont{kWindow, 77};
 
 constexpr int kExpanderPins = 8;
 constexpr int kLowestAddress = 0x08;
@@ -117,8 +117,8 @@ std::string DetailsText(const I2cDeviceRecord& record)
 
 void ShowSelectedI2cDevice()
 {
-    for (int gadget = kTemperatureCaption.id; gadget <= kErase.id; ++gadget)
-        ui::Gadget{gadget}.Show(false);
+    for (int k = 0; k <= kErase.id - kTemperatureCaption.id; ++k)
+        (ui::Gadget(kTemperatureCaption) + k).Show(false);
     g_I2cShownRegisters.clear();
     I2cDeviceRecord* record = Selected();
     if (!record) {

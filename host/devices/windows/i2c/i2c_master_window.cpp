@@ -11,12 +11,12 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::I2cMaster};
-constexpr ui::Label kSlaveText{372};
-constexpr ui::TextField kWriteText{373};
-constexpr ui::Button kWrite{374};
-constexpr ui::TextField kReadCount{375};
-constexpr ui::Button kRead{376};
-constexpr ui::List kLog{377};
+constexpr ui::Label kSlaveText{kWindow, 372};
+constexpr ui::TextField kWriteText{kWindow, 373};
+constexpr ui::Button kWrite{kWindow, 374};
+constexpr ui::TextField kReadCount{kWindow, 375};
+constexpr ui::Button kRead{kWindow, 376};
+constexpr ui::List kLog{kWindow, 377};
 
 uint64_t g_shown_log_total = 0;
 

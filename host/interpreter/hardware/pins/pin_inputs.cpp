@@ -89,9 +89,7 @@ void TogglePinInput(int gp)
 {
     PinState& pin = g_PinState[gp];
     pin.level = !pin.level;
-    if (g_CoreRunActive)
-        g_CoreApi.qln_pin_drive(gp, pin.level);
-    else if (IsRunActive())
+    if (!AskCore(CoreAsk::PinLevel, gp) && IsRunActive())
         OnPinLevelChange(gp);
     UpdatePinDisplay();
 }

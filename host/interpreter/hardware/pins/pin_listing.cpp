@@ -6,14 +6,13 @@
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
 
-#include <array>
+#include <optional>
 
 namespace host {
 namespace {
 
 constexpr size_t kGpColumn = 6;
 constexpr size_t kPinColumn = 5;
-constexpr int kCoreTextSize = 256;
 
 std::string Padded(std::string text, size_t width)
 {
@@ -33,18 +32,17 @@ std::string HostLine(int gp)
 // The core's own words for a pin, or nothing for one that it does not have.
 std::optional<std::string> CoreLine(int gp)
 {
-    std::array<char, kCoreTextSize> text{};
-    const int pin = g_CoreApi.qln_pin_status(gp, text.data(), static_cast<int>(text.size()));
-    if (pin < 0)
+    if (gp >= std::ssize(g_CorePinUses) || !g_CorePinUses[gp])
         return std::nullopt;
-    return Padded(GpName(gp), kGpColumn) + Padded(std::to_string(pin), kPinColumn) + text.data();
+    const CorePinUse& use = *g_CorePinUses[gp];
+    return Padded(GpName(gp), kGpColumn) + Padded(std::to_string(use.pin), kPinColumn) + use.text;
 }
 
 } // namespace
 
 void PrintPinUsage()
 {
-    const bool from_core = g_CoreRunActive && g_CoreApi.qln_pin_status;
+    const bool from_core = AskCore(CoreAsk::PinUses).has_value();
     std::string listing = "GPIO  Pin  Use";
     for (int gp = 0; gp <= g_Board.highest_gp; ++gp) {
         const std::optional<std::string> line = from_core ? CoreLine(gp) : HostLine(gp);

@@ -1,11 +1,12 @@
-#include "host/devices/models/i2c/core_i2c.h"
-
+// The core's I2C transfers, which stop inside the core until the bridge answers them from the I2C Devices window's
+// devices, and the character LCD that the core drives on its pins. GUI thread only.
+#include "host/bridge/core/core_table.h"
 #include "host/devices/models/char_lcd.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/i2c/i2c_bus_log.h"
 #include "host/devices/models/i2c/i2c_devices.h"
-#include "host/devices/models/number_text.h"
+#include "host/devices/models/i2c/lcd_backpack.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -24,32 +25,10 @@ constexpr int16_t kLcdReleased = -2;
 constexpr auto kNextTransferWait = std::chrono::microseconds(300);
 constexpr auto kNextTransferPoll = std::chrono::microseconds(20);
 
-// The nine bytes of a backpack's start-up: backlight on, three strobes of 8-bit mode and one of 4-bit mode.
-constexpr std::string_view kBackpackStart = "083C383C383C382C28";
-
-struct BackpackDecoder {
-    int64_t address = -1;
-    int previous = -1;      // the byte written before, or -1
-    int high_nibble = -1;   // the first half of a byte, or -1
-    std::string history;    // the last 9 bytes in hex
-};
-
-BackpackDecoder g_I2cLcdDecoder;
-
 std::vector<uint8_t>& I2cExchangeBuffer()
 {
     static std::vector<uint8_t> buffer(kExchangeBytes);
     return buffer;
-}
-
-bool IsBackpackAddress(int64_t address)
-{
-    return (address >= 0x20 && address <= 0x27) || (address >= 0x38 && address <= 0x3F);
-}
-
-bool IsBackpackLcd()
-{
-    return g_CharLcd.active && g_CharLcd.kind == "I2CLCD";
 }
 
 bool NextTransferWaits(int& bus, int& address, int& is_read, int& length)
@@ -83,64 +62,7 @@ void AnswerTransfer(int bus, int address, bool is_read, int length)
     g_CoreApi.qln_i2c_answer(acknowledged ? 1 : 0, buffer.data());
 }
 
-void LatchBackpackNibble(uint8_t byte)
-{
-    const bool strobe_ended = g_I2cLcdDecoder.previous >= 0 && (g_I2cLcdDecoder.previous & 0x04) && !(byte & 0x06);
-    if (!strobe_ended)
-        return;
-    const int nibble = g_I2cLcdDecoder.previous >> 4;
-    if (g_I2cLcdDecoder.high_nibble < 0) {
-        g_I2cLcdDecoder.high_nibble = nibble;
-        return;
-    }
-    if (IsBackpackLcd())
-        CharLcdCommand(g_I2cLcdDecoder.high_nibble * 16 + nibble, g_I2cLcdDecoder.previous & 0x01);
-    g_I2cLcdDecoder.high_nibble = -1;
-}
-
-const CoreStep kAnswerI2c{CorePoll::I2c, AnswerCoreI2cRequests};
-const CoreStep kPollLcd{CorePoll::CharacterLcd, PollCoreCharLcd};
-
-} // namespace
-
-void AnswerCoreI2cRequests()
-{
-    PollCoreCharLcd();
-    if (!g_CoreApi.qln_i2c_pending || !g_CoreApi.qln_i2c_answer)
-        return;
-    int bus = 0, address = 0, is_read = 0, length = 0;
-    if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, I2cExchangeBuffer().data()) != 1)
-        return;
-    for (int answered = 0;;) {
-        AnswerTransfer(bus, address, is_read != 0, length);
-        if (++answered == kMostTransfersPerCall || !NextTransferWaits(bus, address, is_read, length))
-            return;
-    }
-}
-
-void DecodeI2cLcdByte(int64_t address, uint8_t byte)
-{
-    if (!IsBackpackAddress(address))
-        return;
-    BackpackDecoder& decoder = g_I2cLcdDecoder;
-    if (address != decoder.address)
-        decoder = {.address = address};
-    decoder.history += HexDigits(byte, 2);
-    if (decoder.history.size() > kBackpackStart.size())
-        decoder.history.erase(0, decoder.history.size() - kBackpackStart.size());
-
-    if (decoder.history == kBackpackStart) {
-        StartCharLcd("I2CLCD");
-        decoder.high_nibble = -1;
-    } else {
-        if (IsBackpackLcd())
-            g_CharLcd.backlight = byte & 0x08;
-        LatchBackpackNibble(byte);
-    }
-    decoder.previous = byte;
-    g_CharLcd.redraw = true;
-}
-
+// Takes the bytes that the core's LCD pins latched into the LCD model.
 void PollCoreCharLcd()
 {
     if (!g_CoreApi.qln_charlcd_read)
@@ -158,4 +80,24 @@ void PollCoreCharLcd()
     }
 }
 
+// Answers the transfers that wait, up to 64 in one call, and logs each on the bus monitor.
+void AnswerCoreI2cRequests()
+{
+    PollCoreCharLcd();
+    if (!g_CoreApi.qln_i2c_pending || !g_CoreApi.qln_i2c_answer)
+        return;
+    int bus = 0, address = 0, is_read = 0, length = 0;
+    if (g_CoreApi.qln_i2c_pending(&bus, &address, &is_read, &length, I2cExchangeBuffer().data()) != 1)
+        return;
+    for (int answered = 0;;) {
+        AnswerTransfer(bus, address, is_read != 0, length);
+        if (++answered == kMostTransfersPerCall || !NextTransferWaits(bus, address, is_read, length))
+            return;
+    }
+}
+
+const CoreStep kAnswerI2c{CorePoll::I2c, AnswerCoreI2cRequests};
+const CoreStep kPollLcd{CorePoll::CharacterLcd, PollCoreCharLcd};
+
+} // namespace
 } // namespace host

@@ -1,13 +1,13 @@
 // The WiFi Sim window: the simulated networks that WEB SCAN finds, the board's connection to one of them, and the
 // conditions of the simulated air (signal, latency, packet loss, a fixed NTP time), with the WiFi log.
 #include "common/text/ascii.h"
-#include "host/bridge/engine/engine.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/sim_wifi.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/desktop.h"
@@ -20,28 +20,28 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::WifiSim};
-constexpr ui::List kNetworkList{254};
-constexpr ui::TextField kName{256};
-constexpr ui::TextField kPassword{258};
-constexpr ui::TextField kChannel{260};
-constexpr ui::Combo kSecurity{261};
-constexpr ui::Button kAddUpdate{262};
-constexpr ui::Button kRemove{263};
-constexpr ui::Label kConnection{265};
-constexpr ui::Button kConnect{266};
-constexpr ui::Button kDrop{267};
-constexpr ui::TextField kIpAddress{269};
-constexpr ui::TextField kGateway{271};
-constexpr ui::Slider kSignal{273};
-constexpr ui::Label kSignalText{274};
-constexpr ui::Slider kLatency{277};
-constexpr ui::Label kLatencyText{278};
-constexpr ui::Slider kPacketLoss{280};
-constexpr ui::Label kPacketLossText{281};
-constexpr ui::TextField kNtpTime{283};
-constexpr ui::Log kWifiLog{285};
-constexpr ui::Button kWebBrowser{286};
-constexpr ui::Button kMessages{287};
+constexpr ui::List kNetworkList{kWindow, 254};
+constexpr ui::TextField kName{kWindow, 256};
+constexpr ui::TextField kPassword{kWindow, 258};
+constexpr ui::TextField kChannel{kWindow, 260};
+constexpr ui::Combo kSecurity{kWindow, 261};
+constexpr ui::Button kAddUpdate{kWindow, 262};
+constexpr ui::Button kRemove{kWindow, 263};
+constexpr ui::Label kConnection{kWindow, 265};
+constexpr ui::Button kConnect{kWindow, 266};
+constexpr ui::Button kDrop{kWindow, 267};
+constexpr ui::TextField kIpAddress{kWindow, 269};
+constexpr ui::TextField kGateway{kWindow, 271};
+constexpr ui::Slider kSignal{kWindow, 273};
+constexpr ui::Label kSignalText{kWindow, 274};
+constexpr ui::Slider kLatency{kWindow, 277};
+constexpr ui::Label kLatencyText{kWindow, 278};
+constexpr ui::Slider kPacketLoss{kWindow, 280};
+constexpr ui::Label kPacketLossText{kWindow, 281};
+constexpr ui::TextField kNtpTime{kWindow, 283};
+constexpr ui::Log kWifiLog{kWindow, 285};
+constexpr ui::Button kWebBrowser{kWindow, 286};
+constexpr ui::Button kMessages{kWindow, 287};
 
 constexpr int kSignalFloor = -95; // dBm at the slider's left end
 constexpr int kWeakestJoin = -90;
@@ -134,7 +134,7 @@ void OnConditionsMoved()
 // On a network core in console mode the board's own server answers on the PC's port: any browser will do.
 void OpenWebBrowser()
 {
-    if (IsConsoleMode() && g_Board.network)
+    if (AskCore(CoreAsk::ServesOnPcPort))
         return ui::OpenInBrowser("http://" + std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort) + "/");
     ShowWebBrowserWindow(true);
 }

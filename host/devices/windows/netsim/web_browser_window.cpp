@@ -3,14 +3,12 @@
 // image, script or other resource from anywhere.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/bridge/core/core_network.h"
-#include "host/bridge/engine/engine.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/feature.h"
@@ -23,15 +21,13 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::WebBrowser};
-constexpr ui::Label kAddressCaption{313};
-constexpr ui::Combo kAddress{314};
-constexpr ui::Button kGo{315};
-constexpr ui::Label kStatus{316};
-constexpr ui::Tabs kViews{317};
-constexpr ui::WebView kPage{318};
-constexpr ui::TextEditor kRaw{319};
-
-const std::string kCoreAddress = std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort);
+constexpr ui::Label kAddressCaption{kWindow, 313};
+constexpr ui::Combo kAddress{kWindow, 314};
+constexpr ui::Button kGo{kWindow, 315};
+constexpr ui::Label kStatus{kWindow, 316};
+constexpr ui::Tabs kViews{kWindow, 317};
+constexpr ui::WebView kPage{kWindow, 318};
+constexpr ui::TextEditor kRaw{kWindow, 319};
 
 // CR LF pairs stay, lone line feeds become CR LF; the editor shows lines either way.
 std::string WithCrLf(std::string_view text)
@@ -47,34 +43,6 @@ void RememberAddress(const std::string& path)
         kAddress.SetEntries(entries);
     }
     kAddress.SetText(path);
-}
-
-bool IsCoreServing()
-{
-    return g_Board.network && (g_CoreRunActive || (IsConsoleMode() && g_CoreRunning));
-}
-
-void SendCoreBrowserRequest(const std::string& path)
-{
-    WebExchange& exchange = g_WebExchange;
-    if (!g_CoreRunning || !g_CoreApi.qln_net_client_start || !g_CoreApi.qln_net_client_result)
-        return SetBrowserStatus("Run the program on the firmware core first");
-    if (CoreBoardAddress() == 0)
-        return SetBrowserStatus("The Zedu hasn't joined the WiFi yet (see the WiFi Sim window)");
-    if (exchange.waiting_for_core)
-        return SetBrowserStatus("Still waiting for the last reply ...");
-    exchange.connection = 0;
-    exchange.request = BuildBrowserRequest(path);
-    exchange.reply.clear();
-    exchange.start_ms = platform::ElapsedMilliseconds();
-    ShowBrowserExchange(WaitingExchangeText("to " + kCoreAddress + ", the Zedu's port 80"));
-    if (g_CoreApi.qln_net_client_start(kWebForwardPort, exchange.request.data(),
-                                       static_cast<int>(exchange.request.size())) == 0)
-        return SetBrowserStatus("The request couldn't be sent");
-    exchange.open = exchange.request_unread = exchange.waiting_for_core = true;
-    exchange.interrupt_pending = false;
-    AddWifiLogLine("Browser: GET " + path + " to " + kCoreAddress);
-    SetBrowserStatus("Waiting for the Netwren core ...");
 }
 
 // Links to the board become requests; the view itself goes nowhere but "about:" pages.
@@ -142,9 +110,8 @@ void SendBrowserRequest(std::string_view address)
     RememberAddress(path);
     if (!g_Board.network)
         return SetBrowserStatus("Choose a Netwren board first (Simulate > Hardware)");
-    if (IsCoreServing())
-        return SendCoreBrowserRequest(path);
-    SendHostBrowserRequest(path);
+    if (!AskCore(CoreAsk::BrowserRequest))
+        SendHostBrowserRequest(path);
 }
 
 void SetBrowserStatus(std::string_view text)

@@ -3,8 +3,8 @@
 // be saved and replayed with its timing.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/bridge/netsim/netsim_windows.h"
 #include "host/devices/windows/device_window.h"
+#include "host/devices/windows/netsim/netsim_windows.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/network_messages.h"
 #include "host/toolkit/dialogs.h"
@@ -21,18 +21,18 @@ namespace host {
 namespace {
 
 constexpr ui::Window kWindow{ui::HostWindowId::NetworkMessages};
-constexpr ui::Label kBrokerStatus{294};
-constexpr ui::TextField kTopic{296};
-constexpr ui::TextField kMessage{298};
-constexpr ui::Button kSendMqtt{299};
-constexpr ui::TextField kFrom{302};
-constexpr ui::TextField kPacket{304};
-constexpr ui::Button kSendUdp{305};
-constexpr ui::TextEditor kTcpReply{307};
-constexpr ui::Log kList{309};
-constexpr ui::Button kSaveLog{310};
-constexpr ui::Button kReplayFile{311};
-constexpr ui::Button kStopReplay{312};
+constexpr ui::Label kBrokerStatus{kWindow, 294};
+constexpr ui::TextField kTopic{kWindow, 296};
+constexpr ui::TextField kMessage{kWindow, 298};
+constexpr ui::Button kSendMqtt{kWindow, 299};
+constexpr ui::TextField kFrom{kWindow, 302};
+constexpr ui::TextField kPacket{kWindow, 304};
+constexpr ui::Button kSendUdp{kWindow, 305};
+constexpr ui::TextEditor kTcpReply{kWindow, 307};
+constexpr ui::Log kList{kWindow, 309};
+constexpr ui::Button kSaveLog{kWindow, 310};
+constexpr ui::Button kReplayFile{kWindow, 311};
+constexpr ui::Button kStopReplay{kWindow, 312};
 
 constexpr int kListRows = 100000;
 constexpr std::string_view kLogHeader = "# Quillon network log: ms KIND topic-or-address | message. Lines with # (what "

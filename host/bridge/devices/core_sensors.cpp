@@ -1,6 +1,10 @@
-#include "host/devices/models/sensors.h"
+// The Temperature / Humidity and Pulse / Distance windows' readings as the core's simulated sensors give them.
+#include "host/bridge/devices/core_sensors.h"
 
-#include "host/devices/models/core_link.h"
+#include "host/bridge/core/core_table.h"
+#include "host/devices/models/sensors.h"
+#include "host/devices/models/serial_input.h"
+#include "host/interpreter/text/device_scan.h"
 
 #include <cmath>
 
@@ -21,6 +25,21 @@ void PumpCoreSensorsAfresh()
     PumpCoreSensors();
 }
 
+// Before a run on the core: its simulated sensors on the program's pins, and its serial input. Every boot of the core
+// forgets them, so they are given once the set-up has made its last restart.
+void AttachCoreDevices()
+{
+    ScanProgramForCoreDevices(g_CoreRunProgram);
+    if (g_CoreApi.qln_sensor_pin) {
+        g_CoreApi.qln_sensor_pin(-1, 0, -1);
+        for (const ProgramSensor& sensor : g_ProgramSensors)
+            g_CoreApi.qln_sensor_pin(sensor.pin, int(sensor.kind), sensor.echo);
+    }
+    if (g_CoreApi.qln_serialrx_pin)
+        g_CoreApi.qln_serialrx_pin(g_SerialRxPin, g_SerialRxBaud);
+}
+
+const CoreStep kAttachDevices{CoreMoment::Attach, AttachCoreDevices};
 const CoreStep kAttach{CoreMoment::Attach, PumpCoreSensorsAfresh};
 const CoreStep kPoll{CorePoll::Sensors, PumpCoreSensors};
 

@@ -1,0 +1,65 @@
+// What the bridge tells a core of the devices that the windows simulate, and what it asks of one, with the core's
+// exports stood in for by the test.
+#include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_sensors.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/pins.h"
+#include "host/devices/models/sensors.h"
+#include "host/interpreter/text/device_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace host {
+namespace {
+
+TEST(CoreDevices, TheCoreHearsOfAPulseWidthOnlyWhenItChanges)
+{
+    static std::vector<int> sent;
+    static int temperature16 = 0;
+    g_CoreApi.qln_pulse_width = [](int us) { return sent.push_back(us), 1; };
+    g_CoreApi.qln_sensor_values = [](int temp16, int, int, int) { return temperature16 = temp16, 1; };
+    g_SensorState.no_pulse = true;
+    g_SensorState.temperature = -10.25;
+    PumpCoreSensors();
+    PumpCoreSensors();
+    g_SensorState.no_pulse = false;
+    PumpCoreSensors();
+    EXPECT_EQ(sent, (std::vector<int>{0, 1500}));
+    EXPECT_EQ(temperature16, -164);
+    g_CoreApi = {};
+}
+
+// With no core to ask, a window or a statement goes the host interpreter's way.
+TEST(CoreDevices, NoCoreAnswersWhileNoneRuns)
+{
+    g_CoreRunActive = false;
+    for (const CoreAsk ask : {CoreAsk::PinLevel, CoreAsk::PinUses, CoreAsk::KeypadPress, CoreAsk::IrKey,
+                              CoreAsk::SerialRxSend, CoreAsk::ComPortSend, CoreAsk::StepperPositions})
+        EXPECT_FALSE(AskCore(ask)) << int(ask);
+    EXPECT_EQ(ScanProgramForCameraModel("CAMERA OPEN"), "uses CAMERA (this core has no camera)");
+}
+
+TEST(CoreDevices, ListPinsOnACoreTakesTheCoresOwnWords)
+{
+    g_CoreRunActive = true;
+    g_Board.highest_gp = 2;
+    g_CoreApi.qln_pin_status = [](int gp, char* text, int size) {
+        if (gp == 1)
+            return -1;
+        std::snprintf(text, size, "%s", gp == 0 ? "COM1 TX" : "OFF");
+        return gp * 2 + 1;
+    };
+    ASSERT_EQ(AskCore(CoreAsk::PinUses), 1);
+    ASSERT_EQ(g_CorePinUses.size(), 3u);
+    EXPECT_EQ(g_CorePinUses[0]->pin, 1);
+    EXPECT_EQ(g_CorePinUses[0]->text, "COM1 TX");
+    EXPECT_FALSE(g_CorePinUses[1]) << "a GP that the chip lacks";
+    EXPECT_EQ(g_CorePinUses[2]->text, "OFF");
+    g_CoreApi = {};
+    g_CoreRunActive = false;
+}
+
+} // namespace
+} // namespace host

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""scripts/check-layers against small trees, each with one include or call planted where the arrows forbid it."""
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parents[2] / "scripts" / "check-layers"
+
+# (file, its text, the complaint that it must raise, or None where it is allowed)
+CASES = [
+    ("host/devices/windows/w.cpp", '#include "host/bridge/core/core_table.h"\n', "may not include host/bridge/core/core_table.h"),
+    ("host/devices/windows/w.cpp", '#include "host/editor/code_editor.h"\n', "may not include host/editor/code_editor.h"),
+    ("host/bridge/b.cpp", '#include "host/devices/windows/device_window.h"\n', "may not include host/devices/windows/"),
+    ("host/bridge/b.cpp", '#include "host/editor/margin.h"\n', "may not include host/editor/margin.h"),
+    ("host/editor/e.cpp", '#include "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '#include "host/devices/windows/device_window.h"\n', "may not include host/devices/windows/"),
+    ("host/devices/models/m.h", '#include "firmware/sim/core_api.h"\n', "may not include firmware/sim/core_api.h"),
+    ("host/interpreter/i.cpp", '#include "host/devices/windows/device_window.h"\n', "may not include host/devices/"),
+    ("host/shell/s.cpp", '#include "host/bridge/core/core_table.h"\n', "may not include host/bridge/core/core_table.h"),
+    ("host/interpreter/i.cpp", "void Reset() { g_CoreApi.qln_reset(); }\n", "may not call the core"),
+    ("host/devices/windows/w.cpp", "#include <QWidget>\n", "may not include QWidget"),
+    ("host/editor/debugger/e.cpp", '#include "host/bridge/core/core_table.h"\n', "may not include host/bridge/core/core_table.h"),
+    # What the arrows allow.
+    ("host/bridge/b.cpp", '#include "firmware/sim/core_api.h"\n#include "host/toolkit/window.h"\n', None),
+    ("host/shell/s.cpp", '#include "host/bridge/run/core_run.h"\n#include "host/editor/margin.h"\n'
+                         '#include "host/devices/windows/device_window.h"\n', None),
+    ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
+    ("firmware/f.cpp", '#include "firmware/sim/core_api.h"\n', None),
+]
+
+
+def check(file, text):
+    with tempfile.TemporaryDirectory() as root:
+        path = Path(root) / file
+        path.parent.mkdir(parents=True)
+        path.write_text(text)
+        result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        return result.returncode, result.stdout
+
+
+failures = []
+for file, text, complaint in CASES:
+    code, output = check(file, text)
+    if complaint is None and code != 0:
+        failures.append(f"{file} with {text!r} was refused:\n{output}")
+    elif complaint is not None and (code == 0 or complaint not in output):
+        failures.append(f"{file} with {text!r} should give {complaint!r}, gave:\n{output}")
+print("\n".join(failures) or f"{len(CASES)} trees judged as the arrows say.")
+sys.exit(1 if failures else 0)
