@@ -47,6 +47,24 @@ TEST(Storage, RenameMovesBetweenTheDrivesAndChangesCase)
     EXPECT_EQ(platform::ReadFile(host.DriveB() / "b.txt"), "x\r\n");
 }
 
+TEST(Storage, NoStatementRenamesMovesOrRemovesADrive)
+{
+    test::HeadlessHost host;
+    g_BoardOptions.sd_cs = 13;
+    g_BoardOptions.sd_inserted = true;
+    host.Run(R"(MKDIR "B:/kept" : MKDIR "A:/empty")");
+    ASSERT_EQ(host.status, "Program finished");
+    for (const char* line : {R"(RENAME "B:/" AS "moved")", R"(RENAME "A:/" AS "B:/also")", R"(RENAME "b:\." AS "x")",
+                             R"(RMDIR "A:/")", R"(RMDIR "A:/empty/..")", R"(RMDIR "B:")", R"(KILL "B:/")"}) {
+        host.Run(line);
+        EXPECT_EQ(host.status, "Error in line 1: Invalid parameter") << line;
+    }
+    EXPECT_TRUE(platform::IsFolder(host.DriveB() / "kept"));
+    EXPECT_TRUE(platform::IsFolder(host.DriveA() / "empty"));
+    EXPECT_FALSE(platform::IsFolder(host.DriveA() / "moved"));
+    EXPECT_FALSE(platform::IsFolder(host.DriveB() / "also"));
+}
+
 TEST(Storage, RamSlotsNeedPsramAndOutliveRuns)
 {
     test::HeadlessHost host;

@@ -56,6 +56,13 @@ std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLin
     return Target{names->first, std::move(path)};
 }
 
+// A drive's own folder is never renamed, moved or removed, and a board refuses it in these words.
+bool RefuseDriveRoot(std::initializer_list<std::string_view> names)
+{
+    return !Require(std::ranges::none_of(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; }),
+                    "Invalid parameter");
+}
+
 std::optional<platform::FileStatus> StatusOf(const std::string& path)
 {
     return path.empty() ? std::nullopt : platform::ExamineFile(path);
@@ -116,7 +123,7 @@ std::string SizeColumn(uint64_t size)
 void StmtKill()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target)
+    if (!target || RefuseDriveRoot({target->name}))
         return;
     const std::string& path = target->path;
     std::error_code error;
@@ -130,7 +137,7 @@ void StmtKill()
 void StmtRename()
 {
     const auto names = ScanNames("AS");
-    if (!names)
+    if (!names || RefuseDriveRoot({names->first, names->second}))
         return;
     const std::string from = ResolveBasicPath(names->first, common::FinalLink::Itself);
     std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second, common::FinalLink::Itself);
@@ -179,7 +186,7 @@ void StmtMkdir()
 void StmtRmdir()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target)
+    if (!target || RefuseDriveRoot({target->name}))
         return;
     const std::string& path = target->path;
     std::error_code error;
