@@ -54,10 +54,18 @@ TEST(Storage, NoStatementRenamesMovesOrRemovesADrive)
     g_BoardOptions.sd_inserted = true;
     host.Run(R"(MKDIR "B:/kept" : MKDIR "A:/empty")");
     ASSERT_EQ(host.status, "Program finished");
-    for (const char* line : {R"(RENAME "B:/" AS "moved")", R"(RENAME "A:/" AS "B:/also")", R"(RENAME "b:\." AS "x")",
-                             R"(RMDIR "A:/")", R"(RMDIR "A:/empty/..")", R"(RMDIR "B:")", R"(KILL "B:/")"}) {
+    // In the words of each drive's file system on a board.
+    for (const auto& [line, refusal] : std::initializer_list<std::pair<const char*, const char*>>{
+             {R"(RENAME "B:/" AS "moved")", "The path name format is invalid"},
+             {R"(RENAME "A:/" AS "B:/also")", "Invalid parameter"},
+             {R"(RENAME "b:\." AS "x")", "The path name format is invalid"},
+             {R"(RENAME "A:/empty" AS "B:")", "The path name format is invalid"},
+             {R"(RMDIR "A:/")", "Invalid parameter"},
+             {R"(RMDIR "A:/empty/..")", "Invalid parameter"},
+             {R"(RMDIR "B:")", "The path name format is invalid"},
+             {R"(KILL "B:/")", "The path name format is invalid"}}) {
         host.Run(line);
-        EXPECT_EQ(host.status, "Error in line 1: Invalid parameter") << line;
+        EXPECT_EQ(host.status, std::string("Error in line 1: ") + refusal) << line;
     }
     EXPECT_TRUE(platform::IsFolder(host.DriveB() / "kept"));
     EXPECT_TRUE(platform::IsFolder(host.DriveA() / "empty"));

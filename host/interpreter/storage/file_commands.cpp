@@ -56,11 +56,15 @@ std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLin
     return Target{names->first, std::move(path)};
 }
 
-// A drive's own folder is never renamed, moved or removed, and a board refuses it in these words.
+// A drive's own folder is never renamed, moved or removed. A board refuses it in the words of the drive's file system:
+// littlefs on the flash, FAT on the card.
 bool RefuseDriveRoot(std::initializer_list<std::string_view> names)
 {
-    return !Require(std::ranges::none_of(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; }),
-                    "Invalid parameter");
+    const auto root = std::ranges::find_if(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; });
+    if (root == names.end())
+        return false;
+    SetInterpreterError(GetPathDrive(*root) == kDriveA ? "Invalid parameter" : "The path name format is invalid");
+    return true;
 }
 
 std::optional<platform::FileStatus> StatusOf(const std::string& path)
