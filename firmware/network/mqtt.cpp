@@ -9,8 +9,8 @@
 #include "firmware/network/tcp_client.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/subcommands.h"

@@ -58,8 +58,8 @@ ip_addr_t ResolveAddress(const char* name, int timeout_ms, const char* cannot_st
         dns_counter = 1;
     dns_wait = dns_counter;
     dns_result = 0;
-    const err_t err = dns_gethostbyname(name, &address, DnsFound,
-                                        reinterpret_cast<void*>(static_cast<intptr_t>(dns_wait)));
+    const err_t err =
+        dns_gethostbyname(name, &address, DnsFound, reinterpret_cast<void*>(static_cast<intptr_t>(dns_wait)));
     if (err == ERR_OK) {
         dns_wait = 0;
         return address;

@@ -8,14 +8,14 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/basic_string.h"
-#include "firmware/interpreter/heap.h"
-#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/hooks.h"
@@ -230,8 +230,7 @@ void OpenClient(Text text, bool tls, bool stream)
     c.port = port;
     const bool named = !IsDottedAddress(address);
     if (named) {
-        tcp_dns_lookup(address, c.address, timeout,
-                       tls ? "Failed to find TLS address" : "Failed to find TCP address");
+        tcp_dns_lookup(address, c.address, timeout, tls ? "Failed to find TLS address" : "Failed to find TCP address");
     } else {
         ip4addr_aton(address, ip_2_ip4(&c.address));
         IP_SET_TYPE_VAL(c.address, IPADDR_TYPE_V4);
@@ -244,8 +243,7 @@ void OpenClient(Text text, bool tls, bool stream)
             error("failed to create TLS config");
         c.connection = altcp_tls_new(config, IPADDR_TYPE_V4);
         if (c.connection && named)
-            mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(c.connection)),
-                                     address);
+            mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(c.connection)), address);
     } else {
         c.connection = altcp_tcp_new_ip_type(IPADDR_TYPE_V4);
     }

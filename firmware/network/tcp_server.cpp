@@ -7,8 +7,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/error_recovery.h"

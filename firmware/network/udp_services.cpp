@@ -8,8 +8,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
@@ -296,9 +296,8 @@ void cmd_ping(Text text)
             KXPrintf("Ping statistics for %s: sent=%d received=0\r\n", shown, count);
         } else {
             const uint64_t average = total_us / replies;
-            KXPrintf("Ping statistics for %s: sent=%d received=%d lost=%d average=%u.%03ums\r\n", shown,
-                     count, replies, count - replies, static_cast<unsigned>(average / 1000),
-                     static_cast<unsigned>(average % 1000));
+            KXPrintf("Ping statistics for %s: sent=%d received=%d lost=%d average=%u.%03ums\r\n", shown, count, replies,
+                     count - replies, static_cast<unsigned>(average / 1000), static_cast<unsigned>(average % 1000));
         }
     }
     if (result)

@@ -10,10 +10,10 @@
 #include "firmware/network/tcp_server.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/basic_string.h"
-#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
@@ -29,12 +29,12 @@
 #include "lwip/netif.h"
 
 #include <cctype>
-#include <optional>
-#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <strings.h>
 #include <type_traits>
 
 namespace fw {

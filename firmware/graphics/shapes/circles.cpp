@@ -73,7 +73,8 @@ struct NearRange {
 std::array<NearRange, 4> ShownSteps(int centre_y, int radius, int64_t last_near)
 {
     // The distances from the centre that rows of the display have, above it and below it.
-    const NearRange distances[] = {{int64_t{centre_y} - (VRes - 1), centre_y}, {-int64_t{centre_y}, VRes - 1 - int64_t{centre_y}}};
+    const NearRange distances[] = {{int64_t{centre_y} - (VRes - 1), centre_y},
+                                   {-int64_t{centre_y}, VRes - 1 - int64_t{centre_y}}};
     std::array<NearRange, 4> ranges{};
     for (int i = 0; i < 2; ++i) {
         const auto [closest, furthest] = distances[i];
@@ -82,9 +83,9 @@ std::array<NearRange, 4> ShownSteps(int centre_y, int radius, int64_t last_near)
         const auto first_with_far_at_most = [&](int64_t most) {
             return FirstStepWhere(last_near, [&](int64_t near) { return FarAt(radius, near) <= most; });
         };
-        ranges[2 + i] = furthest < 0 ? NearRange{0, -1}
-                                     : NearRange{first_with_far_at_most(furthest),
-                                                 first_with_far_at_most(closest - 1) - 1};
+        ranges[2 + i] = furthest < 0
+                            ? NearRange{0, -1}
+                            : NearRange{first_with_far_at_most(furthest), first_with_far_at_most(closest - 1) - 1};
     }
     std::ranges::sort(ranges, {}, &NearRange::first);
     return ranges;
@@ -103,7 +104,8 @@ void WalkOctant(int centre_y, int radius, Visit visit)
         if (near > last)
             continue;
         int far = FarAt(radius, near);
-        int64_t deviation = (int64_t{near} + 1) * (int64_t{near} + 1) + int64_t{far} * far - far - int64_t{radius} * radius;
+        int64_t deviation =
+            (int64_t{near} + 1) * (int64_t{near} + 1) + int64_t{far} * far - far - int64_t{radius} * radius;
         for (; near <= last; ++near) {
             visit(near, far);
             if (deviation < 0)

@@ -46,9 +46,9 @@ private:
     Point last_{};
 };
 
-// The steps of a walk from `from` by the unit vector (ux, uy), up to `length`, whose pixels up to `reach` away may lie on
-// the display. Single precision puts the pixels of a far end up to a few hundred away from where they belong, and the
-// margin allows for that.
+// The steps of a walk from `from` by the unit vector (ux, uy), up to `length`, whose pixels up to `reach` away may lie
+// on the display. Single precision puts the pixels of a far end up to a few hundred away from where they belong, and
+// the margin allows for that.
 StepRange StepsNearDisplay(Point from, float ux, float uy, int reach, float length)
 {
     constexpr double kMargin = 1024;

@@ -22,7 +22,7 @@ inline void AllowBreak(int64_t step)
         CheckAbort();
 }
 
-// The steps of a walk from `from` (k = 0) by `step` that land in [low, high], within [0, last]; empty when first > last.
+// The steps of a walk from `from` (k = 0) by `step` that land in [low, high], within [0, last]; empty when none do.
 struct StepRange {
     int64_t first;
     int64_t last;
@@ -52,8 +52,8 @@ void WalkLine(Point from, Point to, const Rect& window, Visit visit)
     const StepRange steps = along_x ? StepsWithin(from.x, step_x, window.left, window.right, major)
                                     : StepsWithin(from.y, step_y, window.top, window.bottom, major);
     for (int64_t k = steps.first; k <= steps.last; ++k) {
-        const auto across = major == 0 ? 0
-                                       : static_cast<int64_t>((__int128{2} * k * minor + major) / (__int128{2} * major));
+        const auto across =
+            major == 0 ? 0 : static_cast<int64_t>((__int128{2} * k * minor + major) / (__int128{2} * major));
         const int64_t x = from.x + step_x * (along_x ? k : across);
         const int64_t y = from.y + step_y * (along_x ? across : k);
         if (window.Contains(static_cast<int>(x), static_cast<int>(y)))

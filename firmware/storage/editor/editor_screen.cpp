@@ -50,7 +50,6 @@ bool DisplayIsConsole()
     return Option.DISPLAY_CONSOLE != 0 && HRes > 0;
 }
 
-
 void BothPrint(const char* text)
 {
     EdTerminalPrint(text);

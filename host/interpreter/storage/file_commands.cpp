@@ -60,7 +60,8 @@ std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLin
 // littlefs on the flash, FAT on the card.
 bool RefuseDriveRoot(std::initializer_list<std::string_view> names)
 {
-    const auto root = std::ranges::find_if(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; });
+    const auto root =
+        std::ranges::find_if(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; });
     if (root == names.end())
         return false;
     SetInterpreterError(GetPathDrive(*root) == kDriveA ? "Invalid parameter" : "The path name format is invalid");
