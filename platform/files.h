@@ -21,6 +21,11 @@ enum class FileAccess {
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
                                        FileAccess access = FileAccess::Usual);
 
+// Deletes the temporary files that WriteFileAtomically leaves when its process is killed before the rename: in the
+// folder and `depth` levels of folders below it, those whose process no longer runs. Links are never followed or
+// deleted, and a folder of more than a hundred thousand entries is looked at only so far. Returns how many went.
+int RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder, int depth);
+
 // Overwrites part of an existing file. False when the file is not exactly `file_size` bytes long, or cannot be written.
 [[nodiscard]] bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset,
                              std::string_view bytes);

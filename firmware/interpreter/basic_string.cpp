@@ -18,6 +18,11 @@ char* TempCString(std::string_view characters)
     return MtoC(TempString(characters));
 }
 
+std::string_view TempText(std::string_view characters)
+{
+    return {TempCString(characters), characters.size()};
+}
+
 int CompareStrings(const uint8_t* a, const uint8_t* b, bool ignore_case)
 {
     const int shorter = std::min(a[0], b[0]);

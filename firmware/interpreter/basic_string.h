@@ -44,6 +44,9 @@ uint8_t* NewTempString();
 // Copies that last until the end of the statement; "String too long" beyond 255 characters.
 uint8_t* TempString(std::string_view characters);
 char* TempCString(std::string_view characters);
+// The same characters in temporary memory, NULs and all, with a zero behind them: text that must outlast the evaluation
+// of later arguments, in a frame that an error may leave by a long jump, where no owning string may stand.
+std::string_view TempText(std::string_view characters);
 
 inline void Mstrcpy(uint8_t* destination, const uint8_t* source)
 {

@@ -45,16 +45,41 @@ bool ReadBlock(const Variable& source, int count, uint32_t* words)
     return true;
 }
 
+// A destination as it was found. A scalar lives in its slot, which a variable made after an ERASE may take over, so
+// the name tells them apart.
+struct FoundTarget {
+    Variable variable;
+    char name[kSlotNameSize];
+
+    FoundTarget() = default;
+    explicit FoundTarget(const Variable& found) : variable(found)
+    {
+        std::copy_n(found.slot->name, kSlotNameSize, name);
+    }
+
+    void RequireStillHeld() const
+    {
+        variable.RequireStillHeld();
+        if (variable.found_at != g_RetiredStorage && !std::equal(name, name + kSlotNameSize, variable.slot->name))
+            error("The variable no longer exists");
+    }
+};
+
 CommsDestination ListDestination(const Arguments& args, int first, int count)
 {
     if (args.size() - first != count)
         StandardError(Err::ArgumentCount);
+    auto* const found = GetTempArray<FoundTarget>(count);
+    for (int i = 0; i < count; ++i) {
+        found[i] = FoundTarget(FindWritable(args[first + i], kTypeNumber, kWholeArray));
+        if (found[i].variable.whole_array)
+            StandardError(Err::InvalidVariable);
+    }
+    // The subscripts of a later variable may call a FUNCTION that erases an earlier one.
     auto* const targets = GetTempArray<CommsDestination::Target>(count);
     for (int i = 0; i < count; ++i) {
-        const Variable variable = FindWritable(args[first + i], kTypeNumber, kWholeArray);
-        if (variable.whole_array)
-            StandardError(Err::InvalidVariable);
-        targets[i] = {variable.data, variable.IsInteger()};
+        found[i].RequireStillHeld();
+        targets[i] = {found[i].variable.data, found[i].variable.IsInteger()};
     }
     return {.kind = Kind::Variables, .count = count, .targets = targets};
 }

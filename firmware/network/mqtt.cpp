@@ -10,6 +10,7 @@
 #include "firmware/network/web_connection.h"
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/subcommands.h"
@@ -30,7 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -43,7 +44,8 @@ constexpr uint8_t kConnected = 3; // lwIP's MQTT_CONNECTED
 mqtt_client_t* mqtt_client = nullptr;
 mqtt_connect_client_info_t mqtt_client_info;
 char client_id[64];
-std::string user, password;
+// lwIP keeps pointers to them for as long as the client lives.
+constinit char user[256] = {}, password[256] = {};
 int connection_status = kNoReply;
 bool over_tls = false;
 
@@ -218,7 +220,7 @@ void PollUntil(bool (*done)())
     }
 }
 
-void mqtt_example_init(const ip_addr_t& address, int port, const std::string& name)
+void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
 {
     mqtt_client = mqtt_client_new();
     if (!mqtt_client)
@@ -239,8 +241,8 @@ void mqtt_example_init(const ip_addr_t& address, int port, const std::string& na
         mqtt_client->conn->connected = ConnectedFramed;
     }
     // A broker named by the program must prove that name, or any certificate from the CA would do.
-    if (over_tls && !name.empty() && mqtt_client->conn)
-        mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(mqtt_client->conn)), name.c_str());
+    if (over_tls && *name && mqtt_client->conn)
+        mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(mqtt_client->conn)), name);
     Timer4 = 5000;
     PollUntil([] { return !mqtt_client || mqtt_client->conn_state == kConnected || connection_status != kNoReply; });
     if (mqtt_client && mqtt_client->conn_state != kConnected && connection_status == 0) {
@@ -267,10 +269,10 @@ void Connect(Text text)
     const Arguments args(text, 9);
     if (args.size() != 4 && args.size() != 5)
         SyntaxError();
-    const std::string address(args.String(0));
+    const char* const address = args.CString(0);
     const int port = static_cast<int>(args.Int(1, 1, 65535));
-    user = args.String(2);
-    password = args.String(3);
+    user[args.String(2).copy(user, sizeof user - 1)] = 0;
+    password[args.String(3).copy(password, sizeof password - 1)] = 0;
     over_tls = port == kTlsPort;
     mqtt_client_info = {};
     if (over_tls) {
@@ -288,13 +290,13 @@ void Connect(Text text)
     zedu_get_unique_board_id_string(id, sizeof id);
     std::snprintf(client_id, sizeof client_id, "Netwren%s%llx", id, static_cast<unsigned long long>(time_us_64()));
     mqtt_client_info.client_id = client_id;
-    mqtt_client_info.client_user = user.empty() ? nullptr : user.c_str();
-    mqtt_client_info.client_pass = password.empty() ? nullptr : password.c_str();
+    mqtt_client_info.client_user = *user ? user : nullptr;
+    mqtt_client_info.client_pass = *password ? password : nullptr;
     mqtt_client_info.keep_alive = 100;
     const ip_addr_t broker =
         ResolveAddress(address, 5000, "Failed to convert web address", "Failed to convert web address");
-    const std::string name = IsDottedAddress(address) ? std::string() : address;
-    if (!name.empty() && !optionsuppressstatus)
+    const char* const name = IsDottedAddress(address) ? "" : address;
+    if (*name && !optionsuppressstatus)
         KXPrintf("tcp address %s\r\n", ipaddr_ntoa(&broker));
     mqtt_example_init(broker, port, name);
 }
@@ -321,8 +323,8 @@ void Publish(Text text)
     const Arguments args(text, 7);
     if (args.size() < 2)
         SyntaxError();
-    const std::string topic(args.String(0));
-    const std::string message(args.String(1));
+    const std::string_view topic = TempText(args.String(0));
+    const std::string_view message = TempText(args.String(1));
     const int qos = static_cast<int>(args.Int(2, 0, 2, 1));
     const int retain = static_cast<int>(args.Int(3, 0, 1, 1));
     if (!mqtt_client)
@@ -330,7 +332,7 @@ void Publish(Text text)
     if (topic.size() + message.size() + (qos ? 4 : 2) > 253)
         error("MQTT topic and message too long");
     Retry([&] {
-        return mqtt_publish(mqtt_client, topic.c_str(), message.data(), static_cast<u16_t>(message.size()),
+        return mqtt_publish(mqtt_client, topic.data(), message.data(), static_cast<u16_t>(message.size()),
                             static_cast<u8_t>(qos), static_cast<u8_t>(retain), mqtt_request_cb, nullptr);
     });
 }
@@ -340,19 +342,19 @@ void SubUnsub(Text text, bool subscribe)
     const Arguments args(text, 3);
     if (args.size() < 1 || !args.Has(0))
         SyntaxError();
-    const std::string topic(args.String(0));
+    const char* const topic = args.CString(0);
     const int qos = subscribe ? static_cast<int>(args.Int(1, 0, 2, 0)) : 0;
     if (!mqtt_client)
         error("MQTT not connected");
     mqtt_subs = {};
     Retry([&] {
-        return mqtt_sub_unsub(mqtt_client, topic.c_str(), static_cast<u8_t>(qos), mqtt_submessage_cb, nullptr,
+        return mqtt_sub_unsub(mqtt_client, topic, static_cast<u8_t>(qos), mqtt_submessage_cb, nullptr,
                               subscribe ? 1 : 0);
     });
     Timer4 = 4000;
     PollUntil([] { return mqtt_subs.acknowledged; });
     if (!mqtt_subs.acknowledged || (subscribe && mqtt_subs.result != 0))
-        error(subscribe ? "Failed to subscribe to $" : "Failed to unsubscribe to $", topic.c_str());
+        error(subscribe ? "Failed to subscribe to $" : "Failed to unsubscribe to $", topic);
 }
 
 // The MQTT client's memory may be the C library's (over TLS): a reboot must not forget it.

@@ -39,17 +39,18 @@ void DnsFound(const char*, const ip_addr_t* address, void* arg)
 
 } // namespace
 
-bool IsDottedAddress(const std::string& text)
+bool IsDottedAddress(const char* text)
 {
     ip4_addr_t address;
-    return std::count(text.begin(), text.end(), '.') == 3 && ip4addr_aton(text.c_str(), &address);
+    const std::string_view characters(text);
+    return std::ranges::count(characters, '.') == 3 && ip4addr_aton(text, &address);
 }
 
-ip_addr_t ResolveAddress(const std::string& name, int timeout_ms, const char* cannot_start, const char* failed)
+ip_addr_t ResolveAddress(const char* name, int timeout_ms, const char* cannot_start, const char* failed)
 {
     ip_addr_t address;
     if (IsDottedAddress(name)) {
-        ip4addr_aton(name.c_str(), ip_2_ip4(&address));
+        ip4addr_aton(name, ip_2_ip4(&address));
         IP_SET_TYPE_VAL(address, IPADDR_TYPE_V4);
         return address;
     }
@@ -57,8 +58,8 @@ ip_addr_t ResolveAddress(const std::string& name, int timeout_ms, const char* ca
         dns_counter = 1;
     dns_wait = dns_counter;
     dns_result = 0;
-    const err_t err = dns_gethostbyname(name.c_str(), &address, DnsFound,
-                                        reinterpret_cast<void*>(static_cast<intptr_t>(dns_wait)));
+    const err_t err =
+        dns_gethostbyname(name, &address, DnsFound, reinterpret_cast<void*>(static_cast<intptr_t>(dns_wait)));
     if (err == ERR_OK) {
         dns_wait = 0;
         return address;

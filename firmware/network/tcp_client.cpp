@@ -8,12 +8,14 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/hooks.h"
@@ -33,8 +35,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace fw {
 
@@ -218,7 +219,7 @@ void OpenClient(Text text, bool tls, bool stream)
     if (args.size() < 2 || !args.Has(0) || !args.Has(1))
         SyntaxError();
     close_tcpclient();
-    const std::string address(args.String(0));
+    const char* const address = args.CString(0);
     const int port = static_cast<int>(args.Int(1, 1, 65535));
     const int timeout = TimeOut(args, 2, 5000);
     TCP_CLIENT = &client_record;
@@ -229,10 +230,9 @@ void OpenClient(Text text, bool tls, bool stream)
     c.port = port;
     const bool named = !IsDottedAddress(address);
     if (named) {
-        tcp_dns_lookup(address.c_str(), c.address, timeout,
-                       tls ? "Failed to find TLS address" : "Failed to find TCP address");
+        tcp_dns_lookup(address, c.address, timeout, tls ? "Failed to find TLS address" : "Failed to find TCP address");
     } else {
-        ip4addr_aton(address.c_str(), ip_2_ip4(&c.address));
+        ip4addr_aton(address, ip_2_ip4(&c.address));
         IP_SET_TYPE_VAL(c.address, IPADDR_TYPE_V4);
     }
     if (!optionsuppressstatus)
@@ -243,8 +243,7 @@ void OpenClient(Text text, bool tls, bool stream)
             error("failed to create TLS config");
         c.connection = altcp_tls_new(config, IPADDR_TYPE_V4);
         if (c.connection && named)
-            mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(c.connection)),
-                                     address.c_str());
+            mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(c.connection)), address);
     } else {
         c.connection = altcp_tcp_new_ip_type(IPADDR_TYPE_V4);
     }
@@ -318,9 +317,9 @@ void Request(Text text)
     const Arguments args(text, 5);
     if (args.size() < 2)
         SyntaxError();
-    const std::string query(args.String(0));
+    const std::string_view query = TempText(args.String(0));
     const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
-    AwaitAnswer(c, array, TimeOut(args, 2, 5000), query.empty() ? std::string_view() : query);
+    AwaitAnswer(c, array, TimeOut(args, 2, 5000), query);
 }
 
 void Read(Text text)
@@ -344,8 +343,9 @@ void Write(Text text)
     const int64_t count = array[0];
     if (count < 0 || count > (array.count - 1) * 8)
         error("Number out of bounds");
-    const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(array.data() + 1),
-                                     reinterpret_cast<const uint8_t*>(array.data() + 1) + count);
+    // A copy, since the array may change while the bytes go out.
+    const std::string_view bytes =
+        TempText({reinterpret_cast<const char*>(array.data() + 1), static_cast<size_t>(count)});
     int size = altcp_sndbuf(c.connection);
     if (size == 0)
         size = 2048;
@@ -391,7 +391,7 @@ void Stream(Text text)
     const Arguments args(text, 7);
     if (args.size() != 4)
         error("Argument count");
-    const std::string command(args.String(0));
+    const std::string_view command = TempText(args.String(0));
     const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
     if (array.count < 2)
         error("Array too small");
@@ -412,7 +412,7 @@ void Stream(Text text)
 void LoadCa(Text text)
 {
     const Arguments args(text, 1);
-    const std::string name(args.String(0));
+    const std::string_view name = TempText(args.String(0));
     if (name.empty())
         error("Filename required");
     const int fnbr = FindFreeFileNbr();
@@ -428,12 +428,14 @@ void LoadCa(Text text)
         FileClose(fnbr);
         error("Empty CA file");
     }
-    std::vector<uint8_t> bundle(size + 1);
-    const uint32_t read = FileGetData(fnbr, bundle.data(), size);
+    // Temporary memory, as a board has it, and no owning buffer that an error's long jump would leave behind.
+    auto* const bundle = static_cast<uint8_t*>(GetTempMemory(size + 1));
+    bundle[size] = 0;
+    const uint32_t read = FileGetData(fnbr, bundle, size);
     FileClose(fnbr);
     if (read != size)
         error("Short read on CA file");
-    if (corvalis_tls_set_ca(bundle.data(), bundle.size()) != 0)
+    if (corvalis_tls_set_ca(bundle, size + 1) != 0)
         error("Failed to parse CA bundle");
     if (!optionsuppressstatus)
         KXPrintf("TLS: CA bundle loaded, peer verification REQUIRED\r\n");

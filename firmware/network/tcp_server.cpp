@@ -7,9 +7,10 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
-#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/evaluator.h"
@@ -28,7 +29,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace fw {
@@ -417,8 +417,9 @@ void TransmitCode(Text text)
     const int code = static_cast<int>(args.Int(1, 100, 999));
     if (Live(slot)) {
         StartTransmission(slot);
-        const std::string reply = "HTTP/1.0 " + std::to_string(code) + "\r\n\r\n";
-        SendAll(slot, reply.data(), reply.size());
+        char reply[32];
+        const int length = std::snprintf(reply, sizeof reply, "HTTP/1.0 %d\r\n\r\n", code);
+        SendAll(slot, reply, static_cast<size_t>(length));
         checksent(0, slot);
     }
     tcp_server_close(slot);
@@ -448,18 +449,21 @@ void TransmitFile(Text text)
     if (args.size() != 3)
         error("Argument count");
     const int slot = ConnectionNumber(args[0]);
-    const std::string name(args.String(1));
-    const std::string type(args.String(2));
+    const std::string_view name = TempText(args.String(1));
+    const std::string_view type = TempText(args.String(2));
     if (name.empty())
         error("Cannot find file");
     const int fnbr = OpenForReply(name);
     if (!fnbr)
         return NotFound(slot);
     const uint32_t size = FileLength(fnbr);
-    const std::string header = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:" + type +
-                               "\r\nContent-Length:" + std::to_string(size) + "\r\n\r\n";
+    char header[384];
+    const int length = std::snprintf(header, sizeof header,
+                                     "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:%.*s"
+                                     "\r\nContent-Length:%u\r\n\r\n",
+                                     static_cast<int>(type.size()), type.data(), static_cast<unsigned>(size));
     StartTransmission(slot);
-    SendAll(slot, header.data(), header.size());
+    SendAll(slot, header, static_cast<size_t>(length));
     uint8_t piece[kPiece];
     for (uint32_t done = 0; done < size && Live(slot);) {
         const uint32_t n = FileGetData(fnbr, piece, std::min<uint32_t>(kPiece, size - done));
@@ -475,8 +479,8 @@ void TransmitFile(Text text)
     tcp_server_close(slot);
 }
 
-// The value of one {expression} of a page, as text.
-std::string PageField(const std::string& expression)
+// The value of one {expression} of a page, as text: in `number`, or in temporary memory for a string.
+std::string_view PageField(std::string_view expression, char (&number)[40])
 {
     const bool explicit_before = OptionExplicit;
     OptionExplicit = false;
@@ -486,14 +490,13 @@ std::string PageField(const std::string& expression)
     OptionExplicit = explicit_before;
     if (!ok)
         error("$", KXErrMsg);
-    char number[40];
     switch (value.type) {
     case kTypeFloat:
         return FloatToStr(number, value.f);
     case kTypeInteger:
         return IntToStr(number, value.i);
     case kTypeString:
-        return std::string(StringView(value.s));
+        return TempText(StringView(value.s));
     default:
         return {};
     }
@@ -512,7 +515,7 @@ void TransmitPage(Text text)
     if (args.size() != 2 && args.size() != 3)
         error("Argument count");
     const int slot = ConnectionNumber(args[0]);
-    const std::string name(args.String(1));
+    const std::string_view name = TempText(args.String(1));
     if (name.empty())
         error("Cannot find file");
     const int64_t extra = args.Has(2) ? args.Int(2, 0, kEdition.heap_size) : 4096;
@@ -522,59 +525,73 @@ void TransmitPage(Text text)
         return NotFound(slot);
     page_fn = fnbr;
     const size_t capacity = FileLength(fnbr) + static_cast<size_t>(extra);
-    std::string page;
     const auto fail = [](const char* message) {
         ClosePage();
         error("$", message);
+    };
+    // The page is built in temporary memory, as a board builds it: no owning string may stand in a frame that an
+    // error leaves by a long jump. A field may pass the capacity before the check catches it, and the end follows.
+    constexpr size_t kLongestField = 255;
+    constexpr std::string_view kEnd = "\r\n\r\n";
+    char* const page = static_cast<char*>(GetTempMemory(capacity + kLongestField + kEnd.size() + 1));
+    size_t length = 0;
+    const auto append = [&](std::string_view piece) {
+        piece = piece.substr(0, kLongestField);
+        piece.copy(page + length, piece.size());
+        length += piece.size();
     };
     while (!FileEOF(fnbr)) {
         const uint8_t c = FileGetChar(fnbr);
         if (c == 26)
             continue;
         if (c != '{') {
-            page += static_cast<char>(c);
+            page[length++] = static_cast<char>(c);
         } else {
-            std::string expression;
+            char expression[256];
+            size_t expression_length = 0;
             bool closed = false;
+            bool escaped = false;
             while (!FileEOF(fnbr)) {
                 const uint8_t e = FileGetChar(fnbr);
-                if (e == '{' && expression.empty()) {
-                    closed = true;
-                    expression = "{";
+                if (e == '{' && expression_length == 0) {
+                    closed = escaped = true;
                     break;
                 }
                 if (e == '}') {
                     closed = true;
                     break;
                 }
-                expression += static_cast<char>(e);
-                if (expression.size() > 253)
+                expression[expression_length++] = static_cast<char>(e);
+                if (expression_length > 253)
                     fail("Expression too long in page");
             }
             if (!closed)
                 fail("Missing } in page");
-            if (expression == "{") {
-                page += '{';
+            if (escaped) {
+                page[length++] = '{';
             } else {
-                std::string field;
-                if (!CatchError([&] { field = PageField(expression); })) {
+                std::string_view field;
+                char number[40];
+                if (!CatchError([&] { field = PageField({expression, expression_length}, number); })) {
                     ClosePage();
                     error("$", KXErrMsg);
                 }
-                page += field;
+                append(field);
             }
         }
-        if (page.size() > capacity)
+        if (length > capacity)
             fail("Page too large for its buffer");
     }
     ClosePage();
-    page += "\r\n\r\n";
-    const std::string header = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:text/html\r\n"
-                               "Content-Length:" +
-                               std::to_string(page.size()) + "\r\n\r\n";
+    append(kEnd);
+    char header[160];
+    const int header_length = std::snprintf(header, sizeof header,
+                                            "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\n"
+                                            "Content-type:text/html\r\nContent-Length:%zu\r\n\r\n",
+                                            length);
     StartTransmission(slot);
-    SendAll(slot, header.data(), header.size());
-    SendAll(slot, page.data(), page.size());
+    SendAll(slot, header, static_cast<size_t>(header_length));
+    SendAll(slot, page, length);
     checksent(0, slot);
     tcp_server_close(slot);
 }

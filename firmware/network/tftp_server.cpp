@@ -16,7 +16,7 @@
 
 #include <cctype>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -66,7 +66,7 @@ auto Guarded(Work work)
 
 void* tftp_open(const char* name, const char* mode, u8_t write)
 {
-    const std::string requested(name);
+    const std::string_view requested(name);
     if (requested.size() >= 3 && std::isalpha(static_cast<unsigned char>(requested[0])) && requested[1] == ':' &&
         requested[2] == '/') {
         const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(requested[0])));

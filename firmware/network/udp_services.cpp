@@ -9,6 +9,7 @@
 #include "firmware/network/web_connection.h"
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
@@ -29,7 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -146,10 +147,10 @@ void UdpSend(Text text)
     const Arguments args(text, 5);
     if (args.size() != 3)
         SyntaxError();
-    const std::string name(args.String(0));
+    const char* const name = args.CString(0);
     const ip_addr_t address = ResolveAddress(name, 5000, "Failed to find UDP address", "Failed to find UDP address");
     const int port = static_cast<int>(args.Int(1, 1, 65535));
-    const std::string data(args.String(2));
+    const std::string_view data = TempText(args.String(2));
     pbuf* p = pbuf_alloc(PBUF_TRANSPORT, static_cast<u16_t>(data.size()), PBUF_RAM);
     if (!p)
         error("Failed to allocate UDP pbuf");
@@ -179,7 +180,7 @@ void cmd_ntp(Text text)
     if (offset < -12 || offset > 14)
         error("Invalid Time Offset");
     timeadjust = static_cast<int>(offset * 3600);
-    const std::string server = args.Has(1) ? std::string(args.String(1)) : kDefaultNtpServer;
+    const char* const server = args.Has(1) ? args.CString(1) : kDefaultNtpServer;
     const int timeout = static_cast<int>(args.Int(2, 0, 100000, 5000));
     ntp_state.server = ResolveAddress(server, timeout, "Failed to find NTP address", "ntp dns request failed");
     if (!optionsuppressstatus)
@@ -235,7 +236,7 @@ void cmd_ping(Text text)
     const Arguments args(text, 7);
     if (args.size() < 1 || args.size() > 4 || !args.Has(0))
         SyntaxError();
-    const std::string name(args.String(0));
+    const char* const name = args.CString(0);
     const int count = static_cast<int>(args.Int(1, 1, 100, 4));
     const int timeout = static_cast<int>(args.Int(2, 100, 10000, 1000));
     double* result = nullptr;
@@ -252,7 +253,8 @@ void cmd_ping(Text text)
         error("failed to create pcb");
     raw_recv(ping_pcb, ping_recv, nullptr);
     raw_bind(ping_pcb, IP_ADDR_ANY);
-    const std::string shown = ipaddr_ntoa(&pingst.address);
+    char shown[IPADDR_STRLEN_MAX];
+    ipaddr_ntoa_r(&pingst.address, shown, sizeof shown);
     int replies = 0;
     uint64_t total_us = 0;
     for (int i = 0; i < count; ++i) {
@@ -280,7 +282,7 @@ void cmd_ping(Text text)
             ++replies;
             total_us += pingst.rtt_us;
             if (!optionsuppressstatus)
-                KXPrintf("Reply from %s: seq=%d time=%u.%03ums\r\n", shown.c_str(), pingst.sequence,
+                KXPrintf("Reply from %s: seq=%d time=%u.%03ums\r\n", shown, pingst.sequence,
                          static_cast<unsigned>(pingst.rtt_us / 1000), static_cast<unsigned>(pingst.rtt_us % 1000));
         } else if (!optionsuppressstatus) {
             KXPrintf("Request timed out: seq=%d\r\n", pingst.sequence);
@@ -291,12 +293,11 @@ void cmd_ping(Text text)
     RemovePing();
     if (!optionsuppressstatus) {
         if (replies == 0) {
-            KXPrintf("Ping statistics for %s: sent=%d received=0\r\n", shown.c_str(), count);
+            KXPrintf("Ping statistics for %s: sent=%d received=0\r\n", shown, count);
         } else {
             const uint64_t average = total_us / replies;
-            KXPrintf("Ping statistics for %s: sent=%d received=%d lost=%d average=%u.%03ums\r\n", shown.c_str(),
-                     count, replies, count - replies, static_cast<unsigned>(average / 1000),
-                     static_cast<unsigned>(average % 1000));
+            KXPrintf("Ping statistics for %s: sent=%d received=%d lost=%d average=%u.%03ums\r\n", shown, count, replies,
+                     count - replies, static_cast<unsigned>(average / 1000), static_cast<unsigned>(average % 1000));
         }
     }
     if (result)

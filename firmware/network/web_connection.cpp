@@ -11,7 +11,9 @@
 #include "firmware/network/web_connection.h"
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
@@ -27,13 +29,13 @@
 #include "lwip/netif.h"
 
 #include <cctype>
-#include <optional>
-#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <strings.h>
+#include <type_traits>
 
 namespace fw {
 
@@ -58,6 +60,8 @@ struct ScanState {
     bool listing = true; // false once the array is full: the rest of this scan is ignored
     std::optional<LongString> destination;
 };
+// In temporary memory for the length of a scan, which an error may end by a long jump.
+static_assert(std::is_trivially_destructible_v<ScanState>);
 ScanState* scan_dups = nullptr;
 
 int testcount = 0;
@@ -110,9 +114,9 @@ void WebScan(Text argument)
             error("Array too small");
         destination->Resize(0);
     }
-    auto scan = std::make_unique<ScanState>();
+    ScanState* const scan = new (GetTempMemory(sizeof(ScanState))) ScanState{};
     scan->destination = destination;
-    scan_dups = scan.get();
+    scan_dups = scan;
     KXPrintf("\nPerforming wifi scan\r\n");
     WebScanActive = true;
     if (const int refused = cyw43_wifi_scan(&cyw43_state, nullptr, nullptr, scan_result)) {
@@ -124,15 +128,17 @@ void WebScan(Text argument)
     }
     WebScanActive = false;
     scan_dups = nullptr;
-    scan.reset();
     web_async_check_error();
 }
 
 bool ValidAddress(std::string_view text)
 {
     ip4_addr_t address;
-    const std::string copy(text);
-    return text.size() <= 15 && ip4addr_aton(copy.c_str(), &address);
+    char copy[16] = {};
+    if (text.size() >= sizeof copy)
+        return false;
+    text.copy(copy, text.size());
+    return ip4addr_aton(copy, &address);
 }
 
 void CopyOption(char* field, size_t size, std::string_view text)
@@ -191,16 +197,16 @@ void StoreWifiOptions(const uint8_t* text)
         SyntaxError();
     if (CurrentLinePtr)
         StandardError(Err::InvalidInProgram);
-    const std::string ssid(args.String(0));
-    const std::string password(args.String(1));
+    const std::string_view ssid = TempText(args.String(0));
+    const std::string_view password = TempText(args.String(1));
     if (ssid.size() > 63)
         error("SSID too long, max 63 chars");
     if (password.size() > 63)
         error("Password too long, max 63 chars");
     const bool static_address = count >= 6;
-    std::string ip, mask, gateway;
+    std::string_view ip, mask, gateway;
     if (static_address) {
-        ip = args.String(3), mask = args.String(4), gateway = args.String(5);
+        ip = TempText(args.String(3)), mask = TempText(args.String(4)), gateway = TempText(args.String(5));
         if (!ValidAddress(ip))
             error("Invalid IP address");
         if (!ValidAddress(mask))
@@ -208,18 +214,20 @@ void StoreWifiOptions(const uint8_t* text)
         if (!ValidAddress(gateway))
             error("Invalid gateway address");
     }
-    std::string hostname = count >= 3 ? std::string(args.String(2)) : std::string();
+    std::string_view hostname = count >= 3 ? TempText(args.String(2)) : std::string_view();
     if (hostname.size() > 27)
         error("Hostname too long, max % chars", 27);
+    char made_up[48];
     if (hostname.empty()) {
         char id[40];
         zedu_get_unique_board_id_string(id, sizeof id);
-        hostname = std::string("ZEDU") + id;
+        std::snprintf(made_up, sizeof made_up, "ZEDU%s", id);
+        hostname = made_up;
     }
     int country = -1;
     if (count == 4 || count == 7) {
-        const std::string code(args.String(count - 1));
-        country = wifi_country_from_string(code.c_str());
+        const char* const code = args.CString(count - 1);
+        country = wifi_country_from_string(code);
         if (country < 0)
             error("Invalid WiFi country code");
     }

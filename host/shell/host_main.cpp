@@ -15,6 +15,8 @@
 #include "host/toolkit/application.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,21 @@ void ReportMissingDriveFolder()
                           g_DriveFolders[kDriveA].folder + "\n\nOptions > Drive A: chooses another.");
 }
 
+void ReportRefusedSettings()
+{
+    if (const std::string refusal = TakeSettingsRefusal(); !refusal.empty())
+        ShowMessageDialog("Quillon - Settings", refusal);
+}
+
+// A save that was killed halfway leaves its hidden temporary file beside the old one, which it never replaced.
+void RemoveLeftoverTemporaryFiles()
+{
+    constexpr int kFolderLevels = 4;
+    for (const DriveFolder& drive : g_DriveFolders)
+        platform::RemoveLeftoverTemporaryFiles(drive.folder, kFolderLevels);
+    platform::RemoveLeftoverTemporaryFiles(platform::SettingsFolder(), kFolderLevels);
+}
+
 } // namespace
 
 void StartHost(const std::string& program_path)
@@ -66,9 +83,11 @@ void StartHost(const std::string& program_path)
     RestoreFloatingPanes();
     SetStatusText("Drive A: is " + g_DriveFolders[kDriveA].folder + "   (Options > Drive A:)");
     ReportMissingDriveFolder();
+    ReportRefusedSettings();
 
     LoadBoardCatalogue();
     RunFeatureHooks(&ui::FeatureHooks::ready);
+    RemoveLeftoverTemporaryFiles();
     BuildMenuBar();
     UpdateMainTitle();
 

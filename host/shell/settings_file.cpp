@@ -17,6 +17,7 @@ constexpr const char* kGroupOrder[] = {"Main",       "Options", "Console", "Code
                                        "I2CDevices", "WiFiSim", "Modules", "PinColours"};
 
 std::string g_missing_drive_a_folder;
+std::string g_settings_refusal;
 
 std::filesystem::path SettingsPath()
 {
@@ -66,9 +67,13 @@ const ui::Feature kFeature({.settings = BindDriveFolders});
 void LoadSettings()
 {
     platform::EnsureFolder(platform::SettingsFolder());
-    const std::optional<std::string> bytes = platform::ReadFile(SettingsPath());
-    ui::IniFile file = ui::IniFile::Parse(bytes.value_or(""));
-    BindAllFeatures(file, bytes ? ui::Settings::Pass::Reading : ui::Settings::Pass::ReadingNoFile);
+    std::optional<ui::IniFile> file = ui::IniFile::Read(SettingsPath(), g_settings_refusal);
+    if (!g_settings_refusal.empty())
+        g_settings_refusal += "\nQuillon starts with its own settings and writes them there when it ends.";
+    const ui::Settings::Pass pass = file ? ui::Settings::Pass::Reading : ui::Settings::Pass::ReadingNoFile;
+    if (!file)
+        file.emplace();
+    BindAllFeatures(*file, pass);
 }
 
 void SaveSettings()
@@ -84,6 +89,11 @@ void SaveSettings()
 std::string TakeMissingDriveAFolder()
 {
     return std::exchange(g_missing_drive_a_folder, {});
+}
+
+std::string TakeSettingsRefusal()
+{
+    return std::exchange(g_settings_refusal, {});
 }
 
 } // namespace host

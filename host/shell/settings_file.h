@@ -12,4 +12,7 @@ void SaveSettings();
 // The saved folder of drive A: if it has gone, which is reported once.
 std::string TakeMissingDriveAFolder();
 
+// Why the settings file was not read, when it was there but could not be read or was far too large; reported once.
+std::string TakeSettingsRefusal();
+
 } // namespace host

@@ -3,15 +3,32 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "platform/files.h"
+
+#include <cstdio>
 
 namespace ui {
 namespace {
 
-template <class Range, class Name>
-auto FindNamed(Range& range, std::string_view wanted, Name name)
+std::string Folded(std::string_view name)
 {
-    return std::ranges::find_if(range,
-                                [&](const auto& item) { return common::EqualsIgnoringCase(item.*name, wanted); });
+    std::string folded(name);
+    std::ranges::transform(folded, folded.begin(), common::ToUpper<char>);
+    return folded;
+}
+
+template <class Items>
+auto* FindIn(Items& items, const std::unordered_map<std::string, size_t>& index, std::string_view name)
+{
+    const auto found = index.find(Folded(name));
+    return found == index.end() ? nullptr : &items[found->second];
+}
+
+std::string Megabytes(uintmax_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
 }
 
 } // namespace
@@ -31,6 +48,26 @@ IniFile IniFile::Parse(std::string_view bytes)
     return file;
 }
 
+std::optional<IniFile> IniFile::Read(const std::filesystem::path& path, std::string& refusal)
+{
+    refusal.clear();
+    std::error_code failure;
+    const uintmax_t size = std::filesystem::file_size(path, failure);
+    if (failure)
+        return std::nullopt;
+    if (size > kLargestFile) {
+        refusal = path.string() + " is " + Megabytes(size) + ", more than a settings or project file ever holds (" +
+                  Megabytes(kLargestFile) + "), so it was not read.";
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes = platform::ReadFile(path);
+    if (!bytes) {
+        refusal = path.string() + " cannot be read.";
+        return std::nullopt;
+    }
+    return Parse(*bytes);
+}
+
 std::string IniFile::Format() const
 {
     std::string text = "\xEF\xBB\xBF\r\n";
@@ -44,25 +81,26 @@ std::string IniFile::Format() const
 
 std::optional<std::string> IniFile::Find(std::string_view group_name, std::string_view key) const
 {
-    const auto group = FindNamed(groups_, group_name, &Group::name);
-    if (group == groups_.end())
-        return std::nullopt;
-    const auto entry = FindNamed(group->entries, key, &Entry::key);
-    return entry == group->entries.end() ? std::nullopt : std::optional(entry->value);
+    const Group* group = FindIn(groups_, index_, group_name);
+    const Entry* entry = group ? FindIn(group->entries, group->index, key) : nullptr;
+    return entry ? std::optional(entry->value) : std::nullopt;
 }
 
-void IniFile::Set(std::string_view group, std::string_view key, std::string_view value)
+void IniFile::Set(std::string_view group_name, std::string_view key, std::string_view value)
 {
-    std::vector<Entry>& entries = GroupNamed(group).entries;
-    const auto found = FindNamed(entries, key, &Entry::key);
-    Entry& entry = found != entries.end() ? *found : entries.emplace_back(Entry{std::string(key)});
-    entry.value = common::WithLineEnds(value, " ");
+    Group& group = GroupNamed(group_name);
+    const auto [place, is_new] = group.index.try_emplace(Folded(key), group.entries.size());
+    if (is_new)
+        group.entries.push_back(Entry{std::string(key)});
+    group.entries[place->second].value = common::WithLineEnds(value, " ");
 }
 
 IniFile::Group& IniFile::GroupNamed(std::string_view name)
 {
-    const auto found = FindNamed(groups_, name, &Group::name);
-    return found != groups_.end() ? *found : groups_.emplace_back(Group{std::string(name)});
+    const auto [place, is_new] = index_.try_emplace(Folded(name), groups_.size());
+    if (is_new)
+        groups_.push_back(Group{std::string(name)});
+    return groups_[place->second];
 }
 
 } // namespace ui

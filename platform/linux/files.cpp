@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +29,42 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path)
     return failure ? path : target;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".quillon-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr int kMostEntriesExamined = 100'000;
+
 // Beside the target, because a rename is atomic only within one file system.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> serial;
-    return target.parent_path() / (".quillon-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp");
+    return target.parent_path() / (std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                                   std::to_string(serial++) + std::string(kTemporarySuffix));
+}
+
+bool IsDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process that wrote a temporary file of TemporaryNameBeside's form, or nothing for any other name.
+std::optional<pid_t> WriterOf(std::string_view name)
+{
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return std::nullopt;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    const size_t dash = name.find('-');
+    pid_t writer = 0;
+    if (dash == std::string_view::npos || !IsDigits(name.substr(0, dash)) || !IsDigits(name.substr(dash + 1)) ||
+        std::from_chars(name.data(), name.data() + dash, writer).ec != std::errc{} || writer <= 0)
+        return std::nullopt;
+    return writer;
+}
+
+// Our own files are still being written, and a process that runs may be another Quillon writing beside us.
+bool IsGone(pid_t process)
+{
+    return process != getpid() && kill(process, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -79,6 +112,25 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     unlink(temporary.c_str());
     errno = reason;
     return false;
+}
+
+int RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder, int depth)
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    int removed = 0;
+    int examined = 0;
+    for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, failure), end;
+         !failure && entry != end && ++examined <= kMostEntriesExamined; entry.increment(failure)) {
+        if (entry.depth() >= depth)
+            entry.disable_recursion_pending();
+        const std::optional<pid_t> writer = WriterOf(entry->path().filename().native());
+        std::error_code ignored;
+        if (writer && entry->symlink_status(ignored).type() == fs::file_type::regular && IsGone(*writer) &&
+            fs::remove(entry->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset, std::string_view bytes)

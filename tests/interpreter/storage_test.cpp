@@ -47,6 +47,32 @@ TEST(Storage, RenameMovesBetweenTheDrivesAndChangesCase)
     EXPECT_EQ(platform::ReadFile(host.DriveB() / "b.txt"), "x\r\n");
 }
 
+TEST(Storage, NoStatementRenamesMovesOrRemovesADrive)
+{
+    test::HeadlessHost host;
+    g_BoardOptions.sd_cs = 13;
+    g_BoardOptions.sd_inserted = true;
+    host.Run(R"(MKDIR "B:/kept" : MKDIR "A:/empty")");
+    ASSERT_EQ(host.status, "Program finished");
+    // In the words of each drive's file system on a board.
+    for (const auto& [line, refusal] : std::initializer_list<std::pair<const char*, const char*>>{
+             {R"(RENAME "B:/" AS "moved")", "The path name format is invalid"},
+             {R"(RENAME "A:/" AS "B:/also")", "Invalid parameter"},
+             {R"(RENAME "b:\." AS "x")", "The path name format is invalid"},
+             {R"(RENAME "A:/empty" AS "B:")", "The path name format is invalid"},
+             {R"(RMDIR "A:/")", "Invalid parameter"},
+             {R"(RMDIR "A:/empty/..")", "Invalid parameter"},
+             {R"(RMDIR "B:")", "The path name format is invalid"},
+             {R"(KILL "B:/")", "The path name format is invalid"}}) {
+        host.Run(line);
+        EXPECT_EQ(host.status, std::string("Error in line 1: ") + refusal) << line;
+    }
+    EXPECT_TRUE(platform::IsFolder(host.DriveB() / "kept"));
+    EXPECT_TRUE(platform::IsFolder(host.DriveA() / "empty"));
+    EXPECT_FALSE(platform::IsFolder(host.DriveA() / "moved"));
+    EXPECT_FALSE(platform::IsFolder(host.DriveB() / "also"));
+}
+
 TEST(Storage, RamSlotsNeedPsramAndOutliveRuns)
 {
     test::HeadlessHost host;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pin_config.h"
@@ -46,17 +47,21 @@ std::array<Block, kMaxBlocks> block_store;
 
 constexpr const char* kAxisNames = "XYZA";
 
-// Holds interrupts off for its lifetime.
-class InterruptsHeld {
-public:
-    InterruptsHeld() : status_(save_and_disable_interrupts()) {}
-    ~InterruptsHeld() { restore_interrupts(status_); }
-    InterruptsHeld(const InterruptsHeld&) = delete;
-    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
-private:
-    uint32_t status_;
-};
+// Runs `work` with interrupts held off. Begun and ended in one place rather than by a guard object, whose destructor
+// a long jump would skip.
+template <typename Work>
+auto WithInterruptsHeld(Work work)
+{
+    const uint32_t status = save_and_disable_interrupts();
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        restore_interrupts(status);
+    } else {
+        const auto result = work();
+        restore_interrupts(status);
+        return result;
+    }
+}
 
 void RequireInit()
 {
@@ -222,11 +227,12 @@ bool EstopAsserted()
 
 void ClearMotion()
 {
-    InterruptsHeld held;
-    StepperDropCurrentMove();
-    stepper_system.homing_active = false;
-    gcode_buffer_init();
-    stepper_armed = false;
+    WithInterruptsHeld([&] {
+        StepperDropCurrentMove();
+        stepper_system.homing_active = false;
+        gcode_buffer_init();
+        stepper_armed = false;
+    });
 }
 
 void ResetMachineRecord()
@@ -359,10 +365,7 @@ void Axis(Text text)
         if (old != kNoGpio)
             ExtCfg(PINMAP[old], PinMode::Off);
     }
-    {
-        InterruptsHeld held;
-        stepper_axis_init(axis);
-    }
+    WithInterruptsHeld([&] { stepper_axis_init(axis); });
     const uint8_t step = PinArgument(args[1], false);
     CheckAxisPin(step, n, "step");
     const uint8_t dir = PinArgument(args[2], false);
@@ -387,8 +390,7 @@ void Axis(Text text)
         }
     }
     const AxisValues values(args, 4);
-    {
-        InterruptsHeld held;
+    WithInterruptsHeld([&] {
         axis.step_pin = step;
         axis.dir_pin = dir;
         axis.enable_pin = enable;
@@ -397,7 +399,7 @@ void Axis(Text text)
         axis.max_velocity = static_cast<float>(values.max_velocity.value_or(axis.max_velocity));
         axis.max_accel = static_cast<float>(values.max_accel.value_or(axis.max_accel));
         axis.home_backoff_mm = static_cast<float>(values.backoff.value_or(axis.home_backoff_mm));
-    }
+    });
     gpio_put(dir, axis.dir_invert);
     calculate_default_jerk();
     for (const uint8_t gpio : {step, dir, enable}) {
@@ -409,8 +411,10 @@ void Axis(Text text)
 
 bool MachineBusy()
 {
-    InterruptsHeld held;
-    return stepper_system.motion_active || StepperCurrentMove().active || StepperDwelling() || gcode_buffer.used() > 0;
+    return WithInterruptsHeld([&] {
+        return stepper_system.motion_active || StepperCurrentMove().active || StepperDwelling() ||
+               gcode_buffer.used() > 0;
+    });
 }
 
 // TUNE axis [, dir_invert] [, steps_per_mm] [, max_velocity] [, max_accel] [, home_backoff_mm]
@@ -432,8 +436,7 @@ void Tune(Text text)
         StepperError("Nothing to tune");
     const double old_steps = axis.steps_per_mm;
     const bool rescaled = values.steps_per_mm && static_cast<float>(*values.steps_per_mm) != axis.steps_per_mm;
-    {
-        InterruptsHeld held;
+    WithInterruptsHeld([&] {
         if (values.invert)
             axis.dir_invert = *values.invert;
         if (values.steps_per_mm)
@@ -452,7 +455,7 @@ void Tune(Text text)
                 axis.soft_max_steps = WholeSteps(axis.soft_max_steps * scale);
             stepper_system.position_known = false;
         }
-    }
+    });
     calculate_default_jerk();
     double lowest = 0, highest = 0;
     if (stepper_jerk_limit_mm_s3 > 0 && StepperJerkBounds(lowest, highest))
@@ -521,16 +524,17 @@ void Arc(Text text)
 void Reset(Text)
 {
     stepper_spindle_set(false);
-    InterruptsHeld held;
-    StepperDropCurrentMove();
-    for (StepperAxis& axis : stepper_system.axes)
-        stepper_axis_init(axis);
-    stepper_estop_trip_latched = false;
-    stepper_system.motion_active = false;
-    stepper_system.spindle_pin = kNoGpio;
-    stepper_system.spindle_invert = false;
-    stepper_system.spindle_on = false;
-    stepper_system.estop_pin = kNoGpio;
+    WithInterruptsHeld([&] {
+        StepperDropCurrentMove();
+        for (StepperAxis& axis : stepper_system.axes)
+            stepper_axis_init(axis);
+        stepper_estop_trip_latched = false;
+        stepper_system.motion_active = false;
+        stepper_system.spindle_pin = kNoGpio;
+        stepper_system.spindle_invert = false;
+        stepper_system.spindle_on = false;
+        stepper_system.estop_pin = kNoGpio;
+    });
 }
 
 void Scurve(Text text)
@@ -601,11 +605,12 @@ void Position(Text text)
     if (const Text rest = checkstring(text, "HOME")) {
         if (*SkipSpaces(rest) != 0)
             StepperError("Syntax");
-        InterruptsHeld held;
-        for (int n = 0; n < kStepperAxes; ++n) {
-            stepper_system.axes[n].position_steps = 0;
-            stepper_system.g92_offset[n] = 0;
-        }
+        WithInterruptsHeld([&] {
+            for (int n = 0; n < kStepperAxes; ++n) {
+                stepper_system.axes[n].position_steps = 0;
+                stepper_system.g92_offset[n] = 0;
+            }
+        });
     } else {
         const Arguments args(text, 8);
         if (args.size() != 2 || !args.Has(0) || !args.Has(1))
@@ -615,8 +620,7 @@ void Position(Text text)
         if (!axis.configured())
             StepperError("Axis not configured");
         const double mm = args.Number(1);
-        InterruptsHeld held;
-        axis.position_steps = WholeSteps(mm * axis.steps_per_mm);
+        WithInterruptsHeld([&] { axis.position_steps = WholeSteps(mm * axis.steps_per_mm); });
     }
     stepper_system.position_known = true;
     planner_sync_to_physical();
@@ -644,10 +648,7 @@ void Clear(Text)
     RequireInit();
     if (stepper_system.motion_active)
         StepperError("Cannot clear buffer while motion active");
-    {
-        InterruptsHeld held;
-        gcode_buffer_init();
-    }
+    WithInterruptsHeld([&] { gcode_buffer_init(); });
     planner_sync_to_physical();
 }
 
@@ -671,14 +672,13 @@ void Run(Text text)
         KXPrintString("Already armed\r\n");
         return;
     }
-    {
-        InterruptsHeld held;
+    WithInterruptsHeld([&] {
         stepper_auto_disable_on_idle = auto_disable;
         SetEnablePins(true);
         stepper_enable_settle_until_tick = stepper_tick_count + 5; // 50 us before the first step
         stepper_auto_disable_seen_work = false;
         stepper_armed = true;
-    }
+    });
     KXPrintString("Stepper armed - executing buffered commands\r\n");
 }
 
@@ -754,12 +754,11 @@ void Buffer(Text)
     RequireInit();
     StepperMoveState move{};
     int head = 0, tail = 0;
-    {
-        InterruptsHeld held;
+    WithInterruptsHeld([&] {
         move = StepperCurrentMove();
         head = gcode_buffer.head;
         tail = gcode_buffer.tail;
-    }
+    });
     const auto rate = [&](double mm_per_s) { return static_cast<long>(mm_per_s * move.steps_per_mm * 1000); };
     const auto steps = [&](double mm) { return static_cast<long>(std::lround(mm * move.steps_per_mm)); };
     PrintBufferLine();
@@ -787,14 +786,15 @@ void Enable(Text text)
     const int only = all ? -1 : AxisArgument(args[0], "XYZA", "Axis must be X, Y, Z, A, or ALL");
     if (!all && stepper_system.axes[only].enable_pin == kNoGpio)
         StepperError("Enable pin not configured for this axis");
-    InterruptsHeld held;
-    for (int n = 0; n < kStepperAxes; ++n) {
-        const StepperAxis& axis = stepper_system.axes[n];
-        if ((all || n == only) && axis.enable_pin != kNoGpio)
-            gpio_put(axis.enable_pin, !on); // active low
-    }
-    if (all || !on)
-        stepper_drivers_enabled = on;
+    WithInterruptsHeld([&] {
+        for (int n = 0; n < kStepperAxes; ++n) {
+            const StepperAxis& axis = stepper_system.axes[n];
+            if ((all || n == only) && axis.enable_pin != kNoGpio)
+                gpio_put(axis.enable_pin, !on); // active low
+        }
+        if (all || !on)
+            stepper_drivers_enabled = on;
+    });
 }
 
 // INVERT axis, 0 | 1
@@ -805,8 +805,7 @@ void Invert(Text text)
         StepperError("Syntax");
     const int n = AxisArgument(args[0], "XYZA", kAnyAxis);
     const bool invert = args.Int(1, 0, 1) == 1;
-    InterruptsHeld held;
-    stepper_system.axes[n].dir_invert = invert;
+    WithInterruptsHeld([&] { stepper_system.axes[n].dir_invert = invert; });
 }
 
 void GcodeArguments(Text text)
@@ -910,14 +909,13 @@ void stepper_close_subsystem()
     if (!stepper_initialized)
         return;
     stepper_spindle_set(false);
-    {
-        InterruptsHeld held;
+    WithInterruptsHeld([&] {
         StepperStopTimer();
         StepperDropCurrentMove();
         stepper_system.homing_active = false;
         stepper_armed = false;
         stepper_initialized = false;
-    }
+    });
     ForEachMachinePin([](unsigned gpio) { ExtCfg(PINMAP[gpio], PinMode::Off); });
     ResetMachineRecord();
     gcode_buffer_init();
@@ -949,8 +947,8 @@ int stepper_query_active()
         return -1;
     if (!stepper_armed)
         return 0;
-    InterruptsHeld held;
-    return stepper_system.motion_active || StepperDwelling() || gcode_buffer.used() > 0 ? 1 : 0;
+    return WithInterruptsHeld(
+        [&] { return stepper_system.motion_active || StepperDwelling() || gcode_buffer.used() > 0 ? 1 : 0; });
 }
 
 int stepper_query_status_bitmap()
@@ -976,9 +974,10 @@ bool stepper_query_position_mm(char letter, float* mm)
     if (letter == 0 || found == nullptr || !stepper_system.axes[found - kAxisNames].configured())
         return false;
     const auto n = static_cast<int>(found - kAxisNames);
-    InterruptsHeld held;
-    *mm = static_cast<float>(AxisPositionMm(n) + stepper_system.g92_offset[n]);
-    return true;
+    return WithInterruptsHeld([&] {
+        *mm = static_cast<float>(AxisPositionMm(n) + stepper_system.g92_offset[n]);
+        return true;
+    });
 }
 
 } // namespace fw

@@ -1,6 +1,5 @@
 #include "firmware/devices/touch/touch_panel.h"
 
-#include "firmware/usb/usb_touch.h"
 #include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
@@ -21,6 +20,7 @@
 #include "firmware/storage/spi/system_spi.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/usb/usb_touch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,14 +46,16 @@ int gt911_points = 0;
 bool gt911_down = false;
 uint64_t gt911_up_us = 0;
 
-// Keeps the periodic touch check off the pins for as long as it lives.
-class ReadInProgress {
-public:
-    ReadInProgress() { TOUCH_GETIRQTRIS = 0; }
-    ~ReadInProgress() { TOUCH_GETIRQTRIS = 1; }
-    ReadInProgress(const ReadInProgress&) = delete;
-    ReadInProgress& operator=(const ReadInProgress&) = delete;
-};
+// Keeps the periodic touch check off the pins while `read` runs. Begun and ended in one place rather than by a guard
+// object: an error leaves by a long jump, which would never run its destructor.
+template <typename Read>
+int WhileReading(Read read)
+{
+    TOUCH_GETIRQTRIS = 0;
+    const int result = read();
+    TOUCH_GETIRQTRIS = 1;
+    return result;
+}
 
 bool HasTouchPins()
 {
@@ -221,20 +223,21 @@ void PrimeTouchController()
 
 int GetTouchValue(int command)
 {
-    const ReadInProgress reading;
-    SPISpeedSet(TouchSpeedRow());
-    gpio_set_dir(TOUCH_CS_PIN, GPIO_OUT);
-    gpio_put(TOUCH_CS_PIN, Option.CombinedCS != 0);
-    TDelay();
-    xchg_byte(static_cast<uint8_t>(command));
-    const int high = xchg_byte(0);
-    const int low = xchg_byte(0);
-    if (Option.CombinedCS)
-        gpio_set_dir(TOUCH_CS_PIN, false);
-    else
-        ClearCS(Option.TOUCH_CS);
-    ProcessWeb(1);
-    return ((high * 256 + low) / 8) & 0xFFF;
+    return WhileReading([&] {
+        SPISpeedSet(TouchSpeedRow());
+        gpio_set_dir(TOUCH_CS_PIN, GPIO_OUT);
+        gpio_put(TOUCH_CS_PIN, Option.CombinedCS != 0);
+        TDelay();
+        xchg_byte(static_cast<uint8_t>(command));
+        const int high = xchg_byte(0);
+        const int low = xchg_byte(0);
+        if (Option.CombinedCS)
+            gpio_set_dir(TOUCH_CS_PIN, false);
+        else
+            ClearCS(Option.TOUCH_CS);
+        ProcessWeb(1);
+        return ((high * 256 + low) / 8) & 0xFFF;
+    });
 }
 
 int MiddleMean(const int (&samples)[8])
@@ -247,39 +250,35 @@ int MiddleMean(const int (&samples)[8])
 
 int GetTouchAxis(int command)
 {
-    const ReadInProgress reading;
-    gpio_pull_down(TOUCH_IRQ_PIN);
-    GetTouchValue(command);
-    int samples[8];
-    for (int& sample : samples) {
-        sample = GetTouchValue(command);
-        checkWAVinput();
-    }
-    GetTouchValue(kTouchCommandY);
-    gpio_pull_up(TOUCH_IRQ_PIN);
-    return MiddleMean(samples);
+    return WhileReading([&] {
+        gpio_pull_down(TOUCH_IRQ_PIN);
+        GetTouchValue(command);
+        int samples[8];
+        for (int& sample : samples) {
+            sample = GetTouchValue(command);
+            checkWAVinput();
+        }
+        GetTouchValue(kTouchCommandY);
+        gpio_pull_up(TOUCH_IRQ_PIN);
+        return MiddleMean(samples);
+    });
 }
 
 int GetTouchAxisCap(int axis)
 {
-    const ReadInProgress reading;
-    if (Option.TOUCH_CAP == kTouchGT911) {
-        GT911Poll();
-        return axis == 1 ? gt911_y[0] : gt911_x[0];
-    }
-    const Point raw = Ft6336Raw(0);
-    return axis == 1 ? raw.y : raw.x;
+    return WhileReading([&] {
+        if (Option.TOUCH_CAP == kTouchGT911) {
+            GT911Poll();
+            return axis == 1 ? gt911_y[0] : gt911_x[0];
+        }
+        const Point raw = Ft6336Raw(0);
+        return axis == 1 ? raw.y : raw.x;
+    });
 }
 
-int GetTouchN(int index, int axis)
+// What GetTouchN gives, read while the touch check is kept off the pins.
+static int ReadTouchN(int index, int axis)
 {
-    if constexpr (kEdition.has_usb_host) {
-        if (usb_touch_present)
-            return UsbTouchN(index, axis);
-    }
-    if (!HasTouchPins() || !TouchIsCalibrated())
-        return -1;
-    const ReadInProgress reading;
     const bool swaps = Option.TOUCH_SWAPXY != 0;
     if (Option.TOUCH_CAP == kTouchGT911) {
         GT911Poll();
@@ -303,6 +302,17 @@ int GetTouchN(int index, int axis)
     const int command = wants_y != swaps ? kTouchCommandY : kTouchCommandX;
     const int raw = GetTouchAxis(command);
     return wants_y ? Calibrated(0, raw, 1) : Calibrated(raw, 0, 0);
+}
+
+int GetTouchN(int index, int axis)
+{
+    if constexpr (kEdition.has_usb_host) {
+        if (usb_touch_present)
+            return UsbTouchN(index, axis);
+    }
+    if (!HasTouchPins() || !TouchIsCalibrated())
+        return -1;
+    return WhileReading([&] { return ReadTouchN(index, axis); });
 }
 
 int GetTouch(int axis)
@@ -392,10 +402,8 @@ Point GetCalibration(int x, int y)
 {
     constexpr int kArm = 22;
     constexpr int kRing = 15;
+    // Set and cleared here, not by a guard object, since CheckAbort below may leave by a long jump.
     calibrate = true;
-    struct Done {
-        ~Done() { calibrate = false; }
-    } done;
 
     ClearScreen(kBlack);
     const int half_line = GetFontHeight(FontCode(2)) / 2;
@@ -439,6 +447,7 @@ Point GetCalibration(int x, int y)
         sleep_ms(1);
     }
     sleep_ms(25);
+    calibrate = false;
     return raw;
 }
 

@@ -12,14 +12,21 @@ namespace fw {
 namespace {
 
 // Everything that drawing the triangle can touch. Its outline strays from its filling by a pixel here and there,
-// differently in each direction, and the drivers move the parts of it that are off the display onto the edge.
+// differently in each direction, and the drivers move the parts of a level or upright edge that are off the display
+// onto the display's edge.
 EdgeTable CoveredRows(const Triangle& triangle)
 {
     const auto nearest = [](int x, int y) { return ClampToDisplay(x, y, x, y); };
     const Triangle sorted = triangle.SortedFromTop();
     EdgeTable table(nearest(0, sorted.corners.front().y).top, nearest(0, sorted.corners.back().y).top);
     const auto add_line = [&](Point from, Point to) {
-        WalkLine(from, to, [&](int x, int y) { table.AddPixel(nearest(x, y).left, nearest(x, y).top); });
+        const auto add = [&](int x, int y) { table.AddPixel(x, y); };
+        WalkLine(from, to, DisplayArea(), add);
+        if (from.x == to.x || from.y == to.y) {
+            const Rect start = nearest(from.x, from.y);
+            const Rect end = nearest(to.x, to.y);
+            WalkLine({start.left, start.top}, {end.left, end.top}, DisplayArea(), add);
+        }
     };
     if (triangle.IsDegenerate()) {
         add_line(sorted.corners.front(), sorted.corners.back());

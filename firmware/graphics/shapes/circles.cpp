@@ -3,6 +3,8 @@
 #include "firmware/graphics/shapes/shapes.h"
 #include "firmware/graphics/shapes/stepping.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fw {
@@ -23,21 +25,105 @@ private:
     int factor_;
 };
 
-// The midpoint walk over an eighth of a circle: `visit(near, far)` with `near` rising from 0 until it passes `far`.
-template <typename Visit>
-void WalkOctant(int radius, Visit visit)
+// The midpoint walk over an eighth of a circle reaches (near, far) with its deviation at
+// (near + 1)^2 + far^2 - far - radius^2, and keeps `far` while that is below 0. So `far` for any `near` is the largest
+// whose midpoint row lies inside the circle: (2 far - 1)^2 < 4 radius^2 + 1 - 4 near^2.
+int FarAt(int radius, int64_t near)
 {
-    int64_t deviation = 1 - int64_t{radius};
-    int near = 0;
-    int far = radius;
-    do {
-        visit(near, far);
-        if (deviation < 0)
-            deviation += 2 * int64_t{near} + 3;
+    const __int128 limit = __int128{4} * radius * radius + 1 - __int128{4} * near * near;
+    if (limit <= 1)
+        return 0;
+    auto root = static_cast<__int128>(std::sqrt(static_cast<long double>(limit - 1)));
+    while (root * root > limit - 1)
+        --root;
+    while ((root + 1) * (root + 1) <= limit - 1)
+        ++root;
+    return static_cast<int>((root + 1) / 2);
+}
+
+// The first of the steps 0 to `end` for which `holds` is true, or `end` + 1; `holds` turns true once and stays so.
+template <typename Test>
+int64_t FirstStepWhere(int64_t end, Test holds)
+{
+    int64_t low = 0;
+    int64_t high = end + 1;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (holds(middle))
+            high = middle;
         else
-            deviation += 2 * (int64_t{near} - far--) + 5;
-        AllowBreak(near);
-    } while (++near <= far);
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The last step of the walk: `near` no further than `far`.
+int64_t LastNear(int radius)
+{
+    return FirstStepWhere(std::max(radius, 0), [&](int64_t near) { return near > FarAt(radius, near); }) - 1;
+}
+
+struct NearRange {
+    int64_t first;
+    int64_t last;
+};
+
+// The steps whose rows, `near` or `far` above or below the centre, can lie on the display: a huge circle has billions
+// of steps, and only a few of them touch it.
+std::array<NearRange, 4> ShownSteps(int centre_y, int radius, int64_t last_near)
+{
+    // The distances from the centre that rows of the display have, above it and below it.
+    const NearRange distances[] = {{int64_t{centre_y} - (VRes - 1), centre_y},
+                                   {-int64_t{centre_y}, VRes - 1 - int64_t{centre_y}}};
+    std::array<NearRange, 4> ranges{};
+    for (int i = 0; i < 2; ++i) {
+        const auto [closest, furthest] = distances[i];
+        ranges[i] = {std::max<int64_t>(closest, 0), std::min(furthest, last_near)};
+        // `far` only falls as `near` rises.
+        const auto first_with_far_at_most = [&](int64_t most) {
+            return FirstStepWhere(last_near, [&](int64_t near) { return FarAt(radius, near) <= most; });
+        };
+        ranges[2 + i] = furthest < 0
+                            ? NearRange{0, -1}
+                            : NearRange{first_with_far_at_most(furthest), first_with_far_at_most(closest - 1) - 1};
+    }
+    std::ranges::sort(ranges, {}, &NearRange::first);
+    return ranges;
+}
+
+// The midpoint walk over an eighth of a circle: `visit(near, far)` with `near` rising from 0 until it passes `far`,
+// leaving out the steps that cannot show on the display. A visit whose `near` does not follow the last one's comes
+// after such a gap.
+template <typename Visit>
+void WalkOctant(int centre_y, int radius, Visit visit)
+{
+    const int64_t last_near = LastNear(radius);
+    int64_t next = 0;
+    for (const auto [first, last] : ShownSteps(centre_y, radius, last_near)) {
+        auto near = static_cast<int>(std::max(first, next));
+        if (near > last)
+            continue;
+        int far = FarAt(radius, near);
+        int64_t deviation =
+            (int64_t{near} + 1) * (int64_t{near} + 1) + int64_t{far} * far - far - int64_t{radius} * radius;
+        for (; near <= last; ++near) {
+            visit(near, far);
+            if (deviation < 0)
+                deviation += 2 * int64_t{near} + 3;
+            else
+                deviation += 2 * (int64_t{near} - far--) + 5;
+        }
+        next = last + 1;
+    }
+}
+
+// A run of one row, left out where it misses the display, which would move it onto its edge.
+void DrawShownRun(int64_t x1, int64_t x2, int64_t y, int colour)
+{
+    if (y < 0 || y >= VRes || std::max(x1, x2) < 0 || std::min(x1, x2) >= HRes)
+        return;
+    const auto clamp = [](int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -1, HRes)); };
+    DrawRectangle(clamp(x1), static_cast<int>(y), clamp(x2), static_cast<int>(y), colour);
 }
 
 // Draws in one colour about a centre, with the ellipse's symmetries.
@@ -47,15 +133,15 @@ struct MirrorPen {
 
     void Across(int half_width, int dy) const
     {
-        for (const int y : {centre.y + dy, centre.y - dy})
-            DrawRectangle(centre.x - half_width, y, centre.x + half_width, y, colour);
+        for (const int64_t y : {int64_t{centre.y} + dy, int64_t{centre.y} - dy})
+            DrawShownRun(int64_t{centre.x} - half_width, int64_t{centre.x} + half_width, y, colour);
     }
 
     void Spans(int from_dx, int to_dx, int dy) const
     {
-        for (const int y : {centre.y + dy, centre.y - dy}) {
-            DrawRectangle(centre.x + from_dx, y, centre.x + to_dx, y, colour);
-            DrawRectangle(centre.x - to_dx, y, centre.x - from_dx, y, colour);
+        for (const int64_t y : {int64_t{centre.y} + dy, int64_t{centre.y} - dy}) {
+            DrawShownRun(int64_t{centre.x} + from_dx, int64_t{centre.x} + to_dx, y, colour);
+            DrawShownRun(int64_t{centre.x} - to_dx, int64_t{centre.x} - from_dx, y, colour);
         }
     }
 
@@ -72,7 +158,7 @@ void FillEllipse(const MirrorPen& pen, int radius, Stretch stretch)
 {
     if (radius <= 0)
         return;
-    WalkOctant(radius, [&](int near, int far) {
+    WalkOctant(pen.centre.y, radius, [&](int near, int far) {
         pen.Across(stretch(near), far);
         pen.Across(stretch(far), near);
     });
@@ -84,13 +170,22 @@ void OutlineWideEllipse(const MirrorPen& pen, int radius, Stretch stretch)
     int last_near_dx = 0;
     int last_far_dx = stretch(radius);
     int last_far = radius;
-    WalkOctant(radius, [&](int near, int far) {
-        pen.Spans(last_near_dx, stretch(near), far);
-        pen.Spans(stretch(far), last_far_dx, near);
-        last_near_dx = stretch(near);
+    int64_t last_near = 0;
+    const auto remember = [&](int64_t near, int far) {
+        last_near = near;
+        last_near_dx = stretch(static_cast<int>(near));
         last_far_dx = stretch(far);
         last_far = far;
+    };
+    WalkOctant(pen.centre.y, radius, [&](int near, int far) {
+        if (near > last_near + 1)
+            remember(near - 1, FarAt(radius, near - 1));
+        pen.Spans(last_near_dx, stretch(near), far);
+        pen.Spans(stretch(far), last_far_dx, near);
+        remember(near, far);
     });
+    if (const int64_t end = LastNear(radius); end != last_near)
+        remember(end, FarAt(radius, end));
     pen.Spans(last_near_dx, last_far_dx, last_far);
 }
 
@@ -100,19 +195,20 @@ void OutlineEllipse(const MirrorPen& pen, int radius, Stretch stretch)
         OutlineWideEllipse(pen, radius, stretch);
         return;
     }
-    WalkOctant(radius, [&](int near, int far) {
+    WalkOctant(pen.centre.y, radius, [&](int near, int far) {
         pen.Pixels(stretch(near), far);
         pen.Pixels(stretch(far), near);
     });
 }
 
 // For each distance from the middle row, how far the filled ellipse reaches sideways; -1 where it has no pixels.
-void MeasureRows(int radius, Stretch stretch, std::span<int> half_widths)
+// Only the rows that lie on the display are measured.
+void MeasureRows(int centre_y, int radius, Stretch stretch, std::span<int> half_widths)
 {
     std::ranges::fill(half_widths, -1);
     if (radius < 0)
         return;
-    WalkOctant(radius, [&](int near, int far) {
+    WalkOctant(centre_y, radius, [&](int near, int far) {
         half_widths[far] = std::max(half_widths[far], stretch(near));
         half_widths[near] = std::max(half_widths[near], stretch(far));
     });
@@ -127,19 +223,21 @@ void DrawCircleRingLineByLine(Point centre, int inner_radius, int outer_radius, 
     const std::span<int> tables = TakeScratch<int>(2 * rows);
     const std::span<int> outer = tables.first(rows);
     const std::span<int> inner = tables.last(rows);
-    MeasureRows(outer_radius, outer_stretch, outer);
-    MeasureRows(inner_radius, inner_stretch, inner);
-    for (int dy = -outer_radius; dy <= outer_radius; ++dy) {
-        const int y = centre.y + dy;
-        const int reach = outer[std::abs(dy)];
-        const int hole = inner[std::abs(dy)];
+    MeasureRows(centre.y, outer_radius, outer_stretch, outer);
+    MeasureRows(centre.y, inner_radius, inner_stretch, inner);
+    const int64_t first_dy = std::max(-int64_t{outer_radius}, -int64_t{centre.y});
+    const int64_t last_dy = std::min(int64_t{outer_radius}, int64_t{VRes} - 1 - centre.y);
+    for (int64_t dy = first_dy; dy <= last_dy; ++dy) {
+        const int64_t y = centre.y + dy;
+        const int64_t reach = outer[std::abs(dy)];
+        const int64_t hole = inner[std::abs(dy)];
         if (hole >= reach)
             continue;
         if (hole < 0) {
-            DrawRectangle(centre.x - reach, y, centre.x + reach, y, colour);
+            DrawShownRun(centre.x - reach, centre.x + reach, y, colour);
         } else {
-            DrawRectangle(centre.x - reach, y, centre.x - hole - 1, y, colour);
-            DrawRectangle(centre.x + hole + 1, y, centre.x + reach, y, colour);
+            DrawShownRun(centre.x - reach, centre.x - hole - 1, y, colour);
+            DrawShownRun(centre.x + hole + 1, centre.x + reach, y, colour);
         }
     }
     ReleaseScratch(tables);
@@ -197,7 +295,10 @@ void DrawCircle(int x, int y, int radius, int border_width, int colour, int fill
 void DrawArc(int x, int y, int inner_radius, int outer_radius, int start, int end, int colour)
 {
     int64_t steps = 0;
+    // Only the part on the display is looked at, so that huge radii cost no more than small ones.
     const auto draw_runs = [&](int64_t first_dx, int64_t last_dx, int64_t dy) {
+        first_dx = std::max(first_dx, -int64_t{x});
+        last_dx = std::min(last_dx, int64_t{HRes} - 1 - x);
         for (int64_t dx = first_dx; dx <= last_dx; ++dx) {
             const int64_t run_start = dx;
             for (; dx <= last_dx && IsInSector(dx, dy, start, end); ++dx)
@@ -208,7 +309,9 @@ void DrawArc(int x, int y, int inner_radius, int outer_radius, int start, int en
             AllowBreak(steps++);
         }
     };
-    for (int64_t dy = -int64_t{outer_radius}; dy <= outer_radius; ++dy) {
+    const int64_t first_dy = std::max(-int64_t{outer_radius}, -int64_t{y});
+    const int64_t last_dy = std::min(int64_t{outer_radius}, int64_t{VRes} - 1 - y);
+    for (int64_t dy = first_dy; dy <= last_dy; ++dy) {
         const int outer = HalfChord(outer_radius, dy);
         const int inner = HalfChord(inner_radius, dy);
         draw_runs(-outer, -inner, dy);

@@ -46,10 +46,45 @@ private:
     Point last_{};
 };
 
+// The steps of a walk from `from` by the unit vector (ux, uy), up to `length`, whose pixels up to `reach` away may lie
+// on the display. Single precision puts the pixels of a far end up to a few hundred away from where they belong, and
+// the margin allows for that.
+StepRange StepsNearDisplay(Point from, float ux, float uy, int reach, float length)
+{
+    constexpr double kMargin = 1024;
+    double low = 0;
+    double high = length;
+    const auto limit = [&](double start, double direction, double edge_low, double edge_high) {
+        edge_low -= reach + kMargin;
+        edge_high += reach + kMargin;
+        if (direction == 0) {
+            if (start < edge_low || start > edge_high)
+                high = -1;
+            return;
+        }
+        const double a = (edge_low - start) / direction;
+        const double b = (edge_high - start) / direction;
+        low = std::max(low, std::min(a, b));
+        high = std::min(high, std::max(a, b));
+    };
+    limit(from.x, ux, 0, HRes - 1);
+    limit(from.y, uy, 0, VRes - 1);
+    if (high < low)
+        return {0, -1};
+    // A step is drawn while it does not exceed the length as a float compares them, which near 2^32 may be a hundred
+    // steps beyond the length itself.
+    int64_t last = static_cast<int64_t>(std::floor(high));
+    while (high >= length && static_cast<float>(last + 1) <= length)
+        ++last;
+    while (last >= 0 && static_cast<float>(last) > length)
+        --last;
+    return {static_cast<int64_t>(std::floor(low)), last};
+}
+
 void DrawThinLine(Point from, Point to, int colour)
 {
     PixelRun run(colour);
-    WalkLine(from, to, [&](int x, int y) { run.DrawBuffered({x, y}); });
+    WalkLine(from, to, DisplayArea(), [&](int x, int y) { run.DrawBuffered({x, y}); });
     run.Flush();
 }
 
@@ -67,7 +102,8 @@ void DrawThickLine(Point from, Point to, int width, int colour)
     const float unit_y = dy / length;
     const float first_offset = width < 0 ? width * 0.5f : 0.0f;
     const float last_offset = width < 0 ? width * -0.5f : static_cast<float>(width);
-    for (int64_t step = 0; static_cast<float>(step) <= length; ++step) {
+    const StepRange steps = StepsNearDisplay(from, unit_x, unit_y, std::abs(width), length);
+    for (int64_t step = steps.first; step <= steps.last; ++step) {
         const float x = from.x + step * unit_x;
         const float y = from.y + step * unit_y;
         for (float offset = first_offset; offset <= last_offset; offset += 0.25f) {
@@ -159,11 +195,19 @@ void drawAALine(double x0, double y0, double x1, double y1, int colour, int widt
     double top = draw_end(x0, y0) + gradient;
     draw_end(x1, y1);
 
+    // Only the columns of the display can show anything; a long way to the first of them is taken in one stride.
     const int64_t first_column = std::llround(x0) + 1;
-    for (int64_t column = first_column; column <= std::llround(x1); ++column) {
+    const int64_t last_shown = (pen.is_steep ? VRes : HRes) - 1;
+    const int64_t start = std::max<int64_t>(first_column, 0);
+    constexpr int64_t kLongestWalk = 4096;
+    if (start - first_column > kLongestWalk)
+        top += static_cast<double>(start - first_column) * gradient;
+    else
+        for (int64_t column = first_column; column < start; ++column)
+            top += gradient;
+    for (int64_t column = start; column <= std::min<int64_t>(std::llround(x1), last_shown); ++column) {
         pen.DrawSlice(static_cast<int>(column), top, thickness, thickness - 1, 1);
         top += gradient;
-        AllowBreak(column - first_column);
     }
 }
 

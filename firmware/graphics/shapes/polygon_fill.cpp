@@ -36,8 +36,9 @@ void FillRow(int y, std::span<int> crossings)
             crossings[count++] = TruncateToInt(edge.CrossingAt(static_cast<float>(y)));
     }
     std::ranges::sort(crossings.first(count));
+    // A driver would move a run beyond an edge onto that edge.
     for (size_t i = 0; i + 1 < count; i += 2) {
-        if (crossings[i] < crossings[i + 1])
+        if (crossings[i] < crossings[i + 1] && crossings[i + 1] >= 0 && crossings[i] + int64_t{1} < HRes)
             DrawRectangle(crossings[i] + 1, y, crossings[i + 1], y, fill_colour);
     }
 }
@@ -72,11 +73,10 @@ void fill_add_vertex(float x, float y)
 
 void fill_end_fill(int top, int bottom)
 {
+    // Only the rows of the display are worked out, whatever the corners.
     const std::span<int> crossings = TakeScratch<int>(main_fill_poly_vertex_count);
-    for (int y = top; y < bottom; ++y) {
+    for (int y = std::max(top, 0); y < std::min<int>(bottom, VRes); ++y)
         FillRow(y, crossings);
-        AllowBreak(int64_t{y} - top);
-    }
     ReleaseScratch(crossings);
 
     const auto nearest = [](float value) { return TruncateToInt(value + 0.5f); };

@@ -22,31 +22,42 @@ inline void AllowBreak(int64_t step)
         CheckAbort();
 }
 
-// Bresenham's walk: calls `visit(x, y)` for each pixel of the thin line, both ends included.
+// The steps of a walk from `from` (k = 0) by `step` that land in [low, high], within [0, last]; empty when none do.
+struct StepRange {
+    int64_t first;
+    int64_t last;
+};
+
+constexpr StepRange StepsWithin(int64_t from, int step, int64_t low, int64_t high, int64_t last)
+{
+    const int64_t a = step > 0 ? low - from : from - high;
+    const int64_t b = step > 0 ? high - from : from - low;
+    return {std::max<int64_t>(a, 0), std::min(b, last)};
+}
+
+// Bresenham's walk: calls `visit(x, y)` for each pixel of the thin line that lies in `window`, both ends included, in
+// the order of the whole walk. The walk takes one step along the longer axis for each pixel, and k steps from the
+// start it has gone floor((2 k minor + major) / (2 major)) along the other, so it begins at the window's edge rather
+// than at an end that may lie billions of pixels away.
 template <typename Visit>
-void WalkLine(Point from, Point to, Visit visit)
+void WalkLine(Point from, Point to, const Rect& window, Visit visit)
 {
     const int64_t dx = std::abs(int64_t{to.x} - from.x);
-    const int64_t dy = -std::abs(int64_t{to.y} - from.y);
+    const int64_t dy = std::abs(int64_t{to.y} - from.y);
+    const bool along_x = dx >= dy;
+    const int64_t major = along_x ? dx : dy;
+    const int64_t minor = along_x ? dy : dx;
     const int step_x = from.x < to.x ? 1 : -1;
     const int step_y = from.y < to.y ? 1 : -1;
-    int64_t deviation = dx + dy;
-    for (int64_t step = 0;; ++step) {
-        visit(from.x, from.y);
-        const int64_t doubled = 2 * deviation;
-        if (doubled >= dy) {
-            if (from.x == to.x)
-                return;
-            deviation += dy;
-            from.x += step_x;
-        }
-        if (doubled <= dx) {
-            if (from.y == to.y)
-                return;
-            deviation += dx;
-            from.y += step_y;
-        }
-        AllowBreak(step);
+    const StepRange steps = along_x ? StepsWithin(from.x, step_x, window.left, window.right, major)
+                                    : StepsWithin(from.y, step_y, window.top, window.bottom, major);
+    for (int64_t k = steps.first; k <= steps.last; ++k) {
+        const auto across =
+            major == 0 ? 0 : static_cast<int64_t>((__int128{2} * k * minor + major) / (__int128{2} * major));
+        const int64_t x = from.x + step_x * (along_x ? k : across);
+        const int64_t y = from.y + step_y * (along_x ? across : k);
+        if (window.Contains(static_cast<int>(x), static_cast<int>(y)))
+            visit(static_cast<int>(x), static_cast<int>(y));
     }
 }
 

@@ -64,13 +64,16 @@ void EdgeTable::AddPixel(int x, int y)
     row = {std::min(row.left, column), std::max(row.right, column)};
 }
 
-// Always walks upward, so that an edge has the same pixels in both of the shapes that share it.
+// Always walks upward, so that an edge has the same pixels in both of the shapes that share it. The walk starts with
+// its deviation at half the steps and takes one off for each step; each time it falls below 0 the walk also moves the
+// other way. So after k steps it has moved both ways ceil((k minor - steps / 2) / steps) times, and each row of the
+// table can be worked out by itself, however far away the ends lie.
 void EdgeTable::CalcLine(Point from, Point to)
 {
     if (from.y < to.y)
         std::swap(from, to);
-    AddPixel(from.x, from.y);
     if (from.y == to.y) {
+        AddPixel(from.x, from.y);
         AddPixel(to.x, to.y);
         return;
     }
@@ -79,18 +82,30 @@ void EdgeTable::CalcLine(Point from, Point to)
     const int step_x = from.x < to.x ? 1 : -1;
     const bool is_flat = dx > dy;
     const int64_t steps = std::max(dx, dy);
-    int64_t deviation = steps / 2;
-    for (int64_t step = 0; step < steps && from.y >= top_; ++step) {
-        deviation -= std::min(dx, dy);
-        const bool moves_both_ways = deviation < 0;
-        if (moves_both_ways)
-            deviation += steps;
-        if (is_flat || moves_both_ways)
-            from.x += step_x;
-        if (!is_flat || moves_both_ways)
-            --from.y;
-        AddPixel(from.x, from.y);
-        AllowBreak(step);
+    const int64_t minor = std::min(dx, dy);
+    const int64_t half = steps / 2;
+    // The first step after which the walk has moved both ways `times` times.
+    const auto first_step_after = [&](int64_t times) -> int64_t {
+        if (times <= 0)
+            return 0;
+        return static_cast<int64_t>((__int128{times - 1} * steps + half) / minor) + 1;
+    };
+    const auto both_ways = [&](int64_t k) -> int64_t {
+        const __int128 owed = __int128{k} * minor - half;
+        return owed <= 0 ? 0 : static_cast<int64_t>((owed + steps - 1) / steps);
+    };
+    const int64_t bottom = top_ + std::ssize(rows_) - 1;
+    for (int64_t y = std::min<int64_t>(from.y, bottom); y >= std::max<int64_t>(to.y, top_); --y) {
+        const int64_t rise = from.y - y;
+        if (!is_flat) {
+            AddPixel(static_cast<int>(from.x + step_x * both_ways(rise)), static_cast<int>(y));
+            continue;
+        }
+        const int64_t first = first_step_after(rise);
+        const int64_t last = std::min(first_step_after(rise + 1) - 1, steps);
+        for (const int64_t k : {first, last})
+            AddPixel(static_cast<int>(std::clamp<int64_t>(from.x + step_x * k, INT32_MIN, INT32_MAX)),
+                     static_cast<int>(y));
     }
 }
 
@@ -118,7 +133,11 @@ void DrawTriangle(int x0, int y0, int x1, int y1, int x2, int y2, int colour, in
     if (table.IsEmpty())
         return;
     table.AddEdges(sorted);
-    table.ForEachRow([&](const Rect& row) { FillRect(row, fill); });
+    // A driver would move a row that lies wholly beside the display onto its edge.
+    table.ForEachRow([&](const Rect& row) {
+        if (row.right >= 0 && row.left < HRes)
+            FillRect(row, fill);
+    });
     table.Release();
     DrawOutline(sorted, colour);
 }

@@ -29,15 +29,18 @@ constinit Ring<int16_t, 4096> s_lcdq{};
 // The pins are refreshed from the firmware's writes and from the host's reads, which both may queue.
 constinit std::atomic_flag s_lcd_lock{};
 
-class LcdLock {
-public:
-    LcdLock()
-    {
-        while (s_lcd_lock.test_and_set(std::memory_order_acquire)) {
-        }
+// Taken and given back by hand: the firmware's side holds it inside a pin write, which no long jump leaves, but a
+// guard object's destructor is not what keeps that so.
+void LockLcd()
+{
+    while (s_lcd_lock.test_and_set(std::memory_order_acquire)) {
     }
-    ~LcdLock() { s_lcd_lock.clear(std::memory_order_release); }
-};
+}
+
+void UnlockLcd()
+{
+    s_lcd_lock.clear(std::memory_order_release);
+}
 
 // With the lock held.
 void lcd_state()
@@ -60,9 +63,8 @@ bool Level(uint64_t levels, Line line)
     return levels & GpioBit(s_lcd.gp[line]);
 }
 
-void qln_lcd_watch(const PinChange& change)
+void WatchLcdLocked(const PinChange& change)
 {
-    const LcdLock lock;
     lcd_state();
     if (!s_lcd.open || !Level(change.old_out, kEn) || Level(change.new_out, kEn))
         return;
@@ -81,6 +83,13 @@ void qln_lcd_watch(const PinChange& change)
     s_lcd.high = -1;
 }
 
+void qln_lcd_watch(const PinChange& change)
+{
+    LockLcd();
+    WatchLcdLocked(change);
+    UnlockLcd();
+}
+
 const PinWatcher kWatcher{PinWatchStage::CharacterLcd, qln_lcd_watch};
 
 } // namespace
@@ -90,7 +99,9 @@ using namespace fw;
 
 int qln_charlcd_read(int16_t* events, int max)
 {
-    const LcdLock lock;
+    LockLcd();
     lcd_state();
-    return events && max > 0 ? s_lcdq.Read(events, max) : 0;
+    const int count = events && max > 0 ? s_lcdq.Read(events, max) : 0;
+    UnlockLcd();
+    return count;
 }

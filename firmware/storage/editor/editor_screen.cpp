@@ -16,6 +16,8 @@
 #include "firmware/system/options/option_record.h"
 #include "firmware/video/video.h"
 
+#include <utility>
+
 namespace fw {
 
 constinit char EdInput[256] = {};
@@ -47,16 +49,6 @@ bool DisplayIsConsole()
 {
     return Option.DISPLAY_CONSOLE != 0 && HRes > 0;
 }
-
-// Muting the terminal while the display alone is drawn again.
-class TerminalMute {
-public:
-    TerminalMute() : was_(terminal_muted) { terminal_muted = true; }
-    ~TerminalMute() { terminal_muted = was_; }
-
-private:
-    bool was_;
-};
 
 void BothPrint(const char* text)
 {
@@ -301,12 +293,15 @@ static void RedrawDisplayOnly()
 {
     if (!DisplayIsConsole())
         return;
-    const TerminalMute mute;
+    // The terminal is muted while the display alone is drawn again; set back by hand, as no guard object may stand in
+    // a frame that an error leaves by a long jump.
+    const bool was_muted = std::exchange(terminal_muted, true);
     const int x = curx, y = cury;
     printScreen();
     PrintFunctKeys(g_funct_typ);
     curx = x;
     cury = y;
+    terminal_muted = was_muted;
 }
 
 void Scroll()

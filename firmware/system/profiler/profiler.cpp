@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
-#include <string>
+#include <string_view>
 
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/heap.h"
@@ -144,9 +145,10 @@ void ReportCommands(int* rows)
     }
 }
 
-std::string RoutineLabel(int routine)
+// In temporary memory, which the statement's end gives back: an owning string could not outlive an error's long jump.
+const char* RoutineLabel(int routine)
 {
-    return subfun[routine] ? std::string(RoutineName(routine)) : std::string("(unknown)");
+    return subfun[routine] ? TempCString(RoutineName(routine)) : "(unknown)";
 }
 
 void ReportRoutines(int* rows)
@@ -163,12 +165,12 @@ void ReportRoutines(int* rows)
         const uint64_t self = g_perf_subexcl_us[routine];
         ReportLine(rows, "  %12llu  %10llu  %8u  %12llu  %s\r\n", static_cast<unsigned long long>(self),
                    static_cast<unsigned long long>(g_perf_subtime_us[routine]), calls,
-                   static_cast<unsigned long long>(calls ? self / calls : 0), RoutineLabel(routine).c_str());
+                   static_cast<unsigned long long>(calls ? self / calls : 0), RoutineLabel(routine));
     }
     const int called = Busiest(g_perf_subcall_count, kProfiledRoutines, busiest);
     perf_print("[PERF] top SUBs by call count:\r\n", rows);
     for (int i = 0; i < called; ++i)
-        ReportLine(rows, "  %10u  %s\r\n", g_perf_subcall_count[busiest[i]], RoutineLabel(busiest[i]).c_str());
+        ReportLine(rows, "  %10u  %s\r\n", g_perf_subcall_count[busiest[i]], RoutineLabel(busiest[i]));
 }
 
 // The used slots of a sample table, most counted first.

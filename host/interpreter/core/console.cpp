@@ -15,6 +15,10 @@ namespace {
 
 using common::kEscape;
 
+// A program that prints without ever ending its line would otherwise keep all of it for as long as it runs. The
+// console shows such a line as rows of its own width anyway, so at this length the line is finished as if it ended.
+constexpr size_t kLongestUnfinishedLine = size_t{1} << 16;
+
 const RunReset kReset{[] { g_KeyBuffer.clear(); }};
 
 void FinishConsoleLine()
@@ -43,7 +47,7 @@ void WriteConsoleOutput(std::u16string_view text, bool newline)
     if (g_BoardOptions.lcd_console)
         EchoConsoleToDisplay(text, newline);
     g_ConsolePendingText += text;
-    if (newline)
+    if (newline || g_ConsolePendingText.size() >= kLongestUnfinishedLine)
         FinishConsoleLine();
 }
 

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int64_t kComPollMs = 20;
 constexpr size_t kReadBlock = 4096;
+// INPUT # and LINE INPUT # read a whole line before they take it apart; a file without line ends must not be read
+// into memory whole.
+constexpr size_t kLongestFileLine = size_t{1} << 16;
 
 std::string Number(int64_t n)
 {
@@ -56,6 +59,8 @@ LineRead ReadFileLine(int number, std::u16string& line)
         channel.position += end == part.npos ? read : end + 1;
         if (end != part.npos || read < sizeof block)
             break;
+        if (!Require(bytes.size() <= kLongestFileLine, "Line is too long"))
+            return LineRead::Failed;
     }
     if (bytes.ends_with('\r'))
         bytes.pop_back();

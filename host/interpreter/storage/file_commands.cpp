@@ -56,6 +56,18 @@ std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLin
     return Target{names->first, std::move(path)};
 }
 
+// A drive's own folder is never renamed, moved or removed. A board refuses it in the words of the drive's file system:
+// littlefs on the flash, FAT on the card.
+bool RefuseDriveRoot(std::initializer_list<std::string_view> names)
+{
+    const auto root =
+        std::ranges::find_if(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; });
+    if (root == names.end())
+        return false;
+    SetInterpreterError(GetPathDrive(*root) == kDriveA ? "Invalid parameter" : "The path name format is invalid");
+    return true;
+}
+
 std::optional<platform::FileStatus> StatusOf(const std::string& path)
 {
     return path.empty() ? std::nullopt : platform::ExamineFile(path);
@@ -116,7 +128,7 @@ std::string SizeColumn(uint64_t size)
 void StmtKill()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target)
+    if (!target || RefuseDriveRoot({target->name}))
         return;
     const std::string& path = target->path;
     std::error_code error;
@@ -130,7 +142,7 @@ void StmtKill()
 void StmtRename()
 {
     const auto names = ScanNames("AS");
-    if (!names)
+    if (!names || RefuseDriveRoot({names->first, names->second}))
         return;
     const std::string from = ResolveBasicPath(names->first, common::FinalLink::Itself);
     std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second, common::FinalLink::Itself);
@@ -179,7 +191,7 @@ void StmtMkdir()
 void StmtRmdir()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target)
+    if (!target || RefuseDriveRoot({target->name}))
         return;
     const std::string& path = target->path;
     std::error_code error;

@@ -25,8 +25,11 @@ constexpr std::string_view kNewProjectTitle = "Quillon - New Project";
 
 std::optional<ui::IniFile> ReadProjectFile(const std::string& path)
 {
-    const std::optional<std::string> bytes = platform::ReadFile(path);
-    return bytes ? std::optional(ui::IniFile::Parse(*bytes)) : std::nullopt;
+    std::string refusal;
+    std::optional<ui::IniFile> project = ui::IniFile::Read(path, refusal);
+    if (!refusal.empty())
+        ShowMessageDialog("Quillon - Project", refusal);
+    return project;
 }
 
 // A project may have been made on a PC whose paths have backslashes.

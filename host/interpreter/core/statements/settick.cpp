@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 
 #include <array>
+#include <climits>
 
 namespace host {
 namespace {
@@ -65,6 +66,11 @@ void StmtSettick()
     ScanOptionalCommaInt(number);
     if (ErrorPending() || !ExpectStatementEnd() ||
         !Require(number >= 1 && number <= kTickTimers, "SETTICK number must be 1 to 4"))
+        return;
+    // The board's limit, which also keeps the time of the first tick within the clock's range.
+    constexpr int64_t kLongestPeriodMs = INT32_MAX;
+    if (!Require(period <= kLongestPeriodMs,
+                 std::to_string(period) + " is invalid (valid is 0 to " + std::to_string(kLongestPeriodMs) + ")"))
         return;
     TickTimer& timer = g_SettickTimers[number - 1];
     if (period < 1) {
