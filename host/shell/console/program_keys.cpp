@@ -1,6 +1,5 @@
 // The Display window as the board's own keyboard, while a program runs.
 #include "common/text/ascii.h"
-#include "host/bridge/devices/core_keys.h"
 #include "host/bridge/run/core_input.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/key_tables.h"
