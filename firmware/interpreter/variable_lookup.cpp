@@ -374,12 +374,60 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
+Variable findvar_local(Text text, int mode)
+{
+    const Text name = SkipSpaces(text);
+    SymbolBinding* const binding = BindingAt(name);
+    if (!binding || g_LocalIndex == 0 || SymTextLocals != 0 || (binding->dotted && g_structcnt != 0))
+        return {};
+    if (!(mode & kAllowSubName) && binding->routine != -1)
+        return {};
+    if ((OptionExplicit && !(mode & kDeclare)) || (mode & kValueTypeMask & kTypeStruct))
+        return {};
+    // A local of the name at this level is an error, and one of a deeper level is left over from a stopped program:
+    // both are for the full path.
+    if (binding->local != kNoSlot && g_slotrec[binding->local]->level >= g_LocalIndex)
+        return {};
+    if (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level > g_LocalIndex)
+        return {};
+
+    Reference reference{.name = name, .end = name + SymbolReferenceSize(*name), .binding = binding};
+    reference.suffix_type = SuffixType(*reference.end);
+    reference.end += reference.suffix_type != 0;
+    const bool explicit_type = mode & kTypeExplicit;
+    const int type = reference.suffix_type ? reference.suffix_type
+                     : explicit_type      ? mode & kValueTypeMask
+                                          : DefaultType;
+    if (!(type == kTypeFloat || type == kTypeInteger) || *reference.end == '(' ||
+        (explicit_type && reference.suffix_type && !(mode & reference.suffix_type)))
+        return {};
+    const std::string_view spelling = NameAt(name);
+    if (spelling.size() > kMaxNameLength || g_Localvarcnt + 1 >= maxlocalvars)
+        return {};
+
+    const int index = g_Localvarcnt;
+    VarSlot& slot = ClaimSlot(index);
+    std::ranges::transform(spelling, slot.name, common::ToUpper<char>);
+    slot.type = static_cast<uint8_t>(type | (mode & (kTypeExplicit | kTypeConstant)));
+    slot.flags = reference.suffix_type ? kSlotHasSuffix : 0;
+    slot.level = static_cast<uint8_t>(g_LocalIndex);
+    g_localpeak = std::max(g_localpeak, ++g_Localvarcnt);
+    SymLocalMade(index, static_cast<int>(binding - SymBindings));
+    Variable local = Publish(index, WholeVariable(index, reference));
+    local.found_at = g_RetiredStorage;
+    return local;
+}
+
 namespace {
 
 Variable Lookup(Text text, int mode)
 {
     if (g_option_profiling) [[unlikely]]
         ++g_perf_findvar_calls;
+    if (mode & kDeclareLocal) {
+        if (const Variable local = findvar_local(text, mode))
+            return local;
+    }
     Reference reference;
     reference.name = SkipSpaces(text);
     if (!StartsName(*reference.name))

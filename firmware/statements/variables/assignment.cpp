@@ -8,7 +8,9 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
@@ -107,11 +109,46 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
+// "name = expression" for a scalar that the binding cache already knows: what FindVariable would find, without the
+// search. False, having done nothing, for whatever else the statement may be.
+bool LetKnownScalar()
+{
+    const SymbolBinding* const binding = BindingAt(cmdline);
+    if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
+        return false;
+    Text p = cmdline;
+    VarSlot* const slot = KnownVariable(p);
+    if (!slot || slot->IsArray())
+        return false;
+    p = SkipSpaces(p);
+    if (*p++ != tokenEQUAL)
+        return false;
+    if (slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+
+    void* const data = slot->Data();
+    const TargetWitness witness(*slot);
+    if (slot->type & kTypeNumber) {
+        const int64_t bits = evaluate(p, slot->ValueType()).i;
+        witness.RequireStillThere();
+        *static_cast<int64_t*>(data) = bits;
+    } else {
+        const Value value = evaluate(p, kTypeString);
+        witness.RequireStillThere();
+        StoreString(static_cast<uint8_t*>(data), StringView(value.s), slot->size);
+    }
+    if (*p)
+        checkend(p);
+    return true;
+}
+
 } // namespace
 
 // [LET] variable = expression
 void cmd_let()
 {
+    if (LetKnownScalar())
+        return;
     Text p = SkipName(cmdline);
     p = SkipSpaces(p + IsTypeSuffix(*p));
     if (*p != tokenEQUAL) {
