@@ -367,6 +367,64 @@ uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count)
     return array.value.p + index * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
 }
 
+namespace {
+
+// Whether the bracket that opens at `p` holds only numbers, variables and operators, which can change no variable.
+bool PlainSubscripts(Text p)
+{
+    int depth = 0;
+    for (;; ++p) {
+        const uint8_t c = *p;
+        if (IsSymbolReference(c)) {
+            p += SymbolReferenceSize(c);
+            p += IsTypeSuffix(*p);
+            if (*p == '(')
+                return false; // an array or a FUNCTION
+            --p;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return true;
+        } else if (!(c == ' ' || c == ',' || c == '.' || common::IsDigit(c) || IsOperator(c))) {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+uint8_t* KnownElement(Text& p, VarSlot*& array)
+{
+    const SymbolBinding* const binding = BindingAt(p);
+    if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
+        return nullptr;
+    Text q = p;
+    VarSlot* const slot = KnownVariable(q);
+    if (!slot || *q != '(' || !slot->IsArray() || *SkipSpaces(q + 1) == ')' || !PlainSubscripts(q))
+        return nullptr;
+
+    // As ReadSubscripts and Access would do it.
+    int32_t subscripts[kMaxDimensions];
+    int count = 0;
+    bool below_base = false;
+    for (q = SkipSpaces(q + 1);; q = SkipSpaces(q + 1)) {
+        if (*q == ')' || *q == ',' || count == kMaxDimensions)
+            error("Dimensions");
+        subscripts[count] = SubscriptOf(evaluate(q));
+        below_base |= subscripts[count++] < g_OptionBase;
+        if (*q != ',')
+            break;
+    }
+    if (*q != ')')
+        SyntaxError();
+    if (below_base)
+        error("Dimensions");
+    p = q + 1;
+    array = slot;
+    return ElementAt(*slot, subscripts, count);
+}
+
 int FindSlotByName(std::string_view written)
 {
     const SlotName name(written);

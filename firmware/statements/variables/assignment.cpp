@@ -109,24 +109,31 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
-// "name = expression" for a scalar that the binding cache already knows: what FindVariable would find, without the
-// search. False, having done nothing, for whatever else the statement may be.
-bool LetKnownScalar()
+// "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
+// find, without the search. False, having done nothing, for whatever else the statement may be.
+bool LetKnownVariable()
 {
     const SymbolBinding* const binding = BindingAt(cmdline);
     if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
         return false;
     Text p = cmdline;
-    VarSlot* const slot = KnownVariable(p);
-    if (!slot || slot->IsArray())
+    VarSlot* slot = KnownVariable(p);
+    if (!slot)
         return false;
+    void* data;
+    if (!slot->IsArray()) {
+        data = slot->Data();
+    } else {
+        p = cmdline;
+        if (!(data = KnownElement(p, slot)))
+            return false;
+    }
     p = SkipSpaces(p);
     if (*p++ != tokenEQUAL)
-        return false;
+        return false; // the full path raises what is due, having evaluated the subscripts once more
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
 
-    void* const data = slot->Data();
     const TargetWitness witness(*slot);
     if (slot->type & kTypeNumber) {
         const int64_t bits = evaluate(p, slot->ValueType()).i;
@@ -147,7 +154,7 @@ bool LetKnownScalar()
 // [LET] variable = expression
 void cmd_let()
 {
-    if (LetKnownScalar())
+    if (LetKnownVariable())
         return;
     Text p = SkipName(cmdline);
     p = SkipSpaces(p + IsTypeSuffix(*p));
