@@ -392,12 +392,35 @@ bool PlainSubscripts(Text p)
     }
 }
 
+// A subscript that is a known numeric scalar or a short whole number, and nothing more, needs no evaluator.
+[[gnu::always_inline]] inline Value ReadSubscript(Text& p)
+{
+    Text end = p;
+    if (VarSlot* const slot = IsSymbolReference(*p) ? KnownVariable(end) : nullptr) {
+        end = SkipSpaces(end);
+        if ((*end == ')' || *end == ',') && !slot->IsArray() && (slot->type & kTypeNumber)) {
+            p = end;
+            return LoadValue(slot->Data(), slot->ValueType());
+        }
+    } else if (common::IsDigit(*p)) {
+        constexpr int kShortDigits = 9;
+        int64_t number = 0;
+        for (; common::IsDigit(*end) && end - p < kShortDigits; ++end)
+            number = number * 10 + (*end - '0');
+        if (*end == ')' || *end == ',') {
+            p = end;
+            return Value::Integer(number);
+        }
+    }
+    return evaluate(p);
+}
+
 } // namespace
 
+// A dotted name is never bound while TYPEs exist, so KnownVariable needs no test of that here.
 uint8_t* KnownElement(Text& p, VarSlot*& array)
 {
-    const SymbolBinding* const binding = BindingAt(p);
-    if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
+    if (g_option_profiling) [[unlikely]]
         return nullptr;
     Text q = p;
     VarSlot* const slot = KnownVariable(q);
@@ -411,7 +434,7 @@ uint8_t* KnownElement(Text& p, VarSlot*& array)
     for (q = SkipSpaces(q + 1);; q = SkipSpaces(q + 1)) {
         if (*q == ')' || *q == ',' || count == kMaxDimensions)
             error("Dimensions");
-        subscripts[count] = SubscriptOf(evaluate(q));
+        subscripts[count] = SubscriptOf(ReadSubscript(q));
         below_base |= subscripts[count++] < g_OptionBase;
         if (*q != ',')
             break;
