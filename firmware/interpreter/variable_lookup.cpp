@@ -501,10 +501,30 @@ Variable findvar_local(Text text, int mode)
 
 namespace {
 
+// A scalar that the binding cache knows, found as the full path would find it; an empty Variable for anything else.
+[[gnu::always_inline]] inline Variable KnownScalar(Text name)
+{
+    const SymbolBinding* const binding = BindingAt(name);
+    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return {};
+    VarSlot& slot = *g_slotrec[index];
+    const Text suffix = name + SymbolReferenceSize(*name);
+    const int suffix_type = SuffixType(*suffix);
+    const Text end = suffix + (suffix_type != 0);
+    if (*end == '(' || slot.IsArray() || (slot.type & kTypeStruct) || !SuffixFits(slot, suffix_type))
+        return {};
+    return Publish(index, {slot.Data(), &slot, end, static_cast<uint8_t>(slot.ValueType()), slot.size});
+}
+
 Variable Lookup(Text text, int mode)
 {
     if (g_option_profiling) [[unlikely]]
         ++g_perf_findvar_calls;
+    else if (!(mode & (kDeclaringModes | kTypeExplicit))) {
+        if (const Variable known = KnownScalar(SkipSpaces(text)))
+            return known;
+    }
     if (mode & kDeclareLocal) {
         if (const Variable local = findvar_local(text, mode))
             return local;

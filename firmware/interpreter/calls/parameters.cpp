@@ -188,18 +188,14 @@ void CallArguments::Bind() const
 Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                       std::string_view bounds)
 {
+    uint8_t name[kLineBufferSize];
     const Text written = layout.definition + declaration.offset;
-    const int full_mode = declaration.type | kDeclare | kDeclareLocal | mode;
+    uint8_t* end = std::copy_n(written, declaration.length, name);
+    *std::ranges::copy(bounds, end).out = 0;
+
     const Text caller = std::exchange(CurrentLinePtr, layout.line);
     g_StructArg = declaration.struct_type;
-    // A numeric scalar needs nothing behind its name, so it is declared where the definition names it.
-    Variable local = bounds.empty() ? findvar_local(written, full_mode) : Variable{};
-    if (!local) {
-        uint8_t name[kLineBufferSize];
-        uint8_t* end = std::copy_n(written, declaration.length, name);
-        *std::ranges::copy(bounds, end).out = 0;
-        local = FindVariable(name, full_mode);
-    }
+    const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
     CurrentLinePtr = caller;
     return local;
 }
