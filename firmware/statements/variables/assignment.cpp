@@ -110,11 +110,11 @@ void cmd_let_arraycopy()
 }
 
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
-// find, without the search. False, having done nothing, for whatever else the statement may be.
+// find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
+// may be a structure's member, is never bound while TYPEs exist.)
 bool LetKnownVariable()
 {
-    const SymbolBinding* const binding = BindingAt(cmdline);
-    if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
+    if (g_option_profiling) [[unlikely]]
         return false;
     Text p = cmdline;
     VarSlot* slot = KnownVariable(p);
