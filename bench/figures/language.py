@@ -12,6 +12,8 @@ ENGINES = [
     ("host interpreter", [RUN_HOST], 3),
 ]
 SLOWEST_GOAL = 8
+# A ratio of two short runs on a shared machine: more tries than the other figures take, for a steadier fastest one.
+REPEATS = 7
 
 # The first set, and the second: other programs of the same kinds.
 SETS = [("bench", BENCH), ("kinds", BENCH / "kinds")]
@@ -26,19 +28,25 @@ def programs_of(folder):
 
 
 def measure():
-    twins = {program: best_of(["lua5.4", program.with_suffix(".lua")])
-             for _, folder in SETS for program in programs_of(folder)}
-    for engine, driver, goal in ENGINES:
-        start_up = run_text(driver, "END\n")[1]
-        for set_name, folder in SETS:
-            ratios = {}
-            for program in programs_of(folder):
-                expected, lua_seconds = twins[program]
-                output, seconds = best_of([*driver, program])
+    # Each program is timed on every engine right after its Lua twin, so that a machine that grows busier in between
+    # changes the ratios of one program, not of an engine.
+    start_up = {engine: run_text(driver, "END\n", REPEATS)[1] for engine, driver, _ in ENGINES}
+    ratios = {(engine, set_name): {} for engine, _, _ in ENGINES for set_name, _ in SETS}
+    for set_name, folder in SETS:
+        for program in programs_of(folder):
+            expected, lua_seconds = best_of(["lua5.4", program.with_suffix(".lua")], REPEATS)
+            for engine, driver, _ in ENGINES:
+                output, seconds = best_of([*driver, program], REPEATS)
                 if result_in(output) != result_in(expected):
                     raise SystemExit(f"{set_name}/{program.name} on the {engine} printed:\n{output}")
-                ratios[program.stem] = (seconds - start_up) / lua_seconds
-                yield f"{engine}: {set_name}/{program.stem}", f"{ratios[program.stem]:.1f} x", ""
-            slowest = max(ratios, key=ratios.get)
-            yield f"{engine}: {set_name}, geometric mean", f"{geometric_mean(ratios.values()):.1f} x", f"at most {goal} x"
-            yield f"{engine}: {set_name}, slowest", f"{slowest} {ratios[slowest]:.1f} x", f"at most {SLOWEST_GOAL} x"
+                ratios[engine, set_name][program.stem] = (seconds - start_up[engine]) / lua_seconds
+
+    for engine, _, goal in ENGINES:
+        for set_name, _ in SETS:
+            of_set = ratios[engine, set_name]
+            for program, ratio in of_set.items():
+                yield f"{engine}: {set_name}/{program}", f"{ratio:.1f} x", ""
+            slowest = max(of_set, key=of_set.get)
+            mean = geometric_mean(of_set.values())
+            yield f"{engine}: {set_name}, geometric mean", f"{mean:.1f} x", f"at most {goal} x"
+            yield f"{engine}: {set_name}, slowest", f"{slowest} {of_set[slowest]:.1f} x", f"at most {SLOWEST_GOAL} x"
