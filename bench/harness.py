@@ -24,14 +24,14 @@ def run(command):
     return output, children_time() - before
 
 
-def best_of(command):
+def best_of(command, repeats=REPEATS):
     """The fastest of a few runs: a busy machine only ever adds time."""
-    return min((run(command) for _ in range(REPEATS)), key=lambda result: result[1])
+    return min((run(command) for _ in range(repeats)), key=lambda result: result[1])
 
 
-def run_text(driver, program):
+def run_text(driver, program, repeats=REPEATS):
     """best_of for BASIC text. `driver` is the command without the file."""
     with tempfile.NamedTemporaryFile("w", suffix=".bas") as file:
         file.write(program)
         file.flush()
-        return best_of([*driver, file.name])
+        return best_of([*driver, file.name], repeats)

@@ -84,6 +84,11 @@ Value ReadName(Text& p)
         if (const int function = FindSubFun(p, true); function >= 0)
             return DefinedFun(p, function);
     }
+    VarSlot* array;
+    if (const uint8_t* const element = KnownElement(p, array)) {
+        g_ExprStructType = -1;
+        return LoadValue(element, array->ValueType());
+    }
     const Variable variable = FindVariable(p);
     g_ExprStructType = variable.type == kTypeStruct ? variable.size : -1;
     p = variable.end;

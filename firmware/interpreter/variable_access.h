@@ -63,4 +63,9 @@ inline int32_t SubscriptOf(Value value)
 // The element with these subscripts; "Array dimensions" or "Index out of bounds".
 uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
 
+// For a symbol reference at `p` to an element of a known array, whose subscripts can run no FUNCTION: the element,
+// with its array in `array` and `p` moved behind the closing bracket. Otherwise null, with nothing evaluated. Errors
+// are those of FindVariable.
+uint8_t* KnownElement(Text& p, VarSlot*& array);
+
 } // namespace fw

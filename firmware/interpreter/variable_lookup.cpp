@@ -367,6 +367,87 @@ uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count)
     return array.value.p + index * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
 }
 
+namespace {
+
+// Whether the bracket that opens at `p` holds only numbers, variables and operators, which can change no variable.
+bool PlainSubscripts(Text p)
+{
+    int depth = 0;
+    for (;; ++p) {
+        const uint8_t c = *p;
+        if (IsSymbolReference(c)) {
+            p += SymbolReferenceSize(c);
+            p += IsTypeSuffix(*p);
+            if (*p == '(')
+                return false; // an array or a FUNCTION
+            --p;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return true;
+        } else if (!(c == ' ' || c == ',' || c == '.' || common::IsDigit(c) || IsOperator(c))) {
+            return false;
+        }
+    }
+}
+
+// A subscript that is a known numeric scalar or a short whole number, and nothing more, needs no evaluator.
+[[gnu::always_inline]] inline Value ReadSubscript(Text& p)
+{
+    Text end = p;
+    if (VarSlot* const slot = IsSymbolReference(*p) ? KnownVariable(end) : nullptr) {
+        end = SkipSpaces(end);
+        if ((*end == ')' || *end == ',') && !slot->IsArray() && (slot->type & kTypeNumber)) {
+            p = end;
+            return LoadValue(slot->Data(), slot->ValueType());
+        }
+    } else if (common::IsDigit(*p)) {
+        constexpr int kShortDigits = 9;
+        int64_t number = 0;
+        for (; common::IsDigit(*end) && end - p < kShortDigits; ++end)
+            number = number * 10 + (*end - '0');
+        if (*end == ')' || *end == ',') {
+            p = end;
+            return Value::Integer(number);
+        }
+    }
+    return evaluate(p);
+}
+
+} // namespace
+
+// A dotted name is never bound while TYPEs exist, so KnownVariable needs no test of that here.
+uint8_t* KnownElement(Text& p, VarSlot*& array)
+{
+    if (g_option_profiling) [[unlikely]]
+        return nullptr;
+    Text q = p;
+    VarSlot* const slot = KnownVariable(q);
+    if (!slot || *q != '(' || !slot->IsArray() || *SkipSpaces(q + 1) == ')' || !PlainSubscripts(q))
+        return nullptr;
+
+    // As ReadSubscripts and Access would do it.
+    int32_t subscripts[kMaxDimensions];
+    int count = 0;
+    bool below_base = false;
+    for (q = SkipSpaces(q + 1);; q = SkipSpaces(q + 1)) {
+        if (*q == ')' || *q == ',' || count == kMaxDimensions)
+            error("Dimensions");
+        subscripts[count] = SubscriptOf(ReadSubscript(q));
+        below_base |= subscripts[count++] < g_OptionBase;
+        if (*q != ',')
+            break;
+    }
+    if (*q != ')')
+        SyntaxError();
+    if (below_base)
+        error("Dimensions");
+    p = q + 1;
+    array = slot;
+    return ElementAt(*slot, subscripts, count);
+}
+
 int FindSlotByName(std::string_view written)
 {
     const SlotName name(written);
@@ -374,12 +455,80 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
+Variable findvar_local(Text text, int mode)
+{
+    const Text name = SkipSpaces(text);
+    SymbolBinding* const binding = BindingAt(name);
+    if (!binding || g_LocalIndex == 0 || SymTextLocals != 0 || (binding->dotted && g_structcnt != 0))
+        return {};
+    if (!(mode & kAllowSubName) && binding->routine != -1)
+        return {};
+    if ((OptionExplicit && !(mode & kDeclare)) || (mode & kValueTypeMask & kTypeStruct))
+        return {};
+    // A local of the name at this level is an error, and one of a deeper level is left over from a stopped program:
+    // both are for the full path.
+    if (binding->local != kNoSlot && g_slotrec[binding->local]->level >= g_LocalIndex)
+        return {};
+    if (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level > g_LocalIndex)
+        return {};
+
+    Reference reference{.name = name, .end = name + SymbolReferenceSize(*name), .binding = binding};
+    reference.suffix_type = SuffixType(*reference.end);
+    reference.end += reference.suffix_type != 0;
+    const bool explicit_type = mode & kTypeExplicit;
+    const int type = reference.suffix_type ? reference.suffix_type
+                     : explicit_type      ? mode & kValueTypeMask
+                                          : DefaultType;
+    if (!(type == kTypeFloat || type == kTypeInteger) || *reference.end == '(' ||
+        (explicit_type && reference.suffix_type && !(mode & reference.suffix_type)))
+        return {};
+    const std::string_view spelling = NameAt(name);
+    if (spelling.size() > kMaxNameLength || g_Localvarcnt + 1 >= maxlocalvars)
+        return {};
+
+    const int index = g_Localvarcnt;
+    VarSlot& slot = ClaimSlot(index);
+    std::ranges::transform(spelling, slot.name, common::ToUpper<char>);
+    slot.type = static_cast<uint8_t>(type | (mode & (kTypeExplicit | kTypeConstant)));
+    slot.flags = reference.suffix_type ? kSlotHasSuffix : 0;
+    slot.level = static_cast<uint8_t>(g_LocalIndex);
+    g_localpeak = std::max(g_localpeak, ++g_Localvarcnt);
+    SymLocalMade(index, static_cast<int>(binding - SymBindings));
+    Variable local = Publish(index, WholeVariable(index, reference));
+    local.found_at = g_RetiredStorage;
+    return local;
+}
+
 namespace {
+
+// A scalar that the binding cache knows, found as the full path would find it; an empty Variable for anything else.
+[[gnu::always_inline]] inline Variable KnownScalar(Text name)
+{
+    const SymbolBinding* const binding = BindingAt(name);
+    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return {};
+    VarSlot& slot = *g_slotrec[index];
+    const Text suffix = name + SymbolReferenceSize(*name);
+    const int suffix_type = SuffixType(*suffix);
+    const Text end = suffix + (suffix_type != 0);
+    if (*end == '(' || slot.IsArray() || (slot.type & kTypeStruct) || !SuffixFits(slot, suffix_type))
+        return {};
+    return Publish(index, {slot.Data(), &slot, end, static_cast<uint8_t>(slot.ValueType()), slot.size});
+}
 
 Variable Lookup(Text text, int mode)
 {
     if (g_option_profiling) [[unlikely]]
         ++g_perf_findvar_calls;
+    else if (!(mode & (kDeclaringModes | kTypeExplicit))) {
+        if (const Variable known = KnownScalar(SkipSpaces(text)))
+            return known;
+    }
+    if (mode & kDeclareLocal) {
+        if (const Variable local = findvar_local(text, mode))
+            return local;
+    }
     Reference reference;
     reference.name = SkipSpaces(text);
     if (!StartsName(*reference.name))

@@ -143,6 +143,10 @@ struct Variable {
 // Finds or makes the variable that the text names, evaluating its subscripts.
 Variable FindVariable(Text text, int mode = kFindOrCreate);
 
+// The short way to declare a LOCAL, parameter or FUNCTION result that is a numeric scalar named by a symbol
+// reference, with all that FindVariable would do; an empty Variable where only the full path can tell.
+Variable findvar_local(Text text, int mode);
+
 // The same for a destination: "Cannot change a constant", and "Invalid variable" unless its type is among `types`.
 Variable FindWritable(Text text, int types = kTypeNumber, int mode = kFindOrCreate);
 

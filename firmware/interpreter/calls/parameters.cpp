@@ -188,14 +188,20 @@ void CallArguments::Bind() const
 Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                       std::string_view bounds)
 {
-    uint8_t name[kLineBufferSize];
     const Text written = layout.definition + declaration.offset;
-    uint8_t* end = std::copy_n(written, declaration.length, name);
-    *std::ranges::copy(bounds, end).out = 0;
-
+    const int full_mode = declaration.type | kDeclare | kDeclareLocal | mode;
     const Text caller = std::exchange(CurrentLinePtr, layout.line);
     g_StructArg = declaration.struct_type;
-    const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
+    // A parameter that is a numeric scalar is declared where the definition names it. (A FUNCTION's name is followed
+    // by its parameters, which are no bounds, so its result is declared from a copy.)
+    Variable local = bounds.empty() && written[declaration.length] != '(' ? findvar_local(written, full_mode)
+                                                                          : Variable{};
+    if (!local) {
+        uint8_t name[kLineBufferSize];
+        uint8_t* end = std::copy_n(written, declaration.length, name);
+        *std::ranges::copy(bounds, end).out = 0;
+        local = FindVariable(name, full_mode);
+    }
     CurrentLinePtr = caller;
     return local;
 }

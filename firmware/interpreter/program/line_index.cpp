@@ -9,6 +9,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/symbol_binding.h"
@@ -156,9 +157,35 @@ Text findlabel(Text text)
     return line;
 }
 
+Text NumberedTarget(Text text, NumberEnds ends)
+{
+    static constinit PositionCache<Text, 128> targets;
+    if (const Text* known = targets.Find(text))
+        return *known;
+
+    // As the evaluator reads a short whole number: digits, and then no name character.
+    constexpr int kSafeDigits = 18;
+    int64_t number = 0;
+    Text p = text;
+    for (; common::IsDigit(*p); ++p)
+        number = number * 10 + (*p - '0');
+    if (p == text || p - text > kSafeDigits || IsNameChar(*p))
+        return nullptr;
+    p = SkipSpaces(p);
+    const bool alone = ends == NumberEnds::Argument ? AtStatementEnd(p) || *p == ',' || *p == ')' : !IsOperator(*p);
+    if (!alone)
+        return nullptr;
+    const Text line = findline(number);
+    targets.Keep(text, line);
+    return line;
+}
+
 Text FindJumpTarget(Text text)
 {
-    return StartsName(*text) ? findlabel(text) : findline(getinteger(text));
+    if (StartsName(*text))
+        return findlabel(text);
+    const Text numbered = NumberedTarget(text, NumberEnds::Argument);
+    return numbered ? numbered : findline(getinteger(text));
 }
 
 int CountLines(Text position)

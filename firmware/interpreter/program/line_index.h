@@ -16,6 +16,12 @@ Text LabelFind(Text text);
 // The line that the argument of GOTO or GOSUB names: a label, or an expression that gives its number.
 Text FindJumpTarget(Text text);
 
+// For a line number written as digits at `text`, what findline gives, worked out once for each place in the program.
+// Null where the text is more than that number: with `Argument` the number must end the argument, with `Prefix` it
+// must be followed by no operator.
+enum class NumberEnds { Argument, Prefix };
+Text NumberedTarget(Text text, NumberEnds ends);
+
 // The program lines that begin before the position, a '# header left out.
 int CountLines(Text position);
 

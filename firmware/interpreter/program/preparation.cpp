@@ -8,6 +8,7 @@
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -145,9 +146,11 @@ ProgramFault BuildTables(bool report)
 
 Text subfun[kMaxRoutines + 1];
 bool ProgramValid = false;
+constinit uint32_t g_ProgramGeneration = 1;
 
 void ForgetPreparedProgram()
 {
+    ForgetProgramPositions();
     FreePreparedTables();
     subfun[0] = nullptr;
     RBLive = false;
@@ -212,6 +215,7 @@ void FreePreparedTables()
 
 void RebuildPreparedTables()
 {
+    ForgetProgramPositions();
     SymBindInit();
     NameIndexBuild(false);
     IfTableBuild();

@@ -12,6 +12,7 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
@@ -117,6 +118,7 @@ void ClearRuntime(bool all)
 void ClearProgram(bool full)
 {
     ForgetProgramFonts();
+    ForgetProgramPositions(); // the text that they were kept for may be another program's from now on
     ProgMemory = flash_progmemory;
     ClearRuntime(true);
     // Only now: until the devices have let go, the heaps hold what they need for closing.

@@ -66,6 +66,7 @@ struct RecordCache {
 };
 constexpr int kRecordCaches = 256;
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
+constinit const uint8_t* cached_image = nullptr; // the start of the area whose records they are
 
 const uint8_t* SkipInlineParts(const uint8_t* at)
 {
@@ -100,10 +101,13 @@ const uint8_t* SkipInlineParts(const uint8_t* at)
     cache.operations = operations + 4 * cache.binding_count;
 }
 
+// Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
+// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
+// entries.
 [[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
 {
-    RecordCache& cache =
-        record_caches[(reinterpret_cast<uintptr_t>(record) >> 1) * 0x9E3779B1u >> 24 & (kRecordCaches - 1)];
+    const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
+    RecordCache& cache = record_caches[position >> 3 & (kRecordCaches - 1)];
     if (cache.record != record) [[unlikely]]
         Decode(cache, record);
     return cache;
@@ -893,6 +897,7 @@ Text RBTail(Text next)
 void ForgetLoopTargets()
 {
     record_caches.fill({});
+    cached_image = RBSlotBase();
 }
 
 } // namespace stream

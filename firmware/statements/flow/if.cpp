@@ -7,6 +7,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/statements/flow/block_search.h"
@@ -81,10 +82,12 @@ void ChooseLaterBranch(Text statement)
 // What follows THEN or ELSE: a line number, or statements up to the end of the line.
 void ContinueAt(Text p)
 {
-    if (common::IsDigit(*p))
-        nextstmt = findline(EvaluatePrefix(p, kTypeInteger).i);
-    else
+    if (!common::IsDigit(*p))
         nextstmt = p;
+    else if (const Text line = NumberedTarget(p, NumberEnds::Prefix))
+        nextstmt = line;
+    else
+        nextstmt = findline(EvaluatePrefix(p, kTypeInteger).i);
 }
 
 void SkipRestOfLine()
@@ -94,7 +97,7 @@ void SkipRestOfLine()
 }
 
 // The ELSE that belongs to the branch, or null. That of a nested IF is the nested one's.
-Text FindOwnElse(Text branch)
+Text SearchOwnElse(Text branch)
 {
     if (commandtbl_at(branch) == cmdIF)
         return nullptr;
@@ -106,6 +109,22 @@ Text FindOwnElse(Text branch)
     return separator;
 }
 
+Text FindOwnElse(Text branch)
+{
+    static constinit PositionCache<Text, 64> elses;
+    if (const Text* known = elses.Find(branch))
+        return *known;
+    const Text separator = SearchOwnElse(branch);
+    elses.Keep(branch, separator);
+    return separator;
+}
+
+Text JumpAfterGoto(Text target)
+{
+    const Text line = NumberedTarget(target, NumberEnds::Prefix);
+    return line ? line : findline(EvaluatePrefix(target, kTypeInteger).i);
+}
+
 // IF condition {THEN branch | GOTO target} [ELSE branch]; `p` is at the THEN or GOTO.
 void RunSingleLineIf(Text p, bool holds)
 {
@@ -115,7 +134,7 @@ void RunSingleLineIf(Text p, bool holds)
         return otherwise ? ContinueAt(SkipSpaces(otherwise + 1)) : SkipRestOfLine();
 
     if (*p == tokenGOTO)
-        nextstmt = StartsName(*branch) ? findlabel(branch) : findline(EvaluatePrefix(branch, kTypeInteger).i);
+        nextstmt = StartsName(*branch) ? findlabel(branch) : JumpAfterGoto(branch);
     else if (otherwise && !common::IsDigit(*branch))
         execute_one_command(branch, otherwise);
     else

@@ -8,7 +8,9 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 #include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
@@ -107,11 +109,53 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
+// "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
+// find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
+// may be a structure's member, is never bound while TYPEs exist.)
+bool LetKnownVariable()
+{
+    if (g_option_profiling) [[unlikely]]
+        return false;
+    Text p = cmdline;
+    VarSlot* slot = KnownVariable(p);
+    if (!slot)
+        return false;
+    void* data;
+    if (!slot->IsArray()) {
+        data = slot->Data();
+    } else {
+        p = cmdline;
+        if (!(data = KnownElement(p, slot)))
+            return false;
+    }
+    p = SkipSpaces(p);
+    if (*p++ != tokenEQUAL)
+        return false; // the full path raises what is due, having evaluated the subscripts once more
+    if (slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+
+    const TargetWitness witness(*slot);
+    if (slot->type & kTypeNumber) {
+        const int64_t bits = evaluate(p, slot->ValueType()).i;
+        witness.RequireStillThere();
+        *static_cast<int64_t*>(data) = bits;
+    } else {
+        const Value value = evaluate(p, kTypeString);
+        witness.RequireStillThere();
+        StoreString(static_cast<uint8_t*>(data), StringView(value.s), slot->size);
+    }
+    if (*p)
+        checkend(p);
+    return true;
+}
+
 } // namespace
 
 // [LET] variable = expression
 void cmd_let()
 {
+    if (LetKnownVariable())
+        return;
     Text p = SkipName(cmdline);
     p = SkipSpaces(p + IsTypeSuffix(*p));
     if (*p != tokenEQUAL) {

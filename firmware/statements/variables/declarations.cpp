@@ -296,16 +296,61 @@ void ShareStorage(VarSlot& reference, void* data, const VarSlot& shape)
     std::memmove(reference.dims, shape.dims, sizeof shape.dims);
 }
 
+namespace {
+
+// LOCAL name, ... where each name is a symbol reference with at most a suffix: the number of names, or 0 for any other
+// list.
+int PlainLocalCount(Text p)
+{
+    int count = 0;
+    for (;; p = SkipSpaces(p + 1)) {
+        if (!IsSymbolReference(*p))
+            return 0;
+        p += SymbolReferenceSize(*p);
+        p = SkipSpaces(p + IsTypeSuffix(*p));
+        ++count;
+        if (*p != ',')
+            return AtStatementEnd(p) ? count : 0;
+    }
+}
+
+struct PlainLocals {
+    int declared = 0;
+    bool all = false;
+};
+
+// Declares the plain names of a LOCAL the variable table's short way, from the first on, while it can: those that are
+// left need the full path. A name of a TYPE could start a list of structures, so with TYPEs there are none.
+PlainLocals DeclarePlainLocals(Text p)
+{
+    const int count = g_structcnt == 0 ? PlainLocalCount(p) : 0;
+    g_StructArg = -1;
+    PlainLocals plain;
+    for (; plain.declared < count; ++plain.declared, p = SkipSpaces(p + 1)) {
+        if (!findvar_local(p, DefaultType | kDeclare | kPlainRedeclared | kDeclareLocal))
+            return plain;
+        p = SkipName(p);
+        p = SkipSpaces(p + IsTypeSuffix(*p));
+    }
+    plain.all = count != 0;
+    return plain;
+}
+
+} // namespace
+
 // DIM | LOCAL | STATIC [AS] [type] declaration, ...
 void cmd_dim()
 {
     const int command = cmdtoken;
+    const PlainLocals plain = command == cmdLOCAL && g_LocalIndex > 0 ? DeclarePlainLocals(cmdline) : PlainLocals{};
+    if (plain.all)
+        return;
     int type = 0;
     const Text list_text = CheckIfTypeSpecified(*cmdline == tokenAS ? cmdline + 1 : cmdline, &type, true);
     const int struct_type = g_StructArg;
     const Arguments list = SplitDeclarationList(list_text);
 
-    for (int i = 0; i < list.size(); ++i) {
+    for (int i = plain.declared; i < list.size(); ++i) {
         const Declaration declaration(list[i], type, struct_type);
         if (command != cmdDIM && g_LocalIndex == 0)
             error("Invalid here");

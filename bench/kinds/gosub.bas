@@ -1,0 +1,14 @@
+10 REM Line-numbered code: GOSUB, RETURN and GOTO to line numbers.
+20 T% = 0 : I% = 0
+30 I% = I% + 1
+40 IF I% > 1600000 THEN GOTO 100
+50 GOSUB 200
+60 IF I% MOD 7 = 0 THEN T% = T% + 5 ELSE T% = T% + 1
+70 GOTO 30
+100 PRINT "result"; T%
+110 END
+200 T% = (T% + I% * 3) MOD 1000003
+210 GOSUB 300
+220 RETURN
+300 IF T% > 500000 THEN T% = T% - 1
+310 RETURN
