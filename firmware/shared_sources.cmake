@@ -142,7 +142,6 @@ set(core_sources_for_every_edition
     statements/text/long_string.cpp
     statements/text/long_string_functions.cpp
     statements/variables/array_commands.cpp
-    statements/variables/assignment.cpp
     statements/variables/partial_assignment.cpp
     statements/variables/redim.cpp
     storage/editor/beautify.cpp
