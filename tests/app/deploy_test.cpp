@@ -55,6 +55,20 @@ TEST_F(Deploy, EachMethodWritesReadsBackSavesAndRunsOnTheCore)
         SaveScreenshot(kDeployWindow, path);
 }
 
+TEST_F(Deploy, TheLineUnderThePortsDoesNotSayNoneWhileTheCorePortIsThere)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(ui::Command::Deploy);
+    ASSERT_EQ(test::kPort.Entries().front(), "QUILLON CORE");
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kDeployWindow), testing::IsEmpty());
+    const std::string line = test::kPortCount.Text();
+    EXPECT_THAT(line, testing::Not(HasSubstr("No serial ports found")));
+    if (line.find(" serial port(s) found.") == std::string::npos)
+        EXPECT_THAT(line, StartsWith("QUILLON CORE stands in for a board (no serial port found)"));
+}
+
 TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
 {
     Start();

@@ -12,5 +12,6 @@ inline constexpr ui::CheckBox kRun{327};
 inline constexpr ui::Combo kSaveTo{329};
 inline constexpr ui::List kSteps{330};
 inline constexpr ui::Button kStart{333};
+inline constexpr ui::Label kPortCount{337};
 
 } // namespace test
