@@ -1,6 +1,7 @@
 #include "host/shell/commands/toolbar.h"
 
 #include "host/devices/models/core_link.h"
+#include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/commands/icons.h"
@@ -80,7 +81,7 @@ void UpdateRunControls()
     Enable({SkipLine}, !busy && !g_CoreRunActive);
 
     // Only the host interpreter can take in edits made while it is paused.
-    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || (running && g_CoreRunActive));
+    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || (running && g_CoreRunActive) || IsEditorTextProtected());
 }
 
 } // namespace host
