@@ -44,9 +44,13 @@ TEST_F(ProgramFiles, TextIsReadByItsEncodingAndSavedAsUtf8)
     Type(ui::kCodeEditor, "'");
     Choose(Command::Save);
     EXPECT_EQ(test::GetFile(folder / "wide.bas"), "'PRINT \"caf\xC3\xA9\"\r\nPRINT \"\xE2\x82\xAC\"\r\n");
+    EXPECT_EQ(Status(), "Saved wide.bas as UTF-8 with CR LF line ends");
+    Type(ui::kCodeEditor, "'");
+    Choose(Command::Save);
+    EXPECT_EQ(Status(), "Saved wide.bas");
     host::OpenProgramFile((folder / "wide.bas").string());
     Settle();
-    EXPECT_EQ(host::GetEditorText(), "'PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n");
+    EXPECT_EQ(host::GetEditorText(), "''PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n");
 }
 
 TEST_F(ProgramFiles, AFileThatIsNoProgramOpensReadOnlyAndIsNeverRewrittenUnasked)

@@ -26,6 +26,8 @@
 #include "host/toolkit/menus.h"
 #include "platform/files.h"
 
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -43,6 +45,7 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> g_stamp; // of the program's file when it was last read or written
+bool g_saving_converts = false;    // the file was not UTF-8 with CR LF line ends when it was read
 std::string g_last_file;
 bool g_backups = false;
 bool g_save_on_run = false;
@@ -116,6 +119,7 @@ bool LoadProgramIntoEditor(const std::string& path)
         return false;
     ReplaceProgram(text, path);
     ProtectEditorText(not_a_program.has_value());
+    g_saving_converts = *bytes != common::WithLineEnds(text, "\r\n");
     DeleteSavedVars();
     ClearCommandHistory();
     return true;
@@ -153,7 +157,10 @@ bool SaveProgramFile(const std::string& path)
         return false;
     }
     AdoptFile(path);
-    SetStatusText("Saved " + FileNameOf(path) + (has_backup ? "" : " (but its backup could not be written)"));
+    // Every program is written as UTF-8 with CR LF line ends; a file that had others is told so once.
+    const std::string converted = std::exchange(g_saving_converts, false) ? " as UTF-8 with CR LF line ends" : "";
+    SetStatusText("Saved " + FileNameOf(path) + converted +
+                  (has_backup ? "" : " (but its backup could not be written)"));
     return true;
 }
 
