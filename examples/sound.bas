@@ -1,5 +1,6 @@
 ' Sound: a scale on the two audio pins, then a chord of three sound channels.
-' Listen on the PC's speakers; KX.INFO(SOUND) says what the audio output is doing.
+' Listen on the PC's speakers; KX.INFO(SOUND) says what the audio output is doing. Type
+' OPTION AUDIO GP0, GP1 in the command box once first: it tells the board where its speaker is wired.
 ' Set-up: OPTION AUDIO GP0, GP1
 DATA 0, 2, 4, 5, 7, 9, 11, 12
 FOR note = 1 TO 8

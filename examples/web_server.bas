@@ -1,7 +1,7 @@
 ' Web server: the board answers each browser with a page that counts its visits, for five seconds.
-' Choose the NetwrenRP2350 board (Simulate > Hardware) and join a network in the WiFi Sim window, then open
-' the Web Browser window while the program serves. The page is a file on drive A:, and {visits} in it is
-' replaced by the variable's value each time it is sent.
+' Choose the NetwrenRP2350 board (Simulate > Hardware), join a network in the WiFi Sim window and type
+' OPTION TCP SERVER PORT 80 in the command box once; then open the Web Browser window while the program
+' serves. The page is a file on drive A:, and {visits} in it is replaced by the variable's value when it is sent.
 ' Board: NetwrenRP2350 -- only the network boards have a radio
 ' Engines: core -- the host interpreter's network is the desktop program's WiFi Sim window, which a host run alone lacks
 ' Set-up: OPTION TCP SERVER PORT 80
