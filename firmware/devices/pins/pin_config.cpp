@@ -42,6 +42,8 @@ constexpr const char* kByLcdSpi = "Pin %/| is reserved on startup: OPTION LCD SP
 constexpr const char* kBySdCard = "Pin %/| is reserved on startup: OPTION SDCARD DISABLE";
 constexpr const char* kBySystemI2c = "Pin %/| is reserved on startup: OPTION SYSTEM I2C DISABLE";
 constexpr const char* kByAudio = "Pin %/| is reserved on startup: OPTION AUDIO DISABLE";
+constexpr const char* kByGps = "Pin %/| is reserved on startup: OPTION GPS DISABLE";
+constexpr const char* kByPsram = "Pin %/| is reserved on startup: OPTION PSRAM PIN DISABLE";
 
 constexpr PinHolder kPinHolders[] = {
     {[] { return Option.LCD_CD; }, kByPanel},          {[] { return Option.LCD_CS; }, kByPanel},
@@ -54,7 +56,11 @@ constexpr PinHolder kPinHolders[] = {
     {[] { return Option.SD_MOSI_PIN; }, kBySdCard},    {[] { return Option.SD_MISO_PIN; }, kBySdCard},
     {[] { return Option.SYSTEM_I2C_SDA; }, kBySystemI2c}, {[] { return Option.SYSTEM_I2C_SCL; }, kBySystemI2c},
     {[] { return Option.AUDIO_CLK_PIN; }, kByAudio},   {[] { return Option.AUDIO_MOSI_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_CS_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_CS_PIN; }, kByAudio},   {[] { return Option.AUDIO_MISO_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_DCS_PIN; }, kByAudio},  {[] { return Option.AUDIO_DREQ_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_RESET_PIN; }, kByAudio}, {[] { return Option.GPSTX; }, kByGps},
+    {[] { return Option.GPSRX; }, kByGps},            {[] { return Option.PSRAM_CS_PIN; }, kByPsram},
+    {[] { return Option.AUDIO_L; }, kByAudio},        {[] { return Option.AUDIO_R; }, kByAudio},
 };
 
 const char* ReservedRefusal(int pin)
