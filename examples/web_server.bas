@@ -1,7 +1,7 @@
-' Web server: the board answers each browser with a page that counts its visits, for five seconds.
-' Choose the NetwrenRP2350 board (Simulate > Hardware), join a network in the WiFi Sim window and type
-' OPTION TCP SERVER PORT 80 in the command box once; then open the Web Browser window while the program
-' serves. The page is a file on drive A:, and {visits} in it is replaced by the variable's value when it is sent.
+' Web server: the board answers each browser with a page that counts its visits, for a minute.
+' Choose the NetwrenRP2350 board (Simulate > Hardware), type OPTION TCP SERVER PORT 80 in the command box once
+' and tick WiFi Sim in Window > Modules; while the program serves, that window's Web Browser... shows the page.
+' The page is a file on drive A:, and {visits} in it is replaced by the variable's value each time it is sent.
 ' Board: NetwrenRP2350 -- only the network boards have a radio
 ' Engines: core -- the host interpreter's network is the desktop program's WiFi Sim window, which a host run alone lacks
 ' Set-up: OPTION TCP SERVER PORT 80
@@ -12,7 +12,7 @@ visits = 0
 WEB TCP INTERRUPT Answer
 PRINT "serving on "; KX.INFO(IP ADDRESS)
 TIMER = 0
-DO WHILE TIMER < 5000
+DO WHILE TIMER < 60000
   PAUSE 50
 LOOP
 PRINT "Sent"; visits; " page(s)"
