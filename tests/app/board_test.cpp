@@ -3,10 +3,10 @@
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/devices/windows/module_table.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/toolkit/desktop.h"
 #include "host/toolkit/main_gadgets.h"
-#include "host/devices/windows/module_table.h"
 #include "tests/app/support/app_test.h"
 
 namespace {

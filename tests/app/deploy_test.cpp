@@ -86,8 +86,10 @@ TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
 
 TEST(ListAllCompare, IgnoresBlanksAndTheCaseOfWordsButNotOfStrings)
 {
-    const std::pair<const char*, const char*> kSame[] = {
-        {"PRINT  A ,B", "PRINT A,B"}, {"? A", "PRINT A"}, {"print a", "Print A"}, {"PRINT \"hello world\"", "Print \"helloworld\""}};
+    const std::pair<const char*, const char*> kSame[] = {{"PRINT  A ,B", "PRINT A,B"},
+                                                         {"? A", "PRINT A"},
+                                                         {"print a", "Print A"},
+                                                         {"PRINT \"hello world\"", "Print \"helloworld\""}};
     for (const auto& [sent, listed] : kSame)
         EXPECT_EQ(host::NormaliseListLine(sent), host::NormaliseListLine(listed)) << sent;
     EXPECT_NE(host::NormaliseListLine("PRINT \"Hi\""), host::NormaliseListLine("PRINT \"HI\""));

@@ -5,8 +5,8 @@
 #include "firmware/devices/pins/counting.h"
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/devices/pins/pin_modes.h"
-#include "firmware/interpreter/errors.h"
 #include "firmware/devices/steppers/steppers.h"
+#include "firmware/interpreter/errors.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
@@ -46,21 +46,36 @@ constexpr const char* kByGps = "Pin %/| is reserved on startup: OPTION GPS DISAB
 constexpr const char* kByPsram = "Pin %/| is reserved on startup: OPTION PSRAM PIN DISABLE";
 
 constexpr PinHolder kPinHolders[] = {
-    {[] { return Option.LCD_CD; }, kByPanel},          {[] { return Option.LCD_CS; }, kByPanel},
-    {[] { return Option.LCD_Reset; }, kByPanel},       {[] { return Option.DISPLAY_BL; }, kByPanel},
-    {[] { return Option.TOUCH_CS; }, kByTouch},        {[] { return Option.TOUCH_IRQ; }, kByTouch},
-    {[] { return Option.SYSTEM_CLK; }, kBySystemSpi},  {[] { return Option.SYSTEM_MOSI; }, kBySystemSpi},
-    {[] { return Option.SYSTEM_MISO; }, kBySystemSpi}, {[] { return Option.LCD_CLK; }, kByLcdSpi},
-    {[] { return Option.LCD_MOSI; }, kByLcdSpi},       {[] { return Option.LCD_MISO; }, kByLcdSpi},
-    {[] { return Option.SD_CS; }, kBySdCard},          {[] { return Option.SD_CLK_PIN; }, kBySdCard},
-    {[] { return Option.SD_MOSI_PIN; }, kBySdCard},    {[] { return Option.SD_MISO_PIN; }, kBySdCard},
-    {[] { return Option.SYSTEM_I2C_SDA; }, kBySystemI2c}, {[] { return Option.SYSTEM_I2C_SCL; }, kBySystemI2c},
-    {[] { return Option.AUDIO_CLK_PIN; }, kByAudio},   {[] { return Option.AUDIO_MOSI_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_CS_PIN; }, kByAudio},   {[] { return Option.AUDIO_MISO_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_DCS_PIN; }, kByAudio},  {[] { return Option.AUDIO_DREQ_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_RESET_PIN; }, kByAudio}, {[] { return Option.GPSTX; }, kByGps},
-    {[] { return Option.GPSRX; }, kByGps},            {[] { return Option.PSRAM_CS_PIN; }, kByPsram},
-    {[] { return Option.AUDIO_L; }, kByAudio},        {[] { return Option.AUDIO_R; }, kByAudio},
+    {[] { return Option.LCD_CD; }, kByPanel},
+    {[] { return Option.LCD_CS; }, kByPanel},
+    {[] { return Option.LCD_Reset; }, kByPanel},
+    {[] { return Option.DISPLAY_BL; }, kByPanel},
+    {[] { return Option.TOUCH_CS; }, kByTouch},
+    {[] { return Option.TOUCH_IRQ; }, kByTouch},
+    {[] { return Option.SYSTEM_CLK; }, kBySystemSpi},
+    {[] { return Option.SYSTEM_MOSI; }, kBySystemSpi},
+    {[] { return Option.SYSTEM_MISO; }, kBySystemSpi},
+    {[] { return Option.LCD_CLK; }, kByLcdSpi},
+    {[] { return Option.LCD_MOSI; }, kByLcdSpi},
+    {[] { return Option.LCD_MISO; }, kByLcdSpi},
+    {[] { return Option.SD_CS; }, kBySdCard},
+    {[] { return Option.SD_CLK_PIN; }, kBySdCard},
+    {[] { return Option.SD_MOSI_PIN; }, kBySdCard},
+    {[] { return Option.SD_MISO_PIN; }, kBySdCard},
+    {[] { return Option.SYSTEM_I2C_SDA; }, kBySystemI2c},
+    {[] { return Option.SYSTEM_I2C_SCL; }, kBySystemI2c},
+    {[] { return Option.AUDIO_CLK_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_MOSI_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_CS_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_MISO_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_DCS_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_DREQ_PIN; }, kByAudio},
+    {[] { return Option.AUDIO_RESET_PIN; }, kByAudio},
+    {[] { return Option.GPSTX; }, kByGps},
+    {[] { return Option.GPSRX; }, kByGps},
+    {[] { return Option.PSRAM_CS_PIN; }, kByPsram},
+    {[] { return Option.AUDIO_L; }, kByAudio},
+    {[] { return Option.AUDIO_R; }, kByAudio},
 };
 
 const char* ReservedRefusal(int pin)

@@ -51,8 +51,8 @@ public:
             return;
         }
         // As the dispatcher tells an assignment from a call of a SUB or of a command.
-        if (keyword.empty() || FindStatement(keyword) || declarations_.parameter_counts.contains(keyword) || g_CsubNames.contains(keyword) ||
-            (PeekChar() != '=' && PeekChar() != '('))
+        if (keyword.empty() || FindStatement(keyword) || declarations_.parameter_counts.contains(keyword) ||
+            g_CsubNames.contains(keyword) || (PeekChar() != '=' && PeekChar() != '('))
             return;
         if (IsFunctionName(keyword))
             return PartAssignment();

@@ -3,6 +3,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/frontend.h"
+#include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/editor/code_editor.h"
 #include "host/editor/debugger/break_on.h"
@@ -14,11 +15,10 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/module_usage.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/devices/models/frontend.h"
-#include "host/interpreter/hardware/device_reset.h"
 #include "host/shell/command_history.h"
 #include "host/shell/files/recent_files.h"
 #include "host/toolkit/dialogs.h"
@@ -45,7 +45,7 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> g_stamp; // of the program's file when it was last read or written
-bool g_saving_converts = false;    // the file was not UTF-8 with CR LF line ends when it was read
+bool g_saving_converts = false;   // the file was not UTF-8 with CR LF line ends when it was read
 std::string g_last_file;
 bool g_backups = false;
 bool g_save_on_run = false;
@@ -84,7 +84,8 @@ std::optional<std::string> WhyNotProgramText(std::string_view bytes, std::string
     if (text.find('\0') != std::string_view::npos)
         return "it holds NUL bytes";
     const auto is_control = [](char c) {
-        return static_cast<unsigned char>(c) < 32 && std::string_view("\t\n\r\f\x1A\x1B").find(c) == std::string_view::npos;
+        return static_cast<unsigned char>(c) < 32 &&
+               std::string_view("\t\n\r\f\x1A\x1B").find(c) == std::string_view::npos;
     };
     const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
     const size_t controls = std::ranges::count_if(text, is_control);

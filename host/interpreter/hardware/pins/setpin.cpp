@@ -35,8 +35,8 @@ void NamePin(int gp, const std::string& name)
 std::string ReservedMessage(int gp)
 {
     static constexpr std::pair<std::string_view, std::string_view> kHolders[] = {
-        {"GPS ", "GPS"},         {"AUDIO ", "AUDIO"}, {"SYSI2C ", "SYSTEM I2C"},
-        {"SYSSPI ", "SYSTEM SPI"}, {"SD ", "SDCARD"},  {"PSRAM ", "PSRAM PIN"},
+        {"GPS ", "GPS"},           {"AUDIO ", "AUDIO"}, {"SYSI2C ", "SYSTEM I2C"},
+        {"SYSSPI ", "SYSTEM SPI"}, {"SD ", "SDCARD"},   {"PSRAM ", "PSRAM PIN"},
     };
     std::string message = "Pin " + std::to_string(GetPhysicalPin(gp)) + " is reserved on startup";
     for (const auto& [prefix, option] : kHolders) {
