@@ -1,6 +1,7 @@
 #include "host/interpreter/check/expression_check.h"
 
 #include "common/text/encoding.h"
+#include "common/text/split.h"
 #include "host/devices/models/board_keywords.h"
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/program/preparation.h"
@@ -37,12 +38,16 @@ public:
 
     void Statement(std::u16string_view text)
     {
+        if (CallsUnsimulatedFunction(common::ToUtf8(text)))
+            return;
         const ScannerGuard guard(text);
         const std::string keyword = ScanStatementKeyword();
         if (keyword == "LET")
             return Assignment(&Parser::ParseTarget);
         if (keyword == "IF" || keyword == "ELSEIF")
             return Conditional(g_StatementText.text.substr(g_StatementText.position));
+        if (keyword == "PRINT")
+            return PrintList();
         if (keyword == "WHILE")
             return Report(FinalExpressionFault());
         if (keyword == "DO" || keyword == "LOOP") {
@@ -76,6 +81,47 @@ private:
         Report(parser.Failure());
     }
 
+    // PRINT [#n,] item [, | ; item]...: an item is an expression, TAB(column) or @(x [, y] [, mode]), which the
+    // interpreter reads apart and which are left out here, as is the file number.
+    void PrintList()
+    {
+        if (AcceptText("#")) {
+            SkipToOutsideBrackets(',');
+            AcceptText(",");
+        }
+        while (!AtStatementEnd()) {
+            if (AcceptText(",") || AcceptText(";"))
+                continue;
+            const size_t start = g_StatementText.position;
+            if (AcceptText("@") || AcceptKeyword("TAB")) {
+                SkipBracket();
+                continue;
+            }
+            Parser parser;
+            parser.ParseExpression();
+            if (!parser.Failure().empty() || g_StatementText.position == start)
+                return Report(parser.Failure());
+        }
+    }
+
+    void SkipBracket()
+    {
+        const size_t close =
+            PeekChar() == '(' ? FindClosingBracket(g_StatementText.text, g_StatementText.position) : kNotFound;
+        g_StatementText.position = close == kNotFound ? g_StatementText.text.size() : close + 1;
+    }
+
+    void SkipToOutsideBrackets(char16_t wanted)
+    {
+        int depth = 0;
+        for (size_t& at = g_StatementText.position; at < g_StatementText.text.size(); ++at) {
+            const char16_t ch = g_StatementText.text[at];
+            depth += (ch == '(') - (ch == ')');
+            if (depth == 0 && ch == wanted)
+                return;
+        }
+    }
+
     // MID$(a$, 2) = value, CTRLVAL(#3) = value: each function has its own target, and only the value is checked.
     void PartAssignment()
     {
@@ -87,6 +133,29 @@ private:
         g_StatementText.position = close + 1;
         if (AcceptText("="))
             Report(FinalExpressionFault());
+    }
+
+    // The host's parser knows no syntax of a board function that it does not simulate (CTRLVAL(#2)), and the
+    // statement check reports such a call already.
+    static bool CallsUnsimulatedFunction(const std::string& statement)
+    {
+        for (size_t at = 0; at < statement.size();) {
+            if (statement[at] == '"') {
+                at = std::min(statement.find('"', at + 1), statement.size()) + 1;
+                continue;
+            }
+            const std::string_view name = source::NameAt(statement, at);
+            if (name.empty()) {
+                ++at;
+                continue;
+            }
+            at += name.size();
+            const std::string word = common::UpperCase(name);
+            if (source::CharAt(statement, source::SkipSpaces(statement, at)) == '(' &&
+                g_BoardFunctions.contains(word) && !IsHostFunction(word))
+                return true;
+        }
+        return false;
     }
 
     static bool IsFunctionName(const std::string& name)
