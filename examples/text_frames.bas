@@ -2,7 +2,9 @@
 ' Boxes split into panels, text wraps inside them, and an overlay pops up above the rest.
 ' The RP2350 boards have FRAME; the RP2040 boards do not.
 FRAME CREATE
-FRAME BOX 0, 0, 41, 8, 2, 1, RGB(CYAN), DOUBLE
+' The box is 41 cells wide where there is room: a display of 320 pixels has only 40 columns.
+wide = MIN(41, FRAME(WIDTH) - 1)
+FRAME BOX 0, 0, wide, 8, 2, 1, RGB(CYAN), DOUBLE
 FRAME TITLE 1, "Notes"
 FRAME TITLE 2, "Stock"
 FRAME PRINT 1, "Drawing changes the cells in memory; FRAME WRITE sends only what changed.", , WRAP

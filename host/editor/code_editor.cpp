@@ -6,6 +6,7 @@
 #include "host/editor/context_menu.h"
 #include "host/editor/editor_options.h"
 #include "host/editor/editor_text.h"
+#include "host/editor/frontend.h"
 #include "host/editor/margin.h"
 #include "host/editor/markers.h"
 #include "host/editor/styling.h"
@@ -65,6 +66,10 @@ void OnCodeEditorNotify(const ui::EditorNotification& notification)
     case Kind::DwellStart: return ShowHoverValueTip(notification.position);
     case Kind::DwellEnd: Sci(sci::SCI_CALLTIPCANCEL); return;
     case Kind::Zoom: g_EditorOptions.zoom = Sci(sci::SCI_GETZOOM); return SetLineNumberWidth(ui::kCodeEditor);
+    case Kind::ModifyAttemptReadOnly:
+        if (IsEditorTextProtected())
+            ConfirmEditingProtectedText();
+        return;
     default: return;
     }
 }

@@ -68,6 +68,22 @@ bool IsEditorReadOnly()
     return Sci(sci::SCI_GETREADONLY);
 }
 
+namespace {
+bool g_protected = false;
+} // namespace
+
+void ProtectEditorText(bool on)
+{
+    // Nothing opens or agrees to edit a file while a program runs, so the editor is writable without it.
+    g_protected = on;
+    Sci(sci::SCI_SETREADONLY, on);
+}
+
+bool IsEditorTextProtected()
+{
+    return g_protected;
+}
+
 void GoToLine(int line)
 {
     Sci(sci::SCI_GOTOLINE, std::max(line, 0));

@@ -29,8 +29,13 @@ int CaretPosition();
 int CaretLine();
 bool HasEditorSelection();
 
-// While a program runs, unless the host interpreter is paused.
+// While a program runs, unless the host interpreter is paused, and while the text is protected.
 bool IsEditorReadOnly();
+
+// A file that is no program is shown read-only until the user agrees to change it: an attempt to type then asks
+// ConfirmEditingProtectedText (editor/frontend.h).
+void ProtectEditorText(bool on);
+bool IsEditorTextProtected();
 
 // Scrolls the line, or the last one if there is no such line, into view and puts the caret at its start.
 void GoToLine(int line);

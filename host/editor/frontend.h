@@ -10,4 +10,7 @@ bool IsWatchPaneOpen();
 // The Variables section is open and can be seen.
 bool IsVariablesPaneVisible();
 
+// The user tries to change a protected text (editor_text.h). True when they agree, and it is no longer protected.
+bool ConfirmEditingProtectedText();
+
 } // namespace host

@@ -34,7 +34,12 @@ DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, Di
                                std::string_view check_text, bool& ticked)
 {
     const std::vector<Choice> choices = ChoicesOf(buttons);
-    ui::Message message{std::string(title), std::string(text), {}, std::string(check_text), DialogFont()};
+    // A question has buttons to answer it; a message with OK alone tells, and the one that ends a run in an error
+    // ("Quillon - Error") warns.
+    const ui::MessageIcon icon = buttons != DialogButtons::Ok  ? ui::MessageIcon::Question
+                                 : title.ends_with(" - Error") ? ui::MessageIcon::Warning
+                                                               : ui::MessageIcon::Information;
+    ui::Message message{std::string(title), std::string(text), {}, std::string(check_text), DialogFont(), icon};
     for (const Choice& choice : choices)
         message.buttons.emplace_back(choice.caption);
     const ui::MessageAnswer answer = ui::ShowMessage(message);

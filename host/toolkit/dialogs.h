@@ -11,12 +11,15 @@
 
 namespace ui {
 
+enum class MessageIcon { None, Information, Question, Warning };
+
 struct Message {
     std::string title;
     std::string text;
     std::vector<std::string> buttons; // Return presses the first; Escape and the close box press the last
     std::string check_text;           // empty: no check box
     Font font;
+    MessageIcon icon = MessageIcon::None;
 };
 
 struct MessageAnswer {

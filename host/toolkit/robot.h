@@ -43,8 +43,9 @@ struct Dialog {
     enum class Kind { Message, OpenFile, SaveFile, Folder, Text, Colour, Font };
     Kind kind;
     std::string title;
-    std::string text; // the message, the prompt or the proposed path
-    Size size;        // of a message's window
+    std::string text;      // the message, the prompt or the proposed path
+    Size size;             // of a message's window
+    bool has_icon = false; // a message's, beside its text
 };
 
 // A message takes a button's caption, "Return" or "Escape", with "+" in front to tick the check box first.

@@ -3,6 +3,7 @@
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/devices/windows/module_table.h"
 #include "host/interpreter/storage/open_files.h"
 #include "host/toolkit/desktop.h"
 #include "host/toolkit/main_gadgets.h"
@@ -123,6 +124,35 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
     Click(ui::Button{ui::HostWindowId::Modules, 537});
     Click(kUseSelected);
     EXPECT_FALSE(kDisplayWindow.IsShown());
+}
+
+// They come in the order of the list, each in front of those before it, and none may hide the title bar of another.
+TEST_F(Modules, UsingThemAllLeavesTheLeftEndOfEveryTitleBarInSight)
+{
+    constexpr int kTitleBar = 20;
+    Start();
+    Choose(Command::Modules);
+    for (const host::ModuleInfo& info : host::ModuleTable()) {
+        if (const ui::CheckBox box{ui::HostWindowId::Modules, 519 + int(info.module)}; box.Exists())
+            Click(box);
+    }
+    Click(ui::Button{ui::HostWindowId::Modules, 538});
+
+    std::vector<std::pair<ui::HostWindowId, ui::Rect>> shown;
+    for (const host::ModuleInfo& info : host::ModuleTable()) {
+        if (ui::Window(info.window).IsShown())
+            shown.emplace_back(info.window, ui::Window(info.window).Bounds());
+    }
+    ASSERT_GE(shown.size(), 12u);
+    for (size_t one = 0; one < shown.size(); ++one) {
+        const ui::Rect& title = shown[one].second;
+        // The place is that of the frame, whose top is the title bar.
+        const ui::Point left_end{title.x + kTitleBar / 2, title.y + kTitleBar / 2};
+        for (size_t later = one + 1; later < shown.size(); ++later) {
+            EXPECT_FALSE(shown[later].second.Contains(left_end))
+                << "window " << int(shown[later].first) << " hides the title of window " << int(shown[one].first);
+        }
+    }
 }
 
 } // namespace

@@ -55,6 +55,20 @@ TEST_F(Deploy, EachMethodWritesReadsBackSavesAndRunsOnTheCore)
         SaveScreenshot(kDeployWindow, path);
 }
 
+TEST_F(Deploy, TheLineUnderThePortsDoesNotSayNoneWhileTheCorePortIsThere)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Choose(ui::Command::Deploy);
+    ASSERT_EQ(test::kPort.Entries().front(), "QUILLON CORE");
+    EXPECT_THAT(ui::robot::FindClippedGadgets(kDeployWindow), testing::IsEmpty());
+    const std::string line = test::kPortCount.Text();
+    EXPECT_THAT(line, testing::Not(HasSubstr("No serial ports found")));
+    if (line.find(" serial port(s) found.") == std::string::npos)
+        EXPECT_THAT(line, StartsWith("QUILLON CORE stands in for a board (no serial port found)"));
+}
+
 TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
 {
     Start();
@@ -72,8 +86,10 @@ TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
 
 TEST(ListAllCompare, IgnoresBlanksAndTheCaseOfWordsButNotOfStrings)
 {
-    const std::pair<const char*, const char*> kSame[] = {
-        {"PRINT  A ,B", "PRINT A,B"}, {"? A", "PRINT A"}, {"print a", "Print A"}, {"PRINT \"hello world\"", "Print \"helloworld\""}};
+    const std::pair<const char*, const char*> kSame[] = {{"PRINT  A ,B", "PRINT A,B"},
+                                                         {"? A", "PRINT A"},
+                                                         {"print a", "Print A"},
+                                                         {"PRINT \"hello world\"", "Print \"helloworld\""}};
     for (const auto& [sent, listed] : kSame)
         EXPECT_EQ(host::NormaliseListLine(sent), host::NormaliseListLine(listed)) << sent;
     EXPECT_NE(host::NormaliseListLine("PRINT \"Hi\""), host::NormaliseListLine("PRINT \"HI\""));

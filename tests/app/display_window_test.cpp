@@ -73,3 +73,29 @@ TEST_F(DisplayWindow, ABacklightPinWaitsForTheNextRun)
 }
 
 } // namespace
+
+namespace {
+
+using DisplayOnCore = test::AppTest;
+
+TEST_F(DisplayOnCore, ChoosingNoPanelTakesThePictureAwayAfterACoreRun)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings(
+        "[Main]\nHardware = CorvalisRP2350\n[WiFiSim]\nLcdPanel=ILI9341\n[Options]\nModulesTicked=00000000010000000\n");
+    Start();
+    Choose(Command::WindowDisplay);
+    StartOnCore("CLS RGB(BLUE) : BOX 0, 0, 10, 10, 1, RGB(RED), RGB(RED)\nDO : PAUSE 20 : LOOP\n");
+    ASSERT_TRUE(RunUntil([] {
+        return kPicture.IsShown() && PixelAt(kPicture, {30, 30}) == ui::Colour::FromRgb(0x0000FF);
+    }));
+
+    Select(kPanelList, 0);
+    EXPECT_EQ(kStatus.Text(), "No panel: choose one here or use OPTION LCDPANEL");
+    for (int turn = 0; turn < 50; ++turn)
+        Settle();
+    EXPECT_FALSE(kPicture.IsShown());
+    EXPECT_EQ(kStatus.Text(), "No panel: choose one here or use OPTION LCDPANEL");
+}
+
+} // namespace

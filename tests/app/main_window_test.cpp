@@ -209,7 +209,7 @@ TEST(RightPane, SharesItsHeight)
               (SectionHeights{382, 66, 66, 66 + kControls}));
 }
 
-TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)
+TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)
 {
     using enum host::DialogAnswer;
     using host::DialogButtons;
@@ -222,11 +222,12 @@ TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirText)
     for (const auto& [buttons, action, answer] : cases) {
         Answer(action);
         EXPECT_EQ(host::ShowMessageDialog("Quillon", "Well?", buttons), answer) << action;
+        EXPECT_TRUE(dialogs.back().has_icon) << action;
     }
     host::ShowMessageDialog("Quillon", std::string(200, '\n'));
     EXPECT_EQ(dialogs.back().size.height, 520 + 66);
     host::ShowMessageDialog("Quillon", std::string(2000, 'x'));
-    EXPECT_EQ(dialogs.back().size.width, 780);
+    EXPECT_EQ(dialogs.back().size.width, 10 + 32 + 10 + 760 + 10);
 }
 
 } // namespace

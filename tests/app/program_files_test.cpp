@@ -44,9 +44,58 @@ TEST_F(ProgramFiles, TextIsReadByItsEncodingAndSavedAsUtf8)
     Type(ui::kCodeEditor, "'");
     Choose(Command::Save);
     EXPECT_EQ(test::GetFile(folder / "wide.bas"), "'PRINT \"caf\xC3\xA9\"\r\nPRINT \"\xE2\x82\xAC\"\r\n");
+    EXPECT_EQ(Status(), "Saved wide.bas as UTF-8 with CR LF line ends");
+    Type(ui::kCodeEditor, "'");
+    Choose(Command::Save);
+    EXPECT_EQ(Status(), "Saved wide.bas");
     host::OpenProgramFile((folder / "wide.bas").string());
     Settle();
-    EXPECT_EQ(host::GetEditorText(), "'PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n");
+    EXPECT_EQ(host::GetEditorText(), "''PRINT \"caf\xC3\xA9\"\nPRINT \"\xE2\x82\xAC\"\n");
+}
+
+TEST_F(ProgramFiles, AFileThatIsNoProgramOpensReadOnlyAndIsNeverRewrittenUnasked)
+{
+    const std::string picture("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1F\xF3\xFF", 33);
+    const std::string archive = std::string(400, '\xE7') + "PK\x03\x04";
+    test::PutFile(folder / "picture.png", picture);
+    test::PutFile(folder / "archive.bin", archive);
+    test::PutFile(folder / "kept.bas", "PRINT 1\n");
+    Start((folder / "kept.bas").string());
+
+    // Declined: the program that was open stays.
+    Answer("No");
+    host::OpenProgramFile((folder / "archive.bin").string());
+    Settle();
+    EXPECT_THAT(dialogs.back().text, HasSubstr("archive.bin does not look like a Kestrel program: most of its bytes"));
+    EXPECT_EQ(host::GetEditorText(), "PRINT 1\n");
+
+    Answer("Yes");
+    host::OpenProgramFile((folder / "picture.png").string());
+    Settle();
+    EXPECT_THAT(dialogs.back().text, HasSubstr("picture.png does not look like a Kestrel program: it holds NUL bytes"));
+    EXPECT_THAT(Status(), HasSubstr("read-only"));
+    EXPECT_TRUE(host::IsEditorReadOnly());
+    Answer("No");
+    Type(ui::kCodeEditor, "x");
+    EXPECT_THAT(dialogs.back().text, HasSubstr("Edit it anyway?"));
+    Choose(Command::Save);
+    EXPECT_EQ(test::GetFile(folder / "picture.png"), picture);
+    EXPECT_EQ(Status(), "No changes to save in picture.png");
+
+    // Agreed: the key that asked goes in, the edit is the user's, and so is the file that Save writes.
+    Answer("Yes");
+    Type(ui::kCodeEditor, "x");
+    EXPECT_FALSE(host::IsEditorReadOnly());
+    Type(ui::kCodeEditor, "y");
+    Choose(Command::Save);
+    EXPECT_THAT(test::GetFile(folder / "picture.png"), testing::StartsWith("xy"));
+
+    // A text file that nobody changed is not written either, though its line ends are not those that Save writes.
+    host::OpenProgramFile((folder / "kept.bas").string());
+    Settle();
+    EXPECT_FALSE(host::IsEditorReadOnly());
+    Choose(Command::Save);
+    EXPECT_EQ(test::GetFile(folder / "kept.bas"), "PRINT 1\n");
 }
 
 TEST_F(ProgramFiles, AFailedSaveKeepsThePathAndSaysSo)

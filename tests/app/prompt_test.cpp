@@ -32,6 +32,27 @@ TEST_F(Library, ALibrarySavedAtThePromptServesEveryLaterProgram)
 
 using CommandBox = test::AppTest;
 
+TEST_F(CommandBox, EveryCommandIsEchoedAfterItsPromptTheFirstOneToo)
+{
+    Start();
+    Type(ui::kCommandBox, "PRINT 5\n");
+    Type(ui::kCommandBox, "PRINT 6\n");
+    EXPECT_THAT(Console(), testing::StartsWith("> PRINT 5\n 5\n> PRINT 6\n 6\n"));
+}
+
+TEST_F(CommandBox, EveryCommandAtTheCoresPromptIsEchoedAfterIt)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    RunOnCore("PRINT \"ran\"\n");
+    Type(ui::kCommandBox, "PRINT 5\n");
+    ASSERT_TRUE(RunUntilConsoleShows(" 5\n"));
+    Type(ui::kCommandBox, "PRINT 6\n");
+    ASSERT_TRUE(RunUntilConsoleShows(" 6\n"));
+    EXPECT_THAT(Console(), HasSubstr("ran\n> PRINT 5\n 5\n> PRINT 6\n 6\n"));
+}
+
 TEST_F(CommandBox, AWifiPasswordIsMaskedAndNotKeptInTheSettings)
 {
     Start();

@@ -12,10 +12,12 @@ An example says in its first comment lines where it may differ, each with its re
     ' Differs: Took <*> ms -- each engine keeps its own time   a line that may read differently on each run, as long
                                                             as every run prints a line there that matches; <*> matches
                                                             any text
+    ' Board: NetwrenRP2350 -- only the network boards ...   the board to run on, instead of a CorvalisRP2350; a
+                                                            network board's core joins the network that run_core offers
 
 A declaration without a reason, or one that matches no line that any run printed, fails the example.
 
-usage: same_on_every_engine.py [--host RUN_HOST] [--core RUN_CORE] EXAMPLE.bas
+usage: same_on_every_engine.py [--host RUN_HOST] [--core RUN_CORE] [--editions "EDITION..."] EXAMPLE.bas
 """
 import argparse
 import concurrent.futures
@@ -27,13 +29,16 @@ PATIENCE = 240  # seconds for one run, on a busy machine
 COLUMNS = 80
 TAB = 8
 COMPILE_MODES = ("OFF", "ON", "SHADOW")
-HEADER = re.compile(r"^' (Engines|Set-up|Differs): (.*)$")
+HEADER = re.compile(r"^' (Engines|Set-up|Differs|Board): (.*)$")
+# The core of each board that an example may name, and whether it has a radio.
+BOARD_EDITIONS = {"CorvalisRP2350": ("rp2350", False), "NetwrenRP2350": ("webrp2350", True)}
 
 
 class Declarations:
     def __init__(self, path):
         self.engines = {"core", "host"}
         self.setup = []
+        self.board = None
         self.differs = []  # (pattern text, compiled pattern)
         problems = []
         with open(path, encoding="utf-8") as source:
@@ -49,6 +54,13 @@ class Declarations:
                     self.setup.append(value.strip())
                     continue
                 what, _, reason = value.partition(" -- ")
+                if key == "Board":
+                    self.board = what.strip()
+                    if self.board not in BOARD_EDITIONS:
+                        problems.append(f"no core is known for the board {self.board}")
+                    elif not reason.strip():
+                        problems.append(f"no reason given after \" -- \" in: {line}")
+                    continue
                 if key == "Engines":
                     self.engines = set(what.split())
                     if not self.engines or not self.engines <= {"core", "host"}:
@@ -112,8 +124,9 @@ def run(command):
     return done, None
 
 
-def run_on_host(run_host, example, setup):
-    command = [run_host] + [word for line in setup for word in ("--setup", line)] + [example]
+def run_on_host(run_host, example, setup, board):
+    command = [run_host] + (["--board", board] if board else []) + [word for line in setup for word in ("--setup", line)]
+    command.append(example)
     done, failure = run(command)
     if failure:
         return None, failure
@@ -125,9 +138,11 @@ def run_on_host(run_host, example, setup):
     return significant(lines), None
 
 
-def run_on_core(run_core, example, setup, mode):
+def run_on_core(run_core, example, setup, mode, board):
     lines = setup + [f"OPTION COMPILE {mode}"]
-    command = [run_core] + [word for line in lines for word in ("--setup", line)] + [example]
+    edition, has_radio = BOARD_EDITIONS[board or "CorvalisRP2350"]
+    command = [run_core, "--edition", edition] + (["--network"] if has_radio else [])
+    command += [word for line in lines for word in ("--setup", line)] + [example]
     done, failure = run(command)
     if failure:
         return None, failure
@@ -155,6 +170,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host")
     parser.add_argument("--core")
+    parser.add_argument("--editions", default="rp2350", help="the cores that are built, separated by blanks")
     parser.add_argument("example")
     arguments = parser.parse_args()
     declarations = Declarations(arguments.example)
@@ -162,11 +178,13 @@ def main():
     runs = {}
     with concurrent.futures.ThreadPoolExecutor() as pool:
         if arguments.host and "host" in declarations.engines:
-            runs["host"] = pool.submit(run_on_host, arguments.host, arguments.example, declarations.setup)
-        if arguments.core and "core" in declarations.engines:
+            runs["host"] = pool.submit(run_on_host, arguments.host, arguments.example, declarations.setup,
+                                       declarations.board)
+        edition = BOARD_EDITIONS[declarations.board or "CorvalisRP2350"][0]
+        if arguments.core and "core" in declarations.engines and edition in arguments.editions.split():
             for mode in COMPILE_MODES:
                 runs[f"core, OPTION COMPILE {mode}"] = pool.submit(run_on_core, arguments.core, arguments.example,
-                                                                  declarations.setup, mode)
+                                                                  declarations.setup, mode, declarations.board)
     if not runs:
         print("none of the engines that the example names is built")
         return 77

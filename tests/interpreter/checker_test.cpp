@@ -44,6 +44,29 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
     EXPECT_THAT(ProblemLines("PRINT \"LEFT$(\" ' GOTO nowhere\nREM b = \"\n"), testing::IsEmpty());
 }
 
+// The checker must refuse at least what a run would refuse before it evaluated anything, in the run's own words.
+TEST(Checker, RefusesTheExpressionsThatTheInterpreterCannotParse)
+{
+    const test::HeadlessHost host;
+    const std::pair<const char*, const char*> kRefused[] = {
+        {"x = 3 +* 2\n", "Syntax error near '* 2'"},           {"LET y = (1 + 2\n", "Missing )"},
+        {"DIM a(3)\na(2) = 4 5\n", "Syntax error near '5'"},   {"IF 1 + THEN PRINT 1\n", "Expression expected"},
+        {"IF 1 THEN z = 2 ** 3\n", "Syntax error near '* 3'"}, {"DO WHILE 1 <\nLOOP\n", "Expression expected"},
+        {"DO\nLOOP UNTIL AND 2\n", "Syntax error near '2'"},   {"PRINT 1 : w = / 2\n", "Syntax error near '/ 2'"},
+        {"PRINT \"a\"; 3 +* 2\n", "Syntax error near '* 2'"},  {"? #1, TAB(3); (2\n", "Missing )"},
+    };
+    for (const auto& [program, message] : kRefused) {
+        ProblemLines(program);
+        ASSERT_FALSE(g_CheckProblems.empty()) << program;
+        EXPECT_EQ(g_CheckProblems[0].message, message) << program;
+    }
+    EXPECT_THAT(
+        ProblemLines("DIM a(3)\nx = -3 + 2 * (a(1) - 1) ^ 2 : a(2) = NOT x\nIF x > 1 AND x < 9 THEN y = 1 ELSE 20\n"
+                     "DO WHILE x < 3 : x = x + 1 : LOOP\nmsg$ = \"a+*b\" + LEFT$(\"ab\", 1)\n"
+                     "20 y = &HFF OR &B101 : TIMER = 0\nPRINT #2, x; TAB(4) y, @(1, 2) \"z\"; : PRINT\n"),
+        testing::IsEmpty());
+}
+
 TEST(Checker, TakesTheRestOfAStepperGcLineAsGcode)
 {
     const test::HeadlessHost host;

@@ -109,6 +109,17 @@ void CreateDeployWindow()
     ResetDeploySteps();
 }
 
+// The pseudo-port is not counted, but where it is the only entry the line must not read as if there were none.
+std::string PortCountText(size_t ports, bool has_core_port)
+{
+    const std::string edition = " Quillon is set to " + SelectedEditionName() + ".";
+    if (ports > 0)
+        return std::to_string(ports) + " serial port(s) found." + edition;
+    if (has_core_port)
+        return std::string(kCorePortName) + " stands in for a board (no serial port found)." + edition;
+    return "No serial ports found. Plug the Zedu in, then click Refresh.";
+}
+
 void ShowDeployWindow()
 {
     kHardware.SetText("Quillon hardware: " + SelectedEditionName() + "   (change it with the Hardware button)");
@@ -139,9 +150,7 @@ void RefreshComPortList()
         kPort.SetText(wanted);
     else if (!ports.empty())
         kPort.Select(static_cast<int>(entries.size()) - 1);
-    kPortCount.SetText(ports.empty() ? "No serial ports found. Plug the Zedu in, then click Refresh."
-                                     : std::to_string(ports.size()) + " serial port(s) found. Quillon is set to " +
-                                           SelectedEditionName() + ".");
+    kPortCount.SetText(PortCountText(ports.size(), CoreDllExists()));
 }
 
 void StartDeployOnSavedPort()

@@ -4,6 +4,8 @@
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -24,6 +26,8 @@ constexpr LcdColours kLit{{150, 200, 40}, {140, 188, 36}, {20, 40, 10}};
 constexpr LcdColours kDark{{34, 44, 16}, {30, 40, 14}, {8, 12, 4}};
 constexpr ui::Colour kBezel{20, 50, 20};
 
+ui::Size g_shown_size; // of the display that the canvas was last fitted to
+
 ui::Size PanelSize()
 {
     return {g_CharLcd.columns * kColumnPitch + 28, g_CharLcd.lines_in_use * kLinePitch + 28};
@@ -40,13 +44,15 @@ std::string CharacterText(unsigned char code)
 void Paint(ui::Painter& painter)
 {
     const LcdColours& colours = g_CharLcd.backlight ? kLit : kDark;
+    // The window may be wider than the display, to show its whole title; the display stands in the middle.
+    const int left = std::max(0, (painter.Width() - PanelSize().width) / 2);
     painter.Clear(kBezel);
-    painter.FillRect({8, 8, painter.Width() - 16, painter.Height() - 16}, colours.panel);
+    painter.FillRect({left + 8, 8, PanelSize().width - 16, painter.Height() - 16}, colours.panel);
     painter.SetFont({ui::kFixedFontName, 15, ui::kBold});
     for (int row = 0; row < g_CharLcd.lines_in_use; ++row) {
         const std::string& line = g_CharLcd.lines[row];
         for (int column = 0; column < g_CharLcd.columns; ++column) {
-            const int x = 14 + kColumnPitch * column;
+            const int x = left + 14 + kColumnPitch * column;
             const int y = 14 + kLinePitch * row;
             const bool at_cursor = row == g_CharLcd.cursor_row && column == g_CharLcd.cursor_column;
             const bool block = at_cursor && (g_CharLcd.cursor_style & 2) && g_CharLcd.blink_phase == 1;
@@ -62,6 +68,7 @@ void Paint(ui::Painter& painter)
 
 void Create()
 {
+    g_shown_size = {};
     CreateDeviceWindow(kWindow, "Quillon - Character LCD", PanelSize(),
                        ui::Column({kCanvas.Create(Paint, PanelSize())}).Margin(0));
 }
@@ -70,10 +77,12 @@ void DrawCharacterLcd()
 {
     if (!kWindow.Exists())
         Create();
-    const ui::Size size = PanelSize();
-    if (kCanvas.Bounds().width != size.width || kCanvas.Bounds().height != size.height) {
+    if (const ui::Size size = PanelSize(); size != g_shown_size) {
+        g_shown_size = size;
         kCanvas.SetSize(size);
         kWindow.Resize(size);
+        // A window widened for its title gives the canvas the room, and Paint centres the display in it.
+        kCanvas.SetSize({std::max(size.width, kWindow.ContentSize().width), size.height});
     }
     if (!kWindow.IsShown())
         ShowDeviceWindow(kWindow, true);

@@ -101,32 +101,32 @@ void Create()
                                         "Display window active): arrows = D-pad, Z = A, X = B, A = X, S = Y, Q = "
                                         "L1, W = R1, Enter = Start, Backspace = Select",
                                         3)
-                        .At(10, 2, 450, 42));
+                        .At(12, 10, 526, 48));
     items.push_back(kChannelChoice.Create({"Channel 3 (first pad)", "Channel 4 (second pad)"})
-                        .At(10, 46, 160, 24)
+                        .At(12, 64, 180, 24)
                         .OnChange(OnChannelChosen));
     items.push_back(
         kTypeChoice.Create({"PS4 (T = 128)", "PS3 (T = 129)", "Generic / SNES (T = 130)", "Xbox style (T = 131)"})
-            .At(180, 46, 160, 24)
+            .At(202, 64, 190, 24)
             .Tip("A generic (SNES style) pad has no sticks or triggers: only B and T")
             .OnChange(OnTypeChosen));
-    items.push_back(kButtonsText.Create().At(350, 47, 110, 20));
+    items.push_back(kButtonsText.Create().At(402, 66, 136, 20));
     for (int axis = 0; axis < kGamepadAxisCount; ++axis) {
-        items.push_back((kFirstAxisLabel + axis).Create().At(10, 80 + 28 * axis, 80, 20));
-        items.push_back((kFirstSlider + axis).Create(0, 255, 0).At(95, 76 + 28 * axis, 365, 24).OnChange(ReadControls));
+        items.push_back((kFirstAxisLabel + axis).Create().At(12, 102 + 28 * axis, 80, 20));
+        items.push_back((kFirstSlider + axis).Create(0, 255, 0).At(97, 98 + 28 * axis, 441, 24).OnChange(ReadControls));
     }
     for (int bit = 0; bit < kGamepadButtonCount; ++bit) {
         items.push_back((kFirstButton + bit)
                             .Create(GamepadButtonNames()[bit])
-                            .At(10 + 75 * (bit % 6), 254 + 38 * (bit / 6), 70, 30)
+                            .At(12 + 88 * (bit % 6), 276 + 38 * (bit / 6), 84, 30)
                             .OnChange(ReadControls));
     }
     items.push_back(kPluggedIn.Create("Plugged in")
-                        .At(320, 334, 140, 22)
+                        .At(364, 356, 174, 22)
                         .Tip("Untick to unplug this pad: KX.INFO(USB n) gives 0 and DEVICE(GAMEPAD n, ...) reads 0, "
                              "as with no pad on a real Zedu")
                         .OnChange(OnPluggedIn));
-    CreateDeviceWindow(kWindow, "Quillon - USB Gamepad", {470, 380}, ui::Fixed(std::move(items)));
+    CreateDeviceWindow(kWindow, "Quillon - USB Gamepad", {550, 392}, ui::Fixed(std::move(items)));
 }
 
 void ShowChannel()

@@ -51,27 +51,27 @@ void ReadWiiWindowControls()
 void Create()
 {
     std::vector<ui::Item> items;
-    items.push_back(kHelp.CreateWrapping({}, 2).At(10, 8, 420, 26));
+    items.push_back(kHelp.CreateWrapping({}, 2).At(12, 10, 476, 36));
     for (int axis = 0; axis < kWiiAxisCount; ++axis) {
-        items.push_back((kFirstAxisLabel + axis).Create().At(10, 38 + 28 * axis, 80, 20));
+        items.push_back((kFirstAxisLabel + axis).Create().At(12, 56 + 28 * axis, 80, 20));
         items.push_back(
-            (kFirstSlider + axis).Create(0, 255, 0).At(95, 34 + 28 * axis, 335, 24).OnChange(ReadWiiWindowControls));
+            (kFirstSlider + axis).Create(0, 255, 0).At(97, 52 + 28 * axis, 391, 24).OnChange(ReadWiiWindowControls));
     }
     for (int bit = 0; bit < kButtonCount; ++bit) {
         items.push_back((kFirstButton + bit)
                             .Create("-")
-                            .At(10 + 85 * (bit % 5), 214 + 34 * (bit / 5), 80, 28)
+                            .At(12 + 96 * (bit % 5), 232 + 34 * (bit / 5), 90, 28)
                             .OnChange(ReadWiiWindowControls));
     }
-    items.push_back(kClassicOption.CreateOption("Plugged in: Classic").At(10, 330, 200, 22).OnChange([] {
+    items.push_back(kClassicOption.CreateOption("Plugged in: Classic").At(12, 346, 220, 22).OnChange([] {
         if (kClassicOption.IsTicked())
             ToggleWiiWindow(WiiKind::Classic);
     }));
-    items.push_back(kNunchuckOption.CreateOption("Plugged in: Nunchuck").At(220, 330, 200, 22).OnChange([] {
+    items.push_back(kNunchuckOption.CreateOption("Plugged in: Nunchuck").At(250, 346, 220, 22).OnChange([] {
         if (kNunchuckOption.IsTicked())
             ToggleWiiWindow(WiiKind::Nunchuck);
     }));
-    CreateDeviceWindow(kWindow, "Quillon - Wii Controller", {440, 360}, ui::Fixed(std::move(items)));
+    CreateDeviceWindow(kWindow, "Quillon - Wii Controller", {500, 376}, ui::Fixed(std::move(items)));
 }
 
 // Brings every control in line with the controller.

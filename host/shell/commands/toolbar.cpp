@@ -1,6 +1,7 @@
 #include "host/shell/commands/toolbar.h"
 
 #include "host/devices/models/core_link.h"
+#include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
@@ -81,7 +82,7 @@ void UpdateRunControls()
     Enable({Pause}, busy);
     Enable({StepBack}, paused);
     Enable({SkipLine}, !busy && !fixed_text);
-    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || fixed_text);
+    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || fixed_text || IsEditorTextProtected());
 }
 
 } // namespace host

@@ -3,27 +3,30 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/frontend.h"
+#include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/editor/code_editor.h"
 #include "host/editor/debugger/break_on.h"
 #include "host/editor/debugger/breakpoint_file.h"
 #include "host/editor/debugger/breakpoints.h"
 #include "host/editor/editor_text.h"
+#include "host/editor/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/module_usage.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/devices/models/frontend.h"
-#include "host/interpreter/hardware/device_reset.h"
 #include "host/shell/command_history.h"
 #include "host/shell/files/recent_files.h"
 #include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 #include "platform/files.h"
+
+#include <utility>
 
 namespace host {
 namespace {
@@ -42,6 +45,7 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> g_stamp; // of the program's file when it was last read or written
+bool g_saving_converts = false;   // the file was not UTF-8 with CR LF line ends when it was read
 std::string g_last_file;
 bool g_backups = false;
 bool g_save_on_run = false;
@@ -65,13 +69,44 @@ void AdoptFile(const std::string& path)
 
 void ReplaceProgram(std::string_view text, const std::string& path)
 {
+    ProtectEditorText(false);
     SetEditorText(text);
     AdoptFile(path);
     ClearBreakpointMarkers();
     DetectUsedModules();
 }
 
-// The editor keeps its text when the file cannot be read.
+// Why the bytes cannot be a program, or nothing when they may be one. A program is text: a NUL never stands in it,
+// the control characters other than tab, the line ends, form feed, Ctrl-Z and Escape are rare, and a file that is
+// not UTF-8 is mostly ASCII even in a language with accents. A picture or an archive is none of these.
+std::optional<std::string> WhyNotProgramText(std::string_view bytes, std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return "it holds NUL bytes";
+    const auto is_control = [](char c) {
+        return static_cast<unsigned char>(c) < 32 &&
+               std::string_view("\t\n\r\f\x1A\x1B").find(c) == std::string_view::npos;
+    };
+    const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
+    const size_t controls = std::ranges::count_if(text, is_control);
+    const size_t high = common::IsValidUtf8(bytes) ? 0 : std::ranges::count_if(bytes, is_high);
+    if (controls * 20 > text.size() || high * 10 > bytes.size() * 3)
+        return "most of its bytes are not text";
+    return std::nullopt;
+}
+
+// Opening such a file by mistake must not lead to saving it as text, so it opens read-only. False when the user
+// would rather not open it at all.
+bool AgreeToOpenNonProgram(const std::string& path, const std::string& reason)
+{
+    const std::string name = FileNameOf(path);
+    return ShowMessageDialog(kTitle,
+                             name + " does not look like a Kestrel program: " + reason +
+                                 ".\n\nIt opens read-only, so that nothing here can change the file. Open it?",
+                             DialogButtons::YesNo) == DialogAnswer::Yes;
+}
+
+// The editor keeps its text when the file cannot be read, or when it is no program and the user keeps it out.
 bool LoadProgramIntoEditor(const std::string& path)
 {
     const std::optional<std::string> bytes = platform::ReadFile(path);
@@ -79,7 +114,13 @@ bool LoadProgramIntoEditor(const std::string& path)
         ShowMessageDialog(kTitle, "Cannot open " + path);
         return false;
     }
-    ReplaceProgram(common::DecodeTextFile(*bytes), path);
+    const std::string text = common::DecodeTextFile(*bytes);
+    const std::optional<std::string> not_a_program = WhyNotProgramText(*bytes, text);
+    if (not_a_program && !AgreeToOpenNonProgram(path, *not_a_program))
+        return false;
+    ReplaceProgram(text, path);
+    ProtectEditorText(not_a_program.has_value());
+    g_saving_converts = *bytes != common::WithLineEnds(text, "\r\n");
     DeleteSavedVars();
     ClearCommandHistory();
     return true;
@@ -105,13 +146,22 @@ bool WriteBackup(const std::string& path)
 
 bool SaveProgramFile(const std::string& path)
 {
+    // Rewriting a file whose text nobody changed could only change its bytes: its line ends, its encoding, or all
+    // of them in a file that was never a program.
+    if (!g_ProgramModified && path == g_ProgramPath && GetFileStamp(path) == g_stamp && g_stamp) {
+        SetStatusText("No changes to save in " + FileNameOf(path));
+        return true;
+    }
     const bool has_backup = WriteBackup(path);
     if (!platform::WriteFileAtomically(path, common::WithLineEnds(GetEditorChars(), "\r\n"))) {
         ShowMessageDialog(kTitle, "Cannot write " + path);
         return false;
     }
     AdoptFile(path);
-    SetStatusText("Saved " + FileNameOf(path) + (has_backup ? "" : " (but its backup could not be written)"));
+    // Every program is written as UTF-8 with CR LF line ends; a file that had others is told so once.
+    const std::string converted = std::exchange(g_saving_converts, false) ? " as UTF-8 with CR LF line ends" : "";
+    SetStatusText("Saved " + FileNameOf(path) + converted +
+                  (has_backup ? "" : " (but its backup could not be written)"));
     return true;
 }
 
@@ -266,7 +316,8 @@ void OpenProgramFile(const std::string& given_path)
     ClearConsole();
     OpenModulesForProgram();
     RescanProgram();
-    SetStatusText("Loaded " + FileNameOf(path) + " - press Run (F5)");
+    SetStatusText(IsEditorTextProtected() ? "Opened " + FileNameOf(path) + " read-only: it is not a Kestrel program"
+                                          : "Loaded " + FileNameOf(path) + " - press Run (F5)");
     OfferSavedBreakpoints();
 }
 
@@ -276,6 +327,21 @@ void NewProgram()
         return;
     StartUntitledProgram();
     SetStatusText("New program");
+}
+
+bool ConfirmEditingProtectedText()
+{
+    if (IsRunActive())
+        return false;
+    const std::string name = FileNameOf(g_ProgramPath);
+    if (ShowMessageDialog(kTitle,
+                          name + " is not a Kestrel program, so it was opened read-only.\n\nSaving it after an edit "
+                                 "writes it as text and changes its bytes beyond your edit. Edit it anyway?",
+                          DialogButtons::YesNo) != DialogAnswer::Yes)
+        return false;
+    ProtectEditorText(false);
+    SetStatusText("You can edit " + name + " now");
+    return true;
 }
 
 bool SaveCodeWindowProgram()

@@ -10,7 +10,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QTreeView>
 
 namespace ui {
 namespace {
@@ -46,6 +48,23 @@ QString FirstExtension(std::string_view patterns)
     return extension == "*" ? QString() : extension;
 }
 
+// Qt's own dialog starts too small for its detail view, whose size, kind and date then read "261...tes" and
+// "29 Dec...:36:56": it gets the room to show them whole, and the name takes what is left.
+void ShowWholeColumns(QFileDialog& dialog)
+{
+    constexpr QSize kRoom(900, 560);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(dialog.size().expandedTo(kRoom));
+    if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 std::vector<std::string> RunFileDialog(QFileDialog& dialog, std::string_view title, std::string_view start,
                                        std::string_view patterns)
 {
@@ -58,6 +77,7 @@ std::vector<std::string> RunFileDialog(QFileDialog& dialog, std::string_view tit
         dialog.setDirectory(place.path());
         dialog.selectFile(place.fileName());
     }
+    ShowWholeColumns(dialog);
     std::vector<std::string> paths;
     if (dialog.exec() == QDialog::Accepted) {
         for (const QString& path : dialog.selectedFiles())

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace ui {
@@ -22,9 +24,11 @@ constexpr int kNarrowestText = 260;
 constexpr int kWidestText = 760;
 constexpr int kTallestText = 520;
 constexpr QSize kButtonSize(96, 30);
+constexpr int kIconSize = 32;
 constexpr int kButtonPitch = kButtonSize.width() + kMargin;
 
 struct Measures {
+    int text_left;
     int line_height;
     int width;
     int text_height;
@@ -43,9 +47,11 @@ Measures Measure(const Message& message)
     for (const int line_width : widths)
         lines += (line_width - 1) / width + 1;
     const int line_height = MeasureText(message.font, "Ay").height + 2;
-    return {.line_height = line_height,
+    return {.text_left = message.icon == MessageIcon::None ? kMargin : 2 * kMargin + kIconSize,
+            .line_height = line_height,
             .width = std::max(width, int(message.buttons.size()) * kButtonPitch + kMargin),
-            .text_height = std::min(lines * line_height + 12, kTallestText),
+            .text_height = std::max(std::min(lines * line_height + 12, kTallestText),
+                                    message.icon == MessageIcon::None ? 0 : kIconSize + 8),
             .check_height = message.check_text.empty() ? 0 : line_height + 12};
 }
 
@@ -56,14 +62,25 @@ void AddText(QDialog& window, const Message& message, const Measures& measures)
     text->setFocusPolicy(Qt::ClickFocus);
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
-    text->setGeometry(kMargin, kMargin, measures.width, measures.text_height);
+    text->setGeometry(measures.text_left, kMargin, measures.width, measures.text_height);
+}
+
+void AddIcon(QDialog& window, MessageIcon icon)
+{
+    static constexpr QStyle::StandardPixmap kPixmaps[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
+                                                          QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning};
+    if (icon == MessageIcon::None)
+        return;
+    auto* label = new QLabel(&window);
+    label->setPixmap(window.style()->standardIcon(kPixmaps[int(icon)], nullptr, &window).pixmap(kIconSize, kIconSize));
+    label->setGeometry(kMargin, kMargin + 4, kIconSize, kIconSize);
 }
 
 // Each ends the dialog with its number plus one, which leaves Qt's 0 for Escape and the close box.
 void AddButtons(QDialog& window, const Message& message, const Measures& measures)
 {
     const int count = int(message.buttons.size());
-    const QPoint first(measures.width - count * kButtonPitch + 2 * kMargin,
+    const QPoint first(measures.text_left + measures.width - count * kButtonPitch + kMargin,
                        measures.text_height + measures.check_height + 22);
     for (int index = 0; index < count; ++index) {
         auto* button = new QPushButton(ToQt(message.buttons[index]), &window);
@@ -84,12 +101,14 @@ MessageAnswer ShowMessage(const Message& message)
     QDialog window(FindFrame(HostWindowId::Main));
     window.setWindowTitle(ToQt(message.title));
     window.setFont(ToQt(message.font));
-    window.setFixedSize(measures.width + 2 * kMargin, measures.text_height + measures.check_height + 66);
+    window.setFixedSize(measures.text_left + measures.width + kMargin,
+                        measures.text_height + measures.check_height + 66);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
 
     AddText(window, message, measures);
+    AddIcon(window, message.icon);
     QCheckBox check(ToQt(message.check_text), &window);
-    check.setGeometry(kMargin + 4, measures.text_height + 16, measures.width - 4, measures.line_height + 4);
+    check.setGeometry(measures.text_left + 4, measures.text_height + 16, measures.width - 4, measures.line_height + 4);
     check.setVisible(!message.check_text.empty());
     AddButtons(window, message, measures);
 

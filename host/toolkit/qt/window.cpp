@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
@@ -74,12 +75,50 @@ void CentreOn(Frame& frame, QPoint centre)
     frame.move(std::max(place.x(), area.x()), std::max(place.y(), area.y()));
 }
 
+// A window manager shortens a title that does not fit in its bar by cutting out its middle ("C...racter LCD"), so
+// a window is at least as wide as its title in a bold caption font, beside the icon and the three buttons.
+int TitleWidth(const Frame& frame)
+{
+    constexpr int kIconAndButtons = 120;
+    if (frame.style == WindowStyle::Main)
+        return 0;
+    QFont caption = frame.font();
+    caption.setBold(true);
+    return QFontMetrics(caption).horizontalAdvance(frame.windowTitle()) + kIconAndButtons;
+}
+
+// Device windows come several at a time, so those without a place of their own stand in a cascade from the main
+// window's top left corner, each a title bar lower than the last, so that no later one covers an earlier one's
+// title bar. A tall window may then reach below the screen; its title bar does not. Only when the title bars have
+// filled the screen's height does the cascade start again at the top, a column further right.
+void PlaceInCascade(Frame& frame)
+{
+    constexpr int kStep = 28;    // more than a title bar
+    constexpr int kColumn = 240; // between two columns' first windows
+    static int column = 0;
+    static int row = 0;
+
+    const Frame* main = FindFrame(HostWindowId::Main);
+    const QRect area = (main ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QPoint start = main ? main->frameGeometry().topLeft() + QPoint(kStep, kStep) : area.topLeft();
+    if (start.y() + (row + 2) * kStep > area.bottom()) {
+        row = 0;
+        ++column;
+    }
+    const QPoint corner = start + QPoint(column * kColumn + row * kStep, row * kStep);
+    ++row;
+    const int widest_left = std::max(area.left(), area.right() - frame.frameSize().width());
+    frame.move(std::clamp(corner.x(), area.left(), widest_left), std::max(corner.y(), area.top()));
+}
+
 void Reveal(Frame& frame, bool take_focus)
 {
     frame.setAttribute(Qt::WA_ShowWithoutActivating, !take_focus);
     if (frame.isMinimized())
         frame.setWindowState(frame.windowState() & ~Qt::WindowMinimized);
-    if (!frame.testAttribute(Qt::WA_Moved))
+    if (!frame.testAttribute(Qt::WA_Moved) && frame.style == WindowStyle::Device)
+        PlaceInCascade(frame);
+    else if (!frame.testAttribute(Qt::WA_Moved))
         Window(frame.id).CenterOnMainWindow();
     frame.show();
 }
@@ -243,8 +282,12 @@ std::string Window::Title() const
 
 void Window::SetTitle(std::string_view title) const
 {
-    if (Frame* frame = FindFrame(id))
-        frame->setWindowTitle(ToQt(title));
+    Frame* frame = FindFrame(id);
+    if (!frame)
+        return;
+    frame->setWindowTitle(ToQt(title));
+    if (frame->width() < TitleWidth(*frame) && frame->centralWidget()->layout())
+        Resize({frame->width(), frame->height()});
 }
 
 void Window::SetAlwaysOnTop(bool on_top) const
@@ -285,7 +328,8 @@ void Window::Resize(Size size) const
     const QSize natural = frame->sizeHint();
     const QSize wanted =
         QSize(size.width > 0 ? size.width : natural.width(), size.height > 0 ? size.height : natural.height())
-            .expandedTo(frame->minimumSizeHint());
+            .expandedTo(frame->minimumSizeHint())
+            .expandedTo({TitleWidth(*frame), 0});
     if (IsResizable(frame->style))
         frame->resize(wanted);
     else
@@ -329,6 +373,8 @@ void Window::CreateStatusBar(const std::vector<int>& field_widths) const
     if (!frame)
         return;
     frame->statusBar()->setSizeGripEnabled(false);
+    // The style frames each field a little lower than its text, which leaves a strip of frames under the texts.
+    frame->statusBar()->setStyleSheet("QStatusBar::item { border: none; }");
     for (const int width : field_widths) {
         auto* field = new TextLine({}, Align::Left);
         field->KeepSize({width, field->fontMetrics().height() + 6});

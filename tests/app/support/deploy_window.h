@@ -12,5 +12,6 @@ inline constexpr ui::CheckBox kRun{ui::HostWindowId::Deploy, 327};
 inline constexpr ui::Combo kSaveTo{ui::HostWindowId::Deploy, 329};
 inline constexpr ui::List kSteps{ui::HostWindowId::Deploy, 330};
 inline constexpr ui::Button kStart{ui::HostWindowId::Deploy, 333};
+inline constexpr ui::Label kPortCount{ui::HostWindowId::Deploy, 337};
 
 } // namespace test

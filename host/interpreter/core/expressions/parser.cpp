@@ -300,6 +300,8 @@ void Parser::CloseBracket(ExpressionPtr& last)
 
 ExpressionPtr Parser::Fail(std::string message, ExpressionPtr before)
 {
+    if (!failed_)
+        failure_ = message;
     failed_ = true;
     return MakeFailure(std::move(message), std::move(before));
 }

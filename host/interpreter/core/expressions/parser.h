@@ -23,6 +23,10 @@ public:
     // What follows a SUB's name, with or without brackets around it.
     ArgumentList ParseSubArguments();
 
+    // The error that the first fault will raise when it is reached; empty while the text has parsed cleanly. The
+    // program checker reads it, since it must not evaluate anything.
+    const std::string& Failure() const { return failure_; }
+
 private:
     ExpressionPtr ParseLevel(Precedence level);
     ExpressionPtr ParsePrefixed(Precedence level);
@@ -41,6 +45,7 @@ private:
     ExpressionPtr Fail(std::string message, ExpressionPtr before = nullptr);
 
     bool failed_ = false;
+    std::string failure_;
     int nesting_ = 0;
     int operators_ = 0;
 };

@@ -1,0 +1,18 @@
+' G-code: two stepper motors draw a square and a diagonal, as a plotter's X and Y axes would.
+' Show the Stepper Motors / TMC22xx window to watch the steps; STEPPER GC takes one line of G-code at a time.
+' Engines: core -- the firmware reports its own state at INIT and RUN, which the host interpreter's STEPPER does not
+STEPPER INIT
+STEPPER AXIS X, GP2, GP3
+STEPPER AXIS Y, GP4, GP5
+STEPPER POSITION HOME
+STEPPER GC G90 G1 X20 F3000
+STEPPER GC G1 Y20
+STEPPER GC G1 X0
+STEPPER GC G1 Y0
+STEPPER GC G1 X10 Y10
+STEPPER RUN
+DO WHILE PEEK(STEPPER ACTIVE)
+  PAUSE 10
+LOOP
+PRINT "At X"; PEEK(STEPPER X); ", Y"; PEEK(STEPPER Y)
+STEPPER CLOSE
