@@ -2,8 +2,12 @@
 // flash image may do to it.
 
 #include "tests/support/core_driver.h"
+#include "tests/support/process.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
+#include <random>
+#include <sys/resource.h>
 
 namespace test {
 namespace {
@@ -39,7 +43,140 @@ TEST_P(StoredPrograms, AnAutosaveThatRunsOutOfMemoryRunsNoneOfItsText)
     EXPECT_EQ(core_->Type("RUN"), "old\n");
 }
 
+// A program of about `bytes` bytes.
+std::string ProgramOf(size_t bytes, std::string_view word)
+{
+    std::string program;
+    for (int line = 1; program.size() < bytes; ++line)
+        program += "PRINT \"" + std::string(word) + " " + std::to_string(line) + "\"\n";
+    return program;
+}
+
+// The file grows no larger than that while the object lives, as on a drive that has that much room.
+class FullDrive {
+public:
+    explicit FullDrive(rlim_t room)
+    {
+        getrlimit(RLIMIT_FSIZE, &usual_);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{room, usual_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDrive() { setrlimit(RLIMIT_FSIZE, &usual_); }
+    FullDrive(const FullDrive&) = delete;
+    FullDrive& operator=(const FullDrive&) = delete;
+
+private:
+    rlimit usual_;
+};
+
+TEST_P(StoredPrograms, SaveOnAFullDriveSaysSoAndKeepsTheOldFile)
+{
+    core_->Store(ProgramOf(500, "old"));
+    EXPECT_EQ(core_->Type("SAVE \"prog\""), "");
+    const std::string old = GetFile(core_->DriveA() / "prog.bas");
+    ASSERT_THAT(old, HasSubstr("\"old 1\"\r\n"));
+
+    core_->Store(ProgramOf(8000, "new"));
+    std::string answer;
+    {
+        const FullDrive full(4000);
+        answer = core_->Type("SAVE \"prog\"");
+    }
+    EXPECT_THAT(answer, HasSubstr("Error : Disk full: A:/prog.bas is unchanged"));
+    EXPECT_EQ(GetFile(core_->DriveA() / "prog.bas"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(core_->DriveA()), {}), 2) << "prog.bas and bootcount";
+
+    EXPECT_EQ(core_->Type("SAVE \"prog\""), "");
+    EXPECT_THAT(GetFile(core_->DriveA() / "prog.bas"), HasSubstr("\"new 1\"\r\n"));
+}
+
+TEST_P(StoredPrograms, SaveReplacesAFileOnTheCardButNotAFolder)
+{
+    core_->Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION SDCARD GP22"});
+    PutFile(core_->DriveB() / "prog.bas", "old");
+    core_->Store("PRINT \"new\"\n");
+    EXPECT_EQ(core_->Type("SAVE \"B:/prog\""), "");
+    EXPECT_EQ(GetFile(core_->DriveB() / "prog.bas"), "Print \"new\"\r\n");
+
+    std::filesystem::create_directory(core_->DriveB() / "folder.bas");
+    EXPECT_THAT(core_->Type("SAVE \"B:/folder\""), HasSubstr("Error : "));
+    EXPECT_TRUE(std::filesystem::is_directory(core_->DriveB() / "folder.bas"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(core_->DriveB()), {}), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, StoredPrograms, testing::Values("rp2350", "zedu"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// A core in a process of its own, killed while it saves a program over an older one: the file is always one of the
+// two. Half of the kills come as soon as the saving shows on the drive, the others at random.
+class KilledDuringSave : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION(GetParam());
+        // Where a killed core's flash image is left.
+        setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+        std::filesystem::create_directory(folder_ / "tmp");
+        std::filesystem::create_directory(DriveA());
+        PutFile(DriveA() / "old.bas", ProgramOf(20'000, "old"));
+        PutFile(DriveA() / "new.bas", ProgramOf(40'000, "new"));
+        Process saving(Command({"LOAD \"old\"", "SAVE \"old.bas\"", "LOAD \"new\"", "SAVE \"new.bas\""}));
+        ASSERT_EQ(saving.Wait(), 0) << saving.Output() << saving.Errors();
+        old_ = GetFile(DriveA() / "old.bas");
+        new_ = GetFile(DriveA() / "new.bas");
+    }
+
+    std::filesystem::path DriveA() const { return folder_ / "A"; }
+
+    std::vector<std::string> Command(std::initializer_list<std::string> lines) const
+    {
+        std::vector<std::string> command{
+            DriverPath("run_core"), "--edition", GetParam(), "--drive-a", DriveA(), "--type"};
+        command.insert(command.end(), lines);
+        return command;
+    }
+
+    // Whether the core has begun to save over the old file.
+    bool IsSaving() const
+    {
+        std::error_code ignored;
+        return std::filesystem::exists(DriveA() / ".quillon-save.tmp") ||
+               std::filesystem::file_size(DriveA() / "prog.bas", ignored) != old_.size();
+    }
+
+    TemporaryFolder folder_;
+    std::string old_;
+    std::string new_;
+};
+
+TEST_P(KilledDuringSave, LeavesTheOldFileOrTheNewOneWhole)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 10; ++trial) {
+        PutFile(DriveA() / "prog.bas", old_);
+        Process saving(Command({"LOAD \"new\"", "SAVE \"prog\""}));
+        ASSERT_TRUE(WaitUntil([&] { return saving.Output().find("> SAVE") != std::string::npos; })) << saving.Errors();
+        if (trial % 2 == 0) {
+            while (!IsSaving() && !saving.ExitCode())
+                std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 30'000));
+        }
+        saving.Kill();
+
+        const std::string left = GetFile(DriveA() / "prog.bas");
+        EXPECT_TRUE(left == old_ || left == new_) << "trial " << trial << " left " << left.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, KilledDuringSave, testing::Values("rp2350", "zedu"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace
