@@ -5,6 +5,7 @@
 #include "tests/support/process.h"
 
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <random>
 #include <sys/resource.h>
@@ -178,6 +179,70 @@ TEST_P(KilledDuringSave, LeavesTheOldFileOrTheNewOneWhole)
 
 INSTANTIATE_TEST_SUITE_P(Editions, KilledDuringSave, testing::Values("rp2350", "zedu"),
                          [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// Where the program and flash slot 1 lie in the flash image of each edition, and the size of each area.
+struct ProgramArea {
+    const char* edition;
+    uint32_t offset;
+    uint32_t size;
+    uint32_t slot_1;
+};
+constexpr ProgramArea kProgramAreas[] = {{"rp2350", 0x1C1000, 0x34000, 0x125000}, {"zedu", 0x147000, 0x1E000, 0xED000}};
+
+// Rewrites the area from `from` on with what a kill during AUTOSAVE leaves: erased flash, or `fill`.
+void DamageProgram(const std::filesystem::path& flash, const ProgramArea& area, uint32_t from, char fill = '\xFF',
+                   uint32_t offset = 0)
+{
+    std::fstream file(flash, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp((offset ? offset : area.offset) + from);
+    const std::string bytes(area.size - from, fill);
+    file.write(bytes.data(), bytes.size());
+}
+
+class DamagedProgram : public testing::TestWithParam<ProgramArea> {};
+
+TEST_P(DamagedProgram, IsReportedOnceAndSetAsideAndTheBoardComesUpAtItsPrompt)
+{
+    const ProgramArea& area = GetParam();
+    REQUIRE_EDITION(area.edition);
+    CoreDriver core(area.edition);
+    const std::string program = ProgramOf(2000, "kept");
+    for (const auto& [from, fill] : {std::pair{60u, '\xFF'}, {700u, '\xFF'}, {3u, 'A'}, {0u, '\x01'}}) {
+        core.Store(program);
+        ASSERT_THAT(core.Type("RUN"), HasSubstr("kept 1\n"));
+        core.Stop();
+        DamageProgram(core.FlashImage(), area, from, fill);
+        EXPECT_THAT(core.Start(), HasSubstr("Program was damaged and has been erased")) << from;
+        EXPECT_EQ(core.Type("RUN"), "") << from;
+        EXPECT_THAT(core.Restart(), Not(HasSubstr("damaged"))) << from;
+    }
+}
+
+TEST_P(DamagedProgram, InAFlashSlotIsErasedAndTheOtherSlotsKept)
+{
+    const ProgramArea& area = GetParam();
+    REQUIRE_EDITION(area.edition);
+    CoreDriver core(area.edition);
+    core.Store("PRINT \"one\"\n");
+    core.Type("FLASH SAVE 1");
+    core.Store("PRINT \"two\"\n");
+    core.Type("FLASH SAVE 2");
+    core.Stop();
+    DamageProgram(core.FlashImage(), area, 4, '\xFF', area.slot_1);
+    EXPECT_THAT(core.Start(), HasSubstr("Flash slot 1 was damaged and has been erased"));
+    EXPECT_THAT(core.Type("FLASH RUN 1"), HasSubstr("Flash slot empty"));
+    EXPECT_EQ(core.Type("FLASH RUN 2"), "two\n");
+    EXPECT_EQ(core.Type("RUN"), "two\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, DamagedProgram, testing::ValuesIn(kProgramAreas),
+                         [](const auto& info) { return std::string(info.param.edition); });
 
 } // namespace
 } // namespace test

@@ -1,5 +1,9 @@
 // The firmware's main function: from a chip that has just been reset to the prompt.
 
+#include "firmware/devices/buses/rtc.h"
+#include "firmware/devices/keyboard/i2c_keyboards.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
+#include "firmware/devices/keyboard/ps2_mouse.h"
 #include "firmware/devices/pins/analogue.h"
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/devices/pins/pin_table.h"
@@ -7,10 +11,11 @@
 #include "firmware/devices/startup/psram.h"
 #include "firmware/devices/startup/radio_pins.h"
 #include "firmware/devices/startup/reserved_io.h"
-#include "firmware/graphics/display.h"
 #include "firmware/devices/touch/touch_panel.h"
+#include "firmware/graphics/display.h"
 #include "firmware/graphics/gui/controls.h"
 #include "firmware/graphics/memory/memory_display.h"
+#include "firmware/graphics/panels/i2c_panel.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/panels/panels.h"
 #include "firmware/interpreter/heap.h"
@@ -20,13 +25,7 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/devices/buses/rtc.h"
-#include "firmware/graphics/panels/i2c_panel.h"
-#include "firmware/devices/keyboard/ps2_keyboard.h"
-#include "firmware/devices/keyboard/ps2_mouse.h"
-#include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/network/network.h"
-#include "firmware/usb/usb.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/clocks.h"
@@ -35,6 +34,7 @@
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/flash/flash_writer.h"
+#include "firmware/storage/programs/program_store.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/boot/prompt.h"
@@ -47,6 +47,7 @@
 #include "firmware/system/options/board_presets.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/time/timers.h"
+#include "firmware/usb/usb.h"
 #include "firmware/video/rgb222_display.h"
 #include "firmware/video/rgb332_panels.h"
 #include "firmware/video/video.h"
@@ -306,6 +307,7 @@ constexpr Step kStartUpSteps[] = {
     StartBacklights,
     OnlyIf(kEdition.has_usb_host, StartUsbHost),
     PrepareTerminal,
+    DiscardDamagedPrograms,
     SelectAutorunProgram,
     ReportRestart,
     DisableMissingDevices,
