@@ -1,5 +1,6 @@
 // Runs BASIC on a fresh core from the command line; see tests/README.md.
 
+#include "common/basic/error_report.h"
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
@@ -241,7 +242,7 @@ private:
 // Starts the program, lets it say it is serving, sends it the request and stops it again.
 std::string Serve(test::CoreDriver& core, const std::string& program, int port, const std::string& request)
 {
-    if (std::string answer = core.Store(program); answer.find("Error") != answer.npos)
+    if (std::string answer = core.Store(program); common::FindReportedError(answer))
         return answer;
     core.Send("RUN\r");
     core.WaitFor("serving");
@@ -342,7 +343,7 @@ int Perform(const Request& request)
         output = core.Break() + "Stopped\n";
     }
     std::cout << output;
-    return output.find("Error : ") != output.npos;
+    return common::FindReportedError(output).has_value();
 }
 
 } // namespace
