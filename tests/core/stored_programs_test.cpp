@@ -241,6 +241,44 @@ TEST_P(DamagedProgram, InAFlashSlotIsErasedAndTheOtherSlotsKept)
     EXPECT_EQ(core.Type("RUN"), "two\n");
 }
 
+// What a kill leaves in the flash image while AUTOSAVE writes it: the board still comes up at its prompt.
+TEST_P(DamagedProgram, AKillDuringAutosaveLeavesABoardThatStarts)
+{
+    const ProgramArea& area = GetParam();
+    REQUIRE_EDITION(area.edition);
+    const TemporaryFolder folder;
+    setenv("TMPDIR", folder.Path().c_str(), 1); // where a killed core's own scratch folder is left
+    const auto flash = folder / "flash.bin";
+    const auto program = folder / "big.bas";
+    const auto run_core = [&](std::vector<std::string> arguments) {
+        std::vector<std::string> command{DriverPath("run_core"), "--edition", area.edition, "--flash", flash};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
+    };
+    const auto program_area = [&] {
+        std::ifstream file(flash, std::ios::binary);
+        std::string bytes(4096, '\0');
+        file.seekg(area.offset);
+        file.read(bytes.data(), bytes.size());
+        return file ? bytes : "";
+    };
+    PutFile(folder / "old.bas", ProgramOf(20'000, "old"));
+    PutFile(program, ProgramOf(60'000, "new"));
+    for (int trial = 0; trial < 4; ++trial) {
+        ASSERT_EQ(Process(run_core({"--drive-a", folder.Path(), "--type", "LOAD \"old\""})).Wait(), 0);
+        const std::string old = program_area();
+        Process storing(run_core({program.string()}));
+        // The first page erased or written, and then a little later with each trial.
+        ASSERT_TRUE(WaitUntil([&] { return program_area() != old || storing.ExitCode(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * trial));
+        storing.Kill();
+
+        Process booting(run_core({"--patience", "10", "--type", "PRINT 6 * 7"}));
+        EXPECT_EQ(booting.Wait(), 0) << "trial " << trial << booting.Errors();
+        EXPECT_THAT(booting.Output(), HasSubstr(" 42\n")) << "trial " << trial;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, DamagedProgram, testing::ValuesIn(kProgramAreas),
                          [](const auto& info) { return std::string(info.param.edition); });
 
