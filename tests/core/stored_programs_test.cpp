@@ -73,23 +73,28 @@ private:
 
 TEST_P(StoredPrograms, SaveOnAFullDriveSaysSoAndKeepsTheOldFile)
 {
-    core_->Store(ProgramOf(500, "old"));
-    EXPECT_EQ(core_->Type("SAVE \"prog\""), "");
-    const std::string old = GetFile(core_->DriveA() / "prog.bas");
-    ASSERT_THAT(old, HasSubstr("\"old 1\"\r\n"));
+    core_->Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION SDCARD GP22"});
+    for (const auto& [drive, folder] : {std::pair{"A:", core_->DriveA()}, {"B:", core_->DriveB()}}) {
+        const std::string save = "SAVE \"" + std::string(drive) + "/prog\"";
+        core_->Store(ProgramOf(500, "old"));
+        EXPECT_EQ(core_->Type(save), "");
+        const std::string old = GetFile(folder / "prog.bas");
+        ASSERT_THAT(old, HasSubstr("\"old 1\"\r\n"));
+        const auto files = std::distance(std::filesystem::directory_iterator(folder), {});
 
-    core_->Store(ProgramOf(8000, "new"));
-    std::string answer;
-    {
-        const FullDrive full(4000);
-        answer = core_->Type("SAVE \"prog\"");
+        core_->Store(ProgramOf(8000, "new"));
+        std::string answer;
+        {
+            const FullDrive full(4000);
+            answer = core_->Type(save);
+        }
+        EXPECT_THAT(answer, HasSubstr("Error : Disk full: " + std::string(drive) + "/prog.bas is unchanged"));
+        EXPECT_EQ(GetFile(folder / "prog.bas"), old) << drive;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), files) << drive;
+
+        EXPECT_EQ(core_->Type(save), "");
+        EXPECT_THAT(GetFile(folder / "prog.bas"), HasSubstr("\"new 1\"\r\n")) << drive;
     }
-    EXPECT_THAT(answer, HasSubstr("Error : Disk full: A:/prog.bas is unchanged"));
-    EXPECT_EQ(GetFile(core_->DriveA() / "prog.bas"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(core_->DriveA()), {}), 2) << "prog.bas and bootcount";
-
-    EXPECT_EQ(core_->Type("SAVE \"prog\""), "");
-    EXPECT_THAT(GetFile(core_->DriveA() / "prog.bas"), HasSubstr("\"new 1\"\r\n"));
 }
 
 TEST_P(StoredPrograms, SaveReplacesAFileOnTheCardButNotAFolder)
