@@ -149,7 +149,9 @@ int MeasureFirstRun()
             state = next;
         }
         if (const std::string text = ui::kMainWindow.StatusText(0); text != status) {
-            setup_lines += text.starts_with("Firmware core: OPTION") || text.starts_with("Firmware core: GUI");
+            constexpr std::string_view kLineNumber = "(set-up line ";
+            if (const size_t at = text.find(kLineNumber); at != std::string::npos)
+                setup_lines = std::max(setup_lines, std::atoi(text.c_str() + at + kLineNumber.size()));
             longest_silence_ms = std::max(longest_silence_ms, MillisecondsSince(status_since));
             status = text;
             status_since = now;
