@@ -1,5 +1,6 @@
 // Runs the cases of one file on every engine that they name and that this build has; see tests/README.md.
 
+#include "common/basic/error_report.h"
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "tests/support/case_file.h"
@@ -46,8 +47,7 @@ void PutFiles(const Case& test, const std::filesystem::path& drive)
 Outcome SplitCoreOutput(const std::string& text)
 {
     std::vector<std::string> lines = common::SplitLines(common::TrimRight(text));
-    if (lines.empty() ||
-        !(lines.back() == "Error" || lines.back().starts_with("Error :") || lines.back().starts_with("Error:")))
+    if (lines.empty() || !common::ErrorMessageOfRow(lines.back()))
         return {.output = text};
     std::string error = lines.back();
     lines.pop_back();

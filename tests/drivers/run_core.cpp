@@ -1,5 +1,6 @@
 // Runs BASIC on a fresh core from the command line; see tests/README.md.
 
+#include "common/basic/error_report.h"
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
 
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: run_core [--edition NAME] [--large-package] [--drive-a FOLDER] [--drive-b FOLDER]\n"
+    "usage: run_core [--edition NAME] [--large-package] [--flash IMAGE] [--drive-a FOLDER] [--drive-b FOLDER]\n"
     "                [--setup LINE]... [--debugger] [--watch-display] [--patience SECONDS] [--network]\n"
     "                FILE.bas [--input | --raw-input | --request FILE | --peer FILE] | --type LINE... | --pty\n";
 
@@ -59,6 +60,8 @@ Request ParseArguments(const std::vector<std::string>& words)
             request.edition = words.at(++i);
         else if (words[i] == "--large-package")
             request.options.large_package = true;
+        else if (words[i] == "--flash")
+            request.options.flash = words.at(++i);
         else if (words[i] == "--drive-a")
             request.drive_a = words.at(++i);
         else if (words[i] == "--drive-b")
@@ -241,7 +244,7 @@ private:
 // Starts the program, lets it say it is serving, sends it the request and stops it again.
 std::string Serve(test::CoreDriver& core, const std::string& program, int port, const std::string& request)
 {
-    if (std::string answer = core.Store(program); answer.find("Error") != answer.npos)
+    if (std::string answer = core.Store(program); common::FindReportedError(answer))
         return answer;
     core.Send("RUN\r");
     core.WaitFor("serving");
@@ -270,18 +273,34 @@ std::string SendWhileRunning(test::CoreDriver& core, const std::string& program,
     return core.WaitForPrompt();
 }
 
+// A line that runs for longer than the patience is broken into, when there is a patience.
+std::string TypeOrStop(test::CoreDriver& core, const std::string& line, bool has_patience)
+{
+    try {
+        return core.Type(line);
+    } catch (const std::runtime_error&) {
+        if (!has_patience)
+            throw;
+        return core.Break() + "Stopped\n";
+    }
+}
+
 int Perform(const Request& request)
 {
-    test::CoreDriver core(request.edition,
-                          {.large_package = request.options.large_package, .start = !request.network, .library = {}});
+    test::CoreDriver core(request.edition, {.large_package = request.options.large_package,
+                                            .start = false,
+                                            .library = {},
+                                            .flash = request.options.flash});
+    core.SetPatience(request.patience.value_or(std::chrono::minutes(2)));
     int port = 0;
     if (request.network) {
         QLN(qln_wifi_networks)(kNetworks);
         port = FreePort();
         QLN(qln_net_forward)(1, port, 80, 0);
-        core.Start();
-        core.Configure({"OPTION TCP SERVER PORT 80", R"(OPTION WIFI "Home","secret")"});
     }
+    core.Start();
+    if (request.network)
+        core.Configure({"OPTION TCP SERVER PORT 80", R"(OPTION WIFI "Home","secret")"});
     if (!request.drive_a.empty())
         QLN(qln_set_drive)(0, request.drive_a.c_str());
     if (!request.drive_b.empty())
@@ -298,7 +317,7 @@ int Perform(const Request& request)
     case Request::Action::ServeTerminal: ServeTerminal(core); return 0;
     case Request::Action::TypeLines:
         for (const std::string& line : request.operands)
-            std::cout << "> " << line << std::endl << core.Type(line);
+            std::cout << "> " << line << std::endl << TypeOrStop(core, line, request.patience.has_value());
         return 0;
     case Request::Action::RunFile: break;
     }
@@ -312,7 +331,6 @@ int Perform(const Request& request)
         }
     });
     const std::string input = request.takes_input ? std::string(std::istreambuf_iterator(std::cin), {}) : "";
-    core.SetPatience(request.patience.value_or(std::chrono::minutes(2)));
     struct StopsWatching {
         std::atomic<bool>& watching;
         std::thread& watcher;
@@ -342,7 +360,7 @@ int Perform(const Request& request)
         output = core.Break() + "Stopped\n";
     }
     std::cout << output;
-    return output.find("Error : ") != output.npos;
+    return common::FindReportedError(output).has_value();
 }
 
 } // namespace

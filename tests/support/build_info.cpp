@@ -58,7 +58,6 @@ void UseTestEnvironment()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("QLN_SKIP_SETTLING", "1", 0);
     // Every fresh core writes and syncs a whole 16 MB flash image; on a disk that parallel tests share, that costs
     // more than most tests themselves. Their scratch folders are in memory instead.
     if (MemoryFolderHasRoom())

@@ -1,5 +1,6 @@
 #include "tests/support/core_driver.h"
 
+#include "common/basic/error_report.h"
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
@@ -197,7 +198,7 @@ std::string CoreDriver::Type(std::string_view line, std::string_view typed_ahead
 void CoreDriver::Configure(std::initializer_list<std::string_view> lines)
 {
     for (const std::string_view line : lines) {
-        if (const std::string answer = Type(line); answer.find("Error") != answer.npos)
+        if (const std::string answer = Type(line); common::FindReportedError(answer))
             throw std::runtime_error(std::string(line) + " was answered with:\n" + answer);
     }
 }
@@ -214,14 +215,14 @@ std::string CoreDriver::Store(std::string_view program)
 
 std::string CoreDriver::Run(std::string_view program, std::string_view input)
 {
-    if (std::string answer = Store(program); answer.find("Error") != answer.npos)
+    if (std::string answer = Store(program); common::FindReportedError(answer))
         return answer;
     return Type("RUN", common::WithLineEnds(input, "\r"));
 }
 
 void CoreDriver::Launch(std::string_view program)
 {
-    if (const std::string answer = Store(program); answer.find("Error") != answer.npos)
+    if (const std::string answer = Store(program); common::FindReportedError(answer))
         throw std::runtime_error("the program was not stored:\n" + answer);
     Send("RUN\r");
     WaitFor("\n");

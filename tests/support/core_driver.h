@@ -29,6 +29,7 @@ struct CoreOptions {
     bool large_package = false;    // the RP2350 with 48 GPIOs
     bool start = true;             // else the library is only loaded, until Start()
     std::filesystem::path library; // in place of the edition's own
+    std::filesystem::path flash;   // the flash image, in place of a blank one of its own; the core changes it
 };
 
 struct Frame {
@@ -53,7 +54,7 @@ public:
     void Stop();
     std::string Restart();
 
-    std::filesystem::path FlashImage() const { return folder_ / "flash.bin"; }
+    std::filesystem::path FlashImage() const { return options_.flash.empty() ? folder_ / "flash.bin" : options_.flash; }
     std::filesystem::path DriveA() const { return folder_ / "A"; }
     std::filesystem::path DriveB() const { return folder_ / "B"; }
 

@@ -52,6 +52,14 @@ Process::~Process()
     waitpid(id_, nullptr, 0);
 }
 
+void Process::Kill()
+{
+    if (ExitCode())
+        return;
+    kill(id_, SIGKILL);
+    Wait();
+}
+
 std::optional<int> Process::ExitCode()
 {
     int status = 0;

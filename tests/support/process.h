@@ -28,6 +28,9 @@ public:
     std::optional<int> ExitCode();
     std::optional<int> Wait(std::chrono::milliseconds limit = kPatience);
 
+    // Ends it at once, as a crash or a power cut would, so that it cleans nothing up.
+    void Kill();
+
     // What it has written so far.
     std::string Output() const { return GetFile(files_ / "output"); }
     std::string Errors() const { return GetFile(files_ / "errors"); }

@@ -326,24 +326,48 @@ FRESULT f_unlink(const char* path)
     return hfs_remove(place.on_host) ? FR_OK : FR_DENIED;
 }
 
-FRESULT f_rename(const char* from, const char* to)
+namespace {
+
+// `replace` lets a file take the place of another file, in one step where the drive is a PC folder.
+FRESULT Rename(const char* from, const char* to, bool replace)
 {
     const Target source_target = Locate(from);
     const Target target_target = Locate(to);
     if (source_target.volume != target_target.volume)
         return FR_INVALID_DRIVE;
-    if (source_target.OnUsb() && !source_target.problem && !target_target.problem)
+    if (source_target.OnUsb() && !source_target.problem && !target_target.problem) {
+        FILINFO existing;
+        if (replace && sector_fat::Stat(target_target.path(), existing) == FR_OK) {
+            if (existing.is_directory)
+                return FR_EXIST;
+            if (const FRESULT problem = sector_fat::Remove(target_target.path()))
+                return problem;
+        }
         return sector_fat::Rename(source_target.path(), target_target.path());
+    }
     const Place source = FindEntry(source_target, FinalLink::Itself);
     const Place target = fat_resolve(target_target, FinalLink::Itself);
     if (source.problem || target.problem)
         return source.problem ? source.problem : target.problem;
-    if (hfs_exists(target.on_host) && target.on_host != source.on_host)
+    if (hfs_exists(target.on_host) && target.on_host != source.on_host &&
+        (!replace || hfs_is_folder(target.on_host) || hfs_is_folder(source.on_host)))
         return FR_EXIST;
     if (!target.HasParent())
         return FR_NO_PATH;
     const std::string name = target.on_volume.substr(target.on_volume.rfind('/') + 1);
     return hfs_rename(source.on_host, target.on_host, name) ? FR_OK : FR_DENIED;
+}
+
+} // namespace
+
+FRESULT f_rename(const char* from, const char* to)
+{
+    return Rename(from, to, false);
+}
+
+FRESULT f_replace(const char* from, const char* to)
+{
+    return Rename(from, to, true);
 }
 
 FRESULT f_mkdir(const char* path)

@@ -74,6 +74,8 @@ FRESULT f_lseek(FIL& file, uint32_t position); // past the end: extends a writab
 FRESULT f_stat(const char* path, FILINFO& info);
 FRESULT f_unlink(const char* path);
 FRESULT f_rename(const char* from, const char* to);
+// As f_rename, but a file takes the place of an existing file `to`.
+FRESULT f_replace(const char* from, const char* to);
 FRESULT f_mkdir(const char* path);
 bool f_is_link(const char* path);
 

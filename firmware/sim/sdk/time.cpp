@@ -9,10 +9,12 @@
 namespace fw {
 namespace {
 
+// The simulated parts are ready at once, so a settling wait would only keep the user waiting: a boot would take three
+// seconds, and each OPTION that restarts the board more than one. QLN_SKIP_SETTLING=0 keeps the board's own timing.
 bool SkipSettlingRequested()
 {
     const char* value = std::getenv("QLN_SKIP_SETTLING");
-    return value && std::string_view(value) == "1";
+    return !value || std::string_view(value) != "0";
 }
 
 // Read while the library loads, on the host's thread.

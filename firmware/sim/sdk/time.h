@@ -22,7 +22,8 @@ void sleep_ms(uint32_t ms);
 // The body of every spin loop: without it a reboot or a stop cannot end the loop.
 void tight_loop_contents();
 
-// A wait that exists only so that real hardware can settle. QLN_SKIP_SETTLING=1 in the environment skips it.
+// A wait that exists only so that real hardware can settle. It is skipped unless QLN_SKIP_SETTLING=0 in the
+// environment asks for it.
 void WaitForHardware(uint64_t us);
 
 } // namespace fw

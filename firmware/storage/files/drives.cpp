@@ -117,6 +117,11 @@ int RenamePath(const FilePath& from, const FilePath& to)
     return OnFlash(from) ? lfs_rename(from.c_str(), to.c_str()) : f_rename(from.WithDrive(), to.WithDrive());
 }
 
+int ReplaceFile(const FilePath& from, const FilePath& to)
+{
+    return OnFlash(from) ? lfs_rename(from.c_str(), to.c_str()) : f_replace(from.WithDrive(), to.WithDrive());
+}
+
 bool IsLinkOnHost(const FilePath& path)
 {
     return OnFlash(path) ? lfs_is_link(path.c_str()) : f_is_link(path.WithDrive());

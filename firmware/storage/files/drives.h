@@ -26,8 +26,9 @@ struct DirectoryEntry {
 
 int StatPath(const FilePath& path, DirectoryEntry& entry);
 int MakeDirectory(const FilePath& path);
-int RemovePath(const FilePath& path);                     // a file, a symbolic link or an empty directory
-int RenamePath(const FilePath& from, const FilePath& to); // on one drive; only A: replaces an existing file
+int RemovePath(const FilePath& path);                      // a file, a symbolic link or an empty directory
+int RenamePath(const FilePath& from, const FilePath& to);  // on one drive; only A: replaces an existing file
+int ReplaceFile(const FilePath& from, const FilePath& to); // on one drive: the file `to`, if any, goes
 
 // Whether the PC has a symbolic link there. Whatever walks a tree must not descend through one.
 bool IsLinkOnHost(const FilePath& path);

@@ -94,11 +94,13 @@ void cmd_autosave()
         SyntaxError();
 
     ClearProgram(false);
-    ProgramTextBuffer text(TakeTextBuffer(kReserve), mode == 'C');
+    ProgramTextBuffer text(TakeTextBuffer(kReserve), mode == 'C', ProgramTextBuffer::WhenFull::Drop);
     if (append)
         AppendStoredProgram(text);
     const int last_key = ReceiveProgram(text, mode == 'N');
     DiscardConsoleInput();
+    if (text.overflowed())
+        StandardError(Err::NotEnoughMemory);
 
     SaveProgramToFlash(text.c_str(), true);
     FlashLoad = 0;

@@ -5,6 +5,7 @@
 #include "firmware/usb/usb.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,8 @@
 #include "firmware/statements/flow/context.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/listing/detokeniser.h"
+#include "firmware/storage/files/drives.h"
+#include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
 #include "firmware/storage/flash/flash_map.h"
@@ -38,6 +41,9 @@ namespace fw {
 namespace {
 
 constexpr int kLoadReserve = 5632;
+
+// Beside the file that SAVE replaces. One that a kill has left behind is written over by the next SAVE there.
+constexpr std::string_view kSavingName = ".quillon-save.tmp";
 
 // The bytes from an address to the end of the writable memory that holds it.
 size_t WritableBytesFrom(uintptr_t address)
@@ -156,12 +162,8 @@ void SaveData(Text arguments)
     }
 }
 
-// SAVE file$
-void SaveProgram()
+void WriteListing(int fnbr)
 {
-    const int fnbr = OpenOnFreeNumber(PathWithExtension(getFstring(cmdline)).WithDrive(), FileMode::Output);
-    if (fnbr == 0)
-        return;
     Text line = ProgMemory;
     while (HasHeaderLine(line))
         line = NextLine(line);
@@ -170,7 +172,65 @@ void SaveProgram()
         FilePutText(listed.data(), fnbr);
         FilePutText("\r\n", fnbr);
     }
-    FileClose(fnbr);
+}
+
+// Whether the file, if it exists, could be written. Raises what opening it for writing would raise.
+bool IsWritable(const FilePath& path)
+{
+    DirectoryEntry existing;
+    if (StatPath(path, existing) != 0)
+        return true;
+    const int fnbr = OpenOnFreeNumber(path.WithDrive(), FileMode::Append);
+    if (fnbr != 0)
+        FileClose(fnbr);
+    return fnbr != 0;
+}
+
+// Written beside the target, whose place the whole file then takes.
+FilePath SavingPathFor(const FilePath& target)
+{
+    const FilePath folder = target.Parent();
+    return folder.CanAppend(kSavingName) ? folder / kSavingName : target;
+}
+
+// SAVE file$
+//
+// The listing goes to a file beside the target and then takes its place, so that a full drive, a kill or a reset
+// leaves either the old file or the new one. A path too long for the name beside it is written in place.
+void SaveProgram()
+{
+    const FilePath target = PathWithExtension(getFstring(cmdline));
+    if (!IsWritable(target))
+        return;
+    const FilePath saving = SavingPathFor(target);
+    const int fnbr = OpenOnFreeNumber(saving.WithDrive(), FileMode::Output);
+    if (fnbr == 0)
+        return;
+    FSerror = 0;
+    const bool written = FileTry([fnbr] {
+        WriteListing(fnbr);
+        if (!IsFileOpen(fnbr))
+            return false; // file errors do not abort, and one closed it
+        FileClose(fnbr);
+        return FSerror == 0;
+    });
+    if (!written) {
+        const int code = FSerror;
+        char message[kErrorMessageSize];
+        std::snprintf(message, sizeof message, "%s", KXErrMsg);
+        if (!(saving == target))
+            RemovePath(saving);
+        if (code == 0)
+            error("$", message);
+        std::snprintf(message, sizeof message, "Disk full: %s is unchanged", target.WithDrive());
+        return ErrorThrow(code, message);
+    }
+    if (saving == target)
+        return;
+    if (const int code = ReplaceFile(saving, target)) {
+        RemovePath(saving);
+        ErrorThrow(code);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text/ascii.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/keywords.h"
@@ -15,12 +16,12 @@
 #include "firmware/interpreter/symbol_writer.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/io/data_statements.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/image_writer.h"
+#include "firmware/storage/slots/slot.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/options/option_store.h"
@@ -206,6 +207,27 @@ void EraseStoredLibrary()
     Option.LIBRARY_FLASH_SIZE = 0;
     Option.LibraryStamp = 0;
     SaveOptions();
+}
+
+bool ProgramImageIntact(Text image)
+{
+    return !StatementWalker(image).Next() || LibraryImageValid(image);
+}
+
+void DiscardDamagedPrograms()
+{
+    if (!ProgramImageIntact(flash_progmemory)) {
+        EraseStoredProgram();
+        KXPrintString("Program was damaged and has been erased\r\n");
+    }
+    // A slot may hold a picture or other data instead, which only a program's walk must not meet.
+    for (int number = 1; number <= kFlashSlots; ++number) {
+        const Slot slot(SlotKind::Flash, number);
+        if (!slot.HoldsProgram() || slot.HoldsLibrary() || ProgramImageIntact(slot.Address()))
+            continue;
+        safe_flash_range_erase(FlashSlotOffset(number), kSlotSize);
+        KXPrintf("Flash slot %d was damaged and has been erased\r\n", number);
+    }
 }
 
 void DiscardDamagedImage(bool library)

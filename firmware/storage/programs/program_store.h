@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/text.h"
+
 namespace fw {
 
 // With `announce`, both print "Saved ... bytes".
@@ -15,5 +17,13 @@ void DiscardDamagedImage(bool library);
 
 // Erases the library area, and records that no library is stored.
 void EraseStoredLibrary();
+
+// Whether the image is the empty program, or a program that is whole: its lines and records end inside the area, as
+// every walk over them assumes. A kill or a power cut while it was written leaves one that is neither.
+bool ProgramImageIntact(Text image);
+
+// At boot, before anything walks them: erases the program and each flash slot that holds a program whose image is not
+// intact, and says so once: the next boot finds them empty. The library has its own check.
+void DiscardDamagedPrograms();
 
 } // namespace fw

@@ -51,22 +51,28 @@ void CrunchData(char*& cursor, char c)
         *cursor++ = c;
 }
 
-ProgramTextBuffer::ProgramTextBuffer(std::span<char> storage, bool crunch)
-    : storage_(storage), end_(storage.data()), crunch_(crunch)
+ProgramTextBuffer::ProgramTextBuffer(std::span<char> storage, bool crunch, WhenFull when_full)
+    : storage_(storage), end_(storage.data()), crunch_(crunch), when_full_(when_full)
 {
     *end_ = 0;
     CrunchData(end_, 0);
 }
 
-void ProgramTextBuffer::Reserve(size_t count) const
+bool ProgramTextBuffer::Reserve(size_t count)
 {
-    if (end_ - storage_.data() + count >= storage_.size())
+    if (!overflowed_ && end_ - storage_.data() + count < storage_.size())
+        return true;
+    if (when_full_ == WhenFull::Raise)
         StandardError(Err::NotEnoughMemory);
+    // Once anything is dropped the text is incomplete, so nothing after it is kept either.
+    overflowed_ = true;
+    return false;
 }
 
 void ProgramTextBuffer::Append(std::string_view text)
 {
-    Reserve(text.size());
+    if (!Reserve(text.size()))
+        return;
     end_ = std::ranges::copy(text, end_).out;
     *end_ = 0;
 }
@@ -83,7 +89,8 @@ char ProgramTextBuffer::Receive(int byte)
     const char c = byte == '\t' ? ' ' : static_cast<char>(byte);
     if (!IsProgramCharacter(static_cast<uint8_t>(c)) && c != '\r' && c != '\n')
         return 0;
-    Reserve(1);
+    if (!Reserve(1))
+        return c;
     if (crunch_)
         CrunchData(end_, c);
     else

@@ -35,6 +35,7 @@
 #include "firmware/sound/sound.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/flash/flash_writer.h"
+#include "firmware/storage/programs/program_store.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/boot/prompt.h"
@@ -307,6 +308,7 @@ constexpr Step kStartUpSteps[] = {
     StartBacklights,
     OnlyIf(kEdition.has_usb_host, StartUsbHost),
     PrepareTerminal,
+    DiscardDamagedPrograms,
     SelectAutorunProgram,
     ReportRestart,
     DisableMissingDevices,

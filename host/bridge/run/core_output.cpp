@@ -4,13 +4,11 @@
 #include "common/text/split.h"
 #include "host/interpreter/core/console.h"
 
-#include <charconv>
 #include <utility>
 
 namespace host {
 namespace {
 
-constexpr std::string_view kErrorPrefix = "Error : ";
 constexpr size_t kErrorSearchRows = 6;
 constexpr size_t kTailBytes = 4096;
 constexpr size_t kPromptSearchBytes = 16;
@@ -20,37 +18,14 @@ std::string PlainRow(std::string_view row)
     return std::string(common::Trim(StripEscapeSequences(row)));
 }
 
-// "[12] PRINT 1/0", or "[LIBRARY] ..." without a number.
-void ReadFailingLine(std::string_view row, CoreError& error)
-{
-    const size_t close = row.find(']');
-    if (!row.starts_with('[') || close == std::string_view::npos)
-        return;
-    std::from_chars(row.data() + 1, row.data() + close, error.line);
-    error.line_text = common::Trim(row.substr(close + 1));
-}
-
 } // namespace
 
 std::optional<CoreError> FindCoreError(std::string_view output, size_t rows)
 {
-    std::vector<std::string> lines = common::Split(output, '\n');
-    for (std::string& line : lines)
-        line = PlainRow(line);
-    if (lines.back() == ">" || lines.back().empty())
-        lines.pop_back();
-
-    for (size_t index = lines.size(); index-- > 0 && lines.size() - index <= rows;) {
-        // An empty message has lost the prefix's last blank.
-        if (!(lines[index] + " ").starts_with(kErrorPrefix))
-            continue;
-        CoreError error;
-        error.message = common::Trim(std::string_view(lines[index]).substr(kErrorPrefix.size() - 1));
-        if (index > 0)
-            ReadFailingLine(lines[index - 1], error);
-        return error;
-    }
-    return std::nullopt;
+    std::string plain;
+    for (const std::string& line : common::Split(output, '\n'))
+        plain += PlainRow(line) + '\n';
+    return common::FindReportedError(plain, rows);
 }
 
 std::string RunOutput::Take(std::string_view output)

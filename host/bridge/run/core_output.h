@@ -1,19 +1,18 @@
 // What the core prints during a run: which of it the Console shows, and whether it ends in an error.
 #pragma once
 
+#include "common/basic/error_report.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace host {
 
-struct CoreError {
-    std::string message;
-    int line = 0; // in the core's program; 0 when it named none
-    std::string line_text;
-};
+using CoreError = common::ReportedError;
 
-// The firmware's report, "[12] PRINT 1/0" and then "Error : Divide by zero", if it lies among the last `rows` rows.
+// The firmware's report, "[12] PRINT 1/0" and then "Error : Divide by zero", if it lies among the last `rows` rows of
+// the console's text, escape sequences and all.
 std::optional<CoreError> FindCoreError(std::string_view output, size_t rows);
 
 // Takes the echo of the command from the front of the output and the prompt from its end.

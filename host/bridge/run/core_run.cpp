@@ -12,13 +12,14 @@
 #include "host/bridge/run/include_run.h"
 #include "host/bridge/run/run_outcome.h"
 #include "host/bridge/setup/setup_lines.h"
+#include "host/bridge/setup/setup_progress.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/text/directives.h"
 #include "host/interpreter/text/include_map.h"
-#include "host/devices/models/pins.h"
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 
@@ -51,6 +52,7 @@ struct CoreRun {
     std::vector<std::string> setup_summary;
     std::string answer; // the output since the last thing typed, which the Console does not show
     bool boot_break_sent = false;
+    SetupProgress progress;
 
     std::string command = "RUN";
     bool is_prompt_command = false;
@@ -121,6 +123,12 @@ void ShowRunControls()
     UpdateRunControls();
 }
 
+void ShowSetupProgress()
+{
+    if (const std::optional<std::string> text = g_run.progress.Update(platform::ElapsedMilliseconds()))
+        SetStatusText(*text);
+}
+
 void ReportCoreSetupAnswer()
 {
     if (g_run.setup_line.text.empty())
@@ -134,7 +142,8 @@ void SendNextSetupLine()
 {
     const SetupLine& line = g_run.setup_line = g_run.setup_queue.front();
     g_run.setup_queue.pop_front();
-    SetStatusText("Firmware core: " + line.shown);
+    g_run.progress.TypeSetupLine(line.shown);
+    ShowSetupProgress();
     if (!line.shown.ends_with("DISABLE"))
         g_run.setup_summary.push_back(line.shown);
     TypeAndBeginStep(line.text + "\r", CoreRunState::SettingUp);
@@ -167,6 +176,7 @@ void FinishSetup()
         SendRunCommand();
     else
         TypeAndBeginStep(MakeAutosaveKeys(g_CoreRunProgram), CoreRunState::Loading);
+    g_run.progress.StoreProgram();
 }
 
 void PumpSetup(std::string_view output)
@@ -243,11 +253,13 @@ void PumpCoreConsole()
 
     const std::string output = LinkBytesToText(g_CoreConsole.Read(kBytesPerTurn));
     switch (g_run.state) {
-    case CoreRunState::SettingUp: return PumpSetup(output);
-    case CoreRunState::Loading: return PumpLoad(output);
+    case CoreRunState::SettingUp: PumpSetup(output); break;
+    case CoreRunState::Loading: PumpLoad(output); break;
     case CoreRunState::Running: return PumpProgram(output);
     case CoreRunState::Idle: return;
     }
+    if (g_run.state == CoreRunState::SettingUp || g_run.state == CoreRunState::Loading)
+        ShowSetupProgress();
 }
 
 void WatchCoreProgramSignature()
@@ -305,6 +317,7 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     g_CoreConsole.DiscardOutput();
     g_run.answer = "> ";
     PrepareProgramAndSetup(program);
+    g_run.progress.Begin(platform::ElapsedMilliseconds(), g_run.setup_queue.size());
     if (!command.empty())
         g_run.command = command;
     else if (g_CoreRunUsesIncludes)

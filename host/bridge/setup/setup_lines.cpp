@@ -1,11 +1,12 @@
 #include "host/bridge/setup/setup_lines.h"
 
+#include "common/basic/error_report.h"
 #include "common/text/split.h"
 #include "host/bridge/setup/option_memo.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
-#include "host/interpreter/text/source_line.h"
 #include "host/devices/models/sim_wifi.h"
+#include "host/interpreter/text/source_line.h"
 
 namespace host {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 constexpr std::string_view kOpenKey = "OPEN";
 constexpr std::string_view kCorePanels =
     "ILI9341 ILI9488 ILI9163 ST7735 ST7735S ST7789 ST7789_135 ST7789_320 GC9A01 ST7365P";
-constexpr std::string_view kErrorPrefix = "Error : ";
 
 // Collects the lines of one option after another.
 class Planner {
@@ -304,16 +304,12 @@ void FinishCoreSetup()
 
 std::string JudgeSetupAnswer(const SetupLine& line, std::string_view answer)
 {
-    const size_t error = answer.rfind(kErrorPrefix);
-    if (error == std::string_view::npos || answer.find("already configured", error) != std::string_view::npos)
+    // The answer begins with the echo of the line, which may hold a password, so only the report is shown.
+    const std::optional<common::ReportedError> error = common::FindReportedError(answer);
+    if (!error || error->message.find("already configured") != std::string::npos)
         return "";
     StoreBoardSetting(line.key, kUnknownSetting);
-
-    // The answer begins with the echo of the line, which may hold a password.
-    std::string_view message = common::Trim(answer.substr(error));
-    if (message.ends_with('>'))
-        message = common::Trim(message.substr(0, message.size() - 1));
-    return line.shown + "  " + std::string(message);
+    return line.shown + "  " + (error->message.empty() ? "Error" : "Error : " + error->message);
 }
 
 std::string CoreLcdPanelOption()
