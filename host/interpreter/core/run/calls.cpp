@@ -36,10 +36,24 @@ std::string AcceptStructureType()
     return {};
 }
 
-// name [()] [AS type]
+// [BYVAL | BYREF], also written BY VAL and BY REF
+Passing ScanPassing()
+{
+    const size_t start = g_StatementText.position;
+    const bool two_words = AcceptKeyword("BY");
+    if (AcceptKeyword(two_words ? "VAL" : "BYVAL"))
+        return Passing::ByValue;
+    if (AcceptKeyword(two_words ? "REF" : "BYREF"))
+        return Passing::ByReference;
+    g_StatementText.position = start;
+    return Passing::AsCalled;
+}
+
+// [BYVAL | BYREF] name [()] [AS type]
 Parameter ScanParameter()
 {
-    Parameter parameter{.name = ScanName()};
+    const Passing passing = ScanPassing();
+    Parameter parameter{.name = ScanName(), .passing = passing};
     if (!Require(!parameter.name.empty(), "Parameter name expected"))
         return parameter;
     parameter.is_array = AcceptText("(");
@@ -96,19 +110,36 @@ struct Binding {
     binding.Refuse(" is an array but " + name + " is not (use " + name + "())");
 }
 
+[[gnu::noinline]] void RefuseForByRef(const Binding& binding, std::string_view reason)
+{
+    const std::string* text = binding.argument->text;
+    SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
+}
+
+// A variable of the parameter's own type becomes a reference, written back when the routine ends; any other
+// argument is copied in, converted.
 void BindScalar(const Binding& binding)
 {
     const Parameter& parameter = binding.parameter;
+    const CallArgument* argument = binding.argument;
+    if (argument && parameter.passing == Passing::ByValue && argument->is_whole_array)
+        return RefuseForByRef(binding, "Array as BYVAL not allowed ");
+    if (argument && parameter.passing == Passing::ByReference && !argument->source)
+        return RefuseForByRef(binding, "Variable required for BYREF ");
     Variable* variable =
         DeclareVariable(binding.level, *parameter.symbol, parameter.type.value_or(g_InterpOptions.default_type));
-    if (!variable || !binding.argument)
+    if (!variable || !argument)
         return;
-    if (binding.argument->is_whole_array)
+    if (argument->is_whole_array)
         return RefuseArrayForScalar(binding);
 
-    AssignVariable(variable->value, binding.argument->value);
-    if (binding.argument->source)
-        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), binding.argument->source});
+    const SimVar* source = argument->source ? argument->source.TryGet() : nullptr;
+    const bool same_type = source && source->type == variable->value.type;
+    if (source && !same_type && parameter.passing == Passing::ByReference)
+        return RefuseForByRef(binding, "BYREF requires same types: ");
+    AssignVariable(variable->value, argument->value);
+    if (same_type && parameter.passing != Passing::ByValue)
+        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), argument->source});
 }
 
 // The parameter takes the array's type and shape, whatever its own name says.

@@ -28,12 +28,35 @@ Declaration ScanDeclaredName(std::optional<ValueType> list_type)
     return declaration;
 }
 
+// Where the length of LENGTH n ends: at the "=" of an initial value, which would otherwise be read as a comparison,
+// or at the "," before the next name.
+size_t EndOfLength()
+{
+    const std::u16string_view text = g_StatementText.text;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = g_StatementText.position; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'(' || c == u')'))
+            depth += c == u'(' ? 1 : -1;
+        else if (!quoted && depth == 0 && (c == u'=' || c == u','))
+            return i;
+    }
+    return text.size();
+}
+
 // [AS type] [LENGTH n]. Strings have no fixed length here, so n is only evaluated.
 void ScanTypeClause(Declaration& declaration)
 {
     declaration.type = ScanAsType().value_or(declaration.type);
-    if (AcceptKeyword("LENGTH"))
-        EvalNumber();
+    if (AcceptKeyword("LENGTH")) {
+        const size_t start = g_StatementText.position;
+        const size_t end = EndOfLength();
+        EvalNumberText(g_StatementText.text.substr(start, end - start));
+        g_StatementText.position = end;
+    }
 }
 
 // (value [, value ...]), the first index varying fastest
