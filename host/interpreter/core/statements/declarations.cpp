@@ -77,11 +77,17 @@ void ScanInitialValues(const ArrayRef& array)
     Require(given == count, "Not enough" + what);
 }
 
+// = (value, ...) fills the array; = value without brackets sets its first element.
 void DeclareOneArray(int level, const Declaration& declaration)
 {
     Variable* array = DeclareArray(level, declaration.name + "()", declaration.type, declaration.shape);
-    if (array && AcceptText("="))
-        ScanInitialValues(ArrayRef(*array));
+    if (!array || !AcceptText("="))
+        return;
+    if (PeekChar() == '(')
+        return ScanInitialValues(ArrayRef(*array));
+    const InterpValue value = EvalExpression();
+    if (!ErrorPending())
+        ArrayRef(*array).Set(0, value);
 }
 
 // The initial value comes first, so that it can use a global of the same name.
@@ -93,14 +99,29 @@ void DeclareOneScalar(int level, const Declaration& declaration)
         AssignVariable(variable->value, *value);
 }
 
-// [type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
+// [[AS] type], for every name of the list
+std::optional<ValueType> AcceptListType()
+{
+    const size_t start = g_StatementText.position;
+    const bool as = AcceptKeyword("AS");
+    const std::optional<ValueType> type = AcceptTypeWord();
+    if (as && !type)
+        g_StatementText.position = start;
+    return type;
+}
+
+// [[AS] type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
 void DeclareList(int level)
 {
-    const std::optional<ValueType> list_type = AcceptTypeWord();
+    const std::optional<ValueType> list_type = AcceptListType();
     do {
         Declaration declaration = ScanDeclaredName(list_type);
         if (ErrorPending() || DeclareStructVariable(level, declaration.name, declaration.shape))
             continue;
+        if (list_type && StartsWithWord(GetRestOfStatement(), "AS")) {
+            SetInterpreterError("Type specified twice");
+            break;
+        }
         ScanTypeClause(declaration);
         if (!ErrorPending())
             (declaration.shape.dims > 0 ? DeclareOneArray : DeclareOneScalar)(level, declaration);
