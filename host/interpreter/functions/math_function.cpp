@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace host {
@@ -222,9 +223,13 @@ void MathFunctionBackEnd(const std::string& name, InterpValue& result)
         const double y = EvalNumber();
         if (ErrorPending() || !ExpectCommaOrError("Use MATH(ATAN3 y, x)"))
             return;
+        // Unlike ATAN2, the angle turns once round from 0, in the unit of OPTION ANGLE.
         const double x = EvalNumber();
+        double angle = std::atan2(y, x);
+        if (angle < 0)
+            angle += 2 * std::numbers::pi;
         if (!ErrorPending())
-            SetValueFloat(result, std::atan2(y, x));
+            SetValueFloat(result, angle * g_InterpOptions.angle_factor);
     } else if (name.starts_with("CRC")) {
         CrcOfData(name, result);
     } else if (name == "CORREL") {
