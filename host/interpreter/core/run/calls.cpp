@@ -133,9 +133,12 @@ void BindScalar(const Binding& binding)
     if (argument->is_whole_array)
         return RefuseArrayForScalar(binding);
 
-    const SimVar* source = argument->source ? argument->source.TryGet() : nullptr;
-    const bool same_type = source && source->type == variable->value.type;
-    if (source && !same_type && parameter.passing == Passing::ByReference)
+    // A FUNCTION in a later argument may have erased the variable.
+    const bool is_variable = static_cast<bool>(argument->source);
+    if (is_variable && !argument->source.Get())
+        return;
+    const bool same_type = is_variable && argument->source.Owner()->value.type == variable->value.type;
+    if (is_variable && !same_type && parameter.passing == Passing::ByReference)
         return RefuseForByRef(binding, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
     if (same_type && parameter.passing != Passing::ByValue)
