@@ -325,8 +325,10 @@ void StmtEndSub()
     }
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);
-    if (!scope.static_names.empty())
+    if (!scope.static_names.empty()) {
         SaveStaticVariables(g_ScopeLevel);
+        HandStaticVariablesBack(g_ScopeLevel);
+    }
 
     JumpTo(scope.return_line);
     if (!scope.rest_of_line.empty() && scope.return_line > 1) {
