@@ -110,7 +110,8 @@ struct Binding {
     binding.Refuse(" is an array but " + name + " is not (use " + name + "())");
 }
 
-[[gnu::noinline]] void RefuseForByRef(const Binding& binding, std::string_view reason)
+// The messages of BYVAL and BYREF name the argument as written.
+[[gnu::noinline]] void RefusePassing(const Binding& binding, std::string_view reason)
 {
     const std::string* text = binding.argument->text;
     SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
@@ -123,9 +124,9 @@ void BindScalar(const Binding& binding)
     const Parameter& parameter = binding.parameter;
     const CallArgument* argument = binding.argument;
     if (argument && parameter.passing == Passing::ByValue && argument->is_whole_array)
-        return RefuseForByRef(binding, "Array as BYVAL not allowed ");
+        return RefusePassing(binding, "Array as BYVAL not allowed ");
     if (argument && parameter.passing == Passing::ByReference && !argument->source)
-        return RefuseForByRef(binding, "Variable required for BYREF ");
+        return RefusePassing(binding, "Variable required for BYREF ");
     Variable* variable =
         DeclareVariable(binding.level, *parameter.symbol, parameter.type.value_or(g_InterpOptions.default_type));
     if (!variable || !argument)
@@ -139,7 +140,7 @@ void BindScalar(const Binding& binding)
         return;
     const bool same_type = is_variable && argument->source.Owner()->value.type == variable->value.type;
     if (is_variable && !same_type && parameter.passing == Passing::ByReference)
-        return RefuseForByRef(binding, "BYREF requires same types: ");
+        return RefusePassing(binding, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
     if (same_type && parameter.passing != Passing::ByValue)
         g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), argument->source});
