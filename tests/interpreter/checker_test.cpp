@@ -23,7 +23,7 @@ TEST(Checker, KnowsWhatOptionExplicitCountsAsDeclared)
 {
     const test::HeadlessHost host;
     EXPECT_THAT(ProblemLines("OPTION EXPLICIT\nDIM count, point\nPRINT GP0, GP29, count%, point.x\n"
-                             "PRINT GP123\nPRINT GPA1\n"),
+                             "PRINT GP123\nPRINT GPA1\nDIM AS INTEGER total, t(2)\nPRINT total, t(1)\n"),
                 testing::ElementsAre(4, 5));
 }
 

@@ -22,14 +22,14 @@ void Declare(ProgramDeclarations& declarations, std::string_view name, bool is_a
         declarations.arrays.emplace(source::WithoutSuffix(name));
 }
 
-// [type] name [(bounds)] ..., ...   Returns the number of items.
+// [[AS] type] name [(bounds)] ..., ...   Returns the number of items.
 int DeclareList(ProgramDeclarations& declarations, std::string_view list)
 {
     const std::vector<std::string_view> items = source::SplitArguments(list);
     for (std::string_view item : items) {
         std::string_view name = TakeName(item);
         while (source::IsOneOf(name, "INTEGER FLOAT STRING") ||
-               (source::IsOneOf(name, "BYVAL BYREF") && !source::NameAt(item, 0).empty()))
+               (source::IsOneOf(name, "AS BYVAL BYREF") && !source::NameAt(item, 0).empty()))
             name = TakeName(item);
         Declare(declarations, name, item.starts_with('('));
     }

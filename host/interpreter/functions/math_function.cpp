@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace host {
@@ -173,6 +174,7 @@ void Crossing(InterpValue& result)
         return;
     double level = 0;
     int64_t direction = 1;
+    int64_t held = 1; // the elements from the crossing on that must all be past the level
     if (AcceptText(",")) {
         if (PeekChar() != u',')
             level = EvalNumber();
@@ -181,9 +183,14 @@ void Crossing(InterpValue& result)
     }
     if (ErrorPending() || !Require(direction == 1 || direction == -1, "MATH(CROSSING): direction must be 1 or -1"))
         return;
-    for (int64_t i = 1; i < n; ++i) {
+    if (AcceptText(","))
+        held = EvalIntInRange(1, n);
+    if (ErrorPending())
+        return;
+    const auto is_past = [&](double x) { return direction == 1 ? x >= level : x <= level; };
+    for (int64_t i = 1; i < n && i + held <= n; ++i) {
         const bool crosses = direction == 1 ? a[i - 1] < level && level <= a[i] : a[i - 1] > level && level >= a[i];
-        if (crosses)
+        if (crosses && std::all_of(a.begin() + i, a.begin() + i + held, is_past))
             return SetValueFloat(result, static_cast<double>(i + g_InterpOptions.base));
     }
     SetValueFloat(result, -1);
@@ -222,9 +229,13 @@ void MathFunctionBackEnd(const std::string& name, InterpValue& result)
         const double y = EvalNumber();
         if (ErrorPending() || !ExpectCommaOrError("Use MATH(ATAN3 y, x)"))
             return;
+        // Unlike ATAN2, the angle turns once round from 0, in the unit of OPTION ANGLE.
         const double x = EvalNumber();
+        double angle = std::atan2(y, x);
+        if (angle < 0)
+            angle += 2 * std::numbers::pi;
         if (!ErrorPending())
-            SetValueFloat(result, std::atan2(y, x));
+            SetValueFloat(result, angle * g_InterpOptions.angle_factor);
     } else if (name.starts_with("CRC")) {
         CrcOfData(name, result);
     } else if (name == "CORREL") {

@@ -194,6 +194,7 @@ void ArgumentSyntax::Evaluate(CallArgument& argument) const
     argument.source = {};
     argument.is_whole_array = false;
     argument.structure.reset();
+    argument.text = &text;
 
     if (!structure) {
         expression->EvaluateInto(argument.value);

@@ -36,6 +36,7 @@ struct ArgumentSyntax {
     SourcePosition start;
     Symbol* structure = nullptr;   // "NAME{}", when the argument starts with a name
     Symbol* whole_array = nullptr; // "NAME()", when it is that and no more
+    std::string text;              // as written, trimmed
 
     void Evaluate(CallArgument& argument) const;
 };

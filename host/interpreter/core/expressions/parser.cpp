@@ -1,5 +1,6 @@
 #include "host/interpreter/core/expressions/parser.h"
 
+#include "common/text/encoding.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_keywords.h"
 #include "host/interpreter/core/formatting.h"
@@ -260,6 +261,8 @@ ArgumentSyntax Parser::ParseArgument()
     }
     g_StatementText.position = argument.start.position;
     argument.expression = ParseExpression();
+    argument.text = common::ToUtf8(TrimSpaces(
+        g_StatementText.text.substr(argument.start.position, g_StatementText.position - argument.start.position)));
     return argument;
 }
 

@@ -36,10 +36,24 @@ std::string AcceptStructureType()
     return {};
 }
 
-// name [()] [AS type]
+// [BYVAL | BYREF], also written BY VAL and BY REF
+Passing ScanPassing()
+{
+    const size_t start = g_StatementText.position;
+    const bool two_words = AcceptKeyword("BY");
+    if (AcceptKeyword(two_words ? "VAL" : "BYVAL"))
+        return Passing::ByValue;
+    if (AcceptKeyword(two_words ? "REF" : "BYREF"))
+        return Passing::ByReference;
+    g_StatementText.position = start;
+    return Passing::AsCalled;
+}
+
+// [BYVAL | BYREF] name [()] [AS type]
 Parameter ScanParameter()
 {
-    Parameter parameter{.name = ScanName()};
+    const Passing passing = ScanPassing();
+    Parameter parameter{.name = ScanName(), .passing = passing};
     if (!Require(!parameter.name.empty(), "Parameter name expected"))
         return parameter;
     parameter.is_array = AcceptText("(");
@@ -96,19 +110,40 @@ struct Binding {
     binding.Refuse(" is an array but " + name + " is not (use " + name + "())");
 }
 
+// The messages of BYVAL and BYREF name the argument as written.
+[[gnu::noinline]] void RefusePassing(const Binding& binding, std::string_view reason)
+{
+    const std::string* text = binding.argument->text;
+    SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
+}
+
+// A variable of the parameter's own type becomes a reference, written back when the routine ends; any other
+// argument is copied in, converted.
 void BindScalar(const Binding& binding)
 {
     const Parameter& parameter = binding.parameter;
+    const CallArgument* argument = binding.argument;
+    if (argument && parameter.passing == Passing::ByValue && argument->is_whole_array)
+        return RefusePassing(binding, "Array as BYVAL not allowed ");
+    if (argument && parameter.passing == Passing::ByReference && !argument->source)
+        return RefusePassing(binding, "Variable required for BYREF ");
     Variable* variable =
         DeclareVariable(binding.level, *parameter.symbol, parameter.type.value_or(g_InterpOptions.default_type));
-    if (!variable || !binding.argument)
+    if (!variable || !argument)
         return;
-    if (binding.argument->is_whole_array)
+    if (argument->is_whole_array)
         return RefuseArrayForScalar(binding);
 
-    AssignVariable(variable->value, binding.argument->value);
-    if (binding.argument->source)
-        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), binding.argument->source});
+    // A FUNCTION in a later argument may have erased the variable.
+    const bool is_variable = static_cast<bool>(argument->source);
+    if (is_variable && !argument->source.Get())
+        return;
+    const bool same_type = is_variable && argument->source.Owner()->value.type == variable->value.type;
+    if (is_variable && !same_type && parameter.passing == Passing::ByReference)
+        return RefusePassing(binding, "BYREF requires same types: ");
+    AssignVariable(variable->value, argument->value);
+    if (same_type && parameter.passing != Passing::ByValue)
+        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), argument->source});
 }
 
 // The parameter takes the array's type and shape, whatever its own name says.
@@ -291,8 +326,10 @@ void StmtEndSub()
     }
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);
-    if (!scope.static_names.empty())
+    if (!scope.static_names.empty()) {
         SaveStaticVariables(g_ScopeLevel);
+        HandStaticVariablesBack(g_ScopeLevel);
+    }
 
     JumpTo(scope.return_line);
     if (!scope.rest_of_line.empty() && scope.return_line > 1) {

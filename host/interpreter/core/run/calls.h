@@ -14,7 +14,12 @@ struct CallArgument {
     VariableRef source;                 // empty for an expression or a constant
     bool is_whole_array = false;        // then `source` is the array, and there is no value
     std::optional<StructRef> structure; // likewise
+    const std::string* text = nullptr;  // as written in the call, for the messages that name it
 };
+
+// How a parameter takes a variable that is passed to it: as a reference when the types agree, unless BYVAL copies
+// it; BYREF insists on the reference.
+enum class Passing : uint8_t { AsCalled, ByValue, ByReference };
 
 struct Parameter {
     std::string name;
@@ -22,6 +27,7 @@ struct Parameter {
     bool is_array;
     std::optional<ValueType> type; // from its suffix or AS; else OPTION DEFAULT decides at each call
     std::string structure_type;
+    Passing passing = Passing::AsCalled;
 };
 
 struct Signature {

@@ -3,6 +3,7 @@
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/long_strings.h"
 #include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
@@ -80,11 +81,61 @@ private:
     ExpressionPtr value_ = Parser().ParseFinalExpression();
 };
 
+// target() = source(): every element, the two arrays being of one type and size. Arrays of structures are the
+// structure assignment's.
+class ArrayCopy final : public Statement {
+public:
+    ArrayCopy(std::string target, std::string source, StatementPtr structure_assignment)
+        : target_(std::move(target)), source_(std::move(source)), structure_(InternKey(target_ + "{}")),
+          structure_assignment_(std::move(structure_assignment))
+    {
+    }
+
+    void Run() const override
+    {
+        if (FindVariable(structure_))
+            return structure_assignment_->Run();
+        const ArrayRef target = FindArray(target_);
+        const ArrayRef source = FindArray(source_);
+        if (!Require(target && source, "Expected an array") ||
+            !Require(target.Type() == source.Type(), "Incompatible type") ||
+            !Require(target.Count() == source.Count(), "Array size mismatch") || target == source)
+            return;
+        for (int64_t k = 0; k < source.Count() && !ErrorPending(); ++k)
+            target.Set(k, source.ValueAt(k));
+    }
+
+private:
+    std::string target_;
+    std::string source_;
+    const Symbol& structure_;
+    StatementPtr structure_assignment_;
+};
+
+// "name()", which the position then is past; empty, and the position where it was, when something else comes.
+std::string AcceptWholeArrayName()
+{
+    const size_t start = g_StatementText.position;
+    std::string name = ScanName();
+    if (!name.empty() && AcceptText("(") && AcceptText(")"))
+        return name;
+    g_StatementText.position = start;
+    return {};
+}
+
 StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target)())
 {
     const size_t start = g_StatementText.position;
     if (AcceptKeyword("TIMER") && AcceptText("="))
         return std::make_unique<TimerAssignment>();
+    g_StatementText.position = start;
+    if (std::string target = AcceptWholeArrayName(); !target.empty() && AcceptText("=")) {
+        if (std::string source = AcceptWholeArrayName(); !source.empty() && AtStatementEnd()) {
+            g_StatementText.position = start;
+            return std::make_unique<ArrayCopy>(std::move(target), std::move(source),
+                                               std::make_unique<Assignment>(parse_target));
+        }
+    }
     g_StatementText.position = start;
     return std::make_unique<Assignment>(parse_target);
 }

@@ -28,12 +28,35 @@ Declaration ScanDeclaredName(std::optional<ValueType> list_type)
     return declaration;
 }
 
+// Where the length of LENGTH n ends: at the "=" of an initial value, which would otherwise be read as a comparison,
+// or at the "," before the next name.
+size_t EndOfLength()
+{
+    const std::u16string_view text = g_StatementText.text;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = g_StatementText.position; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'(' || c == u')'))
+            depth += c == u'(' ? 1 : -1;
+        else if (!quoted && depth == 0 && (c == u'=' || c == u','))
+            return i;
+    }
+    return text.size();
+}
+
 // [AS type] [LENGTH n]. Strings have no fixed length here, so n is only evaluated.
 void ScanTypeClause(Declaration& declaration)
 {
     declaration.type = ScanAsType().value_or(declaration.type);
-    if (AcceptKeyword("LENGTH"))
-        EvalNumber();
+    if (AcceptKeyword("LENGTH")) {
+        const size_t start = g_StatementText.position;
+        const size_t end = EndOfLength();
+        EvalNumberText(g_StatementText.text.substr(start, end - start));
+        g_StatementText.position = end;
+    }
 }
 
 // (value [, value ...]), the first index varying fastest
@@ -54,11 +77,17 @@ void ScanInitialValues(const ArrayRef& array)
     Require(given == count, "Not enough" + what);
 }
 
+// = (value, ...) fills the array; = value without brackets sets its first element.
 void DeclareOneArray(int level, const Declaration& declaration)
 {
     Variable* array = DeclareArray(level, declaration.name + "()", declaration.type, declaration.shape);
-    if (array && AcceptText("="))
-        ScanInitialValues(ArrayRef(*array));
+    if (!array || !AcceptText("="))
+        return;
+    if (PeekChar() == '(')
+        return ScanInitialValues(ArrayRef(*array));
+    const InterpValue value = EvalExpression();
+    if (!ErrorPending())
+        ArrayRef(*array).Set(0, value);
 }
 
 // The initial value comes first, so that it can use a global of the same name.
@@ -70,14 +99,29 @@ void DeclareOneScalar(int level, const Declaration& declaration)
         AssignVariable(variable->value, *value);
 }
 
-// [type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
+// [[AS] type], for every name of the list
+std::optional<ValueType> AcceptListType()
+{
+    const size_t start = g_StatementText.position;
+    const bool as = AcceptKeyword("AS");
+    const std::optional<ValueType> type = AcceptTypeWord();
+    if (as && !type)
+        g_StatementText.position = start;
+    return type;
+}
+
+// [[AS] type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
 void DeclareList(int level)
 {
-    const std::optional<ValueType> list_type = AcceptTypeWord();
+    const std::optional<ValueType> list_type = AcceptListType();
     do {
         Declaration declaration = ScanDeclaredName(list_type);
         if (ErrorPending() || DeclareStructVariable(level, declaration.name, declaration.shape))
             continue;
+        if (list_type && StartsWithWord(GetRestOfStatement(), "AS")) {
+            SetInterpreterError("Type specified twice");
+            break;
+        }
         ScanTypeClause(declaration);
         if (!ErrorPending())
             (declaration.shape.dims > 0 ? DeclareOneArray : DeclareOneScalar)(level, declaration);

@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/statements/handlers.h"
+#include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/functions/function_table.h"
 
@@ -37,27 +38,68 @@ InterpValue EvaluateItem(const std::u16string& item)
     return StringValue(item);
 }
 
+constexpr size_t kMaxSavedDataPointers = 7;
+
+// The next item, as a string or a number. False after an error.
+bool ReadItem(bool wants_string, InterpValue& value)
+{
+    if (!Require(g_DataPointer < g_DataItems.size(), "No more DATA to READ"))
+        return false;
+    value = EvaluateItem(std::u16string(g_DataItems[g_DataPointer++].text));
+    if (wants_string && !value.IsString())
+        SetValueString(value, PrintTextOfValue(value));
+    else if (!wants_string && value.IsString())
+        SetInterpreterError("READ: \"" + common::ToUtf8(value.text) + "\" is not a number");
+    return !ErrorPending();
+}
+
+// A whole array takes one item an element, the first index varying fastest.
+void ReadArray()
+{
+    const ArrayRef array = ScanArrayArgument();
+    InterpValue value;
+    for (int64_t k = 0; array && k < array.Count() && ReadItem(array.IsString(), value); ++k)
+        array.Set(k, value);
+}
+
 void ReadOne()
 {
+    if (IsArrayArgumentNext())
+        return ReadArray();
     const VariableRef variable = ScanVariableForWrite();
-    if (!Require(g_DataPointer < g_DataItems.size(), "No more DATA to READ"))
+    InterpValue value;
+    if (ReadItem(variable.IsString(), value))
+        AssignVariable(variable, value);
+}
+
+void SaveDataPointer()
+{
+    if (Require(g_SavedDataPointers.size() < kMaxSavedDataPointers, "Too many saves"))
+        g_SavedDataPointers.push_back(g_DataPointer);
+}
+
+void RestoreDataPointer()
+{
+    if (!Require(!g_SavedDataPointers.empty(), "Nothing to restore"))
         return;
-    InterpValue value = EvaluateItem(std::u16string(g_DataItems[g_DataPointer++].text));
-    if (variable.IsString() && !value.IsString())
-        SetValueString(value, PrintTextOfValue(value));
-    else if (!variable.IsString() && value.IsString())
-        SetInterpreterError("READ: \"" + common::ToUtf8(value.text) + "\" is not a number");
-    AssignVariable(variable, value);
+    g_DataPointer = g_SavedDataPointers.back();
+    g_SavedDataPointers.pop_back();
 }
 
 } // namespace
 
-// READ variable [, variable ...]
+// READ variable | array() [, ...] | READ SAVE | READ RESTORE
 void StmtRead()
 {
-    do {
-        ReadOne();
-    } while (!ErrorPending() && AcceptText(","));
+    if (AcceptKeyword("SAVE"))
+        SaveDataPointer();
+    else if (AcceptKeyword("RESTORE"))
+        RestoreDataPointer();
+    else {
+        do {
+            ReadOne();
+        } while (!ErrorPending() && AcceptText(","));
+    }
     ExpectStatementEnd();
 }
 

@@ -400,16 +400,27 @@ void StructFile(bool is_save)
     const int64_t size = LayoutStructMemory(ref->type_name);
     if (!CheckAllocation(count * size, 1))
         return;
+    const auto transfer_all = [&](StructRecord& record) {
+        for (int64_t k = 0; k < count && !ErrorPending() && ServiceEventsIfDue(); ++k)
+            record.Transfer(ref->name, ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript,
+                            ref->type_name);
+    };
     StructRecord record(ref->level, is_save);
     if (!is_save) {
-        record.Bytes().resize(static_cast<size_t>(count * size));
-        record.Bytes().resize(
-            channel.file.ReadAt(channel.position, record.Bytes().data(), record.Bytes().size()).value_or(0));
-        channel.position += record.Bytes().size();
+        // A file that ends inside the records loads what it holds over the present values, byte by byte, as the
+        // board does, and then says so: the rest is not filled with zeros.
+        StructRecord present(ref->level, true);
+        transfer_all(present);
+        record.Bytes() = present.Bytes();
+        const size_t wanted = record.Bytes().size();
+        const size_t read = channel.file.ReadAt(channel.position, record.Bytes().data(), wanted).value_or(0);
+        channel.position += read;
+        transfer_all(record);
+        Require(read == wanted, "Not enough data in the file");
+        return;
     }
-    for (int64_t k = 0; k < count && !ErrorPending() && ServiceEventsIfDue(); ++k)
-        record.Transfer(ref->name, ref->whole_array ? ElementSubscript(ref->shape, k) : ref->subscript, ref->type_name);
-    if (!is_save || ErrorPending())
+    transfer_all(record);
+    if (ErrorPending())
         return;
     const std::string& bytes = record.Bytes();
     const size_t written = channel.file.WriteAt(channel.position, bytes.data(), bytes.size());

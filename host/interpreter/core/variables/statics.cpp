@@ -16,10 +16,32 @@ bool BelongsTo(std::string_view key, std::span<const std::string> names)
         names, [&](const std::string& name) { return NameBeforeParen(key) == name || StripMemberSuffix(key) == name; });
 }
 
+// The nearest level below that runs the same routine and has STATIC variables: a recursive call shares them with it.
+// 0 when there is none.
+int OuterCallWithStatics(int level)
+{
+    for (int outer = level - 1; outer > 0; --outer) {
+        const ScopeRecord& scope = g_ScopeTable[outer];
+        if (scope.routine == g_ScopeTable[level].routine && !scope.static_names.empty())
+            return outer;
+    }
+    return 0;
+}
+
+void RestoreInto(int level, std::span<const std::string> names)
+{
+    for (const auto& [symbol, copy] : g_StaticStore[g_ScopeTable[level].routine]) {
+        if (BelongsTo(symbol->key, names))
+            RestoreVariable(level, copy);
+    }
+}
+
 } // namespace
 
 bool RestoreStaticVariables(std::span<const std::string> names)
 {
+    if (const int outer = OuterCallWithStatics(g_ScopeLevel))
+        SaveStaticVariables(outer);
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
     for (const std::string& name : names) {
         if (std::ranges::count(scope.static_names, name) == 0)
@@ -43,6 +65,12 @@ void SaveStaticVariables(int level)
         if (BelongsTo(variable->Key(), scope.static_names))
             g_StaticStore[scope.routine].insert_or_assign(variable->symbol, CopyVariable(*variable));
     }
+}
+
+void HandStaticVariablesBack(int level)
+{
+    if (const int outer = OuterCallWithStatics(level))
+        RestoreInto(outer, g_ScopeTable[outer].static_names);
 }
 
 void ForgetStaticVariables()

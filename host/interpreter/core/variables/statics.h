@@ -13,6 +13,10 @@ bool RestoreStaticVariables(std::span<const std::string> names);
 // For the end of the routine that runs at that level.
 void SaveStaticVariables(int level);
 
+// After SaveStaticVariables at the end of a recursive call: the outer call of the same routine goes on with the
+// values that this one left.
+void HandStaticVariablesBack(int level);
+
 void ForgetStaticVariables();
 
 } // namespace host
