@@ -247,11 +247,18 @@ CoreAnswer ListPinUses(int)
     return 1;
 }
 
+// A core counts the edges of its counting pins itself.
+CoreAnswer CountsItsPins(int)
+{
+    return g_CoreRunActive ? CoreAnswer{1} : std::nullopt;
+}
+
 const CoreStep kForget{CoreMoment::RunStart, ForgetPushedSignals};
 const CoreStep kPoll{CorePoll::Pins, PollOnSchedule};
 const CoreStep kLastLook{CoreMoment::RunFinished, PollCorePins};
 const CoreStep kDrive{CoreAsk::PinLevel, DriveInputLevel};
 const CoreStep kUses{CoreAsk::PinUses, ListPinUses};
+const CoreStep kCounts{CoreAsk::PinCounts, CountsItsPins};
 
 } // namespace
 

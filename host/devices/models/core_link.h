@@ -67,6 +67,7 @@ enum class CoreAsk {
     TmcDrivers,       // fill g_TmcDrivers from the drivers' registers on the core
     PinLevel,         // the user flipped the input level of the GP pin given
     PinUses,          // fill g_CorePinUses for LIST PINS
+    PinCounts,        // whether the core counts the edges of its counting pins itself (so the host has no reading)
     KeypadPress,      // press the key given (0 to 15) at the pins of the core's KEYPAD: fill g_CoreKeypadPress
     IrKey,            // send IrReceiver::key_to_send into the receiver pin
     IrLoopBack,       // IrReceiver::loop_back changed

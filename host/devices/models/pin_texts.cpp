@@ -193,8 +193,8 @@ std::string GetPinValueText(int gp)
 
 std::string FormatCountingValue(int gp)
 {
-    // The core does its own counting.
-    if (g_CoreRunActive)
+    // A core does its own counting.
+    if (AskCore(CoreAsk::PinCounts, gp))
         return "signal " + SignalText(gp);
     const double reading = ReadCountingPin(gp);
     switch (g_PinState[gp].counter) {
