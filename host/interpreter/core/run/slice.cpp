@@ -32,6 +32,10 @@ void FinishFailedStatement()
 bool ExecuteCurrentStatement()
 {
     ExecuteCurrentLine();
+    if (!ErrorPending() && g_RunState == RunState::Running && !g_OnErrorState.Counts()) [[likely]] {
+        g_CurrentLineIndex = g_NextLineIndex;
+        return true;
+    }
     if (IsRunActive())
         ApplyOnErrorModeIfNeeded();
     if (ErrorPending())
