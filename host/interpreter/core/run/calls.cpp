@@ -195,10 +195,14 @@ void RunFunctionBody(const Routine& function)
             return;
 
         ExecuteCurrentLine();
-        if (!IsRunActive() && !CheckRunGoesOn())
-            return;
-        ApplyOnErrorModeIfNeeded();
-        if (ErrorPending() || g_ScopeLevel < level)
+        if (ErrorPending() || g_RunState != RunState::Running || g_OnErrorState.Counts()) [[unlikely]] {
+            if (!IsRunActive() && !CheckRunGoesOn())
+                return;
+            ApplyOnErrorModeIfNeeded();
+            if (ErrorPending())
+                return;
+        }
+        if (g_ScopeLevel < level)
             return;
         g_CurrentLineIndex = g_NextLineIndex;
         if (g_RunState != RunState::Running && !WaitUntilRunning(name))

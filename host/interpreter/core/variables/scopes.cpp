@@ -27,19 +27,26 @@ Variable*& LinkFor(Symbol& symbol, int level)
     if (level == 0)
         return symbol.global;
     Variable** link = &symbol.innermost;
-    while (*link && (*link)->level > level)
+    while (*link && (*link)->level > level) [[unlikely]]
         link = &(*link)->outer;
     return *link;
 }
 
-void Release(Variable& variable)
+[[gnu::noinline]] void ReleaseStorage(Variable& variable)
 {
-    LinkFor(*variable.symbol, variable.level) = variable.outer;
-    ++variable.serial;
     if (variable.Shape().dims != 0)
         variable.array = {};
     if (!variable.value.text.empty())
         std::u16string().swap(variable.value.text);
+}
+
+// A routine's variables go in bulk when it returns, so this is kept short for a scalar.
+inline void Release(Variable& variable)
+{
+    LinkFor(*variable.symbol, variable.level) = variable.outer;
+    ++variable.serial;
+    if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
+        ReleaseStorage(variable);
     g_free_records.push_back(&variable);
 }
 
@@ -128,7 +135,8 @@ void ClearScope(int level)
         Release(*variable);
     scope.variables.clear();
     scope.bindings.clear();
-    scope.static_names.clear();
+    if (!scope.static_names.empty()) [[unlikely]]
+        scope.static_names.clear();
     scope.rest_of_line.clear();
 }
 
