@@ -102,7 +102,7 @@ int FindVariableScope(std::string_view key)
 
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
-    if (g_free_records.empty())
+    if (g_free_records.empty()) [[unlikely]]
         g_free_records.push_back(&g_records.emplace_back());
     Variable& variable = *g_free_records.back();
     g_ScopeTable[level].variables.push_back(&variable);
@@ -114,7 +114,7 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
     variable.last_used.reset();
     variable.value.type = type;
     variable.value.is_const = false;
-    variable.value.SetInteger(0);
+    variable.value.integer = 0; // also the float 0
 
     Variable*& link = LinkFor(symbol, level);
     variable.outer = link;

@@ -4,7 +4,7 @@
 
 namespace host {
 
-void AssignVariable(SimVar& variable, const InterpValue& value)
+void AssignVariableSlowly(SimVar& variable, const InterpValue& value)
 {
     if (variable.is_const)
         SetInterpreterError(kCannotChangeConstant);

@@ -42,8 +42,19 @@ struct SimVar {
 
 inline constexpr std::string_view kCannotChangeConstant = "Cannot change a constant";
 
+// The cases that need more than a copy: a constant, a string, a value of the other kind.
+void AssignVariableSlowly(SimVar& variable, const InterpValue& value);
+
 // Raises an error for a constant and for a value of the wrong kind. An integer variable takes the rounded value.
-void AssignVariable(SimVar& variable, const InterpValue& value);
+inline void AssignVariable(SimVar& variable, const InterpValue& value)
+{
+    if (variable.is_const || variable.type != value.type || value.IsString()) [[unlikely]]
+        return AssignVariableSlowly(variable, value);
+    if (value.IsInteger())
+        variable.integer = value.integer;
+    else
+        variable.number = value.number;
+}
 
 void LoadVariableValue(const SimVar& variable, InterpValue& value);
 
