@@ -41,19 +41,18 @@ int64_t g_next_event_time = 0;
 
 void ExecuteCurrentLine()
 {
-    const int index = g_CurrentLineIndex;
-    ProgramLine& line = g_ProgramLines[index];
+    ProgramLine& line = g_ProgramLines[g_CurrentLineIndex];
     if (!g_AtCommandPrompt) [[likely]] {
         if (line.starts_line)
             g_RunHistory.Record(line.source_line);
         NoteProgramStatementBegun();
     }
-    RecordTraceLine(line.source_line, index);
+    RecordTraceLine(line.source_line, g_CurrentLineIndex);
 
-    g_NextLineIndex = index + 1;
+    g_NextLineIndex = g_CurrentLineIndex + 1;
     g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
     try {
-        if (g_Flow.pending_rest.index == index) [[unlikely]]
+        if (g_Flow.pending_rest.index == g_CurrentLineIndex) [[unlikely]]
             ExecutePendingRest();
         else if (line.source && line.source->statement)
             line.source->statement->Run();
