@@ -13,7 +13,7 @@ std::unordered_map<std::string_view, std::unique_ptr<Symbol>> g_symbols;
 
 // Records are never freed, only used again, so that a stale VariableRef can still read the serial number.
 std::deque<Variable> g_records;
-std::vector<Variable*> g_free_records;
+Variable* g_free_records = nullptr; // chained through Variable::outer, which a free record has no use for
 
 const Symbol* FindSymbol(std::string_view key)
 {
@@ -47,7 +47,8 @@ inline void Release(Variable& variable)
     ++variable.serial;
     if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
         ReleaseStorage(variable);
-    g_free_records.push_back(&variable);
+    variable.outer = g_free_records;
+    g_free_records = &variable;
 }
 
 } // namespace
@@ -102,11 +103,11 @@ int FindVariableScope(std::string_view key)
 
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
-    if (g_free_records.empty()) [[unlikely]]
-        g_free_records.push_back(&g_records.emplace_back());
-    Variable& variable = *g_free_records.back();
+    if (!g_free_records) [[unlikely]]
+        g_free_records = &g_records.emplace_back();
+    Variable& variable = *g_free_records;
     g_ScopeTable[level].variables.push_back(&variable);
-    g_free_records.pop_back();
+    g_free_records = variable.outer;
 
     variable.symbol = &symbol;
     variable.level = level;
