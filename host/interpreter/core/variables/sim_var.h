@@ -56,6 +56,14 @@ inline void AssignVariable(SimVar& variable, const InterpValue& value)
         variable.number = value.number;
 }
 
-void LoadVariableValue(const SimVar& variable, InterpValue& value);
+inline void LoadVariableValue(const SimVar& variable, InterpValue& value)
+{
+    if (variable.IsInteger())
+        SetValueInteger(value, variable.integer);
+    else if (!variable.IsString())
+        SetValueFloat(value, variable.number);
+    else
+        SetValueString(value, std::u16string_view(variable.text));
+}
 
 } // namespace host
