@@ -81,14 +81,6 @@ Variable* FindVariable(std::string_view key)
     return symbol ? FindVariable(*symbol) : nullptr;
 }
 
-Variable* FindVariableInScope(int level, const Symbol& symbol)
-{
-    Variable* variable = level == 0 ? symbol.global : symbol.innermost;
-    while (variable && variable->level > level)
-        variable = variable->outer;
-    return variable && variable->level == level ? variable : nullptr;
-}
-
 Variable* FindVariableInScope(int level, std::string_view key)
 {
     const Symbol* symbol = FindSymbol(key);
