@@ -63,6 +63,9 @@ struct OnErrorState {
     int error_line = 0;         // KX.ERRLINE
 
     bool SwallowsErrors() const { return ignore || skip_count > 0; }
+
+    // ON ERROR SKIP has statements to count, even without an error.
+    bool Counts() const { return skip_count > 0 || skip_just_set; }
 };
 
 inline OnErrorState g_OnErrorState;

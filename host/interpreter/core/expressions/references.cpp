@@ -51,13 +51,22 @@ public:
 
     void EvaluateArgument(CallArgument& argument) const override
     {
-        EvaluateInto(argument.value);
         Variable* variable = FindVariable(symbol_);
-        if (variable && !variable->value.is_const)
+        if (!variable) [[unlikely]]
+            return EvaluateMissingArgument(argument);
+        LoadVariableValue(variable->value, argument.value);
+        if (!variable->value.is_const)
             argument.source = VariableRef(*variable);
     }
 
 private:
+    [[gnu::noinline]] void EvaluateMissingArgument(CallArgument& argument) const
+    {
+        EvaluateInto(argument.value);
+        if (Variable* variable = FindVariable(symbol_); variable && !variable->value.is_const)
+            argument.source = VariableRef(*variable);
+    }
+
     // Reading a name does not create it.
     [[gnu::noinline]] Operand ValueOfMissing(std::u16string& text) const
     {

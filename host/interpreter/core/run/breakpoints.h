@@ -11,17 +11,18 @@ inline int g_ResumeSkipIndex = -1;
 // A step ends only after something has run.
 inline bool g_StepHasRun = false;
 
-inline void NoteStatementBegun()
+// Of a statement of the program, not of one typed in the command box.
+inline void NoteProgramStatementBegun()
 {
-    if (g_AtCommandPrompt)
-        return;
     g_ResumeSkipIndex = -1;
     g_StepHasRun = true;
 }
 
 inline bool IsDebuggerActive()
 {
-    return g_AnyBreakpoint || g_StepMode != StepMode::None || g_DebugPaused || g_BreakOnActive || g_TraceMode;
+    uint64_t word;
+    std::memcpy(&word, &g_DebuggerFlags, sizeof word);
+    return word != 0;
 }
 
 // For the slice. True when the run has been paused.

@@ -2,6 +2,7 @@
 
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/statics.h"
@@ -229,11 +230,15 @@ void RunFunctionBody(const Routine& function)
         if (IsDebuggerActive() && !PauseInsideFunctionIfDue(name))
             return;
 
-        ExecuteCurrentLine();
-        if (!IsRunActive() && !CheckRunGoesOn())
-            return;
-        ApplyOnErrorModeIfNeeded();
-        if (ErrorPending() || g_ScopeLevel < level)
+        ExecuteCurrentLineInline();
+        if (ErrorPending() || g_RunState != RunState::Running || g_OnErrorState.Counts()) [[unlikely]] {
+            if (!IsRunActive() && !CheckRunGoesOn())
+                return;
+            ApplyOnErrorModeIfNeeded();
+            if (ErrorPending())
+                return;
+        }
+        if (g_ScopeLevel < level)
             return;
         g_CurrentLineIndex = g_NextLineIndex;
         if (g_RunState != RunState::Running && !WaitUntilRunning(name))

@@ -7,21 +7,14 @@
 
 namespace host {
 
-enum class StepMode {
-    None = 0,
-    NextLine = 1, // until the source line changes
-    Over = 2,     // the same, but not inside a routine that the line calls
-    NextStatement = 3,
-};
-
-inline StepMode g_StepMode = StepMode::None;
+inline StepMode& g_StepMode = g_DebuggerFlags.step_mode;
 
 // Simulate > Trace: one statement every 250 ms, highlighted.
-inline bool g_TraceMode = false;
+inline bool& g_TraceMode = g_DebuggerFlags.trace_mode;
 
 // The frontend keeps these two, so that a run with nothing to stop at need not ask it.
-inline bool g_AnyBreakpoint = false;
-inline bool g_BreakOnActive = false;
+inline bool& g_AnyBreakpoint = g_DebuggerFlags.any_breakpoint;
+inline bool& g_BreakOnActive = g_DebuggerFlags.break_on_active;
 
 // The source lines last entered, for Step Back.
 struct RunHistory {

@@ -1,4 +1,5 @@
 #include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/statement_step.h"
 
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
@@ -24,43 +25,24 @@ constexpr int64_t kLongestSleepMs = int64_t{1} << 60;
 int g_execution_depth = 0;
 int64_t g_next_event_time = 0;
 
-[[gnu::noinline]] void ExecutePendingRest()
+} // namespace
+
+void ExecutePendingRest()
 {
     const PendingRest rest = std::exchange(g_Flow.pending_rest, {});
     ExecuteInlineStatements(rest.text);
 }
 
-[[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line)
+void ExecuteFirstTime(ProgramLine& line)
 {
     if (!line.source)
         line.source = std::make_shared<Source>(line.text);
     RunSource(*line.source);
 }
 
-} // namespace
-
 void ExecuteCurrentLine()
 {
-    ProgramLine& line = g_ProgramLines[g_CurrentLineIndex];
-    if (line.starts_line && !g_AtCommandPrompt)
-        g_RunHistory.Record(line.source_line);
-    RecordTraceLine(line.source_line);
-    NoteStatementBegun();
-
-    g_NextLineIndex = g_CurrentLineIndex + 1;
-    g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
-    try {
-        if (g_Flow.pending_rest.index == g_CurrentLineIndex)
-            ExecutePendingRest();
-        else if (line.source && line.source->statement)
-            line.source->statement->Run();
-        else
-            ExecuteFirstTime(line);
-    } catch (const std::bad_alloc&) {
-        SetInterpreterError(kNotEnoughMemory);
-    } catch (const std::length_error&) {
-        SetInterpreterError(kNotEnoughMemory);
-    }
+    ExecuteCurrentLineInline();
 }
 
 void SleepRun(int64_t milliseconds)

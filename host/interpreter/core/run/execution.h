@@ -23,7 +23,7 @@ void ExecuteCurrentLine();
 
 inline void ApplyOnErrorModeIfNeeded()
 {
-    if (ErrorPending() || g_OnErrorState.skip_count > 0 || g_OnErrorState.skip_just_set)
+    if (ErrorPending() || g_OnErrorState.Counts())
         ApplyOnErrorMode();
 }
 

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/program/program_lines.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -11,8 +12,29 @@ enum class RunState { Stopped = 0, Running = 1, Sleeping = 2, WaitingForInput = 
 
 inline RunState g_RunState = RunState::Stopped;
 
+enum class StepMode : uint8_t {
+    None = 0,
+    NextLine = 1, // until the source line changes
+    Over = 2,     // the same, but not inside a routine that the line calls
+    NextStatement = 3,
+};
+
+// Whatever makes the run look at the debugger between statements. They share one word, which a run with nothing to
+// stop at tests at once.
+struct DebuggerFlags {
+    bool paused = false;
+    bool trace_mode = false;
+    bool any_breakpoint = false;
+    bool break_on_active = false;
+    StepMode step_mode = StepMode::None;
+    uint8_t unused[3] = {};
+};
+static_assert(sizeof(DebuggerFlags) == sizeof(uint64_t));
+
+inline DebuggerFlags g_DebuggerFlags;
+
 // The debugger holds the run, which keeps its state meanwhile.
-inline bool g_DebugPaused = false;
+inline bool& g_DebugPaused = g_DebuggerFlags.paused;
 
 // Times are those of platform::ElapsedMilliseconds.
 inline int64_t g_PauseWake = 0;    // when a sleeping run goes on

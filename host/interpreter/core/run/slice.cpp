@@ -1,6 +1,7 @@
 // The interpreter's share of one turn of the main loop.
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -31,7 +32,11 @@ void FinishFailedStatement()
 // False when the slice cannot go on: the run has ended, or waits.
 bool ExecuteCurrentStatement()
 {
-    ExecuteCurrentLine();
+    ExecuteCurrentLineInline();
+    if (!ErrorPending() && g_RunState == RunState::Running && !g_OnErrorState.Counts()) [[likely]] {
+        g_CurrentLineIndex = g_NextLineIndex;
+        return true;
+    }
     if (IsRunActive())
         ApplyOnErrorModeIfNeeded();
     if (ErrorPending())

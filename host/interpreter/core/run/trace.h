@@ -23,13 +23,13 @@ inline TraceRing g_TraceRing;
 void ShowTracedLine(int source_line);
 
 // A line counts once for each pass through it, however many statements it holds. The library's do not count.
-inline void RecordTraceLine(int source_line)
+inline void RecordTraceLine(int source_line, int index)
 {
     if (source_line <= 0)
         return;
     TraceRing& ring = g_TraceRing;
-    const bool continues_line = source_line == ring.last_line && g_CurrentLineIndex == ring.last_index + 1;
-    ring.last_index = g_CurrentLineIndex;
+    const bool continues_line = source_line == ring.last_line && index == ring.last_index + 1;
+    ring.last_index = index;
     if (continues_line)
         return;
     ring.last_line = source_line;

@@ -116,11 +116,9 @@ bool CaseMatches(const InterpValue selector)
 
 } // namespace
 
-bool RefuseInSingleLineIf(std::string_view what)
+void RefuseInlineStatement(std::string_view what)
 {
-    if (g_Flow.inline_mode)
-        SetInterpreterError(std::string(what) + " cannot be used in a single-line IF");
-    return g_Flow.inline_mode;
+    SetInterpreterError(std::string(what) + " cannot be used in a single-line IF");
 }
 
 // IF condition THEN [statements [ELSE statements]]

@@ -1,6 +1,7 @@
 // The statements of the language itself, for the statement table.
 #pragma once
 
+#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/statements/statement.h"
 
 namespace host {
@@ -29,8 +30,15 @@ StatementPtr CompileElse();
 void StmtSelect();
 void StmtCase();
 
+[[gnu::cold]] void RefuseInlineStatement(std::string_view what);
+
 // Raises the error, and is true, when a block statement stands in a single-line IF or was typed.
-bool RefuseInSingleLineIf(std::string_view what);
+inline bool RefuseInSingleLineIf(std::string_view what)
+{
+    if (g_Flow.inline_mode) [[unlikely]]
+        RefuseInlineStatement(what);
+    return g_Flow.inline_mode;
+}
 
 // single_line_if.cpp
 StatementPtr CompileSingleLineIf(Condition condition, std::u16string_view branches);

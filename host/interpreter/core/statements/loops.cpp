@@ -111,6 +111,8 @@ private:
         const VariableRef variable = variable_->Resolve();
         if (!Require(syntax_error_.empty(), syntax_error_))
             return false;
+        if (g_Flow.for_stack.back().variable == variable) // the innermost loop's, as it nearly always is
+            return true;
         const size_t depth = DepthOfLoop(variable);
         if (depth > 0)
             TruncateForStack(depth);

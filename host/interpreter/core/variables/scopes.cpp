@@ -13,7 +13,7 @@ std::unordered_map<std::string_view, std::unique_ptr<Symbol>> g_symbols;
 
 // Records are never freed, only used again, so that a stale VariableRef can still read the serial number.
 std::deque<Variable> g_records;
-std::vector<Variable*> g_free_records;
+Variable* g_free_records = nullptr; // chained through Variable::outer, which a free record has no use for
 
 const Symbol* FindSymbol(std::string_view key)
 {
@@ -27,20 +27,28 @@ Variable*& LinkFor(Symbol& symbol, int level)
     if (level == 0)
         return symbol.global;
     Variable** link = &symbol.innermost;
-    while (*link && (*link)->level > level)
+    while (*link && (*link)->level > level) [[unlikely]]
         link = &(*link)->outer;
     return *link;
 }
 
-void Release(Variable& variable)
+[[gnu::noinline]] void ReleaseStorage(Variable& variable)
 {
-    LinkFor(*variable.symbol, variable.level) = variable.outer;
-    ++variable.serial;
     if (variable.Shape().dims != 0)
         variable.array = {};
     if (!variable.value.text.empty())
         std::u16string().swap(variable.value.text);
-    g_free_records.push_back(&variable);
+}
+
+// A routine's variables go in bulk when it returns, so this is kept short for a scalar.
+inline void Release(Variable& variable)
+{
+    LinkFor(*variable.symbol, variable.level) = variable.outer;
+    ++variable.serial;
+    if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
+        ReleaseStorage(variable);
+    variable.outer = g_free_records;
+    g_free_records = &variable;
 }
 
 } // namespace
@@ -73,14 +81,6 @@ Variable* FindVariable(std::string_view key)
     return symbol ? FindVariable(*symbol) : nullptr;
 }
 
-Variable* FindVariableInScope(int level, const Symbol& symbol)
-{
-    Variable* variable = level == 0 ? symbol.global : symbol.innermost;
-    while (variable && variable->level > level)
-        variable = variable->outer;
-    return variable && variable->level == level ? variable : nullptr;
-}
-
 Variable* FindVariableInScope(int level, std::string_view key)
 {
     const Symbol* symbol = FindSymbol(key);
@@ -95,11 +95,11 @@ int FindVariableScope(std::string_view key)
 
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
-    if (g_free_records.empty())
-        g_free_records.push_back(&g_records.emplace_back());
-    Variable& variable = *g_free_records.back();
+    if (!g_free_records) [[unlikely]]
+        g_free_records = &g_records.emplace_back();
+    Variable& variable = *g_free_records;
     g_ScopeTable[level].variables.push_back(&variable);
-    g_free_records.pop_back();
+    g_free_records = variable.outer;
 
     variable.symbol = &symbol;
     variable.level = level;
@@ -107,7 +107,7 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
     variable.last_used.reset();
     variable.value.type = type;
     variable.value.is_const = false;
-    variable.value.SetInteger(0);
+    variable.value.integer = 0; // also the float 0
 
     Variable*& link = LinkFor(symbol, level);
     variable.outer = link;
@@ -128,7 +128,8 @@ void ClearScope(int level)
         Release(*variable);
     scope.variables.clear();
     scope.bindings.clear();
-    scope.static_names.clear();
+    if (!scope.static_names.empty()) [[unlikely]]
+        scope.static_names.clear();
     scope.rest_of_line.clear();
 }
 

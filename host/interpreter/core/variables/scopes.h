@@ -138,7 +138,15 @@ inline Variable* FindVariable(const Symbol& symbol)
 }
 
 Variable* FindVariable(std::string_view key);
-Variable* FindVariableInScope(int level, const Symbol& symbol);
+
+inline Variable* FindVariableInScope(int level, const Symbol& symbol)
+{
+    Variable* variable = level == 0 ? symbol.global : symbol.innermost;
+    while (variable && variable->level > level)
+        variable = variable->outer;
+    return variable && variable->level == level ? variable : nullptr;
+}
+
 Variable* FindVariableInScope(int level, std::string_view key);
 
 // The level of what FindVariable finds, or -1.

@@ -4,7 +4,7 @@
 
 namespace host {
 
-void AssignVariable(SimVar& variable, const InterpValue& value)
+void AssignVariableSlowly(SimVar& variable, const InterpValue& value)
 {
     if (variable.is_const)
         SetInterpreterError(kCannotChangeConstant);
@@ -18,14 +18,5 @@ void AssignVariable(SimVar& variable, const InterpValue& value)
         variable.SetNumber(value.number);
 }
 
-void LoadVariableValue(const SimVar& variable, InterpValue& value)
-{
-    if (variable.IsString())
-        SetValueString(value, variable.text);
-    else if (variable.IsInteger())
-        SetValueInteger(value, variable.integer);
-    else
-        SetValueFloat(value, variable.number);
-}
 
 } // namespace host

@@ -42,9 +42,28 @@ struct SimVar {
 
 inline constexpr std::string_view kCannotChangeConstant = "Cannot change a constant";
 
-// Raises an error for a constant and for a value of the wrong kind. An integer variable takes the rounded value.
-void AssignVariable(SimVar& variable, const InterpValue& value);
+// The cases that need more than a copy: a constant, a string, a value of the other kind.
+void AssignVariableSlowly(SimVar& variable, const InterpValue& value);
 
-void LoadVariableValue(const SimVar& variable, InterpValue& value);
+// Raises an error for a constant and for a value of the wrong kind. An integer variable takes the rounded value.
+inline void AssignVariable(SimVar& variable, const InterpValue& value)
+{
+    if (variable.is_const || variable.type != value.type || value.IsString()) [[unlikely]]
+        return AssignVariableSlowly(variable, value);
+    if (value.IsInteger())
+        variable.integer = value.integer;
+    else
+        variable.number = value.number;
+}
+
+inline void LoadVariableValue(const SimVar& variable, InterpValue& value)
+{
+    if (variable.IsInteger())
+        SetValueInteger(value, variable.integer);
+    else if (!variable.IsString())
+        SetValueFloat(value, variable.number);
+    else
+        SetValueString(value, std::u16string_view(variable.text));
+}
 
 } // namespace host

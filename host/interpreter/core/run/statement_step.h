@@ -1,0 +1,46 @@
+// The step that runs one record, for the loops that run many: the slice and a FUNCTION's nested loop have it inline.
+#pragma once
+
+#include "host/interpreter/core/run/breakpoints.h"
+#include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/trace.h"
+#include "host/interpreter/core/source.h"
+#include "host/interpreter/core/statements/statement.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace host {
+
+[[gnu::noinline]] void ExecutePendingRest();
+[[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line);
+
+// ExecuteCurrentLine.
+[[gnu::always_inline]] inline void ExecuteCurrentLineInline()
+{
+    ProgramLine& line = g_ProgramLines[g_CurrentLineIndex];
+    if (!g_AtCommandPrompt) [[likely]] {
+        if (line.starts_line)
+            g_RunHistory.Record(line.source_line);
+        NoteProgramStatementBegun();
+    }
+    RecordTraceLine(line.source_line, g_CurrentLineIndex);
+
+    g_NextLineIndex = g_CurrentLineIndex + 1;
+    g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
+    try {
+        if (g_Flow.pending_rest.index == g_CurrentLineIndex) [[unlikely]]
+            ExecutePendingRest();
+        else if (line.source && line.source->statement) [[likely]]
+            line.source->statement->Run();
+        else
+            ExecuteFirstTime(line);
+    } catch (const std::bad_alloc&) {
+        SetInterpreterError(kNotEnoughMemory);
+    } catch (const std::length_error&) {
+        SetInterpreterError(kNotEnoughMemory);
+    }
+}
+
+} // namespace host
