@@ -14,8 +14,6 @@ PIO START 0, 0
 
 FOR i = 0 TO 4
   PIO WRITE 0, 0, 1, 1 << i
-  ' PIO READ does not wait for the state machine, so it is given two milliseconds to push the word.
-  PAUSE 2
   PIO READ 0, 0, 1, reversed%
   PRINT HEX$(1 << i, 8); " reversed is "; HEX$(reversed%, 8)
 NEXT i

@@ -236,13 +236,14 @@ void LatchEdges()
 // ---- PIO and DMA ----
 
 // The words from line 0 of block 0, and state machine 0 configured to run them with the SHIFTCTRL given.
-void LoadMachine(std::initializer_list<uint16_t> words, uint32_t shiftctrl = 0xC0000)
+void LoadMachine(std::initializer_list<uint16_t> words, uint32_t shiftctrl = 0xC0000, uint32_t clkdiv = 0x10000)
 {
     int line = 0;
     for (const uint16_t word : words)
         pio_hw(0).instr_mem[line++] = word;
     pio_sm_config config = pio_get_default_sm_config();
     config.shiftctrl = shiftctrl;
+    config.clkdiv = clkdiv;
     pio_sm_init(0, 0, 0, &config);
 }
 
@@ -254,14 +255,28 @@ void FillJoinedFifo()
     Show(qln_pio_flevel(0) & 0xF, qln_pio_sync(0).fdebug >> 16 & 1);
 }
 
-// SET X, 7 / MOV ISR, X / PUSH: a read of the empty FIFO first runs the machine ahead.
-void ReadAhead()
+// SET X, 7 / MOV ISR, X / PUSH: a read of the empty FIFO waits for the word; one that never comes reads as underflow.
+void ReadWaitsForTheWord()
 {
     LoadMachine({0xE027, 0xA0C1, 0x8020, 0x0003});
     pio_sm_set_enabled(0, 0, true);
     const uint32_t first = qln_pio_get(0, 0);
     const uint32_t second = qln_pio_get(0, 0);
     Show(first, second, qln_pio_sync(0).fdebug >> 8 & 1);
+}
+
+// PULL / MOV ISR, ::OSR / PUSH / JMP 0 at 1 MHz, fed and read in turn as fast as the PC goes: each word takes the
+// machine 4 us, which a board's interpreter spends between two statements, so every word comes back reversed.
+void FeedAndRead()
+{
+    LoadMachine({0x80A0, 0xA0D7, 0x8020, 0x0000}, 0xC0000, clock_get_hz(clk_sys) / 1'000'000 << 16);
+    pio_sm_set_enabled(0, 0, true);
+    int wrong = 0;
+    for (unsigned i = 0; i < 200; ++i) {
+        qln_pio_put(0, 0, 1u << i % 32);
+        wrong += qln_pio_get(0, 0) != 1u << (31 - i % 32);
+    }
+    Show(wrong, qln_pio_sync(0).fdebug >> 8 & 1);
 }
 
 // IRQ WAIT 0, then push 1: the machine waits until the flag is cleared.
@@ -553,7 +568,8 @@ constexpr Scenario kScenarios[] = {
     {"idle spi", ReadIdleSpi},
     {"ask", AskTheChip},
     {"pio joined fifo", FillJoinedFifo},
-    {"pio read ahead", ReadAhead},
+    {"pio read waits", ReadWaitsForTheWord},
+    {"pio feed and read", FeedAndRead},
     {"pio irq wait", WaitForIrq},
     {"pio neighbours", ReachNeighbours},
     {"pio autopull", AutoPullWaits},

@@ -19,6 +19,7 @@
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/pio.h"
+#include "firmware/sim/sdk/time.h"
 
 namespace fw {
 
@@ -40,7 +41,9 @@ using pio::Opcode;
 constexpr int kFifoCells = 8;
 constexpr int kStepBudget = 20'000;
 constexpr double kLongestCatchUpNs = 100'000'000;
-constexpr double kReadAheadUs = 10;
+// A board's interpreter takes longer than this between two statements, so a word that a machine pushes within it of a
+// read is there to read.
+constexpr double kReadWindowUs = 10;
 
 // CTRL
 constexpr uint32_t kStrobes = 0xFF0;
@@ -851,24 +854,39 @@ uint32_t qln_pio_get(int pio, unsigned sm)
     sm &= 3;
     if (!Emulated(pio))
         return pio_hw(pio).rxf[sm];
-    return HoldingTick(pio, [=] {
-        catch_up();
-        Machine& m = MachineOf(pio, sm);
-        if (m.rx.level == 0) {
-            const double ahead = s_real + kReadAheadUs * 1000 * CyclesPerNs();
-            if (ahead > s_now)
-                RunTo(ahead);
-        }
-        uint32_t word = 0;
-        if (m.rx.level == 0) {
+    // The PC runs the firmware faster than a board, so a read of an empty FIFO waits, with the tick free to run, until
+    // the machines have run the read window past the moment of the read. The emulator is never run ahead of the
+    // firmware's clock: what the firmware does next reaches the machines at its own present, and a machine that the
+    // firmware feeds and reads in turn gets the window after each of its words however fast the PC runs the loop.
+    struct Read {
+        bool done;
+        uint32_t word;
+    };
+    double window_ends = -1;
+    for (;;) {
+        const Read read = HoldingTick(pio, [&] {
+            catch_up();
+            Machine& m = MachineOf(pio, sm);
+            if (m.rx.level > 0) {
+                const uint32_t word = m.rx.Pop();
+                wake_all();
+                regs(pio);
+                return Read{true, word};
+            }
+            if (window_ends < 0)
+                window_ends = s_real + kReadWindowUs * 1000 * CyclesPerNs();
+            // Chip time stands still while the firmware masks interrupts, and a machine that is off pushes nothing.
+            const bool may_push = Enabled(pio, sm) || m.pending;
+            if (s_real < window_ends && may_push && !ChipTimeIsFrozen())
+                return Read{false, 0};
             s_pio[pio].fdebug |= kRxUnder << sm;
-        } else {
-            word = m.rx.Pop();
-            wake_all();
-        }
-        regs(pio);
-        return word;
-    });
+            regs(pio);
+            return Read{true, 0};
+        });
+        if (read.done)
+            return read.word;
+        tight_loop_contents();
+    }
 }
 
 namespace {
