@@ -23,7 +23,6 @@ constinit uint32_t psmap[std::size(psmap)] = {};
 constinit void* g_StrTmp[kMaxTempBlocks] = {};
 constinit uint8_t g_StrTmpLocalIndex[kMaxTempBlocks] = {};
 constinit int g_StrTmpIndex = 0;
-constinit bool g_TempMemoryIsChanged = false;
 
 namespace {
 

@@ -5,6 +5,8 @@
 // in the routines named ...Null. Interrupt work may free, but never allocate.
 #pragma once
 
+#include "firmware/system/interrupts/statement_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -88,6 +90,7 @@ inline constexpr int kMaxTempBlocks = 64;
 extern void* g_StrTmp[kMaxTempBlocks];
 extern uint8_t g_StrTmpLocalIndex[kMaxTempBlocks]; // the SUB level at which each block was taken
 extern int g_StrTmpIndex;
-extern bool g_TempMemoryIsChanged; // asks the statement loop for a ClearTempMemory
+// Asks the statement loop for a ClearTempMemory.
+inline constexpr volatile bool& g_TempMemoryIsChanged = StatementChecks.temp_memory_changed;
 
 } // namespace fw
