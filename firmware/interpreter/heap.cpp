@@ -378,6 +378,12 @@ void ForgetWaitingBlocks()
     waiting_count = 0;
 }
 
+void TempMemoryLevelEnded()
+{
+    if (g_StrTmpIndex > 0 || waiting_count > 0)
+        g_TempMemoryIsChanged = true;
+}
+
 bool KeepTempMemory(const void* block)
 {
     const int index = std::find(g_StrTmp, g_StrTmp + g_StrTmpIndex, block) - g_StrTmp;

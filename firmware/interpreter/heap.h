@@ -59,6 +59,8 @@ void ClearSpecificTempMemory(const void* block);
 // statement there may still write into. At most 16 wait at once; a further one stays taken until the heap is wiped.
 void FreeAtLevel(void* block, int level);
 void ForgetWaitingBlocks(); // the heap has been wiped or replaced
+// A SUB level has ended: asks for a ClearTempMemory when a temporary or waiting block is left that it may free.
+void TempMemoryLevelEnded();
 
 // The same with types: `auto* points = GetTempArray<Point>(count);`
 template <typename T>
