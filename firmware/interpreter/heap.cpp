@@ -23,7 +23,6 @@ constinit uint32_t psmap[std::size(psmap)] = {};
 constinit void* g_StrTmp[kMaxTempBlocks] = {};
 constinit uint8_t g_StrTmpLocalIndex[kMaxTempBlocks] = {};
 constinit int g_StrTmpIndex = 0;
-constinit bool g_TempMemoryIsChanged = false;
 
 namespace {
 
@@ -377,6 +376,12 @@ void FreeAtLevel(void* block, int level)
 void ForgetWaitingBlocks()
 {
     waiting_count = 0;
+}
+
+void TempMemoryLevelEnded()
+{
+    if (g_StrTmpIndex > 0 || waiting_count > 0)
+        g_TempMemoryIsChanged = true;
 }
 
 bool KeepTempMemory(const void* block)

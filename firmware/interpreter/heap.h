@@ -5,6 +5,8 @@
 // in the routines named ...Null. Interrupt work may free, but never allocate.
 #pragma once
 
+#include "firmware/system/interrupts/statement_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +59,8 @@ void ClearSpecificTempMemory(const void* block);
 // statement there may still write into. At most 16 wait at once; a further one stays taken until the heap is wiped.
 void FreeAtLevel(void* block, int level);
 void ForgetWaitingBlocks(); // the heap has been wiped or replaced
+// A SUB level has ended: asks for a ClearTempMemory when a temporary or waiting block is left that it may free.
+void TempMemoryLevelEnded();
 
 // The same with types: `auto* points = GetTempArray<Point>(count);`
 template <typename T>
@@ -88,6 +92,7 @@ inline constexpr int kMaxTempBlocks = 64;
 extern void* g_StrTmp[kMaxTempBlocks];
 extern uint8_t g_StrTmpLocalIndex[kMaxTempBlocks]; // the SUB level at which each block was taken
 extern int g_StrTmpIndex;
-extern bool g_TempMemoryIsChanged; // asks the statement loop for a ClearTempMemory
+// Asks the statement loop for a ClearTempMemory.
+inline constexpr volatile bool& g_TempMemoryIsChanged = StatementChecks.temp_memory_changed;
 
 } // namespace fw

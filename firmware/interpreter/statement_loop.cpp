@@ -107,6 +107,17 @@ void DispatchSkippingErrors(Text statement)
         ClearTempMemory();
 }
 
+void AttendStatementFlags()
+{
+    if (g_TempMemoryIsChanged)
+        ClearTempMemory();
+    if (OptionNoCheck)
+        return;
+    if (RoutineChecksDue | KXAbort)
+        CheckAbort();
+    check_interrupt();
+}
+
 void ExecuteProgram(Text p)
 {
     const int callers_depth = ExecDepth++;

@@ -24,6 +24,9 @@ void TraceLine(Text line);
 // DispatchStatement under ON ERROR SKIP or IGNORE: a statement that fails counts as having ended.
 void DispatchSkippingErrors(Text statement);
 
+// What FinishStatement does when any of the statement loop's flags is set.
+void AttendStatementFlags();
+
 // Between two statements. An interrupt routine is entered by changing `nextstmt`.
 [[gnu::always_inline]] inline void FinishStatement()
 {
@@ -31,13 +34,8 @@ void DispatchSkippingErrors(Text statement);
         --OptionErrorSkip;
         ErrorSkipDepth = ExecDepth;
     }
-    if (g_TempMemoryIsChanged)
-        ClearTempMemory();
-    if (OptionNoCheck)
-        return;
-    if (RoutineChecksDue | KXAbort) [[unlikely]]
-        CheckAbort();
-    check_interrupt();
+    if (StatementChecks.any != 0) [[unlikely]]
+        AttendStatementFlags();
 }
 
 } // namespace fw

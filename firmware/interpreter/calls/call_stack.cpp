@@ -21,7 +21,7 @@ void PopCallFrame()
         --g_LocalIndex;
     }
     --gosubindex;
-    g_TempMemoryIsChanged = true;
+    TempMemoryLevelEnded();
 }
 
 } // namespace fw

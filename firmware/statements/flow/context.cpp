@@ -74,7 +74,9 @@ template <typename Visitor>
 void VisitContext(Visitor visit)
 {
     const auto visit_all = [&](auto&... objects) { (visit(&objects, sizeof objects), ...); };
-    visit_all(g_StrTmpIndex, g_TempMemoryIsChanged, g_StrTmp, g_StrTmpLocalIndex);
+    visit_all(g_StrTmpIndex);
+    visit(const_cast<bool*>(&g_TempMemoryIsChanged), sizeof(bool)); // a byte of the statement loop's flags
+    visit_all(g_StrTmp, g_StrTmpLocalIndex);
     visit_all(g_LocalIndex, g_OptionBase, g_DimUsed, g_Globalvarcnt, g_Localvarcnt, maxlocalvars, maxglobalvars);
     visit_all(g_forindex, g_doindex, g_forstack, g_dostack, g_slotrec, g_varmem);
     visit(KXHeap, heap_memory_size + kPageSize);

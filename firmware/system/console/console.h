@@ -4,6 +4,7 @@
 
 #include "firmware/editions/edition.h"
 #include "firmware/system/console/keys.h"
+#include "firmware/system/interrupts/statement_flags.h"
 
 #include <cstdint>
 
@@ -49,7 +50,7 @@ extern volatile int ConsoleRxBufHead; // advanced by the producers, which may be
 extern volatile int ConsoleRxBufTail;
 
 extern volatile uint8_t BreakKey; // 0 for none
-extern volatile bool KXAbort;     // the break key arrived; `CheckAbort` acts on it
+inline constexpr volatile bool& KXAbort = StatementChecks.abort; // the break key arrived; `CheckAbort` acts on it
 extern bool EchoOption;           // `KXgetline` echoes what is typed
 extern bool PrintScreenOn;
 extern volatile bool PrintScreenPending;

@@ -23,7 +23,6 @@ constinit volatile uint8_t ConsoleRxBuf[kConsoleRxSize] = {};
 constinit volatile int ConsoleRxBufHead = 0;
 constinit volatile int ConsoleRxBufTail = 0;
 constinit volatile uint8_t BreakKey = kKeyBreak;
-constinit volatile bool KXAbort = false;
 constinit bool PrintScreenOn = false;
 constinit volatile bool PrintScreenPending = false;
 

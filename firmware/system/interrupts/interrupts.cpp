@@ -23,7 +23,7 @@
 
 namespace fw {
 
-constinit volatile InterruptSummary IntReady = {};
+constinit volatile StatementFlags StatementChecks = {};
 constinit Text InterruptReturn = nullptr;
 constinit InterruptRoutine OnKeyGOSUB = nullptr;
 constinit InterruptRoutine KeyInterrupt = nullptr;

@@ -2,6 +2,8 @@
 // routine of the first source that is due. Routines do not nest. The sources are listed in sources.cpp.
 #pragma once
 
+#include "firmware/system/interrupts/statement_flags.h"
+
 #include <cstdint>
 
 namespace fw {
@@ -29,17 +31,8 @@ InterruptRoutine TakeFlaggedRoutine(InterruptRoutine routine, Flag& flag)
     return routine;
 }
 
-// Why the dispatcher must look at all. One word, so that the usual "nothing" costs the statement loop one read.
-union InterruptSummary {
-    uint32_t any;
-    struct {
-        uint16_t signals; // saturates
-        bool polled_source : 1;
-        bool pin_armed : 1;
-        bool gui_controls; // they are serviced between statements too
-    };
-};
-extern volatile InterruptSummary IntReady;
+// Why the dispatcher must look at all: a part of the statement loop's flags.
+inline constexpr volatile InterruptSummary& IntReady = StatementChecks.interrupts;
 
 bool DispatchInterrupt();
 

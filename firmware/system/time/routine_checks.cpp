@@ -24,7 +24,6 @@
 
 namespace fw {
 
-constinit volatile bool RoutineChecksDue = false;
 
 namespace {
 

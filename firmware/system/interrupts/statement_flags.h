@@ -1,0 +1,34 @@
+// What asks the statement loop for work between two statements. The flags share one word, so that the usual "nothing"
+// costs a statement one read; each writer sets only its own byte, from whichever thread it runs on.
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Why the interrupt dispatcher must look at all.
+union InterruptSummary {
+    uint32_t any;
+    struct {
+        uint16_t signals; // saturates
+        bool polled_source : 1;
+        bool pin_armed : 1;
+        bool gui_controls; // they are serviced between statements too
+    };
+};
+
+union StatementFlags {
+    uint64_t any;
+    struct {
+        bool temp_memory_changed; // firmware thread: a statement took temporary memory
+        bool routine_checks_due;  // the tick: `routinechecks` is due
+        bool abort;               // console input: the break key arrived
+        uint8_t unused;           // stays zero
+        InterruptSummary interrupts;
+    };
+};
+static_assert(sizeof(StatementFlags) == sizeof(uint64_t));
+
+extern volatile StatementFlags StatementChecks;
+
+} // namespace fw
