@@ -15,6 +15,7 @@
 #include "host/toolkit/feature.h"
 
 #include <charconv>
+#include <functional>
 #include <optional>
 
 namespace host {
@@ -35,6 +36,7 @@ struct PredictedFor {
     bool operator==(const PredictedFor&) const = default;
 };
 std::optional<PredictedFor> g_predicted_for;
+size_t g_text_seen = 0; // a hash of the editor's text at the last tick
 
 // The reasons that come before any look at the program.
 std::string ForcedHostReason()
@@ -62,6 +64,13 @@ void PredictOnTick()
     PredictedFor now{GetEditorText(),        g_Board.name,    CoreLcdPanelOption(),
                      g_ForceHostInterpreter, g_BreakOnActive, g_CoreApi.qln_init != nullptr};
     if (now == g_predicted_for)
+        return;
+    // While the text keeps changing, as it does under typing, the program is looked at again only once it has
+    // stood still for a tick: a look at a long program costs more than the key strokes themselves.
+    const size_t seen = std::hash<std::string>{}(now.program);
+    const bool still = seen == g_text_seen;
+    g_text_seen = seen;
+    if (g_predicted_for && now.program != g_predicted_for->program && !still)
         return;
     g_predicted_for = std::move(now);
     std::string reason = ForcedHostReason();
