@@ -64,10 +64,23 @@ inline constexpr bool kControls = kRp2350 || (kOffline && kPanels);
 inline constexpr bool kClick = kControls || kUsbHost;
 inline constexpr bool kTouch = kRp2350 || kPanels || kUsbHost;
 
+// A row is in the table when its edition has it.
+#define QUILLON_ROW_PRESENT(editions) (editions)
+#define QUILLON_ROW_ALWAYS true
+#else
+// Without an edition, the rows up to the first that some edition lacks: their tokens are the same in every edition.
+// Naming any other keyword stops the compilation, since the lookups below run only at compile time.
+namespace keyword_editions {
+
+#define QUILLON_ROW_PRESENT(editions) (common = common && std::string_view(#editions) == "kAll")
+#define QUILLON_ROW_ALWAYS common
+#endif
+
 inline constexpr KeywordTable<256> kCommands = [] {
     KeywordTable<256> table;
-#define COMMAND(name, handler, editions) table.Add(editions, name, kRowCommand);
-#define ASSIGNABLE(name, handler, editions) table.Add(editions, name, kRowCommand | kRowFunction);
+    [[maybe_unused]] bool common = true;
+#define COMMAND(name, handler, editions) table.Add(QUILLON_ROW_PRESENT(editions), name, kRowCommand);
+#define ASSIGNABLE(name, handler, editions) table.Add(QUILLON_ROW_PRESENT(editions), name, kRowCommand | kRowFunction);
 #include "firmware/interpreter/keywords/commands.inc"
 #undef ASSIGNABLE
 #undef COMMAND
@@ -76,10 +89,12 @@ inline constexpr KeywordTable<256> kCommands = [] {
 
 inline constexpr KeywordTable<128> kFunctions = [] {
     KeywordTable<128> table;
-#define OPERATOR(name, types, precedence) table.Add(true, name, kRowOperator | (types), precedence);
-#define SEPARATOR(name) table.Add(true, name, 0);
+    [[maybe_unused]] bool common = true;
+#define OPERATOR(name, types, precedence) table.Add(QUILLON_ROW_ALWAYS, name, kRowOperator | (types), precedence);
+#define SEPARATOR(name) table.Add(QUILLON_ROW_ALWAYS, name, 0);
 #define FUNCTION(name, types, handler, editions)                                                                       \
-    table.Add(editions, name, (name[sizeof(name) - 2] == '(' ? kRowFunction : kRowBareFunction) | (types));
+    table.Add(QUILLON_ROW_PRESENT(editions), name,                                                                     \
+              (name[sizeof(name) - 2] == '(' ? kRowFunction : kRowBareFunction) | (types));
 #include "firmware/interpreter/keywords/functions.inc"
 #undef FUNCTION
 #undef SEPARATOR
@@ -87,8 +102,11 @@ inline constexpr KeywordTable<128> kFunctions = [] {
     return table;
 }();
 
+#undef QUILLON_ROW_ALWAYS
+#undef QUILLON_ROW_PRESENT
 } // namespace keyword_editions
 
+#ifdef QUILLON_EDITION
 inline constexpr const auto& commandtbl = keyword_editions::kCommands.rows;
 inline constexpr const auto& tokentbl = keyword_editions::kFunctions.rows;
 inline constexpr int kCommandCount = keyword_editions::kCommands.count;
@@ -98,42 +116,6 @@ static_assert(kTokenCount < 127, "0xFF marks erased flash and must never be a fu
 // The handlers, row for row. Operators and separators have none.
 extern const std::array<void (*)(), kCommandCount> command_handlers;
 extern const std::array<void (*)(), kTokenCount> function_handlers;
-#else
-// Without an edition, the rows up to the first that some edition lacks: their tokens are the same in every edition.
-// Naming any other keyword stops the compilation, since the lookups below run only at compile time.
-namespace keyword_editions {
-
-inline constexpr KeywordTable<256> kCommands = [] {
-    KeywordTable<256> table;
-    bool common = true;
-#define COMMAND(name, handler, editions)                                                                               \
-    common = common && std::string_view(#editions) == "kAll";                                                          \
-    table.Add(common, name, kRowCommand);
-#define ASSIGNABLE(name, handler, editions)                                                                            \
-    common = common && std::string_view(#editions) == "kAll";                                                          \
-    table.Add(common, name, kRowCommand | kRowFunction);
-#include "firmware/interpreter/keywords/commands.inc"
-#undef ASSIGNABLE
-#undef COMMAND
-    return table;
-}();
-
-inline constexpr KeywordTable<128> kFunctions = [] {
-    KeywordTable<128> table;
-    bool common = true;
-#define OPERATOR(name, types, precedence) table.Add(common, name, kRowOperator | (types), precedence);
-#define SEPARATOR(name) table.Add(common, name, 0);
-#define FUNCTION(name, types, handler, editions)                                                                       \
-    common = common && std::string_view(#editions) == "kAll";                                                          \
-    table.Add(common, name, (name[sizeof(name) - 2] == '(' ? kRowFunction : kRowBareFunction) | (types));
-#include "firmware/interpreter/keywords/functions.inc"
-#undef FUNCTION
-#undef SEPARATOR
-#undef OPERATOR
-    return table;
-}();
-
-} // namespace keyword_editions
 #endif
 
 inline constexpr int kFirstToken = 0x80;
