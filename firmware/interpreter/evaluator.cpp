@@ -6,6 +6,7 @@
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
@@ -77,12 +78,35 @@ Value ReadToken(Text& p)
     return {}; // a keyword or an operator, which is left for the caller to complain of
 }
 
+// A number that the short reading of ReadOperand leaves, such as one with a point, is read once for each place in the
+// program.
+[[gnu::noinline]] Value ReadKeptNumber(Text& p)
+{
+    struct Number {
+        Value value;
+        Text end;
+    };
+    static constinit PositionCache<Number, 64> numbers;
+    if (const Number* known = numbers.Find(p)) {
+        p = known->end;
+        return known->value;
+    }
+    const Text start = p;
+    const Value value = ReadDecimalLiteral(p);
+    numbers.Keep(start, {value, p});
+    return value;
+}
+
 Value ReadName(Text& p)
 {
     const Text end = SkipName(p);
     if (end[IsTypeSuffix(*end)] == '(') {
-        if (const int function = FindSubFun(p, true); function >= 0)
-            return DefinedFun(p, function);
+        // The binding cache often knows already that no routine has the name, as for most arrays.
+        SymbolBinding* const binding = BindingAt(p);
+        if (!binding || binding->routine != -1) {
+            if (const int function = FindSubFun(binding, p, true); function >= 0)
+                return DefinedFun(p, function);
+        }
     }
     VarSlot* array;
     if (const uint8_t* const element = KnownElement(p, array)) {
@@ -117,7 +141,7 @@ Value ReadBracketed(Text& p)
     if (c == '"')
         return ReadStringLiteral(p);
     if (common::IsDigit(c) || c == '.')
-        return ReadDecimalLiteral(p);
+        return ReadKeptNumber(p);
     if (c == '&')
         return ReadRadixLiteral(p);
     if (kEdition.has_compiler && c == kSpliceMark)
