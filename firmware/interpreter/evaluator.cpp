@@ -78,23 +78,42 @@ Value ReadToken(Text& p)
     return {}; // a keyword or an operator, which is left for the caller to complain of
 }
 
-// A number that the short reading of ReadOperand leaves, such as one with a point, is read once for each place in the
-// program.
-[[gnu::noinline]] Value ReadKeptNumber(Text& p)
+// A whole number of digits alone, which needs no decimal reader; else the decimal reader's.
+Value ReadNumber(Text& p)
 {
-    struct Number {
-        Value value;
-        Text end;
-    };
-    static constinit PositionCache<Number, 64> numbers;
-    if (const Number* known = numbers.Find(p)) {
+    constexpr int kSafeDigits = 18;
+    Text end = p;
+    int64_t number = 0;
+    for (; common::IsDigit(*end); ++end)
+        number = number * 10 + (*end - '0');
+    if (IsNameChar(*end) || end - p > kSafeDigits)
+        return ReadDecimalLiteral(p);
+    p = end;
+    return Value::Integer(number);
+}
+
+// Numbers longer than ReadOperand reads itself are read once for each place in the program.
+struct KeptNumber {
+    Value value;
+    Text end;
+};
+constinit PositionCache<KeptNumber, 128> kept_numbers;
+
+[[gnu::noinline]] Value ReadNumberToKeep(Text& p)
+{
+    const Text start = p;
+    const Value value = ReadNumber(p);
+    kept_numbers.Keep(start, {value, p});
+    return value;
+}
+
+Value ReadKeptNumber(Text& p)
+{
+    if (const KeptNumber* known = kept_numbers.Find(p)) {
         p = known->end;
         return known->value;
     }
-    const Text start = p;
-    const Value value = ReadDecimalLiteral(p);
-    numbers.Keep(start, {value, p});
-    return value;
+    return ReadNumberToKeep(p);
 }
 
 Value ReadName(Text& p)
@@ -149,10 +168,9 @@ Value ReadBracketed(Text& p)
     SyntaxError();
 }
 
-// Known scalars and short integers, which most operands are, cost no call.
+// Known scalars and numbers of one or two digits, which most operands are, cost no call.
 [[gnu::always_inline]] inline Value ReadOperand(Text& p)
 {
-    constexpr int kSafeDigits = 18;
     p = SkipSpaces(p);
     Text end = p;
     if (IsSymbolReference(*p)) {
@@ -162,13 +180,17 @@ Value ReadBracketed(Text& p)
             return LoadValue(slot->Data(), slot->ValueType());
         }
     } else if (common::IsDigit(*p)) {
-        int64_t number = 0;
-        for (; common::IsDigit(*end); ++end)
-            number = number * 10 + (*end - '0');
-        if (!IsNameChar(*end) && end - p <= kSafeDigits) {
+        int64_t number = *end++ - '0';
+        if (common::IsDigit(*end))
+            number = number * 10 + (*end++ - '0');
+        if (!IsNameChar(*end)) { // digits are name characters, so a third one takes the long way
             p = SkipSpaces(end);
             return Value::Integer(number);
         }
+        end = p;
+        const Value value = ReadKeptNumber(end);
+        p = SkipSpaces(end);
+        return value;
     }
     end = p; // a copy, so that the caller's position can stay in a register
     const Value value = ReadAnyOperand(end);
