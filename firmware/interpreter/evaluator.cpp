@@ -239,9 +239,15 @@ Value Convert(Value value, int wanted)
 {
     Text p = position;
     Value value = ReadOperand(p);
+    if (IsOperator(*p)) {
+        value = ApplyNext(p, value); // one operator, as most expressions have, costs no call
+        if (IsOperator(*p)) {
+            position = p;
+            value = EvaluateFrom(position, value, kAnyPrecedence);
+            p = position;
+        }
+    }
     position = p;
-    if (IsOperator(*p))
-        value = EvaluateFrom(position, value, kAnyPrecedence);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);
 }
 
