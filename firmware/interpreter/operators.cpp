@@ -33,11 +33,9 @@ Value op_exp(int64_t base, int64_t exponent)
 
 Value ApplyToMixed(Operator op, Value left, Value right)
 {
-    const int accepted = TokenRow(TokenOf(op)).type;
-    if ((left.type | right.type) == kTypeNumber && (accepted & kTypeFloat)) // an integer with a float, most often
-        return ApplyToFloats(op, left.AsFloat(), right.AsFloat());
     if (left.IsString() != right.IsString())
         error("Incompatible types in expression");
+    const int accepted = TokenRow(TokenOf(op)).type;
     if (left.IsString() && (accepted & kTypeString))
         return ApplyToStrings(op, left.s, right.s);
     if (!left.IsNumber() || right.type == kTypeStruct)
