@@ -63,6 +63,9 @@ public:
         return variable ? VariableRef(*variable) : ResolveOther();
     }
 
+    // The scalar variable that the target names, when it is one that exists; nullptr otherwise.
+    Variable* ExistingScalar() const { return scalar_ ? FindVariable(*scalar_) : nullptr; }
+
 private:
     Target() = default;
     VariableRef ResolveOther() const;

@@ -63,6 +63,9 @@ private:
     bool has_bad_clause_ = false;
 };
 
+// Below this, integers and their sums with a step below it are exact as floats.
+constexpr int64_t kExactStepBound = int64_t{1} << 52;
+
 bool IsWithinLimit(double value, const ForRecord& loop)
 {
     return loop.step < 0 ? value >= loop.limit : value <= loop.limit;
@@ -91,18 +94,27 @@ public:
 
     void Run() const override
     {
-        if (RefuseInSingleLineIf("NEXT") || !Require(g_Flow.for_stack.size() > ForStackFloor(), kNextWithoutFor) ||
-            (variable_ && !DropInnerLoops()))
+        std::vector<ForRecord>& stack = g_Flow.for_stack;
+        if (RefuseInSingleLineIf("NEXT") || !Require(stack.begin() + ForStackFloor() < stack.end(), kNextWithoutFor))
             return;
-        const ForRecord& loop = g_Flow.for_stack.back();
-        SimVar* counter = loop.variable.Get();
+        // The innermost loop's own variable, as it nearly always is, needs no search.
+        const Variable* named = variable_ ? variable_->ExistingScalar() : nullptr;
+        const bool is_innermost = named && syntax_error_.empty() && stack.back().variable.IsScalar(*named);
+        if (variable_ && !is_innermost && !DropInnerLoops())
+            return;
+        const ForRecord& loop = stack.back();
+        SimVar* counter = is_innermost ? &const_cast<Variable*>(named)->value : loop.variable.Get();
         if (!counter)
             return;
-        counter->SetNumber(counter->AsNumber() + loop.step);
+        const bool exact = counter->integer > -kExactStepBound && counter->integer < kExactStepBound;
+        if (counter->IsInteger() && loop.whole_step != 0 && exact)
+            counter->integer += loop.whole_step;
+        else
+            counter->SetNumber(counter->AsNumber() + loop.step);
         if (IsWithinLimit(counter->AsNumber(), loop))
             JumpTo(loop.body_line);
         else
-            g_Flow.for_stack.pop_back();
+            stack.pop_back();
     }
 
 private:
@@ -197,6 +209,8 @@ void StmtFor()
     ExpectKeyword("TO", "Expected TO");
     loop.limit = EvalNumber();
     loop.step = AcceptKeyword("STEP") ? EvalNumber() : 1;
+    if (std::abs(loop.step) < static_cast<double>(kExactStepBound) && loop.step == std::trunc(loop.step))
+        loop.whole_step = static_cast<int64_t>(loop.step);
     ExpectStatementEnd();
     AssignVariable(loop.variable, FloatValue(start));
     if (ErrorPending())

@@ -91,6 +91,12 @@ public:
     Variable* Owner() const { return owner_ && owner_->serial == serial_ ? owner_ : nullptr; }
 
     bool IsElement() const { return is_element_; }
+
+    // Whether this is a reference to the scalar, as VariableRef(variable) would be.
+    bool IsScalar(const Variable& variable) const
+    {
+        return owner_ == &variable && serial_ == variable.serial && !is_element_;
+    }
     bool IsString() const { return Owner() && owner_->value.IsString(); }
     bool IsInteger() const { return Owner() && owner_->value.IsInteger(); }
 
