@@ -13,21 +13,24 @@ namespace host {
 namespace {
 
 // Takes the text.
+[[gnu::always_inline]] inline void StoreIn(SimVar& variable, Operand value, std::u16string& text)
+{
+    if (variable.is_const)
+        SetInterpreterError(kCannotChangeConstant);
+    else if (variable.IsString() != value.IsString())
+        SetInterpreterError(variable.IsString() ? kExpectedString : kExpectedNumber);
+    else if (value.IsInteger())
+        variable.SetInteger(value.integer);
+    else if (value.IsString())
+        variable.text.swap(text);
+    else
+        variable.SetNumber(value.number);
+}
+
 void Store(const VariableRef& target, Operand value, std::u16string& text)
 {
-    SimVar* variable = ErrorPending() ? nullptr : target.Get();
-    if (!variable)
-        return;
-    if (variable->is_const)
-        SetInterpreterError(kCannotChangeConstant);
-    else if (variable->IsString() != value.IsString())
-        SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
-    else if (value.IsInteger())
-        variable->SetInteger(value.integer);
-    else if (value.IsString())
-        variable->text.swap(text);
-    else
-        variable->SetNumber(value.number);
+    if (SimVar* variable = ErrorPending() ? nullptr : target.Get())
+        StoreIn(*variable, value, text);
 }
 
 // target = expression. The target, with its indexes, is settled before the expression is looked at.
@@ -46,6 +49,8 @@ public:
     {
         if (FindVariable(structure_) && AssignStructure())
             return;
+        if (Variable* scalar = target_->ExistingScalar())
+            return AssignScalar(*scalar);
         const VariableRef target = target_->Resolve();
         if (!target)
             return;
@@ -54,6 +59,19 @@ public:
     }
 
 private:
+    // As Store does with a reference to the variable, which the expression may erase.
+    void AssignScalar(Variable& scalar) const
+    {
+        const uint32_t serial = scalar.serial;
+        std::u16string text;
+        const Operand value = value_->Evaluate(text);
+        if (ErrorPending())
+            return;
+        if (scalar.serial != serial)
+            return SetInterpreterError(kVariableGone);
+        StoreIn(scalar.value, value, text);
+    }
+
     bool AssignStructure() const
     {
         start_.ResumeScan();

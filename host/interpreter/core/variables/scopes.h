@@ -46,6 +46,8 @@ struct Variable {
     bool IsStructure() const { return Key().ends_with('}'); }
 };
 
+inline constexpr std::string_view kVariableGone = "The variable no longer exists";
+
 // A variable or array element that can be held while BASIC code runs, which may erase it.
 class VariableRef {
 public:
