@@ -51,6 +51,9 @@ public:
             return;
         if (Variable* scalar = target_->ExistingScalar())
             return AssignScalar(*scalar);
+        const ElementSyntax* element = target_->Element();
+        if (Variable* array = element ? FindVariable(*element->array) : nullptr)
+            return AssignElement(*element, *array);
         const VariableRef target = target_->Resolve();
         if (!target)
             return;
@@ -70,6 +73,23 @@ private:
         if (scalar.serial != serial)
             return SetInterpreterError(kVariableGone);
         StoreIn(scalar.value, value, text);
+    }
+
+    // The same for an element of an array that exists, whose index is settled first.
+    void AssignElement(const ElementSyntax& element, Variable& array) const
+    {
+        std::u16string text;
+        ArrayIndex index;
+        if (!element.ResolveIndex(array, index, text))
+            return;
+        const uint32_t serial = array.serial;
+        text.clear();
+        const Operand value = value_->Evaluate(text);
+        if (ErrorPending())
+            return;
+        if (array.serial != serial || !array.array.HasSlot(index))
+            return SetInterpreterError(kVariableGone);
+        StoreIn(array.array.Touch(index), value, text);
     }
 
     bool AssignStructure() const
