@@ -38,7 +38,7 @@ inline int g_LineCount = 0;
 
 inline bool IsInProgram(int index)
 {
-    return index >= 1 && index <= g_LineCount;
+    return static_cast<unsigned>(index) - 1 < static_cast<unsigned>(g_LineCount);
 }
 
 // The record, or the empty record 0 for an index outside the program.
