@@ -21,12 +21,14 @@ namespace host {
 {
     const int index = g_CurrentLineIndex;
     ProgramLine& line = g_ProgramLines[index];
+    // Read once: the records of the history and the trace could be the line's fields, as far as the compiler knows.
+    const int source_line = line.source_line;
     if (!g_AtCommandPrompt) [[likely]] {
         if (line.starts_line)
-            g_RunHistory.Record(line.source_line);
+            g_RunHistory.Record(source_line);
         NoteProgramStatementBegun();
     }
-    RecordTraceLine(line.source_line, index);
+    RecordTraceLine(source_line, index);
 
     g_NextLineIndex = index + 1;
     g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
