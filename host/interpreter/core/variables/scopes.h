@@ -16,6 +16,9 @@ inline constexpr int kMaxScopeLevel = 64;
 
 struct Variable;
 
+// Grows whenever the program or the board changes the meaning of names.
+inline uint32_t g_ProgramVersion = 1;
+
 // An interned key. It leads straight to the variables that bear it, so that running code hashes no names.
 struct Symbol {
     std::string key;
