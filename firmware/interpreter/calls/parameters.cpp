@@ -185,25 +185,35 @@ void CallArguments::Bind() const
         BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
 }
 
+namespace {
+
+[[gnu::noinline]] Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                                         std::string_view bounds)
+{
+    const Text caller = std::exchange(CurrentLinePtr, layout.line);
+    uint8_t name[kLineBufferSize];
+    uint8_t* end = std::copy_n(layout.definition + declaration.offset, declaration.length, name);
+    *std::ranges::copy(bounds, end).out = 0;
+    const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
+    CurrentLinePtr = caller;
+    return local;
+}
+
+} // namespace
+
 Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                       std::string_view bounds)
 {
-    const Text written = layout.definition + declaration.offset;
-    const int full_mode = declaration.type | kDeclare | kDeclareLocal | mode;
-    const Text caller = std::exchange(CurrentLinePtr, layout.line);
     g_StructArg = declaration.struct_type;
-    // A parameter that is a numeric scalar is declared where the definition names it. (A FUNCTION's name is followed
-    // by its parameters, which are no bounds, so its result is declared from a copy.)
-    Variable local = bounds.empty() && written[declaration.length] != '(' ? findvar_local(written, full_mode)
-                                                                          : Variable{};
-    if (!local) {
-        uint8_t name[kLineBufferSize];
-        uint8_t* end = std::copy_n(written, declaration.length, name);
-        *std::ranges::copy(bounds, end).out = 0;
-        local = FindVariable(name, full_mode);
+    if (declaration.is_scalar && bounds.empty()) {
+        // Where the definition names it, and with what the layout has read of it.
+        const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+        if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,
+                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix,
+                                             mode & kAllowSubName))
+            return local;
     }
-    CurrentLinePtr = caller;
-    return local;
+    return DeclareByName(layout, declaration, mode, bounds);
 }
 
 } // namespace fw

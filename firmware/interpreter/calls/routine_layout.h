@@ -18,6 +18,11 @@ struct LocalDeclaration {
     uint8_t type;   // from an AS clause, else 0
     int8_t struct_type;
     Passing passing;
+    // A numeric scalar named by a symbol reference, which the variable table can make the short way, with its type
+    // by suffix or AS (0 for the default type).
+    bool is_scalar;
+    bool has_suffix;
+    uint8_t scalar_type;
 };
 
 struct RoutineLayout {
