@@ -12,6 +12,7 @@
 #include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace fw {
@@ -455,6 +456,29 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
+namespace {
+
+// The names that locals were last made of, capitalised as a slot holds them. A new binding cache numbers the names
+// anew, and changes SymBindGenG.
+struct Spelling {
+    int canon = kNoSlot;
+    uint32_t bindings = 0;
+    char name[kSlotNameSize] = {};
+};
+constinit std::array<Spelling, 32> spellings = {};
+
+const char* SpelledName(Text name, int canon)
+{
+    Spelling& spelling = spellings[canon % spellings.size()];
+    if (spelling.canon != canon || spelling.bindings != SymBindGenG) [[unlikely]] {
+        spelling = {.canon = canon, .bindings = SymBindGenG};
+        std::ranges::transform(SymSpelling(name), spelling.name, common::ToUpper<char>);
+    }
+    return spelling.name;
+}
+
+} // namespace
+
 Variable MakeLocalScalar(Text name, int type, bool has_suffix, bool may_name_routine)
 {
     const int value_type = type & kValueTypeMask;
@@ -472,18 +496,16 @@ Variable MakeLocalScalar(Text name, int type, bool has_suffix, bool may_name_rou
     if ((index > 0 && g_slotrec[index - 1]->level > g_LocalIndex) || index + 1 >= maxlocalvars)
         return {};
 
-    const int older = binding->local;
-    const std::string_view spelling = older == kNoSlot ? SymSpelling(name) : std::string_view();
+    // A caller's local of the name has it as the slot must; else it may have been spelled before.
+    const int canon = static_cast<int>(binding - SymBindings);
+    const char* const spelled = binding->local != kNoSlot ? g_slotrec[binding->local]->name : SpelledName(name, canon);
     VarSlot& slot = ClaimSlot(index);
-    if (older != kNoSlot)
-        std::memcpy(slot.name, g_slotrec[older]->name, kSlotNameSize); // a local of a caller's, with the same name
-    else
-        std::ranges::transform(spelling, slot.name, common::ToUpper<char>);
+    std::memcpy(slot.name, spelled, kSlotNameSize);
     slot.type = static_cast<uint8_t>(type);
     slot.flags = has_suffix ? kSlotHasSuffix : 0;
     slot.level = static_cast<uint8_t>(g_LocalIndex);
     g_localpeak = std::max(g_localpeak, g_Localvarcnt = index + 1);
-    SymLocalMade(index, static_cast<int>(binding - SymBindings));
+    SymLocalMade(index, canon);
     Variable local = Publish(index, {.data = &slot.value, .slot = &slot, .type = static_cast<uint8_t>(value_type)});
     local.found_at = g_RetiredStorage;
     return local;
@@ -568,6 +590,15 @@ Variable Lookup(Text text, int mode)
 }
 
 } // namespace
+
+Variable FindKnownScalar(Text text)
+{
+    if (g_option_profiling) [[unlikely]]
+        return {};
+    Variable known = KnownScalar(SkipSpaces(text));
+    known.found_at = g_RetiredStorage;
+    return known;
+}
 
 Variable FindVariable(Text text, int mode)
 {

@@ -143,6 +143,10 @@ struct Variable {
 // Finds or makes the variable that the text names, evaluating its subscripts.
 Variable FindVariable(Text text, int mode = kFindOrCreate);
 
+// FindVariable(text, 0) for a scalar that the binding cache knows; an empty Variable where the full path must look (or
+// count the lookup).
+Variable FindKnownScalar(Text text);
+
 // The short way to declare a LOCAL, parameter or FUNCTION result that is a numeric scalar named by a symbol
 // reference, with all that FindVariable would do; an empty Variable where only the full path can tell. With
 // `name_only`, what follows the name is not read: it is no bracket of the name's (a FUNCTION's result is named by the

@@ -47,7 +47,8 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
     if (IsLoneVariable(start)) {
-        const Variable& variable = argument.variable = FindVariable(start, kWholeArray);
+        const Variable known = FindKnownScalar(start);
+        const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)
             error("Array as BYVAL not allowed $", TextView(start, variable.end));

@@ -27,10 +27,19 @@ VarSlot& RBLocalMake(Text statement, const uint8_t* words)
     static constexpr int kDeclaredTypes[] = {0, kTypeInteger, kTypeFloat, kTypeString};
     const uint16_t name_word = WordAt(words, 0);
     const int declared = kDeclaredTypes[name_word >> kDeclaredTypeShift & 3];
-    uint8_t name[kLineBufferSize];
-    *std::copy(statement + (name_word & kNameOffsetMask), statement + WordAt(words, 1), name) = 0;
     // As LOCAL's list takes them: a type that the statement declares is explicit, else the default applies.
-    return DeclareVariable(name, declared ? declared | kTypeExplicit : DefaultType, -1, kDeclareLocal);
+    const int type = declared ? declared | kTypeExplicit : DefaultType;
+    const Text start = statement + (name_word & kNameOffsetMask);
+    const Text end = statement + WordAt(words, 1);
+    const Text suffix = IsSymbolReference(*start) ? start + SymbolReferenceSize(*start) : nullptr;
+    if (suffix && end == suffix + IsTypeSuffix(*suffix)) {
+        g_StructArg = -1;
+        if (const Variable local = findvar_local(start, type | kDeclare | kPlainRedeclared | kDeclareLocal, true))
+            return *local.slot;
+    }
+    uint8_t name[kLineBufferSize];
+    *std::copy(start, end, name) = 0;
+    return DeclareVariable(name, type, -1, kDeclareLocal);
 }
 
 } // namespace
