@@ -194,14 +194,12 @@ int VarSlot::ElementSize() const
 
 bool VarSlot::OwnsBlock() const
 {
-    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
-    return has_storage && !IsReference() && value.p != InlineString() && InHeap(value.p);
+    return HasStorage() && !IsReference() && value.p != InlineString() && InHeap(value.p);
 }
 
 void VarSlot::ReleaseStorage()
 {
-    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
-    if (has_storage && !IsReference() && value.p != InlineString()) {
+    if (HasStorage() && !IsReference() && value.p != InlineString()) {
         if (IsArray() && ValueType() == kTypeString)
             ForgetListArray(value.p);
         FreeMemory(value.p);
@@ -237,7 +235,8 @@ void ReleaseLocals(int level)
 {
     while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level) {
         VarSlot& slot = *g_slotrec[--g_Localvarcnt];
-        slot.ReleaseStorage();
+        if (slot.HasStorage())
+            slot.ReleaseStorage();
         SymLocalFreed(g_Localvarcnt);
         slot = {};
     }

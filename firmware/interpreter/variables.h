@@ -68,6 +68,7 @@ struct VarSlot {
     bool IsConstant() const { return type & kTypeConstant; }
     bool IsReference() const { return type & kTypeReference; }
     bool IsArray() const { return dims[0] != 0; }
+    bool HasStorage() const { return IsArray() || (type & (kTypeString | kTypeStruct)); } // of its own, or shared
 
     int Rank() const; // 0 for a scalar
     int UpperBound(int dimension) const { return dims[dimension] < 0 ? 0 : dims[dimension]; }
