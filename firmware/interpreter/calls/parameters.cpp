@@ -186,10 +186,8 @@ void CallArguments::Bind() const
         BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
 }
 
-namespace {
-
-[[gnu::noinline]] Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
-                                         std::string_view bounds)
+Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                       std::string_view bounds)
 {
     const Text caller = std::exchange(CurrentLinePtr, layout.line);
     uint8_t name[kLineBufferSize];
@@ -198,23 +196,6 @@ namespace {
     const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
     CurrentLinePtr = caller;
     return local;
-}
-
-} // namespace
-
-Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
-                      std::string_view bounds)
-{
-    g_StructArg = declaration.struct_type;
-    if (declaration.is_scalar && bounds.empty()) {
-        // Where the definition names it, and with what the layout has read of it.
-        const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
-        if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,
-                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix,
-                                             mode & kAllowSubName))
-            return local;
-    }
-    return DeclareByName(layout, declaration, mode, bounds);
 }
 
 } // namespace fw
