@@ -7,6 +7,7 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 
@@ -46,7 +47,8 @@ inline Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration
                              std::string_view bounds = {})
 {
     g_StructArg = declaration.struct_type;
-    if (declaration.is_scalar && bounds.empty()) {
+    // The profiler counts the lookup of a result by its name.
+    if (declaration.is_scalar && bounds.empty() && !(g_option_profiling && (mode & kAllowSubName))) {
         // Where the definition names it, and with what the layout has read of it.
         const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
         if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,

@@ -8,6 +8,7 @@
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/statements/variables/declarations.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw::stream {
 namespace {
@@ -31,8 +32,9 @@ VarSlot& RBLocalMake(Text statement, const uint8_t* words)
     const int type = declared ? declared | kTypeExplicit : DefaultType;
     const Text start = statement + (name_word & kNameOffsetMask);
     const Text end = statement + WordAt(words, 1);
+    // A plain numeric name goes the short way, but for the profiler, which counts the lookups by name.
     const Text suffix = IsSymbolReference(*start) ? start + SymbolReferenceSize(*start) : nullptr;
-    if (suffix && end == suffix + IsTypeSuffix(*suffix)) {
+    if (suffix && end == suffix + IsTypeSuffix(*suffix) && !g_option_profiling) {
         g_StructArg = -1;
         if (const Variable local = findvar_local(start, type | kDeclare | kPlainRedeclared | kDeclareLocal, true))
             return *local.slot;
