@@ -461,17 +461,17 @@ namespace {
 // The names that locals were last made of, capitalised as a slot holds them. A new binding cache numbers the names
 // anew, and changes SymBindGenG.
 struct Spelling {
-    int canon = kNoSlot;
-    uint32_t bindings = 0;
-    char name[kSlotNameSize] = {};
+    int canon_plus_one; // 0 for none
+    uint32_t bindings;
+    char name[kSlotNameSize];
 };
 constinit std::array<Spelling, 32> spellings = {};
 
 const char* SpelledName(Text name, int canon)
 {
     Spelling& spelling = spellings[canon % spellings.size()];
-    if (spelling.canon != canon || spelling.bindings != SymBindGenG) [[unlikely]] {
-        spelling = {.canon = canon, .bindings = SymBindGenG};
+    if (spelling.canon_plus_one != canon + 1 || spelling.bindings != SymBindGenG) [[unlikely]] {
+        spelling = {.canon_plus_one = canon + 1, .bindings = SymBindGenG, .name = {}};
         std::ranges::transform(SymSpelling(name), spelling.name, common::ToUpper<char>);
     }
     return spelling.name;
