@@ -6,6 +6,7 @@
 #pragma once
 
 #include "firmware/interpreter/symbols.h"
+#include "firmware/interpreter/variables.h"
 
 #include <cstdint>
 
@@ -38,6 +39,15 @@ inline constexpr int kBindingLevels = 80;
 extern uint32_t SymBindGenG;
 extern uint32_t SymLevelGen[kBindingLevels];
 void NoteGlobalChange();
+
+// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
+// 0 where what was found must not be kept.
+inline uint64_t BindingGeneration()
+{
+    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
+        return 0;
+    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
+}
 
 int SymCanonNew(int id);
 

@@ -60,12 +60,48 @@ inline int32_t SubscriptOf(Value value)
     return static_cast<int32_t>(index);
 }
 
+// Whether the array has this many dimensions and has been sized.
+inline bool HasRank(const VarSlot& array, int count)
+{
+    return array.dims[count - 1] != 0 && (count == kMaxDimensions || array.dims[count] == 0) &&
+           array.dims[0] != kBoundUnsized;
+}
+
+// Works out where an element lies, one subscript after the other, the first varying fastest. Which error is due is
+// known only at the end: a subscript below the base is "Dimensions", whichever comes first.
+class ElementIndex {
+public:
+    void Add(const VarSlot& array, int dimension, int32_t subscript)
+    {
+        below_base_ |= subscript < g_OptionBase;
+        above_bound_ |= subscript > array.UpperBound(dimension);
+        index_ += (subscript - g_OptionBase) * stride_;
+        stride_ *= array.Extent(dimension);
+    }
+
+    uint8_t* Element(const VarSlot& array) const
+    {
+        if (below_base_)
+            error("Dimensions");
+        if (above_bound_)
+            error("Index out of bounds");
+        return array.value.p + index_ * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+    }
+
+private:
+    int64_t index_ = 0;
+    int64_t stride_ = 1;
+    bool below_base_ = false;
+    bool above_bound_ = false;
+};
+
 // The element with these subscripts; "Array dimensions" or "Index out of bounds".
 uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
 
-// For a symbol reference at `p` to an element of a known array, whose subscripts can run no FUNCTION: the element,
-// with its array in `array` and `p` moved behind the closing bracket. Otherwise null, with nothing evaluated. Errors
-// are those of FindVariable.
+// For a symbol reference at `p` to an element of a known array, whose name no SUB or FUNCTION has and whose subscripts
+// can run no FUNCTION: the element, with its array in `array` and `p` moved behind the closing bracket. Otherwise
+// null, with nothing evaluated. Errors are those of FindVariable. What it works out from the text is kept by the
+// place of the reference until the program or the binding cache changes.
 uint8_t* KnownElement(Text& p, VarSlot*& array);
 
 } // namespace fw
