@@ -38,7 +38,7 @@ struct SubscriptShape {
 };
 
 struct ElementShape {
-    uint64_t found;    // the BindingGeneration that `array` and the subscripts' `data` were found in; 0 for none
+    uint64_t found;    // the BindingGeneration that `array` and the subscripts' `data` were found in, or kNotKept
     VarSlot* array;
     uint32_t bindings; // SymBindGenG when the canons were made
     int16_t canon;     // the array's name; kNoSlot for a reference that only the full path reads
@@ -50,6 +50,7 @@ struct ElementShape {
     bool Served() const { return canon != kNoSlot; }
 };
 
+constexpr uint64_t kNotKept = ~uint64_t{0}; // no BindingGeneration
 constexpr int kLongestShaped = 255; // from the name to behind the bracket, as an offset must hold it
 constexpr int kShortDigits = 9;     // fit in 32 bits
 
@@ -164,7 +165,7 @@ bool MayBeRoutine(Text reference, SymbolBinding& binding)
 // Kept by the place of the reference, unless that is outside the program.
 [[gnu::noinline]] ElementShape WorkOutShape(Text reference)
 {
-    ElementShape shape{.bindings = SymBindGenG, .canon = kNoSlot};
+    ElementShape shape{.found = kNotKept, .bindings = SymBindGenG, .canon = kNoSlot};
     SymbolBinding* const binding = BindingAt(reference);
     Text p = reference + SymbolReferenceSize(*reference);
     shape.suffix = static_cast<uint8_t>(SuffixType(*p));
@@ -197,6 +198,7 @@ bool FindSubscriptVariable(SubscriptShape& shape)
 // is unknown or is not what the reference needs. They are kept for the next use where the generation allows it.
 bool FindVariables(ElementShape& shape, uint64_t generation)
 {
+    shape.found = kNotKept;
     const int index = BoundSlotIndex(SymBindings[shape.canon]);
     if (index == kNoSlot)
         return false;
@@ -207,7 +209,7 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count))
         all_found &= FindSubscriptVariable(subscript);
     shape.array = array;
-    shape.found = all_found ? generation : 0;
+    shape.found = all_found && generation != 0 ? generation : kNotKept;
     return true;
 }
 
@@ -260,7 +262,7 @@ uint8_t* KnownElement(Text& p, VarSlot*& array)
     if (shape && !shape->Served() && shape->bindings == SymBindGenG)
         return nullptr; // such as a FUNCTION's call
     const uint64_t generation = BindingGeneration();
-    if (!shape || shape->found != generation || generation == 0) [[unlikely]] {
+    if (!shape || shape->found != generation) [[unlikely]] {
         if (!(shape = Prepare(p, generation)))
             return nullptr;
     }

@@ -34,10 +34,11 @@ extern int SymBindHeap;   // bytes that the cache holds
 extern int SymTextLocals; // locals that no binding knows of, and that may therefore hide any global
 
 // Change whenever a global's slot, or the locals of that level, may have changed. The compiled stream checks the
-// addresses that it keeps against them.
+// addresses that it keeps against them. SymBindEvent counts every such change, at any level.
 inline constexpr int kBindingLevels = 80;
 extern uint32_t SymBindGenG;
 extern uint32_t SymLevelGen[kBindingLevels];
+extern uint32_t SymBindEvent;
 void NoteGlobalChange();
 
 // Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
