@@ -143,7 +143,7 @@ bool WorkOutSubscripts(Text reference, Text p, ElementShape& shape)
         if (*p == ')' || *p == ',' || shape.count == kMaxDimensions)
             return false;
         const Text end = SubscriptEnd(p);
-        if (end - reference > kLongestShaped)
+        if (end + 1 - reference > kLongestShaped)
             return false;
         shape.subscripts[shape.count++] = ShapeOfSubscript(reference, p, end);
         p = end;
@@ -162,8 +162,7 @@ bool MayBeRoutine(Text reference, SymbolBinding& binding)
     return binding.routine != -1;
 }
 
-// Kept by the place of the reference, unless that is outside the program.
-[[gnu::noinline]] ElementShape WorkOutShape(Text reference)
+ElementShape WorkOutShape(Text reference)
 {
     ElementShape shape{.found = kNotKept, .bindings = SymBindGenG, .canon = kNoSlot};
     SymbolBinding* const binding = BindingAt(reference);
@@ -172,7 +171,6 @@ bool MayBeRoutine(Text reference, SymbolBinding& binding)
     p += shape.suffix != 0;
     if (binding && *p == '(' && WorkOutSubscripts(reference, p, shape) && !MayBeRoutine(reference, *binding))
         shape.canon = static_cast<int16_t>(binding - SymBindings);
-    shapes.Keep(reference, shape);
     return shape;
 }
 
@@ -213,7 +211,8 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     return true;
 }
 
-// The shape of the reference at `p` with its variables found, or null where the full path must read it.
+// The shape of the reference at `p` with its variables found, or null where the full path must read it. A new shape is
+// kept by the place of the reference, unless that lies outside the program.
 [[gnu::noinline]] const ElementShape* Prepare(Text p, uint64_t generation)
 {
     static constinit ElementShape outside_program = {}; // for text that is never kept, such as a typed line
