@@ -226,6 +226,35 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     return shape->Served() && FindVariables(*shape, generation) ? shape : nullptr;
 }
 
+// Works out where an element lies as each subscript is read, the first varying fastest, as ElementOf would from all of
+// them (which keeps no subscript meanwhile). Which error is due is known only at the end: a subscript below the base
+// is "Dimensions", whichever comes first.
+class ElementIndex {
+public:
+    void Add(const VarSlot& array, int dimension, int32_t subscript)
+    {
+        below_base_ |= subscript < g_OptionBase;
+        above_bound_ |= subscript > array.UpperBound(dimension);
+        index_ += (subscript - g_OptionBase) * stride_;
+        stride_ *= array.Extent(dimension);
+    }
+
+    uint8_t* Element(const VarSlot& array) const
+    {
+        if (below_base_)
+            error("Dimensions");
+        if (above_bound_)
+            error("Index out of bounds");
+        return array.value.p + index_ * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+    }
+
+private:
+    int64_t index_ = 0;
+    int64_t stride_ = 1;
+    bool below_base_ = false;
+    bool above_bound_ = false;
+};
+
 [[gnu::noinline]] int32_t EvaluateSubscript(Text p)
 {
     return SubscriptOf(evaluate(p));
@@ -272,7 +301,7 @@ uint8_t* KnownElement(Text& p, VarSlot*& array)
         element.Add(*shape->array, dimension, ReadSubscript(shape->subscripts[dimension], p));
     p += shape->end;
     array = shape->array;
-    return element.Element(*shape->array);
+    return element.Element(*array);
 }
 
 } // namespace fw

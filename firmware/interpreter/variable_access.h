@@ -67,33 +67,17 @@ inline bool HasRank(const VarSlot& array, int count)
            array.dims[0] != kBoundUnsized;
 }
 
-// Works out where an element lies, one subscript after the other, the first varying fastest. Which error is due is
-// known only at the end: a subscript below the base is "Dimensions", whichever comes first.
-class ElementIndex {
-public:
-    void Add(const VarSlot& array, int dimension, int32_t subscript)
-    {
-        below_base_ |= subscript < g_OptionBase;
-        above_bound_ |= subscript > array.UpperBound(dimension);
-        index_ += (subscript - g_OptionBase) * stride_;
-        stride_ *= array.Extent(dimension);
-    }
-
-    uint8_t* Element(const VarSlot& array) const
-    {
-        if (below_base_)
-            error("Dimensions");
-        if (above_bound_)
+// The element with these subscripts of an array of that many dimensions; "Index out of bounds".
+[[gnu::always_inline]] inline uint8_t* ElementOf(const VarSlot& array, const int32_t* subscripts, int count)
+{
+    int64_t index = 0;
+    for (int dimension = count - 1; dimension >= 0; --dimension) {
+        if (subscripts[dimension] < g_OptionBase || subscripts[dimension] > array.UpperBound(dimension))
             error("Index out of bounds");
-        return array.value.p + index_ * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+        index = index * array.Extent(dimension) + subscripts[dimension] - g_OptionBase;
     }
-
-private:
-    int64_t index_ = 0;
-    int64_t stride_ = 1;
-    bool below_base_ = false;
-    bool above_bound_ = false;
-};
+    return array.value.p + index * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+}
 
 // The element with these subscripts; "Array dimensions" or "Index out of bounds".
 uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);

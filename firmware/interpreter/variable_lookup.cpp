@@ -357,10 +357,7 @@ uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count)
 {
     if (!HasRank(array, count))
         error("Array dimensions");
-    ElementIndex element;
-    for (int dimension = 0; dimension < count; ++dimension)
-        element.Add(array, dimension, subscripts[dimension]);
-    return element.Element(array);
+    return ElementOf(array, subscripts, count);
 }
 
 int FindSlotByName(std::string_view written)
