@@ -62,10 +62,13 @@ inline int SymCanonById(int id)
 
 inline int SymCanon(Text reference)
 {
-    const int id = SymbolId(reference);
-    if (IsLibraryReference(*reference))
-        return SymCanonById(id + SymCanonLibBase);
-    return id < SymCanonLibBase ? SymCanonById(id) : -1;
+    // The library's ids follow the program's, which end at SymCanonLibBase.
+    const bool library = IsLibraryReference(*reference);
+    const int id = SymbolId(reference) + (library ? SymCanonLibBase : 0);
+    if (id >= (library ? SymCanonCount : SymCanonLibBase))
+        return -1;
+    const int known = SymCanonOf[id];
+    return known ? known - 1 : SymCanonNew(id);
 }
 
 // The binding of the name at `p`; null when that is spelled out or there is no cache.
