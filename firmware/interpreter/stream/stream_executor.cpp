@@ -113,15 +113,6 @@ const uint8_t* SkipInlineParts(const uint8_t* at)
     return cache;
 }
 
-// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
-// 0 where the cached addresses must not be used.
-uint64_t BindingGeneration()
-{
-    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
-        return 0;
-    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
-}
-
 // The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
 // a call, a return) makes it stale.
 struct Generation {
