@@ -54,17 +54,19 @@ struct RecordCache {
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
     const uint8_t* operations; // null for a record without code
     const uint8_t* entries;    // of the bindings
+    Text token;                // the command token, or the name of the SUB called
     uint16_t flags;
     uint8_t command_offset;
     uint8_t binding_count;
     bool calls;
     int command;
-    uint64_t generation; // 0: the bindings are not known
+    uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
     std::array<void*, kMaxBindings> bound;
 };
 constexpr int kRecordCaches = 256;
+constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 constinit const uint8_t* cached_image = nullptr; // the start of the area whose records they are
 
@@ -82,10 +84,12 @@ const uint8_t* SkipInlineParts(const uint8_t* at)
     cache.record = at;
     cache.flags = record.flags();
     cache.start = RBImage(record.key());
+    cache.generation = kUnknown;
     if (record.type() == kEndRecord)
         return;
     cache.end = cache.start + record.end_offset();
     cache.command_offset = record.command_offset();
+    cache.token = cache.start + cache.command_offset;
     cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
     cache.following = SkipInlineParts(at + record.size());
     if (!record.compiled())
@@ -443,6 +447,44 @@ uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
     top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
 }
 
+// Every operation, in the order of its number; the one number between that no operation has falls back.
+#define STREAM_OPERATIONS(X, GAP) \
+    X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue) \
+    X(AddFloat) X(AddInteger) X(SubtractFloat) X(SubtractInteger) X(MultiplyFloat) X(MultiplyInteger) \
+    X(FloatOperator) X(IntegerOperator) X(NegateFloat) X(NegateInteger) X(NotFloat) X(NotInteger) X(Invert) \
+    X(JumpIfZeroFloat) X(JumpIfZeroInteger) X(Jump) X(Goto) X(ShadowCond) X(ForPush) X(ForStart) X(DoPush) X(DoTest) \
+    X(LoopFind) X(LoopDecide) X(ShadowCondAt) X(CallSub) X(Next) X(CallFunction) X(CompareFloat) X(CompareInteger) \
+    X(Logic) X(Index) X(Element) X(ElementAddress) X(StoreAt) X(ExitFor) X(ExitDo) X(Return) X(EndFunction) \
+    X(Selector) X(SelectEqual) X(SelectRange) X(SetLine) X(Choose) X(LoadString) X(StringLiteral) X(StringOperator) \
+    X(StoreString) X(ContinueFor) X(Function) X(Local) X(DefaultCheck) X(SpliceCommand) X(SpliceFunction) X(LoadAt) \
+    GAP() X(AddFloatUnchecked) X(AppendString) X(LocalValue) X(LocalSet) X(Static) X(CallFunctionText) \
+    X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant) X(IntegerOperatorConstant) \
+    X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant) X(FloatOperatorConstant) \
+    X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat) X(CompareJumpFloatConstant) X(LoadSlot)
+
+#define STREAM_OPERATION_NUMBER(name) static_cast<int>(Op::name),
+#define STREAM_NO_NUMBER() -1,
+constexpr int kOperationNumbers[] = {STREAM_OPERATIONS(STREAM_OPERATION_NUMBER, STREAM_NO_NUMBER)};
+#undef STREAM_OPERATION_NUMBER
+#undef STREAM_NO_NUMBER
+constexpr int kOperationCount = std::size(kOperationNumbers);
+
+constexpr bool InNumberOrder()
+{
+    for (int i = 0; i < kOperationCount; ++i) {
+        if (kOperationNumbers[i] != i && kOperationNumbers[i] != -1)
+            return false;
+    }
+    return true;
+}
+static_assert(InNumberOrder() && kOperationCount == 84);
+
+// The operand of an operation word.
+constexpr uint8_t Operand(uint16_t word)
+{
+    return static_cast<uint8_t>(word >> 8);
+}
+
 // Where the running statements stand: the record, and the compiled statements that may still follow one another
 // before the break key, interrupts and the debugger are looked at.
 struct Position {
@@ -472,9 +514,31 @@ struct Position {
 }
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
-// last one, which `at` then names.
-[[gnu::always_inline]] inline Outcome RBRun(Position& at)
+// last one, which `at` then names. Each operation jumps straight to the next one's code through the table, which is why
+// this cannot be inlined.
+[[gnu::noinline]] Outcome RBRun(Position& at)
 {
+#define STREAM_OPERATION_LABEL(name) &&op_##name,
+#define STREAM_NO_OPERATION() &&op_unknown,
+#define STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATION() STREAM_NO_OPERATION() STREAM_NO_OPERATION() STREAM_NO_OPERATION()
+#define STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4
+    static void* const operations[256] = {
+        STREAM_OPERATIONS(STREAM_OPERATION_LABEL, STREAM_NO_OPERATION)
+        // the numbers from kOperationCount to 255: 172 of them
+        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16
+        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16
+        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4
+        STREAM_NO_OPERATIONS_4};
+    static_assert(kOperationCount + 10 * 16 + 3 * 4 == 256);
+#undef STREAM_OPERATION_LABEL
+#undef STREAM_NO_OPERATION
+#undef STREAM_NO_OPERATIONS_4
+#undef STREAM_NO_OPERATIONS_16
+    // Set by DoPush and LoopFind for the operations after them in the same record.
+    int loop_index = -1;
+    uint16_t do_flags = 0;
+    Text do_loop = nullptr;
+    Text do_test = nullptr;
 next_record:
     RecordCache& cache = *at.entry;
     const Text start = cache.start;
@@ -484,14 +548,15 @@ next_record:
     const uint8_t* const entries = cache.entries;
     Generation& now = at.generation;
     const uint64_t generation = now.Now();
-    if (generation == 0 || cache.generation != generation) [[unlikely]] {
-        cache.generation = 0;
+    if (cache.generation != generation) [[unlikely]] {
+        cache.generation = kUnknown;
         const uint8_t* entry = cache.entries;
         for (int i = 0; i < binding_count; ++i, entry += 4) {
             if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
                 return Outcome::FallBack;
         }
-        cache.generation = generation;
+        if (generation != 0)
+            cache.generation = generation;
     }
     std::array<void*, kMaxBindings> copy;
     void* const* bound = cache.bound.data();
@@ -501,90 +566,91 @@ next_record:
         bound = copy.data();
     }
     const uint8_t* p = cache.operations;
-    const Text token = start + cache.command_offset;
+    const Text token = cache.token;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
-    int loop_index = -1;
-    uint16_t do_flags = 0;
-    Text do_loop = nullptr;
-    Text do_test = nullptr;
     Text own_line = nullptr; // before a CASE made its own line the current one
-    for (;;) {
-        const uint16_t word = Read<uint16_t>(p);
-        p += 2;
-        const uint8_t s = word >> 8;
-        switch (static_cast<Op>(word & 0xFF)) {
-        case Op::End: goto sequence;
-        case Op::Load: std::memcpy(++top, bound[s], sizeof(Slot)); break;
-        case Op::Store: std::memcpy(bound[s], top--, sizeof(Slot)); break;
-        case Op::Constant:
+    // Each operation's code ends by fetching the next and jumping to its code.
+#define NEXT_OPERATION()                                                                                               \
+    do {                                                                                                               \
+        word = Read<uint16_t>(p);                                                                                      \
+        p += 2;                                                                                                        \
+        goto* operations[word & 0xFF];                                                                                 \
+    } while (false)
+    uint16_t word;
+    {
+        NEXT_OPERATION();
+        op_End: goto sequence;
+        op_Load: std::memcpy(++top, bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
+        op_Store: std::memcpy(bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
+        op_Constant:
             std::memcpy(++top, p, sizeof(Slot));
             p += 8;
-            break;
-        case Op::ToFloat: top->f = static_cast<double>(top->i); break;
-        case Op::ToInteger: top->i = FloatToInt64(top->f); break;
-        case Op::SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); break;
-        case Op::SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); break;
-        case Op::ShadowValue: {
+            NEXT_OPERATION();
+        op_ToFloat: top->f = static_cast<double>(top->i); NEXT_OPERATION();
+        op_ToInteger: top->i = FloatToInt64(top->f); NEXT_OPERATION();
+        op_SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); NEXT_OPERATION();
+        op_SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); NEXT_OPERATION();
+        op_ShadowValue: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadow(start + s, {.i = top->i, .type = type});
-            break;
+            RBShadow(start + Operand(word), {.i = top->i, .type = type});
+            NEXT_OPERATION();
         }
-        case Op::ShadowCond: {
+        op_ShadowCond: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadowCond(start + s, {.i = top->i, .type = type});
-            break;
+            RBShadowCond(start + Operand(word), {.i = top->i, .type = type});
+            NEXT_OPERATION();
         }
-        case Op::ShadowCondAt: {
+        op_ShadowCondAt: {
             const int type = Read<uint16_t>(p);
             p += 2;
             RBShadowCond(RBImage(Inline32(p)), {.i = top->i, .type = type});
-            break;
+            NEXT_OPERATION();
         }
-        case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
-        case Op::AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); break;
-        case Op::SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); break;
-        case Op::SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); break;
-        case Op::MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); break;
-        case Op::MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); break;
-        case Op::AddIntegerConstant:
+        op_AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); NEXT_OPERATION();
+        op_AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); NEXT_OPERATION();
+        op_SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); NEXT_OPERATION();
+        op_SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); NEXT_OPERATION();
+        op_MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); NEXT_OPERATION();
+        op_MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); NEXT_OPERATION();
+        op_AddIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::SubtractIntegerConstant:
+            NEXT_OPERATION();
+        op_SubtractIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::MultiplyIntegerConstant:
+            NEXT_OPERATION();
+        op_MultiplyIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::IntegerOperatorConstant:
-            top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, Read<int64_t>(p)).i;
+            NEXT_OPERATION();
+        op_IntegerOperatorConstant:
+            top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p)).i;
             p += 8;
-            break;
-        case Op::AddFloatConstant:
+            NEXT_OPERATION();
+        op_AddFloatConstant:
             top->f = CheckedFloat(top->f + Read<double>(p));
             p += 8;
-            break;
-        case Op::SubtractFloatConstant:
+            NEXT_OPERATION();
+        op_SubtractFloatConstant:
             top->f = CheckedFloat(top->f - Read<double>(p));
             p += 8;
-            break;
-        case Op::MultiplyFloatConstant:
+            NEXT_OPERATION();
+        op_MultiplyFloatConstant:
             top->f = CheckedFloat(top->f * Read<double>(p));
             p += 8;
-            break;
-        case Op::FloatOperatorConstant:
-            top->f = ApplyToFloats(static_cast<Operator>(s), top->f, Read<double>(p)).f;
+            NEXT_OPERATION();
+        op_FloatOperatorConstant:
+            top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, Read<double>(p)).f;
             p += 8;
-            break;
-        case Op::CompareJumpInteger:
-        case Op::CompareJumpIntegerConstant:
-        case Op::CompareJumpFloat:
-        case Op::CompareJumpFloatConstant: {
+            NEXT_OPERATION();
+        op_CompareJumpInteger:
+        op_CompareJumpIntegerConstant:
+        op_CompareJumpFloat:
+        op_CompareJumpFloatConstant: {
             const Op op = static_cast<Op>(word & 0xFF);
             Slot right;
             if (op == Op::CompareJumpIntegerConstant || op == Op::CompareJumpFloatConstant) {
@@ -595,51 +661,51 @@ next_record:
             }
             const Slot left = *top--;
             const bool holds = op == Op::CompareJumpInteger || op == Op::CompareJumpIntegerConstant
-                                   ? Holds(static_cast<Relation>(s), left.i, right.i)
-                                   : Holds(static_cast<Relation>(s), left.f, right.f);
+                                   ? Holds(static_cast<Relation>(Operand(word)), left.i, right.i)
+                                   : Holds(static_cast<Relation>(Operand(word)), left.f, right.f);
             const uint16_t skip = Read<uint16_t>(p);
             p += 2 + (holds ? 0 : 2 * skip);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::AddFloatUnchecked: --top, top->f += top[1].f; break;
-        case Op::FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(s), top->f, top[1].f).f; break;
-        case Op::IntegerOperator:
-            --top, top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, top[1].i).i;
-            break;
-        case Op::CompareFloat: --top, top->i = Holds(static_cast<Relation>(s), top->f, top[1].f); break;
-        case Op::CompareInteger: --top, top->i = Holds(static_cast<Relation>(s), top->i, top[1].i); break;
-        case Op::Logic:
+        op_AddFloatUnchecked: --top, top->f += top[1].f; NEXT_OPERATION();
+        op_FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, top[1].f).f; NEXT_OPERATION();
+        op_IntegerOperator:
+            --top, top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, top[1].i).i;
+            NEXT_OPERATION();
+        op_CompareFloat: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->f, top[1].f); NEXT_OPERATION();
+        op_CompareInteger: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->i, top[1].i); NEXT_OPERATION();
+        op_Logic:
             --top;
-            top->i = s == 0 ? top->i & top[1].i : s == 1 ? top->i | top[1].i : top->i ^ top[1].i;
-            break;
-        case Op::NegateFloat: top->f = -top->f; break;
-        case Op::NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); break;
-        case Op::NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; break;
-        case Op::NotInteger: top->i = top->i == 0; break;
-        case Op::Invert: top->i = ~top->i; break;
-        case Op::JumpIfZeroFloat:
-        case Op::JumpIfZeroInteger: {
+            top->i = Operand(word) == 0 ? top->i & top[1].i : Operand(word) == 1 ? top->i | top[1].i : top->i ^ top[1].i;
+            NEXT_OPERATION();
+        op_NegateFloat: top->f = -top->f; NEXT_OPERATION();
+        op_NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); NEXT_OPERATION();
+        op_NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; NEXT_OPERATION();
+        op_NotInteger: top->i = top->i == 0; NEXT_OPERATION();
+        op_Invert: top->i = ~top->i; NEXT_OPERATION();
+        op_JumpIfZeroFloat:
+        op_JumpIfZeroInteger: {
             const uint16_t skip = Read<uint16_t>(p);
             p += 2;
             if (!IsTrue(*top--, static_cast<Op>(word & 0xFF) == Op::JumpIfZeroFloat))
                 p += 2 * skip;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = RBImage(Inline32(p)); goto jump;
-        case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
-        case Op::ForStart: {
+        op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
+        op_Goto: nextstmt = RBImage(Inline32(p)); goto jump;
+        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[Operand(word)])); NEXT_OPERATION();
+        op_ForStart: {
             top -= 2;
             const Text next = RBImage(Inline32(p));
-            if (!RBForStart(static_cast<LoopNumber*>(bound[s]),
-                            static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber), top + 1, end + 1,
+            if (!RBForStart(static_cast<LoopNumber*>(bound[Operand(word)]),
+                            static_cast<uint8_t>(Read<uint16_t>(entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, end + 1,
                             next))
-                break;
+                NEXT_OPERATION();
             nextstmt = StatementEnd(next);
             goto jump;
         }
-        case Op::CallFunctionText: {
-            Text call = start + s;
+        op_CallFunctionText: {
+            Text call = start + Operand(word);
             const int function = FindSubFun(call, true);
             if (function < 0)
                 error("Internal fault 1(sorry)");
@@ -649,75 +715,75 @@ next_record:
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.stale = true;
             RBRebind(entries, binding_count, generation, copy);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::CallFunction: {
-            top -= s;
-            const Value result = RBCallFun(p, top + 1, s, bound);
+        op_CallFunction: {
+            top -= Operand(word);
+            const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
             now.stale = true;
             RBRebind(entries, binding_count, generation, copy);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::CallSub:
-            top -= s;
-            RBCallSub(token, p, top + 1, s, bound); // `nextstmt` is at its body
+        op_CallSub:
+            top -= Operand(word);
+            RBCallSub(token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.stale = true;
             goto jump;
-        case Op::LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[s]); break;
-        case Op::Selector: top[1] = stack[0], ++top; break;
-        case Op::SelectEqual:
-            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
+        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
+        op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
+        op_SelectEqual:
+            top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
                        : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top->i);
-            break;
-        case Op::SelectRange:
+            NEXT_OPERATION();
+        op_SelectRange:
             --top;
-            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
+            top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
                        : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top[1].i);
-            break;
-        case Op::SetLine:
+            NEXT_OPERATION();
+        op_SetLine:
             if (!own_line)
                 own_line = CurrentLinePtr;
             CurrentLinePtr = RBImage(Inline32(p));
-            break;
-        case Op::Choose:
+            NEXT_OPERATION();
+        op_Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
             nextstmt = RBImage(Inline32(p));
             goto jump;
-        case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
-        case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
-        case Op::StringLiteral:
+        op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
+        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[Operand(word)])->Data()); NEXT_OPERATION();
+        op_StringLiteral:
             (++top)->s = p;
-            p += 2 * s;
-            break;
-        case Op::StringOperator: RBOpStr(static_cast<Operator>(s), top--); break;
-        case Op::StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
-        case Op::AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
-        case Op::SpliceFunction: {
+            p += 2 * Operand(word);
+            NEXT_OPERATION();
+        op_StringOperator: RBOpStr(static_cast<Operator>(Operand(word)), top--); NEXT_OPERATION();
+        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
             const Text text = p + 2;
-            p += 2 + 2 * s;
+            p += 2 + 2 * Operand(word);
             top -= values - 1;
             *top = RBFnSpliceRun(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::DefaultCheck:
-            if (s == kCheckLegacyColours ? LDS1 : RBDefaultBad())
+        op_DefaultCheck:
+            if (Operand(word) == kCheckLegacyColours ? LDS1 : RBDefaultBad())
                 return Outcome::FallBack;
-            break;
-        case Op::SpliceCommand: {
+            NEXT_OPERATION();
+        op_SpliceCommand: {
             const int values = Read<uint16_t>(p);
             const Text text = p + 2;
-            p += 2 + 2 * s;
+            p += 2 + 2 * Operand(word);
             top -= values;
             RBSpliceCmd(cache.command, token, end, text, top + 1);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::Next:
+        op_Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 ForStackEntry& loop = g_forstack[index];
                 if (loop.next_stmt != token)
@@ -742,16 +808,16 @@ next_record:
                 goto sequence;
             }
             return Outcome::FallBack;
-        case Op::DoPush:
+        op_DoPush:
             MakeRoomForDo(end);
-            do_test = s ? start + s : nullptr;
+            do_test = Operand(word) ? start + Operand(word) : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
             do_loop = RBImage(Inline32(p));
-            break;
-        case Op::DoTest: {
+            NEXT_OPERATION();
+        op_DoTest: {
             const bool until = do_flags & 1;
-            if ((s & 1) && IsTrue(*top--, s & 2) == until) {
+            if ((Operand(word) & 1) && IsTrue(*top--, Operand(word) & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
                 goto jump;
             }
@@ -764,20 +830,20 @@ next_record:
             if (do_test)
                 loop.fast.state = FastTest::State::Unusable;
             g_dostack[g_doindex++] = loop;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LoopFind:
+        op_LoopFind:
             loop_index = FindLoop(g_dostack, g_doindex, token);
             if (loop_index < 0)
                 return Outcome::FallBack;
-            break;
-        case Op::LoopDecide: {
+            NEXT_OPERATION();
+        op_LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
             bool repeats = true;
-            if (s & kLoopDoCondition)
-                repeats = !loop.cond || IsTrue(*top--, s & kLoopFloat) != loop.is_until;
-            else if (!(s & kLoopAlways))
-                repeats = IsTrue(*top--, s & kLoopFloat) != bool(s & kLoopUntil);
+            if (Operand(word) & kLoopDoCondition)
+                repeats = !loop.cond || IsTrue(*top--, Operand(word) & kLoopFloat) != loop.is_until;
+            else if (!(Operand(word) & kLoopAlways))
+                repeats = IsTrue(*top--, Operand(word) & kLoopFloat) != bool(Operand(word) & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
                 goto jump;
@@ -785,83 +851,83 @@ next_record:
             g_doindex = loop_index;
             goto sequence;
         }
-        case Op::Index:
-            if (s) {
+        op_Index:
+            if (Operand(word)) {
                 top->i = FloatToInt32(top->f);
             } else if (top->i != static_cast<int32_t>(top->i)) {
                 error("Index out of bounds");
             }
-            break;
-        case Op::Element:
-        case Op::ElementAddress: {
+            NEXT_OPERATION();
+        op_Element:
+        op_ElementAddress: {
             const int count = Read<uint16_t>(p);
             p += 2;
             top -= count;
-            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[s]), top + 1, count);
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[Operand(word)]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 std::memcpy(++top, element, sizeof(Slot));
             else
                 (++top)->s = element;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LoadAt:
+        op_LoadAt:
             std::memcpy(top + 1, top->s, sizeof(Slot));
             ++top;
-            break;
-        case Op::StoreAt:
+            NEXT_OPERATION();
+        op_StoreAt:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
-            break;
-        case Op::ExitFor:
+            NEXT_OPERATION();
+        op_ExitFor:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
             goto jump;
-        case Op::ContinueFor:
+        op_ContinueFor:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = g_forstack[g_forindex - 1].next_stmt;
             goto jump;
-        case Op::ExitDo:
+        op_ExitDo:
             if (g_doindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             goto jump;
-        case Op::Return:
+        op_Return:
             if (!RBReturn())
                 return Outcome::FallBack; // whose handler reports it
             now.stale = true;
             goto jump;
-        case Op::EndFunction:
+        op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 return Outcome::FallBack;
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
-        case Op::Local:
-            p = RBLocal(start, p, s);
+        op_Local:
+            p = RBLocal(start, p, Operand(word));
             now.stale = true;
-            break;
-        case Op::LocalValue: {
+            NEXT_OPERATION();
+        op_LocalValue: {
             const LocalTarget local = RBLocalV(start, p);
             p += 4;
             now.stale = true;
             (++top)->s = static_cast<const uint8_t*>(local.destination);
             (++top)->i = local.type_word;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LocalSet:
+        op_LocalSet:
             top -= 3;
-            RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = s});
-            break;
-        case Op::Static:
-            if (!RBStatic(start, p, s))
+            RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = Operand(word)});
+            NEXT_OPERATION();
+        op_Static:
+            if (!RBStatic(start, p, Operand(word)))
                 return Outcome::FallBack;
-            p += 2 * s;
+            p += 2 * Operand(word);
             now.stale = true;
-            break;
-        default: return Outcome::FallBack;
-        }
+            NEXT_OPERATION();
+        op_unknown: return Outcome::FallBack;
     }
+#undef NEXT_OPERATION
 sequence:
     if (cache.record == at.at && Continue(at, cache.following))
         goto next_record;
