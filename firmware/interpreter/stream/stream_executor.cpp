@@ -2,26 +2,20 @@
 // its handler exactly as the statement loop does. Between two statements it does the statement loop's own work, so
 // breaks, interrupts and ON ERROR SKIP behave as they do in text.
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/graphics/colours.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
-#include "firmware/interpreter/evaluator.h"
-#include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/stream/stream_locals.h"
-#include "firmware/interpreter/variable_access.h"
+#include "firmware/interpreter/stream/stream_operations.h"
+#include "firmware/interpreter/stream/stream_records.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/boot/stack_check.h"
@@ -35,172 +29,6 @@ enum class Outcome { Sequence, Jump, FallBack };
 
 // Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
 constexpr int kQuietStatements = 8;
-constexpr int kMaxCallArguments = 16;
-
-// A value on the stack: the compiler knows which member it is.
-union Slot {
-    int64_t i;
-    double f;
-    const uint8_t* s;
-};
-
-// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
-// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
-// may lie in flash, so this lives beside it.
-struct RecordCache {
-    const uint8_t* record;
-    Text start;
-    Text end;
-    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
-    const uint8_t* operations; // null for a record without code
-    const uint8_t* entries;    // of the bindings
-    Text token;                // the command token, or the name of the SUB called
-    uint16_t flags;
-    uint8_t command_offset;
-    uint8_t binding_count;
-    bool calls;
-    int command;
-    uint64_t generation; // kUnknown: the bindings are not known
-    Text jumped_to;
-    const uint8_t* target; // the record of `jumped_to`
-    std::array<void*, kMaxBindings> bound;
-};
-constexpr int kRecordCaches = 256;
-constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
-constinit std::array<RecordCache, kRecordCaches> record_caches = {};
-constinit const uint8_t* cached_image = nullptr; // the start of the area whose records they are
-
-const uint8_t* SkipInlineParts(const uint8_t* at)
-{
-    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += StreamRecord{at}.size();
-    return at;
-}
-
-[[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
-{
-    const StreamRecord record{at};
-    cache = {};
-    cache.record = at;
-    cache.flags = record.flags();
-    cache.start = RBImage(record.key());
-    cache.generation = kUnknown;
-    if (record.type() == kEndRecord)
-        return;
-    cache.end = cache.start + record.end_offset();
-    cache.command_offset = record.command_offset();
-    cache.token = cache.start + cache.command_offset;
-    cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
-    cache.following = SkipInlineParts(at + record.size());
-    if (!record.compiled())
-        return;
-    const uint8_t* const code = record.code();
-    const uint16_t header = Read<uint16_t>(code);
-    cache.binding_count = header & 0xFF;
-    cache.calls = header & kCodeCalls;
-    cache.entries = code + 6;
-    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
-    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
-        operations += 2;
-    cache.operations = operations + 4 * cache.binding_count;
-}
-
-// Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
-// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
-// entries.
-[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
-{
-    const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
-    RecordCache& cache = record_caches[position >> 3 & (kRecordCaches - 1)];
-    if (cache.record != record) [[unlikely]]
-        Decode(cache, record);
-    return cache;
-}
-
-// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
-// 0 where the cached addresses must not be used.
-uint64_t BindingGeneration()
-{
-    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
-        return 0;
-    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
-}
-
-// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
-// a call, a return) makes it stale.
-struct Generation {
-    uint64_t value = 0;
-    bool stale = true;
-
-    uint64_t Now()
-    {
-        if (stale) {
-            value = BindingGeneration();
-            stale = false;
-        }
-        return value;
-    }
-};
-
-// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-void* Resolve(uint16_t symbol, uint16_t use)
-{
-    int id = symbol & kSymbolIdMask;
-    if (symbol & kSymbolInLibrary)
-        id += SymCanonLibBase;
-    else if (id >= SymCanonLibBase)
-        return nullptr;
-    const int canon = SymCanonById(id);
-    if (canon < 0)
-        return nullptr;
-    const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
-    const int named = (symbol >> kNamedTypeShift) & 3;
-    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
-    const int suffix_type = kNamedTypes[named];
-    const int type = use & (kTypeNumber | kTypeString);
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
-        return nullptr;
-    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
-        return nullptr;
-    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
-}
-
-std::array<char, 48> Spelled(Value value)
-{
-    std::array<char, 48> text{};
-    if (value.IsFloat())
-        std::snprintf(text.data(), text.size(), "%.17g", value.f);
-    else
-        std::snprintf(text.data(), text.size(), "%lld", static_cast<long long>(value.i));
-    return text;
-}
-
-// SHADOW: the text evaluator must agree with the compiled value, bit for bit.
-void RBShadow(Text text, Value compiled)
-{
-    Text p = text;
-    // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
-    const Value expected = EvaluatePrefix(p, compiled.IsString() ? kTypeAny : compiled.type);
-    if (compiled.IsString() && expected.IsString()) {
-        if (StringView(expected.s) != StringView(compiled.s))
-            error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
-        return;
-    }
-    if (expected.type != compiled.type || expected.i != compiled.i)
-        error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
-}
-
-void RBShadowCond(Text text, Value compiled)
-{
-    Text p = text;
-    const bool expected = EvaluatePrefix(p).IsTrue();
-    const bool truth = compiled.IsTrue();
-    if (expected != truth)
-        error("SHADOW: IF compiled %, text %", int(truth), int(expected));
-}
 
 uint32_t Inline32(const uint8_t*& p)
 {
@@ -221,135 +49,6 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
             return index;
     }
     return -1;
-}
-
-// Whether the default type breaks what the compiler assumed: that a parameter without a type of its own is a number.
-bool RBDefaultBad()
-{
-    return !(DefaultType & kTypeNumber);
-}
-
-// The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
-// which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
-// binding named in the words that follow.
-std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count,
-                                                    void* const* bound)
-{
-    const uint16_t floats = Read<uint16_t>(words + 2);
-    const uint16_t references = Read<uint16_t>(words + 4);
-    const uint16_t elements = Read<uint16_t>(words + 6);
-    const uint8_t* array = words + 8;
-    std::array<CallValue, kMaxCallArguments> arguments;
-    for (int i = 0; i < count; ++i) {
-        if (references >> i & 1) {
-            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
-        } else if (elements >> i & 1) {
-            arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
-            array += 2;
-        } else {
-            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
-            arguments[i] = {number, nullptr, nullptr};
-        }
-    }
-    return arguments;
-}
-
-// The bytes of a call's words from its routine word on.
-int CallWordsSize(const uint8_t* words)
-{
-    return 8 + 2 * std::popcount(Read<uint16_t>(words + 6));
-}
-
-// The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
-// before the statement began, so a FUNCTION called before this one must have changed it.
-int CalledRoutine(uint16_t routine)
-{
-    if ((routine & kCallTakesDefault) && RBDefaultBad())
-        error("OPTION DEFAULT changed by a FUNCTION in this statement");
-    return routine & ~kCallTakesDefault;
-}
-
-// `words` at the call's routine word.
-Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
-{
-    const int function = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
-}
-
-void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
-{
-    const int sub = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
-}
-
-// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
-{
-    if (generation != 0 && BindingGeneration() == generation)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* const entry = entries + 4 * i;
-        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-            error("A FUNCTION changed a variable of this statement");
-    }
-}
-
-Slot RBFn(Function function, Slot x)
-{
-    switch (function) {
-    case Function::Sin: return {.f = FnSin(x.f)};
-    case Function::Cos: return {.f = FnCos(x.f)};
-    case Function::Tan: return {.f = FnTan(x.f)};
-    case Function::Atn: return {.f = FnAtn(x.f)};
-    case Function::Sqr: return {.f = FnSqr(x.f)};
-    case Function::Exp: return {.f = FnExp(x.f)};
-    case Function::Log: return {.f = FnLog(x.f)};
-    case Function::Deg: return {.f = FnDeg(x.f)};
-    case Function::Rad: return {.f = FnRad(x.f)};
-    case Function::Int: return {.i = FnInt(x.f)};
-    case Function::Fix: return {.i = FnFix(x.f)};
-    case Function::AbsFloat: return {.f = std::fabs(x.f)};
-    case Function::AbsInteger: return {.i = FnAbsI(x.i)};
-    case Function::Rnd: return {.f = RndVal()};
-    default: return {.i = FnSgnF(x.f)};
-    }
-}
-
-// The values of the spliced function whose handler runs, or null.
-constinit const Slot* RBSplice = nullptr;
-
-// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
-Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
-{
-    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
-    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
-    const Slot* const outer = std::exchange(RBSplice, values);
-    const Value result = CallBuiltIn(token, arguments.data());
-    RBSplice = outer;
-    if (result.type != type) {
-        // VAL gives whichever number its text holds; the code asked for the type of the variable it assigns.
-        if (token != GetTokenValue("Val(") || !result.IsNumber())
-            error("Internal fault 2(sorry)");
-        return type == kTypeFloat ? Slot{.f = result.AsFloat()} : Slot{.i = result.AsInteger()};
-    }
-    return {.i = result.i};
-}
-
-// A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
-void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values)
-{
-    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
-    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
-    cmdline = arguments.data();
-    nextstmt = end;
-    cmdtoken = command;
-    CmdTokenPtr = token;
-    const Slot* const outer = std::exchange(RBSplice, values);
-    command_handlers[command]();
-    RBSplice = outer;
-    cmdline = SkipSpaces(token + kCommandTokenSize); // as the text leaves it, not at the copy that is gone
 }
 
 // A CASE compares as the text does, where nothing is at most a NaN.
@@ -382,20 +81,6 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     case kEqual: return a == b;
     default: return a != b;
     }
-}
-
-// An element of a numeric array: the common case of one index here, every other in ElementAt.
-uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
-{
-    if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
-        const int64_t index = indices[0].i - g_OptionBase;
-        if (index >= 0 && indices[0].i <= array.dims[0])
-            return array.value.p + index * sizeof(int64_t);
-    }
-    std::array<int32_t, 5> subscripts;
-    for (int i = 0; i < count; ++i)
-        subscripts[i] = static_cast<int32_t>(indices[i].i);
-    return ElementAt(array, subscripts.data(), count);
 }
 
 // FOR, its variable set to the start: the loop, its limit and step at `limit_step`. Returns false, with the loop
@@ -960,28 +645,9 @@ Text RBTail(Text next)
 
 } // namespace
 
-void ForgetLoopTargets()
-{
-    record_caches.fill({});
-    cached_image = RBSlotBase();
-}
-
 } // namespace stream
 
 using namespace stream;
-
-Value RBSpliceValue(Text& p)
-{
-    if (!RBSplice)
-        SyntaxError();
-    const uint8_t letter = p[1];
-    p += 2;
-    if (letter >= 'a')
-        return Value::Float(RBSplice[letter - 'a'].f);
-    if (letter < 'A')
-        return Value::String(RBSplice[letter - '0'].s);
-    return Value::Integer(RBSplice[letter - 'A'].i);
-}
 
 // On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
 // before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.

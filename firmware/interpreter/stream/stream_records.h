@@ -1,0 +1,90 @@
+// What the executor keeps of each record while it runs the stream: its decoded form, the addresses of its variables
+// and where its jumps lead, in a cache beside the image, which may lie in flash. Firmware thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/symbol_binding.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw::stream {
+
+// A value on the stack: the compiler knows which member it is.
+union Slot {
+    int64_t i;
+    double f;
+    const uint8_t* s;
+};
+
+// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
+// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
+// may lie in flash, so this lives beside it.
+struct RecordCache {
+    const uint8_t* record;
+    Text start;
+    Text end;
+    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
+    const uint8_t* operations; // null for a record without code
+    const uint8_t* entries;    // of the bindings
+    Text token;                // the command token, or the name of the SUB called
+    uint16_t flags;
+    uint8_t command_offset;
+    uint8_t binding_count;
+    bool calls;
+    int command;
+    uint64_t generation; // kUnknown: the bindings are not known
+    Text jumped_to;
+    const uint8_t* target; // the record of `jumped_to`
+    std::array<void*, kMaxBindings> bound;
+};
+constexpr int kRecordCaches = 256;
+constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
+extern std::array<RecordCache, kRecordCaches> record_caches;
+extern const uint8_t* cached_image; // the start of the area whose records they are
+
+void Decode(RecordCache& cache, const uint8_t* at);
+
+// Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
+// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
+// entries.
+[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
+{
+    const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
+    RecordCache& cache = record_caches[position >> 3 & (kRecordCaches - 1)];
+    if (cache.record != record) [[unlikely]]
+        Decode(cache, record);
+    return cache;
+}
+
+// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
+// 0 where the cached addresses must not be used.
+inline uint64_t BindingGeneration()
+{
+    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
+        return 0;
+    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
+}
+
+// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
+// a call, a return) makes it stale.
+struct Generation {
+    uint64_t value = 0;
+    bool stale = true;
+
+    uint64_t Now()
+    {
+        if (stale) {
+            value = BindingGeneration();
+            stale = false;
+        }
+        return value;
+    }
+};
+
+// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
+void* Resolve(uint16_t symbol, uint16_t use);
+
+} // namespace fw::stream
