@@ -188,7 +188,7 @@ struct Position {
         return false;
     --at.RBHouseN;
     ++RBCode;
-    if (at.entry->command >= 0)
+    if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
         CountCommand(at.entry->command);
     if (next.flags & kStartsLine)
         NoteLine(next.start);
@@ -226,32 +226,29 @@ struct Position {
     Text do_test = nullptr;
 next_record:
     RecordCache& cache = *at.entry;
-    const Text start = cache.start;
-    const Text end = cache.end;
-    const int binding_count = cache.binding_count;
-    // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
-    const uint8_t* const entries = cache.entries;
     Generation& now = at.generation;
     const uint64_t generation = now.Now();
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
         const uint8_t* entry = cache.entries;
-        for (int i = 0; i < binding_count; ++i, entry += 4) {
+        for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
             if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
                 return Outcome::FallBack;
         }
         if (generation != 0)
             cache.generation = generation;
     }
-    std::array<void*, kMaxBindings> copy;
-    void* const* bound = cache.bound.data();
-    if (cache.calls) {
-        for (int i = 0; i < binding_count; ++i)
-            copy[i] = cache.bound[i];
-        bound = copy.data();
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
+    RecordCache pinned;
+    const RecordCache* record = &cache;
+    if (cache.calls) [[unlikely]] {
+        pinned = cache;
+        record = &pinned;
     }
-    const uint8_t* p = cache.operations;
-    const Text token = cache.token;
+    void* const* const bound = record->bound.data();
+    const uint8_t* p = record->operations;
+    const Text start = record->start;
+    const Text token = record->token;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     Text own_line = nullptr; // before a CASE made its own line the current one
@@ -383,7 +380,7 @@ next_record:
             top -= 2;
             const Text next = RBImage(Inline32(p));
             if (!RBForStart(static_cast<LoopNumber*>(bound[Operand(word)]),
-                            static_cast<uint8_t>(Read<uint16_t>(entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, end + 1,
+                            static_cast<uint8_t>(Read<uint16_t>(record->entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, record->end + 1,
                             next))
                 NEXT_OPERATION();
             nextstmt = StatementEnd(next);
@@ -399,7 +396,7 @@ next_record:
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.stale = true;
-            RBRebind(entries, binding_count, generation, copy);
+            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -408,7 +405,7 @@ next_record:
             (++top)->i = result.i;
             p += CallWordsSize(p);
             now.stale = true;
-            RBRebind(entries, binding_count, generation, copy);
+            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
             NEXT_OPERATION();
         }
         op_CallSub:
@@ -465,7 +462,7 @@ next_record:
             const Text text = p + 2;
             p += 2 + 2 * Operand(word);
             top -= values;
-            RBSpliceCmd(cache.command, token, end, text, top + 1);
+            RBSpliceCmd(record->command, token, record->end, text, top + 1);
             NEXT_OPERATION();
         }
         op_Next:
@@ -494,7 +491,7 @@ next_record:
             }
             return Outcome::FallBack;
         op_DoPush:
-            MakeRoomForDo(end);
+            MakeRoomForDo(record->end);
             do_test = Operand(word) ? start + Operand(word) : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
@@ -507,7 +504,7 @@ next_record:
                 goto jump;
             }
             DoStackEntry loop{};
-            loop.do_stmt = end;
+            loop.do_stmt = record->end;
             loop.level = static_cast<uint8_t>(g_LocalIndex);
             loop.loop_stmt = do_loop;
             loop.cond = do_test;
@@ -618,7 +615,7 @@ sequence:
         goto next_record;
     return Outcome::Sequence;
 jump:
-    if (nextstmt == end)
+    if (nextstmt == record->end)
         goto sequence;
     if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at && Continue(at, cache.target))
         goto next_record;
