@@ -132,37 +132,32 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
 }
 
-// Every operation, in the order of its number; the one number between that no operation has falls back.
-#define STREAM_OPERATIONS(X, GAP) \
-    X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue) \
-    X(AddFloat) X(AddInteger) X(SubtractFloat) X(SubtractInteger) X(MultiplyFloat) X(MultiplyInteger) \
-    X(FloatOperator) X(IntegerOperator) X(NegateFloat) X(NegateInteger) X(NotFloat) X(NotInteger) X(Invert) \
-    X(JumpIfZeroFloat) X(JumpIfZeroInteger) X(Jump) X(Goto) X(ShadowCond) X(ForPush) X(ForStart) X(DoPush) X(DoTest) \
-    X(LoopFind) X(LoopDecide) X(ShadowCondAt) X(CallSub) X(Next) X(CallFunction) X(CompareFloat) X(CompareInteger) \
-    X(Logic) X(Index) X(Element) X(ElementAddress) X(StoreAt) X(ExitFor) X(ExitDo) X(Return) X(EndFunction) \
-    X(Selector) X(SelectEqual) X(SelectRange) X(SetLine) X(Choose) X(LoadString) X(StringLiteral) X(StringOperator) \
-    X(StoreString) X(ContinueFor) X(Function) X(Local) X(DefaultCheck) X(SpliceCommand) X(SpliceFunction) X(LoadAt) \
-    GAP() X(AddFloatUnchecked) X(AppendString) X(LocalValue) X(LocalSet) X(Static) X(CallFunctionText) \
-    X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant) X(IntegerOperatorConstant) \
-    X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant) X(FloatOperatorConstant) \
-    X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat) X(CompareJumpFloatConstant) X(LoadSlot)
+// Every operation of the image, and those that only a record's decoded form holds.
+#define STREAM_OPERATIONS(X)                                                                                          \
+    X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue)    \
+    X(AddFloat) X(AddInteger) X(SubtractFloat) X(SubtractInteger) X(MultiplyFloat) X(MultiplyInteger)                \
+    X(FloatOperator) X(IntegerOperator) X(NegateFloat) X(NegateInteger) X(NotFloat) X(NotInteger) X(Invert)          \
+    X(JumpIfZeroFloat) X(JumpIfZeroInteger) X(Jump) X(Goto) X(ShadowCond) X(ForPush) X(ForStart) X(DoPush)           \
+    X(DoTest) X(LoopFind) X(LoopDecide) X(ShadowCondAt) X(CallSub) X(Next) X(CallFunction) X(CompareFloat)           \
+    X(CompareInteger) X(Logic) X(Index) X(Element) X(ElementAddress) X(StoreAt) X(ExitFor) X(ExitDo) X(Return)       \
+    X(EndFunction) X(Selector) X(SelectEqual) X(SelectRange) X(SetLine) X(Choose) X(LoadString) X(StringLiteral)     \
+    X(StringOperator) X(StoreString) X(ContinueFor) X(Function) X(Local) X(DefaultCheck) X(SpliceCommand)            \
+    X(SpliceFunction) X(LoadAt) X(AddFloatUnchecked) X(AppendString) X(LocalValue) X(LocalSet) X(Static)            \
+    X(CallFunctionText) X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant)                  \
+    X(IntegerOperatorConstant) X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant)                 \
+    X(FloatOperatorConstant) X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat)                 \
+    X(CompareJumpFloatConstant) X(LoadSlot)
+#define STREAM_FUSED_OPERATIONS(X)                                                                                    \
+    X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
+    X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
+    X(LoadSubtractInteger) X(LoadMultiplyInteger)
 
-#define STREAM_OPERATION_NUMBER(name) static_cast<int>(Op::name),
-#define STREAM_NO_NUMBER() -1,
-constexpr int kOperationNumbers[] = {STREAM_OPERATIONS(STREAM_OPERATION_NUMBER, STREAM_NO_NUMBER)};
-#undef STREAM_OPERATION_NUMBER
-#undef STREAM_NO_NUMBER
-constexpr int kOperationCount = std::size(kOperationNumbers);
-
-constexpr bool InNumberOrder()
+Slot ValueAt(const void* address)
 {
-    for (int i = 0; i < kOperationCount; ++i) {
-        if (kOperationNumbers[i] != i && kOperationNumbers[i] != -1)
-            return false;
-    }
-    return true;
+    Slot value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
 }
-static_assert(InNumberOrder() && kOperationCount == 84);
 
 // The operand of an operation word.
 constexpr uint8_t Operand(uint16_t word)
@@ -203,22 +198,17 @@ struct Position {
 // this cannot be inlined.
 [[gnu::noinline]] Outcome RBRun(Position& at)
 {
-#define STREAM_OPERATION_LABEL(name) &&op_##name,
-#define STREAM_NO_OPERATION() &&op_unknown,
-#define STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATION() STREAM_NO_OPERATION() STREAM_NO_OPERATION() STREAM_NO_OPERATION()
-#define STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4
-    static void* const operations[256] = {
-        STREAM_OPERATIONS(STREAM_OPERATION_LABEL, STREAM_NO_OPERATION)
-        // the numbers from kOperationCount to 255: 172 of them
-        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16
-        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16
-        STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_16 STREAM_NO_OPERATIONS_4 STREAM_NO_OPERATIONS_4
-        STREAM_NO_OPERATIONS_4};
-    static_assert(kOperationCount + 10 * 16 + 3 * 4 == 256);
+    // Filled the first time, as the addresses of labels are known only here.
+    static std::array<void*, 256> operations{};
+    if (!operations[0]) [[unlikely]] {
+        operations.fill(&&op_unknown);
+#define STREAM_OPERATION_LABEL(name) operations[static_cast<uint8_t>(Op::name)] = &&op_##name;
+#define STREAM_FUSED_LABEL(name) operations[static_cast<uint8_t>(Fused::name)] = &&op_##name;
+        STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
+        STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
 #undef STREAM_OPERATION_LABEL
-#undef STREAM_NO_OPERATION
-#undef STREAM_NO_OPERATIONS_4
-#undef STREAM_NO_OPERATIONS_16
+#undef STREAM_FUSED_LABEL
+    }
     // Set by DoPush and LoopFind for the operations after them in the same record.
     int loop_index = -1;
     uint16_t do_flags = 0;
@@ -242,7 +232,7 @@ next_record:
     RecordCache pinned;
     const RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
-        pinned = cache;
+        Pin(pinned, cache);
         record = &pinned;
     }
     void* const* const bound = record->bound.data();
@@ -608,6 +598,65 @@ next_record:
             now.stale = true;
             NEXT_OPERATION();
         op_unknown: return Outcome::FallBack;
+
+        // The decoded form's own operations; `p` is at the second of the words that each stands for.
+        op_LoadLoad:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
+            p += 2;
+            NEXT_OPERATION();
+        op_StoreEnd:
+            std::memcpy(bound[Operand(word)], top--, sizeof(Slot));
+            goto sequence;
+        op_StoreAtEnd:
+            std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
+            goto sequence;
+        op_LoadElement:
+        op_LoadElementAddress:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement) -
+                                                          static_cast<uint8_t>(Fused::IndexElement)));
+            p += 2; // at the Element
+            goto element;
+        op_IndexElement:
+        op_IndexElementAddress:
+            word = static_cast<uint16_t>(word & 0xFF);
+        element: {
+            if (top->i != static_cast<int32_t>(top->i))
+                error("Index out of bounds");
+            uint8_t* const element =
+                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 1);
+            p += 4;
+            if (static_cast<Fused>(word) == Fused::IndexElement)
+                std::memcpy(top, element, sizeof(Slot));
+            else
+                top->s = element;
+            NEXT_OPERATION();
+        }
+        op_LoadAddFloat:
+            top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadSubtractFloat:
+            top->f = CheckedFloat(top->f - ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadMultiplyFloat:
+            top->f = CheckedFloat(top->f * ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadAddInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadSubtractInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadMultiplyInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
     }
 #undef NEXT_OPERATION
 sequence:

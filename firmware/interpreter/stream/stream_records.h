@@ -19,6 +19,28 @@ union Slot {
     const uint8_t* s;
 };
 
+// Operations that only the decoded form of a record holds, each doing the work of the operations of the image whose
+// words follow it: those words stay as they were, so that a jump to any of them still runs them.
+enum class Fused : uint8_t {
+    LoadLoad = static_cast<uint8_t>(Op::LoadSlot) + 1, // Load a, Load b
+    StoreEnd,            // Store a, End
+    StoreAtEnd,          // StoreAt, End
+    LoadElement,         // Load i, Index of an integer, Element a with one index
+    LoadElementAddress,  // Load i, Index of an integer, ElementAddress a with one index
+    IndexElement,        // Index of an integer, Element a with one index
+    IndexElementAddress, // Index of an integer, ElementAddress a with one index
+    // Load b, then the operation on the value below and b
+    LoadAddFloat,
+    LoadSubtractFloat,
+    LoadMultiplyFloat,
+    LoadAddInteger,
+    LoadSubtractInteger,
+    LoadMultiplyInteger,
+};
+
+// A number that no operation has: the code falls back where it meets it.
+constexpr uint8_t kNoOperation = 64;
+
 // A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
 // variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
 // may lie in flash, so this lives beside it.
@@ -27,7 +49,7 @@ struct RecordCache {
     Text start;
     Text end;
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
-    const uint8_t* operations; // null for a record without code
+    const uint8_t* operations; // in `code`; null for a record without code
     const uint8_t* entries;    // of the bindings
     Text token;                // the command token, or the name of the SUB called
     uint16_t flags;
@@ -39,6 +61,8 @@ struct RecordCache {
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
     std::array<void*, kMaxBindings> bound;
+    int code_words;
+    std::array<uint16_t, kMaxCodeWords> code; // the operations, decoded
 };
 constexpr int kRecordCaches = 256;
 constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
@@ -46,6 +70,9 @@ extern std::array<RecordCache, kRecordCaches> record_caches;
 extern const uint8_t* cached_image; // the start of the area whose records they are
 
 void Decode(RecordCache& cache, const uint8_t* at);
+
+// A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile.
+void Pin(RecordCache& copy, const RecordCache& cache);
 
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
 // record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
