@@ -150,7 +150,9 @@ bool Holds(Relation relation, int64_t a, int64_t b)
 #define STREAM_FUSED_OPERATIONS(X)                                                                                    \
     X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
     X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
-    X(LoadSubtractInteger) X(LoadMultiplyInteger)
+    X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
+    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)                    \
+    X(LoadCompareJumpIntegerConstant)
 
 Slot ValueAt(const void* address)
 {
@@ -237,8 +239,6 @@ next_record:
     }
     void* const* const bound = record->bound.data();
     const uint8_t* p = record->operations;
-    const Text start = record->start;
-    const Text token = record->token;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     Text own_line = nullptr; // before a CASE made its own line the current one
@@ -266,13 +266,13 @@ next_record:
         op_ShadowValue: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadow(start + Operand(word), {.i = top->i, .type = type});
+            RBShadow(record->start + Operand(word), {.i = top->i, .type = type});
             NEXT_OPERATION();
         }
         op_ShadowCond: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadowCond(start + Operand(word), {.i = top->i, .type = type});
+            RBShadowCond(record->start + Operand(word), {.i = top->i, .type = type});
             NEXT_OPERATION();
         }
         op_ShadowCondAt: {
@@ -377,7 +377,7 @@ next_record:
             goto jump;
         }
         op_CallFunctionText: {
-            Text call = start + Operand(word);
+            Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
             if (function < 0)
                 error("Internal fault 1(sorry)");
@@ -400,7 +400,7 @@ next_record:
         }
         op_CallSub:
             top -= Operand(word);
-            RBCallSub(token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
+            RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.stale = true;
             goto jump;
@@ -452,13 +452,13 @@ next_record:
             const Text text = p + 2;
             p += 2 + 2 * Operand(word);
             top -= values;
-            RBSpliceCmd(record->command, token, record->end, text, top + 1);
+            RBSpliceCmd(record->command, record->token, record->end, text, top + 1);
             NEXT_OPERATION();
         }
         op_Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 ForStackEntry& loop = g_forstack[index];
-                if (loop.next_stmt != token)
+                if (loop.next_stmt != record->token)
                     continue;
                 if (index == g_forindex - 1 && loop.Advance()) {
                     nextstmt = loop.loop_start;
@@ -467,7 +467,7 @@ next_record:
                 if (index == g_forindex - 1) {
                     --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
                     for (--index; index >= 0; --index) {
-                        if (g_forstack[index].next_stmt == token && g_forstack[index].level == g_LocalIndex)
+                        if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
                             break;
                     }
                     if (index < 0)
@@ -482,7 +482,7 @@ next_record:
             return Outcome::FallBack;
         op_DoPush:
             MakeRoomForDo(record->end);
-            do_test = Operand(word) ? start + Operand(word) : nullptr;
+            do_test = Operand(word) ? record->start + Operand(word) : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
             do_loop = RBImage(Inline32(p));
@@ -505,7 +505,7 @@ next_record:
             NEXT_OPERATION();
         }
         op_LoopFind:
-            loop_index = FindLoop(g_dostack, g_doindex, token);
+            loop_index = FindLoop(g_dostack, g_doindex, record->token);
             if (loop_index < 0)
                 return Outcome::FallBack;
             NEXT_OPERATION();
@@ -576,11 +576,11 @@ next_record:
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
         op_Local:
-            p = RBLocal(start, p, Operand(word));
+            p = RBLocal(record->start, p, Operand(word));
             now.stale = true;
             NEXT_OPERATION();
         op_LocalValue: {
-            const LocalTarget local = RBLocalV(start, p);
+            const LocalTarget local = RBLocalV(record->start, p);
             p += 4;
             now.stale = true;
             (++top)->s = static_cast<const uint8_t*>(local.destination);
@@ -592,7 +592,7 @@ next_record:
             RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = Operand(word)});
             NEXT_OPERATION();
         op_Static:
-            if (!RBStatic(start, p, Operand(word)))
+            if (!RBStatic(record->start, p, Operand(word)))
                 return Outcome::FallBack;
             p += 2 * Operand(word);
             now.stale = true;
@@ -657,10 +657,41 @@ next_record:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
+        op_LoadIndex:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            if (top->i != static_cast<int32_t>(top->i))
+                error("Index out of bounds");
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadAddIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i + Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadSubtractIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i - Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadMultiplyIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i * Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadIntegerOperatorConstant:
+            (++top)->i = ApplyToIntegers(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                         Read<int64_t>(p + 2))
+                             .i;
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadCompareJumpIntegerConstant: {
+            const bool holds = Holds(static_cast<Relation>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                     Read<int64_t>(p + 2));
+            p += 12 + (holds ? 0 : 2 * Read<uint16_t>(p + 10));
+            NEXT_OPERATION();
+        }
     }
 #undef NEXT_OPERATION
 sequence:
-    if (cache.record == at.at && Continue(at, cache.following))
+    // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
+    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following))
         goto next_record;
     return Outcome::Sequence;
 jump:

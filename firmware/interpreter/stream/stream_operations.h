@@ -48,14 +48,21 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values);
 // A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
 void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values);
 
-// An element of a numeric array: the common case of one index here, every other in ElementAt.
+// An element of a numeric array: the common cases of one and two indices within the bounds here, every other in
+// ElementAt, which reports what is wrong.
 uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count);
 [[gnu::always_inline]] inline uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
 {
+    const int64_t base = g_OptionBase;
     if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
-        const int64_t index = indices[0].i - g_OptionBase;
+        const int64_t index = indices[0].i - base;
         if (index >= 0 && indices[0].i <= array.dims[0])
             return array.value.p + index * sizeof(int64_t);
+    } else if (count == 2 && array.dims[2] == 0 && array.dims[1] > 0 && array.dims[0] > 0) {
+        const int64_t row = indices[1].i - base;
+        const int64_t column = indices[0].i - base;
+        if (row >= 0 && column >= 0 && indices[1].i <= array.dims[1] && indices[0].i <= array.dims[0])
+            return array.value.p + (row * (array.dims[0] + 1 - base) + column) * sizeof(int64_t);
     }
     return RBElementAtAny(array, indices, count);
 }

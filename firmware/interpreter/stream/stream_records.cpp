@@ -92,6 +92,12 @@ uint8_t FusedFor(const uint16_t* words, int left)
         case Op::AddInteger: return fused(Fused::LoadAddInteger);
         case Op::SubtractInteger: return fused(Fused::LoadSubtractInteger);
         case Op::MultiplyInteger: return fused(Fused::LoadMultiplyInteger);
+        case Op::AddIntegerConstant: return fused(Fused::LoadAddIntegerConstant);
+        case Op::SubtractIntegerConstant: return fused(Fused::LoadSubtractIntegerConstant);
+        case Op::MultiplyIntegerConstant: return fused(Fused::LoadMultiplyIntegerConstant);
+        case Op::IntegerOperatorConstant: return fused(Fused::LoadIntegerOperatorConstant);
+        case Op::CompareJumpIntegerConstant: return fused(Fused::LoadCompareJumpIntegerConstant);
+        case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
         default: return 0;
         }
     }

@@ -36,6 +36,13 @@ enum class Fused : uint8_t {
     LoadAddInteger,
     LoadSubtractInteger,
     LoadMultiplyInteger,
+    LoadIndex, // Load i, Index of an integer
+    // Load a, then the operation with the literal that follows it
+    LoadAddIntegerConstant,
+    LoadSubtractIntegerConstant,
+    LoadMultiplyIntegerConstant,
+    LoadIntegerOperatorConstant,
+    LoadCompareJumpIntegerConstant,
 };
 
 // A number that no operation has: the code falls back where it meets it.
