@@ -775,7 +775,8 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(at.entry->start + at.entry->command_offset);
+            if (!RBGosub(*at.entry))
+                DispatchStatement(at.entry->start + at.entry->command_offset);
         } else {
             ++RBCode;
             if (at.entry->command >= 0)

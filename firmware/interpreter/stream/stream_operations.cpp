@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
+#include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variable_access.h"
+#include "firmware/system/boot/prompt.h"
 
 namespace fw {
 namespace stream {
@@ -172,6 +175,30 @@ uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count)
     for (int i = 0; i < count; ++i)
         subscripts[i] = static_cast<int32_t>(indices[i].i);
     return ElementAt(array, subscripts.data(), count);
+}
+
+bool RBGosub(RecordCache& entry)
+{
+    static constexpr int kGosub = GetCommandValue("GoSub");
+    if (entry.command != kGosub || entry.gosub_by_text || gosubindex >= kMaxCallDepth)
+        return false;
+    // As the statement loop hands a statement to its handler.
+    cmdtoken = kGosub;
+    CountCommand(kGosub);
+    CmdTokenPtr = entry.token;
+    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    if (!entry.gosub_to) {
+        entry.gosub_to = NumberedTarget(cmdline, NumberEnds::Argument);
+        if (!entry.gosub_to) {
+            entry.gosub_by_text = true;
+            return false;
+        }
+    }
+    PushCallFrame(nextstmt, nullptr);
+    nextstmt = entry.gosub_to;
+    IgnorePIN = false;
+    CurrentLinePtr = nextstmt;
+    return true;
 }
 
 } // namespace stream

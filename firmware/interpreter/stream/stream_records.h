@@ -67,6 +67,8 @@ struct RecordCache {
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
+    Text gosub_to;         // of a GOSUB to a line number, once it has run
+    bool gosub_by_text;    // a GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
     std::array<uint16_t, kMaxCodeWords> code; // the operations, decoded
