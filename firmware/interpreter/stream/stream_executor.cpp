@@ -232,9 +232,10 @@ next_record:
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
     RecordCache pinned;
+    DecodedCode pinned_code;
     const RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
-        Pin(pinned, cache);
+        Pin(pinned, pinned_code, cache);
         record = &pinned;
     }
     void* const* const bound = record->bound.data();
@@ -775,7 +776,10 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            if (!RBGosub(*at.entry))
+            // A GOSUB run here changes nothing that the statement loop must see to before the next statement.
+            if (RBGosub(*at.entry))
+                by_handler = false;
+            else
                 DispatchStatement(at.entry->start + at.entry->command_offset);
         } else {
             ++RBCode;

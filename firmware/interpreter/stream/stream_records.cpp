@@ -11,6 +11,7 @@
 namespace fw::stream {
 
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
+constinit std::array<DecodedCode, kRecordCaches> record_code = {};
 constinit const uint8_t* cached_image = nullptr;
 
 namespace {
@@ -159,16 +160,17 @@ void FuseOperations(uint16_t* words, int count)
         operations += 2;
     operations += 4 * cache.binding_count;
     cache.code_words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
-    std::memcpy(cache.code.data(), operations, 2 * cache.code_words);
-    FuseOperations(cache.code.data(), cache.code_words);
-    cache.operations = reinterpret_cast<const uint8_t*>(cache.code.data());
+    DecodedCode& decoded = record_code[&cache - record_caches.data()];
+    std::memcpy(decoded.data(), operations, 2 * cache.code_words);
+    FuseOperations(decoded.data(), cache.code_words);
+    cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
 }
 
-void Pin(RecordCache& copy, const RecordCache& cache)
+void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
 {
-    std::memcpy(&copy, &cache, offsetof(RecordCache, code));
-    std::copy_n(cache.code.data(), cache.code_words, copy.code.data());
-    copy.operations = reinterpret_cast<const uint8_t*>(copy.code.data());
+    copy = cache;
+    std::memcpy(code.data(), cache.operations, 2 * cache.code_words);
+    copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
 void* Resolve(uint16_t symbol, uint16_t use)

@@ -56,7 +56,7 @@ struct RecordCache {
     Text start;
     Text end;
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
-    const uint8_t* operations; // in `code`; null for a record without code
+    const uint8_t* operations; // decoded, in `record_code`; null for a record without code
     const uint8_t* entries;    // of the bindings
     Text token;                // the command token, or the name of the SUB called
     uint16_t flags;
@@ -71,17 +71,20 @@ struct RecordCache {
     bool gosub_by_text;    // a GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
-    std::array<uint16_t, kMaxCodeWords> code; // the operations, decoded
+    std::array<uint8_t, 44> unused; // to a power of two, so that finding an entry takes a shift
 };
+using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
+static_assert(sizeof(RecordCache) == 256);
 constexpr int kRecordCaches = 256;
 constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
 extern std::array<RecordCache, kRecordCaches> record_caches;
+extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
 extern const uint8_t* cached_image; // the start of the area whose records they are
 
 void Decode(RecordCache& cache, const uint8_t* at);
 
-// A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile.
-void Pin(RecordCache& copy, const RecordCache& cache);
+// A copy of an entry and its code, for code that calls a FUNCTION: its records may take the entry meanwhile.
+void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
 
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
 // record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
