@@ -178,11 +178,16 @@ struct Position {
 
 // After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
 // statement loop's bookkeeping done for it. Returns false where the stream must see to it.
+[[gnu::noinline]] bool GosubBetween(Position& at, RecordCache*& next);
+
 [[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
 {
-    RecordCache& next = CacheOf(record);
-    if (!next.operations || at.RBHouseN <= 1 || g_TempMemoryIsChanged)
+    RecordCache* entry = &CacheOf(record);
+    if (at.RBHouseN <= 1 || g_TempMemoryIsChanged)
         return false;
+    if (!entry->operations && !GosubBetween(at, entry))
+        return false;
+    RecordCache& next = *entry;
     --at.RBHouseN;
     ++RBCode;
     if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
@@ -190,8 +195,30 @@ struct Position {
     if (next.flags & kStartsLine)
         NoteLine(next.start);
     nextstmt = next.end;
-    at.at = record;
+    at.at = next.record;
     at.entry = &next;
+    return true;
+}
+
+// A GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs here as
+// RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
+bool GosubBetween(Position& at, RecordCache*& next)
+{
+    RecordCache& gosub = *next;
+    if (!gosub.gosub_to || gosub.jumped_to != gosub.gosub_to || !gosub.target || gosubindex >= kMaxCallDepth ||
+        at.RBHouseN <= 2)
+        return false;
+    RecordCache& target = CacheOf(gosub.target);
+    if (!target.operations || &target == &gosub || &target == at.entry)
+        return false;
+    if (gosub.flags & kStartsLine)
+        NoteLine(gosub.start);
+    nextstmt = gosub.end;
+    RBGosub(gosub); // which the checks above make sure of
+    ++RBRan;
+    --at.RBHouseN;
+    at.generation.stale = true; // the GOSUB begins a level of its own
+    next = &target;
     return true;
 }
 
