@@ -180,9 +180,9 @@ struct Position {
 // statement loop's bookkeeping done for it. Returns false where the stream must see to it.
 [[gnu::noinline]] bool GosubBetween(Position& at, RecordCache*& next);
 
-[[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
+[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
 {
-    RecordCache* entry = &CacheOf(record);
+    RecordCache* entry = &CacheAt(slot, record);
     if (at.RBHouseN <= 1 || g_TempMemoryIsChanged)
         return false;
     if (!entry->operations && !GosubBetween(at, entry))
@@ -208,7 +208,7 @@ bool GosubBetween(Position& at, RecordCache*& next)
     if (!gosub.gosub_to || gosub.jumped_to != gosub.gosub_to || !gosub.target || gosubindex >= kMaxCallDepth ||
         at.RBHouseN <= 2)
         return false;
-    RecordCache& target = CacheOf(gosub.target);
+    RecordCache& target = CacheAt(gosub.target_entry, gosub.target);
     if (!target.operations || &target == &gosub || &target == at.entry)
         return false;
     if (gosub.flags & kStartsLine)
@@ -719,13 +719,14 @@ next_record:
 #undef NEXT_OPERATION
 sequence:
     // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following))
+    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following_entry, cache.following))
         goto next_record;
     return Outcome::Sequence;
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at && Continue(at, cache.target))
+    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
+        Continue(at, cache.target_entry, cache.target))
         goto next_record;
     return Outcome::Jump;
 }
@@ -828,6 +829,7 @@ using namespace stream;
         if ((at.at = RBFind(nextstmt))) {
             entry->jumped_to = nextstmt;
             entry->target = at.at;
+            entry->target_entry = EntryFor(at.at);
             continue;
         }
         const Text target = nextstmt;

@@ -148,6 +148,7 @@ void FuseOperations(uint16_t* words, int count)
     cache.token = cache.start + cache.command_offset;
     cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
     cache.following = SkipInlineParts(at + record.size());
+    cache.following_entry = EntryFor(cache.following);
     if (!record.compiled())
         return;
     const uint8_t* const code = record.code();

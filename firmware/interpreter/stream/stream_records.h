@@ -56,6 +56,7 @@ struct RecordCache {
     Text start;
     Text end;
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
+    RecordCache* following_entry; // the entry that `following` takes
     const uint8_t* operations; // decoded, in `record_code`; null for a record without code
     const uint8_t* entries;    // of the bindings
     Text token;                // the command token, or the name of the SUB called
@@ -67,11 +68,12 @@ struct RecordCache {
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
+    RecordCache* target_entry;
     Text gosub_to;         // of a GOSUB to a line number, once it has run
     bool gosub_by_text;    // a GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
-    std::array<uint8_t, 44> unused; // to a power of two, so that finding an entry takes a shift
+    std::array<uint8_t, 28> unused; // to a power of two, so that finding an entry takes a shift
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
@@ -89,13 +91,23 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
 // record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
 // entries.
-[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
+inline RecordCache* EntryFor(const uint8_t* record)
 {
     const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
-    RecordCache& cache = record_caches[position >> 3 & (kRecordCaches - 1)];
-    if (cache.record != record) [[unlikely]]
-        Decode(cache, record);
-    return cache;
+    return &record_caches[position >> 3 & (kRecordCaches - 1)];
+}
+
+// The record's entry, `entry` being the one that it takes.
+[[gnu::always_inline]] inline RecordCache& CacheAt(RecordCache* entry, const uint8_t* record)
+{
+    if (entry->record != record) [[unlikely]]
+        Decode(*entry, record);
+    return *entry;
+}
+
+[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
+{
+    return CacheAt(EntryFor(record), record);
 }
 
 // Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
