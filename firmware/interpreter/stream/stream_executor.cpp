@@ -178,17 +178,35 @@ struct Position {
 
 // After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
 // statement loop's bookkeeping done for it. Returns false where the stream must see to it.
+// The stream gives way to the statement loop where that does more than run statements.
+bool TextPathWanted()
+{
+    return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
+}
+
+// At every few compiled statements: whether the statement loop has nothing to do between two statements, which it
+// would have done had the stream handed the next one back to it. The tick and whatever else asks for that work set a
+// flag of `StatementChecks`.
+[[gnu::always_inline]] inline bool NothingDue()
+{
+    if (StatementChecks.any != 0 || TextPathWanted())
+        return false;
+    if constexpr (kEdition.has_core1_stack_guard)
+        return Core1StackGuardWord == kCore1StackGuard;
+    return true;
+}
+
 [[gnu::noinline]] bool GosubBetween(Position& at, RecordCache*& next);
 
 [[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
 {
     RecordCache* entry = &CacheAt(slot, record);
-    if (at.RBHouseN <= 1 || g_TempMemoryIsChanged)
+    if (g_TempMemoryIsChanged || (at.RBHouseN <= 1 && !NothingDue()))
         return false;
     if (!entry->operations && !GosubBetween(at, entry))
         return false;
     RecordCache& next = *entry;
-    --at.RBHouseN;
+    at.RBHouseN = at.RBHouseN <= 1 ? kQuietStatements : at.RBHouseN - 1;
     ++RBCode;
     if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
         CountCommand(at.entry->command);
@@ -729,12 +747,6 @@ jump:
         Continue(at, cache.target_entry, cache.target))
         goto next_record;
     return Outcome::Jump;
-}
-
-// The stream gives way to the statement loop where that does more than run statements.
-bool TextPathWanted()
-{
-    return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
 }
 
 // The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.
