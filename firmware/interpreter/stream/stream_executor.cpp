@@ -196,14 +196,14 @@ bool TextPathWanted()
     return true;
 }
 
-[[gnu::noinline]] bool GosubBetween(Position& at, RecordCache*& next);
+[[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
 
 [[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
 {
     RecordCache* entry = &CacheAt(slot, record);
     if (g_TempMemoryIsChanged || (at.RBHouseN <= 1 && !NothingDue()))
         return false;
-    if (!entry->operations && !GosubBetween(at, entry))
+    if (!entry->operations && !JumpBetween(at, entry))
         return false;
     RecordCache& next = *entry;
     at.RBHouseN = at.RBHouseN <= 1 ? kQuietStatements : at.RBHouseN - 1;
@@ -218,24 +218,26 @@ bool TextPathWanted()
     return true;
 }
 
-// A GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs here as
-// RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
-bool GosubBetween(Position& at, RecordCache*& next)
+// A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
+// here as RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
+bool JumpBetween(Position& at, RecordCache*& next)
 {
-    RecordCache& gosub = *next;
-    if (!gosub.gosub_to || gosub.jumped_to != gosub.gosub_to || !gosub.target || gosubindex >= kMaxCallDepth ||
-        at.RBHouseN <= 2)
+    RecordCache& jump = *next;
+    const bool gosub = jump.command == kGosubCommand;
+    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || at.RBHouseN <= 2 ||
+        (gosub && gosubindex >= kMaxCallDepth))
         return false;
-    RecordCache& target = CacheAt(gosub.target_entry, gosub.target);
-    if (!target.operations || &target == &gosub || &target == at.entry)
+    RecordCache& target = CacheAt(jump.target_entry, jump.target);
+    if (!target.operations || &target == &jump || &target == at.entry)
         return false;
-    if (gosub.flags & kStartsLine)
-        NoteLine(gosub.start);
-    nextstmt = gosub.end;
-    RBGosub(gosub); // which the checks above make sure of
+    if (jump.flags & kStartsLine)
+        NoteLine(jump.start);
+    nextstmt = jump.end;
+    RBJumpToLine(jump); // which the checks above make sure of
     ++RBRan;
     --at.RBHouseN;
-    at.generation.stale = true; // the GOSUB begins a level of its own
+    if (gosub)
+        at.generation.stale = true; // the GOSUB begins a level of its own
     next = &target;
     return true;
 }
@@ -816,8 +818,8 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            // A GOSUB run here changes nothing that the statement loop must see to before the next statement.
-            if (RBGosub(*at.entry))
+            // A GOTO or GOSUB run here changes nothing that the statement loop must see to before the next one.
+            if (RBJumpToLine(*at.entry))
                 by_handler = false;
             else
                 DispatchStatement(at.entry->start + at.entry->command_offset);

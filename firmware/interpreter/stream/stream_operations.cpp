@@ -177,27 +177,28 @@ uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count)
     return ElementAt(array, subscripts.data(), count);
 }
 
-bool RBGosub(RecordCache& entry)
+bool RBJumpToLine(RecordCache& entry)
 {
-    static constexpr int kGosub = GetCommandValue("GoSub");
-    if (entry.command != kGosub || entry.gosub_by_text || gosubindex >= kMaxCallDepth)
+    const bool gosub = entry.command == kGosubCommand;
+    if ((!gosub && entry.command != kGotoCommand) || entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
         return false;
     // As the statement loop hands a statement to its handler.
-    cmdtoken = kGosub;
-    CountCommand(kGosub);
+    cmdtoken = entry.command;
+    CountCommand(entry.command);
     CmdTokenPtr = entry.token;
     cmdline = SkipSpaces(entry.token + kCommandTokenSize);
-    if (!entry.gosub_to) {
-        entry.gosub_to = NumberedTarget(cmdline, NumberEnds::Argument);
-        if (!entry.gosub_to) {
-            entry.gosub_by_text = true;
+    if (!entry.line_to) {
+        entry.line_to = NumberedTarget(cmdline, NumberEnds::Argument);
+        if (!entry.line_to) {
+            entry.line_by_text = true;
             return false;
         }
     }
-    PushCallFrame(nextstmt, nullptr);
-    nextstmt = entry.gosub_to;
-    IgnorePIN = false;
-    CurrentLinePtr = nextstmt;
+    if (gosub) {
+        PushCallFrame(nextstmt, nullptr);
+        IgnorePIN = false;
+    }
+    CurrentLinePtr = nextstmt = entry.line_to;
     return true;
 }
 

@@ -48,9 +48,9 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values);
 // A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
 void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values);
 
-// GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing done, where
-// the handler must run it: the call stack full, or a target that is not a line number.
-bool RBGosub(RecordCache& entry);
+// GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing
+// done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
+bool RBJumpToLine(RecordCache& entry);
 
 // An element of a numeric array: the common cases of one and two indices within the bounds here, every other in
 // ElementAt, which reports what is wrong.

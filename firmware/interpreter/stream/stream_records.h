@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/text.h"
@@ -45,6 +46,9 @@ enum class Fused : uint8_t {
     LoadCompareJumpIntegerConstant,
 };
 
+inline constexpr int kGotoCommand = GetCommandValue("GoTo");
+inline constexpr int kGosubCommand = GetCommandValue("GoSub");
+
 // A number that no operation has: the code falls back where it meets it.
 constexpr uint8_t kNoOperation = 64;
 
@@ -69,8 +73,8 @@ struct RecordCache {
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
     RecordCache* target_entry;
-    Text gosub_to;         // of a GOSUB to a line number, once it has run
-    bool gosub_by_text;    // a GOSUB whose target its handler must work out
+    Text line_to;          // of a GOTO or GOSUB to a line number, once it has run
+    bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
     std::array<uint8_t, 28> unused; // to a power of two, so that finding an entry takes a shift
