@@ -9,7 +9,9 @@
 #include "firmware/system/boot/stack_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 
 namespace fw {
 
@@ -134,8 +136,8 @@ private:
         if (used_ + static_cast<size_t>(end - begin) >= sizeof items_.bytes_)
             error("Line is too long");
         items_.starts_[items_.count_++] = used_;
-        while (begin < end)
-            items_.bytes_[used_++] = *begin++;
+        std::memcpy(&items_.bytes_[used_], begin, end - begin);
+        used_ += end - begin;
         items_.bytes_[used_++] = 0;
     }
 
@@ -151,9 +153,10 @@ ArgumentItems makeargs(Text text, int max_items, std::initializer_list<uint8_t> 
     text = SkipSpaces(text);
     if (in_brackets && *text++ != '(')
         SyntaxError();
-    const auto is_delimiter = [&](uint8_t c) {
-        return std::find(delimiters.begin() + in_brackets, delimiters.end(), c) != delimiters.end();
-    };
+    std::array<bool, 256> delimiting{}; // looked at for every byte of the list
+    for (const uint8_t delimiter : std::span(delimiters.begin() + in_brackets, delimiters.end()))
+        delimiting[delimiter] = true;
+    const auto is_delimiter = [&](uint8_t c) { return delimiting[c]; };
     ArgumentItems items;
     const Text end = ItemSplitter(items, max_items).Split(text, in_brackets, is_delimiter);
     if (in_brackets && *end != ')')

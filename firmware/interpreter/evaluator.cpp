@@ -6,6 +6,7 @@
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
@@ -77,12 +78,54 @@ Value ReadToken(Text& p)
     return {}; // a keyword or an operator, which is left for the caller to complain of
 }
 
+// A whole number of digits alone, which needs no decimal reader; else the decimal reader's.
+Value ReadNumber(Text& p)
+{
+    constexpr int kSafeDigits = 18;
+    Text end = p;
+    int64_t number = 0;
+    for (; common::IsDigit(*end); ++end)
+        number = number * 10 + (*end - '0');
+    if (IsNameChar(*end) || end - p > kSafeDigits)
+        return ReadDecimalLiteral(p);
+    p = end;
+    return Value::Integer(number);
+}
+
+// Numbers longer than ReadOperand reads itself are read once for each place in the program.
+struct KeptNumber {
+    Value value;
+    Text end;
+};
+constinit PositionCache<KeptNumber, 128> kept_numbers;
+
+[[gnu::noinline]] Value ReadNumberToKeep(Text& p)
+{
+    const Text start = p;
+    const Value value = ReadNumber(p);
+    kept_numbers.Keep(start, {value, p});
+    return value;
+}
+
+Value ReadKeptNumber(Text& p)
+{
+    if (const KeptNumber* known = kept_numbers.Find(p)) {
+        p = known->end;
+        return known->value;
+    }
+    return ReadNumberToKeep(p);
+}
+
 Value ReadName(Text& p)
 {
     const Text end = SkipName(p);
     if (end[IsTypeSuffix(*end)] == '(') {
-        if (const int function = FindSubFun(p, true); function >= 0)
-            return DefinedFun(p, function);
+        // The binding cache often knows already that no routine has the name, as for most arrays.
+        SymbolBinding* const binding = BindingAt(p);
+        if (!binding || binding->routine != -1) {
+            if (const int function = FindSubFun(binding, p, true); function >= 0)
+                return DefinedFun(p, function);
+        }
     }
     VarSlot* array;
     if (const uint8_t* const element = KnownElement(p, array)) {
@@ -117,7 +160,7 @@ Value ReadBracketed(Text& p)
     if (c == '"')
         return ReadStringLiteral(p);
     if (common::IsDigit(c) || c == '.')
-        return ReadDecimalLiteral(p);
+        return ReadKeptNumber(p);
     if (c == '&')
         return ReadRadixLiteral(p);
     if (kEdition.has_compiler && c == kSpliceMark)
@@ -125,10 +168,9 @@ Value ReadBracketed(Text& p)
     SyntaxError();
 }
 
-// Known scalars and short integers, which most operands are, cost no call.
+// Known scalars and numbers of one or two digits, which most operands are, cost no call.
 [[gnu::always_inline]] inline Value ReadOperand(Text& p)
 {
-    constexpr int kSafeDigits = 18;
     p = SkipSpaces(p);
     Text end = p;
     if (IsSymbolReference(*p)) {
@@ -138,13 +180,17 @@ Value ReadBracketed(Text& p)
             return LoadValue(slot->Data(), slot->ValueType());
         }
     } else if (common::IsDigit(*p)) {
-        int64_t number = 0;
-        for (; common::IsDigit(*end); ++end)
-            number = number * 10 + (*end - '0');
-        if (!IsNameChar(*end) && end - p <= kSafeDigits) {
+        int64_t number = *end++ - '0';
+        if (common::IsDigit(*end))
+            number = number * 10 + (*end++ - '0');
+        if (!IsNameChar(*end)) { // digits are name characters, so a third one takes the long way
             p = SkipSpaces(end);
             return Value::Integer(number);
         }
+        end = p;
+        const Value value = ReadKeptNumber(end);
+        p = SkipSpaces(end);
+        return value;
     }
     end = p; // a copy, so that the caller's position can stay in a register
     const Value value = ReadAnyOperand(end);
@@ -193,9 +239,15 @@ Value Convert(Value value, int wanted)
 {
     Text p = position;
     Value value = ReadOperand(p);
+    if (IsOperator(*p)) {
+        value = ApplyNext(p, value); // one operator, as most expressions have, costs no call
+        if (IsOperator(*p)) {
+            position = p;
+            value = EvaluateFrom(position, value, kAnyPrecedence);
+            p = position;
+        }
+    }
     position = p;
-    if (IsOperator(*p))
-        value = EvaluateFrom(position, value, kAnyPrecedence);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);
 }
 

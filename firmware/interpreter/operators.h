@@ -108,6 +108,8 @@ Value ApplyToMixed(Operator op, Value left, Value right);
         return ApplyToIntegers(op, left.i, right.i);
     if (common_type == kTypeFloat)
         return ApplyToFloats(op, left.f, right.f);
+    if ((left.type | right.type) == kTypeNumber && (TokenRow(TokenOf(op)).type & kTypeFloat)) // integer and float
+        return ApplyToFloats(op, left.AsFloat(), right.AsFloat());
     return ApplyToMixed(op, left, right);
 }
 

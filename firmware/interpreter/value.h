@@ -47,7 +47,8 @@ struct Value {
         double f;
         const uint8_t* s; // a string (basic_string.h), or the storage of a structure (its TYPE: g_ExprStructType)
     };
-    int type; // 0, with the number 0, where a keyword stood in place of an operand
+    int64_t type; // 0, with the number 0, where a keyword stood in place of an operand; as wide as a register, so
+                  // that making a value writes the whole of its second one
 
     static Value Integer(int64_t number) { return {.i = number, .type = kTypeInteger}; }
     static Value Float(double number) { return {.f = number, .type = kTypeFloat}; }

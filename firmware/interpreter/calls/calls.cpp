@@ -136,7 +136,11 @@ bool DefinedSubFunMem = false;
 
 int FindSubFun(Text name, bool function)
 {
-    SymbolBinding* binding = BindingAt(name);
+    return FindSubFun(BindingAt(name), name, function);
+}
+
+int FindSubFun(SymbolBinding* binding, Text name, bool function)
+{
     if (binding && binding->routine == kRoutineUnknown)
         binding->routine = FindSubFunText(name);
     const int index = binding ? binding->routine : FindSubFunText(name);

@@ -9,8 +9,12 @@
 
 namespace fw {
 
+struct SymbolBinding;
+
 // The place in `subfun` of the routine that the text names, or -1. A CSUB counts as a SUB.
 int FindSubFun(Text name, bool function);
+// The same for a name whose binding the caller has looked up already (BindingAt; null for none).
+int FindSubFun(SymbolBinding* binding, Text name, bool function);
 
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);

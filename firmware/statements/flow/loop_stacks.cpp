@@ -94,14 +94,20 @@ void MakeRoomForDo(Text do_stmt)
 
 Text StepForLoops(int index)
 {
+    const ForStackEntry& loop = g_forstack[index];
+    return loop.Advance() ? loop.loop_start : LeaveForLoop(index);
+}
+
+Text LeaveForLoop(int index)
+{
     const Text next_stmt = g_forstack[index].next_stmt;
-    while (!g_forstack[index].Advance()) {
+    do {
         RemoveEntry(g_forstack, g_forindex, index);
         do {
             if (--index < 0)
                 return nullptr;
         } while (g_forstack[index].next_stmt != next_stmt || g_forstack[index].level != g_LocalIndex);
-    }
+    } while (!g_forstack[index].Advance());
     return g_forstack[index].loop_start;
 }
 

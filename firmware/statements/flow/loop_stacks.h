@@ -75,6 +75,10 @@ extern int g_doindex;
 void MakeRoomForFor(const LoopNumber* variable);
 void MakeRoomForDo(Text do_stmt);
 
+// The part of StepForLoops after the loop at `index` has run out: it is dropped, and the outer loops that the same
+// NEXT closes are stepped in turn.
+Text LeaveForLoop(int index);
+
 // Does the NEXT statement that closes entry `index`. Returns where the loop, or an outer one that the same NEXT
 // closes, starts again; null when they have all ended.
 Text StepForLoops(int index);

@@ -117,8 +117,10 @@ void cmd_for()
 void cmd_next()
 {
     for (int index = g_forindex - 1; index >= 0; --index) {
-        if (g_forstack[index].next_stmt == CmdTokenPtr) {
-            if (const Text start = StepForLoops(index))
+        const ForStackEntry& loop = g_forstack[index];
+        if (loop.next_stmt == CmdTokenPtr) {
+            // StepForLoops, with its usual case, the loop going round again, costing no call
+            if (const Text start = loop.Advance() ? loop.loop_start : LeaveForLoop(index))
                 nextstmt = start;
             return;
         }

@@ -76,7 +76,7 @@ ArraySource ReadArraySource(Text& p)
         const int count = std::exchange(g_FunReturnArrayCount, 0);
         if (count < 1)
             error("Expected an array");
-        return {result.s, result.type, 0, count};
+        return {result.s, static_cast<int>(result.type), 0, count};
     }
     const Variable array = FindWholeArray(p);
     if (!array.whole_array)
