@@ -24,21 +24,26 @@ inline bool SuffixFits(const VarSlot& slot, int suffix_type)
     return slot.type & (suffix_type ? suffix_type : DefaultType | kTypeExplicit);
 }
 
-// For a symbol reference at `p` to a known variable that is no structure: its slot, with `p` moved behind the suffix.
-// Otherwise null. Subscripts are the caller's business.
-[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
+// KnownVariable for a reference whose suffix, of this type, lies at `suffix`.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p, Text suffix, int suffix_type)
 {
     const SymbolBinding* const binding = BindingAt(p);
     const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
     if (index == kNoSlot)
         return nullptr;
     VarSlot* const slot = g_slotrec[index];
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const int suffix_type = SuffixType(*suffix);
     if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type))
         return nullptr;
     p = suffix + (suffix_type != 0);
     return slot;
+}
+
+// For a symbol reference at `p` to a known variable that is no structure: its slot, with `p` moved behind the suffix.
+// Otherwise null. Subscripts are the caller's business.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
+{
+    const Text suffix = p + SymbolReferenceSize(*p);
+    return KnownVariable(p, suffix, SuffixType(*suffix));
 }
 
 // The value of this type that lies at `data`.
