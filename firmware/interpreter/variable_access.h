@@ -24,14 +24,18 @@ inline bool SuffixFits(const VarSlot& slot, int suffix_type)
     return slot.type & (suffix_type ? suffix_type : DefaultType | kTypeExplicit);
 }
 
-// KnownVariable for a reference whose suffix, of this type, lies at `suffix`.
-[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p, Text suffix, int suffix_type)
+// The variable that the binding cache names for a symbol reference at `p`, whatever its type; null when only a search
+// can tell.
+[[gnu::always_inline]] inline VarSlot* BoundVariable(Text p)
 {
     const SymbolBinding* const binding = BindingAt(p);
     const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
+    return index == kNoSlot ? nullptr : g_slotrec[index];
+}
+
+// The slot, if a reference with a suffix of this type at `suffix` may name it: with `p` moved behind the suffix.
+[[gnu::always_inline]] inline VarSlot* FittingVariable(VarSlot* slot, Text& p, Text suffix, int suffix_type)
+{
     if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type))
         return nullptr;
     p = suffix + (suffix_type != 0);
@@ -42,8 +46,18 @@ inline bool SuffixFits(const VarSlot& slot, int suffix_type)
 // Otherwise null. Subscripts are the caller's business.
 [[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
 {
+    VarSlot* const slot = BoundVariable(p);
+    if (!slot)
+        return nullptr;
     const Text suffix = p + SymbolReferenceSize(*p);
-    return KnownVariable(p, suffix, SuffixType(*suffix));
+    return FittingVariable(slot, p, suffix, SuffixType(*suffix));
+}
+
+// The same for a reference whose suffix, of this type, lies at `suffix`.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p, Text suffix, int suffix_type)
+{
+    VarSlot* const slot = BoundVariable(p);
+    return slot ? FittingVariable(slot, p, suffix, suffix_type) : nullptr;
 }
 
 // The value of this type that lies at `data`.

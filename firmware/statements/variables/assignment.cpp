@@ -158,21 +158,23 @@ bool LetKnownVariable()
     const int suffix_type = SuffixType(*suffix);
     VarSlot* slot;
     void* data;
+    void* storage; // the variable's, which is a scalar's value itself
     if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
         if (!(data = KnownElement(p, slot)))
             return false;
         p = SkipSpaces(p);
         if (*p++ != tokenEQUAL)
             return false; // the full path raises what is due, having evaluated the subscripts once more
+        storage = slot->Data();
     } else {
         if (!(slot = KnownScalarTarget(p, suffix, suffix_type)))
             return false;
-        data = slot->Data();
+        storage = data = slot->Data();
     }
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
 
-    const TargetWitness witness(*slot);
+    const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
         const int64_t bits = evaluate(p, slot->ValueType()).i;
         witness.RequireStillThere();
