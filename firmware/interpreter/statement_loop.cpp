@@ -6,6 +6,7 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/program_text.h"
@@ -38,6 +39,14 @@ constinit bool TraceOn = false;
 namespace {
 
 constexpr int kTraceDelayUs = 1000;
+
+// Where a statement of the program starts behind its line's header and indentation, and where it ends, kept for the
+// place at which the statement loop meets it.
+struct StatementPlace {
+    Text statement;
+    Text end;
+};
+constinit PositionCache<StatementPlace, 256> statement_places;
 
 void CallSub(Text statement)
 {
@@ -129,13 +138,21 @@ void ExecuteProgram(Text p)
         if (*p == 0)
             ++p;
         const bool starts_line = *p == kLineStart;
-        if (!starts_line && AtProgramEnd(p))
-            break;
-
-        const Text statement = SkipLineHeader(p);
+        Text statement;
+        Text end;
+        if (const StatementPlace* const known = statement_places.Find(p)) {
+            statement = known->statement;
+            end = known->end;
+        } else {
+            if (!starts_line && AtProgramEnd(p))
+                break;
+            statement = SkipLineHeader(p);
+            end = StatementEnd(statement);
+            statement_places.Keep(p, {statement, end});
+        }
         if (starts_line)
             StartLine(p, statement);
-        p = StatementEnd(statement);
+        p = end;
         if (AtStatementEnd(statement))
             continue;
 
