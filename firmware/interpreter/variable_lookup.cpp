@@ -12,6 +12,7 @@
 #include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace fw {
@@ -455,47 +456,76 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
-Variable findvar_local(Text text, int mode)
+namespace {
+
+// The names that locals were last made of, capitalised as a slot holds them. A new binding cache numbers the names
+// anew, and changes SymBindGenG.
+struct Spelling {
+    int canon_plus_one; // 0 for none
+    uint32_t bindings;
+    char name[kSlotNameSize];
+};
+constinit std::array<Spelling, 32> spellings = {};
+
+const char* SpelledName(Text name, int canon)
 {
-    const Text name = SkipSpaces(text);
+    Spelling& spelling = spellings[canon % spellings.size()];
+    if (spelling.canon_plus_one != canon + 1 || spelling.bindings != SymBindGenG) [[unlikely]] {
+        spelling = {.canon_plus_one = canon + 1, .bindings = SymBindGenG, .name = {}};
+        std::ranges::transform(SymSpelling(name), spelling.name, common::ToUpper<char>);
+    }
+    return spelling.name;
+}
+
+} // namespace
+
+Variable MakeLocalScalar(Text name, int type, bool has_suffix, bool may_name_routine)
+{
+    const int value_type = type & kValueTypeMask;
+    if (!(value_type == kTypeFloat || value_type == kTypeInteger))
+        return {};
     SymbolBinding* const binding = BindingAt(name);
-    if (!binding || g_LocalIndex == 0 || SymTextLocals != 0 || (binding->dotted && g_structcnt != 0))
-        return {};
-    if (!(mode & kAllowSubName) && binding->routine != -1)
-        return {};
-    if ((OptionExplicit && !(mode & kDeclare)) || (mode & kValueTypeMask & kTypeStruct))
+    if (!binding || g_LocalIndex == 0 || SymTextLocals != 0 || (binding->dotted && g_structcnt != 0) ||
+        binding->length > kMaxNameLength || (!may_name_routine && binding->routine != -1))
         return {};
     // A local of the name at this level is an error, and one of a deeper level is left over from a stopped program:
     // both are for the full path.
     if (binding->local != kNoSlot && g_slotrec[binding->local]->level >= g_LocalIndex)
         return {};
-    if (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level > g_LocalIndex)
-        return {};
-
-    Reference reference{.name = name, .end = name + SymbolReferenceSize(*name), .binding = binding};
-    reference.suffix_type = SuffixType(*reference.end);
-    reference.end += reference.suffix_type != 0;
-    const bool explicit_type = mode & kTypeExplicit;
-    const int type = reference.suffix_type ? reference.suffix_type
-                     : explicit_type      ? mode & kValueTypeMask
-                                          : DefaultType;
-    if (!(type == kTypeFloat || type == kTypeInteger) || *reference.end == '(' ||
-        (explicit_type && reference.suffix_type && !(mode & reference.suffix_type)))
-        return {};
-    const std::string_view spelling = NameAt(name);
-    if (spelling.size() > kMaxNameLength || g_Localvarcnt + 1 >= maxlocalvars)
-        return {};
-
     const int index = g_Localvarcnt;
+    if ((index > 0 && g_slotrec[index - 1]->level > g_LocalIndex) || index + 1 >= maxlocalvars)
+        return {};
+
+    // A caller's local of the name has it as the slot must; else it may have been spelled before.
+    const int canon = static_cast<int>(binding - SymBindings);
+    const char* const spelled = binding->local != kNoSlot ? g_slotrec[binding->local]->name : SpelledName(name, canon);
     VarSlot& slot = ClaimSlot(index);
-    std::ranges::transform(spelling, slot.name, common::ToUpper<char>);
-    slot.type = static_cast<uint8_t>(type | (mode & (kTypeExplicit | kTypeConstant)));
-    slot.flags = reference.suffix_type ? kSlotHasSuffix : 0;
+    std::memcpy(slot.name, spelled, kSlotNameSize);
+    slot.type = static_cast<uint8_t>(type);
+    slot.flags = has_suffix ? kSlotHasSuffix : 0;
     slot.level = static_cast<uint8_t>(g_LocalIndex);
-    g_localpeak = std::max(g_localpeak, ++g_Localvarcnt);
-    SymLocalMade(index, static_cast<int>(binding - SymBindings));
-    Variable local = Publish(index, WholeVariable(index, reference));
+    g_localpeak = std::max(g_localpeak, g_Localvarcnt = index + 1);
+    SymLocalMade(index, canon);
+    Variable local = Publish(index, {.data = &slot.value, .slot = &slot, .type = static_cast<uint8_t>(value_type)});
     local.found_at = g_RetiredStorage;
+    return local;
+}
+
+Variable findvar_local(Text text, int mode, bool name_only)
+{
+    const Text name = SkipSpaces(text);
+    if (!IsSymbolReference(*name) || (OptionExplicit && !(mode & kDeclare)) || (mode & kValueTypeMask & kTypeStruct))
+        return {};
+    const Text suffix = name + SymbolReferenceSize(*name);
+    const int suffix_type = SuffixType(*suffix);
+    const Text end = suffix + (suffix_type != 0);
+    const bool explicit_type = mode & kTypeExplicit;
+    if ((!name_only && *end == '(') || (explicit_type && suffix_type && !(mode & suffix_type)))
+        return {};
+    const int type = suffix_type ? suffix_type : explicit_type ? mode & kValueTypeMask : DefaultType;
+    Variable local =
+        MakeLocalScalar(name, type | (mode & (kTypeExplicit | kTypeConstant)), suffix_type != 0, mode & kAllowSubName);
+    local.end = end;
     return local;
 }
 
@@ -560,6 +590,15 @@ Variable Lookup(Text text, int mode)
 }
 
 } // namespace
+
+Variable FindKnownScalar(Text text)
+{
+    if (g_option_profiling) [[unlikely]]
+        return {};
+    Variable known = KnownScalar(SkipSpaces(text));
+    known.found_at = g_RetiredStorage;
+    return known;
+}
 
 Variable FindVariable(Text text, int mode)
 {

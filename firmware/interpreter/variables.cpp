@@ -194,14 +194,12 @@ int VarSlot::ElementSize() const
 
 bool VarSlot::OwnsBlock() const
 {
-    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
-    return has_storage && !IsReference() && value.p != InlineString() && InHeap(value.p);
+    return HasStorage() && !IsReference() && value.p != InlineString() && InHeap(value.p);
 }
 
 void VarSlot::ReleaseStorage()
 {
-    const bool has_storage = IsArray() || (type & (kTypeString | kTypeStruct));
-    if (has_storage && !IsReference() && value.p != InlineString()) {
+    if (HasStorage() && !IsReference() && value.p != InlineString()) {
         if (IsArray() && ValueType() == kTypeString)
             ForgetListArray(value.p);
         FreeMemory(value.p);
@@ -233,14 +231,27 @@ void Variable::SetString(std::string_view characters) const
     StoreString(String(), characters, size);
 }
 
-void ReleaseLocals(int level)
+namespace {
+
+// The locals from the newest down to the first of a level below `level`, of which there is at least one.
+[[gnu::noinline]] void FreeLocalsFrom(int level)
 {
-    while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level) {
+    do {
         VarSlot& slot = *g_slotrec[--g_Localvarcnt];
-        slot.ReleaseStorage();
+        if (slot.HasStorage())
+            slot.ReleaseStorage();
         SymLocalFreed(g_Localvarcnt);
         slot = {};
-    }
+    } while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level);
+}
+
+} // namespace
+
+void ReleaseLocals(int level)
+{
+    // Most often, as at a GOSUB's return, there is none.
+    if (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level)
+        FreeLocalsFrom(level);
 }
 
 void ClearVars(int level, bool all)

@@ -68,6 +68,7 @@ struct VarSlot {
     bool IsConstant() const { return type & kTypeConstant; }
     bool IsReference() const { return type & kTypeReference; }
     bool IsArray() const { return dims[0] != 0; }
+    bool HasStorage() const { return IsArray() || (type & (kTypeString | kTypeStruct)); } // of its own, or shared
 
     int Rank() const; // 0 for a scalar
     int UpperBound(int dimension) const { return dims[dimension] < 0 ? 0 : dims[dimension]; }
@@ -143,9 +144,20 @@ struct Variable {
 // Finds or makes the variable that the text names, evaluating its subscripts.
 Variable FindVariable(Text text, int mode = kFindOrCreate);
 
+// FindVariable(text, 0) for a scalar that the binding cache knows; an empty Variable where the full path must look (or
+// count the lookup).
+Variable FindKnownScalar(Text text);
+
 // The short way to declare a LOCAL, parameter or FUNCTION result that is a numeric scalar named by a symbol
-// reference, with all that FindVariable would do; an empty Variable where only the full path can tell.
-Variable findvar_local(Text text, int mode);
+// reference, with all that FindVariable would do; an empty Variable where only the full path can tell. With
+// `name_only`, what follows the name is not read: it is no bracket of the name's (a FUNCTION's result is named by the
+// definition, before its parameters).
+Variable findvar_local(Text text, int mode, bool name_only = false);
+
+// Its own part, for a name whose suffix and type have been read: makes the local named by the symbol reference at
+// `name` with the type bits `type` (a numeric value type, with kTypeExplicit and kTypeConstant as declared).
+// `may_name_routine` for a FUNCTION's result. Variable::end is left unset.
+Variable MakeLocalScalar(Text name, int type, bool has_suffix, bool may_name_routine);
 
 // The same for a destination: "Cannot change a constant", and "Invalid variable" unless its type is among `types`.
 Variable FindWritable(Text text, int types = kTypeNumber, int mode = kFindOrCreate);

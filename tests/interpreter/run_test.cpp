@@ -68,6 +68,30 @@ TEST(Run, EditsWhilePausedKeepEveryReturnInItsPlace)
     EXPECT_EQ(host.status, "Program ended (END)");
 }
 
+TEST(Run, ARecordRunsWhatItsLineSaysNowAfterAnEditABoardChangeOrAnotherRun)
+{
+    const std::string program = "FOR i = 1 TO 3\n"
+                                "  PRINT \"x\"; i\n"
+                                "  IF i < 3 THEN PRINT \"then\"\n"
+                                "NEXT\n";
+    test::HeadlessHost host;
+    host.breakpoints = {3};
+    host.Run(program);
+    ASSERT_TRUE(g_DebugPaused);
+    // A board change keeps the records but drops what they were compiled into.
+    ForgetCompiledStatements();
+    RunProgram();
+    host.Settle();
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    host.editor_text = "FOR i = 1 TO 3\n  PRINT \"y\"; i\n  IF i < 3 THEN PRINT \"then\"\nNEXT\n";
+    RunProgram();
+    host.Settle();
+    EXPECT_EQ(host.Output(), "x 1\nthen\nx 2\nthen\ny 3\n");
+
+    EXPECT_EQ(host.Run("FOR i = 1 TO 2\n  PRINT \"z\"; i\nNEXT\n"), "z 1\nz 2\n");
+}
+
 TEST(Run, AnEditWhilePausedInAGosubOfASingleLineIfKeepsTheRestOfTheLine)
 {
     test::HeadlessHost host;

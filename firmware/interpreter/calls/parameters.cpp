@@ -47,7 +47,8 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
     if (IsLoneVariable(start)) {
-        const Variable& variable = argument.variable = FindVariable(start, kWholeArray);
+        const Variable known = FindKnownScalar(start);
+        const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)
             error("Array as BYVAL not allowed $", TextView(start, variable.end));
@@ -185,23 +186,14 @@ void CallArguments::Bind() const
         BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
 }
 
-Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
-                      std::string_view bounds)
+Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                       std::string_view bounds)
 {
-    const Text written = layout.definition + declaration.offset;
-    const int full_mode = declaration.type | kDeclare | kDeclareLocal | mode;
     const Text caller = std::exchange(CurrentLinePtr, layout.line);
-    g_StructArg = declaration.struct_type;
-    // A parameter that is a numeric scalar is declared where the definition names it. (A FUNCTION's name is followed
-    // by its parameters, which are no bounds, so its result is declared from a copy.)
-    Variable local = bounds.empty() && written[declaration.length] != '(' ? findvar_local(written, full_mode)
-                                                                          : Variable{};
-    if (!local) {
-        uint8_t name[kLineBufferSize];
-        uint8_t* end = std::copy_n(written, declaration.length, name);
-        *std::ranges::copy(bounds, end).out = 0;
-        local = FindVariable(name, full_mode);
-    }
+    uint8_t name[kLineBufferSize];
+    uint8_t* end = std::copy_n(layout.definition + declaration.offset, declaration.length, name);
+    *std::ranges::copy(bounds, end).out = 0;
+    const Variable local = FindVariable(name, declaration.type | kDeclare | kDeclareLocal | mode);
     CurrentLinePtr = caller;
     return local;
 }

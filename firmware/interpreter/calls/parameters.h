@@ -7,6 +7,7 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 
@@ -37,8 +38,25 @@ private:
     };
 };
 
+// Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.
+Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                       std::string_view bounds);
+
 // Makes a parameter or a result variable. `bounds` is text to put behind the name.
-Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
-                      std::string_view bounds = {});
+inline Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
+                             std::string_view bounds = {})
+{
+    g_StructArg = declaration.struct_type;
+    // The profiler counts the lookup of a result by its name.
+    if (declaration.is_scalar && bounds.empty() && !(g_option_profiling && (mode & kAllowSubName))) {
+        // Where the definition names it, and with what the layout has read of it.
+        const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+        if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,
+                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix,
+                                             mode & kAllowSubName))
+            return local;
+    }
+    return DeclareByName(layout, declaration, mode, bounds);
+}
 
 } // namespace fw

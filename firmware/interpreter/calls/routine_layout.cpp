@@ -46,6 +46,23 @@ Text ReadTypeClause(Text p, LocalDeclaration& declaration)
     return p;
 }
 
+// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare.
+void NoteScalar(Text definition, LocalDeclaration& declaration)
+{
+    const Text name = definition + declaration.offset;
+    if (!IsSymbolReference(*name))
+        return;
+    const Text suffix = name + SymbolReferenceSize(*name);
+    const int suffix_type = SuffixType(*suffix);
+    const int declared = declaration.type & kValueTypeMask;
+    if (suffix + (suffix_type != 0) != name + declaration.length || suffix_type == kTypeString ||
+        (declared & ~kTypeNumber) || (suffix_type && declared && suffix_type != declared))
+        return;
+    declaration.is_scalar = true;
+    declaration.scalar_type = static_cast<uint8_t>(suffix_type ? suffix_type : declared);
+    declaration.has_suffix = suffix_type != 0;
+}
+
 // [BYVAL | BYREF] name [()] [AS type]
 Text ReadParameter(Text p, Text definition, LocalDeclaration& parameter)
 {
@@ -57,6 +74,7 @@ Text ReadParameter(Text p, Text definition, LocalDeclaration& parameter)
     parameter.offset = p - definition;
     parameter.length = name_end - p;
     ReadTypeClause(name_end, parameter);
+    NoteScalar(definition, parameter);
     return end;
 }
 
@@ -78,11 +96,11 @@ Text ReadParameterList(Text definition, RoutineLayout& layout)
 }
 
 // [AS type [(bounds)]]
-void ReadResultClause(Text p, RoutineLayout& layout)
+void ReadResultClause(Text p, Text definition, RoutineLayout& layout)
 {
     p = ReadTypeClause(p, layout.result);
     if (layout.result.type == 0 || *p != '(')
-        return;
+        return NoteScalar(definition, layout.result);
     if (!(layout.result.type & kTypeNumber))
         error("Variable type");
     layout.result_bounds = p;
@@ -110,7 +128,7 @@ void SubLayoutBuild(Text definition, RoutineLayout& layout)
     if (command == cmdFUN) {
         if (*layout.list != '(')
             error("Function definition");
-        ReadResultClause(ReadParameterList(definition, layout), layout);
+        ReadResultClause(ReadParameterList(definition, layout), definition, layout);
     } else if (command == cmdSUB) {
         ReadParameterList(definition, layout);
     }

@@ -17,8 +17,14 @@ struct LocalDeclaration {
     uint8_t length; // with its suffix and brackets
     uint8_t type;   // from an AS clause, else 0
     int8_t struct_type;
-    Passing passing;
+    Passing passing : 2;
+    // A numeric scalar named by a symbol reference, which the variable table can make the short way, with its type
+    // by suffix or AS (0 for the default type). Bits, so that the layouts of all routines take no more memory.
+    bool is_scalar : 1;
+    bool has_suffix : 1;
+    uint8_t scalar_type : 3;
 };
+static_assert(sizeof(LocalDeclaration) == 5);
 
 struct RoutineLayout {
     Text definition; // null until the layout has been read

@@ -8,6 +8,7 @@
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/statements/variables/declarations.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw::stream {
 namespace {
@@ -27,10 +28,20 @@ VarSlot& RBLocalMake(Text statement, const uint8_t* words)
     static constexpr int kDeclaredTypes[] = {0, kTypeInteger, kTypeFloat, kTypeString};
     const uint16_t name_word = WordAt(words, 0);
     const int declared = kDeclaredTypes[name_word >> kDeclaredTypeShift & 3];
-    uint8_t name[kLineBufferSize];
-    *std::copy(statement + (name_word & kNameOffsetMask), statement + WordAt(words, 1), name) = 0;
     // As LOCAL's list takes them: a type that the statement declares is explicit, else the default applies.
-    return DeclareVariable(name, declared ? declared | kTypeExplicit : DefaultType, -1, kDeclareLocal);
+    const int type = declared ? declared | kTypeExplicit : DefaultType;
+    const Text start = statement + (name_word & kNameOffsetMask);
+    const Text end = statement + WordAt(words, 1);
+    // A plain numeric name goes the short way, but for the profiler, which counts the lookups by name.
+    const Text suffix = IsSymbolReference(*start) ? start + SymbolReferenceSize(*start) : nullptr;
+    if (suffix && end == suffix + IsTypeSuffix(*suffix) && !g_option_profiling) {
+        g_StructArg = -1;
+        if (const Variable local = findvar_local(start, type | kDeclare | kPlainRedeclared | kDeclareLocal, true))
+            return *local.slot;
+    }
+    uint8_t name[kLineBufferSize];
+    *std::copy(start, end, name) = 0;
+    return DeclareVariable(name, type, -1, kDeclareLocal);
 }
 
 } // namespace

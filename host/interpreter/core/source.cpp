@@ -53,6 +53,7 @@ void ForgetCompiledStatements()
     g_older.clear();
     g_recent_size = 0;
     for (ProgramLine& line : g_ProgramLines) {
+        line.statement = nullptr;
         if (line.source)
             g_retired.push_back(std::move(line.source));
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/interpreter/core/scanner.h"
+#include "host/interpreter/core/variables/scopes.h"
 
 #include <vector>
 
@@ -45,9 +46,6 @@ inline void ScanFrom(Source& source, size_t position)
     }
     g_StatementText.position = position;
 }
-
-// Grows whenever the program or the board changes the meaning of names.
-inline uint32_t g_ProgramVersion = 1;
 
 // Frees the sources that were forgotten while a statement was still running in them.
 void ReleaseRetiredSources();

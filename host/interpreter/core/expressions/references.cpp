@@ -25,6 +25,32 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return value.AsInteger();
 }
 
+[[gnu::noinline]] void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
+{
+    CheckArrayIndex(element.name, shape, count, index);
+    SetInterpreterError(element.member_error);
+}
+
+// An index may call a FUNCTION, which may erase the array.
+[[gnu::always_inline]] inline bool ResolveElementIndex(const ElementSyntax& element, Variable& variable,
+                                                      ArrayIndex& index, std::u16string& scratch)
+{
+    const VariableRef held(variable);
+    index = {EvaluateIndex(*element.first, element.direct_first, scratch),
+             element.second ? EvaluateIndex(*element.second, element.direct_second, scratch) : 0};
+    if (ErrorPending() || !held.Get())
+        return false;
+
+    const ArrayShape& shape = variable.Shape();
+    const int count = element.second ? 2 : 1;
+    if (count != shape.dims || !shape.Contains(index) || !element.member_error.empty()) [[unlikely]] {
+        RefuseIndex(element, shape, count, index);
+        return false;
+    }
+    variable.last_used = index;
+    return true;
+}
+
 [[gnu::noinline]] VariableRef ResolveWithoutArray(const ElementSyntax& element)
 {
     if (ErrorPending())
@@ -89,7 +115,7 @@ public:
         if (!array)
             return EvaluateOther(text);
         ArrayIndex index;
-        if (!element_.ResolveIndex(*array, index, text))
+        if (!ResolveElementIndex(element_, *array, index, text))
             return Operand::Float(0);
         const SimVar* value = array->array.Find(index);
         return OperandOf(value ? *value : array->array.Touch(index), text);
@@ -136,26 +162,12 @@ VariableRef ElementSyntax::Resolve(std::u16string& scratch) const
     if (!variable)
         return ResolveWithoutArray(*this);
     ArrayIndex index;
-    return ResolveIndex(*variable, index, scratch) ? VariableRef(*variable, index) : VariableRef();
+    return ResolveElementIndex(*this, *variable, index, scratch) ? VariableRef(*variable, index) : VariableRef();
 }
 
-// An index may call a FUNCTION, which may erase the array.
 bool ElementSyntax::ResolveIndex(Variable& variable, ArrayIndex& index, std::u16string& scratch) const
 {
-    const VariableRef held(variable);
-    index = {EvaluateIndex(*first, direct_first, scratch), second ? EvaluateIndex(*second, direct_second, scratch) : 0};
-    if (ErrorPending() || !held.Get())
-        return false;
-
-    const ArrayShape& shape = variable.Shape();
-    const int count = second ? 2 : 1;
-    if (count != shape.dims || !shape.Contains(index) || !member_error.empty()) {
-        CheckArrayIndex(name, shape, count, index);
-        SetInterpreterError(member_error);
-        return false;
-    }
-    variable.last_used = index;
-    return true;
+    return ResolveElementIndex(*this, variable, index, scratch);
 }
 
 ExpressionPtr MakeVariable(std::string_view name)

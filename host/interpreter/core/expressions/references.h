@@ -63,6 +63,12 @@ public:
         return variable ? VariableRef(*variable) : ResolveOther();
     }
 
+    // The scalar variable that the target names, when it is one that exists; nullptr otherwise.
+    Variable* ExistingScalar() const { return scalar_ ? FindVariable(*scalar_) : nullptr; }
+
+    // The element that the target names, if it names one.
+    const ElementSyntax* Element() const { return element_ ? &*element_ : nullptr; }
+
 private:
     Target() = default;
     VariableRef ResolveOther() const;

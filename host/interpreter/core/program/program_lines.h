@@ -12,6 +12,7 @@
 namespace host {
 
 class Source;
+class Statement;
 struct Routine;
 
 struct ProgramLine {
@@ -28,6 +29,7 @@ struct ProgramLine {
     int enclosing_for = 0;
 
     std::shared_ptr<Source> source; // what the text was parsed into, once it has run
+    const Statement* statement = nullptr; // source's statement, for the step to reach in one load
 };
 
 // Records 1 to g_LineCount. The library's come first. Record 0 stands for a statement typed in the command box.
@@ -36,7 +38,7 @@ inline int g_LineCount = 0;
 
 inline bool IsInProgram(int index)
 {
-    return index >= 1 && index <= g_LineCount;
+    return static_cast<unsigned>(index) - 1 < static_cast<unsigned>(g_LineCount);
 }
 
 // The record, or the empty record 0 for an index outside the program.

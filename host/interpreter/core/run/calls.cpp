@@ -235,14 +235,16 @@ void RunFunctionBody(const Routine& function)
             if (!IsRunActive() && !CheckRunGoesOn())
                 return;
             ApplyOnErrorModeIfNeeded();
-            if (ErrorPending())
+            if (ErrorPending() || g_ScopeLevel < level)
                 return;
+            g_CurrentLineIndex = g_NextLineIndex;
+            if (g_RunState != RunState::Running && !WaitUntilRunning(name))
+                return;
+            continue;
         }
         if (g_ScopeLevel < level)
             return;
         g_CurrentLineIndex = g_NextLineIndex;
-        if (g_RunState != RunState::Running && !WaitUntilRunning(name))
-            return;
     }
 }
 

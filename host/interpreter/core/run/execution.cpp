@@ -37,7 +37,11 @@ void ExecuteFirstTime(ProgramLine& line)
 {
     if (!line.source)
         line.source = std::make_shared<Source>(line.text);
-    RunSource(*line.source);
+    // The statement may change the program, and with it the record: only the source is sure to outlive it.
+    Source& source = *line.source;
+    CompileSource(source);
+    line.statement = source.statement.get();
+    source.statement->Run();
 }
 
 void ExecuteCurrentLine()

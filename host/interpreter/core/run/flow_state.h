@@ -11,6 +11,9 @@ struct ForRecord {
     double limit;
     double step;
     int body_line;
+    // The step as an integer, when adding it to an integer counter gives what adding the float would: for a whole
+    // step that is far from the edges of the float's exact integers. 0 otherwise.
+    int64_t whole_step = 0;
 };
 
 // Where a RETURN goes back to.

@@ -46,18 +46,20 @@ bool ExecuteCurrentStatement()
     return g_RunState == RunState::Running;
 }
 
+// What a statement may have asked for by raising g_NeedsAttention, looked at before the next one runs.
+void AttendBeforeStatement(bool& debugging)
+{
+    g_NeedsAttention = false;
+    debugging = IsDebuggerActive();
+    if (IsInProgram(g_CurrentLineIndex))
+        RunPendingInterrupt();
+}
+
 void RunStatements(int budget, int64_t deadline)
 {
     bool debugging = false;
-    g_NeedsAttention = true;
+    AttendBeforeStatement(debugging);
     for (int count = 1; count <= budget; ++count) {
-        if (g_NeedsAttention) {
-            g_NeedsAttention = false;
-            debugging = IsDebuggerActive();
-            if (IsInProgram(g_CurrentLineIndex))
-                RunPendingInterrupt();
-        }
-
         const int index = g_CurrentLineIndex;
         if (!IsInProgram(index))
             return EndRun("Program finished");
@@ -66,11 +68,13 @@ void RunStatements(int budget, int64_t deadline)
         if (!ExecuteCurrentStatement() || (debugging && PausesAfterStatement(index)))
             return;
 
-        if (g_NeedsAttention || count % kStatementsBetweenClockReads == 0) {
+        if (g_NeedsAttention || count % kStatementsBetweenClockReads == 0) [[unlikely]] {
             if (g_DebugPaused || platform::ElapsedMilliseconds() >= deadline)
                 return;
             if (count % kStatementsBetweenStopKeyTests == 0 && CheckStopKeys())
                 return;
+            if (g_NeedsAttention && count < budget)
+                AttendBeforeStatement(debugging);
         }
     }
 }

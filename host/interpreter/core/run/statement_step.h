@@ -19,21 +19,24 @@ namespace host {
 // ExecuteCurrentLine.
 [[gnu::always_inline]] inline void ExecuteCurrentLineInline()
 {
-    ProgramLine& line = g_ProgramLines[g_CurrentLineIndex];
+    const int index = g_CurrentLineIndex;
+    ProgramLine& line = g_ProgramLines[index];
+    // Read once: the records of the history and the trace could be the line's fields, as far as the compiler knows.
+    const int source_line = line.source_line;
     if (!g_AtCommandPrompt) [[likely]] {
         if (line.starts_line)
-            g_RunHistory.Record(line.source_line);
+            g_RunHistory.Record(source_line);
         NoteProgramStatementBegun();
     }
-    RecordTraceLine(line.source_line, g_CurrentLineIndex);
+    RecordTraceLine(source_line, index);
 
-    g_NextLineIndex = g_CurrentLineIndex + 1;
+    g_NextLineIndex = index + 1;
     g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
     try {
-        if (g_Flow.pending_rest.index == g_CurrentLineIndex) [[unlikely]]
+        if (g_Flow.pending_rest.index == index) [[unlikely]]
             ExecutePendingRest();
-        else if (line.source && line.source->statement) [[likely]]
-            line.source->statement->Run();
+        else if (line.statement) [[likely]]
+            line.statement->Run();
         else
             ExecuteFirstTime(line);
     } catch (const std::bad_alloc&) {

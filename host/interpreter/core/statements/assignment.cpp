@@ -13,21 +13,24 @@ namespace host {
 namespace {
 
 // Takes the text.
+[[gnu::always_inline]] inline void StoreIn(SimVar& variable, Operand value, std::u16string& text)
+{
+    if (variable.is_const)
+        SetInterpreterError(kCannotChangeConstant);
+    else if (variable.IsString() != value.IsString())
+        SetInterpreterError(variable.IsString() ? kExpectedString : kExpectedNumber);
+    else if (value.IsInteger())
+        variable.SetInteger(value.integer);
+    else if (value.IsString())
+        variable.text.swap(text);
+    else
+        variable.SetNumber(value.number);
+}
+
 void Store(const VariableRef& target, Operand value, std::u16string& text)
 {
-    SimVar* variable = ErrorPending() ? nullptr : target.Get();
-    if (!variable)
-        return;
-    if (variable->is_const)
-        SetInterpreterError(kCannotChangeConstant);
-    else if (variable->IsString() != value.IsString())
-        SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
-    else if (value.IsInteger())
-        variable->SetInteger(value.integer);
-    else if (value.IsString())
-        variable->text.swap(text);
-    else
-        variable->SetNumber(value.number);
+    if (SimVar* variable = ErrorPending() ? nullptr : target.Get())
+        StoreIn(*variable, value, text);
 }
 
 // target = expression. The target, with its indexes, is settled before the expression is looked at.
@@ -46,6 +49,11 @@ public:
     {
         if (FindVariable(structure_) && AssignStructure())
             return;
+        if (Variable* scalar = target_->ExistingScalar())
+            return AssignScalar(*scalar);
+        const ElementSyntax* element = target_->Element();
+        if (Variable* array = element ? FindVariable(*element->array) : nullptr)
+            return AssignElement(*element, *array);
         const VariableRef target = target_->Resolve();
         if (!target)
             return;
@@ -54,6 +62,36 @@ public:
     }
 
 private:
+    // As Store does with a reference to the variable, which the expression may erase.
+    void AssignScalar(Variable& scalar) const
+    {
+        const uint32_t serial = scalar.serial;
+        std::u16string text;
+        const Operand value = value_->Evaluate(text);
+        if (ErrorPending())
+            return;
+        if (scalar.serial != serial)
+            return SetInterpreterError(kVariableGone);
+        StoreIn(scalar.value, value, text);
+    }
+
+    // The same for an element of an array that exists, whose index is settled first.
+    void AssignElement(const ElementSyntax& element, Variable& array) const
+    {
+        std::u16string text;
+        ArrayIndex index;
+        if (!element.ResolveIndex(array, index, text))
+            return;
+        const uint32_t serial = array.serial;
+        text.clear();
+        const Operand value = value_->Evaluate(text);
+        if (ErrorPending())
+            return;
+        if (array.serial != serial || !array.array.HasSlot(index))
+            return SetInterpreterError(kVariableGone);
+        StoreIn(array.array.Touch(index), value, text);
+    }
+
     bool AssignStructure() const
     {
         start_.ResumeScan();

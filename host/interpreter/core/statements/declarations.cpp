@@ -217,7 +217,11 @@ public:
             std::string name = ScanName();
             if (name.empty() || PeekChar() == '(' || StartsWithWord(GetRestOfStatement(), "AS"))
                 return;
-            names_.push_back({&InternKey(name), list_type});
+            // Without a type word or suffix the type is OPTION DEFAULT's at the time.
+            std::optional<ValueType> type = list_type;
+            if (!type && IsTypeSuffix(name.back()))
+                type = TypeFromNameSuffix(name);
+            names_.push_back({&InternKey(name), type});
         } while (AcceptText(","));
         is_plain_ = AtStatementEnd();
     }
@@ -231,8 +235,7 @@ public:
         if (!Require(g_ScopeLevel > 0, "Invalid here"))
             return;
         for (const PlainName& name : names_) {
-            // Without a type word or suffix the type is OPTION DEFAULT's at the time.
-            if (!DeclareVariable(g_ScopeLevel, *name.symbol, name.type.value_or(TypeFromNameSuffix(name.symbol->key))))
+            if (!DeclareVariable(g_ScopeLevel, *name.symbol, name.type.value_or(g_InterpOptions.default_type)))
                 return;
         }
     }

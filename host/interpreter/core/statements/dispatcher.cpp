@@ -117,10 +117,15 @@ std::string ScanStatementKeyword()
     return keyword;
 }
 
-void RunSource(Source& source)
+void CompileSource(Source& source)
 {
     if (!source.statement)
         source.statement = CompileStatement(source);
+}
+
+void RunSource(Source& source)
+{
+    CompileSource(source);
     source.statement->Run();
 }
 

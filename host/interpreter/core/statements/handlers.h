@@ -48,7 +48,7 @@ StatementPtr CompileDo();
 StatementPtr CompileLoop();
 StatementPtr CompileWhile();
 StatementPtr CompileWend();
-void StmtFor();
+StatementPtr CompileFor();
 StatementPtr CompileNext();
 StatementPtr CompileExit();
 StatementPtr CompileContinue();

@@ -63,6 +63,9 @@ private:
     bool has_bad_clause_ = false;
 };
 
+// Below this, integers and their sums with a step below it are exact as floats.
+constexpr int64_t kExactStepBound = int64_t{1} << 52;
+
 bool IsWithinLimit(double value, const ForRecord& loop)
 {
     return loop.step < 0 ? value >= loop.limit : value <= loop.limit;
@@ -91,18 +94,27 @@ public:
 
     void Run() const override
     {
-        if (RefuseInSingleLineIf("NEXT") || !Require(g_Flow.for_stack.size() > ForStackFloor(), kNextWithoutFor) ||
-            (variable_ && !DropInnerLoops()))
+        std::vector<ForRecord>& stack = g_Flow.for_stack;
+        if (RefuseInSingleLineIf("NEXT") || !Require(stack.begin() + ForStackFloor() < stack.end(), kNextWithoutFor))
             return;
-        const ForRecord& loop = g_Flow.for_stack.back();
-        SimVar* counter = loop.variable.Get();
+        // The innermost loop's own variable, as it nearly always is, needs no search.
+        const Variable* named = variable_ ? variable_->ExistingScalar() : nullptr;
+        const bool is_innermost = named && syntax_error_.empty() && stack.back().variable.IsScalar(*named);
+        if (variable_ && !is_innermost && !DropInnerLoops())
+            return;
+        const ForRecord& loop = stack.back();
+        SimVar* counter = is_innermost ? &const_cast<Variable*>(named)->value : loop.variable.Get();
         if (!counter)
             return;
-        counter->SetNumber(counter->AsNumber() + loop.step);
+        const bool exact = counter->integer > -kExactStepBound && counter->integer < kExactStepBound;
+        if (counter->IsInteger() && loop.whole_step != 0 && exact)
+            counter->integer += loop.whole_step;
+        else
+            counter->SetNumber(counter->AsNumber() + loop.step);
         if (IsWithinLimit(counter->AsNumber(), loop))
             JumpTo(loop.body_line);
         else
-            g_Flow.for_stack.pop_back();
+            stack.pop_back();
     }
 
 private:
@@ -185,19 +197,11 @@ StatementPtr CompileWend()
     return std::make_unique<LoopEnd>("WEND", LoopEnd::Role::Closer);
 }
 
-// FOR variable = start TO limit [STEP step]
-void StmtFor()
+// Sets the counter going, or passes over the loop when it is not to run at all. Does nothing after an error.
+void OpenLoop(ForRecord loop, double start)
 {
-    if (RefuseInSingleLineIf("FOR"))
-        return;
-    ForRecord loop{.variable = ScanVariableForWrite(), .body_line = g_CurrentLineIndex + 1};
-    Require(!loop.variable.IsString(), "FOR needs a numeric variable");
-    ExpectText("=");
-    const double start = EvalNumber();
-    ExpectKeyword("TO", "Expected TO");
-    loop.limit = EvalNumber();
-    loop.step = AcceptKeyword("STEP") ? EvalNumber() : 1;
-    ExpectStatementEnd();
+    if (std::abs(loop.step) < static_cast<double>(kExactStepBound) && loop.step == std::trunc(loop.step))
+        loop.whole_step = static_cast<int64_t>(loop.step);
     AssignVariable(loop.variable, FloatValue(start));
     if (ErrorPending())
         return;
@@ -210,6 +214,90 @@ void StmtFor()
         JumpTo(CurrentLine().link + 1);
     else if (Require(g_Flow.for_stack.size() < kMaxOpenForLoops, "FOR loops nested too deeply"))
         g_Flow.for_stack.push_back(loop);
+}
+
+constexpr std::string_view kForNeedsNumber = "FOR needs a numeric variable";
+
+// FOR variable = start TO limit [STEP step]
+void StmtFor()
+{
+    if (RefuseInSingleLineIf("FOR"))
+        return;
+    ForRecord loop{.variable = ScanVariableForWrite(), .body_line = g_CurrentLineIndex + 1};
+    Require(!loop.variable.IsString(), kForNeedsNumber);
+    ExpectText("=");
+    const double start = EvalNumber();
+    ExpectKeyword("TO", "Expected TO");
+    loop.limit = EvalNumber();
+    loop.step = AcceptKeyword("STEP") ? EvalNumber() : 1;
+    ExpectStatementEnd();
+    OpenLoop(loop, start);
+}
+
+// A FOR of that very form is read once; any other is read as it runs, so that its error arises where the reading
+// finds it. Each part is worked out as StmtFor does it.
+class For final : public Statement {
+public:
+    For() : arguments_(SourcePosition::Here()) { is_read_ = Read(); }
+
+    void Run() const override
+    {
+        if (!is_read_) {
+            arguments_.ResumeScan();
+            return StmtFor();
+        }
+        if (RefuseInSingleLineIf("FOR"))
+            return;
+        ForRecord loop{.variable = MayEvaluate() ? target_->Resolve() : VariableRef(),
+                       .body_line = g_CurrentLineIndex + 1};
+        Require(!loop.variable.IsString(), kForNeedsNumber);
+        const double start = Number(*start_);
+        loop.limit = Number(*limit_);
+        loop.step = step_ ? Number(*step_) : 1;
+        OpenLoop(loop, start);
+    }
+
+private:
+    bool Read()
+    {
+        SkipBlanks();
+        target_ = Parser().ParseTarget();
+        if (!AcceptText("="))
+            return false;
+        SkipBlanks();
+        start_ = Parser().ParseExpression();
+        if (!AcceptKeyword("TO"))
+            return false;
+        SkipBlanks();
+        limit_ = Parser().ParseExpression();
+        if (AcceptKeyword("STEP")) {
+            SkipBlanks();
+            step_ = Parser().ParseExpression();
+        }
+        return AtStatementEnd();
+    }
+
+    static bool MayEvaluate() { return !ErrorPending() && CheckStackRoom(); }
+
+    static double Number(const Expression& expression)
+    {
+        InterpValue value;
+        if (MayEvaluate())
+            expression.EvaluateInto(value);
+        return ExpectNumberValue(value) ? value.number : 0;
+    }
+
+    SourcePosition arguments_;
+    bool is_read_ = false;
+    std::unique_ptr<Target> target_;
+    ExpressionPtr start_;
+    ExpressionPtr limit_;
+    ExpressionPtr step_;
+};
+
+StatementPtr CompileFor()
+{
+    return std::make_unique<For>();
 }
 
 StatementPtr CompileNext()

@@ -53,6 +53,9 @@ private:
 // Reads the word that decides what the statement is: "?" is PRINT, and ELSE IF, END IF and END SELECT are single words.
 std::string ScanStatementKeyword();
 
+// Parses the text as one statement, unless it has been already.
+void CompileSource(Source& source);
+
 // Runs the text as one statement, parsing it the first time.
 void RunSource(Source& source);
 

@@ -74,7 +74,7 @@ const StatementRow kStatements[] = {
     {.keyword = "LOOP", .compile = CompileLoop},
     {.keyword = "WHILE", .compile = CompileWhile},
     {.keyword = "WEND", .compile = CompileWend},
-    Quick("FOR", StmtFor),
+    {.keyword = "FOR", .compile = CompileFor},
     {.keyword = "NEXT", .compile = CompileNext},
     {.keyword = "EXIT", .compile = CompileExit},
     {.keyword = "CONTINUE", .compile = CompileContinue},

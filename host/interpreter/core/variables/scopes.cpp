@@ -72,7 +72,7 @@ std::string VariableRef::Key() const
 
 void VariableRef::ReportGone()
 {
-    SetInterpreterError("The variable no longer exists");
+    SetInterpreterError(kVariableGone);
 }
 
 Variable* FindVariable(std::string_view key)

@@ -16,6 +16,9 @@ inline constexpr int kMaxScopeLevel = 64;
 
 struct Variable;
 
+// Grows whenever the program or the board changes the meaning of names.
+inline uint32_t g_ProgramVersion = 1;
+
 // An interned key. It leads straight to the variables that bear it, so that running code hashes no names.
 struct Symbol {
     std::string key;
@@ -45,6 +48,8 @@ struct Variable {
     bool IsArray() const { return Key().ends_with(')'); }
     bool IsStructure() const { return Key().ends_with('}'); }
 };
+
+inline constexpr std::string_view kVariableGone = "The variable no longer exists";
 
 // A variable or array element that can be held while BASIC code runs, which may erase it.
 class VariableRef {
@@ -91,6 +96,12 @@ public:
     Variable* Owner() const { return owner_ && owner_->serial == serial_ ? owner_ : nullptr; }
 
     bool IsElement() const { return is_element_; }
+
+    // Whether this is a reference to the scalar, as VariableRef(variable) would be.
+    bool IsScalar(const Variable& variable) const
+    {
+        return owner_ == &variable && serial_ == variable.serial && !is_element_;
+    }
     bool IsString() const { return Owner() && owner_->value.IsString(); }
     bool IsInteger() const { return Owner() && owner_->value.IsInteger(); }
 

@@ -88,7 +88,7 @@ void AssignVariable(const VariableRef& variable, const InterpValue& value)
         AssignVariable(*storage, value);
 }
 
-Variable* DeclareVariable(int level, Symbol& symbol, ValueType type)
+Variable* DeclareVariableChecked(int level, Symbol& symbol, ValueType type)
 {
     const bool approved = symbol.approved_for == g_ProgramVersion;
     if (!approved && (CheckRoutineNameClash(symbol.key) || CheckReservedVariableName(symbol.key)))

@@ -21,7 +21,17 @@ VariableRef ScanFloatVariable(std::u16string_view text);
 void AssignVariable(const VariableRef& variable, const InterpValue& value);
 
 // Creates a variable after checking that its key is allowed and new. nullptr after an error.
-Variable* DeclareVariable(int level, Symbol& symbol, ValueType type);
+Variable* DeclareVariableChecked(int level, Symbol& symbol, ValueType type);
+
+// A key that was found fit in this program and is new at the level needs no checking again: a parameter or LOCAL,
+// at each call after the first.
+inline Variable* DeclareVariable(int level, Symbol& symbol, ValueType type)
+{
+    if (symbol.approved_for == g_ProgramVersion && !FindVariableInScope(level, symbol)) [[likely]]
+        return &AddVariable(level, symbol, type);
+    return DeclareVariableChecked(level, symbol, type);
+}
+
 Variable* DeclareVariable(int level, std::string_view key, ValueType type);
 
 // The same for an array ("A()") or an array of structures ("A{}").
