@@ -19,6 +19,7 @@ constinit int SymBindHeap = 0;
 constinit int SymTextLocals = 0;
 constinit uint32_t SymBindGenG = 0;
 constinit uint32_t SymLevelGen[kBindingLevels] = {};
+constinit uint32_t SymBindEvent = 0;
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr int kLargestInMainHeap = 4096; // while there is PSRAM
 constinit uint16_t* buckets = nullptr; // each a canon plus 1
 constinit unsigned bucket_mask = 0;
 constinit int canons_made = 0;
-constinit uint32_t binding_events = 0;
 
 // What to undo when a local goes.
 struct LocalBinding {
@@ -50,15 +50,16 @@ std::string_view NameOfId(int id)
 void NoteLocalChange(int slot)
 {
     const int level = g_slotrec[slot]->level;
+    ++SymBindEvent;
     if (level < kBindingLevels)
-        SymLevelGen[level] = ++binding_events;
+        SymLevelGen[level] = SymBindEvent;
 }
 
 } // namespace
 
 void NoteGlobalChange()
 {
-    SymBindGenG = ++binding_events;
+    SymBindGenG = ++SymBindEvent;
 }
 
 void SymBindInit()
