@@ -153,8 +153,8 @@ void ExecuteProgram(Text p)
             if (RBLive && RBInImage(p))
                 p = RunStream(p);
         }
-        if (*p == 0)
-            ++p;
+        if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
+            break;
         const bool starts_line = *p == kLineStart;
         StatementPlace place;
         if (const StatementPlace* const known = statement_places.Find(p)) {
