@@ -13,6 +13,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
@@ -91,8 +92,26 @@ bool ReturnsString(const RoutineLayout& layout)
     return layout.suffix ? layout.suffix == '$' : DefaultType == kTypeString;
 }
 
+// A numeric scalar the short way, as MakeLocalScalar makes it; absent where it cannot be. The profiler counts the
+// lookup of a result by its name.
+Variable DeclareScalarResult(const RoutineLayout& layout)
+{
+    const LocalDeclaration& declaration = layout.result;
+    if (!declaration.is_scalar || g_option_profiling)
+        return {};
+    const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+    VarSlot* const slot = MakeOneScalarLocal(layout.definition + declaration.offset,
+                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix, true);
+    if (!slot)
+        return {};
+    g_StructArg = declaration.struct_type;
+    return {.data = &slot->value, .slot = slot, .type = static_cast<uint8_t>(type), .found_at = g_RetiredStorage};
+}
+
 Variable DeclareResult(const RoutineLayout& layout, uint8_t* string_result)
 {
+    if (const Variable result = DeclareScalarResult(layout))
+        return result;
     const Text bounds = layout.result_bounds;
     const std::string_view bounds_text = bounds ? TextView(bounds, getclosebracket(bounds) + 1) : std::string_view();
     Variable result = DeclareLocal(layout, layout.result, kAllowSubName, bounds_text);

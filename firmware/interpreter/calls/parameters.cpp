@@ -179,11 +179,10 @@ CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallVa
     }
 }
 
-void CallArguments::Bind() const
+void CallArguments::BindOne(int index) const
 {
     static constexpr Argument kAbsent{};
-    for (int i = 0; i < layout_.parameter_count; ++i)
-        BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
+    BindParameter(layout_, layout_.parameters[index], index < count_ ? arguments_[index] : kAbsent);
 }
 
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,

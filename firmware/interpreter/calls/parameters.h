@@ -20,8 +20,11 @@ public:
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, std::span<const CallValue> values);
 
-    // Declares every parameter at the current level and gives it its argument.
+    // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
+    // it can be, else as BindOne does.
     void Bind() const;
+    // The full way, for the parameter at this place.
+    void BindOne(int index) const;
 
     struct Argument {
         Variable variable; // to be passed by reference; absent for a value

@@ -253,7 +253,10 @@ std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const 
 // The bytes of a call's words from its routine word on.
 int CallWordsSize(const uint8_t* words)
 {
-    return 8 + 2 * std::popcount(Read<uint16_t>(words + 6));
+    int elements = 0; // counted bit by bit: std::popcount is a library call where the processor has no instruction
+    for (unsigned mask = Read<uint16_t>(words + 6); mask != 0; mask &= mask - 1)
+        ++elements;
+    return 8 + 2 * elements;
 }
 
 // The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked

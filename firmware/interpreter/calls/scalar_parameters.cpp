@@ -1,0 +1,78 @@
+// The making of a call's parameters, with the numeric scalars among them made the short way.
+#include <bit>
+
+#include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/scalar_locals.h"
+
+namespace fw {
+namespace {
+
+using Argument = CallArguments::Argument;
+
+// The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it; false where the
+// argument is of the wrong kind, for the full way to report.
+bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument& argument, ScalarHeader& header,
+                    uint64_t& value)
+{
+    const Variable& variable = argument.variable;
+    if (variable && variable.type == type) {
+        header.type |= kTypeReference;
+        header.size = variable.size;
+        value = reinterpret_cast<uintptr_t>(variable.data);
+        return true;
+    }
+    if (variable && passing == LocalDeclaration::Passing::ByReference)
+        return false;
+    const Value given = variable ? variable.Get() : argument.value;
+    if (given.type == kTypeAny)
+        return true;
+    if (!given.IsNumber())
+        return false;
+    value = type == kTypeInteger ? static_cast<uint64_t>(given.AsInteger()) : std::bit_cast<uint64_t>(given.AsFloat());
+    return true;
+}
+
+// Makes the parameter the short way if it can, once ScalarLocalsFit has said yes; false, with nothing made, if not.
+bool BindScalarParameter(const RoutineLayout& layout, const LocalDeclaration& declaration, const Argument* argument)
+{
+    const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+    if (!(type == kTypeInteger || type == kTypeFloat))
+        return false;
+    const Text name = layout.definition + declaration.offset;
+    SymbolBinding* const binding = ScalarLocalBinding(name, false);
+    if (!binding)
+        return false;
+    ScalarHeader header = {.type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit)),
+                           .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
+    uint64_t value = 0;
+    if (argument && !ScalarArgument(type, declaration.passing, *argument, header, value))
+        return false;
+    g_StructArg = declaration.struct_type;
+    AddScalarLocal(*binding, name, header, value);
+    return true;
+}
+
+} // namespace
+
+void CallArguments::Bind() const
+{
+    const int count = layout_.parameter_count;
+    bool short_way = ScalarLocalsFit(count);
+    int last_made = -1; // by the short way, and not followed by one made the full way
+    for (int i = 0; i < count; ++i) {
+        const LocalDeclaration& declaration = layout_.parameters[i];
+        const int index = g_Localvarcnt;
+        if (short_way && declaration.is_scalar &&
+            BindScalarParameter(layout_, declaration, i < count_ ? &arguments_[i] : nullptr)) {
+            last_made = index;
+            continue;
+        }
+        BindOne(i); // which notes the change of the level itself
+        last_made = -1;
+        short_way = ScalarLocalsFit(count - i - 1);
+    }
+    if (last_made >= 0)
+        ScalarLocalsMade(last_made);
+}
+
+} // namespace fw
