@@ -87,13 +87,19 @@ struct ScalarHeader {
     return slot;
 }
 
-// After the locals that AddScalarLocal made, the last of them at `last`: leaves what a lookup of it would leave.
+// Leaves what a lookup of the scalar in this slot leaves.
+inline void PublishScalar(int index)
+{
+    g_VarIndex = index;
+    emptyarray = false;
+    g_StructMemberType = g_StructMemberSize = g_StructMemberOffset = 0;
+}
+
+// After the locals that AddScalarLocal made, the last of them at `last`.
 inline void ScalarLocalsMade(int last)
 {
     SymNoteLevelChange(g_LocalIndex);
-    g_VarIndex = last;
-    emptyarray = false;
-    g_StructMemberType = g_StructMemberSize = g_StructMemberOffset = 0;
+    PublishScalar(last);
 }
 
 // The whole of it for one local of the name at `name`, with the type bits `type` (a value type, with kTypeExplicit and

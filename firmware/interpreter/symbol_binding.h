@@ -81,6 +81,15 @@ struct SymLocalLink {
 extern SymLocalLink SymLocalLinks[]; // by local slot
 extern uint32_t SymBindEvents;
 
+// Names the variables that a name can mean at the running level: it changes whenever one is made or erased there. 0
+// where only a search can tell.
+inline uint64_t SymLevelGeneration(int level)
+{
+    if (level >= kBindingLevels || (level != 0 && SymTextLocals))
+        return 0;
+    return static_cast<uint64_t>(level) << 32 | (SymBindGenG + SymLevelGen[level] + 1);
+}
+
 inline void SymNoteLevelChange(int level)
 {
     if (level < kBindingLevels)

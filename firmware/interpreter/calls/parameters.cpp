@@ -46,8 +46,10 @@ void HoldValue(Argument& argument, Value value)
 Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
-    if (IsLoneVariable(start)) {
-        const Variable known = FindKnownScalar(start);
+    Variable known = KnownArgument(start);
+    if (known || IsLoneVariable(start)) {
+        if (!known && (known = FindKnownScalar(start)))
+            KeepKnownArgument(start, known);
         const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)

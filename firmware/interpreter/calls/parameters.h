@@ -41,6 +41,12 @@ private:
     };
 };
 
+// An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the binding
+// cache while the variables that its level sees have stayed the same: the variable, as FindKnownScalar gives it, else
+// absent. KeepKnownArgument notes one that FindKnownScalar has found.
+Variable KnownArgument(Text p);
+void KeepKnownArgument(Text p, const Variable& variable);
+
 // Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                        std::string_view bounds);

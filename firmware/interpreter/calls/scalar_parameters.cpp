@@ -1,7 +1,9 @@
-// The making of a call's parameters, with the numeric scalars among them made the short way.
+// The making of a call's parameters, with the numeric scalars among them made the short way, and the arguments that
+// are lone scalar variables, found again without a lookup.
 #include <bit>
 
 #include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 
 namespace fw {
@@ -52,7 +54,43 @@ bool BindScalarParameter(const RoutineLayout& layout, const LocalDeclaration& de
     return true;
 }
 
+// A lone scalar argument as FindKnownScalar found it, for the place of its text.
+struct KeptArgument {
+    uint64_t bindings; // SymLevelGeneration of the calling level then
+    int16_t slot;
+    uint8_t length;       // of the reference
+    uint8_t default_type; // which decides whether a name without a suffix fits
+};
+constinit PositionCache<KeptArgument, 64> kept_arguments;
+
 } // namespace
+
+Variable KnownArgument(Text p)
+{
+    const KeptArgument* const kept = kept_arguments.Find(p);
+    if (!kept || kept->bindings != SymLevelGeneration(g_LocalIndex) || kept->default_type != DefaultType ||
+        g_option_profiling)
+        return {};
+    VarSlot& slot = *g_slotrec[kept->slot];
+    PublishScalar(kept->slot);
+    return {.data = slot.Data(),
+            .slot = &slot,
+            .end = p + kept->length,
+            .type = static_cast<uint8_t>(slot.ValueType()),
+            .size = slot.size,
+            .found_at = g_RetiredStorage};
+}
+
+void KeepKnownArgument(Text p, const Variable& variable)
+{
+    const uint64_t bindings = SymLevelGeneration(g_LocalIndex);
+    const auto length = variable.end - p;
+    if (bindings != 0 && length <= UINT8_MAX && variable.slot == g_slotrec[g_VarIndex])
+        kept_arguments.Keep(p, {.bindings = bindings,
+                                .slot = static_cast<int16_t>(g_VarIndex),
+                                .length = static_cast<uint8_t>(length),
+                                .default_type = static_cast<uint8_t>(DefaultType)});
+}
 
 void CallArguments::Bind() const
 {
