@@ -54,8 +54,8 @@ struct ScalarHeader {
     uint8_t size; // a reference's: that of the variable referred to
 };
 
-// Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its value
-// or its reference. The caller calls ScalarLocalsMade once it has made all that it makes.
+// Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its
+// value or its reference. The caller calls ScalarLocalsMade once it has made all that it makes.
 [[gnu::always_inline]] inline VarSlot& AddScalarLocal(SymbolBinding& binding, Text name, ScalarHeader header,
                                                       uint64_t value)
 {
@@ -67,8 +67,9 @@ struct ScalarHeader {
         spelled = g_slotrec[binding.local]->name;
     } else {
         const LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
-        spelled = spelling.canon_plus_one == canon + 1 && spelling.bindings == SymBindGenG ? spelling.name
-                                                                                            : SpellLocalName(name, canon);
+        spelled = spelling.canon_plus_one == canon + 1 && spelling.bindings == SymBindGenG
+                      ? spelling.name
+                      : SpellLocalName(name, canon);
     }
     if (!g_varmem.local[index / kSlotsPerChunk]) [[unlikely]]
         VarLocalChunk(index / kSlotsPerChunk);

@@ -21,8 +21,9 @@ public:
     CallArguments(const RoutineLayout& layout, std::span<const CallValue> values);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
-    // it can be, else as BindOne does.
-    void Bind() const;
+    // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be
+    // made the short way, which it gives; else null, and the caller declares it.
+    VarSlot* Bind(bool result = false) const;
     // The full way, for the parameter at this place.
     void BindOne(int index) const;
 
@@ -41,9 +42,9 @@ private:
     };
 };
 
-// An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the binding
-// cache while the variables that its level sees have stayed the same: the variable, as FindKnownScalar gives it, else
-// absent. KeepKnownArgument notes one that FindKnownScalar has found.
+// An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the
+// binding cache while the variables that its level sees have stayed the same: the variable, as FindKnownScalar gives
+// it, else absent. KeepKnownArgument notes one that FindKnownScalar has found.
 Variable KnownArgument(Text p);
 void KeepKnownArgument(Text p, const Variable& variable);
 
@@ -60,9 +61,9 @@ inline Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration
     if (declaration.is_scalar && bounds.empty() && !(g_option_profiling && (mode & kAllowSubName))) {
         // Where the definition names it, and with what the layout has read of it.
         const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
-        if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,
-                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix,
-                                             mode & kAllowSubName))
+        if (Variable local =
+                MakeLocalScalar(layout.definition + declaration.offset, type | (declaration.type & kTypeExplicit),
+                                declaration.has_suffix, mode & kAllowSubName))
             return local;
     }
     return DeclareByName(layout, declaration, mode, bounds);

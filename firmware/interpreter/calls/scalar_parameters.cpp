@@ -34,24 +34,26 @@ bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument&
     return true;
 }
 
-// Makes the parameter the short way if it can, once ScalarLocalsFit has said yes; false, with nothing made, if not.
-bool BindScalarParameter(const RoutineLayout& layout, const LocalDeclaration& declaration, const Argument* argument)
+// Makes the parameter, or with `argument` null and `is_result` a FUNCTION's result, the short way if it can, once
+// ScalarLocalsFit has said yes; null, with nothing made, if not.
+[[gnu::always_inline]] inline VarSlot* MakeScalarDeclared(const RoutineLayout& layout,
+                                                          const LocalDeclaration& declaration, const Argument* argument,
+                                                          bool is_result = false)
 {
     const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
     if (!(type == kTypeInteger || type == kTypeFloat))
-        return false;
+        return nullptr;
     const Text name = layout.definition + declaration.offset;
-    SymbolBinding* const binding = ScalarLocalBinding(name, false);
+    SymbolBinding* const binding = ScalarLocalBinding(name, is_result);
     if (!binding)
-        return false;
+        return nullptr;
     ScalarHeader header = {.type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit)),
                            .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
     uint64_t value = 0;
     if (argument && !ScalarArgument(type, declaration.passing, *argument, header, value))
-        return false;
+        return nullptr;
     g_StructArg = declaration.struct_type;
-    AddScalarLocal(*binding, name, header, value);
-    return true;
+    return &AddScalarLocal(*binding, name, header, value);
 }
 
 // A lone scalar argument as FindKnownScalar found it, for the place of its text.
@@ -92,25 +94,33 @@ void KeepKnownArgument(Text p, const Variable& variable)
                                 .default_type = static_cast<uint8_t>(DefaultType)});
 }
 
-void CallArguments::Bind() const
+VarSlot* CallArguments::Bind(bool result) const
 {
     const int count = layout_.parameter_count;
-    bool short_way = ScalarLocalsFit(count);
+    bool short_way = ScalarLocalsFit(count + result);
     int last_made = -1; // by the short way, and not followed by one made the full way
     for (int i = 0; i < count; ++i) {
         const LocalDeclaration& declaration = layout_.parameters[i];
         const int index = g_Localvarcnt;
         if (short_way && declaration.is_scalar &&
-            BindScalarParameter(layout_, declaration, i < count_ ? &arguments_[i] : nullptr)) {
+            MakeScalarDeclared(layout_, declaration, i < count_ ? &arguments_[i] : nullptr)) {
             last_made = index;
             continue;
         }
         BindOne(i); // which notes the change of the level itself
         last_made = -1;
-        short_way = ScalarLocalsFit(count - i - 1);
+        short_way = ScalarLocalsFit(count - i - 1 + result);
+    }
+    // The profiler counts the lookup of a result by its name.
+    VarSlot* made = nullptr;
+    if (result && short_way && layout_.result.is_scalar && !g_option_profiling) {
+        const int index = g_Localvarcnt;
+        if ((made = MakeScalarDeclared(layout_, layout_.result, nullptr, true)))
+            last_made = index;
     }
     if (last_made >= 0)
         ScalarLocalsMade(last_made);
+    return made;
 }
 
 } // namespace fw
