@@ -19,7 +19,7 @@ constinit int SymBindHeap = 0;
 constinit int SymTextLocals = 0;
 constinit uint32_t SymBindGenG = 0;
 constinit uint32_t SymLevelGen[kBindingLevels] = {};
-constinit uint32_t SymBindEvents = 0;
+constinit uint32_t SymBindEvent = 0;
 constinit SymLocalLink SymLocalLinks[kMaxLocalSlots] = {};
 
 namespace {
@@ -50,7 +50,7 @@ void NoteLocalChange(int slot)
 
 void NoteGlobalChange()
 {
-    SymBindGenG = ++SymBindEvents;
+    SymBindGenG = ++SymBindEvent;
 }
 
 void SymBindInit()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "firmware/interpreter/symbols.h"
+#include "firmware/interpreter/variables.h"
 
 #include <cstdint>
 
@@ -33,11 +34,21 @@ extern int SymBindHeap;   // bytes that the cache holds
 extern int SymTextLocals; // locals that no binding knows of, and that may therefore hide any global
 
 // Change whenever a global's slot, or the locals of that level, may have changed. The compiled stream checks the
-// addresses that it keeps against them.
+// addresses that it keeps against them. SymBindEvent counts every such change, at any level.
 inline constexpr int kBindingLevels = 80;
 extern uint32_t SymBindGenG;
 extern uint32_t SymLevelGen[kBindingLevels];
+extern uint32_t SymBindEvent;
 void NoteGlobalChange();
+
+// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
+// 0 where what was found must not be kept.
+inline uint64_t BindingGeneration()
+{
+    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
+        return 0;
+    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
+}
 
 int SymCanonNew(int id);
 
@@ -51,10 +62,13 @@ inline int SymCanonById(int id)
 
 inline int SymCanon(Text reference)
 {
-    const int id = SymbolId(reference);
-    if (IsLibraryReference(*reference))
-        return SymCanonById(id + SymCanonLibBase);
-    return id < SymCanonLibBase ? SymCanonById(id) : -1;
+    // The library's ids follow the program's, which end at SymCanonLibBase.
+    const bool library = IsLibraryReference(*reference);
+    const int id = SymbolId(reference) + (library ? SymCanonLibBase : 0);
+    if (id >= (library ? SymCanonCount : SymCanonLibBase))
+        return -1;
+    const int known = SymCanonOf[id];
+    return known ? known - 1 : SymCanonNew(id);
 }
 
 // The binding of the name at `p`; null when that is spelled out or there is no cache.
@@ -79,21 +93,12 @@ struct SymLocalLink {
     int16_t hidden;
 };
 extern SymLocalLink SymLocalLinks[]; // by local slot
-extern uint32_t SymBindEvents;
-
-// Names the variables that a name can mean at the running level: it changes whenever one is made or erased there. 0
-// where only a search can tell.
-inline uint64_t SymLevelGeneration(int level)
-{
-    if (level >= kBindingLevels || (level != 0 && SymTextLocals))
-        return 0;
-    return static_cast<uint64_t>(level) << 32 | (SymBindGenG + SymLevelGen[level] + 1);
-}
 
 inline void SymNoteLevelChange(int level)
 {
+    ++SymBindEvent;
     if (level < kBindingLevels)
-        SymLevelGen[level] = ++SymBindEvents;
+        SymLevelGen[level] = SymBindEvent;
 }
 
 // With a cache, for a local of a bound name.

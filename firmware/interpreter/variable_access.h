@@ -60,12 +60,32 @@ inline int32_t SubscriptOf(Value value)
     return static_cast<int32_t>(index);
 }
 
+// Whether the array has this many dimensions and has been sized.
+inline bool HasRank(const VarSlot& array, int count)
+{
+    return array.dims[count - 1] != 0 && (count == kMaxDimensions || array.dims[count] == 0) &&
+           array.dims[0] != kBoundUnsized;
+}
+
+// The element with these subscripts of an array of that many dimensions; "Index out of bounds".
+[[gnu::always_inline]] inline uint8_t* ElementOf(const VarSlot& array, const int32_t* subscripts, int count)
+{
+    int64_t index = 0;
+    for (int dimension = count - 1; dimension >= 0; --dimension) {
+        if (subscripts[dimension] < g_OptionBase || subscripts[dimension] > array.UpperBound(dimension))
+            error("Index out of bounds");
+        index = index * array.Extent(dimension) + subscripts[dimension] - g_OptionBase;
+    }
+    return array.value.p + index * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+}
+
 // The element with these subscripts; "Array dimensions" or "Index out of bounds".
 uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
 
-// For a symbol reference at `p` to an element of a known array, whose subscripts can run no FUNCTION: the element,
-// with its array in `array` and `p` moved behind the closing bracket. Otherwise null, with nothing evaluated. Errors
-// are those of FindVariable.
+// For a symbol reference at `p` to an element of a known array, whose name no SUB or FUNCTION has and whose subscripts
+// can run no FUNCTION: the element, with its array in `array` and `p` moved behind the closing bracket. Otherwise
+// null, with nothing evaluated. Errors are those of FindVariable. What it works out from the text is kept by the
+// place of the reference until the program or the binding cache changes.
 uint8_t* KnownElement(Text& p, VarSlot*& array);
 
 } // namespace fw

@@ -357,97 +357,9 @@ int FindStructBase(std::string_view name)
 
 uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count)
 {
-    if (array.dims[count - 1] == 0 || (count < kMaxDimensions && array.dims[count] != 0) ||
-        array.dims[0] == kBoundUnsized)
+    if (!HasRank(array, count))
         error("Array dimensions");
-    int64_t index = 0;
-    for (int dimension = count - 1; dimension >= 0; --dimension) {
-        if (subscripts[dimension] < g_OptionBase || subscripts[dimension] > array.UpperBound(dimension))
-            error("Index out of bounds");
-        index = index * array.Extent(dimension) + subscripts[dimension] - g_OptionBase;
-    }
-    return array.value.p + index * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
-}
-
-namespace {
-
-// Whether the bracket that opens at `p` holds only numbers, variables and operators, which can change no variable.
-bool PlainSubscripts(Text p)
-{
-    int depth = 0;
-    for (;; ++p) {
-        const uint8_t c = *p;
-        if (IsSymbolReference(c)) {
-            p += SymbolReferenceSize(c);
-            p += IsTypeSuffix(*p);
-            if (*p == '(')
-                return false; // an array or a FUNCTION
-            --p;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth == 0)
-                return true;
-        } else if (!(c == ' ' || c == ',' || c == '.' || common::IsDigit(c) || IsOperator(c))) {
-            return false;
-        }
-    }
-}
-
-// A subscript that is a known numeric scalar or a short whole number, and nothing more, needs no evaluator.
-[[gnu::always_inline]] inline Value ReadSubscript(Text& p)
-{
-    Text end = p;
-    if (VarSlot* const slot = IsSymbolReference(*p) ? KnownVariable(end) : nullptr) {
-        end = SkipSpaces(end);
-        if ((*end == ')' || *end == ',') && !slot->IsArray() && (slot->type & kTypeNumber)) {
-            p = end;
-            return LoadValue(slot->Data(), slot->ValueType());
-        }
-    } else if (common::IsDigit(*p)) {
-        constexpr int kShortDigits = 9;
-        int64_t number = 0;
-        for (; common::IsDigit(*end) && end - p < kShortDigits; ++end)
-            number = number * 10 + (*end - '0');
-        if (*end == ')' || *end == ',') {
-            p = end;
-            return Value::Integer(number);
-        }
-    }
-    return evaluate(p);
-}
-
-} // namespace
-
-// A dotted name is never bound while TYPEs exist, so KnownVariable needs no test of that here.
-uint8_t* KnownElement(Text& p, VarSlot*& array)
-{
-    if (g_option_profiling) [[unlikely]]
-        return nullptr;
-    Text q = p;
-    VarSlot* const slot = KnownVariable(q);
-    if (!slot || *q != '(' || !slot->IsArray() || *SkipSpaces(q + 1) == ')' || !PlainSubscripts(q))
-        return nullptr;
-
-    // As ReadSubscripts and Access would do it.
-    int32_t subscripts[kMaxDimensions];
-    int count = 0;
-    bool below_base = false;
-    for (q = SkipSpaces(q + 1);; q = SkipSpaces(q + 1)) {
-        if (*q == ')' || *q == ',' || count == kMaxDimensions)
-            error("Dimensions");
-        subscripts[count] = SubscriptOf(ReadSubscript(q));
-        below_base |= subscripts[count++] < g_OptionBase;
-        if (*q != ',')
-            break;
-    }
-    if (*q != ')')
-        SyntaxError();
-    if (below_base)
-        error("Dimensions");
-    p = q + 1;
-    array = slot;
-    return ElementAt(*slot, subscripts, count);
+    return ElementOf(array, subscripts, count);
 }
 
 int FindSlotByName(std::string_view written)

@@ -11,6 +11,7 @@
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -233,6 +234,7 @@ void PioMakeRingBuffer(Text text)
     std::fill(memory, memory + size, 0);
     v.slot->dims[0] = static_cast<int32_t>(size / 8 - 1 + g_OptionBase);
     v.slot->value.p = memory;
+    NoteGlobalChange(); // what was found of the variable as a scalar no longer holds
 }
 
 // PIO ASSEMBLE pio [, text]

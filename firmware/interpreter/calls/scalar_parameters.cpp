@@ -58,7 +58,7 @@ bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument&
 
 // A lone scalar argument as FindKnownScalar found it, for the place of its text.
 struct KeptArgument {
-    uint64_t bindings; // SymLevelGeneration of the calling level then
+    uint64_t bindings; // BindingGeneration of the calling level then
     int16_t slot;
     uint8_t length;       // of the reference
     uint8_t default_type; // which decides whether a name without a suffix fits
@@ -70,7 +70,7 @@ constinit PositionCache<KeptArgument, 64> kept_arguments;
 Variable KnownArgument(Text p)
 {
     const KeptArgument* const kept = kept_arguments.Find(p);
-    if (!kept || kept->bindings != SymLevelGeneration(g_LocalIndex) || kept->default_type != DefaultType ||
+    if (!kept || kept->bindings != BindingGeneration() || kept->default_type != DefaultType ||
         g_option_profiling)
         return {};
     VarSlot& slot = *g_slotrec[kept->slot];
@@ -85,7 +85,7 @@ Variable KnownArgument(Text p)
 
 void KeepKnownArgument(Text p, const Variable& variable)
 {
-    const uint64_t bindings = SymLevelGeneration(g_LocalIndex);
+    const uint64_t bindings = BindingGeneration();
     const auto length = variable.end - p;
     if (bindings != 0 && length <= UINT8_MAX && variable.slot == g_slotrec[g_VarIndex])
         kept_arguments.Keep(p, {.bindings = bindings,

@@ -19,22 +19,39 @@ inline void ForgetProgramPositions()
     ++g_ProgramGeneration;
 }
 
-template <typename Value, int kEntries>
+// With `kWays` above 1, a position may take any of that many entries, the last kept first, so that places whose
+// entries coincide do not keep pushing each other out.
+template <typename Value, int kEntries, int kWays = 1>
 class PositionCache {
-    static_assert((kEntries & (kEntries - 1)) == 0);
+    static_assert((kEntries & (kEntries - 1)) == 0 && kEntries % kWays == 0);
+    static constexpr int kSets = kEntries / kWays;
 
 public:
     // The value kept for `position`, or null.
-    const Value* Find(Text position) const
+    Value* Find(Text position)
     {
-        const Entry& entry = entries_[Index(position)];
-        return entry.position == position && entry.generation == g_ProgramGeneration ? &entry.value : nullptr;
+        Entry* const set = &entries_[Index(position) * kWays];
+        for (int way = 0; way < kWays; ++way) {
+            if (set[way].position == position)
+                return set[way].generation == g_ProgramGeneration ? &set[way].value : nullptr;
+        }
+        return nullptr;
     }
 
     void Keep(Text position, const Value& value)
     {
-        if (InProgramMemory(position) || InLibrary(position))
-            entries_[Index(position)] = {position, g_ProgramGeneration, value};
+        if (!InProgramMemory(position) && !InLibrary(position))
+            return;
+        Entry* const set = &entries_[Index(position) * kWays];
+        if constexpr (kWays > 1) {
+            // The others move down one, over the position's own entry if it has one.
+            int way = 0;
+            while (way < kWays - 1 && set[way].position != position)
+                ++way;
+            for (; way > 0; --way)
+                set[way] = set[way - 1];
+        }
+        set[0] = {position, g_ProgramGeneration, value};
     }
 
 private:
@@ -47,7 +64,7 @@ private:
     static int Index(Text position)
     {
         const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(position));
-        return (address ^ address >> 9) & (kEntries - 1);
+        return (address ^ address >> 9) & (kSets - 1);
     }
 
     std::array<Entry, kEntries> entries_{};

@@ -2,26 +2,20 @@
 // its handler exactly as the statement loop does. Between two statements it does the statement loop's own work, so
 // breaks, interrupts and ON ERROR SKIP behave as they do in text.
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/graphics/colours.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
-#include "firmware/interpreter/evaluator.h"
-#include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/stream/stream_locals.h"
-#include "firmware/interpreter/variable_access.h"
+#include "firmware/interpreter/stream/stream_operations.h"
+#include "firmware/interpreter/stream/stream_records.h"
 #include "firmware/sim/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/boot/stack_check.h"
@@ -35,168 +29,6 @@ enum class Outcome { Sequence, Jump, FallBack };
 
 // Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
 constexpr int kQuietStatements = 8;
-constexpr int kMaxCallArguments = 16;
-
-// A value on the stack: the compiler knows which member it is.
-union Slot {
-    int64_t i;
-    double f;
-    const uint8_t* s;
-};
-
-// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
-// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
-// may lie in flash, so this lives beside it.
-struct RecordCache {
-    const uint8_t* record;
-    Text start;
-    Text end;
-    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
-    const uint8_t* operations; // null for a record without code
-    const uint8_t* entries;    // of the bindings
-    uint16_t flags;
-    uint8_t command_offset;
-    uint8_t binding_count;
-    bool calls;
-    int command;
-    uint64_t generation; // 0: the bindings are not known
-    Text jumped_to;
-    const uint8_t* target; // the record of `jumped_to`
-    std::array<void*, kMaxBindings> bound;
-};
-constexpr int kRecordCaches = 256;
-constinit std::array<RecordCache, kRecordCaches> record_caches = {};
-constinit const uint8_t* cached_image = nullptr; // the start of the area whose records they are
-
-const uint8_t* SkipInlineParts(const uint8_t* at)
-{
-    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
-        [[unlikely]] at += StreamRecord{at}.size();
-    return at;
-}
-
-[[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
-{
-    const StreamRecord record{at};
-    cache = {};
-    cache.record = at;
-    cache.flags = record.flags();
-    cache.start = RBImage(record.key());
-    if (record.type() == kEndRecord)
-        return;
-    cache.end = cache.start + record.end_offset();
-    cache.command_offset = record.command_offset();
-    cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
-    cache.following = SkipInlineParts(at + record.size());
-    if (!record.compiled())
-        return;
-    const uint8_t* const code = record.code();
-    const uint16_t header = Read<uint16_t>(code);
-    cache.binding_count = header & 0xFF;
-    cache.calls = header & kCodeCalls;
-    cache.entries = code + 6;
-    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
-    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
-        operations += 2;
-    cache.operations = operations + 4 * cache.binding_count;
-}
-
-// Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
-// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
-// entries.
-[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
-{
-    const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
-    RecordCache& cache = record_caches[position >> 3 & (kRecordCaches - 1)];
-    if (cache.record != record) [[unlikely]]
-        Decode(cache, record);
-    return cache;
-}
-
-// Names the variables that a name can mean at the current level: it changes whenever one is made or erased there.
-// 0 where the cached addresses must not be used.
-uint64_t BindingGeneration()
-{
-    if (g_LocalIndex >= kBindingLevels || (g_LocalIndex != 0 && SymTextLocals))
-        return 0;
-    return static_cast<uint64_t>(g_LocalIndex) << 32 | (SymBindGenG + SymLevelGen[g_LocalIndex] + 1);
-}
-
-// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
-// a call, a return) makes it stale.
-struct Generation {
-    uint64_t value = 0;
-    bool stale = true;
-
-    uint64_t Now()
-    {
-        if (stale) {
-            value = BindingGeneration();
-            stale = false;
-        }
-        return value;
-    }
-};
-
-// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-void* Resolve(uint16_t symbol, uint16_t use)
-{
-    int id = symbol & kSymbolIdMask;
-    if (symbol & kSymbolInLibrary)
-        id += SymCanonLibBase;
-    else if (id >= SymCanonLibBase)
-        return nullptr;
-    const int canon = SymCanonById(id);
-    if (canon < 0)
-        return nullptr;
-    const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
-    const int named = (symbol >> kNamedTypeShift) & 3;
-    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
-    const int suffix_type = kNamedTypes[named];
-    const int type = use & (kTypeNumber | kTypeString);
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
-        return nullptr;
-    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
-        return nullptr;
-    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
-}
-
-std::array<char, 48> Spelled(Value value)
-{
-    std::array<char, 48> text{};
-    if (value.IsFloat())
-        std::snprintf(text.data(), text.size(), "%.17g", value.f);
-    else
-        std::snprintf(text.data(), text.size(), "%lld", static_cast<long long>(value.i));
-    return text;
-}
-
-// SHADOW: the text evaluator must agree with the compiled value, bit for bit.
-void RBShadow(Text text, Value compiled)
-{
-    Text p = text;
-    // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
-    const Value expected = EvaluatePrefix(p, compiled.IsString() ? kTypeAny : compiled.type);
-    if (compiled.IsString() && expected.IsString()) {
-        if (StringView(expected.s) != StringView(compiled.s))
-            error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
-        return;
-    }
-    if (expected.type != compiled.type || expected.i != compiled.i)
-        error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
-}
-
-void RBShadowCond(Text text, Value compiled)
-{
-    Text p = text;
-    const bool expected = EvaluatePrefix(p).IsTrue();
-    const bool truth = compiled.IsTrue();
-    if (expected != truth)
-        error("SHADOW: IF compiled %, text %", int(truth), int(expected));
-}
 
 uint32_t Inline32(const uint8_t*& p)
 {
@@ -217,138 +49,6 @@ int FindLoop(const DoStackEntry* stack, int count, Text token)
             return index;
     }
     return -1;
-}
-
-// Whether the default type breaks what the compiler assumed: that a parameter without a type of its own is a number.
-bool RBDefaultBad()
-{
-    return !(DefaultType & kTypeNumber);
-}
-
-// The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
-// which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
-// binding named in the words that follow.
-std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count,
-                                                    void* const* bound)
-{
-    const uint16_t floats = Read<uint16_t>(words + 2);
-    const uint16_t references = Read<uint16_t>(words + 4);
-    const uint16_t elements = Read<uint16_t>(words + 6);
-    const uint8_t* array = words + 8;
-    std::array<CallValue, kMaxCallArguments> arguments;
-    for (int i = 0; i < count; ++i) {
-        if (references >> i & 1) {
-            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
-        } else if (elements >> i & 1) {
-            arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
-            array += 2;
-        } else {
-            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
-            arguments[i] = {number, nullptr, nullptr};
-        }
-    }
-    return arguments;
-}
-
-// The bytes of a call's words from its routine word on.
-int CallWordsSize(const uint8_t* words)
-{
-    int elements = 0; // counted bit by bit: std::popcount is a library call where the processor has no instruction
-    for (unsigned mask = Read<uint16_t>(words + 6); mask != 0; mask &= mask - 1)
-        ++elements;
-    return 8 + 2 * elements;
-}
-
-// The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
-// before the statement began, so a FUNCTION called before this one must have changed it.
-int CalledRoutine(uint16_t routine)
-{
-    if ((routine & kCallTakesDefault) && RBDefaultBad())
-        error("OPTION DEFAULT changed by a FUNCTION in this statement");
-    return routine & ~kCallTakesDefault;
-}
-
-// `words` at the call's routine word.
-Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
-{
-    const int function = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
-}
-
-void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
-{
-    const int sub = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
-}
-
-// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
-{
-    if (generation != 0 && BindingGeneration() == generation)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* const entry = entries + 4 * i;
-        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-            error("A FUNCTION changed a variable of this statement");
-    }
-}
-
-Slot RBFn(Function function, Slot x)
-{
-    switch (function) {
-    case Function::Sin: return {.f = FnSin(x.f)};
-    case Function::Cos: return {.f = FnCos(x.f)};
-    case Function::Tan: return {.f = FnTan(x.f)};
-    case Function::Atn: return {.f = FnAtn(x.f)};
-    case Function::Sqr: return {.f = FnSqr(x.f)};
-    case Function::Exp: return {.f = FnExp(x.f)};
-    case Function::Log: return {.f = FnLog(x.f)};
-    case Function::Deg: return {.f = FnDeg(x.f)};
-    case Function::Rad: return {.f = FnRad(x.f)};
-    case Function::Int: return {.i = FnInt(x.f)};
-    case Function::Fix: return {.i = FnFix(x.f)};
-    case Function::AbsFloat: return {.f = std::fabs(x.f)};
-    case Function::AbsInteger: return {.i = FnAbsI(x.i)};
-    case Function::Rnd: return {.f = RndVal()};
-    default: return {.i = FnSgnF(x.f)};
-    }
-}
-
-// The values of the spliced function whose handler runs, or null.
-constinit const Slot* RBSplice = nullptr;
-
-// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
-Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
-{
-    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
-    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
-    const Slot* const outer = std::exchange(RBSplice, values);
-    const Value result = CallBuiltIn(token, arguments.data());
-    RBSplice = outer;
-    if (result.type != type) {
-        // VAL gives whichever number its text holds; the code asked for the type of the variable it assigns.
-        if (token != GetTokenValue("Val(") || !result.IsNumber())
-            error("Internal fault 2(sorry)");
-        return type == kTypeFloat ? Slot{.f = result.AsFloat()} : Slot{.i = result.AsInteger()};
-    }
-    return {.i = result.i};
-}
-
-// A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
-void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values)
-{
-    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
-    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
-    cmdline = arguments.data();
-    nextstmt = end;
-    cmdtoken = command;
-    CmdTokenPtr = token;
-    const Slot* const outer = std::exchange(RBSplice, values);
-    command_handlers[command]();
-    RBSplice = outer;
-    cmdline = SkipSpaces(token + kCommandTokenSize); // as the text leaves it, not at the copy that is gone
 }
 
 // A CASE compares as the text does, where nothing is at most a NaN.
@@ -381,20 +81,6 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     case kEqual: return a == b;
     default: return a != b;
     }
-}
-
-// An element of a numeric array: the common case of one index here, every other in ElementAt.
-uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
-{
-    if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
-        const int64_t index = indices[0].i - g_OptionBase;
-        if (index >= 0 && indices[0].i <= array.dims[0])
-            return array.value.p + index * sizeof(int64_t);
-    }
-    std::array<int32_t, 5> subscripts;
-    for (int i = 0; i < count; ++i)
-        subscripts[i] = static_cast<int32_t>(indices[i].i);
-    return ElementAt(array, subscripts.data(), count);
 }
 
 // FOR, its variable set to the start: the loop, its limit and step at `limit_step`. Returns false, with the loop
@@ -446,6 +132,41 @@ uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
     top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
 }
 
+// Every operation of the image, and those that only a record's decoded form holds.
+#define STREAM_OPERATIONS(X)                                                                                          \
+    X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue)    \
+    X(AddFloat) X(AddInteger) X(SubtractFloat) X(SubtractInteger) X(MultiplyFloat) X(MultiplyInteger)                \
+    X(FloatOperator) X(IntegerOperator) X(NegateFloat) X(NegateInteger) X(NotFloat) X(NotInteger) X(Invert)          \
+    X(JumpIfZeroFloat) X(JumpIfZeroInteger) X(Jump) X(Goto) X(ShadowCond) X(ForPush) X(ForStart) X(DoPush)           \
+    X(DoTest) X(LoopFind) X(LoopDecide) X(ShadowCondAt) X(CallSub) X(Next) X(CallFunction) X(CompareFloat)           \
+    X(CompareInteger) X(Logic) X(Index) X(Element) X(ElementAddress) X(StoreAt) X(ExitFor) X(ExitDo) X(Return)       \
+    X(EndFunction) X(Selector) X(SelectEqual) X(SelectRange) X(SetLine) X(Choose) X(LoadString) X(StringLiteral)     \
+    X(StringOperator) X(StoreString) X(ContinueFor) X(Function) X(Local) X(DefaultCheck) X(SpliceCommand)            \
+    X(SpliceFunction) X(LoadAt) X(AddFloatUnchecked) X(AppendString) X(LocalValue) X(LocalSet) X(Static)            \
+    X(CallFunctionText) X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant)                  \
+    X(IntegerOperatorConstant) X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant)                 \
+    X(FloatOperatorConstant) X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat)                 \
+    X(CompareJumpFloatConstant) X(LoadSlot)
+#define STREAM_FUSED_OPERATIONS(X)                                                                                    \
+    X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
+    X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
+    X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
+    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)                    \
+    X(LoadCompareJumpIntegerConstant)
+
+Slot ValueAt(const void* address)
+{
+    Slot value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
+}
+
+// The operand of an operation word.
+constexpr uint8_t Operand(uint16_t word)
+{
+    return static_cast<uint8_t>(word >> 8);
+}
+
 // Where the running statements stand: the record, and the compiled statements that may still follow one another
 // before the break key, interrupts and the debugger are looked at.
 struct Position {
@@ -457,137 +178,199 @@ struct Position {
 
 // After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
 // statement loop's bookkeeping done for it. Returns false where the stream must see to it.
-[[gnu::always_inline]] inline bool Continue(Position& at, const uint8_t* record)
+// The stream gives way to the statement loop where that does more than run statements.
+bool TextPathWanted()
 {
-    RecordCache& next = CacheOf(record);
-    if (!next.operations || at.RBHouseN <= 1 || g_TempMemoryIsChanged)
+    return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
+}
+
+// At every few compiled statements: whether the statement loop has nothing to do between two statements, which it
+// would have done had the stream handed the next one back to it. The tick and whatever else asks for that work set a
+// flag of `StatementChecks`.
+[[gnu::always_inline]] inline bool NothingDue()
+{
+    if (StatementChecks.any != 0 || TextPathWanted())
         return false;
-    --at.RBHouseN;
+    if constexpr (kEdition.has_core1_stack_guard)
+        return Core1StackGuardWord == kCore1StackGuard;
+    return true;
+}
+
+[[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
+
+[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
+{
+    RecordCache* entry = &CacheAt(slot, record);
+    if (g_TempMemoryIsChanged || (at.RBHouseN <= 1 && !NothingDue()))
+        return false;
+    if (!entry->operations && !JumpBetween(at, entry))
+        return false;
+    RecordCache& next = *entry;
+    at.RBHouseN = at.RBHouseN <= 1 ? kQuietStatements : at.RBHouseN - 1;
     ++RBCode;
-    if (at.entry->command >= 0)
+    if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
         CountCommand(at.entry->command);
     if (next.flags & kStartsLine)
         NoteLine(next.start);
     nextstmt = next.end;
-    at.at = record;
+    at.at = next.record;
     at.entry = &next;
     return true;
 }
 
-// Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
-// last one, which `at` then names.
-[[gnu::always_inline]] inline Outcome RBRun(Position& at)
+// A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
+// here as RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
+bool JumpBetween(Position& at, RecordCache*& next)
 {
-next_record:
-    RecordCache& cache = *at.entry;
-    const Text start = cache.start;
-    const Text end = cache.end;
-    const int binding_count = cache.binding_count;
-    // What a FUNCTION that the code calls may change: it runs records of its own, which may take this cache.
-    const uint8_t* const entries = cache.entries;
-    Generation& now = at.generation;
-    const uint64_t generation = now.Now();
-    if (generation == 0 || cache.generation != generation) [[unlikely]] {
-        cache.generation = 0;
-        const uint8_t* entry = cache.entries;
-        for (int i = 0; i < binding_count; ++i, entry += 4) {
-            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-                return Outcome::FallBack;
-        }
-        cache.generation = generation;
+    RecordCache& jump = *next;
+    const bool gosub = jump.command == kGosubCommand;
+    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || at.RBHouseN <= 2 ||
+        (gosub && gosubindex >= kMaxCallDepth))
+        return false;
+    RecordCache& target = CacheAt(jump.target_entry, jump.target);
+    if (!target.operations || &target == &jump || &target == at.entry)
+        return false;
+    if (jump.flags & kStartsLine)
+        NoteLine(jump.start);
+    nextstmt = jump.end;
+    RBJumpToLine(jump); // which the checks above make sure of
+    ++RBRan;
+    --at.RBHouseN;
+    if (gosub)
+        at.generation.stale = true; // the GOSUB begins a level of its own
+    next = &target;
+    return true;
+}
+
+// Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
+// last one, which `at` then names. Each operation jumps straight to the next one's code through the table, which is why
+// this cannot be inlined.
+[[gnu::noinline]] Outcome RBRun(Position& at)
+{
+    // Filled the first time, as the addresses of labels are known only here.
+    static std::array<void*, 256> operations{};
+    if (!operations[0]) [[unlikely]] {
+        operations.fill(&&op_unknown);
+#define STREAM_OPERATION_LABEL(name) operations[static_cast<uint8_t>(Op::name)] = &&op_##name;
+#define STREAM_FUSED_LABEL(name) operations[static_cast<uint8_t>(Fused::name)] = &&op_##name;
+        STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
+        STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
+#undef STREAM_OPERATION_LABEL
+#undef STREAM_FUSED_LABEL
     }
-    std::array<void*, kMaxBindings> copy;
-    void* const* bound = cache.bound.data();
-    if (cache.calls) {
-        for (int i = 0; i < binding_count; ++i)
-            copy[i] = cache.bound[i];
-        bound = copy.data();
-    }
-    const uint8_t* p = cache.operations;
-    const Text token = start + cache.command_offset;
-    std::array<Slot, kMaxStackDepth + 1> stack;
-    Slot* top = stack.data() - 1;
+    // Set by DoPush and LoopFind for the operations after them in the same record.
     int loop_index = -1;
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
     Text do_test = nullptr;
+next_record:
+    RecordCache& cache = *at.entry;
+    Generation& now = at.generation;
+    const uint64_t generation = now.Now();
+    if (cache.generation != generation) [[unlikely]] {
+        cache.generation = kUnknown;
+        const uint8_t* entry = cache.entries;
+        for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
+                return Outcome::FallBack;
+        }
+        if (generation != 0)
+            cache.generation = generation;
+    }
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
+    RecordCache pinned;
+    DecodedCode pinned_code;
+    const RecordCache* record = &cache;
+    if (cache.calls) [[unlikely]] {
+        Pin(pinned, pinned_code, cache);
+        record = &pinned;
+    }
+    void* const* const bound = record->bound.data();
+    const uint8_t* p = record->operations;
+    std::array<Slot, kMaxStackDepth + 1> stack;
+    Slot* top = stack.data() - 1;
     Text own_line = nullptr; // before a CASE made its own line the current one
-    for (;;) {
-        const uint16_t word = Read<uint16_t>(p);
-        p += 2;
-        const uint8_t s = word >> 8;
-        switch (static_cast<Op>(word & 0xFF)) {
-        case Op::End: goto sequence;
-        case Op::Load: std::memcpy(++top, bound[s], sizeof(Slot)); break;
-        case Op::Store: std::memcpy(bound[s], top--, sizeof(Slot)); break;
-        case Op::Constant:
+    // Each operation's code ends by fetching the next and jumping to its code.
+#define NEXT_OPERATION()                                                                                               \
+    do {                                                                                                               \
+        word = Read<uint16_t>(p);                                                                                      \
+        p += 2;                                                                                                        \
+        goto* operations[word & 0xFF];                                                                                 \
+    } while (false)
+    uint16_t word;
+    {
+        NEXT_OPERATION();
+        op_End: goto sequence;
+        op_Load: std::memcpy(++top, bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
+        op_Store: std::memcpy(bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
+        op_Constant:
             std::memcpy(++top, p, sizeof(Slot));
             p += 8;
-            break;
-        case Op::ToFloat: top->f = static_cast<double>(top->i); break;
-        case Op::ToInteger: top->i = FloatToInt64(top->f); break;
-        case Op::SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); break;
-        case Op::SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); break;
-        case Op::ShadowValue: {
+            NEXT_OPERATION();
+        op_ToFloat: top->f = static_cast<double>(top->i); NEXT_OPERATION();
+        op_ToInteger: top->i = FloatToInt64(top->f); NEXT_OPERATION();
+        op_SecondToFloat: top[-1].f = static_cast<double>(top[-1].i); NEXT_OPERATION();
+        op_SecondToInteger: top[-1].i = FloatToInt64(top[-1].f); NEXT_OPERATION();
+        op_ShadowValue: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadow(start + s, {.i = top->i, .type = type});
-            break;
+            RBShadow(record->start + Operand(word), {.i = top->i, .type = type});
+            NEXT_OPERATION();
         }
-        case Op::ShadowCond: {
+        op_ShadowCond: {
             const int type = Read<uint16_t>(p);
             p += 2;
-            RBShadowCond(start + s, {.i = top->i, .type = type});
-            break;
+            RBShadowCond(record->start + Operand(word), {.i = top->i, .type = type});
+            NEXT_OPERATION();
         }
-        case Op::ShadowCondAt: {
+        op_ShadowCondAt: {
             const int type = Read<uint16_t>(p);
             p += 2;
             RBShadowCond(RBImage(Inline32(p)), {.i = top->i, .type = type});
-            break;
+            NEXT_OPERATION();
         }
-        case Op::AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); break;
-        case Op::AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); break;
-        case Op::SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); break;
-        case Op::SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); break;
-        case Op::MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); break;
-        case Op::MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); break;
-        case Op::AddIntegerConstant:
+        op_AddFloat: --top, top->f = CheckedFloat(top->f + top[1].f); NEXT_OPERATION();
+        op_AddInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + top[1].i); NEXT_OPERATION();
+        op_SubtractFloat: --top, top->f = CheckedFloat(top->f - top[1].f); NEXT_OPERATION();
+        op_SubtractInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - top[1].i); NEXT_OPERATION();
+        op_MultiplyFloat: --top, top->f = CheckedFloat(top->f * top[1].f); NEXT_OPERATION();
+        op_MultiplyInteger: --top, top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * top[1].i); NEXT_OPERATION();
+        op_AddIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::SubtractIntegerConstant:
+            NEXT_OPERATION();
+        op_SubtractIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::MultiplyIntegerConstant:
+            NEXT_OPERATION();
+        op_MultiplyIntegerConstant:
             top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * Read<int64_t>(p));
             p += 8;
-            break;
-        case Op::IntegerOperatorConstant:
-            top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, Read<int64_t>(p)).i;
+            NEXT_OPERATION();
+        op_IntegerOperatorConstant:
+            top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p)).i;
             p += 8;
-            break;
-        case Op::AddFloatConstant:
+            NEXT_OPERATION();
+        op_AddFloatConstant:
             top->f = CheckedFloat(top->f + Read<double>(p));
             p += 8;
-            break;
-        case Op::SubtractFloatConstant:
+            NEXT_OPERATION();
+        op_SubtractFloatConstant:
             top->f = CheckedFloat(top->f - Read<double>(p));
             p += 8;
-            break;
-        case Op::MultiplyFloatConstant:
+            NEXT_OPERATION();
+        op_MultiplyFloatConstant:
             top->f = CheckedFloat(top->f * Read<double>(p));
             p += 8;
-            break;
-        case Op::FloatOperatorConstant:
-            top->f = ApplyToFloats(static_cast<Operator>(s), top->f, Read<double>(p)).f;
+            NEXT_OPERATION();
+        op_FloatOperatorConstant:
+            top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, Read<double>(p)).f;
             p += 8;
-            break;
-        case Op::CompareJumpInteger:
-        case Op::CompareJumpIntegerConstant:
-        case Op::CompareJumpFloat:
-        case Op::CompareJumpFloatConstant: {
+            NEXT_OPERATION();
+        op_CompareJumpInteger:
+        op_CompareJumpIntegerConstant:
+        op_CompareJumpFloat:
+        op_CompareJumpFloatConstant: {
             const Op op = static_cast<Op>(word & 0xFF);
             Slot right;
             if (op == Op::CompareJumpIntegerConstant || op == Op::CompareJumpFloatConstant) {
@@ -598,51 +381,51 @@ next_record:
             }
             const Slot left = *top--;
             const bool holds = op == Op::CompareJumpInteger || op == Op::CompareJumpIntegerConstant
-                                   ? Holds(static_cast<Relation>(s), left.i, right.i)
-                                   : Holds(static_cast<Relation>(s), left.f, right.f);
+                                   ? Holds(static_cast<Relation>(Operand(word)), left.i, right.i)
+                                   : Holds(static_cast<Relation>(Operand(word)), left.f, right.f);
             const uint16_t skip = Read<uint16_t>(p);
             p += 2 + (holds ? 0 : 2 * skip);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::AddFloatUnchecked: --top, top->f += top[1].f; break;
-        case Op::FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(s), top->f, top[1].f).f; break;
-        case Op::IntegerOperator:
-            --top, top->i = ApplyToIntegers(static_cast<Operator>(s), top->i, top[1].i).i;
-            break;
-        case Op::CompareFloat: --top, top->i = Holds(static_cast<Relation>(s), top->f, top[1].f); break;
-        case Op::CompareInteger: --top, top->i = Holds(static_cast<Relation>(s), top->i, top[1].i); break;
-        case Op::Logic:
+        op_AddFloatUnchecked: --top, top->f += top[1].f; NEXT_OPERATION();
+        op_FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, top[1].f).f; NEXT_OPERATION();
+        op_IntegerOperator:
+            --top, top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, top[1].i).i;
+            NEXT_OPERATION();
+        op_CompareFloat: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->f, top[1].f); NEXT_OPERATION();
+        op_CompareInteger: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->i, top[1].i); NEXT_OPERATION();
+        op_Logic:
             --top;
-            top->i = s == 0 ? top->i & top[1].i : s == 1 ? top->i | top[1].i : top->i ^ top[1].i;
-            break;
-        case Op::NegateFloat: top->f = -top->f; break;
-        case Op::NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); break;
-        case Op::NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; break;
-        case Op::NotInteger: top->i = top->i == 0; break;
-        case Op::Invert: top->i = ~top->i; break;
-        case Op::JumpIfZeroFloat:
-        case Op::JumpIfZeroInteger: {
+            top->i = Operand(word) == 0 ? top->i & top[1].i : Operand(word) == 1 ? top->i | top[1].i : top->i ^ top[1].i;
+            NEXT_OPERATION();
+        op_NegateFloat: top->f = -top->f; NEXT_OPERATION();
+        op_NegateInteger: top->i = static_cast<int64_t>(0 - static_cast<uint64_t>(top->i)); NEXT_OPERATION();
+        op_NotFloat: top->f = top->f == 0 ? 1.0 : 0.0; NEXT_OPERATION();
+        op_NotInteger: top->i = top->i == 0; NEXT_OPERATION();
+        op_Invert: top->i = ~top->i; NEXT_OPERATION();
+        op_JumpIfZeroFloat:
+        op_JumpIfZeroInteger: {
             const uint16_t skip = Read<uint16_t>(p);
             p += 2;
             if (!IsTrue(*top--, static_cast<Op>(word & 0xFF) == Op::JumpIfZeroFloat))
                 p += 2 * skip;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::Jump: p += 2 + 2 * Read<uint16_t>(p); break;
-        case Op::Goto: nextstmt = RBImage(Inline32(p)); goto jump;
-        case Op::ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[s])); break;
-        case Op::ForStart: {
+        op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
+        op_Goto: nextstmt = RBImage(Inline32(p)); goto jump;
+        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[Operand(word)])); NEXT_OPERATION();
+        op_ForStart: {
             top -= 2;
             const Text next = RBImage(Inline32(p));
-            if (!RBForStart(static_cast<LoopNumber*>(bound[s]),
-                            static_cast<uint8_t>(Read<uint16_t>(entries + 4 * s + 2) & kTypeNumber), top + 1, end + 1,
+            if (!RBForStart(static_cast<LoopNumber*>(bound[Operand(word)]),
+                            static_cast<uint8_t>(Read<uint16_t>(record->entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, record->end + 1,
                             next))
-                break;
+                NEXT_OPERATION();
             nextstmt = StatementEnd(next);
             goto jump;
         }
-        case Op::CallFunctionText: {
-            Text call = start + s;
+        op_CallFunctionText: {
+            Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
             if (function < 0)
                 error("Internal fault 1(sorry)");
@@ -651,79 +434,79 @@ next_record:
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.stale = true;
-            RBRebind(entries, binding_count, generation, copy);
-            break;
+            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            NEXT_OPERATION();
         }
-        case Op::CallFunction: {
-            top -= s;
-            const Value result = RBCallFun(p, top + 1, s, bound);
+        op_CallFunction: {
+            top -= Operand(word);
+            const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
             now.stale = true;
-            RBRebind(entries, binding_count, generation, copy);
-            break;
+            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            NEXT_OPERATION();
         }
-        case Op::CallSub:
-            top -= s;
-            RBCallSub(token, p, top + 1, s, bound); // `nextstmt` is at its body
+        op_CallSub:
+            top -= Operand(word);
+            RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.stale = true;
             goto jump;
-        case Op::LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[s]); break;
-        case Op::Selector: top[1] = stack[0], ++top; break;
-        case Op::SelectEqual:
-            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
+        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
+        op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
+        op_SelectEqual:
+            top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
                        : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top->i);
-            break;
-        case Op::SelectRange:
+            NEXT_OPERATION();
+        op_SelectRange:
             --top;
-            top->i = s ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
+            top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top[1].f)
                        : AtMost(top->i, stack[0].i) && AtMost(stack[0].i, top[1].i);
-            break;
-        case Op::SetLine:
+            NEXT_OPERATION();
+        op_SetLine:
             if (!own_line)
                 own_line = CurrentLinePtr;
             CurrentLinePtr = RBImage(Inline32(p));
-            break;
-        case Op::Choose:
+            NEXT_OPERATION();
+        op_Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
             nextstmt = RBImage(Inline32(p));
             goto jump;
-        case Op::Function: *top = RBFn(static_cast<Function>(s), *top); break;
-        case Op::LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[s])->Data()); break;
-        case Op::StringLiteral:
+        op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
+        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[Operand(word)])->Data()); NEXT_OPERATION();
+        op_StringLiteral:
             (++top)->s = p;
-            p += 2 * s;
-            break;
-        case Op::StringOperator: RBOpStr(static_cast<Operator>(s), top--); break;
-        case Op::StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
-        case Op::AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[s]), (top--)->s); break;
-        case Op::SpliceFunction: {
+            p += 2 * Operand(word);
+            NEXT_OPERATION();
+        op_StringOperator: RBOpStr(static_cast<Operator>(Operand(word)), top--); NEXT_OPERATION();
+        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
             const Text text = p + 2;
-            p += 2 + 2 * s;
+            p += 2 + 2 * Operand(word);
             top -= values - 1;
             *top = RBFnSpliceRun(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
-            break;
+            NEXT_OPERATION();
         }
-        case Op::DefaultCheck:
-            if (s == kCheckLegacyColours ? LDS1 : RBDefaultBad())
+        op_DefaultCheck:
+            if (Operand(word) == kCheckLegacyColours ? LDS1 : RBDefaultBad())
                 return Outcome::FallBack;
-            break;
-        case Op::SpliceCommand: {
+            NEXT_OPERATION();
+        op_SpliceCommand: {
             const int values = Read<uint16_t>(p);
             const Text text = p + 2;
-            p += 2 + 2 * s;
+            p += 2 + 2 * Operand(word);
             top -= values;
-            RBSpliceCmd(cache.command, token, end, text, top + 1);
-            break;
+            RBSpliceCmd(record->command, record->token, record->end, text, top + 1);
+            NEXT_OPERATION();
         }
-        case Op::Next:
+        op_Next:
             for (int index = g_forindex - 1; index >= 0; --index) {
                 ForStackEntry& loop = g_forstack[index];
-                if (loop.next_stmt != token)
+                if (loop.next_stmt != record->token)
                     continue;
                 if (index == g_forindex - 1 && loop.Advance()) {
                     nextstmt = loop.loop_start;
@@ -732,7 +515,7 @@ next_record:
                 if (index == g_forindex - 1) {
                     --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
                     for (--index; index >= 0; --index) {
-                        if (g_forstack[index].next_stmt == token && g_forstack[index].level == g_LocalIndex)
+                        if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
                             break;
                     }
                     if (index < 0)
@@ -745,21 +528,21 @@ next_record:
                 goto sequence;
             }
             return Outcome::FallBack;
-        case Op::DoPush:
-            MakeRoomForDo(end);
-            do_test = s ? start + s : nullptr;
+        op_DoPush:
+            MakeRoomForDo(record->end);
+            do_test = Operand(word) ? record->start + Operand(word) : nullptr;
             do_flags = Read<uint16_t>(p);
             p += 2;
             do_loop = RBImage(Inline32(p));
-            break;
-        case Op::DoTest: {
+            NEXT_OPERATION();
+        op_DoTest: {
             const bool until = do_flags & 1;
-            if ((s & 1) && IsTrue(*top--, s & 2) == until) {
+            if ((Operand(word) & 1) && IsTrue(*top--, Operand(word) & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
                 goto jump;
             }
             DoStackEntry loop{};
-            loop.do_stmt = end;
+            loop.do_stmt = record->end;
             loop.level = static_cast<uint8_t>(g_LocalIndex);
             loop.loop_stmt = do_loop;
             loop.cond = do_test;
@@ -767,20 +550,20 @@ next_record:
             if (do_test)
                 loop.fast.state = FastTest::State::Unusable;
             g_dostack[g_doindex++] = loop;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LoopFind:
-            loop_index = FindLoop(g_dostack, g_doindex, token);
+        op_LoopFind:
+            loop_index = FindLoop(g_dostack, g_doindex, record->token);
             if (loop_index < 0)
                 return Outcome::FallBack;
-            break;
-        case Op::LoopDecide: {
+            NEXT_OPERATION();
+        op_LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
             bool repeats = true;
-            if (s & kLoopDoCondition)
-                repeats = !loop.cond || IsTrue(*top--, s & kLoopFloat) != loop.is_until;
-            else if (!(s & kLoopAlways))
-                repeats = IsTrue(*top--, s & kLoopFloat) != bool(s & kLoopUntil);
+            if (Operand(word) & kLoopDoCondition)
+                repeats = !loop.cond || IsTrue(*top--, Operand(word) & kLoopFloat) != loop.is_until;
+            else if (!(Operand(word) & kLoopAlways))
+                repeats = IsTrue(*top--, Operand(word) & kLoopFloat) != bool(Operand(word) & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
                 goto jump;
@@ -788,99 +571,184 @@ next_record:
             g_doindex = loop_index;
             goto sequence;
         }
-        case Op::Index:
-            if (s) {
+        op_Index:
+            if (Operand(word)) {
                 top->i = FloatToInt32(top->f);
             } else if (top->i != static_cast<int32_t>(top->i)) {
                 error("Index out of bounds");
             }
-            break;
-        case Op::Element:
-        case Op::ElementAddress: {
+            NEXT_OPERATION();
+        op_Element:
+        op_ElementAddress: {
             const int count = Read<uint16_t>(p);
             p += 2;
             top -= count;
-            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[s]), top + 1, count);
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[Operand(word)]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 std::memcpy(++top, element, sizeof(Slot));
             else
                 (++top)->s = element;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LoadAt:
+        op_LoadAt:
             std::memcpy(top + 1, top->s, sizeof(Slot));
             ++top;
-            break;
-        case Op::StoreAt:
+            NEXT_OPERATION();
+        op_StoreAt:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
-            break;
-        case Op::ExitFor:
+            NEXT_OPERATION();
+        op_ExitFor:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
             goto jump;
-        case Op::ContinueFor:
+        op_ContinueFor:
             if (g_forindex == 0)
                 return Outcome::FallBack;
             nextstmt = g_forstack[g_forindex - 1].next_stmt;
             goto jump;
-        case Op::ExitDo:
+        op_ExitDo:
             if (g_doindex == 0)
                 return Outcome::FallBack;
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             goto jump;
-        case Op::Return:
+        op_Return:
             if (!RBReturn())
                 return Outcome::FallBack; // whose handler reports it
             now.stale = true;
             goto jump;
-        case Op::EndFunction:
+        op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 return Outcome::FallBack;
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
-        case Op::Local:
-            p = RBLocal(start, p, s);
+        op_Local:
+            p = RBLocal(record->start, p, Operand(word));
             now.stale = true;
-            break;
-        case Op::LocalValue: {
-            const LocalTarget local = RBLocalV(start, p);
+            NEXT_OPERATION();
+        op_LocalValue: {
+            const LocalTarget local = RBLocalV(record->start, p);
             p += 4;
             now.stale = true;
             (++top)->s = static_cast<const uint8_t*>(local.destination);
             (++top)->i = local.type_word;
-            break;
+            NEXT_OPERATION();
         }
-        case Op::LocalSet:
+        op_LocalSet:
             top -= 3;
-            RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = s});
-            break;
-        case Op::Static:
-            if (!RBStatic(start, p, s))
+            RBLocalSet(const_cast<uint8_t*>(top[1].s), static_cast<uint32_t>(top[2].i), {.i = top[3].i, .type = Operand(word)});
+            NEXT_OPERATION();
+        op_Static:
+            if (!RBStatic(record->start, p, Operand(word)))
                 return Outcome::FallBack;
-            p += 2 * s;
+            p += 2 * Operand(word);
             now.stale = true;
-            break;
-        default: return Outcome::FallBack;
+            NEXT_OPERATION();
+        op_unknown: return Outcome::FallBack;
+
+        // The decoded form's own operations; `p` is at the second of the words that each stands for.
+        op_LoadLoad:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
+            p += 2;
+            NEXT_OPERATION();
+        op_StoreEnd:
+            std::memcpy(bound[Operand(word)], top--, sizeof(Slot));
+            goto sequence;
+        op_StoreAtEnd:
+            std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
+            goto sequence;
+        op_LoadElement:
+        op_LoadElementAddress:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement) -
+                                                          static_cast<uint8_t>(Fused::IndexElement)));
+            p += 2; // at the Element
+            goto element;
+        op_IndexElement:
+        op_IndexElementAddress:
+            word = static_cast<uint16_t>(word & 0xFF);
+        element: {
+            if (top->i != static_cast<int32_t>(top->i))
+                error("Index out of bounds");
+            uint8_t* const element =
+                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 1);
+            p += 4;
+            if (static_cast<Fused>(word) == Fused::IndexElement)
+                std::memcpy(top, element, sizeof(Slot));
+            else
+                top->s = element;
+            NEXT_OPERATION();
+        }
+        op_LoadAddFloat:
+            top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadSubtractFloat:
+            top->f = CheckedFloat(top->f - ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadMultiplyFloat:
+            top->f = CheckedFloat(top->f * ValueAt(bound[Operand(word)]).f);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadAddInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadSubtractInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadMultiplyInteger:
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(bound[Operand(word)]).i);
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadIndex:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            if (top->i != static_cast<int32_t>(top->i))
+                error("Index out of bounds");
+            p += 2;
+            NEXT_OPERATION();
+        op_LoadAddIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i + Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadSubtractIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i - Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadMultiplyIntegerConstant:
+            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i * Read<uint64_t>(p + 2));
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadIntegerOperatorConstant:
+            (++top)->i = ApplyToIntegers(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                         Read<int64_t>(p + 2))
+                             .i;
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadCompareJumpIntegerConstant: {
+            const bool holds = Holds(static_cast<Relation>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                     Read<int64_t>(p + 2));
+            p += 12 + (holds ? 0 : 2 * Read<uint16_t>(p + 10));
+            NEXT_OPERATION();
         }
     }
+#undef NEXT_OPERATION
 sequence:
-    if (cache.record == at.at && Continue(at, cache.following))
+    // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
+    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following_entry, cache.following))
         goto next_record;
     return Outcome::Sequence;
 jump:
-    if (nextstmt == end)
+    if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at && Continue(at, cache.target))
+    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
+        Continue(at, cache.target_entry, cache.target))
         goto next_record;
     return Outcome::Jump;
-}
-
-// The stream gives way to the statement loop where that does more than run statements.
-bool TextPathWanted()
-{
-    return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
 }
 
 // The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.
@@ -897,28 +765,9 @@ Text RBTail(Text next)
 
 } // namespace
 
-void ForgetLoopTargets()
-{
-    record_caches.fill({});
-    cached_image = RBSlotBase();
-}
-
 } // namespace stream
 
 using namespace stream;
-
-Value RBSpliceValue(Text& p)
-{
-    if (!RBSplice)
-        SyntaxError();
-    const uint8_t letter = p[1];
-    p += 2;
-    if (letter >= 'a')
-        return Value::Float(RBSplice[letter - 'a'].f);
-    if (letter < 'A')
-        return Value::String(RBSplice[letter - '0'].s);
-    return Value::Integer(RBSplice[letter - 'A'].i);
-}
 
 // On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
 // before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
@@ -969,7 +818,11 @@ Value RBSpliceValue(Text& p)
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            DispatchStatement(at.entry->start + at.entry->command_offset);
+            // A GOTO or GOSUB run here changes nothing that the statement loop must see to before the next one.
+            if (RBJumpToLine(*at.entry))
+                by_handler = false;
+            else
+                DispatchStatement(at.entry->start + at.entry->command_offset);
         } else {
             ++RBCode;
             if (at.entry->command >= 0)
@@ -990,6 +843,7 @@ Value RBSpliceValue(Text& p)
         if ((at.at = RBFind(nextstmt))) {
             entry->jumped_to = nextstmt;
             entry->target = at.at;
+            entry->target_entry = EntryFor(at.at);
             continue;
         }
         const Text target = nextstmt;

@@ -5,27 +5,34 @@
 #include <cstring>
 
 #include "firmware/interpreter/errors.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
 
 namespace fw {
 
 class TargetWitness {
 public:
-    explicit TargetWitness(VarSlot& slot) : slot_(&slot), type_(slot.type), storage_(slot.Data())
+    explicit TargetWitness(VarSlot& slot) : slot_(&slot), changes_(Changes()), type_(slot.type), storage_(slot.Data())
     {
         std::memcpy(name_, slot.name, sizeof name_);
     }
 
     // The slot may have been freed and taken again, even by a variable whose storage lies where the old one's did.
+    // Nothing of the kind happens without a change that the binding cache or the storage count notes.
     void RequireStillThere() const
     {
+        if (changes_ == Changes()) [[likely]]
+            return;
         if (!slot_->InUse() || slot_->type != type_ || slot_->Data() != storage_ ||
             std::memcmp(name_, slot_->name, sizeof name_) != 0) [[unlikely]]
             error("The variable no longer exists");
     }
 
 private:
+    static uint32_t Changes() { return SymBindEvent + g_RetiredStorage; }
+
     VarSlot* slot_;
+    uint32_t changes_;
     uint8_t type_;
     void* storage_;
     char name_[kSlotNameSize];

@@ -1,0 +1,307 @@
+// Array elements named by symbol references, found without the full lookup.
+//
+// The first time a reference is met, its text is worked out into a shape: the array's name, and for each subscript
+// whether it is a whole number, a variable, a variable plus or minus a number, or something for the evaluator. The
+// shape is kept by the reference's place in the program, with the canons of the binding cache that it was worked out
+// with. A reference that only the full path can read is kept as such, so that it costs no second look either.
+//
+// The variables that the names stand for are then found, and kept with the shape while the variables that a name can
+// mean at the running level stay the same (BindingGeneration), so that the next use only reads their values.
+#include "common/text/ascii.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/system/profiler/profiler.h"
+
+#include <span>
+
+namespace fw {
+namespace {
+
+enum class SubscriptKind : uint8_t {
+    kExpression, // read by the evaluator
+    kNumber,     // written out
+    kScalar,     // a numeric variable
+    kShifted,    // an integer variable, plus or minus a number
+};
+
+struct SubscriptShape {
+    const void* data; // found: the variable's value, or null where the evaluator must read the subscript
+    int32_t number;   // kNumber: the subscript; kShifted: what is added
+    int16_t canon;    // kScalar and kShifted: the variable's name
+    uint8_t offset;   // of the subscript's text from the reference
+    SubscriptKind kind : 2;
+    uint8_t suffix : 5; // the variable's, as SuffixType gives it
+    bool is_float : 1;  // found: the variable is a float
+};
+
+struct ElementShape {
+    uint64_t found;    // the BindingGeneration that `array` and the subscripts' `data` were found in, or kNotKept
+    VarSlot* array;
+    uint32_t bindings; // SymBindGenG when the canons were made
+    int16_t canon;     // the array's name; kNoSlot for a reference that only the full path reads
+    uint8_t suffix;
+    uint8_t count; // of subscripts
+    uint8_t end;   // the offset behind the closing bracket
+    SubscriptShape subscripts[kMaxDimensions];
+
+    bool Served() const { return canon != kNoSlot; }
+};
+
+constexpr uint64_t kNotKept = ~uint64_t{0}; // no BindingGeneration
+constexpr int kLongestShaped = 255; // from the name to behind the bracket, as an offset must hold it
+constexpr int kShortDigits = 9;     // fit in 32 bits
+
+constinit PositionCache<ElementShape, 256, 2> shapes;
+
+// Whether the bracket that opens at `p` holds only numbers, variables and operators, which can change no variable.
+bool PlainSubscripts(Text p)
+{
+    int depth = 0;
+    for (;; ++p) {
+        const uint8_t c = *p;
+        if (IsSymbolReference(c)) {
+            p += SymbolReferenceSize(c);
+            p += IsTypeSuffix(*p);
+            if (*p == '(')
+                return false; // an array or a FUNCTION
+            --p;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return true;
+        } else if (!(c == ' ' || c == ',' || c == '.' || common::IsDigit(c) || IsOperator(c))) {
+            return false;
+        }
+    }
+}
+
+// The position of the comma or bracket that ends the subscript at `p`.
+Text SubscriptEnd(Text p)
+{
+    for (int depth = 0;; ++p) {
+        if (IsSymbolReference(*p))
+            p += SymbolReferenceSize(*p) - 1;
+        else if (*p == '(')
+            ++depth;
+        else if ((*p == ')' || *p == ',') && depth == 0)
+            return p;
+        else if (*p == ')')
+            --depth;
+    }
+}
+
+// The digits of a short whole number at `p`, which moves behind them; false when there are none.
+bool ReadShortNumber(Text& p, int32_t& number)
+{
+    const Text first = p;
+    number = 0;
+    for (; common::IsDigit(*p) && p - first < kShortDigits; ++p)
+        number = number * 10 + (*p - '0');
+    return p != first;
+}
+
+SubscriptShape ShapeOfSubscript(Text reference, Text p, Text end)
+{
+    SubscriptShape shape{.offset = static_cast<uint8_t>(p - reference), .kind = SubscriptKind::kExpression};
+    if (common::IsDigit(*p)) {
+        if (ReadShortNumber(p, shape.number) && p == end)
+            shape.kind = SubscriptKind::kNumber;
+        return shape;
+    }
+    const SymbolBinding* const binding = BindingAt(p);
+    if (!binding)
+        return shape;
+    p += SymbolReferenceSize(*p);
+    const int suffix = SuffixType(*p);
+    p = SkipSpaces(p + (suffix != 0));
+    shape.canon = static_cast<int16_t>(binding - SymBindings);
+    shape.suffix = static_cast<uint8_t>(suffix);
+    if (p == end) {
+        shape.kind = SubscriptKind::kScalar;
+    } else if (*p == TokenOf(Operator::Add) || *p == TokenOf(Operator::Subtract)) {
+        const bool minus = *p == TokenOf(Operator::Subtract);
+        p = SkipSpaces(p + 1);
+        if (ReadShortNumber(p, shape.number) && SkipSpaces(p) == end) {
+            shape.kind = SubscriptKind::kShifted;
+            shape.number = minus ? -shape.number : shape.number;
+        }
+    }
+    return shape;
+}
+
+// The subscripts of the bracket at `p`, behind the array's name at `reference`; false for whatever the full path must
+// read: a bracket that is empty, has too many subscripts or may run a FUNCTION.
+bool WorkOutSubscripts(Text reference, Text p, ElementShape& shape)
+{
+    if (!PlainSubscripts(p))
+        return false;
+    for (p = SkipSpaces(p + 1);; p = SkipSpaces(p + 1)) {
+        if (*p == ')' || *p == ',' || shape.count == kMaxDimensions)
+            return false;
+        const Text end = SubscriptEnd(p);
+        if (end + 1 - reference > kLongestShaped)
+            return false;
+        shape.subscripts[shape.count++] = ShapeOfSubscript(reference, p, end);
+        p = end;
+        if (*p != ',')
+            break;
+    }
+    shape.end = static_cast<uint8_t>(p + 1 - reference);
+    return true;
+}
+
+// An element is served only where no SUB or FUNCTION has the name, since a FUNCTION's call looks the same.
+bool MayBeRoutine(Text reference, SymbolBinding& binding)
+{
+    if (binding.routine == kRoutineUnknown && binding.length <= kMaxNameLength)
+        FindSubFun(reference, true); // which tells the binding
+    return binding.routine != -1;
+}
+
+ElementShape WorkOutShape(Text reference)
+{
+    ElementShape shape{.found = kNotKept, .bindings = SymBindGenG, .canon = kNoSlot};
+    SymbolBinding* const binding = BindingAt(reference);
+    Text p = reference + SymbolReferenceSize(*reference);
+    shape.suffix = static_cast<uint8_t>(SuffixType(*p));
+    p += shape.suffix != 0;
+    if (binding && *p == '(' && WorkOutSubscripts(reference, p, shape) && !MayBeRoutine(reference, *binding))
+        shape.canon = static_cast<int16_t>(binding - SymBindings);
+    return shape;
+}
+
+// The numeric scalar that a subscript's name stands for, with `shape.data` and `is_float` set for it; false when the
+// name stands for no variable yet.
+bool FindSubscriptVariable(SubscriptShape& shape)
+{
+    shape.data = nullptr;
+    if (shape.kind != SubscriptKind::kScalar && shape.kind != SubscriptKind::kShifted)
+        return true;
+    const int index = BoundSlotIndex(SymBindings[shape.canon]);
+    if (index == kNoSlot)
+        return false;
+    VarSlot& slot = *g_slotrec[index];
+    shape.is_float = slot.ValueType() == kTypeFloat;
+    const bool fits = (slot.type & kTypeNumber) && !slot.IsArray() && SuffixFits(slot, shape.suffix);
+    if (fits && !(shape.kind == SubscriptKind::kShifted && shape.is_float))
+        shape.data = slot.Data();
+    return true;
+}
+
+// Finds the variables of the shape as the full path would: false when that must read the reference, since the array
+// is unknown or is not what the reference needs. They are kept for the next use where the generation allows it.
+bool FindVariables(ElementShape& shape, uint64_t generation)
+{
+    shape.found = kNotKept;
+    const int index = BoundSlotIndex(SymBindings[shape.canon]);
+    if (index == kNoSlot)
+        return false;
+    VarSlot* const array = g_slotrec[index];
+    if ((array->type & kTypeStruct) || !SuffixFits(*array, shape.suffix) || !HasRank(*array, shape.count))
+        return false;
+    bool all_found = true;
+    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count))
+        all_found &= FindSubscriptVariable(subscript);
+    shape.array = array;
+    shape.found = all_found && generation != 0 ? generation : kNotKept;
+    return true;
+}
+
+// The shape of the reference at `p` with its variables found, or null where the full path must read it. A new shape is
+// kept by the place of the reference, unless that lies outside the program.
+[[gnu::noinline]] const ElementShape* Prepare(Text p, uint64_t generation)
+{
+    static constinit ElementShape outside_program = {}; // for text that is never kept, such as a typed line
+    ElementShape* shape = shapes.Find(p);
+    if (!shape || shape->bindings != SymBindGenG) {
+        shapes.Keep(p, outside_program = WorkOutShape(p));
+        shape = shapes.Find(p);
+        if (!shape)
+            shape = &outside_program;
+    }
+    return shape->Served() && FindVariables(*shape, generation) ? shape : nullptr;
+}
+
+// Works out where an element lies as each subscript is read, the first varying fastest, as ElementOf would from all of
+// them (which keeps no subscript meanwhile). Which error is due is known only at the end: a subscript below the base
+// is "Dimensions", whichever comes first.
+class ElementIndex {
+public:
+    void Add(const VarSlot& array, int dimension, int32_t subscript)
+    {
+        below_base_ |= subscript < g_OptionBase;
+        above_bound_ |= subscript > array.UpperBound(dimension);
+        index_ += (subscript - g_OptionBase) * stride_;
+        stride_ *= array.Extent(dimension);
+    }
+
+    uint8_t* Element(const VarSlot& array) const
+    {
+        if (below_base_)
+            error("Dimensions");
+        if (above_bound_)
+            error("Index out of bounds");
+        return array.value.p + index_ * (array.type & kTypeNumber ? sizeof(int64_t) : array.ElementSize());
+    }
+
+private:
+    int64_t index_ = 0;
+    int64_t stride_ = 1;
+    bool below_base_ = false;
+    bool above_bound_ = false;
+};
+
+[[gnu::noinline]] int32_t EvaluateSubscript(Text p)
+{
+    return SubscriptOf(evaluate(p));
+}
+
+[[gnu::always_inline]] inline int32_t IntegerSubscript(int64_t value)
+{
+    return SubscriptOf(Value::Integer(value));
+}
+
+[[gnu::always_inline]] inline int32_t ReadSubscript(const SubscriptShape& shape, Text reference)
+{
+    if (shape.kind == SubscriptKind::kNumber)
+        return shape.number;
+    if (shape.data) {
+        if (shape.kind == SubscriptKind::kShifted)
+            return IntegerSubscript(*static_cast<const int64_t*>(shape.data) + shape.number);
+        if (shape.is_float)
+            return FloatToInt32(*static_cast<const double*>(shape.data));
+        return IntegerSubscript(*static_cast<const int64_t*>(shape.data));
+    }
+    return EvaluateSubscript(reference + shape.offset);
+}
+
+} // namespace
+
+// A dotted name is never bound while TYPEs exist, so the bindings need no test of that here.
+uint8_t* KnownElement(Text& p, VarSlot*& array)
+{
+    if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
+        return nullptr;
+    const ElementShape* shape = shapes.Find(p);
+    if (shape && !shape->Served() && shape->bindings == SymBindGenG)
+        return nullptr; // such as a FUNCTION's call
+    const uint64_t generation = BindingGeneration();
+    if (!shape || shape->found != generation) [[unlikely]] {
+        if (!(shape = Prepare(p, generation)))
+            return nullptr;
+    }
+    // Nothing is evaluated before it is sure that the full path is not needed: that reports a wrong number of
+    // subscripts, say, only once it has evaluated them.
+    ElementIndex element;
+    for (int dimension = 0; dimension < shape->count; ++dimension)
+        element.Add(*shape->array, dimension, ReadSubscript(shape->subscripts[dimension], p));
+    p += shape->end;
+    array = shape->array;
+    return element.Element(*array);
+}
+
+} // namespace fw

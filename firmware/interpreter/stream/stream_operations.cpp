@@ -1,0 +1,222 @@
+#include "firmware/interpreter/stream/stream_operations.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/numeric_functions.h"
+#include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/system/boot/prompt.h"
+
+namespace fw {
+namespace stream {
+namespace {
+
+constexpr int kMaxCallArguments = 16;
+
+std::array<char, 48> Spelled(Value value)
+{
+    std::array<char, 48> text{};
+    if (value.IsFloat())
+        std::snprintf(text.data(), text.size(), "%.17g", value.f);
+    else
+        std::snprintf(text.data(), text.size(), "%lld", static_cast<long long>(value.i));
+    return text;
+}
+
+// The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
+// which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
+// binding named in the words that follow.
+std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count,
+                                                    void* const* bound)
+{
+    const uint16_t floats = Read<uint16_t>(words + 2);
+    const uint16_t references = Read<uint16_t>(words + 4);
+    const uint16_t elements = Read<uint16_t>(words + 6);
+    const uint8_t* array = words + 8;
+    std::array<CallValue, kMaxCallArguments> arguments;
+    for (int i = 0; i < count; ++i) {
+        if (references >> i & 1) {
+            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
+        } else if (elements >> i & 1) {
+            arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
+            array += 2;
+        } else {
+            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
+            arguments[i] = {number, nullptr, nullptr};
+        }
+    }
+    return arguments;
+}
+
+// The routine word of a call: the routine's place, and whether a parameter takes the default type. That was checked
+// before the statement began, so a FUNCTION called before this one must have changed it.
+int CalledRoutine(uint16_t routine)
+{
+    if ((routine & kCallTakesDefault) && RBDefaultBad())
+        error("OPTION DEFAULT changed by a FUNCTION in this statement");
+    return routine & ~kCallTakesDefault;
+}
+
+} // namespace
+
+void RBShadow(Text text, Value compiled)
+{
+    Text p = text;
+    // A number as the compiled code has it: VAL, for one, gives the type of the variable that it is assigned to.
+    const Value expected = EvaluatePrefix(p, compiled.IsString() ? kTypeAny : compiled.type);
+    if (compiled.IsString() && expected.IsString()) {
+        if (StringView(expected.s) != StringView(compiled.s))
+            error("SHADOW: compiled $, text $", StringView(compiled.s), StringView(expected.s));
+        return;
+    }
+    if (expected.type != compiled.type || expected.i != compiled.i)
+        error("SHADOW: compiled $, text $", Spelled(compiled).data(), Spelled(expected).data());
+}
+
+void RBShadowCond(Text text, Value compiled)
+{
+    Text p = text;
+    const bool expected = EvaluatePrefix(p).IsTrue();
+    const bool truth = compiled.IsTrue();
+    if (expected != truth)
+        error("SHADOW: IF compiled %, text %", int(truth), int(expected));
+}
+
+Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
+{
+    const int function = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count, bound);
+    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
+}
+
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
+{
+    const int sub = CalledRoutine(Read<uint16_t>(words));
+    const auto arguments = CallValues(words, values, count, bound);
+    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
+}
+
+void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
+{
+    if (generation != 0 && BindingGeneration() == generation)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* const entry = entries + 4 * i;
+        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
+            error("A FUNCTION changed a variable of this statement");
+    }
+}
+
+Slot RBFn(Function function, Slot x)
+{
+    switch (function) {
+    case Function::Sin: return {.f = FnSin(x.f)};
+    case Function::Cos: return {.f = FnCos(x.f)};
+    case Function::Tan: return {.f = FnTan(x.f)};
+    case Function::Atn: return {.f = FnAtn(x.f)};
+    case Function::Sqr: return {.f = FnSqr(x.f)};
+    case Function::Exp: return {.f = FnExp(x.f)};
+    case Function::Log: return {.f = FnLog(x.f)};
+    case Function::Deg: return {.f = FnDeg(x.f)};
+    case Function::Rad: return {.f = FnRad(x.f)};
+    case Function::Int: return {.i = FnInt(x.f)};
+    case Function::Fix: return {.i = FnFix(x.f)};
+    case Function::AbsFloat: return {.f = std::fabs(x.f)};
+    case Function::AbsInteger: return {.i = FnAbsI(x.i)};
+    case Function::Rnd: return {.f = RndVal()};
+    default: return {.i = FnSgnF(x.f)};
+    }
+}
+
+constinit const Slot* RBSplice = nullptr;
+
+Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    const Slot* const outer = std::exchange(RBSplice, values);
+    const Value result = CallBuiltIn(token, arguments.data());
+    RBSplice = outer;
+    if (result.type != type) {
+        // VAL gives whichever number its text holds; the code asked for the type of the variable it assigns.
+        if (token != GetTokenValue("Val(") || !result.IsNumber())
+            error("Internal fault 2(sorry)");
+        return type == kTypeFloat ? Slot{.f = result.AsFloat()} : Slot{.i = result.AsInteger()};
+    }
+    return {.i = result.i};
+}
+
+void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values)
+{
+    std::array<uint8_t, 2 * kMaxCodeWords> arguments;
+    std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
+    cmdline = arguments.data();
+    nextstmt = end;
+    cmdtoken = command;
+    CmdTokenPtr = token;
+    const Slot* const outer = std::exchange(RBSplice, values);
+    command_handlers[command]();
+    RBSplice = outer;
+    cmdline = SkipSpaces(token + kCommandTokenSize); // as the text leaves it, not at the copy that is gone
+}
+
+uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count)
+{
+    std::array<int32_t, 5> subscripts;
+    for (int i = 0; i < count; ++i)
+        subscripts[i] = static_cast<int32_t>(indices[i].i);
+    return ElementAt(array, subscripts.data(), count);
+}
+
+bool RBJumpToLine(RecordCache& entry)
+{
+    const bool gosub = entry.command == kGosubCommand;
+    if ((!gosub && entry.command != kGotoCommand) || entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
+        return false;
+    // As the statement loop hands a statement to its handler.
+    cmdtoken = entry.command;
+    CountCommand(entry.command);
+    CmdTokenPtr = entry.token;
+    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    if (!entry.line_to) {
+        entry.line_to = NumberedTarget(cmdline, NumberEnds::Argument);
+        if (!entry.line_to) {
+            entry.line_by_text = true;
+            return false;
+        }
+    }
+    if (gosub) {
+        PushCallFrame(nextstmt, nullptr);
+        IgnorePIN = false;
+    }
+    CurrentLinePtr = nextstmt = entry.line_to;
+    return true;
+}
+
+} // namespace stream
+
+using namespace stream;
+
+Value RBSpliceValue(Text& p)
+{
+    if (!RBSplice)
+        SyntaxError();
+    const uint8_t letter = p[1];
+    p += 2;
+    if (letter >= 'a')
+        return Value::Float(RBSplice[letter - 'a'].f);
+    if (letter < 'A')
+        return Value::String(RBSplice[letter - '0'].s);
+    return Value::Integer(RBSplice[letter - 'A'].i);
+}
+
+} // namespace fw

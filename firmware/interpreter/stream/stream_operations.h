@@ -1,0 +1,77 @@
+// The operations of compiled code that are more than a few instructions: checks under SHADOW, calls, built-in
+// functions, spliced handlers and array elements. Firmware thread only.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/stream/stream_records.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw::stream {
+
+// SHADOW: the text evaluator must agree with the compiled value, bit for bit, and with the compiled truth.
+void RBShadow(Text text, Value compiled);
+void RBShadowCond(Text text, Value compiled);
+
+// Whether the default type breaks what the compiler assumed: that a parameter without a type of its own is a number.
+inline bool RBDefaultBad()
+{
+    return !(DefaultType & kTypeNumber);
+}
+
+// The bytes of a call's words from its routine word on.
+inline int CallWordsSize(const uint8_t* words)
+{
+    int elements = 0; // counted bit by bit: std::popcount is a library call where the processor has no instruction
+    for (unsigned mask = Read<uint16_t>(words + 6); mask != 0; mask &= mask - 1)
+        ++elements;
+    return 8 + 2 * elements;
+}
+
+// A user FUNCTION or SUB called with the values that the code has worked out, `words` at the call's routine word.
+Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound);
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound);
+
+// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
+void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound);
+
+Slot RBFn(Function function, Slot x);
+
+// The values of the spliced function or command whose handler runs, or null.
+extern const Slot* RBSplice;
+
+// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
+Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values);
+
+// A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
+void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values);
+
+// GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing
+// done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
+bool RBJumpToLine(RecordCache& entry);
+
+// An element of a numeric array: the common cases of one and two indices within the bounds here, every other in
+// ElementAt, which reports what is wrong.
+uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count);
+[[gnu::always_inline]] inline uint8_t* RBElementAt(VarSlot& array, const Slot* indices, int count)
+{
+    const int64_t base = g_OptionBase;
+    if (count == 1 && array.dims[1] == 0 && array.dims[0] > 0) {
+        const int64_t index = indices[0].i - base;
+        if (index >= 0 && indices[0].i <= array.dims[0])
+            return array.value.p + index * sizeof(int64_t);
+    } else if (count == 2 && array.dims[2] == 0 && array.dims[1] > 0 && array.dims[0] > 0) {
+        const int64_t row = indices[1].i - base;
+        const int64_t column = indices[0].i - base;
+        if (row >= 0 && column >= 0 && indices[1].i <= array.dims[1] && indices[0].i <= array.dims[0])
+            return array.value.p + (row * (array.dims[0] + 1 - base) + column) * sizeof(int64_t);
+    }
+    return RBElementAtAny(array, indices, count);
+}
+
+} // namespace fw::stream

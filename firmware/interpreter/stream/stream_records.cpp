@@ -1,0 +1,208 @@
+#include "firmware/interpreter/stream/stream_records.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/variable_access.h"
+
+namespace fw::stream {
+
+constinit std::array<RecordCache, kRecordCaches> record_caches = {};
+constinit std::array<DecodedCode, kRecordCaches> record_code = {};
+constinit const uint8_t* cached_image = nullptr;
+
+namespace {
+
+const uint8_t* SkipInlineParts(const uint8_t* at)
+{
+    while ((Read<uint16_t>(at) & (0xFF | kInlinePart)) == (kStatementRecord | kInlinePart))
+        [[unlikely]] at += StreamRecord{at}.size();
+    return at;
+}
+
+// The words that follow the operation word `word` of the image, or -1 for a number that no operation has.
+int InlineWords(const uint16_t* word)
+{
+    const int operand = word[0] >> 8;
+    switch (static_cast<Op>(word[0] & 0xFF)) {
+    case Op::End: case Op::Load: case Op::Store: case Op::ToFloat: case Op::ToInteger: case Op::SecondToFloat:
+    case Op::SecondToInteger: case Op::AddFloat: case Op::AddInteger: case Op::SubtractFloat: case Op::SubtractInteger:
+    case Op::MultiplyFloat: case Op::MultiplyInteger: case Op::FloatOperator: case Op::IntegerOperator:
+    case Op::NegateFloat: case Op::NegateInteger: case Op::NotFloat: case Op::NotInteger: case Op::Invert:
+    case Op::ForPush: case Op::DoTest: case Op::LoopFind: case Op::LoopDecide: case Op::Next: case Op::CompareFloat:
+    case Op::CompareInteger: case Op::Logic: case Op::Index: case Op::StoreAt: case Op::ExitFor: case Op::ExitDo:
+    case Op::Return: case Op::EndFunction: case Op::Selector: case Op::SelectEqual: case Op::SelectRange:
+    case Op::LoadString: case Op::StringOperator: case Op::StoreString: case Op::ContinueFor: case Op::Function:
+    case Op::DefaultCheck: case Op::LoadAt: case Op::AddFloatUnchecked: case Op::AppendString: case Op::LocalSet:
+    case Op::CallFunctionText: case Op::LoadSlot:
+        return 0;
+    case Op::ShadowValue: case Op::ShadowCond: case Op::JumpIfZeroFloat: case Op::JumpIfZeroInteger: case Op::Jump:
+    case Op::Element: case Op::ElementAddress: case Op::CompareJumpInteger: case Op::CompareJumpFloat:
+        return 1;
+    case Op::Goto: case Op::ForStart: case Op::SetLine: case Op::Choose: case Op::LocalValue:
+        return 2;
+    case Op::ShadowCondAt: case Op::DoPush:
+        return 3;
+    case Op::Constant: case Op::AddIntegerConstant: case Op::SubtractIntegerConstant:
+    case Op::MultiplyIntegerConstant: case Op::IntegerOperatorConstant: case Op::AddFloatConstant:
+    case Op::SubtractFloatConstant: case Op::MultiplyFloatConstant: case Op::FloatOperatorConstant:
+        return 4;
+    case Op::CompareJumpIntegerConstant: case Op::CompareJumpFloatConstant:
+        return 5;
+    case Op::StringLiteral: case Op::Static:
+        return operand;
+    case Op::SpliceFunction: case Op::SpliceCommand:
+        return 1 + operand;
+    case Op::Local:
+        return 2 * operand;
+    case Op::CallSub: case Op::CallFunction:
+        return (8 + 2 * std::popcount(word[4])) / 2;
+    default:
+        return -1;
+    }
+}
+
+Op OpOf(uint16_t word)
+{
+    return static_cast<Op>(word & 0xFF);
+}
+
+bool OneIntegerIndex(const uint16_t* words, int left)
+{
+    return left >= 4 && words[0] == Word(Op::Index) &&
+           (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == 1;
+}
+
+// What the operations from `words` on may be fused into, or 0.
+uint8_t FusedFor(const uint16_t* words, int left)
+{
+    const Op op = OpOf(words[0]);
+    const Op next = left >= 2 ? OpOf(words[1]) : Op::End;
+    const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
+    if (op == Op::Load) {
+        if (OneIntegerIndex(words + 1, left - 1))
+            return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement : Fused::LoadElementAddress);
+        switch (next) {
+        case Op::Load: return fused(Fused::LoadLoad);
+        case Op::AddFloat: return fused(Fused::LoadAddFloat);
+        case Op::SubtractFloat: return fused(Fused::LoadSubtractFloat);
+        case Op::MultiplyFloat: return fused(Fused::LoadMultiplyFloat);
+        case Op::AddInteger: return fused(Fused::LoadAddInteger);
+        case Op::SubtractInteger: return fused(Fused::LoadSubtractInteger);
+        case Op::MultiplyInteger: return fused(Fused::LoadMultiplyInteger);
+        case Op::AddIntegerConstant: return fused(Fused::LoadAddIntegerConstant);
+        case Op::SubtractIntegerConstant: return fused(Fused::LoadSubtractIntegerConstant);
+        case Op::MultiplyIntegerConstant: return fused(Fused::LoadMultiplyIntegerConstant);
+        case Op::IntegerOperatorConstant: return fused(Fused::LoadIntegerOperatorConstant);
+        case Op::CompareJumpIntegerConstant: return fused(Fused::LoadCompareJumpIntegerConstant);
+        case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
+        default: return 0;
+        }
+    }
+    if (OneIntegerIndex(words, left))
+        return fused(OpOf(words[1]) == Op::Element ? Fused::IndexElement : Fused::IndexElementAddress);
+    if (left >= 2 && next == Op::End && words[1] == Word(Op::End)) {
+        if (op == Op::Store)
+            return fused(Fused::StoreEnd);
+        if (words[0] == Word(Op::StoreAt))
+            return fused(Fused::StoreAtEnd);
+    }
+    return 0;
+}
+
+// Rewrites the operation words of `words` whose work may be done together with the operations after them. Where a
+// number that no operation has is met, the code falls back at once, as it would have when it got there.
+void FuseOperations(uint16_t* words, int count)
+{
+    std::array<uint16_t, kMaxCodeWords> image;
+    std::copy_n(words, count, image.data());
+    for (int at = 0; at < count;) {
+        const int length = InlineWords(image.data() + at);
+        if (length < 0 || at + 1 + length > count) {
+            words[0] = static_cast<uint16_t>(kNoOperation);
+            return;
+        }
+        if (const uint8_t fused = FusedFor(image.data() + at, count - at))
+            words[at] = static_cast<uint16_t>((image[at] & 0xFF00) | fused);
+        at += 1 + length;
+    }
+}
+
+} // namespace
+
+[[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
+{
+    const StreamRecord record{at};
+    cache = {};
+    cache.record = at;
+    cache.flags = record.flags();
+    cache.start = RBImage(record.key());
+    cache.generation = kUnknown;
+    if (record.type() == kEndRecord)
+        return;
+    cache.end = cache.start + record.end_offset();
+    cache.command_offset = record.command_offset();
+    cache.token = cache.start + cache.command_offset;
+    cache.command = record.kind() == kCommandKind ? record.command() : kNoCommand;
+    cache.following = SkipInlineParts(at + record.size());
+    cache.following_entry = EntryFor(cache.following);
+    if (!record.compiled())
+        return;
+    const uint8_t* const code = record.code();
+    const uint16_t header = Read<uint16_t>(code);
+    cache.binding_count = header & 0xFF;
+    cache.calls = header & kCodeCalls;
+    cache.entries = code + 6;
+    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
+    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
+        operations += 2;
+    operations += 4 * cache.binding_count;
+    cache.code_words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
+    DecodedCode& decoded = record_code[&cache - record_caches.data()];
+    std::memcpy(decoded.data(), operations, 2 * cache.code_words);
+    FuseOperations(decoded.data(), cache.code_words);
+    cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
+}
+
+void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
+{
+    copy = cache;
+    std::memcpy(code.data(), cache.operations, 2 * cache.code_words);
+    copy.operations = reinterpret_cast<const uint8_t*>(code.data());
+}
+
+void* Resolve(uint16_t symbol, uint16_t use)
+{
+    int id = symbol & kSymbolIdMask;
+    if (symbol & kSymbolInLibrary)
+        id += SymCanonLibBase;
+    else if (id >= SymCanonLibBase)
+        return nullptr;
+    const int canon = SymCanonById(id);
+    if (canon < 0)
+        return nullptr;
+    const int index = BoundSlotIndex(SymBindings[canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    const int named = (symbol >> kNamedTypeShift) & 3;
+    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+    const int suffix_type = kNamedTypes[named];
+    const int type = use & (kTypeNumber | kTypeString);
+    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
+        return nullptr;
+    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
+        return nullptr;
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+}
+
+void ForgetLoopTargets()
+{
+    record_caches.fill({});
+    cached_image = RBSlotBase();
+}
+
+} // namespace fw::stream

@@ -1,0 +1,136 @@
+// What the executor keeps of each record while it runs the stream: its decoded form, the addresses of its variables
+// and where its jumps lead, in a cache beside the image, which may lie in flash. Firmware thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/symbol_binding.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/variables.h"
+
+namespace fw::stream {
+
+// A value on the stack: the compiler knows which member it is.
+union Slot {
+    int64_t i;
+    double f;
+    const uint8_t* s;
+};
+
+// Operations that only the decoded form of a record holds, each doing the work of the operations of the image whose
+// words follow it: those words stay as they were, so that a jump to any of them still runs them.
+enum class Fused : uint8_t {
+    LoadLoad = static_cast<uint8_t>(Op::LoadSlot) + 1, // Load a, Load b
+    StoreEnd,            // Store a, End
+    StoreAtEnd,          // StoreAt, End
+    LoadElement,         // Load i, Index of an integer, Element a with one index
+    LoadElementAddress,  // Load i, Index of an integer, ElementAddress a with one index
+    IndexElement,        // Index of an integer, Element a with one index
+    IndexElementAddress, // Index of an integer, ElementAddress a with one index
+    // Load b, then the operation on the value below and b
+    LoadAddFloat,
+    LoadSubtractFloat,
+    LoadMultiplyFloat,
+    LoadAddInteger,
+    LoadSubtractInteger,
+    LoadMultiplyInteger,
+    LoadIndex, // Load i, Index of an integer
+    // Load a, then the operation with the literal that follows it
+    LoadAddIntegerConstant,
+    LoadSubtractIntegerConstant,
+    LoadMultiplyIntegerConstant,
+    LoadIntegerOperatorConstant,
+    LoadCompareJumpIntegerConstant,
+};
+
+inline constexpr int kGotoCommand = GetCommandValue("GoTo");
+inline constexpr int kGosubCommand = GetCommandValue("GoSub");
+
+// A number that no operation has: the code falls back where it meets it.
+constexpr uint8_t kNoOperation = 64;
+
+// A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
+// variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
+// may lie in flash, so this lives beside it.
+struct RecordCache {
+    const uint8_t* record;
+    Text start;
+    Text end;
+    const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
+    RecordCache* following_entry; // the entry that `following` takes
+    const uint8_t* operations; // decoded, in `record_code`; null for a record without code
+    const uint8_t* entries;    // of the bindings
+    Text token;                // the command token, or the name of the SUB called
+    uint16_t flags;
+    uint8_t command_offset;
+    uint8_t binding_count;
+    bool calls;
+    int command;
+    uint64_t generation; // kUnknown: the bindings are not known
+    Text jumped_to;
+    const uint8_t* target; // the record of `jumped_to`
+    RecordCache* target_entry;
+    Text line_to;          // of a GOTO or GOSUB to a line number, once it has run
+    bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
+    std::array<void*, kMaxBindings> bound;
+    int code_words;
+    std::array<uint8_t, 28> unused; // to a power of two, so that finding an entry takes a shift
+};
+using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
+static_assert(sizeof(RecordCache) == 256);
+constexpr int kRecordCaches = 256;
+constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
+extern std::array<RecordCache, kRecordCaches> record_caches;
+extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
+extern const uint8_t* cached_image; // the start of the area whose records they are
+
+void Decode(RecordCache& cache, const uint8_t* at);
+
+// A copy of an entry and its code, for code that calls a FUNCTION: its records may take the entry meanwhile.
+void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
+
+// Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
+// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
+// entries.
+inline RecordCache* EntryFor(const uint8_t* record)
+{
+    const uintptr_t position = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(cached_image);
+    return &record_caches[position >> 3 & (kRecordCaches - 1)];
+}
+
+// The record's entry, `entry` being the one that it takes.
+[[gnu::always_inline]] inline RecordCache& CacheAt(RecordCache* entry, const uint8_t* record)
+{
+    if (entry->record != record) [[unlikely]]
+        Decode(*entry, record);
+    return *entry;
+}
+
+[[gnu::always_inline]] inline RecordCache& CacheOf(const uint8_t* record)
+{
+    return CacheAt(EntryFor(record), record);
+}
+
+// The generation as the running statements last saw it. Whatever may make variables or change the level (a handler,
+// a call, a return) makes it stale.
+struct Generation {
+    uint64_t value = 0;
+    bool stale = true;
+
+    uint64_t Now()
+    {
+        if (stale) {
+            value = BindingGeneration();
+            stale = false;
+        }
+        return value;
+    }
+};
+
+// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
+void* Resolve(uint16_t symbol, uint16_t use);
+
+} // namespace fw::stream
