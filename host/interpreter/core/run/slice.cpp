@@ -41,7 +41,6 @@ void FinishFailedStatement()
     return g_RunState == RunState::Running;
 }
 
-
 // What a statement may have asked for by raising g_NeedsAttention, looked at before the next one runs.
 void AttendBeforeStatement(bool& debugging)
 {
