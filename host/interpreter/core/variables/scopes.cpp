@@ -93,12 +93,29 @@ int FindVariableScope(std::string_view key)
     return variable ? variable->level : -1;
 }
 
+namespace {
+
+// For AddVariable, which then finds a free record and room in its level's list.
+[[gnu::noinline]] Variable& AddVariableAfterMakingRoom(int level, Symbol& symbol, ValueType type)
+{
+    if (!g_free_records)
+        g_free_records = &g_records.emplace_back();
+    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
+    if (variables.size() == variables.capacity())
+        variables.reserve(2 * variables.size() + 8);
+    return AddVariable(level, symbol, type);
+}
+
+} // namespace
+
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
-    if (!g_free_records) [[unlikely]]
-        g_free_records = &g_records.emplace_back();
+    // Routine calls make and drop variables all the time: the common case takes no more registers than it needs.
+    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
+    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+        return AddVariableAfterMakingRoom(level, symbol, type);
     Variable& variable = *g_free_records;
-    g_ScopeTable[level].variables.push_back(&variable);
+    variables.push_back(&variable);
     g_free_records = variable.outer;
 
     variable.symbol = &symbol;
