@@ -40,10 +40,15 @@ Variable*& LinkFor(Symbol& symbol, int level)
         std::u16string().swap(variable.value.text);
 }
 
-// A routine's variables go in bulk when it returns, so this is kept short for a scalar.
+// A routine's variables go in bulk when it returns, so this is kept short for a scalar. They are then the innermost
+// of their names, as no deeper level holds any.
 inline void Release(Variable& variable)
 {
-    LinkFor(*variable.symbol, variable.level) = variable.outer;
+    Symbol& symbol = *variable.symbol;
+    if (symbol.innermost == &variable) [[likely]]
+        symbol.innermost = variable.outer;
+    else
+        LinkFor(symbol, variable.level) = variable.outer;
     ++variable.serial;
     if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
         ReleaseStorage(variable);
