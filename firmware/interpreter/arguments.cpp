@@ -136,8 +136,15 @@ private:
         if (used_ + static_cast<size_t>(end - begin) >= sizeof items_.bytes_)
             error("Line is too long");
         items_.starts_[items_.count_++] = used_;
-        std::memcpy(&items_.bytes_[used_], begin, end - begin);
-        used_ += end - begin;
+        // Most items are a few bytes long, which a loop copies in less than a call takes.
+        constexpr int kShortItem = 4;
+        if (end - begin < kShortItem) {
+            while (begin < end)
+                items_.bytes_[used_++] = *begin++;
+        } else {
+            std::memcpy(&items_.bytes_[used_], begin, end - begin);
+            used_ += end - begin;
+        }
         items_.bytes_[used_++] = 0;
     }
 

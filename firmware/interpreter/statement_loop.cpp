@@ -6,6 +6,7 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/program_text.h"
@@ -53,9 +54,21 @@ void CallSub(Text statement)
     DefinedSub(statement, index);
 }
 
-[[gnu::always_inline]] inline void Dispatch(Text statement)
+// The statement's command, and where its arguments start; `arguments` is unused when it has no command.
+struct Command {
+    int row;
+    Text arguments;
+};
+
+[[gnu::always_inline]] inline Command CommandOf(Text statement)
 {
     const int row = commandtbl_at(statement);
+    return {row, row == kNoCommand ? statement : SkipSpaces(statement + kCommandTokenSize)};
+}
+
+[[gnu::always_inline]] inline void Dispatch(Text statement, Command command)
+{
+    const int row = command.row;
     if (row == kNoCommand) {
         CallSub(statement);
         return;
@@ -63,11 +76,25 @@ void CallSub(Text statement)
     cmdtoken = row;
     CountCommand(row);
     CmdTokenPtr = statement;
-    cmdline = SkipSpaces(statement + kCommandTokenSize);
+    cmdline = command.arguments;
     if (!SymAwareCommand(row))
         cmdline = SymExpandStatement(cmdline);
     command_handlers[row]();
 }
+
+[[gnu::always_inline]] inline void Dispatch(Text statement)
+{
+    Dispatch(statement, CommandOf(statement));
+}
+
+// Where a statement of the program starts behind its line's header and indentation, where it ends and what command
+// it holds, kept for the place at which the statement loop meets it.
+struct StatementPlace {
+    Text statement;
+    Text end;
+    Command command;
+};
+constinit PositionCache<StatementPlace, 256> statement_places;
 
 [[gnu::always_inline]] inline void StartLine(Text line, Text statement)
 {
@@ -126,22 +153,29 @@ void ExecuteProgram(Text p)
             if (RBLive && RBInImage(p))
                 p = RunStream(p);
         }
-        if (*p == 0)
-            ++p;
-        const bool starts_line = *p == kLineStart;
-        if (!starts_line && AtProgramEnd(p))
+        if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
             break;
-
-        const Text statement = SkipLineHeader(p);
+        const bool starts_line = *p == kLineStart;
+        StatementPlace place;
+        if (const StatementPlace* const known = statement_places.Find(p)) {
+            place = *known;
+        } else {
+            if (!starts_line && AtProgramEnd(p))
+                break;
+            const Text statement = SkipLineHeader(p);
+            place = {statement, StatementEnd(statement), CommandOf(statement)};
+            statement_places.Keep(p, place);
+        }
+        const Text statement = place.statement;
         if (starts_line)
             StartLine(p, statement);
-        p = StatementEnd(statement);
+        p = place.end;
         if (AtStatementEnd(statement))
             continue;
 
         nextstmt = p;
         if (OptionErrorSkip == kOnErrorAbort) [[likely]]
-            Dispatch(statement);
+            Dispatch(statement, place.command);
         else
             DispatchSkippingErrors(statement);
         FinishStatement();

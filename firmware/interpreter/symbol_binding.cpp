@@ -20,6 +20,7 @@ constinit int SymTextLocals = 0;
 constinit uint32_t SymBindGenG = 0;
 constinit uint32_t SymLevelGen[kBindingLevels] = {};
 constinit uint32_t SymBindEvent = 0;
+constinit SymLocalLink SymLocalLinks[kMaxLocalSlots] = {};
 
 namespace {
 
@@ -29,13 +30,6 @@ constexpr int kLargestInMainHeap = 4096; // while there is PSRAM
 constinit uint16_t* buckets = nullptr; // each a canon plus 1
 constinit unsigned bucket_mask = 0;
 constinit int canons_made = 0;
-
-// What to undo when a local goes.
-struct LocalBinding {
-    int16_t canon; // -1 for one made from a spelled name
-    int16_t hidden;
-};
-constinit LocalBinding locals[kMaxLocalSlots] = {};
 
 std::span<SymbolBinding> BindingsMade()
 {
@@ -49,10 +43,7 @@ std::string_view NameOfId(int id)
 
 void NoteLocalChange(int slot)
 {
-    const int level = g_slotrec[slot]->level;
-    ++SymBindEvent;
-    if (level < kBindingLevels)
-        SymLevelGen[level] = SymBindEvent;
+    SymNoteLevelChange(g_slotrec[slot]->level);
 }
 
 } // namespace
@@ -87,7 +78,7 @@ void SymBindInit()
     SymBindHeap = size;
 
     // The locals of a stopped program were made before this cache.
-    std::fill_n(locals, g_Localvarcnt, LocalBinding{-1, kNoSlot});
+    std::fill_n(SymLocalLinks, g_Localvarcnt, SymLocalLink{-1, kNoSlot});
     SymTextLocals = g_Localvarcnt;
 }
 
@@ -150,24 +141,12 @@ void SymLocalMade(int slot, int canon)
     NoteLocalChange(slot);
     if (!SymBindings)
         return;
-    locals[slot].canon = static_cast<int16_t>(canon);
     if (canon < 0) {
+        SymLocalLinks[slot].canon = -1;
         ++SymTextLocals;
         return;
     }
-    locals[slot].hidden = SymBindings[canon].local;
-    SymBindings[canon].local = static_cast<int16_t>(slot);
-}
-
-void SymLocalFreed(int slot)
-{
-    NoteLocalChange(slot);
-    if (!SymBindings)
-        return;
-    if (locals[slot].canon < 0)
-        --SymTextLocals;
-    else
-        SymBindings[locals[slot].canon].local = locals[slot].hidden;
+    SymLinkLocal(slot, canon);
 }
 
 } // namespace fw

@@ -84,8 +84,37 @@ void SymBindForget(); // the heap has been wiped
 void SymBindReset();  // all variables have been cleared
 void SymBindForgetSlot(int slot);
 
-// The variable table reports each local; `canon` is -1 for one that was made from a spelled name.
+// The variable table reports each local that it makes; `canon` is -1 for one that was made from a spelled name.
 void SymLocalMade(int slot, int canon);
-void SymLocalFreed(int slot);
+
+// The parts of it, inline, for the making and clearing of a call's locals, which note the change of their level once.
+struct SymLocalLink {
+    int16_t canon; // -1 for one made from a spelled name
+    int16_t hidden;
+};
+extern SymLocalLink SymLocalLinks[]; // by local slot
+
+inline void SymNoteLevelChange(int level)
+{
+    ++SymBindEvent;
+    if (level < kBindingLevels)
+        SymLevelGen[level] = SymBindEvent;
+}
+
+// With a cache, for a local of a bound name.
+inline void SymLinkLocal(int slot, int canon)
+{
+    SymLocalLinks[slot] = {static_cast<int16_t>(canon), SymBindings[canon].local};
+    SymBindings[canon].local = static_cast<int16_t>(slot);
+}
+
+inline void SymUnlinkLocal(int slot)
+{
+    const SymLocalLink link = SymLocalLinks[slot];
+    if (link.canon < 0)
+        --SymTextLocals;
+    else
+        SymBindings[link.canon].local = link.hidden;
+}
 
 } // namespace fw

@@ -7,6 +7,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/type_table.h"
+#include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/system/profiler/profiler.h"
@@ -368,59 +369,25 @@ int FindSlotByName(std::string_view written)
     return local != kNoSlot ? local : ProbeGlobals(name).found;
 }
 
-namespace {
+constinit std::array<LocalSpelling, 32> g_LocalSpellings = {};
 
-// The names that locals were last made of, capitalised as a slot holds them. A new binding cache numbers the names
-// anew, and changes SymBindGenG.
-struct Spelling {
-    int canon_plus_one; // 0 for none
-    uint32_t bindings;
-    char name[kSlotNameSize];
-};
-constinit std::array<Spelling, 32> spellings = {};
-
-const char* SpelledName(Text name, int canon)
+const char* SpellLocalName(Text name, int canon)
 {
-    Spelling& spelling = spellings[canon % spellings.size()];
-    if (spelling.canon_plus_one != canon + 1 || spelling.bindings != SymBindGenG) [[unlikely]] {
-        spelling = {.canon_plus_one = canon + 1, .bindings = SymBindGenG, .name = {}};
-        std::ranges::transform(SymSpelling(name), spelling.name, common::ToUpper<char>);
-    }
+    LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
+    spelling = {.canon_plus_one = canon + 1, .bindings = SymBindGenG, .name = {}};
+    std::ranges::transform(SymSpelling(name), spelling.name, common::ToUpper<char>);
     return spelling.name;
 }
 
-} // namespace
-
 Variable MakeLocalScalar(Text name, int type, bool has_suffix, bool may_name_routine)
 {
-    const int value_type = type & kValueTypeMask;
-    if (!(value_type == kTypeFloat || value_type == kTypeInteger))
+    VarSlot* const slot = MakeOneScalarLocal(name, type, has_suffix, may_name_routine);
+    if (!slot)
         return {};
-    SymbolBinding* const binding = BindingAt(name);
-    if (!binding || g_LocalIndex == 0 || SymTextLocals != 0 || (binding->dotted && g_structcnt != 0) ||
-        binding->length > kMaxNameLength || (!may_name_routine && binding->routine != -1))
-        return {};
-    // A local of the name at this level is an error, and one of a deeper level is left over from a stopped program:
-    // both are for the full path.
-    if (binding->local != kNoSlot && g_slotrec[binding->local]->level >= g_LocalIndex)
-        return {};
-    const int index = g_Localvarcnt;
-    if ((index > 0 && g_slotrec[index - 1]->level > g_LocalIndex) || index + 1 >= maxlocalvars)
-        return {};
-
-    // A caller's local of the name has it as the slot must; else it may have been spelled before.
-    const int canon = static_cast<int>(binding - SymBindings);
-    const char* const spelled = binding->local != kNoSlot ? g_slotrec[binding->local]->name : SpelledName(name, canon);
-    VarSlot& slot = ClaimSlot(index);
-    std::memcpy(slot.name, spelled, kSlotNameSize);
-    slot.type = static_cast<uint8_t>(type);
-    slot.flags = has_suffix ? kSlotHasSuffix : 0;
-    slot.level = static_cast<uint8_t>(g_LocalIndex);
-    g_localpeak = std::max(g_localpeak, g_Localvarcnt = index + 1);
-    SymLocalMade(index, canon);
-    Variable local = Publish(index, {.data = &slot.value, .slot = &slot, .type = static_cast<uint8_t>(value_type)});
-    local.found_at = g_RetiredStorage;
-    return local;
+    return {.data = &slot->value,
+            .slot = slot,
+            .type = static_cast<uint8_t>(slot->ValueType()),
+            .found_at = g_RetiredStorage};
 }
 
 Variable findvar_local(Text text, int mode, bool name_only)

@@ -233,14 +233,20 @@ void Variable::SetString(std::string_view characters) const
 
 namespace {
 
-// The locals from the newest down to the first of a level below `level`, of which there is at least one.
+// The locals from the newest down to the first of a level below `level`, of which there is at least one. The change is
+// noted once for each level.
 [[gnu::noinline]] void FreeLocalsFrom(int level)
 {
+    int noted = -1;
     do {
-        VarSlot& slot = *g_slotrec[--g_Localvarcnt];
+        const int index = --g_Localvarcnt;
+        VarSlot& slot = *g_slotrec[index];
         if (slot.HasStorage())
             slot.ReleaseStorage();
-        SymLocalFreed(g_Localvarcnt);
+        if (slot.level != noted)
+            SymNoteLevelChange(noted = slot.level);
+        if (SymBindings)
+            SymUnlinkLocal(index);
         slot = {};
     } while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level);
 }

@@ -68,12 +68,13 @@ void CheckRoomForCall()
         error("Too many nested SUB/FUN");
 }
 
-// Evaluates the arguments (at `p`, or given as values), pushes the frame and makes the parameters. A FUNCTION that
-// gives a string gets `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is
-// gone when the body runs.
+// Evaluates the arguments (at `p`, or given as values), pushes the frame and makes the parameters, and with `result` a
+// FUNCTION's result where CallArguments::Bind can make it, which it gives. A FUNCTION that gives a string gets
+// `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is gone when the body
+// runs.
 template <typename Source>
-[[gnu::noinline]] void EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
-                                    uint8_t** string_result)
+[[gnu::noinline]] VarSlot* EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
+                                        uint8_t** string_result, bool result = false)
 {
     CheckRoomForCall();
     const CallArguments arguments(layout, source);
@@ -81,7 +82,7 @@ template <typename Source>
         *string_result = GetTempStrMemory();
     PushCallFrame(return_to, layout.definition);
     DefinedSubFunMem = true;
-    arguments.Bind();
+    return arguments.Bind(result);
 }
 
 bool ReturnsString(const RoutineLayout& layout)
@@ -91,8 +92,14 @@ bool ReturnsString(const RoutineLayout& layout)
     return layout.suffix ? layout.suffix == '$' : DefaultType == kTypeString;
 }
 
-Variable DeclareResult(const RoutineLayout& layout, uint8_t* string_result)
+// The result variable: `made` where EnterRoutine has made it already.
+Variable DeclareResult(const RoutineLayout& layout, VarSlot* made, uint8_t* string_result)
 {
+    if (made)
+        return {.data = &made->value,
+                .slot = made,
+                .type = static_cast<uint8_t>(made->ValueType()),
+                .found_at = g_RetiredStorage};
     const Text bounds = layout.result_bounds;
     const std::string_view bounds_text = bounds ? TextView(bounds, getclosebracket(bounds) + 1) : std::string_view();
     Variable result = DeclareLocal(layout, layout.result, kAllowSubName, bounds_text);
@@ -174,8 +181,8 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 {
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    EnterRoutine(layout, source, nullptr, ReturnsString(layout) ? &string_result : nullptr);
-    const Variable result = DeclareResult(layout, string_result);
+    VarSlot* const made = EnterRoutine(layout, source, nullptr, ReturnsString(layout) ? &string_result : nullptr, true);
+    const Variable result = DeclareResult(layout, made, string_result);
     EnterLocalFrame(index);
     const int depth = gosubindex;
     DefinedSubFunMem = false;

@@ -46,8 +46,10 @@ void HoldValue(Argument& argument, Value value)
 Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
-    if (IsLoneVariable(start)) {
-        const Variable known = FindKnownScalar(start);
+    Variable known = KnownArgument(start);
+    if (known || IsLoneVariable(start)) {
+        if (!known && (known = FindKnownScalar(start)))
+            KeepKnownArgument(start, known);
         const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)
@@ -179,11 +181,10 @@ CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallVa
     }
 }
 
-void CallArguments::Bind() const
+void CallArguments::BindOne(int index) const
 {
     static constexpr Argument kAbsent{};
-    for (int i = 0; i < layout_.parameter_count; ++i)
-        BindParameter(layout_, layout_.parameters[i], i < count_ ? arguments_[i] : kAbsent);
+    BindParameter(layout_, layout_.parameters[index], index < count_ ? arguments_[index] : kAbsent);
 }
 
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,

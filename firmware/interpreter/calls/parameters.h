@@ -20,8 +20,12 @@ public:
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, std::span<const CallValue> values);
 
-    // Declares every parameter at the current level and gives it its argument.
-    void Bind() const;
+    // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
+    // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be
+    // made the short way, which it gives; else null, and the caller declares it.
+    VarSlot* Bind(bool result = false) const;
+    // The full way, for the parameter at this place.
+    void BindOne(int index) const;
 
     struct Argument {
         Variable variable; // to be passed by reference; absent for a value
@@ -38,6 +42,12 @@ private:
     };
 };
 
+// An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the
+// binding cache while the variables that its level sees have stayed the same: the variable, as FindKnownScalar gives
+// it, else absent. KeepKnownArgument notes one that FindKnownScalar has found.
+Variable KnownArgument(Text p);
+void KeepKnownArgument(Text p, const Variable& variable);
+
 // Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                        std::string_view bounds);
@@ -51,9 +61,9 @@ inline Variable DeclareLocal(const RoutineLayout& layout, const LocalDeclaration
     if (declaration.is_scalar && bounds.empty() && !(g_option_profiling && (mode & kAllowSubName))) {
         // Where the definition names it, and with what the layout has read of it.
         const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
-        if (Variable local = MakeLocalScalar(layout.definition + declaration.offset,
-                                             type | (declaration.type & kTypeExplicit), declaration.has_suffix,
-                                             mode & kAllowSubName))
+        if (Variable local =
+                MakeLocalScalar(layout.definition + declaration.offset, type | (declaration.type & kTypeExplicit),
+                                declaration.has_suffix, mode & kAllowSubName))
             return local;
     }
     return DeclareByName(layout, declaration, mode, bounds);

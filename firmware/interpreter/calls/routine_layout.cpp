@@ -15,8 +15,6 @@ namespace {
 
 using Passing = LocalDeclaration::Passing;
 
-RoutineLayout layouts[kMaxRoutines];
-
 // BYVAL and BYREF may also be written as two words.
 Passing ReadPassingMark(Text& p)
 {
@@ -106,7 +104,7 @@ void ReadResultClause(Text p, Text definition, RoutineLayout& layout)
     layout.result_bounds = p;
 }
 
-void SubLayoutBuild(Text definition, RoutineLayout& layout)
+void BuildLayout(Text definition, RoutineLayout& layout)
 {
     layout = {};
     layout.line = LineOf(definition);
@@ -138,17 +136,16 @@ void SubLayoutBuild(Text definition, RoutineLayout& layout)
 
 } // namespace
 
-const RoutineLayout& LayoutOf(int index)
+RoutineLayout g_RoutineLayouts[kMaxRoutines];
+
+void SubLayoutBuild(int index)
 {
-    RoutineLayout& layout = layouts[index];
-    if (!layout.definition) [[unlikely]]
-        SubLayoutBuild(subfun[index], layout);
-    return layout;
+    BuildLayout(subfun[index], g_RoutineLayouts[index]);
 }
 
 void SubLayoutForget()
 {
-    for (RoutineLayout& layout : layouts)
+    for (RoutineLayout& layout : g_RoutineLayouts)
         layout.definition = nullptr;
 }
 

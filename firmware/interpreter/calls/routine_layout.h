@@ -39,8 +39,17 @@ struct RoutineLayout {
     LocalDeclaration parameters[kMaxParameters];
 };
 
+extern RoutineLayout g_RoutineLayouts[]; // by place in `subfun`
+void SubLayoutBuild(int index);
+
 // For the routine at this place in `subfun`. A fault in the definition is raised against its line.
-const RoutineLayout& LayoutOf(int index);
+inline const RoutineLayout& LayoutOf(int index)
+{
+    RoutineLayout& layout = g_RoutineLayouts[index];
+    if (!layout.definition) [[unlikely]]
+        SubLayoutBuild(index);
+    return layout;
+}
 
 // `subfun` is about to change.
 void SubLayoutForget();

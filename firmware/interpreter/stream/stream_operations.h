@@ -27,7 +27,10 @@ inline bool RBDefaultBad()
 // The bytes of a call's words from its routine word on.
 inline int CallWordsSize(const uint8_t* words)
 {
-    return 8 + 2 * std::popcount(Read<uint16_t>(words + 6));
+    int elements = 0; // counted bit by bit: std::popcount is a library call where the processor has no instruction
+    for (unsigned mask = Read<uint16_t>(words + 6); mask != 0; mask &= mask - 1)
+        ++elements;
+    return 8 + 2 * elements;
 }
 
 // A user FUNCTION or SUB called with the values that the code has worked out, `words` at the call's routine word.

@@ -1,14 +1,17 @@
 // FOR and DO loops. A loop finds its end when it starts; NEXT and LOOP are matched by their position alone.
 
 #include <algorithm>
+#include <cstring>
 
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/statements/flow/block_search.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/boot/prompt.h"
+#include "firmware/system/boot/stack_check.h"
 
 namespace fw {
 namespace {
@@ -75,35 +78,71 @@ void ResumeProgram()
     CurrentLinePtr = LineOf(ContinuePoint);
 }
 
-} // namespace
+// The parts of a FOR statement as makeargs cuts them: copies of the variable, the start, the limit and the step, each
+// ended by a zero. A short statement's are kept for its place, so that a loop that starts again cuts nothing.
+class ForParts {
+public:
+    // Copies the parts, if they fit.
+    bool Fill(const ArgumentItems& items, bool has_step)
+    {
+        size_t used = 0;
+        for (const int item : {0, 2, 4, 6}) {
+            if (item == 6 && !has_step)
+                break;
+            const size_t length = std::strlen(AsChars(items[item])) + 1;
+            if (used + length > sizeof bytes_)
+                return false;
+            starts_[item / 2] = static_cast<uint8_t>(used);
+            std::memcpy(bytes_ + used, items[item], length);
+            used += length;
+        }
+        has_step_ = has_step;
+        return true;
+    }
 
-// FOR variable = start TO limit [STEP step]
-void cmd_for()
+    Text variable() const { return bytes_; }
+    Text start() const { return bytes_ + starts_[1]; }
+    Text limit() const { return bytes_ + starts_[2]; }
+    Text step() const { return has_step_ ? bytes_ + starts_[3] : nullptr; }
+
+private:
+    uint8_t bytes_[60];
+    uint8_t starts_[4];
+    bool has_step_;
+};
+
+constinit PositionCache<ForParts, 32> for_parts;
+
+ArgumentItems SplitFor(Text arguments)
 {
-    const ArgumentItems items = makeargs(cmdline, 7, {tokenEQUAL, tokenTO, tokenSTEP});
+    const ArgumentItems items = makeargs(arguments, 7, {tokenEQUAL, tokenTO, tokenSTEP});
     if ((items.count() != 5 && items.count() != 7) || *items[1] != tokenEQUAL || *items[3] != tokenTO)
         error("FOR with misplaced = or TO");
-    const bool has_step = items.count() == 7;
-    if (has_step && *items[5] != tokenSTEP)
+    if (items.count() == 7 && *items[5] != tokenSTEP)
         SyntaxError();
+    return items;
+}
 
+// `step` is null when the statement has none.
+void StartFor(Text variable_text, Text start_text, Text limit_text, Text step_text)
+{
     // A FUNCTION in the start, the limit or the step may erase the variable.
-    const Variable variable = FindWritable(items[0]);
+    const Variable variable = FindWritable(variable_text);
     ForStackEntry loop;
     loop.var_ptr = static_cast<LoopNumber*>(variable.data);
     loop.var_type = variable.type;
     loop.level = g_LocalIndex;
     MakeRoomForFor(loop.var_ptr);
 
-    const LoopNumber start = EvaluateLoopNumber(items[2], loop.var_type);
+    const LoopNumber start = EvaluateLoopNumber(start_text, loop.var_type);
     variable.RequireStillHeld();
     *loop.var_ptr = start; // the limit and the step may use it
-    loop.limit = EvaluateLoopNumber(items[4], loop.var_type);
+    loop.limit = EvaluateLoopNumber(limit_text, loop.var_type);
     const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
-    loop.step = has_step ? EvaluateLoopNumber(items[6], loop.var_type) : one;
+    loop.step = step_text ? EvaluateLoopNumber(step_text, loop.var_type) : one;
     variable.RequireStillHeld();
     loop.loop_start = nextstmt + 1;
-    loop.next_stmt = ForFindNext(nextstmt, items[0]);
+    loop.next_stmt = ForFindNext(nextstmt, variable_text);
     if (!loop.next_stmt)
         error("No matching NEXT");
 
@@ -111,6 +150,25 @@ void cmd_for()
         g_forstack[g_forindex++] = loop;
     else
         nextstmt = StatementEnd(loop.next_stmt);
+}
+
+} // namespace
+
+// FOR variable = start TO limit [STEP step]
+void cmd_for()
+{
+    ForParts parts; // a copy, which a FOR in a FUNCTION of the start or the limit cannot overwrite
+    if (const ForParts* const known = for_parts.Find(cmdline)) {
+        TestStackOverflow(); // as makeargs does
+        parts = *known;
+    } else {
+        const ArgumentItems items = SplitFor(cmdline);
+        const bool has_step = items.count() == 7;
+        if (!parts.Fill(items, has_step))
+            return StartFor(items[0], items[2], items[4], has_step ? items[6] : nullptr);
+        for_parts.Keep(cmdline, parts);
+    }
+    StartFor(parts.variable(), parts.start(), parts.limit(), parts.step());
 }
 
 // NEXT [variable, ...]

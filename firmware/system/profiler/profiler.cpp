@@ -337,18 +337,16 @@ void CountInterruptCall(const uint8_t* sub)
     }
 }
 
-void EnterLocalFrame(int routine)
+void EnterTimedFrame(int routine)
 {
-    if (!g_perf_subtime_us)
-        return;
     if (routine >= 0 && routine < kProfiledRoutines)
         ++g_perf_subcall_count[routine];
     frames[gosubindex] = {time_us_64(), 0, routine};
 }
 
-void LeaveLocalFrame()
+void LeaveTimedFrame()
 {
-    if (!g_perf_subtime_us || gosubindex <= 0)
+    if (gosubindex <= 0)
         return;
     const LocalFrame& frame = frames[gosubindex];
     const uint64_t elapsed = time_us_64() - frame.entered_us;

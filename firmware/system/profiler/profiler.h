@@ -61,7 +61,18 @@ void CountUserCommand(int routine); // a SUB called by its name
 void CountInterruptCall(const uint8_t* sub);
 
 // Each call frame, whatever pushed it, opens one of these, and popping it closes it. The SUB times come from here.
-void EnterLocalFrame(int routine); // -1 for a GOSUB or an interrupt; counts a call of a routine
-void LeaveLocalFrame();
+// Without a profile they cost a test.
+void EnterTimedFrame(int routine);
+void LeaveTimedFrame();
+inline void EnterLocalFrame(int routine) // -1 for a GOSUB or an interrupt; counts a call of a routine
+{
+    if (g_perf_subtime_us) [[unlikely]]
+        EnterTimedFrame(routine);
+}
+inline void LeaveLocalFrame()
+{
+    if (g_perf_subtime_us) [[unlikely]]
+        LeaveTimedFrame();
+}
 
 } // namespace fw

@@ -96,6 +96,7 @@ HostResult EvaluateOnHost(std::string_view expression)
 {
     const LastUsedElements kept_last_used;
     const InterpError saved_error = g_InterpError;
+    const bool was_pending = ErrorPending();
     ClearInterpreterError();
     HostResult result;
     {
@@ -112,6 +113,7 @@ HostResult EvaluateOnHost(std::string_view expression)
         }
     }
     g_InterpError = saved_error;
+    g_StepFlags.error_pending = was_pending;
     return result;
 }
 

@@ -20,8 +20,10 @@ constexpr uintptr_t kStackBudgetBytes = uintptr_t{2} << 20;
 
 void SetInterpreterError(std::string_view message)
 {
-    if (!g_InterpError.pending)
-        g_InterpError = {true, std::string(message), g_CurrentLineIndex};
+    if (!ErrorPending()) {
+        g_InterpError = {std::string(message), g_CurrentLineIndex};
+        g_StepFlags.error_pending = true;
+    }
 }
 
 bool CheckAllocation(int64_t count, size_t item_bytes)
@@ -54,6 +56,7 @@ void ApplyOnErrorMode()
         --state.skip_count;
         state.skip_depth = g_FunctionDepth;
     }
+    NoteOnErrorCounting();
 }
 
 void ReportRunError()

@@ -2,6 +2,8 @@
 // it sees ErrorPending(). After the statement, ON ERROR swallows the error or the run ends with it.
 #pragma once
 
+#include "host/interpreter/core/step_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,8 +11,8 @@
 
 namespace host {
 
+// Whether one is pending is a byte of g_StepFlags.
 struct InterpError {
-    bool pending = false;
     std::string message;
     int line_index = 0; // the record that was running
 };
@@ -22,12 +24,12 @@ void SetInterpreterError(std::string_view message);
 
 inline bool ErrorPending()
 {
-    return g_InterpError.pending;
+    return g_StepFlags.error_pending;
 }
 
 inline void ClearInterpreterError()
 {
-    g_InterpError.pending = false;
+    g_StepFlags.error_pending = false;
 }
 
 // Raises the message unless the condition holds. True when the statement can go on, that is, no error is pending:
@@ -69,6 +71,12 @@ struct OnErrorState {
 };
 
 inline OnErrorState g_OnErrorState;
+
+// For whatever changes the count: the statement loops read it from g_StepFlags.
+inline void NoteOnErrorCounting()
+{
+    g_StepFlags.on_error_counts = g_OnErrorState.Counts();
+}
 
 // The step that follows each statement.
 void ApplyOnErrorMode();

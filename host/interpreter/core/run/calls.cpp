@@ -231,7 +231,7 @@ void RunFunctionBody(const Routine& function)
             return;
 
         ExecuteCurrentLineInline();
-        if (ErrorPending() || g_RunState != RunState::Running || g_OnErrorState.Counts()) [[unlikely]] {
+        if (!IsStepQuiet<false>()) [[unlikely]] {
             if (!IsRunActive() && !CheckRunGoesOn())
                 return;
             ApplyOnErrorModeIfNeeded();

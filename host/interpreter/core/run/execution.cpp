@@ -68,7 +68,8 @@ bool CheckRunGoesOn()
 {
     if (IsRunActive() && !g_QuitFromNestedLoop)
         return true;
-    g_InterpError = {true, "Stopped", g_CurrentLineIndex};
+    ClearInterpreterError();
+    SetInterpreterError("Stopped");
     return false;
 }
 

@@ -9,7 +9,7 @@ namespace host {
 // Most statements only compute, and are run back to back. Any other may have taken long or raised an interrupt, and
 // says so here; only then, and otherwise every so many statements, are the clock and the interrupt sources looked at.
 inline constexpr int kStatementsBetweenClockReads = 64;
-inline bool g_NeedsAttention = false;
+inline bool& g_NeedsAttention = g_StepFlags.needs_attention;
 inline int g_StatementsUntilClockRead = 0;
 
 inline void NoteSlowWork()

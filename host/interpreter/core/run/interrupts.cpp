@@ -23,6 +23,7 @@ void EnterInterrupt(int first_index, std::optional<int> label_return_index)
         .resume_skip_index = std::exchange(g_ResumeSkipIndex, -1),
         .sleep_left_ms = was_sleeping ? std::max<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 1) : 0,
     };
+    NoteOnErrorCounting();
     g_RunState = RunState::Running;
     g_CurrentLineIndex = first_index;
 }
@@ -58,6 +59,7 @@ void RestoreInterruptReturnState()
     g_OnErrorState = std::move(state.on_error);
     // The returning statement is about to be counted against ON ERROR SKIP, and must not be.
     g_OnErrorState.skip_just_set = true;
+    NoteOnErrorCounting();
     g_Flow.pending_rest = std::move(state.pending_rest);
     g_Flow.branch_test_jumped = state.branch_test_jumped;
     g_ResumeSkipIndex = state.resume_skip_index;

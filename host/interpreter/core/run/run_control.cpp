@@ -82,6 +82,7 @@ void ResetInterpreterState()
     g_Flow = {};
     g_InterpOptions = {};
     g_OnErrorState = {};
+    NoteOnErrorCounting();
     g_Interrupted.reset();
     g_DebugPaused = false;
     g_StepMode = StepMode::None;

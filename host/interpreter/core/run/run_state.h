@@ -2,15 +2,14 @@
 #pragma once
 
 #include "host/interpreter/core/program/program_lines.h"
+#include "host/interpreter/core/step_flags.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace host {
 
-enum class RunState { Stopped = 0, Running = 1, Sleeping = 2, WaitingForInput = 3 };
-
-inline RunState g_RunState = RunState::Stopped;
+inline RunState& g_RunState = g_StepFlags.run_state;
 
 enum class StepMode : uint8_t {
     None = 0,

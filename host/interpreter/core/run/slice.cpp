@@ -29,14 +29,9 @@ void FinishFailedStatement()
     ClearInterpreterError();
 }
 
-// False when the slice cannot go on: the run has ended, or waits.
-bool ExecuteCurrentStatement()
+// After a statement that left an error, a wait, the end of the run or ON ERROR SKIP's count to see to.
+[[gnu::noinline]] bool FinishStatementSlowly()
 {
-    ExecuteCurrentLineInline();
-    if (!ErrorPending() && g_RunState == RunState::Running && !g_OnErrorState.Counts()) [[likely]] {
-        g_CurrentLineIndex = g_NextLineIndex;
-        return true;
-    }
     if (IsRunActive())
         ApplyOnErrorModeIfNeeded();
     if (ErrorPending())
@@ -65,10 +60,20 @@ void RunStatements(int budget, int64_t deadline)
             return EndRun("Program finished");
         if (debugging && PausesBeforeStatement())
             return;
-        if (!ExecuteCurrentStatement() || (debugging && PausesAfterStatement(index)))
+        ExecuteCurrentLineInline();
+        // Only a statement that took the long way, or the debugger's tests, can have raised g_NeedsAttention.
+        bool may_need_attention = debugging;
+        if (IsStepQuiet()) [[likely]] {
+            g_CurrentLineIndex = g_NextLineIndex;
+        } else {
+            if (!FinishStatementSlowly())
+                return;
+            may_need_attention = true;
+        }
+        if (debugging && PausesAfterStatement(index))
             return;
 
-        if (g_NeedsAttention || count % kStatementsBetweenClockReads == 0) [[unlikely]] {
+        if ((may_need_attention && g_NeedsAttention) || count % kStatementsBetweenClockReads == 0) [[unlikely]] {
             if (g_DebugPaused || platform::ElapsedMilliseconds() >= deadline)
                 return;
             if (count % kStatementsBetweenStopKeyTests == 0 && CheckStopKeys())

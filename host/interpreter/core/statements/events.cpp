@@ -111,12 +111,14 @@ void OnErrorAbort()
 {
     g_OnErrorState.ignore = false;
     g_OnErrorState.skip_count = 0;
+    NoteOnErrorCounting();
 }
 
 void OnErrorIgnore()
 {
     g_OnErrorState.ignore = true;
     g_OnErrorState.skip_count = 0;
+    NoteOnErrorCounting();
     ForgetLastError();
 }
 
@@ -129,6 +131,7 @@ void OnErrorSkip()
     g_OnErrorState.skip_count = count;
     g_OnErrorState.skip_depth = g_FunctionDepth;
     g_OnErrorState.skip_just_set = true;
+    NoteOnErrorCounting();
     ForgetLastError();
 }
 

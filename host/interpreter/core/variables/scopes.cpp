@@ -40,10 +40,15 @@ Variable*& LinkFor(Symbol& symbol, int level)
         std::u16string().swap(variable.value.text);
 }
 
-// A routine's variables go in bulk when it returns, so this is kept short for a scalar.
+// A routine's variables go in bulk when it returns, so this is kept short for a scalar. They are then the innermost
+// of their names, as no deeper level holds any.
 inline void Release(Variable& variable)
 {
-    LinkFor(*variable.symbol, variable.level) = variable.outer;
+    Symbol& symbol = *variable.symbol;
+    if (symbol.innermost == &variable) [[likely]]
+        symbol.innermost = variable.outer;
+    else
+        LinkFor(symbol, variable.level) = variable.outer;
     ++variable.serial;
     if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
         ReleaseStorage(variable);
@@ -93,12 +98,29 @@ int FindVariableScope(std::string_view key)
     return variable ? variable->level : -1;
 }
 
+namespace {
+
+// For AddVariable, which then finds a free record and room in its level's list.
+[[gnu::noinline]] Variable& AddVariableAfterMakingRoom(int level, Symbol& symbol, ValueType type)
+{
+    if (!g_free_records)
+        g_free_records = &g_records.emplace_back();
+    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
+    if (variables.size() == variables.capacity())
+        variables.reserve(2 * variables.size() + 8);
+    return AddVariable(level, symbol, type);
+}
+
+} // namespace
+
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
-    if (!g_free_records) [[unlikely]]
-        g_free_records = &g_records.emplace_back();
+    // Routine calls make and drop variables all the time: the common case takes no more registers than it needs.
+    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
+    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+        return AddVariableAfterMakingRoom(level, symbol, type);
     Variable& variable = *g_free_records;
-    g_ScopeTable[level].variables.push_back(&variable);
+    variables.push_back(&variable);
     g_free_records = variable.outer;
 
     variable.symbol = &symbol;
