@@ -168,16 +168,34 @@ Value ReadBracketed(Text& p)
     SyntaxError();
 }
 
+// A reference to a known array: its element, found by the reference's shape, or whatever the full path reads.
+[[gnu::noinline]] Value ReadArrayOperand(Text& p)
+{
+    VarSlot* array;
+    if (const uint8_t* const element = KnownElement(p, array)) { // a served shape names no routine
+        g_ExprStructType = -1;
+        return LoadValue(element, array->ValueType());
+    }
+    return ReadAnyOperand(p);
+}
+
 // Known scalars and numbers of one or two digits, which most operands are, cost no call.
 [[gnu::always_inline]] inline Value ReadOperand(Text& p)
 {
     p = SkipSpaces(p);
     Text end = p;
     if (IsSymbolReference(*p)) {
-        VarSlot* const slot = KnownVariable(end);
-        if (slot && *end != '(' && !slot->IsArray()) {
-            p = SkipSpaces(end);
-            return LoadValue(slot->Data(), slot->ValueType());
+        if (VarSlot* const slot = KnownVariable(end)) {
+            if (slot->IsArray()) {
+                end = p;
+                const Value value = ReadArrayOperand(end);
+                p = SkipSpaces(end);
+                return value;
+            }
+            if (*end != '(') {
+                p = SkipSpaces(end);
+                return LoadValue(slot->Data(), slot->ValueType());
+            }
         }
     } else if (common::IsDigit(*p)) {
         int64_t number = *end++ - '0';

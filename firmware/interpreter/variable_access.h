@@ -24,21 +24,40 @@ inline bool SuffixFits(const VarSlot& slot, int suffix_type)
     return slot.type & (suffix_type ? suffix_type : DefaultType | kTypeExplicit);
 }
 
-// For a symbol reference at `p` to a known variable that is no structure: its slot, with `p` moved behind the suffix.
-// Otherwise null. Subscripts are the caller's business.
-[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
+// The variable that the binding cache names for a symbol reference at `p`, whatever its type; null when only a search
+// can tell.
+[[gnu::always_inline]] inline VarSlot* BoundVariable(Text p)
 {
     const SymbolBinding* const binding = BindingAt(p);
     const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const int suffix_type = SuffixType(*suffix);
+    return index == kNoSlot ? nullptr : g_slotrec[index];
+}
+
+// The slot, if a reference with a suffix of this type at `suffix` may name it: with `p` moved behind the suffix.
+[[gnu::always_inline]] inline VarSlot* FittingVariable(VarSlot* slot, Text& p, Text suffix, int suffix_type)
+{
     if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type))
         return nullptr;
     p = suffix + (suffix_type != 0);
     return slot;
+}
+
+// For a symbol reference at `p` to a known variable that is no structure: its slot, with `p` moved behind the suffix.
+// Otherwise null. Subscripts are the caller's business.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p)
+{
+    VarSlot* const slot = BoundVariable(p);
+    if (!slot)
+        return nullptr;
+    const Text suffix = p + SymbolReferenceSize(*p);
+    return FittingVariable(slot, p, suffix, SuffixType(*suffix));
+}
+
+// The same for a reference whose suffix, of this type, lies at `suffix`.
+[[gnu::always_inline]] inline VarSlot* KnownVariable(Text& p, Text suffix, int suffix_type)
+{
+    VarSlot* const slot = BoundVariable(p);
+    return slot ? FittingVariable(slot, p, suffix, suffix_type) : nullptr;
 }
 
 // The value of this type that lies at `data`.

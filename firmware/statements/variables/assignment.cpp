@@ -7,6 +7,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
@@ -109,6 +110,40 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
+// The scalar that an assignment names, kept by the statement's place while the variables that the name can mean stay
+// the same. A SUB or FUNCTION makes its locals anew at every call, so only the targets of the main level are kept.
+struct KnownTarget {
+    uint64_t found; // the BindingGeneration that `slot` was found in
+    VarSlot* slot;
+    uint8_t expression; // the offset behind the "="
+};
+
+constinit PositionCache<KnownTarget, 128> known_targets;
+
+// For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
+// the "=". Otherwise null.
+[[gnu::always_inline]] inline VarSlot* KnownScalarTarget(Text& p, Text suffix, int suffix_type)
+{
+    const uint64_t generation = g_LocalIndex == 0 ? BindingGeneration() : 0;
+    if (generation != 0) {
+        if (const KnownTarget* known = known_targets.Find(p); known && known->found == generation) {
+            p += known->expression;
+            return known->slot;
+        }
+    }
+    Text q = p;
+    VarSlot* const slot = KnownVariable(q, suffix, suffix_type);
+    if (!slot || slot->IsArray())
+        return nullptr;
+    q = SkipSpaces(q);
+    if (*q++ != tokenEQUAL)
+        return nullptr;
+    if (generation != 0 && q - p <= UINT8_MAX)
+        known_targets.Keep(p, {generation, slot, static_cast<uint8_t>(q - p)});
+    p = q;
+    return slot;
+}
+
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
 // may be a structure's member, is never bound while TYPEs exist.)
@@ -117,24 +152,29 @@ bool LetKnownVariable()
     if (g_option_profiling) [[unlikely]]
         return false;
     Text p = cmdline;
-    VarSlot* slot = KnownVariable(p);
-    if (!slot)
+    if (!IsSymbolReference(*p))
         return false;
+    const Text suffix = p + SymbolReferenceSize(*p);
+    const int suffix_type = SuffixType(*suffix);
+    VarSlot* slot;
     void* data;
-    if (!slot->IsArray()) {
-        data = slot->Data();
-    } else {
-        p = cmdline;
+    void* storage; // the variable's, which is a scalar's value itself
+    if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
         if (!(data = KnownElement(p, slot)))
             return false;
+        p = SkipSpaces(p);
+        if (*p++ != tokenEQUAL)
+            return false; // the full path raises what is due, having evaluated the subscripts once more
+        storage = slot->Data();
+    } else {
+        if (!(slot = KnownScalarTarget(p, suffix, suffix_type)))
+            return false;
+        storage = data = slot->Data();
     }
-    p = SkipSpaces(p);
-    if (*p++ != tokenEQUAL)
-        return false; // the full path raises what is due, having evaluated the subscripts once more
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
 
-    const TargetWitness witness(*slot);
+    const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
         const int64_t bits = evaluate(p, slot->ValueType()).i;
         witness.RequireStillThere();

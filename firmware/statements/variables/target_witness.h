@@ -12,7 +12,11 @@ namespace fw {
 
 class TargetWitness {
 public:
-    explicit TargetWitness(VarSlot& slot) : slot_(&slot), changes_(Changes()), type_(slot.type), storage_(slot.Data())
+    explicit TargetWitness(VarSlot& slot) : TargetWitness(slot, slot.Data()) {}
+
+    // `storage` is slot.Data(), which the caller has already.
+    TargetWitness(VarSlot& slot, void* storage)
+        : slot_(&slot), changes_(Changes()), type_(slot.type), storage_(storage)
     {
         std::memcpy(name_, slot.name, sizeof name_);
     }
