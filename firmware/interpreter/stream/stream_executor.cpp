@@ -102,6 +102,17 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     return false;
 }
 
+// An integer operator as ApplyToIntegers applies it, MOD and \ without the dispatch on the others: they are the
+// commonest in integer code, and each costs little more than its division.
+[[gnu::always_inline]] inline int64_t IntegerOperation(Operator op, int64_t a, int64_t b)
+{
+    if (op == Operator::Mod)
+        return op_mod(a, b);
+    if (op == Operator::DivideInteger)
+        return op_divint(a, b);
+    return ApplyToIntegers(op, a, b).i;
+}
+
 // RETURN, END SUB and EXIT SUB: back to where the SUB or GOSUB was called. False, with nothing done, where there is
 // none to return from or the innermost call is a FUNCTION.
 [[gnu::always_inline]] inline bool RBReturn()
@@ -269,11 +280,8 @@ next_record:
     const uint64_t generation = now.Now();
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
-        const uint8_t* entry = cache.entries;
-        for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-                return Outcome::FallBack;
-        }
+        if (cache.binding_count != 0 && !ResolveAll(cache))
+            return Outcome::FallBack;
         if (generation != 0)
             cache.generation = generation;
     }
@@ -348,7 +356,7 @@ next_record:
             p += 8;
             NEXT_OPERATION();
         op_IntegerOperatorConstant:
-            top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p)).i;
+            top->i = IntegerOperation(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p));
             p += 8;
             NEXT_OPERATION();
         op_AddFloatConstant:
@@ -390,7 +398,7 @@ next_record:
         op_AddFloatUnchecked: --top, top->f += top[1].f; NEXT_OPERATION();
         op_FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, top[1].f).f; NEXT_OPERATION();
         op_IntegerOperator:
-            --top, top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, top[1].i).i;
+            --top, top->i = IntegerOperation(static_cast<Operator>(Operand(word)), top->i, top[1].i);
             NEXT_OPERATION();
         op_CompareFloat: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->f, top[1].f); NEXT_OPERATION();
         op_CompareInteger: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->i, top[1].i); NEXT_OPERATION();
@@ -434,7 +442,7 @@ next_record:
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.stale = true;
-            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -443,7 +451,7 @@ next_record:
             (++top)->i = result.i;
             p += CallWordsSize(p);
             now.stale = true;
-            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
         op_CallSub:
@@ -724,9 +732,8 @@ next_record:
             p += 10;
             NEXT_OPERATION();
         op_LoadIntegerOperatorConstant:
-            (++top)->i = ApplyToIntegers(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
-                                         Read<int64_t>(p + 2))
-                             .i;
+            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                          Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadCompareJumpIntegerConstant: {

@@ -174,7 +174,7 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
     copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
-void* Resolve(uint16_t symbol, uint16_t use)
+void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
@@ -188,15 +188,34 @@ void* Resolve(uint16_t symbol, uint16_t use)
     if (index == kNoSlot)
         return nullptr;
     VarSlot* const slot = g_slotrec[index];
-    const int named = (symbol >> kNamedTypeShift) & 3;
-    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
-    const int suffix_type = kNamedTypes[named];
     const int type = use & (kTypeNumber | kTypeString);
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
-        return nullptr;
-    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
+    // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
+    // type that passed before passes again.
+    if (slot->type != known_type) {
+        static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+        const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
+        if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
+            ((symbol & kSymbolWritten) && slot->IsConstant()))
+            return nullptr;
+        known_type = slot->type;
+    }
+    if (bool(use & kUseArray) != slot->IsArray())
         return nullptr;
     return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+}
+
+bool ResolveAll(RecordCache& cache)
+{
+    if (cache.known_default != DefaultType) {
+        cache.known_types.fill(0);
+        cache.known_default = DefaultType;
+    }
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    return true;
 }
 
 void ForgetLoopTargets()

@@ -77,7 +77,11 @@ struct RecordCache {
     bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
-    std::array<uint8_t, 28> unused; // to a power of two, so that finding an entry takes a shift
+    // The type of the variable that each binding found the last time, 0 before, under the default type of names
+    // without a suffix that `known_default` gives.
+    std::array<uint8_t, kMaxBindings> known_types;
+    int known_default;
+    std::array<uint8_t, 12> unused; // to a power of two, so that finding an entry takes a shift
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
@@ -131,6 +135,10 @@ struct Generation {
 };
 
 // What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-void* Resolve(uint16_t symbol, uint16_t use);
+// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
+void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type);
+
+// The addresses of all the variables of a record, into `bound`; false where one is not what the compiler assumed.
+bool ResolveAll(RecordCache& cache);
 
 } // namespace fw::stream
