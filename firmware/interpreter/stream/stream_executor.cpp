@@ -209,10 +209,11 @@ bool TextPathWanted()
 
 [[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
 
-[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
+[[gnu::always_inline]] inline bool Continue(Position& at, const RecordCache& finished, RecordCache* slot,
+                                            const uint8_t* record)
 {
     RecordCache* entry = &CacheAt(slot, record);
-    if (g_TempMemoryIsChanged || (at.RBHouseN <= 1 && !NothingDue()))
+    if ((!finished.keeps_memory && g_TempMemoryIsChanged) || (at.RBHouseN <= 1 && !NothingDue()))
         return false;
     if (!entry->operations && !JumpBetween(at, entry))
         return false;
@@ -248,7 +249,7 @@ bool JumpBetween(Position& at, RecordCache*& next)
     ++RBRan;
     --at.RBHouseN;
     if (gosub)
-        at.generation.stale = true; // the GOSUB begins a level of its own
+        at.generation.Refresh(); // the GOSUB begins a level of its own
     next = &target;
     return true;
 }
@@ -274,10 +275,12 @@ bool JumpBetween(Position& at, RecordCache*& next)
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
     Text do_test = nullptr;
+    // Made stale only by what runs between chains: within one, each operation that may change it refreshes it.
+    Generation& now = at.generation;
+    now.Now();
 next_record:
     RecordCache& cache = *at.entry;
-    Generation& now = at.generation;
-    const uint64_t generation = now.Now();
+    const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
         if (cache.binding_count != 0 && !ResolveAll(cache))
@@ -441,7 +444,7 @@ next_record:
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
-            now.stale = true;
+            now.Refresh();
             RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
@@ -450,7 +453,7 @@ next_record:
             const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
-            now.stale = true;
+            now.Refresh();
             RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
@@ -458,7 +461,7 @@ next_record:
             top -= Operand(word);
             RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
-            now.stale = true;
+            now.Refresh();
             goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
@@ -624,7 +627,7 @@ next_record:
         op_Return:
             if (!RBReturn())
                 return Outcome::FallBack; // whose handler reports it
-            now.stale = true;
+            now.Refresh();
             goto jump;
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
@@ -633,12 +636,12 @@ next_record:
             goto jump;
         op_Local:
             p = RBLocal(record->start, p, Operand(word));
-            now.stale = true;
+            now.Refresh();
             NEXT_OPERATION();
         op_LocalValue: {
             const LocalTarget local = RBLocalV(record->start, p);
             p += 4;
-            now.stale = true;
+            now.Refresh();
             (++top)->s = static_cast<const uint8_t*>(local.destination);
             (++top)->i = local.type_word;
             NEXT_OPERATION();
@@ -651,7 +654,7 @@ next_record:
             if (!RBStatic(record->start, p, Operand(word)))
                 return Outcome::FallBack;
             p += 2 * Operand(word);
-            now.stale = true;
+            now.Refresh();
             NEXT_OPERATION();
         op_unknown: return Outcome::FallBack;
 
@@ -746,14 +749,14 @@ next_record:
 #undef NEXT_OPERATION
 sequence:
     // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following_entry, cache.following))
+    if ((record == &cache || cache.record == at.at) && Continue(at, *record, cache.following_entry, cache.following))
         goto next_record;
     return Outcome::Sequence;
 jump:
     if (nextstmt == record->end)
         goto sequence;
     if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
-        Continue(at, cache.target_entry, cache.target))
+        Continue(at, *record, cache.target_entry, cache.target))
         goto next_record;
     return Outcome::Jump;
 }

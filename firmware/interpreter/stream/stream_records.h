@@ -81,7 +81,8 @@ struct RecordCache {
     // without a suffix that `known_default` gives.
     std::array<uint8_t, kMaxBindings> known_types;
     int known_default;
-    std::array<uint8_t, 12> unused; // to a power of two, so that finding an entry takes a shift
+    bool keeps_memory; // its code takes no temporary memory, which the statement loop would give back after it
+    std::array<uint8_t, 11> unused; // to a power of two, so that finding an entry takes a shift
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
@@ -126,11 +127,16 @@ struct Generation {
 
     uint64_t Now()
     {
-        if (stale) {
-            value = BindingGeneration();
-            stale = false;
-        }
+        if (stale)
+            Refresh();
         return value;
+    }
+
+    // Straight after whatever made it stale, where nothing else can change it before the next record.
+    void Refresh()
+    {
+        value = BindingGeneration();
+        stale = false;
     }
 };
 
