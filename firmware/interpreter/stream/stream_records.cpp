@@ -230,20 +230,6 @@ void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
     return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
 }
 
-bool ResolveAll(RecordCache& cache)
-{
-    if (cache.known_default != DefaultType) {
-        cache.known_types.fill(0);
-        cache.known_default = DefaultType;
-    }
-    const uint8_t* entry = cache.entries;
-    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
-            return false;
-    }
-    return true;
-}
-
 void ForgetLoopTargets()
 {
     record_caches.fill({});
