@@ -102,6 +102,17 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     return false;
 }
 
+// An integer operator as ApplyToIntegers applies it, MOD and \ without the dispatch on the others: they are the
+// commonest in integer code, and each costs little more than its division.
+[[gnu::always_inline]] inline int64_t IntegerOperation(Operator op, int64_t a, int64_t b)
+{
+    if (op == Operator::Mod)
+        return op_mod(a, b);
+    if (op == Operator::DivideInteger)
+        return op_divint(a, b);
+    return ApplyToIntegers(op, a, b).i;
+}
+
 // RETURN, END SUB and EXIT SUB: back to where the SUB or GOSUB was called. False, with nothing done, where there is
 // none to return from or the innermost call is a FUNCTION.
 [[gnu::always_inline]] inline bool RBReturn()
@@ -198,10 +209,11 @@ bool TextPathWanted()
 
 [[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
 
-[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache* slot, const uint8_t* record)
+[[gnu::always_inline]] inline bool Continue(Position& at, const RecordCache& finished, RecordCache* slot,
+                                            const uint8_t* record)
 {
     RecordCache* entry = &CacheAt(slot, record);
-    if (g_TempMemoryIsChanged || (at.RBHouseN <= 1 && !NothingDue()))
+    if ((!finished.keeps_memory && g_TempMemoryIsChanged) || (at.RBHouseN <= 1 && !NothingDue()))
         return false;
     if (!entry->operations && !JumpBetween(at, entry))
         return false;
@@ -237,7 +249,7 @@ bool JumpBetween(Position& at, RecordCache*& next)
     ++RBRan;
     --at.RBHouseN;
     if (gosub)
-        at.generation.stale = true; // the GOSUB begins a level of its own
+        at.generation.Refresh(); // the GOSUB begins a level of its own
     next = &target;
     return true;
 }
@@ -263,17 +275,16 @@ bool JumpBetween(Position& at, RecordCache*& next)
     uint16_t do_flags = 0;
     Text do_loop = nullptr;
     Text do_test = nullptr;
+    // Made stale only by what runs between chains: within one, each operation that may change it refreshes it.
+    Generation& now = at.generation;
+    now.Now();
 next_record:
     RecordCache& cache = *at.entry;
-    Generation& now = at.generation;
-    const uint64_t generation = now.Now();
+    const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
-        const uint8_t* entry = cache.entries;
-        for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-            if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-                return Outcome::FallBack;
-        }
+        if (cache.binding_count != 0 && !ResolveAll(cache))
+            return Outcome::FallBack;
         if (generation != 0)
             cache.generation = generation;
     }
@@ -348,7 +359,7 @@ next_record:
             p += 8;
             NEXT_OPERATION();
         op_IntegerOperatorConstant:
-            top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p)).i;
+            top->i = IntegerOperation(static_cast<Operator>(Operand(word)), top->i, Read<int64_t>(p));
             p += 8;
             NEXT_OPERATION();
         op_AddFloatConstant:
@@ -390,7 +401,7 @@ next_record:
         op_AddFloatUnchecked: --top, top->f += top[1].f; NEXT_OPERATION();
         op_FloatOperator: --top, top->f = ApplyToFloats(static_cast<Operator>(Operand(word)), top->f, top[1].f).f; NEXT_OPERATION();
         op_IntegerOperator:
-            --top, top->i = ApplyToIntegers(static_cast<Operator>(Operand(word)), top->i, top[1].i).i;
+            --top, top->i = IntegerOperation(static_cast<Operator>(Operand(word)), top->i, top[1].i);
             NEXT_OPERATION();
         op_CompareFloat: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->f, top[1].f); NEXT_OPERATION();
         op_CompareInteger: --top, top->i = Holds(static_cast<Relation>(Operand(word)), top->i, top[1].i); NEXT_OPERATION();
@@ -433,8 +444,8 @@ next_record:
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
-            now.stale = true;
-            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            now.Refresh();
+            RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -442,15 +453,15 @@ next_record:
             const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
-            now.stale = true;
-            RBRebind(pinned.entries, pinned.binding_count, generation, pinned.bound);
+            now.Refresh();
+            RBRebind(pinned, generation);
             NEXT_OPERATION();
         }
         op_CallSub:
             top -= Operand(word);
             RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
-            now.stale = true;
+            now.Refresh();
             goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
@@ -616,7 +627,7 @@ next_record:
         op_Return:
             if (!RBReturn())
                 return Outcome::FallBack; // whose handler reports it
-            now.stale = true;
+            now.Refresh();
             goto jump;
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
@@ -625,12 +636,12 @@ next_record:
             goto jump;
         op_Local:
             p = RBLocal(record->start, p, Operand(word));
-            now.stale = true;
+            now.Refresh();
             NEXT_OPERATION();
         op_LocalValue: {
             const LocalTarget local = RBLocalV(record->start, p);
             p += 4;
-            now.stale = true;
+            now.Refresh();
             (++top)->s = static_cast<const uint8_t*>(local.destination);
             (++top)->i = local.type_word;
             NEXT_OPERATION();
@@ -643,7 +654,7 @@ next_record:
             if (!RBStatic(record->start, p, Operand(word)))
                 return Outcome::FallBack;
             p += 2 * Operand(word);
-            now.stale = true;
+            now.Refresh();
             NEXT_OPERATION();
         op_unknown: return Outcome::FallBack;
 
@@ -724,9 +735,8 @@ next_record:
             p += 10;
             NEXT_OPERATION();
         op_LoadIntegerOperatorConstant:
-            (++top)->i = ApplyToIntegers(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
-                                         Read<int64_t>(p + 2))
-                             .i;
+            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+                                          Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadCompareJumpIntegerConstant: {
@@ -739,14 +749,14 @@ next_record:
 #undef NEXT_OPERATION
 sequence:
     // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, cache.following_entry, cache.following))
+    if ((record == &cache || cache.record == at.at) && Continue(at, *record, cache.following_entry, cache.following))
         goto next_record;
     return Outcome::Sequence;
 jump:
     if (nextstmt == record->end)
         goto sequence;
     if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
-        Continue(at, cache.target_entry, cache.target))
+        Continue(at, *record, cache.target_entry, cache.target))
         goto next_record;
     return Outcome::Jump;
 }

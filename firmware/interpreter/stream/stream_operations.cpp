@@ -105,15 +105,12 @@ void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, v
     DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
 }
 
-void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound)
+void RBRebind(RecordCache& record, uint64_t generation)
 {
     if (generation != 0 && BindingGeneration() == generation)
         return;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* const entry = entries + 4 * i;
-        if (!(bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2))))
-            error("A FUNCTION changed a variable of this statement");
-    }
+    if (!ResolveAll(record))
+        error("A FUNCTION changed a variable of this statement");
 }
 
 Slot RBFn(Function function, Slot x)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "firmware/interpreter/stream/stream_image.h"
@@ -24,13 +23,15 @@ inline bool RBDefaultBad()
     return !(DefaultType & kTypeNumber);
 }
 
-// The bytes of a call's words from its routine word on.
+// The bytes of a call's words from its routine word on. The bits are counted here, as a processor without an
+// instruction for it would otherwise call a library routine at every call.
 inline int CallWordsSize(const uint8_t* words)
 {
-    int elements = 0; // counted bit by bit: std::popcount is a library call where the processor has no instruction
-    for (unsigned mask = Read<uint16_t>(words + 6); mask != 0; mask &= mask - 1)
-        ++elements;
-    return 8 + 2 * elements;
+    unsigned bits = Read<uint16_t>(words + 6);
+    bits -= bits >> 1 & 0x5555;
+    bits = (bits & 0x3333) + (bits >> 2 & 0x3333);
+    bits = (bits + (bits >> 4)) & 0x0F0F;
+    return 8 + 2 * static_cast<int>((bits + (bits >> 8)) & 0x1F);
 }
 
 // A user FUNCTION or SUB called with the values that the code has worked out, `words` at the call's routine word.
@@ -38,7 +39,7 @@ Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const
 void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound);
 
 // After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void RBRebind(const uint8_t* entries, int count, uint64_t generation, std::array<void*, kMaxBindings>& bound);
+void RBRebind(RecordCache& record, uint64_t generation);
 
 Slot RBFn(Function function, Slot x);
 

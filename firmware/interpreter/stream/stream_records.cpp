@@ -131,6 +131,31 @@ void FuseOperations(uint16_t* words, int count)
     }
 }
 
+// Whether the operations can take no temporary memory: numbers, their variables and elements, and jumps.
+bool TakesNoTemporaryMemory(const uint16_t* words, int count)
+{
+    for (int at = 0; at < count; at += 1 + InlineWords(words + at)) {
+        switch (OpOf(words[at])) {
+        case Op::End: case Op::Load: case Op::Store: case Op::Constant: case Op::ToFloat: case Op::ToInteger:
+        case Op::SecondToFloat: case Op::SecondToInteger: case Op::AddFloat: case Op::AddInteger:
+        case Op::SubtractFloat: case Op::SubtractInteger: case Op::MultiplyFloat: case Op::MultiplyInteger:
+        case Op::FloatOperator: case Op::IntegerOperator: case Op::NegateFloat: case Op::NegateInteger:
+        case Op::NotFloat: case Op::NotInteger: case Op::Invert: case Op::JumpIfZeroFloat:
+        case Op::JumpIfZeroInteger: case Op::Jump: case Op::Goto: case Op::Next: case Op::CompareFloat:
+        case Op::CompareInteger: case Op::Logic: case Op::Index: case Op::Element: case Op::ElementAddress:
+        case Op::StoreAt: case Op::LoadAt: case Op::AddFloatUnchecked: case Op::LoadSlot: case Op::AddIntegerConstant:
+        case Op::SubtractIntegerConstant: case Op::MultiplyIntegerConstant: case Op::IntegerOperatorConstant:
+        case Op::AddFloatConstant: case Op::SubtractFloatConstant: case Op::MultiplyFloatConstant:
+        case Op::FloatOperatorConstant: case Op::CompareJumpInteger: case Op::CompareJumpIntegerConstant:
+        case Op::CompareJumpFloat: case Op::CompareJumpFloatConstant:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
@@ -163,6 +188,7 @@ void FuseOperations(uint16_t* words, int count)
     cache.code_words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
     DecodedCode& decoded = record_code[&cache - record_caches.data()];
     std::memcpy(decoded.data(), operations, 2 * cache.code_words);
+    cache.keeps_memory = TakesNoTemporaryMemory(decoded.data(), cache.code_words);
     FuseOperations(decoded.data(), cache.code_words);
     cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
 }
@@ -174,7 +200,7 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
     copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
-void* Resolve(uint16_t symbol, uint16_t use)
+void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
@@ -188,13 +214,18 @@ void* Resolve(uint16_t symbol, uint16_t use)
     if (index == kNoSlot)
         return nullptr;
     VarSlot* const slot = g_slotrec[index];
-    const int named = (symbol >> kNamedTypeShift) & 3;
-    constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
-    const int suffix_type = kNamedTypes[named];
     const int type = use & (kTypeNumber | kTypeString);
-    if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type)
-        return nullptr;
-    if (bool(use & kUseArray) != slot->IsArray() || ((symbol & kSymbolWritten) && slot->IsConstant()))
+    // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
+    // type that passed before passes again.
+    if (slot->type != known_type) {
+        static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+        const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
+        if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
+            ((symbol & kSymbolWritten) && slot->IsConstant()))
+            return nullptr;
+        known_type = slot->type;
+    }
+    if (bool(use & kUseArray) != slot->IsArray())
         return nullptr;
     return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
 }

@@ -77,7 +77,12 @@ struct RecordCache {
     bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
     std::array<void*, kMaxBindings> bound;
     int code_words;
-    std::array<uint8_t, 28> unused; // to a power of two, so that finding an entry takes a shift
+    // The type of the variable that each binding found the last time, 0 before, under the default type of names
+    // without a suffix that `known_default` gives.
+    std::array<uint8_t, kMaxBindings> known_types;
+    int known_default;
+    bool keeps_memory; // its code takes no temporary memory, which the statement loop would give back after it
+    std::array<uint8_t, 11> unused; // to a power of two, so that finding an entry takes a shift
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
@@ -122,15 +127,36 @@ struct Generation {
 
     uint64_t Now()
     {
-        if (stale) {
-            value = BindingGeneration();
-            stale = false;
-        }
+        if (stale)
+            Refresh();
         return value;
+    }
+
+    // Straight after whatever made it stale, where nothing else can change it before the next record.
+    void Refresh()
+    {
+        value = BindingGeneration();
+        stale = false;
     }
 };
 
 // What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-void* Resolve(uint16_t symbol, uint16_t use);
+// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
+void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type);
+
+// The addresses of all the variables of a record, into `bound`; false where one is not what the compiler assumed.
+inline bool ResolveAll(RecordCache& cache)
+{
+    if (cache.known_default != DefaultType) {
+        cache.known_types.fill(0);
+        cache.known_default = DefaultType;
+    }
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    return true;
+}
 
 } // namespace fw::stream
