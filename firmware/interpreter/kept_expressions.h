@@ -59,9 +59,11 @@ Value RunKept(Text& p, kept_expressions::KeptExpression& form);
 // type 0, with `p` as it was, where the evaluator must read the text.
 [[gnu::always_inline]] inline Value EvaluateKept(Text& p)
 {
+    if (!InImage(ProgMemory, p) && !InImage(LibMemory, p))
+        return {}; // such as a copy of a function's arguments
     kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
     if (!form) [[unlikely]]
-        return InImage(ProgMemory, p) || InImage(LibMemory, p) ? KeepExpression(p) : Value{}; // not a copy, say
+        return KeepExpression(p);
     return form->count == 0 ? Value{} : RunKept(p, *form);
 }
 
