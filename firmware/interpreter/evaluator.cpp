@@ -4,6 +4,7 @@
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/function_result.h"
+#include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -253,7 +254,7 @@ Value Convert(Value value, int wanted)
     return value;
 }
 
-[[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
+[[gnu::always_inline]] inline Value EvaluateText(Text& position)
 {
     Text p = position;
     Value value = ReadOperand(p);
@@ -266,6 +267,15 @@ Value Convert(Value value, int wanted)
         }
     }
     position = p;
+    return value;
+}
+
+[[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
+{
+    // A routine's body sees new variables at every call, and would find them again for nearly every evaluation.
+    Value value = g_LocalIndex == 0 ? EvaluateKept(position) : Value{};
+    if (value.type == 0)
+        value = EvaluateText(position);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);
 }
 

@@ -1,0 +1,197 @@
+#include "firmware/interpreter/kept_expressions.h"
+
+#include "common/text/ascii.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/system/boot/stack_check.h"
+
+#include <span>
+
+namespace fw {
+
+constinit PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions;
+
+namespace {
+
+using kept_expressions::Action;
+using kept_expressions::KeptExpression;
+using kept_expressions::kMaxItems;
+using kept_expressions::kNumber;
+using kept_expressions::Step;
+
+constexpr int kLongestKept = 255;
+
+// Marks on a generation, which BindingGeneration never gives.
+constexpr uint64_t kNotFound = ~uint64_t{0};
+constexpr uint64_t kFailed = uint64_t{1} << 63; // a variable could not be found in it
+
+// Works out an expression's operands and operators as Evaluate reads its text: the same operands, precedences and
+// order of operators. They are listed as they are applied, each operator behind its operands.
+class Decoder {
+public:
+    explicit Decoder(Text start) : start_(start) {}
+
+    KeptExpression Decode()
+    {
+        Text p = start_;
+        Expression(p);
+        KeptExpression form{.found = kNotFound};
+        if (!good_ || p - start_ > kLongestKept)
+            return form;
+        form.end = static_cast<uint8_t>(p - start_);
+        form.bracketed = bracketed_;
+        // An operator right behind its second operand takes it as a step of its own.
+        for (int item = 0; item < count_; ++item) {
+            Step step = items_[item];
+            if (step.action == Action::kLoad && item + 1 < count_ && items_[item + 1].action != Action::kLoad) {
+                step.action = Action::kApplyOperand;
+                step.token = items_[++item].token;
+            }
+            form.steps[form.count++] = step;
+        }
+        return form;
+    }
+
+private:
+    void Expression(Text& p)
+    {
+        Operand(p);
+        while (good_ && IsOperator(*p))
+            ApplyNext(p);
+    }
+
+    void ApplyNext(Text& p)
+    {
+        const uint8_t token = *p++;
+        if (token == TokenOf(Operator::Not) || token == TokenOf(Operator::Inv))
+            return Fail(); // no binary operators
+        Operand(p);
+        if (good_ && IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token))
+            From(p, PrecedenceOf(token));
+        Add({.action = Action::kApplyToAside, .token = token, .offset = kNumber});
+    }
+
+    void From(Text& p, int precedence_limit)
+    {
+        do
+            ApplyNext(p);
+        while (good_ && IsOperator(*p) && PrecedenceOf(*p) < precedence_limit);
+    }
+
+    void Operand(Text& p)
+    {
+        p = SkipSpaces(p);
+        const uint8_t c = *p;
+        if (IsSymbolReference(c)) {
+            // As KnownVariable reads it; whether it names a numeric scalar is for the variables found to tell.
+            const Text reference = p;
+            p += SymbolReferenceSize(c);
+            p += SuffixType(*p) != 0;
+            if (*p == '(' || reference - start_ >= kNumber)
+                return Fail();
+            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_)});
+            p = SkipSpaces(p);
+        } else if (common::IsDigit(c) || c == '.') {
+            const Value value = getvalue(p); // numbers cannot fail to read
+            Add({.number = value.i,
+                 .action = Action::kLoad,
+                 .type = static_cast<uint8_t>(value.type),
+                 .offset = kNumber});
+        } else if (c == '(') {
+            bracketed_ = true;
+            Expression(++p);
+            if (*p != ')')
+                return Fail();
+            p = SkipSpaces(p + 1);
+        } else {
+            Fail();
+        }
+    }
+
+    void Add(const Step& item)
+    {
+        if (!good_)
+            return;
+        if (count_ == kMaxItems)
+            return Fail();
+        items_[count_++] = item;
+    }
+
+    void Fail() { good_ = false; }
+
+    Text start_;
+    Step items_[kMaxItems];
+    int count_ = 0;
+    bool bracketed_ = false;
+    bool good_ = true;
+};
+
+// Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows.
+[[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
+{
+    if (generation == 0 || (form.found == (generation | kFailed) && form.default_type == DefaultType))
+        return false;
+    form.found = generation | kFailed;
+    form.default_type = static_cast<uint8_t>(DefaultType);
+    for (Step& step : std::span(form.steps, form.count)) {
+        if (step.offset == kNumber)
+            continue;
+        Text reference = start + step.offset;
+        VarSlot* const slot = KnownVariable(reference);
+        if (!slot || slot->IsArray() || !(slot->type & kTypeNumber))
+            return false;
+        step.type = static_cast<uint8_t>(slot->ValueType());
+        step.data = static_cast<const int64_t*>(slot->Data());
+    }
+    form.found = generation;
+    return true;
+}
+
+Value Run(const KeptExpression& form)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    Value value = form.steps[0].Operand();
+    Value aside[kMaxItems];
+    int top = 0;
+    for (int index = 1; index < form.count; ++index) {
+        const Step& step = form.steps[index];
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = step.Operand();
+            continue;
+        }
+        Value left = value;
+        Value right = value;
+        if (step.action == Action::kApplyOperand)
+            right = step.Operand();
+        else
+            left = aside[--top];
+        value = ApplyOperator(static_cast<Operator>(step.token), left, right);
+    }
+    return value;
+}
+
+} // namespace
+
+Value RunKept(Text& p, KeptExpression& form)
+{
+    if (const uint64_t generation = BindingGeneration(); form.found != generation || form.default_type != DefaultType)
+        [[unlikely]] {
+        if (!FindVariables(p, form, generation))
+            return {};
+    }
+    p += form.end;
+    return Run(form);
+}
+
+Value KeepExpression(Text& p)
+{
+    if (!InProgramMemory(p) && !InLibrary(p))
+        return {};
+    g_KeptExpressions.Keep(p, Decoder(p).Decode());
+    return EvaluateKept(p);
+}
+
+} // namespace fw

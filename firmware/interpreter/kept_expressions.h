@@ -1,0 +1,70 @@
+// Expressions of the program kept by their place in it, decoded once into the order in which their operands are read
+// and their operators applied, so that a later evaluation reads no text.
+//
+// An expression is kept when it is made only of numeric scalars that the binding cache knows, numbers and the binary
+// operators, with brackets. Its variables are found again whenever the variables that a name can mean at the running
+// level change (BindingGeneration), and the form is evaluated with the same operator functions as the text, so that
+// its values, types and errors are those of the text path. A place that does not qualify is remembered as such. The
+// evaluator asks only outside SUBs and FUNCTIONs, whose variables are new at every call.
+#pragma once
+
+#include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/text.h"
+#include "firmware/interpreter/value.h"
+
+#include <cstdint>
+
+namespace fw {
+
+namespace kept_expressions {
+
+constexpr int kMaxItems = 9;      // operands and operators: five operands and four operators
+constexpr uint8_t kNumber = 0xFF; // the offset of an operand that is no variable
+
+// An operand, and what is done with it: the operand before it is put aside, as when a bracket or an operator that
+// binds more tightly follows; or an operator is applied to the value so far and to the operand. A step without an
+// operand applies its operator to the value put aside last and to the value so far.
+enum class Action : uint8_t { kLoad, kApplyOperand, kApplyToAside };
+
+struct Step {
+    union {
+        int64_t number;      // the bits of an integer or a float
+        const int64_t* data; // a variable's value
+    };
+    Action action;
+    uint8_t token;  // the operator's
+    uint8_t type;   // the operand's
+    uint8_t offset; // of a variable's reference from the start of the expression, else kNumber
+
+    Value Operand() const { return {.i = offset == kNumber ? number : *data, .type = type}; }
+};
+
+struct KeptExpression {
+    uint64_t found;       // the BindingGeneration that the variables were found in, or a mark
+    uint8_t default_type; // DefaultType when they were found, since a name without a suffix depends on it
+    uint8_t end;          // the offset behind the expression and its spaces
+    uint8_t count;        // of steps; 0 for a place that the text path reads
+    bool bracketed;
+    Step steps[kMaxItems];
+};
+
+} // namespace kept_expressions
+
+extern PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions;
+
+Value KeepExpression(Text& p); // the first evaluation at a place
+Value RunKept(Text& p, kept_expressions::KeptExpression& form);
+
+// The value of the expression at `p`, with `p` moved behind it and its spaces as the evaluator moves it; a value of
+// type 0, with `p` as it was, where the evaluator must read the text.
+[[gnu::always_inline]] inline Value EvaluateKept(Text& p)
+{
+    if (!InImage(ProgMemory, p) && !InImage(LibMemory, p))
+        return {}; // such as a copy of a function's arguments
+    kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
+    if (!form) [[unlikely]]
+        return KeepExpression(p);
+    return form->count == 0 ? Value{} : RunKept(p, *form);
+}
+
+} // namespace fw
