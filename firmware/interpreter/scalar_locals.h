@@ -76,20 +76,20 @@ struct ScalarHeader {
     const int canon = static_cast<int>(&binding - SymBindings);
     if (!spelled)
         spelled = LocalNameSpelled(binding, name);
-    if (!g_varmem.local[index / kSlotsPerChunk]) [[unlikely]]
-        VarLocalChunk(index / kSlotsPerChunk);
+    const unsigned chunk = static_cast<unsigned>(index) / kSlotsPerChunk;
+    if (!g_varmem.local[chunk]) [[unlikely]]
+        VarLocalChunk(static_cast<int>(chunk));
+    // The bytes from the type on, in the slot's order, read before the name's bytes are written.
+    const uint8_t head[4] = {header.type, static_cast<uint8_t>(g_LocalIndex), header.size, header.flags};
     VarSlot& slot = *g_slotrec[index];
     std::memcpy(slot.name, spelled, kSlotNameSize);
-    slot.type = header.type;
-    slot.level = static_cast<uint8_t>(g_LocalIndex);
-    slot.size = header.size;
-    slot.flags = header.flags;
+    std::memcpy(&slot.type, head, sizeof head);
     std::memset(slot.dims, 0, sizeof slot.dims);
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
     g_Localvarcnt = index + 1;
-    if (g_localpeak < g_Localvarcnt)
-        g_localpeak = g_Localvarcnt;
+    if (g_localpeak <= index)
+        g_localpeak = index + 1;
     return slot;
 }
 

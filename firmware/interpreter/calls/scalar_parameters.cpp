@@ -65,6 +65,8 @@ struct ReadyLocal {
     char name[kSlotNameSize];
     int16_t canon;
     ScalarHeader header;
+    LocalDeclaration::Passing passing;
+    int8_t struct_type;
 };
 constexpr int kReadyLocals = 6;
 
@@ -102,6 +104,8 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
         local.canon = static_cast<int16_t>(binding - SymBindings);
         local.header = {.type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit)),
                         .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
+        local.passing = declaration.passing;
+        local.struct_type = declaration.struct_type;
     }
     frame.ready = true;
     return true;
@@ -125,19 +129,25 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
     return frame.ready ? &frame : nullptr;
 }
 
-// Makes the local as MakeScalarDeclared does, from what the ready frame holds of it.
-[[gnu::always_inline]] inline VarSlot* MakeScalarReady(const ReadyLocal& ready, const LocalDeclaration& declaration,
-                                                       const Argument* argument)
+// Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
+// each can be made the short way: the number made. The first `given` take the arguments.
+int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given)
 {
-    SymbolBinding& binding = SymBindings[ready.canon];
-    if (binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
-        return nullptr;
-    ScalarHeader header = ready.header;
-    uint64_t value = 0;
-    if (argument && !ScalarArgument(header.type & kValueTypeMask, declaration.passing, *argument, header, value))
-        return nullptr;
-    g_StructArg = declaration.struct_type;
-    return &AddScalarLocal(binding, nullptr, header, value, ready.name);
+    int made = 0;
+    for (; made < count; ++made) {
+        const ReadyLocal& ready = frame.locals[made];
+        SymbolBinding& binding = SymBindings[ready.canon];
+        if (binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
+            break;
+        ScalarHeader header = ready.header;
+        uint64_t value = 0;
+        if (made < given && !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
+            break;
+        AddScalarLocal(binding, nullptr, header, value, ready.name);
+    }
+    if (made > 0)
+        g_StructArg = frame.locals[made - 1].struct_type;
+    return made;
 }
 
 // A lone scalar argument as FindKnownScalar found it, for the place of its text.
@@ -184,15 +194,24 @@ VarSlot* CallArguments::Bind(bool result) const
     bool short_way = ScalarLocalsFit(count + result);
     // The profiler counts the lookup of a result by its name.
     const bool short_result = result && layout_.result.is_scalar && !g_option_profiling;
-    const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr;
+    int first = 0;      // the first parameter left to make
     int last_made = -1; // by the short way, and not followed by one made the full way
-    for (int i = 0; i < count; ++i) {
+    if (const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr) {
+        const int total = count + short_result;
+        first = MakeReadyLocals(*ready, total, arguments_, count_);
+        if (first > 0)
+            last_made = g_Localvarcnt - 1;
+        if (first == total) {
+            if (total > 0)
+                ScalarLocalsMade(last_made);
+            return short_result ? g_slotrec[last_made] : nullptr;
+        }
+    }
+    for (int i = first; i < count; ++i) {
         const LocalDeclaration& declaration = layout_.parameters[i];
-        const Argument* const argument = i < count_ ? &arguments_[i] : nullptr;
         const int index = g_Localvarcnt;
         if (short_way && declaration.is_scalar &&
-            (ready ? MakeScalarReady(ready->locals[i], declaration, argument)
-                   : MakeScalarDeclared(layout_, declaration, argument))) {
+            MakeScalarDeclared(layout_, declaration, i < count_ ? &arguments_[i] : nullptr)) {
             last_made = index;
             continue;
         }
@@ -203,8 +222,7 @@ VarSlot* CallArguments::Bind(bool result) const
     VarSlot* made = nullptr;
     if (short_result && short_way) {
         const int index = g_Localvarcnt;
-        if ((made = ready ? MakeScalarReady(ready->locals[count], layout_.result, nullptr)
-                          : MakeScalarDeclared(layout_, layout_.result, nullptr, true)))
+        if ((made = MakeScalarDeclared(layout_, layout_.result, nullptr, true)))
             last_made = index;
     }
     if (last_made >= 0)
