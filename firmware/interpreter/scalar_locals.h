@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_store.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace fw {
@@ -63,7 +64,8 @@ struct ScalarHeader {
     const int canon = static_cast<int>(&binding - SymBindings);
     // A caller's local of the name has it as the slot must; else it may have been spelled before.
     const char* spelled;
-    if (binding.local != kNoSlot) {
+    const bool hides_callers = binding.local != kNoSlot;
+    if (hides_callers) {
         spelled = g_slotrec[binding.local]->name;
     } else {
         const LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
@@ -75,13 +77,15 @@ struct ScalarHeader {
         VarLocalChunk(index / kSlotsPerChunk);
     VarSlot& slot = *g_slotrec[index];
     std::memcpy(slot.name, spelled, kSlotNameSize);
-    slot.type = header.type;
-    slot.level = static_cast<uint8_t>(g_LocalIndex);
-    slot.size = header.size;
-    slot.flags = header.flags;
+    // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
+    const uint32_t kind = header.type | g_LocalIndex << 8 | header.size << 16 | header.flags << 24;
+    static_assert(offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
+    std::memcpy(&slot.type, &kind, sizeof kind);
     std::memset(slot.dims, 0, sizeof slot.dims);
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
+    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
+                 header.type & kTypeReference ? value : 0, hides_callers);
     g_Localvarcnt = index + 1;
     if (g_localpeak < g_Localvarcnt)
         g_localpeak = g_Localvarcnt;
@@ -99,7 +103,7 @@ inline void PublishScalar(int index)
 // After the locals that AddScalarLocal made, the last of them at `last`.
 inline void ScalarLocalsMade(int last)
 {
-    SymNoteLevelChange(g_LocalIndex);
+    SymLevelMade();
     PublishScalar(last);
 }
 

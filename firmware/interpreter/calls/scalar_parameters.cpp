@@ -120,6 +120,7 @@ VarSlot* CallArguments::Bind(bool result) const
     }
     if (last_made >= 0)
         ScalarLocalsMade(last_made);
+    SymNoteCallMade(layout_.made);
     return made;
 }
 
