@@ -119,14 +119,15 @@ inline bool KeptAtThisLevel()
     return g_LocalIndex == 0 || SymLevelState[static_cast<uint8_t>(g_LocalIndex)] == 0;
 }
 
-// Once a routine's parameters are made, with what BindingGeneration was when they were made at its last call.
+// Once a routine's parameters are made, with the level and its SymLevelGen as they were at its last call. (A change
+// of the globals alone is not told here: what is kept by place is keyed by the whole generation.)
 inline void SymNoteCallMade(uint64_t& last)
 {
-    uint8_t& state = SymLevelState[static_cast<uint8_t>(g_LocalIndex)];
-    if (g_LocalIndex == 0 || (state & kLevelFresh))
+    const int level = g_LocalIndex;
+    if (static_cast<unsigned>(level - 1) >= kBindingLevels - 1 || (SymLevelState[level] & kLevelFresh))
         return;
-    const uint64_t now = BindingGeneration();
-    state = now == last ? 0 : kLevelUnkept;
+    const uint64_t now = static_cast<uint64_t>(level) << 32 | SymLevelGen[level];
+    SymLevelState[level] = now == last ? 0 : kLevelUnkept;
     last = now;
 }
 
