@@ -127,11 +127,20 @@ private:
     bool good_ = true;
 };
 
-// Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows.
+// Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
+// each find them, before its level's locals have been made the same way twice.
+constexpr uint8_t kFindsInRoutine = 4;
+
+// Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows, or
+// where the form is left to the text path from now on.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
     if (generation == 0 || (form.found == (generation | kFailed) && form.default_type == DefaultType))
         return false;
+    if (!(form.found & kFailed) && g_LocalIndex != 0 && ++form.found_again == kFindsInRoutine) {
+        form.count = 0;
+        return false;
+    }
     form.found = generation | kFailed;
     form.default_type = static_cast<uint8_t>(DefaultType);
     for (Step& step : std::span(form.steps, form.count)) {

@@ -4,8 +4,9 @@
 // An expression is kept when it is made only of numeric scalars that the binding cache knows, numbers and the binary
 // operators, with brackets. Its variables are found again whenever the variables that a name can mean at the running
 // level change (BindingGeneration), and the form is evaluated with the same operator functions as the text, so that
-// its values, types and errors are those of the text path. A place that does not qualify is remembered as such. The
-// evaluator asks only outside SUBs and FUNCTIONs, whose variables are new at every call.
+// its values, types and errors are those of the text path. A place that does not qualify is remembered as such, and
+// so is one in a SUB or FUNCTION whose variables had to be found again a few times, as in a recursion, where every
+// depth is a level of its own, or in a SUB that is given other variables by reference at each call.
 #pragma once
 
 #include "firmware/interpreter/program/position_cache.h"
@@ -45,6 +46,7 @@ struct KeptExpression {
     uint8_t end;          // the offset behind the expression and its spaces
     uint8_t count;        // of steps; 0 for a place that the text path reads
     bool bracketed;
+    uint8_t found_again; // times that the variables were found again in a SUB or FUNCTION
     Step steps[kMaxItems];
 };
 

@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_store.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace fw {
@@ -74,19 +75,23 @@ struct ScalarHeader {
 {
     const int index = g_Localvarcnt;
     const int canon = static_cast<int>(&binding - SymBindings);
+    const bool hides_callers = binding.local != kNoSlot;
     if (!spelled)
         spelled = LocalNameSpelled(binding, name);
     const unsigned chunk = static_cast<unsigned>(index) / kSlotsPerChunk;
     if (!g_varmem.local[chunk]) [[unlikely]]
         VarLocalChunk(static_cast<int>(chunk));
-    // The bytes from the type on, in the slot's order, read before the name's bytes are written.
-    const uint8_t head[4] = {header.type, static_cast<uint8_t>(g_LocalIndex), header.size, header.flags};
     VarSlot& slot = *g_slotrec[index];
     std::memcpy(slot.name, spelled, kSlotNameSize);
-    std::memcpy(&slot.type, head, sizeof head);
+    // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
+    const uint32_t kind = header.type | g_LocalIndex << 8 | header.size << 16 | header.flags << 24;
+    static_assert(offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
+    std::memcpy(&slot.type, &kind, sizeof kind);
     std::memset(slot.dims, 0, sizeof slot.dims);
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
+    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
+                 header.type & kTypeReference ? value : 0, hides_callers);
     g_Localvarcnt = index + 1;
     if (g_localpeak <= index)
         g_localpeak = index + 1;
@@ -104,7 +109,7 @@ inline void PublishScalar(int index)
 // After the locals that AddScalarLocal made, the last of them at `last`.
 inline void ScalarLocalsMade(int last)
 {
-    SymNoteLevelChange(g_LocalIndex);
+    SymLevelMade();
     PublishScalar(last);
 }
 

@@ -204,6 +204,7 @@ VarSlot* CallArguments::Bind(bool result) const
         if (first == total) {
             if (total > 0)
                 ScalarLocalsMade(last_made);
+            SymNoteCallMade(layout_.made);
             return short_result ? g_slotrec[last_made] : nullptr;
         }
     }
@@ -227,6 +228,7 @@ VarSlot* CallArguments::Bind(bool result) const
     }
     if (last_made >= 0)
         ScalarLocalsMade(last_made);
+    SymNoteCallMade(layout_.made);
     return made;
 }
 
