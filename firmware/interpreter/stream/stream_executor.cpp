@@ -162,8 +162,14 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
     X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
     X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
-    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)                    \
-    X(LoadCompareJumpIntegerConstant)
+    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)
+// The comparisons that jump, each with its relation built in.
+#define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
+    X(form, Equal) X(form, NotEqual)
+#define STREAM_COMPARE_JUMPS(X)                                                                                       \
+    STREAM_RELATIONS(X, CompareJumpInteger) STREAM_RELATIONS(X, CompareJumpIntegerConstant)                           \
+    STREAM_RELATIONS(X, CompareJumpFloat) STREAM_RELATIONS(X, CompareJumpFloatConstant)                               \
+    STREAM_RELATIONS(X, LoadCompareJumpIntegerConstant)
 
 Slot ValueAt(const void* address)
 {
@@ -195,12 +201,19 @@ bool TextPathWanted()
     return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
 }
 
+// While a profile is taken the stream hands every compiled statement back, which counts its command: the chain of
+// records then need not look at every one whether it must.
+bool Profiling()
+{
+    return g_perf_cmdcount != nullptr;
+}
+
 // At every few compiled statements: whether the statement loop has nothing to do between two statements, which it
 // would have done had the stream handed the next one back to it. The tick and whatever else asks for that work set a
 // flag of `StatementChecks`.
 [[gnu::always_inline]] inline bool NothingDue()
 {
-    if (StatementChecks.any != 0 || TextPathWanted())
+    if (StatementChecks.any != 0 || TextPathWanted() || Profiling())
         return false;
     if constexpr (kEdition.has_core1_stack_guard)
         return Core1StackGuardWord == kCore1StackGuard;
@@ -209,24 +222,27 @@ bool TextPathWanted()
 
 [[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
 
-[[gnu::always_inline]] inline bool Continue(Position& at, const RecordCache& finished, RecordCache* slot,
+// `entry` (the finished record) and `house` (the compiled statements left before the next look at the flags) are
+// RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
+[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache*& entry, int& house, RecordCache* slot,
                                             const uint8_t* record)
 {
-    RecordCache* entry = &CacheAt(slot, record);
-    if ((!finished.keeps_memory && g_TempMemoryIsChanged) || (at.RBHouseN <= 1 && !NothingDue()))
+    RecordCache* next = &CacheAt(slot, record);
+    if ((!entry->keeps_memory && g_TempMemoryIsChanged) || (house <= 1 && !NothingDue()))
         return false;
-    if (!entry->operations && !JumpBetween(at, entry))
-        return false;
-    RecordCache& next = *entry;
-    at.RBHouseN = at.RBHouseN <= 1 ? kQuietStatements : at.RBHouseN - 1;
+    if (!next->operations) [[unlikely]] {
+        at.entry = entry;
+        at.RBHouseN = house;
+        if (!JumpBetween(at, next))
+            return false;
+        house = at.RBHouseN;
+    }
+    house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
-    if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
-        CountCommand(at.entry->command);
-    if (next.flags & kStartsLine)
-        NoteLine(next.start);
-    nextstmt = next.end;
-    at.at = next.record;
-    at.entry = &next;
+    if (next->flags & kStartsLine)
+        NoteLine(next->start);
+    nextstmt = next->end;
+    entry = next;
     return true;
 }
 
@@ -265,10 +281,14 @@ bool JumpBetween(Position& at, RecordCache*& next)
         operations.fill(&&op_unknown);
 #define STREAM_OPERATION_LABEL(name) operations[static_cast<uint8_t>(Op::name)] = &&op_##name;
 #define STREAM_FUSED_LABEL(name) operations[static_cast<uint8_t>(Fused::name)] = &&op_##name;
+#define STREAM_COMPARE_JUMP_LABEL(form, relation)                                                                      \
+    operations[static_cast<uint8_t>(Fused::form##Relations) + k##relation] = &&op_##form##relation;
         STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
+        STREAM_COMPARE_JUMPS(STREAM_COMPARE_JUMP_LABEL)
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
+#undef STREAM_COMPARE_JUMP_LABEL
     }
     // Set by DoPush and LoopFind for the operations after them in the same record.
     int loop_index = -1;
@@ -278,13 +298,29 @@ bool JumpBetween(Position& at, RecordCache*& next)
     // Made stale only by what runs between chains: within one, each operation that may change it refreshes it.
     Generation& now = at.generation;
     now.Now();
+    RecordCache* entry = at.entry;
+    int house = Profiling() ? 1 : at.RBHouseN;
+    Text own_line = nullptr; // before a CASE made its own line the current one; CASE's choice puts it back
+    // `at.at` is written where the entry may be taken by other records meanwhile, and when the run ends.
+#define LEAVE(outcome)                                                                                                 \
+    do {                                                                                                               \
+        if (record == entry)                                                                                           \
+            at.at = entry->record;                                                                                     \
+        at.entry = entry;                                                                                              \
+        at.RBHouseN = house;                                                                                           \
+        return Outcome::outcome;                                                                                       \
+    } while (false)
 next_record:
-    RecordCache& cache = *at.entry;
+    RecordCache& cache = *entry;
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
-        if (cache.binding_count != 0 && !ResolveAll(cache))
+        if (cache.binding_count != 0 && !ResolveAll(cache)) {
+            at.at = entry->record;
+            at.entry = entry;
+            at.RBHouseN = house;
             return Outcome::FallBack;
+        }
         if (generation != 0)
             cache.generation = generation;
     }
@@ -293,14 +329,15 @@ next_record:
     DecodedCode pinned_code;
     const RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
+        at.at = cache.record;
         Pin(pinned, pinned_code, cache);
+        pinned.generation = generation; // as the statement began, which RBRebind compares
         record = &pinned;
     }
     void* const* const bound = record->bound.data();
     const uint8_t* p = record->operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
-    Text own_line = nullptr; // before a CASE made its own line the current one
     // Each operation's code ends by fetching the next and jumping to its code.
 #define NEXT_OPERATION()                                                                                               \
     do {                                                                                                               \
@@ -445,7 +482,9 @@ next_record:
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
             now.Refresh();
-            RBRebind(pinned, generation);
+            RBRebind(pinned, pinned.generation);
+            if (Profiling()) // which the FUNCTION may have begun
+                house = 1;
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -454,7 +493,9 @@ next_record:
             (++top)->i = result.i;
             p += CallWordsSize(p);
             now.Refresh();
-            RBRebind(pinned, generation);
+            RBRebind(pinned, pinned.generation);
+            if (Profiling()) // which the FUNCTION may have begun
+                house = 1;
             NEXT_OPERATION();
         }
         op_CallSub:
@@ -482,6 +523,7 @@ next_record:
         op_Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
+            own_line = nullptr;
             nextstmt = RBImage(Inline32(p));
             goto jump;
         op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
@@ -504,7 +546,7 @@ next_record:
         }
         op_DefaultCheck:
             if (Operand(word) == kCheckLegacyColours ? LDS1 : RBDefaultBad())
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             NEXT_OPERATION();
         op_SpliceCommand: {
             const int values = Read<uint16_t>(p);
@@ -538,7 +580,7 @@ next_record:
                 }
                 goto sequence;
             }
-            return Outcome::FallBack;
+            LEAVE(FallBack);
         op_DoPush:
             MakeRoomForDo(record->end);
             do_test = Operand(word) ? record->start + Operand(word) : nullptr;
@@ -566,7 +608,7 @@ next_record:
         op_LoopFind:
             loop_index = FindLoop(g_dostack, g_doindex, record->token);
             if (loop_index < 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             NEXT_OPERATION();
         op_LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
@@ -611,27 +653,27 @@ next_record:
             NEXT_OPERATION();
         op_ExitFor:
             if (g_forindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
             goto jump;
         op_ContinueFor:
             if (g_forindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = g_forstack[g_forindex - 1].next_stmt;
             goto jump;
         op_ExitDo:
             if (g_doindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             goto jump;
         op_Return:
             if (!RBReturn())
-                return Outcome::FallBack; // whose handler reports it
+                LEAVE(FallBack); // whose handler reports it
             now.Refresh();
             goto jump;
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
         op_Local:
@@ -652,11 +694,11 @@ next_record:
             NEXT_OPERATION();
         op_Static:
             if (!RBStatic(record->start, p, Operand(word)))
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             p += 2 * Operand(word);
             now.Refresh();
             NEXT_OPERATION();
-        op_unknown: return Outcome::FallBack;
+        op_unknown: LEAVE(FallBack);
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
@@ -739,26 +781,52 @@ next_record:
                                           Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
-        op_LoadCompareJumpIntegerConstant: {
-            const bool holds = Holds(static_cast<Relation>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
-                                     Read<int64_t>(p + 2));
-            p += 12 + (holds ? 0 : 2 * Read<uint16_t>(p + 10));
-            NEXT_OPERATION();
-        }
+
+        // `p` at the skip when the comparison has been worked out; past what it skips unless it holds.
+#define SKIP_UNLESS(holds)                                                                                             \
+    do {                                                                                                               \
+        const bool hold = holds;                                                                                       \
+        p += 2 + (hold ? 0 : 2 * Read<uint16_t>(p));                                                                   \
+        NEXT_OPERATION();                                                                                              \
+    } while (false)
+#define STREAM_COMPARE_JUMP(form, relation)                                                                            \
+    op_##form##relation: {                                                                                             \
+        if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
+            const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \
+            p += 10; /* at the skip of the comparison that follows */                                                  \
+            SKIP_UNLESS(Holds(k##relation, left, Read<int64_t>(p - 8)));                                               \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerConstantRelations) {                   \
+            p += 8;                                                                                                    \
+            SKIP_UNLESS(Holds(k##relation, (top--)->i, Read<int64_t>(p - 8)));                                         \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpFloatConstantRelations) {                     \
+            p += 8;                                                                                                    \
+            SKIP_UNLESS(Holds(k##relation, (top--)->f, Read<double>(p - 8)));                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerRelations) {                           \
+            top -= 2;                                                                                                  \
+            SKIP_UNLESS(Holds(k##relation, top[1].i, top[2].i));                                                       \
+        } else {                                                                                                       \
+            top -= 2;                                                                                                  \
+            SKIP_UNLESS(Holds(k##relation, top[1].f, top[2].f));                                                       \
+        }                                                                                                              \
+    }
+        STREAM_COMPARE_JUMPS(STREAM_COMPARE_JUMP)
+#undef STREAM_COMPARE_JUMP
+#undef SKIP_UNLESS
     }
 #undef NEXT_OPERATION
 sequence:
     // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, *record, cache.following_entry, cache.following))
+    if ((record == &cache || cache.record == at.at) && Continue(at, entry, house, cache.following_entry, cache.following))
         goto next_record;
-    return Outcome::Sequence;
+    LEAVE(Sequence);
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
-        Continue(at, *record, cache.target_entry, cache.target))
+    if (cache.jumped_to == nextstmt && (record == &cache || cache.record == at.at) &&
+        Continue(at, entry, house, cache.target_entry, cache.target))
         goto next_record;
-    return Outcome::Jump;
+    LEAVE(Jump);
+#undef LEAVE
 }
 
 // The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.

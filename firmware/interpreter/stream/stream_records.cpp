@@ -76,12 +76,26 @@ bool OneIntegerIndex(const uint16_t* words, int left)
            (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == 1;
 }
 
+// The comparison of `form` whose relation is the operand of `word`, or 0 for a relation that none has.
+uint8_t WithRelation(Fused form, uint16_t word)
+{
+    const int relation = word >> 8;
+    return relation < kRelations ? static_cast<uint8_t>(static_cast<int>(form) + relation) : 0;
+}
+
 // What the operations from `words` on may be fused into, or 0.
 uint8_t FusedFor(const uint16_t* words, int left)
 {
     const Op op = OpOf(words[0]);
     const Op next = left >= 2 ? OpOf(words[1]) : Op::End;
     const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
+    switch (op) {
+    case Op::CompareJumpInteger: return WithRelation(Fused::CompareJumpIntegerRelations, words[0]);
+    case Op::CompareJumpIntegerConstant: return WithRelation(Fused::CompareJumpIntegerConstantRelations, words[0]);
+    case Op::CompareJumpFloat: return WithRelation(Fused::CompareJumpFloatRelations, words[0]);
+    case Op::CompareJumpFloatConstant: return WithRelation(Fused::CompareJumpFloatConstantRelations, words[0]);
+    default: break;
+    }
     if (op == Op::Load) {
         if (OneIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement : Fused::LoadElementAddress);
@@ -97,7 +111,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
         case Op::SubtractIntegerConstant: return fused(Fused::LoadSubtractIntegerConstant);
         case Op::MultiplyIntegerConstant: return fused(Fused::LoadMultiplyIntegerConstant);
         case Op::IntegerOperatorConstant: return fused(Fused::LoadIntegerOperatorConstant);
-        case Op::CompareJumpIntegerConstant: return fused(Fused::LoadCompareJumpIntegerConstant);
+        case Op::CompareJumpIntegerConstant: return WithRelation(Fused::LoadCompareJumpIntegerConstantRelations, words[1]);
         case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
         default: return 0;
         }

@@ -43,7 +43,12 @@ enum class Fused : uint8_t {
     LoadSubtractIntegerConstant,
     LoadMultiplyIntegerConstant,
     LoadIntegerOperatorConstant,
-    LoadCompareJumpIntegerConstant,
+    // A comparison and its jump with the relation of its operand built in: six of each, in the order of Relation
+    CompareJumpIntegerRelations,
+    CompareJumpIntegerConstantRelations = CompareJumpIntegerRelations + kRelations,
+    CompareJumpFloatRelations = CompareJumpIntegerConstantRelations + kRelations,
+    CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
+    LoadCompareJumpIntegerConstantRelations = CompareJumpFloatConstantRelations + kRelations, // Load a first
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
