@@ -162,11 +162,14 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
     X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
     X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
-    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)
+    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant) X(LoadElement2)     \
+    X(LoadElementAddress2) X(IndexElement2) X(IndexElementAddress2) X(DivideFloat) X(DivideFloatConstant)            \
+    X(MultiplyAddFloat) X(MultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd)
 // The comparisons that jump, each with its relation built in.
 #define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
     X(form, Equal) X(form, NotEqual)
-#define STREAM_COMPARE_JUMPS(X)                                                                                       \
+#define STREAM_COMPARISONS(X)                                                                                         \
+    STREAM_RELATIONS(X, CompareInteger) STREAM_RELATIONS(X, CompareFloat)                                             \
     STREAM_RELATIONS(X, CompareJumpInteger) STREAM_RELATIONS(X, CompareJumpIntegerConstant)                           \
     STREAM_RELATIONS(X, CompareJumpFloat) STREAM_RELATIONS(X, CompareJumpFloatConstant)                               \
     STREAM_RELATIONS(X, LoadCompareJumpIntegerConstant)
@@ -285,7 +288,7 @@ bool JumpBetween(Position& at, RecordCache*& next)
     operations[static_cast<uint8_t>(Fused::form##Relations) + k##relation] = &&op_##form##relation;
         STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
-        STREAM_COMPARE_JUMPS(STREAM_COMPARE_JUMP_LABEL)
+        STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -734,6 +737,51 @@ next_record:
                 top->s = element;
             NEXT_OPERATION();
         }
+        op_LoadElement2:
+        op_LoadElementAddress2:
+            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement2) -
+                                                          static_cast<uint8_t>(Fused::IndexElement2)));
+            p += 2; // at the Element
+            goto element2;
+        op_IndexElement2:
+        op_IndexElementAddress2:
+            word = static_cast<uint16_t>(word & 0xFF);
+        element2: {
+            if (top->i != static_cast<int32_t>(top->i))
+                error("Index out of bounds");
+            --top; // at the first index
+            uint8_t* const element =
+                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 2);
+            p += 4;
+            if (static_cast<Fused>(word) == Fused::IndexElement2)
+                std::memcpy(top, element, sizeof(Slot));
+            else
+                top->s = element;
+            NEXT_OPERATION();
+        }
+        op_DivideFloat: --top, top->f = op_div(top->f, top[1].f); NEXT_OPERATION();
+        op_DivideFloatConstant:
+            top->f = op_div(top->f, Read<double>(p));
+            p += 8;
+            NEXT_OPERATION();
+        op_MultiplyAddFloat:
+            top -= 2;
+            top->f = CheckedFloat(top->f + CheckedFloat(top[1].f * top[2].f));
+            p += 2;
+            NEXT_OPERATION();
+        op_MultiplySubtractFloat:
+            top -= 2;
+            top->f = CheckedFloat(top->f - CheckedFloat(top[1].f * top[2].f));
+            p += 2;
+            NEXT_OPERATION();
+        op_ConstantStoreEnd:
+            std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            goto sequence;
+        op_ConstantStoreAtEnd:
+            std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
+            --top;
+            goto sequence;
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
             p += 2;
@@ -791,7 +839,15 @@ next_record:
     } while (false)
 #define STREAM_COMPARE_JUMP(form, relation)                                                                            \
     op_##form##relation: {                                                                                             \
-        if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
+        if constexpr (Fused::form##Relations == Fused::CompareIntegerRelations) {                                      \
+            --top;                                                                                                     \
+            top->i = Holds(k##relation, top->i, top[1].i);                                                             \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareFloatRelations) {                                 \
+            --top;                                                                                                     \
+            top->i = Holds(k##relation, top->f, top[1].f);                                                             \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
             const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \
             p += 10; /* at the skip of the comparison that follows */                                                  \
             SKIP_UNLESS(Holds(k##relation, left, Read<int64_t>(p - 8)));                                               \
@@ -809,7 +865,7 @@ next_record:
             SKIP_UNLESS(Holds(k##relation, top[1].f, top[2].f));                                                       \
         }                                                                                                              \
     }
-        STREAM_COMPARE_JUMPS(STREAM_COMPARE_JUMP)
+        STREAM_COMPARISONS(STREAM_COMPARE_JUMP)
 #undef STREAM_COMPARE_JUMP
 #undef SKIP_UNLESS
     }

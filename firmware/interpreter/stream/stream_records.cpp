@@ -70,11 +70,24 @@ Op OpOf(uint16_t word)
     return static_cast<Op>(word & 0xFF);
 }
 
-bool OneIntegerIndex(const uint16_t* words, int left)
+// An integer index and the element that it selects with `indices` indices in all.
+bool IntegerIndex(const uint16_t* words, int left, int indices)
 {
     return left >= 4 && words[0] == Word(Op::Index) &&
-           (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == 1;
+           (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == indices;
 }
+
+bool OneIntegerIndex(const uint16_t* words, int left)
+{
+    return IntegerIndex(words, left, 1);
+}
+
+bool SecondIntegerIndex(const uint16_t* words, int left)
+{
+    return IntegerIndex(words, left, 2);
+}
+
+constexpr uint8_t kDivide = static_cast<uint8_t>(Operator::Divide);
 
 // The comparison of `form` whose relation is the operand of `word`, or 0 for a relation that none has.
 uint8_t WithRelation(Fused form, uint16_t word)
@@ -94,11 +107,26 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::CompareJumpIntegerConstant: return WithRelation(Fused::CompareJumpIntegerConstantRelations, words[0]);
     case Op::CompareJumpFloat: return WithRelation(Fused::CompareJumpFloatRelations, words[0]);
     case Op::CompareJumpFloatConstant: return WithRelation(Fused::CompareJumpFloatConstantRelations, words[0]);
+    case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
+    case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
+    case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
+    case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
+    case Op::MultiplyFloat:
+        if (left >= 2 && words[1] == Word(Op::AddFloat))
+            return fused(Fused::MultiplyAddFloat);
+        return left >= 2 && words[1] == Word(Op::SubtractFloat) ? fused(Fused::MultiplySubtractFloat) : 0;
+    case Op::Constant:
+        if (left >= 7 && OpOf(words[5]) == Op::Store && words[6] == Word(Op::End))
+            return fused(Fused::ConstantStoreEnd);
+        return left >= 7 && words[5] == Word(Op::StoreAt) && words[6] == Word(Op::End) ? fused(Fused::ConstantStoreAtEnd)
+                                                                                        : 0;
     default: break;
     }
     if (op == Op::Load) {
         if (OneIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement : Fused::LoadElementAddress);
+        if (SecondIntegerIndex(words + 1, left - 1))
+            return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement2 : Fused::LoadElementAddress2);
         switch (next) {
         case Op::Load: return fused(Fused::LoadLoad);
         case Op::AddFloat: return fused(Fused::LoadAddFloat);
@@ -118,6 +146,8 @@ uint8_t FusedFor(const uint16_t* words, int left)
     }
     if (OneIntegerIndex(words, left))
         return fused(OpOf(words[1]) == Op::Element ? Fused::IndexElement : Fused::IndexElementAddress);
+    if (SecondIntegerIndex(words, left))
+        return fused(OpOf(words[1]) == Op::Element ? Fused::IndexElement2 : Fused::IndexElementAddress2);
     if (left >= 2 && next == Op::End && words[1] == Word(Op::End)) {
         if (op == Op::Store)
             return fused(Fused::StoreEnd);

@@ -43,8 +43,21 @@ enum class Fused : uint8_t {
     LoadSubtractIntegerConstant,
     LoadMultiplyIntegerConstant,
     LoadIntegerOperatorConstant,
+    LoadElement2,         // Load j, Index of an integer, Element a with two indices, the first already below
+    LoadElementAddress2,  // Load j, Index of an integer, ElementAddress a with two indices
+    IndexElement2,        // Index of an integer, Element a with two indices
+    IndexElementAddress2, // Index of an integer, ElementAddress a with two indices
+    DivideFloat,          // FloatOperator "/"
+    DivideFloatConstant,  // FloatOperatorConstant "/"
+    MultiplyAddFloat,      // MultiplyFloat, AddFloat
+    MultiplySubtractFloat, // MultiplyFloat, SubtractFloat
+    ConstantStoreEnd,     // Constant, Store a, End
+    ConstantStoreAtEnd,   // Constant, StoreAt, End
+    // A comparison that pushes its truth, with the relation of its operand built in: six of each
+    CompareIntegerRelations,
+    CompareFloatRelations = CompareIntegerRelations + kRelations,
     // A comparison and its jump with the relation of its operand built in: six of each, in the order of Relation
-    CompareJumpIntegerRelations,
+    CompareJumpIntegerRelations = CompareFloatRelations + kRelations,
     CompareJumpIntegerConstantRelations = CompareJumpIntegerRelations + kRelations,
     CompareJumpFloatRelations = CompareJumpIntegerConstantRelations + kRelations,
     CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
