@@ -715,28 +715,28 @@ next_record:
         op_StoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             goto sequence;
-        op_LoadElement:
-        op_LoadElementAddress:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
-            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement) -
-                                                          static_cast<uint8_t>(Fused::IndexElement)));
+        // `p` at the Element word, whose operand is the array's binding.
+#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), index)
+        op_LoadElement: {
             p += 2; // at the Element
-            goto element;
-        op_IndexElement:
-        op_IndexElementAddress:
-            word = static_cast<uint16_t>(word & 0xFF);
-        element: {
-            if (top->i != static_cast<int32_t>(top->i))
-                error("Index out of bounds");
-            uint8_t* const element =
-                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 1);
+            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
-            if (static_cast<Fused>(word) == Fused::IndexElement)
-                std::memcpy(top, element, sizeof(Slot));
-            else
-                top->s = element;
             NEXT_OPERATION();
         }
+        op_LoadElementAddress:
+            p += 2;
+            (++top)->s = ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i);
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElement:
+            std::memcpy(top, ELEMENT_OF_ONE(top->i), sizeof(Slot));
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElementAddress:
+            top->s = ELEMENT_OF_ONE(top->i);
+            p += 4;
+            NEXT_OPERATION();
+#undef ELEMENT_OF_ONE
         op_LoadElement2:
         op_LoadElementAddress2:
             std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
