@@ -737,29 +737,30 @@ next_record:
             p += 4;
             NEXT_OPERATION();
 #undef ELEMENT_OF_ONE
+        // `p` at the Element word; the first index below the top.
+#define ELEMENT_OF_TWO(second) \
+    RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top->i, second)
         op_LoadElement2:
-        op_LoadElementAddress2:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
-            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement2) -
-                                                          static_cast<uint8_t>(Fused::IndexElement2)));
             p += 2; // at the Element
-            goto element2;
-        op_IndexElement2:
-        op_IndexElementAddress2:
-            word = static_cast<uint16_t>(word & 0xFF);
-        element2: {
-            if (top->i != static_cast<int32_t>(top->i))
-                error("Index out of bounds");
-            --top; // at the first index
-            uint8_t* const element =
-                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 2);
+            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
-            if (static_cast<Fused>(word) == Fused::IndexElement2)
-                std::memcpy(top, element, sizeof(Slot));
-            else
-                top->s = element;
             NEXT_OPERATION();
-        }
+        op_LoadElementAddress2:
+            p += 2;
+            top->s = ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i);
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElement2:
+            --top;
+            std::memcpy(top, ELEMENT_OF_TWO(top[1].i), sizeof(Slot));
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElementAddress2:
+            --top;
+            top->s = ELEMENT_OF_TWO(top[1].i);
+            p += 4;
+            NEXT_OPERATION();
+#undef ELEMENT_OF_TWO
         op_DivideFloat: --top, top->f = op_div(top->f, top[1].f); NEXT_OPERATION();
         op_DivideFloatConstant:
             top->f = op_div(top->f, Read<double>(p));

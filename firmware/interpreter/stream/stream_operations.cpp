@@ -185,6 +185,14 @@ uint8_t* RBElementOfOneChecked(VarSlot& array, int64_t index)
     return RBElementAtAny(array, &subscript, 1);
 }
 
+uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
+{
+    if (second != static_cast<int32_t>(second))
+        error("Index out of bounds");
+    const Slot subscripts[] = {{.i = first}, {.i = second}};
+    return RBElementAtAny(array, subscripts, 2);
+}
+
 bool RBJumpToLine(RecordCache& entry)
 {
     const bool gosub = entry.command == kGosubCommand;
