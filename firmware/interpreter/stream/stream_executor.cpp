@@ -163,7 +163,8 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
     X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
     X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant) X(LoadElement2)     \
-    X(LoadElementAddress2) X(IndexElement2) X(IndexElementAddress2) X(DivideFloat) X(DivideFloatConstant)            \
+    X(LoadElementAddress2) X(IndexElement2) X(IndexElementAddress2) X(LoadLoadElement2) X(LoadLoadElementAddress2)    \
+    X(DivideFloat) X(DivideFloatConstant)            \
     X(MultiplyAddFloat) X(MultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd)
 // The comparisons that jump, each with its relation built in.
 #define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
@@ -758,6 +759,19 @@ next_record:
         op_IndexElementAddress2:
             --top;
             top->s = ELEMENT_OF_TWO(top[1].i);
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadElement2:
+            p += 6; // at the Element, the second index's Load two words before
+            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
+                                                      ValueAt(bound[Operand(word)]).i,
+                                                      ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i));
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadElementAddress2:
+            p += 6;
+            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
+                                        ValueAt(bound[Operand(word)]).i, ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i);
             p += 4;
             NEXT_OPERATION();
 #undef ELEMENT_OF_TWO

@@ -187,7 +187,7 @@ uint8_t* RBElementOfOneChecked(VarSlot& array, int64_t index)
 
 uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
 {
-    if (second != static_cast<int32_t>(second))
+    if (first != static_cast<int32_t>(first) || second != static_cast<int32_t>(second))
         error("Index out of bounds");
     const Slot subscripts[] = {{.i = first}, {.i = second}};
     return RBElementAtAny(array, subscripts, 2);

@@ -69,7 +69,7 @@ uint8_t* RBElementOfOneChecked(VarSlot& array, int64_t index);
     return RBElementOfOneChecked(array, index);
 }
 
-// The same for a two-dimensional array, the first index checked already and the second not yet.
+// The same for a two-dimensional array, from indices that the code may not have checked yet.
 uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second);
 [[gnu::always_inline]] inline uint8_t* RBElementOfTwo(VarSlot& array, int64_t first, int64_t second)
 {

@@ -125,6 +125,8 @@ uint8_t FusedFor(const uint16_t* words, int left)
     if (op == Op::Load) {
         if (OneIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement : Fused::LoadElementAddress);
+        if (left >= 6 && words[1] == Word(Op::Index) && OpOf(words[2]) == Op::Load && SecondIntegerIndex(words + 3, left - 3))
+            return fused(OpOf(words[4]) == Op::Element ? Fused::LoadLoadElement2 : Fused::LoadLoadElementAddress2);
         if (SecondIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement2 : Fused::LoadElementAddress2);
         switch (next) {

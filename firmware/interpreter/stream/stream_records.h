@@ -47,6 +47,8 @@ enum class Fused : uint8_t {
     LoadElementAddress2,  // Load j, Index of an integer, ElementAddress a with two indices
     IndexElement2,        // Index of an integer, Element a with two indices
     IndexElementAddress2, // Index of an integer, ElementAddress a with two indices
+    LoadLoadElement2,        // Load i, Index of an integer, then as LoadElement2
+    LoadLoadElementAddress2, // Load i, Index of an integer, then as LoadElementAddress2
     DivideFloat,          // FloatOperator "/"
     DivideFloatConstant,  // FloatOperatorConstant "/"
     MultiplyAddFloat,      // MultiplyFloat, AddFloat
