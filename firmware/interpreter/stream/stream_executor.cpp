@@ -235,6 +235,9 @@ bool Profiling()
     if ((!entry->keeps_memory && g_TempMemoryIsChanged) || (house <= 1 && !NothingDue()))
         return false;
     if (!next->operations) [[unlikely]] {
+        // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.
+        if (house <= 2 && !NothingDue())
+            return false;
         at.entry = entry;
         at.RBHouseN = house;
         if (!JumpBetween(at, next))
@@ -256,8 +259,7 @@ bool JumpBetween(Position& at, RecordCache*& next)
 {
     RecordCache& jump = *next;
     const bool gosub = jump.command == kGosubCommand;
-    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || at.RBHouseN <= 2 ||
-        (gosub && gosubindex >= kMaxCallDepth))
+    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
         return false;
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
     if (!target.operations || &target == &jump || &target == at.entry)
