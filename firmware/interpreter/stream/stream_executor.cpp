@@ -165,7 +165,8 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant) X(LoadElement2)     \
     X(LoadElementAddress2) X(IndexElement2) X(IndexElementAddress2) X(LoadLoadElement2) X(LoadLoadElementAddress2)    \
     X(DivideFloat) X(DivideFloatConstant)            \
-    X(MultiplyAddFloat) X(MultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd)
+    X(MultiplyAddFloat) X(MultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd) X(ModConstant)            \
+    X(DivideIntegerConstant) X(LoadModConstant) X(LoadDivideIntegerConstant)
 // The comparisons that jump, each with its relation built in.
 #define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
     X(form, Equal) X(form, NotEqual)
@@ -224,7 +225,7 @@ bool Profiling()
     return true;
 }
 
-[[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
+[[gnu::noinline]] RecordCache* JumpBetween(Position& at, RecordCache& jump);
 
 // `entry` (the finished record) and `house` (the compiled statements left before the next look at the flags) are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
@@ -240,7 +241,7 @@ bool Profiling()
             return false;
         at.entry = entry;
         at.RBHouseN = house;
-        if (!JumpBetween(at, next))
+        if (!(next = JumpBetween(at, *next)))
             return false;
         house = at.RBHouseN;
     }
@@ -254,16 +255,15 @@ bool Profiling()
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
-// here as RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
-bool JumpBetween(Position& at, RecordCache*& next)
+// here as RunStream runs it. Returns the record of its target, or null, with nothing done.
+RecordCache* JumpBetween(Position& at, RecordCache& jump)
 {
-    RecordCache& jump = *next;
     const bool gosub = jump.command == kGosubCommand;
     if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
-        return false;
+        return nullptr;
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
     if (!target.operations || &target == &jump || &target == at.entry)
-        return false;
+        return nullptr;
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
@@ -272,8 +272,7 @@ bool JumpBetween(Position& at, RecordCache*& next)
     --at.RBHouseN;
     if (gosub)
         at.generation.Refresh(); // the GOSUB begins a level of its own
-    next = &target;
-    return true;
+    return &target;
 }
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
@@ -791,6 +790,22 @@ next_record:
             top -= 2;
             top->f = CheckedFloat(top->f - CheckedFloat(top[1].f * top[2].f));
             p += 2;
+            NEXT_OPERATION();
+        op_ModConstant:
+            top->i %= Read<int64_t>(p);
+            p += 8;
+            NEXT_OPERATION();
+        op_DivideIntegerConstant:
+            top->i /= Read<int64_t>(p);
+            p += 8;
+            NEXT_OPERATION();
+        op_LoadModConstant:
+            (++top)->i = ValueAt(bound[Operand(word)]).i % Read<int64_t>(p + 2);
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadDivideIntegerConstant:
+            (++top)->i = ValueAt(bound[Operand(word)]).i / Read<int64_t>(p + 2);
+            p += 10;
             NEXT_OPERATION();
         op_ConstantStoreEnd:
             std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));

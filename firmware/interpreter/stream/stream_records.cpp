@@ -96,6 +96,24 @@ uint8_t WithRelation(Fused form, uint16_t word)
     return relation < kRelations ? static_cast<uint8_t>(static_cast<int>(form) + relation) : 0;
 }
 
+// IntegerOperatorConstant at `words` as an operation that needs no check of its literal, or 0. `load` asks for the
+// form that first loads a variable.
+uint8_t PlainDivision(const uint16_t* words, int left, bool load)
+{
+    if (left < 5 || OpOf(words[0]) != Op::IntegerOperatorConstant)
+        return 0;
+    int64_t divisor;
+    std::memcpy(&divisor, words + 1, sizeof divisor);
+    if (divisor == 0 || divisor == -1)
+        return 0;
+    const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
+    switch (static_cast<Operator>(words[0] >> 8)) {
+    case Operator::Mod: return fused(load ? Fused::LoadModConstant : Fused::ModConstant);
+    case Operator::DivideInteger: return fused(load ? Fused::LoadDivideIntegerConstant : Fused::DivideIntegerConstant);
+    default: return 0;
+    }
+}
+
 // What the operations from `words` on may be fused into, or 0.
 uint8_t FusedFor(const uint16_t* words, int left)
 {
@@ -107,6 +125,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::CompareJumpIntegerConstant: return WithRelation(Fused::CompareJumpIntegerConstantRelations, words[0]);
     case Op::CompareJumpFloat: return WithRelation(Fused::CompareJumpFloatRelations, words[0]);
     case Op::CompareJumpFloatConstant: return WithRelation(Fused::CompareJumpFloatConstantRelations, words[0]);
+    case Op::IntegerOperatorConstant: return PlainDivision(words, left, false);
     case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
@@ -140,7 +159,10 @@ uint8_t FusedFor(const uint16_t* words, int left)
         case Op::AddIntegerConstant: return fused(Fused::LoadAddIntegerConstant);
         case Op::SubtractIntegerConstant: return fused(Fused::LoadSubtractIntegerConstant);
         case Op::MultiplyIntegerConstant: return fused(Fused::LoadMultiplyIntegerConstant);
-        case Op::IntegerOperatorConstant: return fused(Fused::LoadIntegerOperatorConstant);
+        case Op::IntegerOperatorConstant:
+            if (const uint8_t plain = PlainDivision(words + 1, left - 1, true))
+                return plain;
+            return fused(Fused::LoadIntegerOperatorConstant);
         case Op::CompareJumpIntegerConstant: return WithRelation(Fused::LoadCompareJumpIntegerConstantRelations, words[1]);
         case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
         default: return 0;

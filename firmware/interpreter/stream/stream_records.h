@@ -55,6 +55,11 @@ enum class Fused : uint8_t {
     MultiplySubtractFloat, // MultiplyFloat, SubtractFloat
     ConstantStoreEnd,     // Constant, Store a, End
     ConstantStoreAtEnd,   // Constant, StoreAt, End
+    // IntegerOperatorConstant for MOD and "\" by a literal that is neither 0 nor -1, which need no check; Load a first
+    ModConstant,
+    DivideIntegerConstant,
+    LoadModConstant,
+    LoadDivideIntegerConstant,
     // A comparison that pushes its truth, with the relation of its operand built in: six of each
     CompareIntegerRelations,
     CompareFloatRelations = CompareIntegerRelations + kRelations,
