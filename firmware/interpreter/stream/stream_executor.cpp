@@ -172,6 +172,8 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(form, Equal) X(form, NotEqual)
 #define STREAM_COMPARISONS(X)                                                                                         \
     STREAM_RELATIONS(X, CompareInteger) STREAM_RELATIONS(X, CompareFloat)                                             \
+    STREAM_RELATIONS(X, CompareIntegerConstant) STREAM_RELATIONS(X, CompareFloatConstant)                             \
+    STREAM_RELATIONS(X, LoadCompareIntegerConstant)                                                                   \
     STREAM_RELATIONS(X, CompareJumpInteger) STREAM_RELATIONS(X, CompareJumpIntegerConstant)                           \
     STREAM_RELATIONS(X, CompareJumpFloat) STREAM_RELATIONS(X, CompareJumpFloatConstant)                               \
     STREAM_RELATIONS(X, LoadCompareJumpIntegerConstant)
@@ -878,6 +880,18 @@ next_record:
         } else if constexpr (Fused::form##Relations == Fused::CompareFloatRelations) {                                 \
             --top;                                                                                                     \
             top->i = Holds(k##relation, top->f, top[1].f);                                                             \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareIntegerConstantRelations) {                       \
+            top->i = Holds(k##relation, top->i, Read<int64_t>(p));                                                     \
+            p += 10; /* past the comparison */                                                                         \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareFloatConstantRelations) {                         \
+            top->i = Holds(k##relation, top->f, Read<double>(p));                                                      \
+            p += 10;                                                                                                   \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadCompareIntegerConstantRelations) {                   \
+            (++top)->i = Holds(k##relation, ValueAt(bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
+            p += 12;                                                                                                   \
             NEXT_OPERATION();                                                                                          \
         } else if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
             const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \

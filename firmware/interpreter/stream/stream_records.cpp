@@ -135,6 +135,10 @@ uint8_t FusedFor(const uint16_t* words, int left)
             return fused(Fused::MultiplyAddFloat);
         return left >= 2 && words[1] == Word(Op::SubtractFloat) ? fused(Fused::MultiplySubtractFloat) : 0;
     case Op::Constant:
+        if (left >= 6 && OpOf(words[5]) == Op::CompareInteger)
+            return WithRelation(Fused::CompareIntegerConstantRelations, words[5]);
+        if (left >= 6 && OpOf(words[5]) == Op::CompareFloat)
+            return WithRelation(Fused::CompareFloatConstantRelations, words[5]);
         if (left >= 7 && OpOf(words[5]) == Op::Store && words[6] == Word(Op::End))
             return fused(Fused::ConstantStoreEnd);
         return left >= 7 && words[5] == Word(Op::StoreAt) && words[6] == Word(Op::End) ? fused(Fused::ConstantStoreAtEnd)
@@ -165,6 +169,10 @@ uint8_t FusedFor(const uint16_t* words, int left)
             return fused(Fused::LoadIntegerOperatorConstant);
         case Op::CompareJumpIntegerConstant: return WithRelation(Fused::LoadCompareJumpIntegerConstantRelations, words[1]);
         case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
+        case Op::Constant:
+            return left >= 7 && OpOf(words[6]) == Op::CompareInteger
+                       ? WithRelation(Fused::LoadCompareIntegerConstantRelations, words[6])
+                       : 0;
         default: return 0;
         }
     }

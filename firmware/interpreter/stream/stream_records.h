@@ -63,8 +63,11 @@ enum class Fused : uint8_t {
     // A comparison that pushes its truth, with the relation of its operand built in: six of each
     CompareIntegerRelations,
     CompareFloatRelations = CompareIntegerRelations + kRelations,
+    CompareIntegerConstantRelations = CompareFloatRelations + kRelations, // Constant first
+    CompareFloatConstantRelations = CompareIntegerConstantRelations + kRelations,
+    LoadCompareIntegerConstantRelations = CompareFloatConstantRelations + kRelations, // Load a, Constant first
     // A comparison and its jump with the relation of its operand built in: six of each, in the order of Relation
-    CompareJumpIntegerRelations = CompareFloatRelations + kRelations,
+    CompareJumpIntegerRelations = LoadCompareIntegerConstantRelations + kRelations,
     CompareJumpIntegerConstantRelations = CompareJumpIntegerRelations + kRelations,
     CompareJumpFloatRelations = CompareJumpIntegerConstantRelations + kRelations,
     CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
