@@ -165,7 +165,8 @@ bool Holds(Relation relation, int64_t a, int64_t b)
     X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant) X(LoadElement2)     \
     X(LoadElementAddress2) X(IndexElement2) X(IndexElementAddress2) X(LoadLoadElement2) X(LoadLoadElementAddress2)    \
     X(DivideFloat) X(DivideFloatConstant)            \
-    X(MultiplyAddFloat) X(MultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd) X(ModConstant)            \
+    X(MultiplyAddFloat) X(MultiplySubtractFloat) X(LoadLoadMultiplyFloat) X(LoadLoadMultiplyAddFloat)                \
+    X(LoadLoadMultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd) X(ModConstant)            \
     X(DivideIntegerConstant) X(LoadModConstant) X(LoadDivideIntegerConstant)
 // The comparisons that jump, each with its relation built in.
 #define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
@@ -809,6 +810,21 @@ next_record:
             (++top)->i = ValueAt(bound[Operand(word)]).i / Read<int64_t>(p + 2);
             p += 10;
             NEXT_OPERATION();
+        // `p` at the second Load.
+#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(bound[Operand(word)]).f * ValueAt(bound[Operand(Read<uint16_t>(p))]).f)
+        op_LoadLoadMultiplyFloat:
+            (++top)->f = PRODUCT_OF_LOADS();
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadMultiplyAddFloat:
+            top->f = CheckedFloat(top->f + PRODUCT_OF_LOADS());
+            p += 6;
+            NEXT_OPERATION();
+        op_LoadLoadMultiplySubtractFloat:
+            top->f = CheckedFloat(top->f - PRODUCT_OF_LOADS());
+            p += 6;
+            NEXT_OPERATION();
+#undef PRODUCT_OF_LOADS
         op_ConstantStoreEnd:
             std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
             goto sequence;

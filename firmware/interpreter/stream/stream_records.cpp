@@ -152,6 +152,13 @@ uint8_t FusedFor(const uint16_t* words, int left)
             return fused(OpOf(words[4]) == Op::Element ? Fused::LoadLoadElement2 : Fused::LoadLoadElementAddress2);
         if (SecondIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement2 : Fused::LoadElementAddress2);
+        if (left >= 3 && next == Op::Load && words[2] == Word(Op::MultiplyFloat)) {
+            if (left >= 4 && words[3] == Word(Op::AddFloat))
+                return fused(Fused::LoadLoadMultiplyAddFloat);
+            if (left >= 4 && words[3] == Word(Op::SubtractFloat))
+                return fused(Fused::LoadLoadMultiplySubtractFloat);
+            return fused(Fused::LoadLoadMultiplyFloat);
+        }
         switch (next) {
         case Op::Load: return fused(Fused::LoadLoad);
         case Op::AddFloat: return fused(Fused::LoadAddFloat);

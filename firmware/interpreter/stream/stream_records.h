@@ -53,6 +53,9 @@ enum class Fused : uint8_t {
     DivideFloatConstant,  // FloatOperatorConstant "/"
     MultiplyAddFloat,      // MultiplyFloat, AddFloat
     MultiplySubtractFloat, // MultiplyFloat, SubtractFloat
+    LoadLoadMultiplyFloat,         // Load a, Load b, MultiplyFloat
+    LoadLoadMultiplyAddFloat,      // Load a, Load b, MultiplyFloat, AddFloat
+    LoadLoadMultiplySubtractFloat, // Load a, Load b, MultiplyFloat, SubtractFloat
     ConstantStoreEnd,     // Constant, Store a, End
     ConstantStoreAtEnd,   // Constant, StoreAt, End
     // IntegerOperatorConstant for MOD and "\" by a literal that is neither 0 nor -1, which need no check; Load a first
