@@ -480,6 +480,17 @@ next_record:
             nextstmt = StatementEnd(next);
             goto jump;
         }
+        // After a FUNCTION, whose records may have taken this one's cache entry, which the code left behind runs on
+        // as a copy: the entry is made this record's again for what follows it.
+#define AFTER_FUNCTION()                                                                                               \
+    do {                                                                                                               \
+        now.Refresh();                                                                                                 \
+        RBRebind(pinned, pinned.generation);                                                                           \
+        if (cache.record != at.at) [[unlikely]]                                                                        \
+            Decode(cache, at.at);                                                                                      \
+        if (Profiling()) /* which the FUNCTION may have begun */                                                       \
+            house = 1;                                                                                                 \
+    } while (false)
         op_CallFunctionText: {
             Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
@@ -489,10 +500,7 @@ next_record:
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
-            now.Refresh();
-            RBRebind(pinned, pinned.generation);
-            if (Profiling()) // which the FUNCTION may have begun
-                house = 1;
+            AFTER_FUNCTION();
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -500,10 +508,7 @@ next_record:
             const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
-            now.Refresh();
-            RBRebind(pinned, pinned.generation);
-            if (Profiling()) // which the FUNCTION may have begun
-                house = 1;
+            AFTER_FUNCTION();
             NEXT_OPERATION();
         }
         op_CallSub:
@@ -932,16 +937,15 @@ next_record:
 #undef SKIP_UNLESS
     }
 #undef NEXT_OPERATION
+#undef AFTER_FUNCTION
 sequence:
-    // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, entry, house, cache.following_entry, cache.following))
+    if (Continue(at, entry, house, cache.following_entry, cache.following))
         goto next_record;
     LEAVE(Sequence);
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && (record == &cache || cache.record == at.at) &&
-        Continue(at, entry, house, cache.target_entry, cache.target))
+    if (cache.jumped_to == nextstmt && Continue(at, entry, house, cache.target_entry, cache.target))
         goto next_record;
     LEAVE(Jump);
 #undef LEAVE
