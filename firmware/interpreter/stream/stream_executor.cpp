@@ -228,11 +228,11 @@ bool Profiling()
     return true;
 }
 
-[[gnu::noinline]] RecordCache* JumpBetween(Position& at, RecordCache& jump);
+[[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
 
-// `entry` (the finished record) and `house` (the compiled statements left before the next look at the flags) are
+// `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
-[[gnu::always_inline]] inline bool Continue(Position& at, RecordCache*& entry, int& house, RecordCache* slot,
+[[gnu::always_inline]] inline bool Continue(RecordCache*& entry, int& house, Generation& now, RecordCache* slot,
                                             const uint8_t* record)
 {
     RecordCache* next = &CacheAt(slot, record);
@@ -242,11 +242,12 @@ bool Profiling()
         // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.
         if (house <= 2 && !NothingDue())
             return false;
-        at.entry = entry;
-        at.RBHouseN = house;
-        if (!(next = JumpBetween(at, *next)))
+        const bool gosub = next->command == kGosubCommand;
+        if (!(next = JumpBetween(*next, entry)))
             return false;
-        house = at.RBHouseN;
+        --house;
+        if (gosub)
+            now.Refresh(); // the GOSUB begins a level of its own
     }
     house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
@@ -258,23 +259,21 @@ bool Profiling()
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
-// here as RunStream runs it. Returns the record of its target, or null, with nothing done.
-RecordCache* JumpBetween(Position& at, RecordCache& jump)
+// here as RunStream runs it. Returns the record of its target, or null, with nothing done. The jump counts as a
+// statement for the look at the flags, which the caller sees to.
+RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
 {
     const bool gosub = jump.command == kGosubCommand;
     if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
         return nullptr;
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
-    if (!target.operations || &target == &jump || &target == at.entry)
+    if (!target.operations || &target == &jump || &target == finished)
         return nullptr;
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
     RBJumpToLine(jump); // which the checks above make sure of
     ++RBRan;
-    --at.RBHouseN;
-    if (gosub)
-        at.generation.Refresh(); // the GOSUB begins a level of its own
     return &target;
 }
 
@@ -304,7 +303,7 @@ RecordCache* JumpBetween(Position& at, RecordCache& jump)
     Text do_loop = nullptr;
     Text do_test = nullptr;
     // Made stale only by what runs between chains: within one, each operation that may change it refreshes it.
-    Generation& now = at.generation;
+    Generation now = at.generation; // written back with `entry` and `house`
     now.Now();
     RecordCache* entry = at.entry;
     int house = Profiling() ? 1 : at.RBHouseN;
@@ -316,6 +315,7 @@ RecordCache* JumpBetween(Position& at, RecordCache& jump)
             at.at = entry->record;                                                                                     \
         at.entry = entry;                                                                                              \
         at.RBHouseN = house;                                                                                           \
+        at.generation = now;                                                                                           \
         return Outcome::outcome;                                                                                       \
     } while (false)
 next_record:
@@ -327,6 +327,7 @@ next_record:
             at.at = entry->record;
             at.entry = entry;
             at.RBHouseN = house;
+            at.generation = now;
             return Outcome::FallBack;
         }
         if (generation != 0)
@@ -939,13 +940,13 @@ next_record:
 #undef NEXT_OPERATION
 #undef AFTER_FUNCTION
 sequence:
-    if (Continue(at, entry, house, cache.following_entry, cache.following))
+    if (Continue(entry, house, now, cache.following_entry, cache.following))
         goto next_record;
     LEAVE(Sequence);
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && Continue(at, entry, house, cache.target_entry, cache.target))
+    if (cache.jumped_to == nextstmt && Continue(entry, house, now, cache.target_entry, cache.target))
         goto next_record;
     LEAVE(Jump);
 #undef LEAVE
