@@ -2,6 +2,7 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/kept_expressions.h"
@@ -273,7 +274,7 @@ Value Convert(Value value, int wanted)
 [[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
 {
     // A routine's body sees new variables at every call, and would find them again for nearly every evaluation.
-    Value value = g_LocalIndex == 0 ? EvaluateKept(position) : Value{};
+    Value value = AtMainOrGosubLevel() ? EvaluateKept(position) : Value{};
     if (value.type == 0)
         value = EvaluateText(position);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);

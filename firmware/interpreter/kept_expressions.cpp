@@ -6,6 +6,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
 
+#include <algorithm>
 #include <span>
 
 namespace fw {
@@ -41,6 +42,7 @@ public:
             return form;
         form.end = static_cast<uint8_t>(p - start_);
         form.bracketed = bracketed_;
+        form.has_elements = has_elements_;
         // An operator right behind its second operand takes it as a step of its own.
         for (int item = 0; item < count_; ++item) {
             Step step = items_[item];
@@ -88,9 +90,13 @@ private:
             const Text reference = p;
             p += SymbolReferenceSize(c);
             p += SuffixType(*p) != 0;
-            if (*p == '(' || reference - start_ >= kNumber)
+            if (reference - start_ >= kNumber)
                 return Fail();
-            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_)});
+            const bool element = *p == '(';
+            if (element && !(p = BehindBracket(p)))
+                return Fail();
+            has_elements_ |= element;
+            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_), .element = element});
             p = SkipSpaces(p);
         } else if (common::IsDigit(c) || c == '.') {
             const Value value = getvalue(p); // numbers cannot fail to read
@@ -120,10 +126,28 @@ private:
 
     void Fail() { good_ = false; }
 
+    // Behind the bracket that opens at `p`, or null where it holds a string or does not close. What lies inside is
+    // for KnownElement to read, which refuses any bracket that is not made of numbers, variables and operators.
+    static Text BehindBracket(Text p)
+    {
+        for (int depth = 0;; ++p) {
+            const uint8_t c = *p;
+            if (IsSymbolReference(c))
+                p += SymbolReferenceSize(c) - 1;
+            else if (c == 0 || c == '"')
+                return nullptr;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return p + 1;
+        }
+    }
+
     Text start_;
     Step items_[kMaxItems];
     int count_ = 0;
     bool bracketed_ = false;
+    bool has_elements_ = false;
     bool good_ = true;
 };
 
@@ -135,7 +159,7 @@ private:
     form.found = generation | kFailed;
     form.default_type = static_cast<uint8_t>(DefaultType);
     for (Step& step : std::span(form.steps, form.count)) {
-        if (step.offset == kNumber)
+        if (step.offset == kNumber || step.element)
             continue;
         Text reference = start + step.offset;
         VarSlot* const slot = KnownVariable(reference);
@@ -148,28 +172,63 @@ private:
     return true;
 }
 
-Value Run(const KeptExpression& form)
+// The element that the reference at `reference` names, as the text path reads it; type 0 where the text path must
+// read it, which that does from the start of the expression, since nothing read so far changed anything.
+Value ElementOperand(Text reference)
 {
-    if (form.bracketed)
+    VarSlot* array;
+    const uint8_t* const element = KnownElement(reference, array);
+    if (!element || !(array->type & kTypeNumber))
+        return {};
+    g_ExprStructType = -1;
+    return LoadValue(element, array->ValueType());
+}
+
+// The steps' value, or type 0 where an element is one for the text path. Those of an expression with elements are
+// a copy, since a subscript's evaluation may keep another expression in the cache's entry that holds them.
+template <bool kHasElements>
+Value Run(std::span<const Step> steps, Text start, bool bracketed)
+{
+    const auto operand = [start](const Step& step) {
+        return kHasElements && step.element ? ElementOperand(start + step.offset) : step.Operand();
+    };
+    if (bracketed)
         TestStackOverflow();
-    Value value = form.steps[0].Operand();
+    Value value = operand(steps[0]);
     Value aside[kMaxItems];
     int top = 0;
-    for (int index = 1; index < form.count; ++index) {
-        const Step& step = form.steps[index];
+    for (const Step& step : steps.subspan(1)) {
+        if (kHasElements && value.type == 0)
+            return value;
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = step.Operand();
+            value = operand(step);
             continue;
         }
         Value left = value;
         Value right = value;
-        if (step.action == Action::kApplyOperand)
-            right = step.Operand();
-        else
+        if (step.action == Action::kApplyOperand && (right = operand(step)).type == 0)
+            return right;
+        if (step.action != Action::kApplyOperand)
             left = aside[--top];
         value = ApplyOperator(static_cast<Operator>(step.token), left, right);
     }
+    return value;
+}
+
+[[gnu::noinline]] Value RunWithElements(Text& p, const KeptExpression& form)
+{
+    Step steps[kMaxItems];
+    std::copy_n(form.steps, form.count, steps);
+    const Text start = p;
+    const uint8_t end = form.end;
+    const Value value = Run<true>(std::span(steps, form.count), start, form.bracketed);
+    if (value.type == 0) {
+        if (KeptExpression* const kept = g_KeptExpressions.Find(start))
+            kept->count = 0; // read as text from now on
+        return value;
+    }
+    p = start + end;
     return value;
 }
 
@@ -182,8 +241,11 @@ Value RunKept(Text& p, KeptExpression& form)
         if (!FindVariables(p, form, generation))
             return {};
     }
+    if (form.has_elements)
+        return RunWithElements(p, form);
+    const Text start = p;
     p += form.end;
-    return Run(form);
+    return Run<false>(std::span<const Step>(form.steps, form.count), start, form.bracketed);
 }
 
 Value KeepExpression(Text& p)

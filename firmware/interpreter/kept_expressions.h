@@ -1,11 +1,13 @@
 // Expressions of the program kept by their place in it, decoded once into the order in which their operands are read
 // and their operators applied, so that a later evaluation reads no text.
 //
-// An expression is kept when it is made only of numeric scalars that the binding cache knows, numbers and the binary
-// operators, with brackets. Its variables are found again whenever the variables that a name can mean at the running
-// level change (BindingGeneration), and the form is evaluated with the same operator functions as the text, so that
-// its values, types and errors are those of the text path. A place that does not qualify is remembered as such. The
-// evaluator asks only outside SUBs and FUNCTIONs, whose variables are new at every call.
+// An expression is kept when it is made only of numeric scalars that the binding cache knows, elements of numeric
+// arrays, numbers and the binary operators, with brackets. Its variables are found again whenever the variables that a
+// name can mean at the running level change (BindingGeneration), an element as the text path finds it
+// (KnownElement), and the form is evaluated with the same operator functions as the text, so that its values, types
+// and errors are those of the text path. A place that does not qualify is remembered as such, and so is one whose
+// element the text path must read after all (a FUNCTION's call, say). The evaluator asks only outside SUBs and
+// FUNCTIONs, whose variables are new at every call.
 #pragma once
 
 #include "firmware/interpreter/program/position_cache.h"
@@ -35,6 +37,7 @@ struct Step {
     uint8_t token;  // the operator's
     uint8_t type;   // the operand's
     uint8_t offset; // of a variable's reference from the start of the expression, else kNumber
+    bool element;   // the reference is an array's, whose element is found at every evaluation
 
     Value Operand() const { return {.i = offset == kNumber ? number : *data, .type = type}; }
 };
@@ -45,6 +48,7 @@ struct KeptExpression {
     uint8_t end;          // the offset behind the expression and its spaces
     uint8_t count;        // of steps; 0 for a place that the text path reads
     bool bracketed;
+    bool has_elements;
     Step steps[kMaxItems];
 };
 

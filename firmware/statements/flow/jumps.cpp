@@ -27,6 +27,7 @@ void Gosub(Text target_text)
         error("Too many nested GOSUB");
     const Text target = FindJumpTarget(target_text);
     PushCallFrame(nextstmt, nullptr);
+    g_GosubLevel = g_LocalIndex;
     nextstmt = target;
 }
 
@@ -136,6 +137,7 @@ void cmd_return()
     if (gosubindex == 0 || !gosubstack[gosubindex - 1])
         error(kNothingToReturnTo);
     PopCallFrame();
+    g_GosubLevel = gosubindex > 0 && !substack[gosubindex - 1] ? g_LocalIndex : -1;
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -111,7 +112,8 @@ void cmd_let_arraycopy()
 }
 
 // The scalar that an assignment names, kept by the statement's place while the variables that the name can mean stay
-// the same. A SUB or FUNCTION makes its locals anew at every call, so only the targets of the main level are kept.
+// the same. A SUB or FUNCTION makes its locals anew at every call, so only the targets of the main level and of GOSUBs
+// are kept.
 struct KnownTarget {
     uint64_t found; // the BindingGeneration that `slot` was found in
     VarSlot* slot;
@@ -124,7 +126,7 @@ constinit PositionCache<KnownTarget, 128> known_targets;
 // the "=". Otherwise null.
 [[gnu::always_inline]] inline VarSlot* KnownScalarTarget(Text& p, Text suffix, int suffix_type)
 {
-    const uint64_t generation = g_LocalIndex == 0 ? BindingGeneration() : 0;
+    const uint64_t generation = AtMainOrGosubLevel() ? BindingGeneration() : 0;
     if (generation != 0) {
         if (const KnownTarget* known = known_targets.Find(p); known && known->found == generation) {
             p += known->expression;
