@@ -17,6 +17,7 @@ namespace {
 
 using kept_expressions::Action;
 using kept_expressions::KeptExpression;
+using kept_expressions::kMaxElements;
 using kept_expressions::kMaxItems;
 using kept_expressions::kNumber;
 using kept_expressions::Step;
@@ -152,15 +153,25 @@ private:
 };
 
 // Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows.
+// The first elements are resolved where their subscripts allow it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
     if (generation == 0 || (form.found == (generation | kFailed) && form.default_type == DefaultType))
         return false;
     form.found = generation | kFailed;
     form.default_type = static_cast<uint8_t>(DefaultType);
+    int resolved = 0;
+    form.elements_resolved = true;
     for (Step& step : std::span(form.steps, form.count)) {
-        if (step.offset == kNumber || step.element)
+        if (step.offset == kNumber)
             continue;
+        if (step.element) {
+            step.number = resolved;
+            step.type = resolved < kMaxElements ? ResolveElement(start + step.offset, form.elements[resolved]) : 0;
+            resolved += step.type != 0;
+            form.elements_resolved &= step.type != 0;
+            continue;
+        }
         Text reference = start + step.offset;
         VarSlot* const slot = KnownVariable(reference);
         if (!slot || slot->IsArray() || !(slot->type & kTypeNumber))
@@ -172,32 +183,36 @@ private:
     return true;
 }
 
-// The element that the reference at `reference` names, as the text path reads it; type 0 where the text path must
-// read it, which that does from the start of the expression, since nothing read so far changed anything.
-Value ElementOperand(Text reference)
+// The element that an element's step names; type 0 where the text path must read it, which that does from the start
+// of the expression, since nothing read so far changed anything.
+Value ElementOperand(const KeptExpression& form, const Step& step, Text start)
 {
+    g_ExprStructType = -1;
+    if (step.type != 0) { // resolved, with the count of its subscripts
+        const ResolvedElement& element = form.elements[step.number];
+        return LoadValue(ResolvedElementAt(element, step.type), element.array->ValueType());
+    }
+    Text reference = start + step.offset;
     VarSlot* array;
     const uint8_t* const element = KnownElement(reference, array);
     if (!element || !(array->type & kTypeNumber))
         return {};
-    g_ExprStructType = -1;
     return LoadValue(element, array->ValueType());
 }
 
-// The steps' value, or type 0 where an element is one for the text path. Those of an expression with elements are
-// a copy, since a subscript's evaluation may keep another expression in the cache's entry that holds them.
+// The form's value, or type 0 where an element is one for the text path.
 template <bool kHasElements>
-Value Run(std::span<const Step> steps, Text start, bool bracketed)
+Value Run(const KeptExpression& form, Text start)
 {
-    const auto operand = [start](const Step& step) {
-        return kHasElements && step.element ? ElementOperand(start + step.offset) : step.Operand();
+    const auto operand = [&form, start](const Step& step) {
+        return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();
     };
-    if (bracketed)
+    if (form.bracketed)
         TestStackOverflow();
-    Value value = operand(steps[0]);
+    Value value = operand(form.steps[0]);
     Value aside[kMaxItems];
     int top = 0;
-    for (const Step& step : steps.subspan(1)) {
+    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
         if (kHasElements && value.type == 0)
             return value;
         if (step.action == Action::kLoad) {
@@ -207,28 +222,30 @@ Value Run(std::span<const Step> steps, Text start, bool bracketed)
         }
         Value left = value;
         Value right = value;
-        if (step.action == Action::kApplyOperand && (right = operand(step)).type == 0)
-            return right;
-        if (step.action != Action::kApplyOperand)
+        if (step.action == Action::kApplyOperand) {
+            right = operand(step);
+            if (kHasElements && right.type == 0)
+                return right;
+        } else {
             left = aside[--top];
+        }
         value = ApplyOperator(static_cast<Operator>(step.token), left, right);
     }
     return value;
 }
 
-[[gnu::noinline]] Value RunWithElements(Text& p, const KeptExpression& form)
+// An element that only the text path's KnownElement reads may evaluate a subscript, which may keep another expression
+// in the entry that holds this one: the form runs from a copy.
+[[gnu::noinline]] Value RunFromCopy(Text& p, const KeptExpression& form)
 {
-    Step steps[kMaxItems];
-    std::copy_n(form.steps, form.count, steps);
-    const Text start = p;
-    const uint8_t end = form.end;
-    const Value value = Run<true>(std::span(steps, form.count), start, form.bracketed);
+    const KeptExpression copy = form;
+    const Value value = Run<true>(copy, p);
     if (value.type == 0) {
-        if (KeptExpression* const kept = g_KeptExpressions.Find(start))
+        if (KeptExpression* const kept = g_KeptExpressions.Find(p))
             kept->count = 0; // read as text from now on
         return value;
     }
-    p = start + end;
+    p += copy.end;
     return value;
 }
 
@@ -241,11 +258,15 @@ Value RunKept(Text& p, KeptExpression& form)
         if (!FindVariables(p, form, generation))
             return {};
     }
-    if (form.has_elements)
-        return RunWithElements(p, form);
     const Text start = p;
+    if (!form.has_elements) {
+        p += form.end;
+        return Run<false>(form, start);
+    }
+    if (!form.elements_resolved)
+        return RunFromCopy(p, form);
     p += form.end;
-    return Run<false>(std::span<const Step>(form.steps, form.count), start, form.bracketed);
+    return Run<true>(form, start);
 }
 
 Value KeepExpression(Text& p)

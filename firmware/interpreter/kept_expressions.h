@@ -13,6 +13,7 @@
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
+#include "firmware/interpreter/variable_access.h"
 
 #include <cstdint>
 
@@ -22,6 +23,7 @@ namespace kept_expressions {
 
 constexpr int kMaxItems = 9;      // operands and operators: five operands and four operators
 constexpr uint8_t kNumber = 0xFF; // the offset of an operand that is no variable
+constexpr int kMaxElements = 2;   // resolved, of an expression's elements
 
 // An operand, and what is done with it: the operand before it is put aside, as when a bracket or an operator that
 // binds more tightly follows; or an operator is applied to the value so far and to the operand. A step without an
@@ -30,14 +32,14 @@ enum class Action : uint8_t { kLoad, kApplyOperand, kApplyToAside };
 
 struct Step {
     union {
-        int64_t number;      // the bits of an integer or a float
+        int64_t number;      // the bits of an integer or a float; an element's place in `elements`
         const int64_t* data; // a variable's value
     };
     Action action;
     uint8_t token;  // the operator's
-    uint8_t type;   // the operand's
+    uint8_t type;   // the operand's; an element's count of subscripts, 0 where it is not resolved
     uint8_t offset; // of a variable's reference from the start of the expression, else kNumber
-    bool element;   // the reference is an array's, whose element is found at every evaluation
+    bool element;   // the reference is an array's, whose element is worked out at every evaluation
 
     Value Operand() const { return {.i = offset == kNumber ? number : *data, .type = type}; }
 };
@@ -49,7 +51,9 @@ struct KeptExpression {
     uint8_t count;        // of steps; 0 for a place that the text path reads
     bool bracketed;
     bool has_elements;
+    bool elements_resolved; // all of them: no subscript needs the evaluator
     Step steps[kMaxItems];
+    ResolvedElement elements[kMaxElements];
 };
 
 } // namespace kept_expressions

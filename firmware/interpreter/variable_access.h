@@ -107,4 +107,45 @@ uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
 // place of the reference until the program or the binding cache changes.
 uint8_t* KnownElement(Text& p, VarSlot*& array);
 
+// An element of a numeric array of one or two dimensions whose subscripts are numbers and integer variables, each
+// plus or minus a number: the array and the subscripts' values, found for the running level, so that it is worked out
+// without a look at the text while BindingGeneration stands.
+struct ResolvedElement {
+    static constexpr int kMostDimensions = 2;
+    VarSlot* array;
+    const int64_t* subscripts[kMostDimensions]; // a variable's value, or a zero
+    int32_t shifts[kMostDimensions];            // added to it
+};
+
+// The element that the reference at `reference` names, resolved in `element`, with the count of its subscripts; 0
+// where only KnownElement can read it.
+int ResolveElement(Text reference, ResolvedElement& element);
+
+[[noreturn]] void RaiseElementError(bool below_base);
+
+// The element now, with the errors that KnownElement raises.
+[[gnu::always_inline]] inline const uint8_t* ResolvedElementAt(const ResolvedElement& element, int count)
+{
+    const VarSlot& array = *element.array;
+    const int base = g_OptionBase;
+    int64_t index = 0;
+    int64_t stride = 1;
+    bool below_base = false;
+    bool above_bound = false;
+    for (int dimension = 0; dimension < count; ++dimension) {
+        const int64_t value = *element.subscripts[dimension] + element.shifts[dimension];
+        if (value != static_cast<int32_t>(value))
+            RaiseElementError(false);
+        const int32_t subscript = static_cast<int32_t>(value);
+        const int upper = array.UpperBound(dimension);
+        below_base |= subscript < base;
+        above_bound |= subscript > upper;
+        index += (subscript - base) * stride;
+        stride *= upper + 1 - base;
+    }
+    if (below_base | above_bound)
+        RaiseElementError(below_base);
+    return array.value.p + index * sizeof(int64_t);
+}
+
 } // namespace fw
