@@ -146,6 +146,47 @@ constinit PositionCache<KnownTarget, 128> known_targets;
     return slot;
 }
 
+// An element of a numeric array that an assignment names, kept likewise where its subscripts are numbers and integer
+// variables, so that it is worked out without reading the text.
+struct KnownElementTarget {
+    uint64_t found; // the BindingGeneration that the element was resolved in
+    ResolvedElement element;
+    uint8_t dimensions;
+    uint8_t expression; // the offset behind the "="
+};
+
+constinit PositionCache<KnownElementTarget, 128> known_element_targets;
+
+// For "name(subscripts) = " at `p`: the element that it assigns, with its array in `array` and `p` moved behind the
+// "=". Otherwise null, having evaluated nothing.
+[[gnu::always_inline]] inline uint8_t* ElementTarget(Text& p, VarSlot*& array)
+{
+    const uint64_t generation = AtMainOrGosubLevel() ? BindingGeneration() : 0;
+    if (generation != 0) {
+        if (const KnownElementTarget* known = known_element_targets.Find(p); known && known->found == generation) {
+            array = known->element.array;
+            const uint8_t* const element = ResolvedElementAt(known->element, known->dimensions);
+            p += known->expression;
+            return const_cast<uint8_t*>(element);
+        }
+    }
+    Text q = p;
+    uint8_t* const element = KnownElement(q, array);
+    if (!element)
+        return nullptr;
+    q = SkipSpaces(q);
+    if (*q++ != tokenEQUAL)
+        return nullptr; // the full path raises what is due, having evaluated the subscripts once more
+    if (generation != 0 && q - p <= UINT8_MAX) {
+        KnownElementTarget target{.found = generation, .expression = static_cast<uint8_t>(q - p)};
+        target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element));
+        if (target.dimensions != 0)
+            known_element_targets.Keep(p, target);
+    }
+    p = q;
+    return element;
+}
+
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
 // may be a structure's member, is never bound while TYPEs exist.)
@@ -162,11 +203,8 @@ bool LetKnownVariable()
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
-        if (!(data = KnownElement(p, slot)))
+        if (!(data = ElementTarget(p, slot)))
             return false;
-        p = SkipSpaces(p);
-        if (*p++ != tokenEQUAL)
-            return false; // the full path raises what is due, having evaluated the subscripts once more
         storage = slot->Data();
     } else {
         if (!(slot = KnownScalarTarget(p, suffix, suffix_type)))
