@@ -24,6 +24,10 @@ using kept_expressions::Step;
 
 constexpr int kLongestKept = 255;
 
+// Kept in `default_type` by a form with elements, so that the test that passes a plain form through sends such a form
+// to its own path.
+constexpr uint8_t kWithElements = 0x40;
+
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
 constexpr uint64_t kFailed = uint64_t{1} << 63; // a variable could not be found in it
@@ -156,10 +160,10 @@ private:
 // The first elements are resolved where their subscripts allow it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
-    if (generation == 0 || (form.found == (generation | kFailed) && form.default_type == DefaultType))
+    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kWithElements) == DefaultType))
         return false;
     form.found = generation | kFailed;
-    form.default_type = static_cast<uint8_t>(DefaultType);
+    form.default_type = static_cast<uint8_t>(DefaultType | (form.has_elements ? kWithElements : 0));
     int resolved = 0;
     form.elements_resolved = true;
     for (Step& step : std::span(form.steps, form.count)) {
@@ -183,16 +187,10 @@ private:
     return true;
 }
 
-// The element that an element's step names; type 0 where the text path must read it, which that does from the start
-// of the expression, since nothing read so far changed anything.
-Value ElementOperand(const KeptExpression& form, const Step& step, Text start)
+// The element of an element's step that is not resolved, as the text path reads it; type 0 where the text path must
+// read it, which that does from the start of the expression, since nothing read so far changed anything.
+[[gnu::noinline]] Value ElementAsText(Text reference)
 {
-    g_ExprStructType = -1;
-    if (step.type != 0) { // resolved, with the count of its subscripts
-        const ResolvedElement& element = form.elements[step.number];
-        return LoadValue(ResolvedElementAt(element, step.type), element.array->ValueType());
-    }
-    Text reference = start + step.offset;
     VarSlot* array;
     const uint8_t* const element = KnownElement(reference, array);
     if (!element || !(array->type & kTypeNumber))
@@ -200,11 +198,20 @@ Value ElementOperand(const KeptExpression& form, const Step& step, Text start)
     return LoadValue(element, array->ValueType());
 }
 
+[[gnu::always_inline]] inline Value ElementOperand(const KeptExpression& form, const Step& step, Text start)
+{
+    g_ExprStructType = -1;
+    if (step.type == 0)
+        return ElementAsText(start + step.offset);
+    const ResolvedElement& element = form.elements[step.number]; // resolved, with the count of its subscripts
+    return LoadValue(ResolvedElementAt(element, step.type), element.array->ValueType());
+}
+
 // The form's value, or type 0 where an element is one for the text path.
 template <bool kHasElements>
 Value Run(const KeptExpression& form, Text start)
 {
-    const auto operand = [&form, start](const Step& step) {
+    const auto operand = [&form, start](const Step& step) [[gnu::always_inline]] {
         return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();
     };
     if (form.bracketed)
@@ -249,12 +256,10 @@ Value Run(const KeptExpression& form, Text start)
     return value;
 }
 
-} // namespace
-
-Value RunKept(Text& p, KeptExpression& form)
+// A form whose variables are to be found, or that has elements.
+[[gnu::noinline]] Value RunKeptAnew(Text& p, KeptExpression& form, uint64_t generation)
 {
-    if (const uint64_t generation = BindingGeneration(); form.found != generation || form.default_type != DefaultType)
-        [[unlikely]] {
+    if (form.found != generation || (form.default_type & ~kWithElements) != DefaultType) {
         if (!FindVariables(p, form, generation))
             return {};
     }
@@ -267,6 +272,18 @@ Value RunKept(Text& p, KeptExpression& form)
         return RunFromCopy(p, form);
     p += form.end;
     return Run<true>(form, start);
+}
+
+} // namespace
+
+Value RunKept(Text& p, KeptExpression& form)
+{
+    const uint64_t generation = BindingGeneration();
+    if (form.found != generation || form.default_type != DefaultType) [[unlikely]]
+        return RunKeptAnew(p, form, generation);
+    const Text start = p;
+    p += form.end;
+    return Run<false>(form, start);
 }
 
 Value KeepExpression(Text& p)

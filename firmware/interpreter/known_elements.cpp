@@ -307,9 +307,14 @@ int ResolveElement(Text reference, ResolvedElement& element)
     return shape->count;
 }
 
-void RaiseElementError(bool below_base)
+void RaiseElementError(const ResolvedElement& element, int count)
 {
-    error(below_base ? "Dimensions" : "Index out of bounds");
+    ElementIndex index;
+    for (int dimension = 0; dimension < count; ++dimension)
+        index.Add(*element.array, dimension,
+                  IntegerSubscript(*element.subscripts[dimension] + element.shifts[dimension]));
+    index.Element(*element.array);
+    error("Index out of bounds"); // not reached: the element lies outside
 }
 
 // A dotted name is never bound while TYPEs exist, so the bindings need no test of that here.

@@ -121,30 +121,25 @@ struct ResolvedElement {
 // where only KnownElement can read it.
 int ResolveElement(Text reference, ResolvedElement& element);
 
-[[noreturn]] void RaiseElementError(bool below_base);
+// Raises what KnownElement would for an element that lies outside its array.
+[[noreturn]] void RaiseElementError(const ResolvedElement& element, int count);
 
 // The element now, with the errors that KnownElement raises.
 [[gnu::always_inline]] inline const uint8_t* ResolvedElementAt(const ResolvedElement& element, int count)
 {
     const VarSlot& array = *element.array;
     const int base = g_OptionBase;
-    int64_t index = 0;
-    int64_t stride = 1;
-    bool below_base = false;
-    bool above_bound = false;
-    for (int dimension = 0; dimension < count; ++dimension) {
-        const int64_t value = *element.subscripts[dimension] + element.shifts[dimension];
-        if (value != static_cast<int32_t>(value))
-            RaiseElementError(false);
-        const int32_t subscript = static_cast<int32_t>(value);
-        const int upper = array.UpperBound(dimension);
-        below_base |= subscript < base;
-        above_bound |= subscript > upper;
-        index += (subscript - base) * stride;
-        stride *= upper + 1 - base;
+    const int64_t first = *element.subscripts[0] + element.shifts[0];
+    const int first_upper = array.UpperBound(0);
+    bool outside = first < base || first > first_upper;
+    int64_t index = first - base;
+    if (count == 2) {
+        const int64_t second = *element.subscripts[1] + element.shifts[1];
+        outside |= second < base || second > array.UpperBound(1);
+        index += (second - base) * (first_upper + 1 - base);
     }
-    if (below_base | above_bound)
-        RaiseElementError(below_base);
+    if (outside) [[unlikely]]
+        RaiseElementError(element, count);
     return array.value.p + index * sizeof(int64_t);
 }
 

@@ -137,7 +137,8 @@ void cmd_return()
     if (gosubindex == 0 || !gosubstack[gosubindex - 1])
         error(kNothingToReturnTo);
     PopCallFrame();
-    g_GosubLevel = gosubindex > 0 && !substack[gosubindex - 1] ? g_LocalIndex : -1;
+    if (!substack[gosubindex]) // a GOSUB's frame: the one below it may be another's
+        g_GosubLevel = gosubindex > 0 && !substack[gosubindex - 1] ? g_LocalIndex : -1;
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
 }
