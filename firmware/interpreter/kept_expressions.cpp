@@ -209,7 +209,7 @@ private:
 
 // The form's value, or type 0 where an element is one for the text path.
 template <bool kHasElements>
-Value Run(const KeptExpression& form, Text start)
+[[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
 {
     const auto operand = [&form, start](const Step& step) [[gnu::always_inline]] {
         return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();

@@ -134,11 +134,12 @@ void cmd_return()
 {
     if (*cmdline)
         checkend(cmdline);
-    if (gosubindex == 0 || !gosubstack[gosubindex - 1])
+    const int frame = gosubindex - 1;
+    if (frame < 0 || !gosubstack[frame])
         error(kNothingToReturnTo);
+    if (!substack[frame]) // a GOSUB's frame, and the one below it may be another's
+        g_GosubLevel = frame > 0 && !substack[frame - 1] ? g_LocalIndex - 1 : -1;
     PopCallFrame();
-    if (!substack[gosubindex]) // a GOSUB's frame: the one below it may be another's
-        g_GosubLevel = gosubindex > 0 && !substack[gosubindex - 1] ? g_LocalIndex : -1;
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
 }
