@@ -14,7 +14,9 @@ extern Text gosubstack[kCallStackSize]; // the statement to return to; null in t
 extern Text errorstack[kCallStackSize]; // the calling line
 extern Text substack[kCallStackSize];   // the SUB or FUNCTION statement; null for a GOSUB
 extern int gosubindex;                  // frames in use
-extern int g_GosubLevel;                // the level of the innermost GOSUB's frame while that is the innermost frame
+// The level of the innermost GOSUB's frame while that is the innermost frame; reached directly, as every evaluation
+// asks for it.
+[[gnu::visibility("hidden")]] extern int g_GosubLevel;
 
 // The caller has checked the depth.
 inline void PushCallFrame(Text return_to, Text definition)
