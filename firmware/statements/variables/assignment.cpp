@@ -125,9 +125,10 @@ struct KnownTarget {
 
 constinit PositionCache<KnownTarget, 128> known_targets;
 
-[[gnu::noinline]] void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot, bool is_element)
+[[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
+                                              bool is_element)
 {
-    if (expression - p > UINT8_MAX)
+    if (expression - p > UINT8_MAX || (!InProgramMemory(p) && !InLibrary(p))) // such as a copy of a THEN's statement
         return;
     KnownTarget target{.found = generation, .slot = slot, .expression = static_cast<uint8_t>(expression - p)};
     if (is_element && (target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element))) == 0)
