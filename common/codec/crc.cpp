@@ -28,6 +28,21 @@ std::array<std::uint32_t, 256> StepTable(const CrcModel& model)
     return table;
 }
 
+// The same for a model that takes the lowest bit of each byte first, stepping a mirror image of the register to the
+// right, so that no byte needs mirroring.
+std::array<std::uint32_t, 256> MirroredStepTable(const CrcModel& model)
+{
+    const std::uint32_t polynomial = ReverseBits(model.polynomial, model.width);
+    std::array<std::uint32_t, 256> table;
+    for (std::uint32_t index = 0; index < table.size(); ++index) {
+        std::uint32_t value = index;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? (value >> 1) ^ polynomial : value >> 1;
+        table[index] = value;
+    }
+    return table;
+}
+
 } // namespace
 
 void Crc::Add(std::span<const std::uint8_t> bytes)
@@ -35,12 +50,18 @@ void Crc::Add(std::span<const std::uint8_t> bytes)
     const int shift = model_.width - 8;
     // Below this, making the table costs more than it saves.
     constexpr size_t kTableWorthIt = 512;
+    if (bytes.size() >= kTableWorthIt && model_.reflect_in) {
+        const std::array<std::uint32_t, 256> table = MirroredStepTable(model_);
+        std::uint32_t mirrored = ReverseBits(register_, model_.width);
+        for (const std::uint8_t byte : bytes)
+            mirrored = (mirrored >> 8) ^ table[(mirrored ^ byte) & 0xFF];
+        register_ = ReverseBits(mirrored, model_.width);
+        return;
+    }
     if (bytes.size() >= kTableWorthIt) {
         const std::array<std::uint32_t, 256> table = StepTable(model_);
-        for (const std::uint8_t byte : bytes) {
-            const std::uint32_t in = model_.reflect_in ? ReverseBits(byte, 8) : byte;
-            register_ = ((register_ << 8) ^ table[((register_ >> shift) ^ in) & 0xFF]) & model_.Mask();
-        }
+        for (const std::uint8_t byte : bytes)
+            register_ = ((register_ << 8) ^ table[((register_ >> shift) ^ byte) & 0xFF]) & model_.Mask();
         return;
     }
     const std::uint32_t top_bit = 1u << (model_.width - 1);

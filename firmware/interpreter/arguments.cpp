@@ -80,6 +80,11 @@ public:
         TestStackOverflow();
         items_.count_ = 0;
     }
+    // Notes only where each item starts, into `places`, which has room for `max_items`; `items` keeps the count.
+    ItemSplitter(ArgumentItems& items, Text* places, int max_items) : ItemSplitter(items, max_items)
+    {
+        places_ = places;
+    }
 
     // Gives the position at which the list ended.
     template <typename IsDelimiter>
@@ -133,6 +138,10 @@ private:
             --end;
         if (items_.count_ == max_items_)
             SyntaxError();
+        if (places_) {
+            places_[items_.count_++] = begin;
+            return;
+        }
         if (used_ + static_cast<size_t>(end - begin) >= sizeof items_.bytes_)
             error("Line is too long");
         items_.starts_[items_.count_++] = used_;
@@ -150,6 +159,7 @@ private:
 
     ArgumentItems& items_;
     const int max_items_;
+    Text* places_ = nullptr;
     uint16_t used_ = 0;
     bool command_expected_ = false;
 };
@@ -169,6 +179,21 @@ ArgumentItems makeargs(Text text, int max_items, std::initializer_list<uint8_t> 
     if (in_brackets && *end != ')')
         SyntaxError();
     return items;
+}
+
+int FindItemStarts(Text text, std::span<Text> starts, std::initializer_list<uint8_t> delimiters)
+{
+    std::array<bool, 256> delimiting{};
+    for (const uint8_t delimiter : delimiters)
+        delimiting[delimiter] = true;
+    ArgumentItems items;
+    Text places[ArgumentItems::kMaxItems];
+    ItemSplitter(items, places, ArgumentItems::kMaxItems)
+        .Split(SkipSpaces(text), false, [&](uint8_t c) { return delimiting[c]; });
+    if (items.count() > static_cast<int>(starts.size()))
+        return -1;
+    std::copy_n(places, items.count(), starts.begin());
+    return items.count();
 }
 
 ArgumentItems MakeCommaSeparatedArgs(Text text, int max_items)

@@ -1,6 +1,8 @@
 // Cutting the text of a statement or function into arguments, and recognising its keywords.
 #pragma once
 
+#include <span>
+
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
@@ -32,6 +34,10 @@ private:
 // is '(' the list must stand in brackets: makeargs(text, 9, {'(', ','}). More than `max_items` is "Invalid syntax".
 ArgumentItems makeargs(Text text, int max_items, std::initializer_list<uint8_t> delimiters);
 ArgumentItems MakeCommaSeparatedArgs(Text text, int max_items);
+
+// Where the items that makeargs would give for `text` start in the text itself, delimiters included, without a copy of
+// them: the number of items, or -1 where there are more than `starts` can take. The same errors as makeargs.
+int FindItemStarts(Text text, std::span<Text> starts, std::initializer_list<uint8_t> delimiters);
 
 // A comma-separated list, counted in arguments and numbered from 0. Each argument is evaluated when it is asked for;
 // one that is absent or empty gives the default where there is one, and "Invalid syntax" otherwise. The order in which

@@ -2,7 +2,6 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
-#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/kept_expressions.h"
@@ -12,6 +11,7 @@
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
+#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -273,8 +273,8 @@ Value Convert(Value value, int wanted)
 
 [[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
 {
-    // A routine's body sees new variables at every call, and would find them again for nearly every evaluation.
-    Value value = AtMainOrGosubLevel() ? EvaluateKept(position) : Value{};
+    // In a routine the profiler counts the lookups of its variables.
+    Value value = KeptAtThisLevel() && !(g_LocalIndex != 0 && g_option_profiling) ? EvaluateKept(position) : Value{};
     if (value.type == 0)
         value = EvaluateText(position);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);

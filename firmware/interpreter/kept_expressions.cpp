@@ -156,12 +156,21 @@ private:
     bool good_ = true;
 };
 
-// Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows.
-// The first elements are resolved where their subscripts allow it; the others are read as the text path reads them.
+// Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
+// each find them, before its level's locals have been made the same way twice.
+constexpr uint8_t kFindsInRoutine = 4;
+
+// Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows, or
+// where the form is left to the text path from now on. The first elements are resolved where their subscripts allow
+// it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
     if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kWithElements) == DefaultType))
         return false;
+    if (!(form.found & kFailed) && g_LocalIndex != 0 && ++form.found_again == kFindsInRoutine) {
+        form.count = 0;
+        return false;
+    }
     form.found = generation | kFailed;
     form.default_type = static_cast<uint8_t>(DefaultType | (form.has_elements ? kWithElements : 0));
     int resolved = 0;

@@ -6,8 +6,9 @@
 // name can mean at the running level change (BindingGeneration), an element as the text path finds it
 // (KnownElement), and the form is evaluated with the same operator functions as the text, so that its values, types
 // and errors are those of the text path. A place that does not qualify is remembered as such, and so is one whose
-// element the text path must read after all (a FUNCTION's call, say). The evaluator asks only outside SUBs and
-// FUNCTIONs, whose variables are new at every call.
+// element the text path must read after all (a FUNCTION's call, say), and one in a SUB or FUNCTION whose variables had
+// to be found again a few times, as in a recursion, where every depth is a level of its own, or in a SUB that is given
+// other variables by reference at each call.
 #pragma once
 
 #include "firmware/interpreter/program/position_cache.h"
@@ -52,6 +53,7 @@ struct KeptExpression {
     bool bracketed;
     bool has_elements;
     bool elements_resolved; // all of them: no subscript needs the evaluator
+    uint8_t found_again;    // times that the variables were found again in a SUB or FUNCTION
     Step steps[kMaxItems];
     ResolvedElement elements[kMaxElements];
 };

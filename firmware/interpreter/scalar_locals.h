@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_store.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace fw {
@@ -54,37 +55,46 @@ struct ScalarHeader {
     uint8_t size; // a reference's: that of the variable referred to
 };
 
+// The name as a slot of the binding's name holds it: a caller's local of the name has it as the slot must; else it may
+// have been spelled before.
+[[gnu::always_inline]] inline const char* LocalNameSpelled(const SymbolBinding& binding, Text name)
+{
+    if (binding.local != kNoSlot)
+        return g_slotrec[binding.local]->name;
+    const int canon = static_cast<int>(&binding - SymBindings);
+    const LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
+    return spelling.canon_plus_one == canon + 1 && spelling.bindings == SymBindGenG ? spelling.name
+                                                                                     : SpellLocalName(name, canon);
+}
+
 // Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its
-// value or its reference. The caller calls ScalarLocalsMade once it has made all that it makes.
+// value or its reference, and `spelled` its name as LocalNameSpelled gives it, where the caller knows it already. The
+// caller calls ScalarLocalsMade once it has made all that it makes.
 [[gnu::always_inline]] inline VarSlot& AddScalarLocal(SymbolBinding& binding, Text name, ScalarHeader header,
-                                                      uint64_t value)
+                                                      uint64_t value, const char* spelled = nullptr)
 {
     const int index = g_Localvarcnt;
     const int canon = static_cast<int>(&binding - SymBindings);
-    // A caller's local of the name has it as the slot must; else it may have been spelled before.
-    const char* spelled;
-    if (binding.local != kNoSlot) {
-        spelled = g_slotrec[binding.local]->name;
-    } else {
-        const LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
-        spelled = spelling.canon_plus_one == canon + 1 && spelling.bindings == SymBindGenG
-                      ? spelling.name
-                      : SpellLocalName(name, canon);
-    }
-    if (!g_varmem.local[index / kSlotsPerChunk]) [[unlikely]]
-        VarLocalChunk(index / kSlotsPerChunk);
+    const bool hides_callers = binding.local != kNoSlot;
+    if (!spelled)
+        spelled = LocalNameSpelled(binding, name);
+    const unsigned chunk = static_cast<unsigned>(index) / kSlotsPerChunk;
+    if (!g_varmem.local[chunk]) [[unlikely]]
+        VarLocalChunk(static_cast<int>(chunk));
     VarSlot& slot = *g_slotrec[index];
     std::memcpy(slot.name, spelled, kSlotNameSize);
-    slot.type = header.type;
-    slot.level = static_cast<uint8_t>(g_LocalIndex);
-    slot.size = header.size;
-    slot.flags = header.flags;
+    // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
+    const uint32_t kind = header.type | g_LocalIndex << 8 | header.size << 16 | header.flags << 24;
+    static_assert(offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
+    std::memcpy(&slot.type, &kind, sizeof kind);
     std::memset(slot.dims, 0, sizeof slot.dims);
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
+    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
+                 header.type & kTypeReference ? value : 0, hides_callers);
     g_Localvarcnt = index + 1;
-    if (g_localpeak < g_Localvarcnt)
-        g_localpeak = g_Localvarcnt;
+    if (g_localpeak <= index)
+        g_localpeak = index + 1;
     return slot;
 }
 
@@ -99,7 +109,7 @@ inline void PublishScalar(int index)
 // After the locals that AddScalarLocal made, the last of them at `last`.
 inline void ScalarLocalsMade(int last)
 {
-    SymNoteLevelChange(g_LocalIndex);
+    SymLevelMade();
     PublishScalar(last);
 }
 

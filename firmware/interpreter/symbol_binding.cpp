@@ -20,6 +20,9 @@ constinit int SymTextLocals = 0;
 constinit uint32_t SymBindGenG = 0;
 constinit uint32_t SymLevelGen[kBindingLevels] = {};
 constinit uint32_t SymBindEvent = 0;
+constinit LevelStep SymLevelSteps[kLevelSteps] = {};
+constinit LevelStart SymLevelStarts[kBindingLevels] = {};
+constinit uint8_t SymLevelState[256] = {};
 constinit SymLocalLink SymLocalLinks[kMaxLocalSlots] = {};
 
 namespace {
@@ -124,6 +127,7 @@ void SymBindReset()
     for (SymbolBinding& binding : BindingsMade())
         binding.global = binding.local = kNoSlot;
     SymTextLocals = 0;
+    std::ranges::fill(SymLevelState, 0); // every level is empty
     NoteGlobalChange();
 }
 

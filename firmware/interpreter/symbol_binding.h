@@ -94,11 +94,109 @@ struct SymLocalLink {
 };
 extern SymLocalLink SymLocalLinks[]; // by local slot
 
+// What a level's generation is worth, cleared when the level is left empty. A level whose locals were not all made
+// the short way, or include a name that a caller's local has, as in a recursion, where every depth is a level of its
+// own, gets a new generation for each: kLevelFresh. A level that a routine entered with a generation other than at its
+// last call, as when it is given other variables by reference: kLevelUnkept. In either, what is kept by its place in
+// the program and the generation would be found again nearly every time, so the text path does without.
+inline constexpr uint8_t kLevelFresh = 1;
+inline constexpr uint8_t kLevelUnkept = 2;
+extern uint8_t SymLevelState[256]; // by the level as a slot holds it; level 0 is never marked
+
 inline void SymNoteLevelChange(int level)
 {
     ++SymBindEvent;
-    if (level < kBindingLevels)
+    if (level < kBindingLevels) {
         SymLevelGen[level] = SymBindEvent;
+        if (level != 0)
+            SymLevelState[level] |= kLevelFresh;
+    }
+}
+
+// Whether what is kept by its place and the running level's generation may serve at the running level.
+inline bool KeptAtThisLevel()
+{
+    return g_LocalIndex == 0 || SymLevelState[static_cast<uint8_t>(g_LocalIndex)] == 0;
+}
+
+// Once a routine's parameters are made, with the level and its SymLevelGen as they were at its last call. (A change
+// of the globals alone is not told here: what is kept by place is keyed by the whole generation.)
+inline void SymNoteCallMade(uint64_t& last)
+{
+    const int level = g_LocalIndex;
+    if (static_cast<unsigned>(level - 1) >= kBindingLevels - 1 || (SymLevelState[level] & kLevelFresh))
+        return;
+    const uint64_t now = static_cast<uint64_t>(level) << 32 | SymLevelGen[level];
+    SymLevelState[level] = now == last ? 0 : kLevelUnkept;
+    last = now;
+}
+
+// A level's generation names what its locals are, not when they were made. A local made the short way takes the level
+// from the generation it had to the one that the same step led to the last time: where the level held the same locals
+// (same slots, names, types, flags and sizes, and for a reference the same address referred to, made in the same
+// order) with no global changed since, it comes back to the generation that they had then, so that whatever was kept
+// under it holds again. Any other step is new, and so is every other change of the level, as SymNoteLevelChange gives
+// it. A level without locals has one generation for as long as no global changes.
+struct LevelStep {
+    uint64_t local;    // the slot and canon of the local made, and its type, level, size and flags as its slot has them
+    uint64_t referred; // the address that a reference refers to, else 0
+    uint32_t from;     // the low word of BindingGeneration before it, which names the level's state
+    uint32_t to;       // the level's SymLevelGen after it
+    uint64_t unused;   // so that a step takes 32 bytes
+};
+inline constexpr int kLevelSteps = 256;
+static_assert((kLevelSteps & (kLevelSteps - 1)) == 0);
+extern LevelStep SymLevelSteps[kLevelSteps];
+
+struct LevelStart {
+    uint32_t globals; // SymBindGenG when `empty` was given
+    uint32_t empty;
+};
+extern LevelStart SymLevelStarts[kBindingLevels];
+
+// For a local made at the running level, described by `local` and `referred` as LevelStep says; `hides_callers` where
+// a caller's local has its name. The state before it is named by the sum that BindingGeneration gives, which names no
+// other state at that level, so that the step's `to` comes with the same SymBindGenG as when it was taken. The step's
+// place mixes that sum, the canon, the type and the address referred to, in which calls from the same state differ.
+[[gnu::always_inline]] inline void SymStepLevel(uint64_t local, uint64_t referred, bool hides_callers)
+{
+    if (hides_callers || g_LocalIndex >= kBindingLevels || (SymLevelState[g_LocalIndex] & kLevelFresh)) {
+        if (g_LocalIndex < kBindingLevels)
+            SymLevelState[g_LocalIndex] = kLevelFresh; // and SymLevelMade gives the level a new generation
+        return;
+    }
+    uint32_t& generation = SymLevelGen[g_LocalIndex];
+    const uint32_t from = SymBindGenG + generation;
+    LevelStep& step = SymLevelSteps[(from ^ static_cast<uint32_t>(local >> 16) ^ static_cast<uint32_t>(referred >> 3)) &
+                                    (kLevelSteps - 1)];
+    if (step.from == from && step.local == local && step.referred == referred) {
+        generation = step.to;
+        return;
+    }
+    step = {.local = local, .referred = referred, .from = from, .to = ++SymBindEvent, .unused = 0};
+    generation = step.to;
+}
+
+// After the locals that SymStepLevel took the level on by, once they are all made: the change is counted, and where
+// they could not be followed the level gets a new generation.
+inline void SymLevelMade()
+{
+    ++SymBindEvent;
+    if (g_LocalIndex < kBindingLevels && (SymLevelState[g_LocalIndex] & kLevelFresh))
+        SymLevelGen[g_LocalIndex] = SymBindEvent;
+}
+
+// The locals of `level` have all been freed.
+inline void SymNoteLevelEmptied(int level)
+{
+    ++SymBindEvent;
+    if (level >= kBindingLevels)
+        return;
+    LevelStart& start = SymLevelStarts[level];
+    if (start.globals != SymBindGenG)
+        start = {.globals = SymBindGenG, .empty = SymBindEvent};
+    SymLevelGen[level] = start.empty;
+    SymLevelState[level] = 0;
 }
 
 // With a cache, for a local of a bound name.

@@ -29,7 +29,7 @@ constexpr const char* kAwareCommands[] = {
     "Let", "If", "ElseIf", "Else If", "Else", "EndIf", "End If", "For", "Next", "Do", "While", "Loop", "Exit For",
     "Exit Do", "Exit Sub", "Exit Function", "Exit", "Continue", "Select Case", "Case", "Case Else", "End Select", "Sub",
     "Function", "End Sub", "End Function", "CSub", "End CSub", "DefineFont", "End DefineFont", "Rem", "/*", "*/",
-    "Data", "Return", "IReturn", "Print", "Inc", "GoTo", "GoSub", "Dim", "Local", "Static", "Const", "Call", "Pixel",
+    "Data", "Return", "IReturn", "Print", "Inc", "GoTo", "GoSub", "On", "Dim", "Local", "Static", "Const", "Call", "Pixel",
     "Line", "Box", "RBox", "Circle", "Triangle", "Arc", "Bezier", "CLS", "Colour", "Color", "Text", "Font", "Blit",
     "Sprite", "Refresh", "Type", "End Type"};
 

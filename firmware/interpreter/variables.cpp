@@ -233,8 +233,8 @@ void Variable::SetString(std::string_view characters) const
 
 namespace {
 
-// The locals from the newest down to the first of a level below `level`, of which there is at least one. The change is
-// noted once for each level.
+// The locals from the newest down to the first of a level below `level`, of which there is at least one. Each level
+// is noted once as left empty.
 [[gnu::noinline]] void FreeLocalsFrom(int level)
 {
     int noted = -1;
@@ -244,7 +244,7 @@ namespace {
         if (slot.HasStorage())
             slot.ReleaseStorage();
         if (slot.level != noted)
-            SymNoteLevelChange(noted = slot.level);
+            SymNoteLevelEmptied(noted = slot.level);
         if (SymBindings)
             SymUnlinkLocal(index);
         slot = {};

@@ -47,8 +47,13 @@ TEST(Crc, ALongRunAgreesWithTheSamePiecesAddedAFewAtATime)
     Bytes data(5000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
-    const CrcModel models[] = {kCrc8, kCrc16, {12, 0x80F, 0, 0, false, true},
-                               {32, kCrc32.polynomial, UINT32_MAX, UINT32_MAX, true, true}, {24, 0x864CFB, 0xB704CE}};
+    const CrcModel models[] = {kCrc8,
+                               kCrc16,
+                               {12, 0x80F, 0, 0, false, true},
+                               {12, 0x80F, 0x123, 0, true, false},
+                               {16, 0x8005, 0, 0, true, true},
+                               {32, kCrc32.polynomial, UINT32_MAX, UINT32_MAX, true, true},
+                               {24, 0x864CFB, 0xB704CE}};
     for (const CrcModel& model : models) {
         Crc pieces(model);
         for (size_t at = 0; at < data.size(); at += 7)

@@ -11,7 +11,6 @@ Text gosubstack[kCallStackSize];
 Text errorstack[kCallStackSize];
 Text substack[kCallStackSize];
 int gosubindex = 0;
-int g_GosubLevel = -1;
 
 void PopCallFrame()
 {

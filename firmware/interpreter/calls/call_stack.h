@@ -14,9 +14,6 @@ extern Text gosubstack[kCallStackSize]; // the statement to return to; null in t
 extern Text errorstack[kCallStackSize]; // the calling line
 extern Text substack[kCallStackSize];   // the SUB or FUNCTION statement; null for a GOSUB
 extern int gosubindex;                  // frames in use
-// The level of the innermost GOSUB's frame while that is the innermost frame; reached directly, as every evaluation
-// asks for it.
-[[gnu::visibility("hidden")]] extern int g_GosubLevel;
 
 // The caller has checked the depth.
 inline void PushCallFrame(Text return_to, Text definition)
@@ -27,13 +24,6 @@ inline void PushCallFrame(Text return_to, Text definition)
     ++gosubindex;
     ++g_LocalIndex;
     EnterLocalFrame(-1);
-}
-
-// Whether the running level is the main one or a GOSUB's: their variables stay the same from one turn to the next,
-// where a SUB or FUNCTION makes its own anew at every call. What is kept for the former pays there.
-inline bool AtMainOrGosubLevel()
-{
-    return g_LocalIndex == 0 || g_LocalIndex == g_GosubLevel;
 }
 
 // Drops the innermost frame with the locals and loops of its level. Its entries stay readable at `gosubindex`.

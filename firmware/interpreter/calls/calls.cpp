@@ -16,6 +16,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
+#include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/variables/declarations.h"
@@ -194,7 +195,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     caller.Restore();
     g_FunReturnArrayCount = 0;
     const bool is_compound = layout.result_bounds || result.type == kTypeStruct;
-    const Value value = is_compound ? CopyResultToCaller(*result.slot) : result.Get();
+    const Value value = is_compound ? CopyResultToCaller(*result.slot) : LoadValue(result.data, result.type);
     PopCallFrame();
     return value;
 }

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/text.h"
 
 namespace fw {
@@ -37,6 +38,7 @@ struct RoutineLayout {
     uint8_t parameter_count;
     LocalDeclaration result;
     LocalDeclaration parameters[kMaxParameters];
+    mutable uint64_t made; // its level and that level's generation once its parameters were made at its last call
 };
 
 extern RoutineLayout g_RoutineLayouts[]; // by place in `subfun`

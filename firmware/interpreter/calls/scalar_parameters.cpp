@@ -1,6 +1,8 @@
 // The making of a call's parameters, with the numeric scalars among them made the short way, and the arguments that
 // are lone scalar variables, found again without a lookup.
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -13,8 +15,8 @@ using Argument = CallArguments::Argument;
 
 // The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it; false where the
 // argument is of the wrong kind, for the full way to report.
-bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument& argument, ScalarHeader& header,
-                    uint64_t& value)
+[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument& argument,
+                                             ScalarHeader& header, uint64_t& value)
 {
     const Variable& variable = argument.variable;
     if (variable && variable.type == type) {
@@ -54,6 +56,98 @@ bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument&
         return nullptr;
     g_StructArg = declaration.struct_type;
     return &AddScalarLocal(*binding, name, header, value);
+}
+
+// What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
+// next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
+// name and header for each, so that a call only checks the level, converts the argument and writes the slot.
+struct ReadyLocal {
+    char name[kSlotNameSize];
+    int16_t canon;
+    ScalarHeader header;
+    LocalDeclaration::Passing passing;
+    int8_t struct_type;
+};
+constexpr int kReadyLocals = 6;
+
+struct ReadyFrame {
+    const RoutineLayout* layout; // null for none
+    uint32_t program;            // g_ProgramGeneration
+    uint32_t bindings;           // SymBindGenG
+    uint8_t default_type;
+    bool with_result;
+    bool ready; // false where one of them is not a numeric scalar, or there are too many
+    ReadyLocal locals[kReadyLocals];
+};
+constinit std::array<ReadyFrame, 16> ready_frames{};
+
+// Works out the locals of the frame where each can be made the short way; false where one cannot be at this call, so
+// that the next call tries again.
+bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
+{
+    const int count = layout.parameter_count + frame.with_result;
+    frame.ready = false;
+    if (count > kReadyLocals)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        const bool is_result = i == layout.parameter_count;
+        const LocalDeclaration& declaration = is_result ? layout.result : layout.parameters[i];
+        const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+        if (!declaration.is_scalar || !(type == kTypeInteger || type == kTypeFloat))
+            return true;
+        const Text name = layout.definition + declaration.offset;
+        SymbolBinding* const binding = ScalarLocalBinding(name, is_result);
+        if (!binding)
+            return false;
+        ReadyLocal& local = frame.locals[i];
+        std::memcpy(local.name, LocalNameSpelled(*binding, name), kSlotNameSize);
+        local.canon = static_cast<int16_t>(binding - SymBindings);
+        local.header = {.type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit)),
+                        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
+        local.passing = declaration.passing;
+        local.struct_type = declaration.struct_type;
+    }
+    frame.ready = true;
+    return true;
+}
+
+// The ready frame of the routine's parameters and, with `with_result`, its result; null where they cannot be made from
+// one. A call has pushed its frame already.
+const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
+{
+    ReadyFrame& frame = ready_frames[(&layout - g_RoutineLayouts) % ready_frames.size()];
+    if (frame.layout != &layout || frame.program != g_ProgramGeneration || frame.bindings != SymBindGenG ||
+        frame.default_type != DefaultType || frame.with_result != with_result) [[unlikely]] {
+        frame = {.layout = &layout,
+                 .program = g_ProgramGeneration,
+                 .bindings = SymBindGenG,
+                 .default_type = static_cast<uint8_t>(DefaultType),
+                 .with_result = with_result};
+        if (!BuildReadyFrame(layout, frame))
+            frame.layout = nullptr;
+    }
+    return frame.ready ? &frame : nullptr;
+}
+
+// Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
+// each can be made the short way: the number made. The first `given` take the arguments.
+int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given)
+{
+    int made = 0;
+    for (; made < count; ++made) {
+        const ReadyLocal& ready = frame.locals[made];
+        SymbolBinding& binding = SymBindings[ready.canon];
+        if (binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
+            break;
+        ScalarHeader header = ready.header;
+        uint64_t value = 0;
+        if (made < given && !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
+            break;
+        AddScalarLocal(binding, nullptr, header, value, ready.name);
+    }
+    if (made > 0)
+        g_StructArg = frame.locals[made - 1].struct_type;
+    return made;
 }
 
 // A lone scalar argument as FindKnownScalar found it, for the place of its text.
@@ -98,8 +192,23 @@ VarSlot* CallArguments::Bind(bool result) const
 {
     const int count = layout_.parameter_count;
     bool short_way = ScalarLocalsFit(count + result);
+    // The profiler counts the lookup of a result by its name.
+    const bool short_result = result && layout_.result.is_scalar && !g_option_profiling;
+    int first = 0;      // the first parameter left to make
     int last_made = -1; // by the short way, and not followed by one made the full way
-    for (int i = 0; i < count; ++i) {
+    if (const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr) {
+        const int total = count + short_result;
+        first = MakeReadyLocals(*ready, total, arguments_, count_);
+        if (first > 0)
+            last_made = g_Localvarcnt - 1;
+        if (first == total) {
+            if (total > 0)
+                ScalarLocalsMade(last_made);
+            SymNoteCallMade(layout_.made);
+            return short_result ? g_slotrec[last_made] : nullptr;
+        }
+    }
+    for (int i = first; i < count; ++i) {
         const LocalDeclaration& declaration = layout_.parameters[i];
         const int index = g_Localvarcnt;
         if (short_way && declaration.is_scalar &&
@@ -111,15 +220,15 @@ VarSlot* CallArguments::Bind(bool result) const
         last_made = -1;
         short_way = ScalarLocalsFit(count - i - 1 + result);
     }
-    // The profiler counts the lookup of a result by its name.
     VarSlot* made = nullptr;
-    if (result && short_way && layout_.result.is_scalar && !g_option_profiling) {
+    if (short_result && short_way) {
         const int index = g_Localvarcnt;
         if ((made = MakeScalarDeclared(layout_, layout_.result, nullptr, true)))
             last_made = index;
     }
     if (last_made >= 0)
         ScalarLocalsMade(last_made);
+    SymNoteCallMade(layout_.made);
     return made;
 }
 

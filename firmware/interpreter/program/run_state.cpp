@@ -85,7 +85,6 @@ void ClearControlStacks()
     g_forindex = 0;
     g_doindex = 0;
     gosubindex = 0;
-    g_GosubLevel = -1;
     DefinedSubFunMem = false;
 }
 

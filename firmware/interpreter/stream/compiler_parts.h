@@ -102,6 +102,7 @@ struct RBComp {
     int default_type; // of a name without a suffix, from the OPTION DEFAULT last passed
     std::array<DoPair, kDoTableSize> dos{};
     int do_count = 0;
+    bool inline_part = false; // the statement being emitted lies inside a single-line IF
 };
 
 extern RBComp* walk; // the walk under way

@@ -126,7 +126,7 @@ bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
         if (!CompileLet(code, assignment))
             return false;
     } else {
-        // Any other statement after THEN runs by text from there on, as the IF statement itself would continue.
+        // Any other statement after THEN runs from its own record, as the IF statement itself would continue.
         RBGoto(code, branch);
     }
     code.RBLand(to_false);

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
+#include "firmware/statements/flow/if_table.h"
 
 namespace fw::stream {
 
@@ -119,7 +121,8 @@ void RBEmitStmt(Text start, Text statement, Text end)
 
     std::array<uint8_t, 16 + 2 * (kMaxCodeWords + 4)> record;
     uint8_t* out = record.data();
-    const uint16_t flags = kStatementRecord | (*start == kLineStart ? kStartsLine : 0) | (compiled ? kHasCode : 0);
+    const uint16_t flags = kStatementRecord | (*start == kLineStart ? kStartsLine : 0) | (compiled ? kHasCode : 0) |
+                           (walk->inline_part ? kInlinePart : 0);
     const uint32_t key = KeyOf(start);
     const uint8_t kind = command == kNoCommand ? kSubCallKind : kCommandKind;
     Put(out, &flags, 2);
@@ -139,6 +142,33 @@ void RBEmitStmt(Text start, Text statement, Text end)
         NoteDefaultType(arguments);
 }
 
+// The statement after the THEN of a single-line IF, or after its ELSE when there is one, lies inside the IF's own text.
+// It gets a record of its own behind the IF's, which records that follow one another pass over: only a jump to its
+// place enters it. A nested IF is such a statement, with one of its own.
+void RBEmitIfParts(Text statement, Text end)
+{
+    if (commandtbl_at(statement) != cmdIF || IsBlockIf(statement))
+        return;
+    const Text then = FindThenOrElse(statement);
+    if (*then != tokenTHEN)
+        return;
+    const Text branch = SkipSpaces(then + 1);
+    if (common::IsDigit(*branch))
+        return; // a line number
+    Text part = branch;
+    if (commandtbl_at(branch) != cmdIF) {
+        const Text otherwise = FindThenOrElse(branch);
+        if (*otherwise == tokenELSE && !common::IsDigit(*SkipSpaces(otherwise + 1)))
+            part = SkipSpaces(otherwise + 1);
+    }
+    if (AtStatementEnd(part))
+        return;
+    walk->inline_part = true;
+    RBEmitStmt(part, part, end);
+    walk->inline_part = false;
+    RBEmitIfParts(part, end);
+}
+
 void RBWalk(Text image, uint32_t image_key, uint32_t& length)
 {
     walk->image = image;
@@ -148,6 +178,7 @@ void RBWalk(Text image, uint32_t image_key, uint32_t& length)
     Text end = image;
     while (walker.Next()) {
         RBEmitStmt(walker.start(), walker.statement(), walker.end());
+        RBEmitIfParts(walker.statement(), walker.end());
         end = walker.following();
     }
     length = static_cast<uint32_t>(end - image);

@@ -13,6 +13,7 @@
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/stream/stream_executor_steps.h"
 #include "firmware/interpreter/stream/stream_locals.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/stream/stream_records.h"
@@ -29,154 +30,6 @@ enum class Outcome { Sequence, Jump, FallBack };
 
 // Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
 constexpr int kQuietStatements = 8;
-
-uint32_t Inline32(const uint8_t*& p)
-{
-    const uint32_t value = Read<uint32_t>(p);
-    p += 4;
-    return value;
-}
-
-bool IsTrue(Slot value, bool is_float)
-{
-    return is_float ? value.f != 0 : value.i != 0;
-}
-
-int FindLoop(const DoStackEntry* stack, int count, Text token)
-{
-    for (int index = count - 1; index >= 0; --index) {
-        if (stack[index].loop_stmt == token)
-            return index;
-    }
-    return -1;
-}
-
-// A CASE compares as the text does, where nothing is at most a NaN.
-template <typename Number>
-bool AtMost(Number a, Number b)
-{
-    return a <= b;
-}
-
-// Floats compare as the evaluator compares them: where their difference is not a number they count as equal.
-bool Holds(Relation relation, double a, double b)
-{
-    switch (relation) {
-    case kLess: return a < b;
-    case kLessOrEqual: return !(a > b);
-    case kGreater: return a > b;
-    case kGreaterOrEqual: return !(a < b);
-    case kEqual: return !(a < b || a > b);
-    default: return a < b || a > b;
-    }
-}
-
-bool Holds(Relation relation, int64_t a, int64_t b)
-{
-    switch (relation) {
-    case kLess: return a < b;
-    case kLessOrEqual: return a <= b;
-    case kGreater: return a > b;
-    case kGreaterOrEqual: return a >= b;
-    case kEqual: return a == b;
-    default: return a != b;
-    }
-}
-
-// FOR, its variable set to the start: the loop, its limit and step at `limit_step`. Returns false, with the loop
-// pushed, where it runs, and true, with nothing pushed, where the limit is already passed.
-[[gnu::always_inline]] inline bool RBForStart(LoopNumber* variable, uint8_t type, const Slot* limit_step,
-                                              Text loop_start, Text next_stmt)
-{
-    ForStackEntry loop;
-    loop.var_ptr = variable;
-    loop.var_type = type;
-    loop.level = static_cast<uint8_t>(g_LocalIndex);
-    std::memcpy(&loop.limit, limit_step, sizeof loop.limit);
-    std::memcpy(&loop.step, limit_step + 1, sizeof loop.step);
-    loop.loop_start = loop_start;
-    loop.next_stmt = next_stmt;
-    if (!loop.InRange())
-        return true;
-    g_forstack[g_forindex++] = loop;
-    return false;
-}
-
-// An integer operator as ApplyToIntegers applies it, MOD and \ without the dispatch on the others: they are the
-// commonest in integer code, and each costs little more than its division.
-[[gnu::always_inline]] inline int64_t IntegerOperation(Operator op, int64_t a, int64_t b)
-{
-    if (op == Operator::Mod)
-        return op_mod(a, b);
-    if (op == Operator::DivideInteger)
-        return op_divint(a, b);
-    return ApplyToIntegers(op, a, b).i;
-}
-
-// RETURN, END SUB and EXIT SUB: back to where the SUB or GOSUB was called. False, with nothing done, where there is
-// none to return from or the innermost call is a FUNCTION.
-[[gnu::always_inline]] inline bool RBReturn()
-{
-    if (gosubindex == 0 || !gosubstack[gosubindex - 1])
-        return false;
-    PopCallFrame();
-    nextstmt = gosubstack[gosubindex];
-    CurrentLinePtr = errorstack[gosubindex];
-    return true;
-}
-
-// A string into the string variable of `slot`, copied (StoreString) or appended as INC appends (AppendString):
-// "String too long" past its longest.
-[[gnu::always_inline]] inline void RBStoreStr(Op op, VarSlot* slot, const uint8_t* string)
-{
-    uint8_t* const text = static_cast<uint8_t*>(slot->Data());
-    if (op == Op::AppendString)
-        AppendString(text, StringView(string), slot->size);
-    else
-        StoreString(text, StringView(string), slot->size);
-}
-
-// The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
-// "+", else the truth.
-[[gnu::always_inline]] inline void RBOpStr(Operator op, Slot* top)
-{
-    top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
-}
-
-// Every operation of the image, and those that only a record's decoded form holds.
-#define STREAM_OPERATIONS(X)                                                                                          \
-    X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue)    \
-    X(AddFloat) X(AddInteger) X(SubtractFloat) X(SubtractInteger) X(MultiplyFloat) X(MultiplyInteger)                \
-    X(FloatOperator) X(IntegerOperator) X(NegateFloat) X(NegateInteger) X(NotFloat) X(NotInteger) X(Invert)          \
-    X(JumpIfZeroFloat) X(JumpIfZeroInteger) X(Jump) X(Goto) X(ShadowCond) X(ForPush) X(ForStart) X(DoPush)           \
-    X(DoTest) X(LoopFind) X(LoopDecide) X(ShadowCondAt) X(CallSub) X(Next) X(CallFunction) X(CompareFloat)           \
-    X(CompareInteger) X(Logic) X(Index) X(Element) X(ElementAddress) X(StoreAt) X(ExitFor) X(ExitDo) X(Return)       \
-    X(EndFunction) X(Selector) X(SelectEqual) X(SelectRange) X(SetLine) X(Choose) X(LoadString) X(StringLiteral)     \
-    X(StringOperator) X(StoreString) X(ContinueFor) X(Function) X(Local) X(DefaultCheck) X(SpliceCommand)            \
-    X(SpliceFunction) X(LoadAt) X(AddFloatUnchecked) X(AppendString) X(LocalValue) X(LocalSet) X(Static)            \
-    X(CallFunctionText) X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant)                  \
-    X(IntegerOperatorConstant) X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant)                 \
-    X(FloatOperatorConstant) X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat)                 \
-    X(CompareJumpFloatConstant) X(LoadSlot)
-#define STREAM_FUSED_OPERATIONS(X)                                                                                    \
-    X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
-    X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \
-    X(LoadSubtractInteger) X(LoadMultiplyInteger) X(LoadIndex) X(LoadAddIntegerConstant)                            \
-    X(LoadSubtractIntegerConstant) X(LoadMultiplyIntegerConstant) X(LoadIntegerOperatorConstant)                    \
-    X(LoadCompareJumpIntegerConstant)
-
-Slot ValueAt(const void* address)
-{
-    Slot value;
-    std::memcpy(&value, address, sizeof value);
-    return value;
-}
-
-// The operand of an operation word.
-constexpr uint8_t Operand(uint16_t word)
-{
-    return static_cast<uint8_t>(word >> 8);
-}
 
 // Where the running statements stand: the record, and the compiled statements that may still follow one another
 // before the break key, interrupts and the debugger are looked at.
@@ -195,63 +48,72 @@ bool TextPathWanted()
     return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
 }
 
+// While a profile is taken the stream hands every compiled statement back, which counts its command: the chain of
+// records then need not look at every one whether it must.
+bool Profiling()
+{
+    return g_perf_cmdcount != nullptr;
+}
+
 // At every few compiled statements: whether the statement loop has nothing to do between two statements, which it
 // would have done had the stream handed the next one back to it. The tick and whatever else asks for that work set a
 // flag of `StatementChecks`.
 [[gnu::always_inline]] inline bool NothingDue()
 {
-    if (StatementChecks.any != 0 || TextPathWanted())
+    if (StatementChecks.any != 0 || TextPathWanted() || Profiling())
         return false;
     if constexpr (kEdition.has_core1_stack_guard)
         return Core1StackGuardWord == kCore1StackGuard;
     return true;
 }
 
-[[gnu::noinline]] bool JumpBetween(Position& at, RecordCache*& next);
+[[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
 
-[[gnu::always_inline]] inline bool Continue(Position& at, const RecordCache& finished, RecordCache* slot,
+// `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
+// RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
+[[gnu::always_inline]] inline bool Continue(RecordCache*& entry, int& house, Generation& now, RecordCache* slot,
                                             const uint8_t* record)
 {
-    RecordCache* entry = &CacheAt(slot, record);
-    if ((!finished.keeps_memory && g_TempMemoryIsChanged) || (at.RBHouseN <= 1 && !NothingDue()))
+    RecordCache* next = &CacheAt(slot, record);
+    if ((!entry->keeps_memory && g_TempMemoryIsChanged) || (house <= 1 && !NothingDue()))
         return false;
-    if (!entry->operations && !JumpBetween(at, entry))
-        return false;
-    RecordCache& next = *entry;
-    at.RBHouseN = at.RBHouseN <= 1 ? kQuietStatements : at.RBHouseN - 1;
+    if (!next->operations) [[unlikely]] {
+        // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.
+        if (house <= 2 && !NothingDue())
+            return false;
+        const bool gosub = next->command == kGosubCommand;
+        if (!(next = JumpBetween(*next, entry)))
+            return false;
+        --house;
+        if (gosub)
+            now.Refresh(); // the GOSUB begins a level of its own
+    }
+    house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
-    if (g_perf_cmdcount && at.entry->command >= 0) [[unlikely]]
-        CountCommand(at.entry->command);
-    if (next.flags & kStartsLine)
-        NoteLine(next.start);
-    nextstmt = next.end;
-    at.at = next.record;
-    at.entry = &next;
+    if (next->flags & kStartsLine)
+        NoteLine(next->start);
+    nextstmt = next->end;
+    entry = next;
     return true;
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
-// here as RunStream runs it: `next` is then the record of its target. False, with nothing done, otherwise.
-bool JumpBetween(Position& at, RecordCache*& next)
+// here as RunStream runs it. Returns the record of its target, or null, with nothing done. The jump counts as a
+// statement for the look at the flags, which the caller sees to.
+RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
 {
-    RecordCache& jump = *next;
     const bool gosub = jump.command == kGosubCommand;
-    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || at.RBHouseN <= 2 ||
-        (gosub && gosubindex >= kMaxCallDepth))
-        return false;
+    if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
+        return nullptr;
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
-    if (!target.operations || &target == &jump || &target == at.entry)
-        return false;
+    if (!target.operations || &target == &jump || &target == finished)
+        return nullptr;
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
     RBJumpToLine(jump); // which the checks above make sure of
     ++RBRan;
-    --at.RBHouseN;
-    if (gosub)
-        at.generation.Refresh(); // the GOSUB begins a level of its own
-    next = &target;
-    return true;
+    return &target;
 }
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
@@ -265,10 +127,14 @@ bool JumpBetween(Position& at, RecordCache*& next)
         operations.fill(&&op_unknown);
 #define STREAM_OPERATION_LABEL(name) operations[static_cast<uint8_t>(Op::name)] = &&op_##name;
 #define STREAM_FUSED_LABEL(name) operations[static_cast<uint8_t>(Fused::name)] = &&op_##name;
+#define STREAM_COMPARE_JUMP_LABEL(form, relation)                                                                      \
+    operations[static_cast<uint8_t>(Fused::form##Relations) + k##relation] = &&op_##form##relation;
         STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
+        STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
+#undef STREAM_COMPARE_JUMP_LABEL
     }
     // Set by DoPush and LoopFind for the operations after them in the same record.
     int loop_index = -1;
@@ -276,15 +142,33 @@ bool JumpBetween(Position& at, RecordCache*& next)
     Text do_loop = nullptr;
     Text do_test = nullptr;
     // Made stale only by what runs between chains: within one, each operation that may change it refreshes it.
-    Generation& now = at.generation;
+    Generation now = at.generation; // written back with `entry` and `house`
     now.Now();
+    RecordCache* entry = at.entry;
+    int house = Profiling() ? 1 : at.RBHouseN;
+    Text own_line = nullptr; // before a CASE made its own line the current one; CASE's choice puts it back
+    // `at.at` is written where the entry may be taken by other records meanwhile, and when the run ends.
+#define LEAVE(outcome)                                                                                                 \
+    do {                                                                                                               \
+        if (record == entry)                                                                                           \
+            at.at = entry->record;                                                                                     \
+        at.entry = entry;                                                                                              \
+        at.RBHouseN = house;                                                                                           \
+        at.generation = now;                                                                                           \
+        return Outcome::outcome;                                                                                       \
+    } while (false)
 next_record:
-    RecordCache& cache = *at.entry;
+    RecordCache& cache = *entry;
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
-        if (cache.binding_count != 0 && !ResolveAll(cache))
+        if (cache.binding_count != 0 && !ResolveAll(cache)) {
+            at.at = entry->record;
+            at.entry = entry;
+            at.RBHouseN = house;
+            at.generation = now;
             return Outcome::FallBack;
+        }
         if (generation != 0)
             cache.generation = generation;
     }
@@ -293,14 +177,15 @@ next_record:
     DecodedCode pinned_code;
     const RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
+        at.at = cache.record;
         Pin(pinned, pinned_code, cache);
+        pinned.generation = generation; // as the statement began, which RBRebind compares
         record = &pinned;
     }
     void* const* const bound = record->bound.data();
     const uint8_t* p = record->operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
-    Text own_line = nullptr; // before a CASE made its own line the current one
     // Each operation's code ends by fetching the next and jumping to its code.
 #define NEXT_OPERATION()                                                                                               \
     do {                                                                                                               \
@@ -435,6 +320,17 @@ next_record:
             nextstmt = StatementEnd(next);
             goto jump;
         }
+        // After a FUNCTION, whose records may have taken this one's cache entry, which the code left behind runs on
+        // as a copy: the entry is made this record's again for what follows it.
+#define AFTER_FUNCTION()                                                                                               \
+    do {                                                                                                               \
+        now.Refresh();                                                                                                 \
+        RBRebind(pinned, pinned.generation);                                                                           \
+        if (cache.record != at.at) [[unlikely]]                                                                        \
+            Decode(cache, at.at);                                                                                      \
+        if (Profiling()) /* which the FUNCTION may have begun */                                                       \
+            house = 1;                                                                                                 \
+    } while (false)
         op_CallFunctionText: {
             Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
@@ -444,8 +340,7 @@ next_record:
             // variables concerns it no more than it concerns the text, which has also looked up the ones before.
             const Value result = DefinedFun(call, function);
             (++top)->i = result.i; // of the type that the name's suffix gives
-            now.Refresh();
-            RBRebind(pinned, generation);
+            AFTER_FUNCTION();
             NEXT_OPERATION();
         }
         op_CallFunction: {
@@ -453,8 +348,7 @@ next_record:
             const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
             p += CallWordsSize(p);
-            now.Refresh();
-            RBRebind(pinned, generation);
+            AFTER_FUNCTION();
             NEXT_OPERATION();
         }
         op_CallSub:
@@ -482,6 +376,7 @@ next_record:
         op_Choose:
             if (own_line)
                 CurrentLinePtr = own_line;
+            own_line = nullptr;
             nextstmt = RBImage(Inline32(p));
             goto jump;
         op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
@@ -504,7 +399,7 @@ next_record:
         }
         op_DefaultCheck:
             if (Operand(word) == kCheckLegacyColours ? LDS1 : RBDefaultBad())
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             NEXT_OPERATION();
         op_SpliceCommand: {
             const int values = Read<uint16_t>(p);
@@ -538,7 +433,7 @@ next_record:
                 }
                 goto sequence;
             }
-            return Outcome::FallBack;
+            LEAVE(FallBack);
         op_DoPush:
             MakeRoomForDo(record->end);
             do_test = Operand(word) ? record->start + Operand(word) : nullptr;
@@ -566,7 +461,7 @@ next_record:
         op_LoopFind:
             loop_index = FindLoop(g_dostack, g_doindex, record->token);
             if (loop_index < 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             NEXT_OPERATION();
         op_LoopDecide: {
             const DoStackEntry& loop = g_dostack[loop_index];
@@ -611,27 +506,27 @@ next_record:
             NEXT_OPERATION();
         op_ExitFor:
             if (g_forindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = StatementEnd(g_forstack[--g_forindex].next_stmt);
             goto jump;
         op_ContinueFor:
             if (g_forindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = g_forstack[g_forindex - 1].next_stmt;
             goto jump;
         op_ExitDo:
             if (g_doindex == 0)
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = StatementEnd(g_dostack[--g_doindex].loop_stmt);
             goto jump;
         op_Return:
             if (!RBReturn())
-                return Outcome::FallBack; // whose handler reports it
+                LEAVE(FallBack); // whose handler reports it
             now.Refresh();
             goto jump;
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
             goto jump;
         op_Local:
@@ -652,11 +547,11 @@ next_record:
             NEXT_OPERATION();
         op_Static:
             if (!RBStatic(record->start, p, Operand(word)))
-                return Outcome::FallBack;
+                LEAVE(FallBack);
             p += 2 * Operand(word);
             now.Refresh();
             NEXT_OPERATION();
-        op_unknown: return Outcome::FallBack;
+        op_unknown: LEAVE(FallBack);
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
@@ -670,28 +565,118 @@ next_record:
         op_StoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             goto sequence;
-        op_LoadElement:
-        op_LoadElementAddress:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
-            word = static_cast<uint16_t>((word & 0xFF) - (static_cast<uint8_t>(Fused::LoadElement) -
-                                                          static_cast<uint8_t>(Fused::IndexElement)));
+        // `p` at the Element word, whose operand is the array's binding.
+#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), index)
+        op_LoadElement: {
             p += 2; // at the Element
-            goto element;
-        op_IndexElement:
-        op_IndexElementAddress:
-            word = static_cast<uint16_t>(word & 0xFF);
-        element: {
-            if (top->i != static_cast<int32_t>(top->i))
-                error("Index out of bounds");
-            uint8_t* const element =
-                RBElementAt(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top, 1);
+            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
-            if (static_cast<Fused>(word) == Fused::IndexElement)
-                std::memcpy(top, element, sizeof(Slot));
-            else
-                top->s = element;
             NEXT_OPERATION();
         }
+        op_LoadElementAddress:
+            p += 2;
+            (++top)->s = ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i);
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElement:
+            std::memcpy(top, ELEMENT_OF_ONE(top->i), sizeof(Slot));
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElementAddress:
+            top->s = ELEMENT_OF_ONE(top->i);
+            p += 4;
+            NEXT_OPERATION();
+#undef ELEMENT_OF_ONE
+        // `p` at the Element word; the first index below the top.
+#define ELEMENT_OF_TWO(second) \
+    RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top->i, second)
+        op_LoadElement2:
+            p += 2; // at the Element
+            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadElementAddress2:
+            p += 2;
+            top->s = ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i);
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElement2:
+            --top;
+            std::memcpy(top, ELEMENT_OF_TWO(top[1].i), sizeof(Slot));
+            p += 4;
+            NEXT_OPERATION();
+        op_IndexElementAddress2:
+            --top;
+            top->s = ELEMENT_OF_TWO(top[1].i);
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadElement2:
+            p += 6; // at the Element, the second index's Load two words before
+            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
+                                                      ValueAt(bound[Operand(word)]).i,
+                                                      ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i));
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadElementAddress2:
+            p += 6;
+            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
+                                        ValueAt(bound[Operand(word)]).i, ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i);
+            p += 4;
+            NEXT_OPERATION();
+#undef ELEMENT_OF_TWO
+        op_DivideFloat: --top, top->f = op_div(top->f, top[1].f); NEXT_OPERATION();
+        op_DivideFloatConstant:
+            top->f = op_div(top->f, Read<double>(p));
+            p += 8;
+            NEXT_OPERATION();
+        op_MultiplyAddFloat:
+            top -= 2;
+            top->f = CheckedFloat(top->f + CheckedFloat(top[1].f * top[2].f));
+            p += 2;
+            NEXT_OPERATION();
+        op_MultiplySubtractFloat:
+            top -= 2;
+            top->f = CheckedFloat(top->f - CheckedFloat(top[1].f * top[2].f));
+            p += 2;
+            NEXT_OPERATION();
+        op_ModConstant:
+            top->i %= Read<int64_t>(p);
+            p += 8;
+            NEXT_OPERATION();
+        op_DivideIntegerConstant:
+            top->i /= Read<int64_t>(p);
+            p += 8;
+            NEXT_OPERATION();
+        op_LoadModConstant:
+            (++top)->i = ValueAt(bound[Operand(word)]).i % Read<int64_t>(p + 2);
+            p += 10;
+            NEXT_OPERATION();
+        op_LoadDivideIntegerConstant:
+            (++top)->i = ValueAt(bound[Operand(word)]).i / Read<int64_t>(p + 2);
+            p += 10;
+            NEXT_OPERATION();
+        // `p` at the second Load.
+#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(bound[Operand(word)]).f * ValueAt(bound[Operand(Read<uint16_t>(p))]).f)
+        op_LoadLoadMultiplyFloat:
+            (++top)->f = PRODUCT_OF_LOADS();
+            p += 4;
+            NEXT_OPERATION();
+        op_LoadLoadMultiplyAddFloat:
+            top->f = CheckedFloat(top->f + PRODUCT_OF_LOADS());
+            p += 6;
+            NEXT_OPERATION();
+        op_LoadLoadMultiplySubtractFloat:
+            top->f = CheckedFloat(top->f - PRODUCT_OF_LOADS());
+            p += 6;
+            NEXT_OPERATION();
+#undef PRODUCT_OF_LOADS
+        op_ConstantStoreEnd:
+            std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            goto sequence;
+        op_ConstantStoreAtEnd:
+            std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
+            --top;
+            goto sequence;
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
             p += 2;
@@ -739,26 +724,71 @@ next_record:
                                           Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
-        op_LoadCompareJumpIntegerConstant: {
-            const bool holds = Holds(static_cast<Relation>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
-                                     Read<int64_t>(p + 2));
-            p += 12 + (holds ? 0 : 2 * Read<uint16_t>(p + 10));
-            NEXT_OPERATION();
-        }
+
+        // `p` at the skip when the comparison has been worked out; past what it skips unless it holds.
+#define SKIP_UNLESS(holds)                                                                                             \
+    do {                                                                                                               \
+        const bool hold = holds;                                                                                       \
+        p += 2 + (hold ? 0 : 2 * Read<uint16_t>(p));                                                                   \
+        NEXT_OPERATION();                                                                                              \
+    } while (false)
+#define STREAM_COMPARE_JUMP(form, relation)                                                                            \
+    op_##form##relation: {                                                                                             \
+        if constexpr (Fused::form##Relations == Fused::CompareIntegerRelations) {                                      \
+            --top;                                                                                                     \
+            top->i = Holds(k##relation, top->i, top[1].i);                                                             \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareFloatRelations) {                                 \
+            --top;                                                                                                     \
+            top->i = Holds(k##relation, top->f, top[1].f);                                                             \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareIntegerConstantRelations) {                       \
+            top->i = Holds(k##relation, top->i, Read<int64_t>(p));                                                     \
+            p += 10; /* past the comparison */                                                                         \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareFloatConstantRelations) {                         \
+            top->i = Holds(k##relation, top->f, Read<double>(p));                                                      \
+            p += 10;                                                                                                   \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadCompareIntegerConstantRelations) {                   \
+            (++top)->i = Holds(k##relation, ValueAt(bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
+            p += 12;                                                                                                   \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
+            const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \
+            p += 10; /* at the skip of the comparison that follows */                                                  \
+            SKIP_UNLESS(Holds(k##relation, left, Read<int64_t>(p - 8)));                                               \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerConstantRelations) {                   \
+            p += 8;                                                                                                    \
+            SKIP_UNLESS(Holds(k##relation, (top--)->i, Read<int64_t>(p - 8)));                                         \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpFloatConstantRelations) {                     \
+            p += 8;                                                                                                    \
+            SKIP_UNLESS(Holds(k##relation, (top--)->f, Read<double>(p - 8)));                                          \
+        } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerRelations) {                           \
+            top -= 2;                                                                                                  \
+            SKIP_UNLESS(Holds(k##relation, top[1].i, top[2].i));                                                       \
+        } else {                                                                                                       \
+            top -= 2;                                                                                                  \
+            SKIP_UNLESS(Holds(k##relation, top[1].f, top[2].f));                                                       \
+        }                                                                                                              \
+    }
+        STREAM_COMPARISONS(STREAM_COMPARE_JUMP)
+#undef STREAM_COMPARE_JUMP
+#undef SKIP_UNLESS
     }
 #undef NEXT_OPERATION
+#undef AFTER_FUNCTION
 sequence:
-    // Only code that calls a FUNCTION may have seen its cache entry taken by other records.
-    if ((record == &cache || cache.record == at.at) && Continue(at, *record, cache.following_entry, cache.following))
+    if (Continue(entry, house, now, cache.following_entry, cache.following))
         goto next_record;
-    return Outcome::Sequence;
+    LEAVE(Sequence);
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && cache.target && cache.record == at.at &&
-        Continue(at, *record, cache.target_entry, cache.target))
+    if (cache.jumped_to == nextstmt && Continue(entry, house, now, cache.target_entry, cache.target))
         goto next_record;
-    return Outcome::Jump;
+    LEAVE(Jump);
+#undef LEAVE
 }
 
 // The statement loop's work between two statements. Returns where to go on, which an interrupt may have changed.

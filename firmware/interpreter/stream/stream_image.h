@@ -169,6 +169,7 @@ enum class Function : uint8_t { Sin, Cos, Tan, Atn, Sqr, Exp, Log, Deg, Rad, Int
 
 // The relations of CompareFloat and CompareInteger.
 enum Relation : uint8_t { kLess, kLessOrEqual, kGreater, kGreaterOrEqual, kEqual, kNotEqual };
+inline constexpr int kRelations = 6;
 
 // The word after SpliceFunction: the function's token in the high byte, the type of its result in bits 5-7 and the
 // number of values that it takes from the stack in the rest.

@@ -169,9 +169,28 @@ void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* value
 uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count)
 {
     std::array<int32_t, 5> subscripts;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         subscripts[i] = static_cast<int32_t>(indices[i].i);
+        if (subscripts[i] < g_OptionBase) // before the array is looked at, as the text reads its subscripts
+            error("Dimensions");
+    }
     return ElementAt(array, subscripts.data(), count);
+}
+
+uint8_t* RBElementOfOneChecked(VarSlot& array, int64_t index)
+{
+    if (index != static_cast<int32_t>(index))
+        error("Index out of bounds");
+    const Slot subscript{.i = index};
+    return RBElementAtAny(array, &subscript, 1);
+}
+
+uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
+{
+    if (first != static_cast<int32_t>(first) || second != static_cast<int32_t>(second))
+        error("Index out of bounds");
+    const Slot subscripts[] = {{.i = first}, {.i = second}};
+    return RBElementAtAny(array, subscripts, 2);
 }
 
 bool RBJumpToLine(RecordCache& entry)

@@ -56,6 +56,33 @@ void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* value
 // done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
 bool RBJumpToLine(RecordCache& entry);
 
+// The element of a one-dimensional numeric array at an index that the code has not checked yet: within the bounds
+// here, every other case where the index check and ElementAt report what is wrong, in the order that the operations
+// Index and Element would.
+uint8_t* RBElementOfOneChecked(VarSlot& array, int64_t index);
+[[gnu::always_inline]] inline uint8_t* RBElementOfOne(VarSlot& array, int64_t index)
+{
+    const int64_t base = g_OptionBase;
+    const uint64_t offset = static_cast<uint64_t>(index - base);
+    if (array.dims[1] == 0 && array.dims[0] > 0 && offset <= static_cast<uint64_t>(array.dims[0] - base)) [[likely]]
+        return array.value.p + offset * sizeof(int64_t);
+    return RBElementOfOneChecked(array, index);
+}
+
+// The same for a two-dimensional array, from indices that the code may not have checked yet.
+uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second);
+[[gnu::always_inline]] inline uint8_t* RBElementOfTwo(VarSlot& array, int64_t first, int64_t second)
+{
+    const int64_t base = g_OptionBase;
+    const uint64_t column = static_cast<uint64_t>(first - base);
+    const uint64_t row = static_cast<uint64_t>(second - base);
+    const int64_t columns = array.dims[0];
+    if (array.dims[2] == 0 && array.dims[1] > 0 && columns > 0 && column <= static_cast<uint64_t>(columns - base) &&
+        row <= static_cast<uint64_t>(array.dims[1] - base)) [[likely]]
+        return array.value.p + (row * static_cast<uint64_t>(columns + 1 - base) + column) * sizeof(int64_t);
+    return RBElementOfTwoChecked(array, first, second);
+}
+
 // An element of a numeric array: the common cases of one and two indices within the bounds here, every other in
 // ElementAt, which reports what is wrong.
 uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count);

@@ -70,10 +70,48 @@ Op OpOf(uint16_t word)
     return static_cast<Op>(word & 0xFF);
 }
 
-bool OneIntegerIndex(const uint16_t* words, int left)
+// An integer index and the element that it selects with `indices` indices in all.
+bool IntegerIndex(const uint16_t* words, int left, int indices)
 {
     return left >= 4 && words[0] == Word(Op::Index) &&
-           (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == 1;
+           (OpOf(words[1]) == Op::Element || OpOf(words[1]) == Op::ElementAddress) && words[2] == indices;
+}
+
+bool OneIntegerIndex(const uint16_t* words, int left)
+{
+    return IntegerIndex(words, left, 1);
+}
+
+bool SecondIntegerIndex(const uint16_t* words, int left)
+{
+    return IntegerIndex(words, left, 2);
+}
+
+constexpr uint8_t kDivide = static_cast<uint8_t>(Operator::Divide);
+
+// The comparison of `form` whose relation is the operand of `word`, or 0 for a relation that none has.
+uint8_t WithRelation(Fused form, uint16_t word)
+{
+    const int relation = word >> 8;
+    return relation < kRelations ? static_cast<uint8_t>(static_cast<int>(form) + relation) : 0;
+}
+
+// IntegerOperatorConstant at `words` as an operation that needs no check of its literal, or 0. `load` asks for the
+// form that first loads a variable.
+uint8_t PlainDivision(const uint16_t* words, int left, bool load)
+{
+    if (left < 5 || OpOf(words[0]) != Op::IntegerOperatorConstant)
+        return 0;
+    int64_t divisor;
+    std::memcpy(&divisor, words + 1, sizeof divisor);
+    if (divisor == 0 || divisor == -1)
+        return 0;
+    const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
+    switch (static_cast<Operator>(words[0] >> 8)) {
+    case Operator::Mod: return fused(load ? Fused::LoadModConstant : Fused::ModConstant);
+    case Operator::DivideInteger: return fused(load ? Fused::LoadDivideIntegerConstant : Fused::DivideIntegerConstant);
+    default: return 0;
+    }
 }
 
 // What the operations from `words` on may be fused into, or 0.
@@ -82,9 +120,45 @@ uint8_t FusedFor(const uint16_t* words, int left)
     const Op op = OpOf(words[0]);
     const Op next = left >= 2 ? OpOf(words[1]) : Op::End;
     const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
+    switch (op) {
+    case Op::CompareJumpInteger: return WithRelation(Fused::CompareJumpIntegerRelations, words[0]);
+    case Op::CompareJumpIntegerConstant: return WithRelation(Fused::CompareJumpIntegerConstantRelations, words[0]);
+    case Op::CompareJumpFloat: return WithRelation(Fused::CompareJumpFloatRelations, words[0]);
+    case Op::CompareJumpFloatConstant: return WithRelation(Fused::CompareJumpFloatConstantRelations, words[0]);
+    case Op::IntegerOperatorConstant: return PlainDivision(words, left, false);
+    case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
+    case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
+    case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
+    case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
+    case Op::MultiplyFloat:
+        if (left >= 2 && words[1] == Word(Op::AddFloat))
+            return fused(Fused::MultiplyAddFloat);
+        return left >= 2 && words[1] == Word(Op::SubtractFloat) ? fused(Fused::MultiplySubtractFloat) : 0;
+    case Op::Constant:
+        if (left >= 6 && OpOf(words[5]) == Op::CompareInteger)
+            return WithRelation(Fused::CompareIntegerConstantRelations, words[5]);
+        if (left >= 6 && OpOf(words[5]) == Op::CompareFloat)
+            return WithRelation(Fused::CompareFloatConstantRelations, words[5]);
+        if (left >= 7 && OpOf(words[5]) == Op::Store && words[6] == Word(Op::End))
+            return fused(Fused::ConstantStoreEnd);
+        return left >= 7 && words[5] == Word(Op::StoreAt) && words[6] == Word(Op::End) ? fused(Fused::ConstantStoreAtEnd)
+                                                                                        : 0;
+    default: break;
+    }
     if (op == Op::Load) {
         if (OneIntegerIndex(words + 1, left - 1))
             return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement : Fused::LoadElementAddress);
+        if (left >= 6 && words[1] == Word(Op::Index) && OpOf(words[2]) == Op::Load && SecondIntegerIndex(words + 3, left - 3))
+            return fused(OpOf(words[4]) == Op::Element ? Fused::LoadLoadElement2 : Fused::LoadLoadElementAddress2);
+        if (SecondIntegerIndex(words + 1, left - 1))
+            return fused(OpOf(words[2]) == Op::Element ? Fused::LoadElement2 : Fused::LoadElementAddress2);
+        if (left >= 3 && next == Op::Load && words[2] == Word(Op::MultiplyFloat)) {
+            if (left >= 4 && words[3] == Word(Op::AddFloat))
+                return fused(Fused::LoadLoadMultiplyAddFloat);
+            if (left >= 4 && words[3] == Word(Op::SubtractFloat))
+                return fused(Fused::LoadLoadMultiplySubtractFloat);
+            return fused(Fused::LoadLoadMultiplyFloat);
+        }
         switch (next) {
         case Op::Load: return fused(Fused::LoadLoad);
         case Op::AddFloat: return fused(Fused::LoadAddFloat);
@@ -96,14 +170,23 @@ uint8_t FusedFor(const uint16_t* words, int left)
         case Op::AddIntegerConstant: return fused(Fused::LoadAddIntegerConstant);
         case Op::SubtractIntegerConstant: return fused(Fused::LoadSubtractIntegerConstant);
         case Op::MultiplyIntegerConstant: return fused(Fused::LoadMultiplyIntegerConstant);
-        case Op::IntegerOperatorConstant: return fused(Fused::LoadIntegerOperatorConstant);
-        case Op::CompareJumpIntegerConstant: return fused(Fused::LoadCompareJumpIntegerConstant);
+        case Op::IntegerOperatorConstant:
+            if (const uint8_t plain = PlainDivision(words + 1, left - 1, true))
+                return plain;
+            return fused(Fused::LoadIntegerOperatorConstant);
+        case Op::CompareJumpIntegerConstant: return WithRelation(Fused::LoadCompareJumpIntegerConstantRelations, words[1]);
         case Op::Index: return words[1] == Word(Op::Index) ? fused(Fused::LoadIndex) : 0;
+        case Op::Constant:
+            return left >= 7 && OpOf(words[6]) == Op::CompareInteger
+                       ? WithRelation(Fused::LoadCompareIntegerConstantRelations, words[6])
+                       : 0;
         default: return 0;
         }
     }
     if (OneIntegerIndex(words, left))
         return fused(OpOf(words[1]) == Op::Element ? Fused::IndexElement : Fused::IndexElementAddress);
+    if (SecondIntegerIndex(words, left))
+        return fused(OpOf(words[1]) == Op::Element ? Fused::IndexElement2 : Fused::IndexElementAddress2);
     if (left >= 2 && next == Op::End && words[1] == Word(Op::End)) {
         if (op == Op::Store)
             return fused(Fused::StoreEnd);

@@ -43,7 +43,38 @@ enum class Fused : uint8_t {
     LoadSubtractIntegerConstant,
     LoadMultiplyIntegerConstant,
     LoadIntegerOperatorConstant,
-    LoadCompareJumpIntegerConstant,
+    LoadElement2,         // Load j, Index of an integer, Element a with two indices, the first already below
+    LoadElementAddress2,  // Load j, Index of an integer, ElementAddress a with two indices
+    IndexElement2,        // Index of an integer, Element a with two indices
+    IndexElementAddress2, // Index of an integer, ElementAddress a with two indices
+    LoadLoadElement2,        // Load i, Index of an integer, then as LoadElement2
+    LoadLoadElementAddress2, // Load i, Index of an integer, then as LoadElementAddress2
+    DivideFloat,          // FloatOperator "/"
+    DivideFloatConstant,  // FloatOperatorConstant "/"
+    MultiplyAddFloat,      // MultiplyFloat, AddFloat
+    MultiplySubtractFloat, // MultiplyFloat, SubtractFloat
+    LoadLoadMultiplyFloat,         // Load a, Load b, MultiplyFloat
+    LoadLoadMultiplyAddFloat,      // Load a, Load b, MultiplyFloat, AddFloat
+    LoadLoadMultiplySubtractFloat, // Load a, Load b, MultiplyFloat, SubtractFloat
+    ConstantStoreEnd,     // Constant, Store a, End
+    ConstantStoreAtEnd,   // Constant, StoreAt, End
+    // IntegerOperatorConstant for MOD and "\" by a literal that is neither 0 nor -1, which need no check; Load a first
+    ModConstant,
+    DivideIntegerConstant,
+    LoadModConstant,
+    LoadDivideIntegerConstant,
+    // A comparison that pushes its truth, with the relation of its operand built in: six of each
+    CompareIntegerRelations,
+    CompareFloatRelations = CompareIntegerRelations + kRelations,
+    CompareIntegerConstantRelations = CompareFloatRelations + kRelations, // Constant first
+    CompareFloatConstantRelations = CompareIntegerConstantRelations + kRelations,
+    LoadCompareIntegerConstantRelations = CompareFloatConstantRelations + kRelations, // Load a, Constant first
+    // A comparison and its jump with the relation of its operand built in: six of each, in the order of Relation
+    CompareJumpIntegerRelations = LoadCompareIntegerConstantRelations + kRelations,
+    CompareJumpIntegerConstantRelations = CompareJumpIntegerRelations + kRelations,
+    CompareJumpFloatRelations = CompareJumpIntegerConstantRelations + kRelations,
+    CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
+    LoadCompareJumpIntegerConstantRelations = CompareJumpFloatConstantRelations + kRelations, // Load a first
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");

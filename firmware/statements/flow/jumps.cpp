@@ -1,6 +1,7 @@
 // Statements that move execution within a program: GOTO, GOSUB, ON, CALL, and the starts and ends of routines.
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "common/text/ascii.h"
@@ -9,7 +10,9 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program_text.h"
+#include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/interrupts/interrupts.h"
@@ -27,7 +30,6 @@ void Gosub(Text target_text)
         error("Too many nested GOSUB");
     const Text target = FindJumpTarget(target_text);
     PushCallFrame(nextstmt, nullptr);
-    g_GosubLevel = g_LocalIndex;
     nextstmt = target;
 }
 
@@ -98,19 +100,61 @@ void OnError(Text mode)
     }
 }
 
-// ON selector GOTO | GOSUB target, ...
-void OnSelector()
+void GoTo(bool gosub, Text target_text)
+{
+    if (gosub)
+        Gosub(target_text);
+    else
+        nextstmt = FindJumpTarget(target_text);
+}
+
+// The list of an ON ... GOTO or GOSUB as its first run at a place of the program found it, so that it runs again from
+// the program's own text: the selector is read there, and the target that it selects is found as GOTO finds its own.
+struct OnList {
+    static constexpr int kMaxTargets = 16;
+    uint8_t keyword; // where the GOTO or GOSUB stands, from the start of the arguments; the targets likewise
+    uint8_t count;
+    uint8_t targets[kMaxTargets];
+};
+constinit PositionCache<OnList, 64> on_lists;
+
+void KeepOnList(Text arguments)
+{
+    constexpr int kMaxItems = 2 * OnList::kMaxTargets + 1;
+    std::array<Text, kMaxItems> starts;
+    const int count = FindItemStarts(arguments, starts, {tokenGOTO, tokenGOSUB, ','});
+    if (count < 3 || starts[count - 1] - arguments > UINT8_MAX)
+        return;
+    OnList list{.keyword = static_cast<uint8_t>(starts[1] - arguments), .count = static_cast<uint8_t>(count / 2)};
+    for (int i = 0; i < list.count; ++i)
+        list.targets[i] = static_cast<uint8_t>(starts[2 * i + 2] - arguments);
+    on_lists.Keep(arguments, list);
+}
+
+void RunOnList(const OnList& list, Text arguments)
+{
+    Text p = arguments;
+    const int64_t selector = EvaluatePrefix(p, kTypeInteger).i;
+    if (p != arguments + list.keyword)
+        error("Expression syntax");
+    if (selector < 0 || selector > 255)
+        StandardError(Err::OutOfRange, selector, 0, 255);
+    if (selector == 0 || selector > list.count)
+        return;
+    GoTo(*p == tokenGOSUB, arguments + list.targets[selector - 1]);
+}
+
+// ON selector GOTO | GOSUB target, ...; `written` is the statement as the program holds it.
+void OnSelector(Text written)
 {
     const ArgumentItems items = makeargs(cmdline, kMaxOnItems, {tokenGOTO, tokenGOSUB, ','});
     if (items.count() < 3 || items.count() % 2 == 0 || *items[1] == ',')
         SyntaxError();
     const int item = 2 * getint(items[0], 0, 255);
+    KeepOnList(written);
     if (item == 0 || item >= items.count())
         return;
-    if (*items[1] == tokenGOSUB)
-        Gosub(items[item]);
-    else
-        nextstmt = FindJumpTarget(items[item]);
+    GoTo(*items[1] == tokenGOSUB, items[item]);
 }
 
 } // namespace
@@ -134,11 +178,8 @@ void cmd_return()
 {
     if (*cmdline)
         checkend(cmdline);
-    const int frame = gosubindex - 1;
-    if (frame < 0 || !gosubstack[frame])
+    if (gosubindex == 0 || !gosubstack[gosubindex - 1])
         error(kNothingToReturnTo);
-    if (!substack[frame]) // a GOSUB's frame, and the one below it may be another's
-        g_GosubLevel = frame > 0 && !substack[frame - 1] ? g_LocalIndex - 1 : -1;
     PopCallFrame();
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
@@ -154,11 +195,16 @@ void cmd_endfun()
     nextstmt = kEmptyText;
 }
 
+// It sees the program's symbol references: a list that ran before runs from them, anything else from their spelling.
 void cmd_on()
 {
+    const Text written = cmdline;
+    if (const OnList* const list = on_lists.Find(written))
+        return RunOnList(*list, written);
+    cmdline = SymExpandStatement(written);
     static constexpr Subcommand kForms[] = {{"PS2", OnPs2}, {"KEY", OnKey}, {"ERROR", OnError}};
     if (!TrySubcommand(cmdline, kForms))
-        OnSelector();
+        OnSelector(written);
 }
 
 // A SUB or FUNCTION that the program runs into is passed over.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "firmware/interpreter/basic.h"
-#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -112,9 +111,9 @@ void cmd_let_arraycopy()
 }
 
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
-// same: a scalar, or an element of a numeric array whose subscripts are numbers and integer variables, which is then
-// worked out without reading the text. A SUB or FUNCTION makes its locals anew at every call, so only the targets of
-// the main level and of GOSUBs are kept.
+// same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
+// element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
+// reading the text.
 struct KnownTarget {
     uint64_t found;   // the BindingGeneration that the target was found in
     VarSlot* slot;    // the scalar, or the element's array
@@ -180,7 +179,7 @@ bool LetKnownVariable()
     Text p = cmdline;
     if (!IsSymbolReference(*p))
         return false;
-    const uint64_t generation = AtMainOrGosubLevel() ? BindingGeneration() : 0;
+    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
     const KnownTarget* const known = generation != 0 ? known_targets.Find(p) : nullptr;
     VarSlot* slot;
     void* data;

@@ -130,7 +130,8 @@ void StartRun()
 void StartHostRun(const std::string& program, const std::string& engine)
 {
     ShowCsubNotice(program);
-    if (!g_KeepVariables && !g_KeepConsole)
+    // CHAIN and RUN with a command line carry on in the Console of the program that handed over.
+    if (!g_KeepVariables && !g_KeepConsole && g_PendingCommandLine.empty())
         ClearConsole();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();
