@@ -11,10 +11,22 @@ namespace {
 
 constexpr size_t kMaxOpenGosubs = 65;
 
-// Made in place: a record that is moved in costs as much again as the jump.
+[[gnu::noinline]] void GrowReturnStack()
+{
+    std::vector<GosubReturn>& stack = g_Flow.gosub_stack;
+    stack.reserve(2 * stack.capacity() + 8);
+}
+
+// Made in place: a record that is moved in costs as much again as the jump. The room is made first and out of line,
+// so that the push itself saves no registers.
 void PushReturn()
 {
-    g_Flow.gosub_stack.emplace_back().line = g_CurrentLineIndex + 1;
+    std::vector<GosubReturn>& stack = g_Flow.gosub_stack;
+    if (stack.size() == stack.capacity()) [[unlikely]]
+        GrowReturnStack();
+    if (stack.size() == stack.capacity())
+        __builtin_unreachable();
+    stack.emplace_back().line = g_CurrentLineIndex + 1;
 }
 
 // GOTO target
