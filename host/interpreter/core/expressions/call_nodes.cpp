@@ -186,30 +186,36 @@ private:
     return argument.structure || ErrorPending();
 }
 
-} // namespace
-
-void ArgumentSyntax::Evaluate(CallArgument& argument) const
+// Inline in the loop over a call's arguments, which runs it for every argument of every call.
+[[gnu::always_inline]] inline void EvaluateArgument(const ArgumentSyntax& syntax, CallArgument& argument)
 {
     SetValueFloat(argument.value, 0);
     argument.source = {};
     argument.is_whole_array = false;
     argument.structure.reset();
-    argument.text = &text;
+    argument.text = &syntax.text;
 
-    if (!structure) {
-        expression->EvaluateInto(argument.value);
-    } else if (Variable* array = whole_array ? FindVariable(*whole_array) : nullptr) {
+    if (!syntax.structure) {
+        syntax.expression->EvaluateInto(argument.value);
+    } else if (Variable* array = syntax.whole_array ? FindVariable(*syntax.whole_array) : nullptr) {
         argument.source = VariableRef(*array);
         argument.is_whole_array = true;
-    } else if (!FindVariable(*structure) || !EvaluateStructure(start, argument)) {
-        expression->EvaluateArgument(argument);
+    } else if (!FindVariable(*syntax.structure) || !EvaluateStructure(syntax.start, argument)) {
+        syntax.expression->EvaluateArgument(argument);
     }
+}
+
+} // namespace
+
+void ArgumentSyntax::Evaluate(CallArgument& argument) const
+{
+    EvaluateArgument(*this, argument);
 }
 
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments)
 {
     for (size_t i = 0; i < list.size() && !ErrorPending(); ++i)
-        list[i].Evaluate(arguments[i]);
+        EvaluateArgument(list[i], arguments[i]);
     return !ErrorPending();
 }
 
