@@ -226,9 +226,55 @@ void cmd_let()
         checkend(p);
 }
 
+namespace {
+
+// INC of a numeric scalar or element that the binding cache already knows: what cmd_inc does with what FindVariable
+// would find, without the search. False, having done nothing, for whatever else it may be.
+bool IncKnownVariable()
+{
+    if (g_option_profiling) [[unlikely]]
+        return false;
+    Text p = cmdline;
+    if (!IsSymbolReference(*p))
+        return false;
+    const Text suffix = p + SymbolReferenceSize(*p);
+    const int suffix_type = SuffixType(*suffix);
+    VarSlot* slot;
+    void* data;
+    if (suffix[suffix_type != 0] == '(') {
+        if (!(data = KnownElement(p, slot)))
+            return false;
+    } else {
+        if (!(slot = KnownVariable(p, suffix, suffix_type)) || slot->IsArray())
+            return false;
+        data = slot->Data();
+    }
+    if (!(slot->type & kTypeNumber))
+        return false; // the full path reads a string's element again, which no FUNCTION can have changed
+    if (slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+
+    p = SkipSpaces(p);
+    const bool has_amount = *p == ',';
+    const TargetWitness witness(*slot);
+    const Value amount = has_amount ? evaluate(++p, slot->ValueType()) : Value::Integer(1);
+    if (!AtStatementEnd(p))
+        SyntaxError();
+    witness.RequireStillThere();
+    if (slot->ValueType() == kTypeInteger)
+        *static_cast<int64_t*>(data) += amount.i;
+    else
+        *static_cast<double*>(data) += amount.AsFloat();
+    return true;
+}
+
+} // namespace
+
 // INC variable [, amount] and CAT variable, text
 void cmd_inc()
 {
+    if (IncKnownVariable())
+        return;
     const Variable target = FindVariable(cmdline);
     RequireWritable(target);
     Text p = SkipSpaces(target.end);
