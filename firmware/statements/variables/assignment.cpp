@@ -232,23 +232,15 @@ namespace {
 // would find, without the search. False, having done nothing, for whatever else it may be.
 bool IncKnownVariable()
 {
-    if (g_option_profiling) [[unlikely]]
-        return false;
     Text p = cmdline;
-    if (!IsSymbolReference(*p))
+    if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
         return false;
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const int suffix_type = SuffixType(*suffix);
-    VarSlot* slot;
+    VarSlot* slot = KnownVariable(p);
     void* data;
-    if (suffix[suffix_type != 0] == '(') {
-        if (!(data = KnownElement(p, slot)))
-            return false;
-    } else {
-        if (!(slot = KnownVariable(p, suffix, suffix_type)) || slot->IsArray())
-            return false;
+    if (slot && *p != '(' && !slot->IsArray())
         data = slot->Data();
-    }
+    else if (!(data = KnownElement(p = cmdline, slot)))
+        return false;
     if (!(slot->type & kTypeNumber))
         return false; // the full path reads a string's element again, which no FUNCTION can have changed
     if (slot->IsConstant()) [[unlikely]]
