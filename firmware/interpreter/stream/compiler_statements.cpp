@@ -10,9 +10,7 @@
 #include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/operators.h"
-#include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
@@ -104,51 +102,15 @@ Text EndOfLine(Text statement)
     return end;
 }
 
-// The line that the digits at `p` name after THEN, GOTO or ELSE, as the IF statement finds it: null where the IF must
-// find it itself, for digits that begin an expression, a line that the index of jump targets does not hold, or one in
-// the other image.
-Text LineNamedAt(Text p)
-{
-    constexpr int kLongestNumber = 5; // kMaxLineNumber's digits
-    int number = 0;
-    Text q = p;
-    for (; common::IsDigit(*q); ++q) {
-        if (q - p == kLongestNumber)
-            return nullptr;
-        number = number * 10 + (*q - '0');
-    }
-    if (IsNameChar(*q) || IsOperator(*SkipSpaces(q)))
-        return nullptr;
-    const Text line = number > 0 && number <= kMaxLineNumber ? LineFind(number) : nullptr;
-    return line && InImage(walk->image, line) ? line : nullptr;
-}
-
-// IF condition {THEN | GOTO} line [ELSE line]: the condition's code and a jump to the line it chooses, or on false
-// past the IF's line.
-bool CompileJumpToLine(RBStmtComp& code, Text statement, Text branch, int to_false)
-{
-    const Text line = LineNamedAt(branch);
-    const Text otherwise = FindThenOrElse(branch);
-    Text other = nullptr;
-    if (!line || (*otherwise != 0 && (*otherwise != tokenELSE || !(other = LineNamedAt(SkipSpaces(otherwise + 1))))))
-        return false;
-    RBGoto(code, line);
-    code.RBLand(to_false);
-    RBGoto(code, other ? other : EndOfLine(statement));
-    return true;
-}
-
 // IF condition THEN branch [ELSE branch]
 bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
 {
     const int to_false = Condition(code, p);
-    if (to_false < 0 || (*p != tokenTHEN && *p != tokenGOTO))
+    if (to_false < 0 || *p != tokenTHEN)
         return false;
     const Text branch = SkipSpaces(p + 1);
     if (common::IsDigit(*branch))
-        return CompileJumpToLine(code, statement, branch, to_false);
-    if (*p == tokenGOTO)
-        return false; // a label
+        return false; // a line number
     const Text otherwise = FindThenOrElse(branch);
     Text assignment = AssignmentAt(branch);
     if (commandtbl_at(branch) != cmdIF && *otherwise != 0) {
