@@ -258,9 +258,47 @@ void cmd_let()
         checkend(p);
 }
 
+namespace {
+
+// INC of a numeric scalar or element that the binding cache already knows: what cmd_inc does with what FindVariable
+// would find, without the search. False, having done nothing, for whatever else it may be.
+bool IncKnownVariable()
+{
+    Text p = cmdline;
+    if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
+        return false;
+    VarSlot* slot = KnownVariable(p);
+    void* data;
+    if (slot && *p != '(' && !slot->IsArray())
+        data = slot->Data();
+    else if (!(data = KnownElement(p = cmdline, slot)))
+        return false;
+    if (!(slot->type & kTypeNumber))
+        return false; // the full path reads a string's element again, which no FUNCTION can have changed
+    if (slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+
+    p = SkipSpaces(p);
+    const bool has_amount = *p == ',';
+    const TargetWitness witness(*slot);
+    const Value amount = has_amount ? evaluate(++p, slot->ValueType()) : Value::Integer(1);
+    if (!AtStatementEnd(p))
+        SyntaxError();
+    witness.RequireStillThere();
+    if (slot->ValueType() == kTypeInteger)
+        *static_cast<int64_t*>(data) += amount.i;
+    else
+        *static_cast<double*>(data) += amount.AsFloat();
+    return true;
+}
+
+} // namespace
+
 // INC variable [, amount] and CAT variable, text
 void cmd_inc()
 {
+    if (IncKnownVariable())
+        return;
     const Variable target = FindVariable(cmdline);
     RequireWritable(target);
     Text p = SkipSpaces(target.end);
