@@ -16,7 +16,7 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return !ErrorPending();
 }
 
-[[gnu::always_inline]] inline int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct,
+[[gnu::always_inline]] inline int64_t EvaluateIndex(const Expression& index, const IndexOperand& direct,
                                                    std::u16string& scratch)
 {
     const Operand value = direct.Evaluate(index, scratch);

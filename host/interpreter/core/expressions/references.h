@@ -27,15 +27,15 @@ struct ElementSyntax {
     ExpressionPtr first;
     ExpressionPtr second;
     std::string member_error; // what a plain array makes of the ".member"
-    DirectOperand direct_first;
-    DirectOperand direct_second;
+    IndexOperand direct_first;
+    IndexOperand direct_second;
 
     // For the node that keeps it, once the indexes will move no more.
     void Settle()
     {
-        direct_first = DirectOperand(*first);
+        direct_first = IndexOperand(*first);
         if (second)
-            direct_second = DirectOperand(*second);
+            direct_second = IndexOperand(*second);
     }
 
     // Empty after an error.
