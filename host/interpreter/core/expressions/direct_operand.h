@@ -6,10 +6,16 @@
 
 namespace host {
 
-class DirectOperand {
+// An array's index also reads a variable plus or minus a whole number itself. An operator's operands do not: the
+// extra test would cost the other expressions more than it saves.
+template <bool kReadsShifted>
+class BasicDirectOperand {
 public:
-    DirectOperand() = default;
-    explicit DirectOperand(const Expression& node) : constant_(node.Constant()), variable_(node.ScalarVariable()) {}
+    BasicDirectOperand() = default;
+    explicit BasicDirectOperand(const Expression& node)
+        : constant_(node.Constant()), variable_(node.ScalarVariable()), shifted_(node.Shifted())
+    {
+    }
 
     // What `node`, the one this was made of, gives.
     Operand Evaluate(const Expression& node, std::u16string& text) const
@@ -21,6 +27,9 @@ public:
                 return variable->value.IsInteger() ? Operand::Integer(variable->value.integer)
                                                    : Operand::Float(variable->value.number);
             }
+        } else if (kReadsShifted && shifted_) {
+            if (const Variable* variable = FindVariable(*shifted_->variable); variable && !variable->value.IsString())
+                return shifted_->Apply(variable->value);
         }
         return node.Evaluate(text);
     }
@@ -28,6 +37,10 @@ public:
 private:
     const Operand* constant_ = nullptr;
     const Symbol* variable_ = nullptr;
+    const ShiftedScalar* shifted_ = nullptr;
 };
+
+using DirectOperand = BasicDirectOperand<false>;
+using IndexOperand = BasicDirectOperand<true>;
 
 } // namespace host

@@ -57,6 +57,20 @@ inline Operand OperandOf(InterpValue& value, std::u16string& text)
     return Operand::String();
 }
 
+// A scalar variable plus or minus a whole literal, as in a(i% + 1): what the node gives when the variable holds a
+// number. Taking away k is adding -k, as integers that wrap and as doubles alike.
+struct ShiftedScalar {
+    const Symbol* variable;
+    int64_t integer_offset;
+    double number_offset;
+
+    Operand Apply(const SimVar& value) const
+    {
+        return value.IsInteger() ? Operand::Integer(WrappingAdd(value.integer, integer_offset))
+                                 : Operand::Float(value.number + number_offset);
+    }
+};
+
 // Evaluation goes on after an error, since only the first counts; but a node with an effect must then do nothing.
 class Expression {
 public:
@@ -72,6 +86,7 @@ public:
     // reads. Those nodes read such operands themselves, which saves a call for most of them.
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
+    virtual const ShiftedScalar* Shifted() const { return nullptr; }
 
     void EvaluateInto(InterpValue& value) const
     {

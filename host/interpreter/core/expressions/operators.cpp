@@ -135,6 +135,7 @@ class Child {
 public:
     explicit Child(ExpressionPtr node) : node_(std::move(node)), direct_(*node_) {}
     Operand Evaluate(std::u16string& text) const { return direct_.Evaluate(*node_, text); }
+    const Expression& Node() const { return *node_; }
 
 private:
     ExpressionPtr node_;
@@ -165,22 +166,47 @@ protected:
     Child right_;
 };
 
-template <Operand (*Operation)(Operand, Operand)>
-class Arithmetic final : public Binary {
+// name + k and name - k, with k a whole literal, which the node above can read itself.
+ShiftedScalar ShiftOf(const Expression& left, const Expression& right, bool subtracts)
+{
+    const Symbol* variable = left.ScalarVariable();
+    const Operand* offset = right.Constant();
+    if (!variable || !offset || !offset->IsInteger())
+        return {};
+    const int64_t k = offset->integer;
+    return {variable, subtracts ? WrappingNegate(k) : k, subtracts ? -static_cast<double>(k) : static_cast<double>(k)};
+}
+
+template <bool kSubtracts>
+class Sum : public Binary {
 public:
-    using Binary::Binary;
+    Sum(ExpressionPtr left, ExpressionPtr right)
+        : Binary(std::move(left), std::move(right)), shifted_(ShiftOf(left_.Node(), right_.Node(), kSubtracts))
+    {
+    }
+
+    const ShiftedScalar* Shifted() const override { return shifted_.variable ? &shifted_ : nullptr; }
+
+private:
+    ShiftedScalar shifted_;
+};
+
+template <Operand (*Operation)(Operand, Operand), class Base = Binary>
+class Arithmetic final : public Base {
+public:
+    using Base::Base;
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_.Evaluate(text);
-        const Operand b = right_.Evaluate(text);
+        const Operand a = this->left_.Evaluate(text);
+        const Operand b = this->right_.Evaluate(text);
         return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a, b);
     }
 };
 
-class Plus final : public Binary {
+class Plus final : public Sum<false> {
 public:
-    using Binary::Binary;
+    using Sum::Sum;
 
     Operand Evaluate(std::u16string& text) const override
     {
@@ -251,7 +277,7 @@ constexpr BinaryOperator kBinaryOperators[] = {
     {"<<", Precedence::Shift, Make<Arithmetic<Shift<true>>>},
     {">>", Precedence::Shift, Make<Arithmetic<Shift<false>>>},
     {"+", Precedence::Sum, Make<Plus>},
-    {"-", Precedence::Sum, Make<Arithmetic<Subtract>>},
+    {"-", Precedence::Sum, Make<Arithmetic<Subtract, Sum<true>>>},
     {"*", Precedence::Product, Make<Arithmetic<Multiply>>},
     {"/", Precedence::Product, Make<Arithmetic<Divide>>},
     {"\\", Precedence::Product, Make<Arithmetic<DivideWhole<WrappingDivide>>>},

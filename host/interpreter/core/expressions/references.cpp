@@ -16,41 +16,6 @@ bool CheckImplicitDeclaration(const Symbol& symbol)
     return !ErrorPending();
 }
 
-[[gnu::always_inline]] inline int64_t EvaluateIndex(const Expression& index, const DirectOperand& direct,
-                                                   std::u16string& scratch)
-{
-    const Operand value = direct.Evaluate(index, scratch);
-    if (value.IsString())
-        SetInterpreterError(kExpectedNumber);
-    return value.AsInteger();
-}
-
-[[gnu::noinline]] void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
-{
-    CheckArrayIndex(element.name, shape, count, index);
-    SetInterpreterError(element.member_error);
-}
-
-// An index may call a FUNCTION, which may erase the array.
-[[gnu::always_inline]] inline bool ResolveElementIndex(const ElementSyntax& element, Variable& variable,
-                                                      ArrayIndex& index, std::u16string& scratch)
-{
-    const VariableRef held(variable);
-    index = {EvaluateIndex(*element.first, element.direct_first, scratch),
-             element.second ? EvaluateIndex(*element.second, element.direct_second, scratch) : 0};
-    if (ErrorPending() || !held.Get())
-        return false;
-
-    const ArrayShape& shape = variable.Shape();
-    const int count = element.second ? 2 : 1;
-    if (count != shape.dims || !shape.Contains(index) || !element.member_error.empty()) [[unlikely]] {
-        RefuseIndex(element, shape, count, index);
-        return false;
-    }
-    variable.last_used = index;
-    return true;
-}
-
 [[gnu::noinline]] VariableRef ResolveWithoutArray(const ElementSyntax& element)
 {
     if (ErrorPending())
@@ -115,7 +80,7 @@ public:
         if (!array)
             return EvaluateOther(text);
         ArrayIndex index;
-        if (!ResolveElementIndex(element_, *array, index, text))
+        if (!element_.ResolveIndex(*array, index, text))
             return Operand::Float(0);
         const SimVar* value = array->array.Find(index);
         return OperandOf(value ? *value : array->array.Touch(index), text);
@@ -141,6 +106,12 @@ private:
 
 } // namespace
 
+void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
+{
+    CheckArrayIndex(element.name, shape, count, index);
+    SetInterpreterError(element.member_error);
+}
+
 void Expression::EvaluateArgument(CallArgument& argument) const
 {
     EvaluateInto(argument.value);
@@ -162,12 +133,7 @@ VariableRef ElementSyntax::Resolve(std::u16string& scratch) const
     if (!variable)
         return ResolveWithoutArray(*this);
     ArrayIndex index;
-    return ResolveElementIndex(*this, *variable, index, scratch) ? VariableRef(*variable, index) : VariableRef();
-}
-
-bool ElementSyntax::ResolveIndex(Variable& variable, ArrayIndex& index, std::u16string& scratch) const
-{
-    return ResolveElementIndex(*this, variable, index, scratch);
+    return ResolveIndex(*variable, index, scratch) ? VariableRef(*variable, index) : VariableRef();
 }
 
 ExpressionPtr MakeVariable(std::string_view name)

@@ -27,15 +27,15 @@ struct ElementSyntax {
     ExpressionPtr first;
     ExpressionPtr second;
     std::string member_error; // what a plain array makes of the ".member"
-    DirectOperand direct_first;
-    DirectOperand direct_second;
+    IndexOperand direct_first;
+    IndexOperand direct_second;
 
     // For the node that keeps it, once the indexes will move no more.
     void Settle()
     {
-        direct_first = DirectOperand(*first);
+        direct_first = IndexOperand(*first);
         if (second)
-            direct_second = DirectOperand(*second);
+            direct_second = IndexOperand(*second);
     }
 
     // Empty after an error.
@@ -43,7 +43,39 @@ struct ElementSyntax {
 
     // The index into the array, which is this one's, checked against it. False after an error.
     bool ResolveIndex(Variable& array, ArrayIndex& index, std::u16string& scratch) const;
+
+private:
+    [[gnu::always_inline]] int64_t EvaluateIndex(const Expression& index, const IndexOperand& direct,
+                                                 std::u16string& scratch) const
+    {
+        const Operand value = direct.Evaluate(index, scratch);
+        if (value.IsString())
+            SetInterpreterError(kExpectedNumber);
+        return value.AsInteger();
+    }
 };
+
+// Raises the error of an index that the array refuses.
+[[gnu::noinline]] void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index);
+
+// Inline, as every read and write of an element runs it. An index may call a FUNCTION, which may erase the array.
+[[gnu::always_inline]] inline bool ElementSyntax::ResolveIndex(Variable& variable, ArrayIndex& index,
+                                                               std::u16string& scratch) const
+{
+    const VariableRef held(variable);
+    index = {EvaluateIndex(*first, direct_first, scratch), second ? EvaluateIndex(*second, direct_second, scratch) : 0};
+    if (ErrorPending() || !held.Get())
+        return false;
+
+    const ArrayShape& shape = variable.Shape();
+    const int count = second ? 2 : 1;
+    if (count != shape.dims || !shape.Contains(index) || !member_error.empty()) [[unlikely]] {
+        RefuseIndex(*this, shape, count, index);
+        return false;
+    }
+    variable.last_used = index;
+    return true;
+}
 
 ExpressionPtr MakeVariable(std::string_view name);
 ExpressionPtr MakeElement(ElementSyntax element);
