@@ -15,8 +15,8 @@ namespace {
 constexpr int kMaxNesting = 256;
 constexpr int kMaxOperators = 4000;
 
-// A longer run of digits might not fit an integer.
-constexpr size_t kMaxExactDigits = 18;
+// A whole number of at most this many digits is an integer where it fits in 64 bits, as on the board; else a float.
+constexpr size_t kMaxExactDigits = 19;
 
 template <class Operator>
 const Operator* AcceptOperator(std::span<const Operator> operators, Precedence level)
@@ -58,7 +58,8 @@ ExpressionPtr ParseDecimalLiteral()
     g_StatementText.position = SkipExponent(end);
 
     const std::u16string_view literal = g_StatementText.text.substr(start, g_StatementText.position - start);
-    if (literal.size() > kMaxExactDigits || !std::ranges::all_of(literal, IsDigitChar))
+    if (literal.size() > kMaxExactDigits || !std::ranges::all_of(literal, IsDigitChar) ||
+        (literal.size() == kMaxExactDigits && literal > u"9223372036854775807"))
         return MakeNumberLiteral(Operand::Float(ParseDecimalNumber(literal)));
     size_t at = 0;
     return MakeNumberLiteral(Operand::Integer(ParseDigitsInBase(literal, at, 10)));
