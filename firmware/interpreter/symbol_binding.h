@@ -8,6 +8,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fw {
@@ -120,13 +121,13 @@ inline bool KeptAtThisLevel()
 }
 
 // What a routine's calls have shown of its level: whether following its locals pays. A routine whose parameters come
-// with another generation than at its last followed call rests from following for a number of calls that doubles with
-// each such call in a row, from 8 to 64: a SUB given other variables in turn would gain nothing from it. The first call
-// after a rest, as the first of all, has nothing to come back to.
+// with another generation than at its last followed call three times in a row rests from following for a number of
+// calls that doubles with each such call in a row, from 8 to 64: a SUB given other variables in turn would gain nothing
+// from it. The first call after a rest, as the first of all, has nothing to come back to.
 struct CallFollowing {
     uint64_t made;   // its level and that level's SymLevelGen once its parameters were made at its last followed call
     uint8_t resting; // calls left that make their locals without following them
-    uint8_t misses;  // followed calls in a row that did not come back to the last one's generation, at most 4
+    uint8_t misses;  // followed calls in a row that did not come back to the last one's generation, at most 6
 };
 
 // The locals about to be made at the running level are not followed: it gets a new generation once they are made.
@@ -163,9 +164,9 @@ inline void SymNoteCallMade(CallFollowing& following)
     SymLevelState[level] = kLevelUnkept;
     const bool comparable = following.made != 0;
     following.made = now;
-    if (comparable) {
-        following.misses += following.misses < 4;
-        following.resting = static_cast<uint8_t>(4 << following.misses);
+    if (comparable && ++following.misses >= 3) {
+        following.misses = std::min<uint8_t>(following.misses, 6);
+        following.resting = static_cast<uint8_t>(1 << following.misses);
     }
 }
 

@@ -130,15 +130,11 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
 }
 
 // Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
-// each can be made the short way: the number made. The first `given` take the arguments. They are followed where
-// `follow` says so, unless the first has a caller's local of its name, as in a recursion, where every depth is a level
-// of its own.
-int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given, bool follow)
+// each can be made the short way: the number made. The first `given` take the arguments. Without `kFollow`, the caller
+// marks the level as not followed.
+template <bool kFollow>
+int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given)
 {
-    if (follow && count > 0 && SymBindings[frame.locals[0].canon].local != kNoSlot) {
-        SymUnfollowLevel();
-        follow = false;
-    }
     int made = 0;
     for (; made < count; ++made) {
         const ReadyLocal& ready = frame.locals[made];
@@ -150,7 +146,7 @@ int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* argument
         if (made < given &&
             !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
             break;
-        AddScalarLocal(binding, nullptr, header, value, ready.name, follow);
+        AddScalarLocal(binding, nullptr, header, value, ready.name, kFollow);
     }
     if (made > 0)
         g_StructArg = frame.locals[made - 1].struct_type;
@@ -198,22 +194,34 @@ VarSlot* CallArguments::Bind(bool result) const
 {
     const int count = layout_.parameter_count;
     bool short_way = ScalarLocalsFit(count + result);
-    const bool follow = SymStartCall(layout_.following);
+    bool follow = SymStartCall(layout_.following);
     // The profiler counts the lookup of a result by its name.
     const bool short_result = result && layout_.result.is_scalar && !g_option_profiling;
     int first = 0;      // the first parameter left to make
     int last_made = -1; // by the short way, and not followed by one made the full way
     if (const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr) {
         const int total = count + short_result;
-        first = MakeReadyLocals(*ready, total, arguments_, count_, follow);
+        // A recursion, where every depth is a level of its own, is not followed.
+        follow = follow && !(total > 0 && SymBindings[ready->locals[0].canon].local != kNoSlot);
+        if (follow) [[likely]] {
+            first = MakeReadyLocals<true>(*ready, total, arguments_, count_);
+            if (first == total) {
+                if (total > 0)
+                    ScalarLocalsMade(g_Localvarcnt - 1);
+                SymNoteCallMade(layout_.following);
+                return short_result ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+            }
+        } else {
+            first = MakeReadyLocals<false>(*ready, total, arguments_, count_);
+            SymNoteLevelChange(g_LocalIndex); // which also marks it as not followed, for what the full way makes
+            if (first == total) {
+                if (total > 0)
+                    PublishScalar(g_Localvarcnt - 1);
+                return short_result ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+            }
+        }
         if (first > 0)
             last_made = g_Localvarcnt - 1;
-        if (first == total) {
-            if (total > 0)
-                ScalarLocalsMade(last_made);
-            SymNoteCallMade(layout_.following);
-            return short_result ? g_slotrec[last_made] : nullptr;
-        }
     }
     for (int i = first; i < count; ++i) {
         const LocalDeclaration& declaration = layout_.parameters[i];
