@@ -6,6 +6,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/boot/stack_check.h"
 
+#include <algorithm>
 #include <span>
 
 namespace fw {
@@ -16,11 +17,16 @@ namespace {
 
 using kept_expressions::Action;
 using kept_expressions::KeptExpression;
+using kept_expressions::kMaxElements;
 using kept_expressions::kMaxItems;
 using kept_expressions::kNumber;
 using kept_expressions::Step;
 
 constexpr int kLongestKept = 255;
+
+// Kept in `default_type` by a form with elements, so that the test that passes a plain form through sends such a form
+// to its own path.
+constexpr uint8_t kWithElements = 0x40;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -41,6 +47,7 @@ public:
             return form;
         form.end = static_cast<uint8_t>(p - start_);
         form.bracketed = bracketed_;
+        form.has_elements = has_elements_;
         // An operator right behind its second operand takes it as a step of its own.
         for (int item = 0; item < count_; ++item) {
             Step step = items_[item];
@@ -88,9 +95,13 @@ private:
             const Text reference = p;
             p += SymbolReferenceSize(c);
             p += SuffixType(*p) != 0;
-            if (*p == '(' || reference - start_ >= kNumber)
+            if (reference - start_ >= kNumber)
                 return Fail();
-            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_)});
+            const bool element = *p == '(';
+            if (element && !(p = BehindBracket(p)))
+                return Fail();
+            has_elements_ |= element;
+            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_), .element = element});
             p = SkipSpaces(p);
         } else if (common::IsDigit(c) || c == '.') {
             const Value value = getvalue(p); // numbers cannot fail to read
@@ -120,10 +131,28 @@ private:
 
     void Fail() { good_ = false; }
 
+    // Behind the bracket that opens at `p`, or null where it holds a string or does not close. What lies inside is
+    // for KnownElement to read, which refuses any bracket that is not made of numbers, variables and operators.
+    static Text BehindBracket(Text p)
+    {
+        for (int depth = 0;; ++p) {
+            const uint8_t c = *p;
+            if (IsSymbolReference(c))
+                p += SymbolReferenceSize(c) - 1;
+            else if (c == 0 || c == '"')
+                return nullptr;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return p + 1;
+        }
+    }
+
     Text start_;
     Step items_[kMaxItems];
     int count_ = 0;
     bool bracketed_ = false;
+    bool has_elements_ = false;
     bool good_ = true;
 };
 
@@ -132,20 +161,30 @@ private:
 constexpr uint8_t kFindsInRoutine = 4;
 
 // Finds the form's variables for the running level; false where one is not a numeric scalar that the cache knows, or
-// where the form is left to the text path from now on.
+// where the form is left to the text path from now on. The first elements are resolved where their subscripts allow
+// it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
-    if (generation == 0 || (form.found == (generation | kFailed) && form.default_type == DefaultType))
+    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kWithElements) == DefaultType))
         return false;
     if (!(form.found & kFailed) && g_LocalIndex != 0 && ++form.found_again == kFindsInRoutine) {
         form.count = 0;
         return false;
     }
     form.found = generation | kFailed;
-    form.default_type = static_cast<uint8_t>(DefaultType);
+    form.default_type = static_cast<uint8_t>(DefaultType | (form.has_elements ? kWithElements : 0));
+    int resolved = 0;
+    form.elements_resolved = true;
     for (Step& step : std::span(form.steps, form.count)) {
         if (step.offset == kNumber)
             continue;
+        if (step.element) {
+            step.number = resolved;
+            step.type = resolved < kMaxElements ? ResolveElement(start + step.offset, form.elements[resolved]) : 0;
+            resolved += step.type != 0;
+            form.elements_resolved &= step.type != 0;
+            continue;
+        }
         Text reference = start + step.offset;
         VarSlot* const slot = KnownVariable(reference);
         if (!slot || slot->IsArray() || !(slot->type & kTypeNumber))
@@ -157,42 +196,103 @@ constexpr uint8_t kFindsInRoutine = 4;
     return true;
 }
 
-Value Run(const KeptExpression& form)
+// The element of an element's step that is not resolved, as the text path reads it; type 0 where the text path must
+// read it, which that does from the start of the expression, since nothing read so far changed anything.
+[[gnu::noinline]] Value ElementAsText(Text reference)
 {
+    VarSlot* array;
+    const uint8_t* const element = KnownElement(reference, array);
+    if (!element || !(array->type & kTypeNumber))
+        return {};
+    return LoadValue(element, array->ValueType());
+}
+
+[[gnu::always_inline]] inline Value ElementOperand(const KeptExpression& form, const Step& step, Text start)
+{
+    g_ExprStructType = -1;
+    if (step.type == 0)
+        return ElementAsText(start + step.offset);
+    const ResolvedElement& element = form.elements[step.number]; // resolved, with the count of its subscripts
+    return LoadValue(ResolvedElementAt(element, step.type), element.array->ValueType());
+}
+
+// The form's value, or type 0 where an element is one for the text path.
+template <bool kHasElements>
+[[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
+{
+    const auto operand = [&form, start](const Step& step) [[gnu::always_inline]] {
+        return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();
+    };
     if (form.bracketed)
         TestStackOverflow();
-    Value value = form.steps[0].Operand();
+    Value value = operand(form.steps[0]);
     Value aside[kMaxItems];
     int top = 0;
-    for (int index = 1; index < form.count; ++index) {
-        const Step& step = form.steps[index];
+    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
+        if (kHasElements && value.type == 0)
+            return value;
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = step.Operand();
+            value = operand(step);
             continue;
         }
         Value left = value;
         Value right = value;
-        if (step.action == Action::kApplyOperand)
-            right = step.Operand();
-        else
+        if (step.action == Action::kApplyOperand) {
+            right = operand(step);
+            if (kHasElements && right.type == 0)
+                return right;
+        } else {
             left = aside[--top];
+        }
         value = ApplyOperator(static_cast<Operator>(step.token), left, right);
     }
     return value;
+}
+
+// An element that only the text path's KnownElement reads may evaluate a subscript, which may keep another expression
+// in the entry that holds this one: the form runs from a copy.
+[[gnu::noinline]] Value RunFromCopy(Text& p, const KeptExpression& form)
+{
+    const KeptExpression copy = form;
+    const Value value = Run<true>(copy, p);
+    if (value.type == 0) {
+        if (KeptExpression* const kept = g_KeptExpressions.Find(p))
+            kept->count = 0; // read as text from now on
+        return value;
+    }
+    p += copy.end;
+    return value;
+}
+
+// A form whose variables are to be found, or that has elements.
+[[gnu::noinline]] Value RunKeptAnew(Text& p, KeptExpression& form, uint64_t generation)
+{
+    if (form.found != generation || (form.default_type & ~kWithElements) != DefaultType) {
+        if (!FindVariables(p, form, generation))
+            return {};
+    }
+    const Text start = p;
+    if (!form.has_elements) {
+        p += form.end;
+        return Run<false>(form, start);
+    }
+    if (!form.elements_resolved)
+        return RunFromCopy(p, form);
+    p += form.end;
+    return Run<true>(form, start);
 }
 
 } // namespace
 
 Value RunKept(Text& p, KeptExpression& form)
 {
-    if (const uint64_t generation = BindingGeneration(); form.found != generation || form.default_type != DefaultType)
-        [[unlikely]] {
-        if (!FindVariables(p, form, generation))
-            return {};
-    }
+    const uint64_t generation = BindingGeneration();
+    if (form.found != generation || form.default_type != DefaultType) [[unlikely]]
+        return RunKeptAnew(p, form, generation);
+    const Text start = p;
     p += form.end;
-    return Run(form);
+    return Run<false>(form, start);
 }
 
 Value KeepExpression(Text& p)

@@ -1,17 +1,20 @@
 // Expressions of the program kept by their place in it, decoded once into the order in which their operands are read
 // and their operators applied, so that a later evaluation reads no text.
 //
-// An expression is kept when it is made only of numeric scalars that the binding cache knows, numbers and the binary
-// operators, with brackets. Its variables are found again whenever the variables that a name can mean at the running
-// level change (BindingGeneration), and the form is evaluated with the same operator functions as the text, so that
-// its values, types and errors are those of the text path. A place that does not qualify is remembered as such, and
-// so is one in a SUB or FUNCTION whose variables had to be found again a few times, as in a recursion, where every
-// depth is a level of its own, or in a SUB that is given other variables by reference at each call.
+// An expression is kept when it is made only of numeric scalars that the binding cache knows, elements of numeric
+// arrays, numbers and the binary operators, with brackets. Its variables are found again whenever the variables that a
+// name can mean at the running level change (BindingGeneration), an element as the text path finds it
+// (KnownElement), and the form is evaluated with the same operator functions as the text, so that its values, types
+// and errors are those of the text path. A place that does not qualify is remembered as such, and so is one whose
+// element the text path must read after all (a FUNCTION's call, say), and one in a SUB or FUNCTION whose variables had
+// to be found again a few times, as in a recursion, where every depth is a level of its own, or in a SUB that is given
+// other variables by reference at each call.
 #pragma once
 
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
+#include "firmware/interpreter/variable_access.h"
 
 #include <cstdint>
 
@@ -21,6 +24,7 @@ namespace kept_expressions {
 
 constexpr int kMaxItems = 9;      // operands and operators: five operands and four operators
 constexpr uint8_t kNumber = 0xFF; // the offset of an operand that is no variable
+constexpr int kMaxElements = 2;   // resolved, of an expression's elements
 
 // An operand, and what is done with it: the operand before it is put aside, as when a bracket or an operator that
 // binds more tightly follows; or an operator is applied to the value so far and to the operand. A step without an
@@ -29,13 +33,14 @@ enum class Action : uint8_t { kLoad, kApplyOperand, kApplyToAside };
 
 struct Step {
     union {
-        int64_t number;      // the bits of an integer or a float
+        int64_t number;      // the bits of an integer or a float; an element's place in `elements`
         const int64_t* data; // a variable's value
     };
     Action action;
     uint8_t token;  // the operator's
-    uint8_t type;   // the operand's
+    uint8_t type;   // the operand's; an element's count of subscripts, 0 where it is not resolved
     uint8_t offset; // of a variable's reference from the start of the expression, else kNumber
+    bool element;   // the reference is an array's, whose element is worked out at every evaluation
 
     Value Operand() const { return {.i = offset == kNumber ? number : *data, .type = type}; }
 };
@@ -46,8 +51,11 @@ struct KeptExpression {
     uint8_t end;          // the offset behind the expression and its spaces
     uint8_t count;        // of steps; 0 for a place that the text path reads
     bool bracketed;
-    uint8_t found_again; // times that the variables were found again in a SUB or FUNCTION
+    bool has_elements;
+    bool elements_resolved; // all of them: no subscript needs the evaluator
+    uint8_t found_again;    // times that the variables were found again in a SUB or FUNCTION
     Step steps[kMaxItems];
+    ResolvedElement elements[kMaxElements];
 };
 
 } // namespace kept_expressions

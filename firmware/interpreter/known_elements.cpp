@@ -279,7 +279,43 @@ private:
     return EvaluateSubscript(reference + shape.offset);
 }
 
+constexpr int64_t kNoVariable = 0; // what a subscript written as a number adds its number to
+
 } // namespace
+
+int ResolveElement(Text reference, ResolvedElement& element)
+{
+    const uint64_t generation = BindingGeneration();
+    if (g_option_profiling || !IsSymbolReference(*reference) || generation == 0)
+        return 0;
+    const ElementShape* const shape = Prepare(reference, generation);
+    if (!shape || shape->found != generation || shape->count > ResolvedElement::kMostDimensions ||
+        !(shape->array->type & kTypeNumber))
+        return 0;
+    element.array = shape->array;
+    for (int dimension = 0; dimension < shape->count; ++dimension) {
+        const SubscriptShape& subscript = shape->subscripts[dimension];
+        if (subscript.kind == SubscriptKind::kNumber) {
+            element.subscripts[dimension] = &kNoVariable;
+        } else if (subscript.data && !subscript.is_float) {
+            element.subscripts[dimension] = static_cast<const int64_t*>(subscript.data);
+        } else {
+            return 0; // evaluated, or a float's conversion
+        }
+        element.shifts[dimension] = subscript.kind == SubscriptKind::kScalar ? 0 : subscript.number;
+    }
+    return shape->count;
+}
+
+void RaiseElementError(const ResolvedElement& element, int count)
+{
+    ElementIndex index;
+    for (int dimension = 0; dimension < count; ++dimension)
+        index.Add(*element.array, dimension,
+                  IntegerSubscript(*element.subscripts[dimension] + element.shifts[dimension]));
+    index.Element(*element.array);
+    error("Index out of bounds"); // not reached: the element lies outside
+}
 
 // A dotted name is never bound while TYPEs exist, so the bindings need no test of that here.
 uint8_t* KnownElement(Text& p, VarSlot*& array)

@@ -107,4 +107,40 @@ uint8_t* ElementAt(const VarSlot& array, const int32_t* subscripts, int count);
 // place of the reference until the program or the binding cache changes.
 uint8_t* KnownElement(Text& p, VarSlot*& array);
 
+// An element of a numeric array of one or two dimensions whose subscripts are numbers and integer variables, each
+// plus or minus a number: the array and the subscripts' values, found for the running level, so that it is worked out
+// without a look at the text while BindingGeneration stands.
+struct ResolvedElement {
+    static constexpr int kMostDimensions = 2;
+    VarSlot* array;
+    const int64_t* subscripts[kMostDimensions]; // a variable's value, or a zero
+    int32_t shifts[kMostDimensions];            // added to it
+};
+
+// The element that the reference at `reference` names, resolved in `element`, with the count of its subscripts; 0
+// where only KnownElement can read it.
+int ResolveElement(Text reference, ResolvedElement& element);
+
+// Raises what KnownElement would for an element that lies outside its array.
+[[noreturn]] void RaiseElementError(const ResolvedElement& element, int count);
+
+// The element now, with the errors that KnownElement raises.
+[[gnu::always_inline]] inline const uint8_t* ResolvedElementAt(const ResolvedElement& element, int count)
+{
+    const VarSlot& array = *element.array;
+    const int base = g_OptionBase;
+    const int64_t first = *element.subscripts[0] + element.shifts[0];
+    const int first_upper = array.UpperBound(0);
+    bool outside = first < base || first > first_upper;
+    int64_t index = first - base;
+    if (count == 2) {
+        const int64_t second = *element.subscripts[1] + element.shifts[1];
+        outside |= second < base || second > array.UpperBound(1);
+        index += (second - base) * (first_upper + 1 - base);
+    }
+    if (outside) [[unlikely]]
+        RaiseElementError(element, count);
+    return array.value.p + index * sizeof(int64_t);
+}
+
 } // namespace fw

@@ -200,7 +200,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     return value;
 }
 
-void DefinedSubWith(Text call, int index, std::span<const CallValue> arguments)
+void DefinedSubWith(Text call, int index, const CompiledArguments& arguments)
 {
     const RoutineLayout& layout = LayoutOf(index);
     cmdline = call;
@@ -225,7 +225,7 @@ Value DefinedFun(Text& p, int index)
     return RunFunction(layout, index, p);
 }
 
-Value DefinedFunWith(int index, std::span<const CallValue> arguments)
+Value DefinedFunWith(int index, const CompiledArguments& arguments)
 {
     g_FunReturnArrayCount = 0;
     return RunFunction(LayoutOf(index), index, arguments);

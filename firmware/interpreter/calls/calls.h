@@ -1,7 +1,7 @@
 // Calling the SUBs and FUNCTIONs of a program.
 #pragma once
 
-#include <span>
+#include <cstdint>
 
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
@@ -19,23 +19,26 @@ int FindSubFun(SymbolBinding* binding, Text name, bool function);
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);
 
-// An argument that compiled code has worked out: a number, or the variable itself where it is passed by reference,
-// with `element` the address of the element of the array `variable` that is passed, else null. No member has a default,
-// so that an array of them costs nothing to make.
-struct CallValue {
-    Value value;
-    VarSlot* variable;
-    void* element;
+// The arguments that compiled code has worked out, one per parameter, as its stack holds them: an 8-byte word each, a
+// float where `floats` has its bit, the slot of a variable passed as itself where `references` has it, the address of
+// an element passed as itself where `elements` has it (the array being the next one of `arrays`), else an integer.
+struct CompiledArguments {
+    const void* words;
+    int count;
+    uint16_t floats;
+    uint16_t references;
+    uint16_t elements;
+    VarSlot* const* arrays;
 };
 
 // The same for compiled code, which has checked the name at `call` and worked out the arguments, one per parameter.
-void DefinedSubWith(Text call, int index, std::span<const CallValue> arguments);
+void DefinedSubWith(Text call, int index, const CompiledArguments& arguments);
 
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
 
 // The same for compiled code, as DefinedSubWith.
-Value DefinedFunWith(int index, std::span<const CallValue> arguments);
+Value DefinedFunWith(int index, const CompiledArguments& arguments);
 
 // Runs the SUB with this name to its end, without arguments; false when the program has none.
 bool RunSubIfDefined(const char* name);

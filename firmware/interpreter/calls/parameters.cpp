@@ -1,6 +1,8 @@
 #include "firmware/interpreter/calls/parameters.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -164,20 +166,31 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
 }
 
-CallArguments::CallArguments(const RoutineLayout& layout, std::span<const CallValue> values) : layout_(layout)
+CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArguments& given) : layout_(layout)
 {
-    if (values.size() > layout.parameter_count)
+    if (given.count > layout.parameter_count)
         error("Argument list");
-    for (const CallValue& value : values) {
-        Argument& argument = arguments_[count_++];
-        argument.variable = {};
-        argument.value = value.value;
+    const auto* words = static_cast<const uint8_t*>(given.words);
+    VarSlot* const* array = given.arrays;
+    for (; count_ < given.count; ++count_, words += sizeof(uint64_t)) {
+        Argument& argument = arguments_[count_];
+        const uint16_t bit = 1 << count_;
+        uint64_t word;
+        std::memcpy(&word, words, sizeof word);
         argument.text = {};
-        if (VarSlot* const slot = value.variable)
-            argument.variable = {.data = value.element ? value.element : slot->Data(),
-                                 .slot = slot,
-                                 .type = static_cast<uint8_t>(slot->ValueType()),
-                                 .size = slot->size};
+        if (!((given.references | given.elements) & bit)) {
+            argument.variable = {};
+            argument.value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
+                                                : Value::Integer(static_cast<int64_t>(word));
+            continue;
+        }
+        const bool element = given.elements & bit;
+        VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
+        argument.variable = {.data = element ? reinterpret_cast<void*>(word) : slot.Data(),
+                             .slot = &slot,
+                             .type = static_cast<uint8_t>(slot.ValueType()),
+                             .size = slot.size};
+        argument.value = {};
     }
 }
 

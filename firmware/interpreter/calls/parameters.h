@@ -18,7 +18,7 @@ public:
     // Evaluates the list at `p`, in brackets or not, and moves `p` behind it.
     CallArguments(const RoutineLayout& layout, Text& p);
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
-    CallArguments(const RoutineLayout& layout, std::span<const CallValue> values);
+    CallArguments(const RoutineLayout& layout, const CompiledArguments& given);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
     // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be

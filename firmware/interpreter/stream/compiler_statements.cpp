@@ -79,13 +79,18 @@ bool CompileLet(RBStmtComp& code, Text p)
     return true;
 }
 
-// The assignment that a branch of a single-line IF begins with, with or without LET; else null.
+// The assignment that a branch of a single-line IF begins with, with or without LET; else null, as for the call of a
+// SUB, whose name no "=" or bracket follows.
 Text AssignmentAt(Text branch)
 {
     const int command = commandtbl_at(branch);
     if (command == cmdLET)
         return SkipSpaces(branch + kCommandTokenSize);
-    return command == kNoCommand && IsSymbolReference(*branch) ? branch : nullptr;
+    if (command != kNoCommand || !IsSymbolReference(*branch))
+        return nullptr;
+    const Text suffix = branch + SymbolReferenceSize(*branch);
+    const Text after = SkipSpaces(suffix + (SuffixType(*suffix) != 0));
+    return *after == tokenEQUAL || *after == '(' ? branch : nullptr;
 }
 
 // Where a single-line IF whose condition is false goes on: the end of the last statement of its line.

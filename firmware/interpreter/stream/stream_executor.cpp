@@ -325,7 +325,8 @@ next_record:
 #define AFTER_FUNCTION()                                                                                               \
     do {                                                                                                               \
         now.Refresh();                                                                                                 \
-        RBRebind(pinned, pinned.generation);                                                                           \
+        if (pinned.generation == 0 || now.value != pinned.generation) [[unlikely]]                                     \
+            RBRebind(pinned);                                                                                          \
         if (cache.record != at.at) [[unlikely]]                                                                        \
             Decode(cache, at.at);                                                                                      \
         if (Profiling()) /* which the FUNCTION may have begun */                                                       \
@@ -880,7 +881,8 @@ using namespace stream;
             at.at = entry->target;
             continue;
         }
-        if ((at.at = RBFind(nextstmt))) {
+        // The end of a FUNCTION's body has no record.
+        if (nextstmt != kEmptyText && (at.at = RBFind(nextstmt))) {
             entry->jumped_to = nextstmt;
             entry->target = at.at;
             entry->target_entry = EntryFor(at.at);

@@ -1,5 +1,7 @@
 #include "firmware/interpreter/stream/stream_operations.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,25 +36,21 @@ std::array<char, 48> Spelled(Value value)
 
 // The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
 // which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
-// binding named in the words that follow.
-std::array<CallValue, kMaxCallArguments> CallValues(const uint8_t* words, const Slot* values, int count,
-                                                    void* const* bound)
+// binding named in the words that follow, which are looked up into `arrays`.
+CompiledArguments ArgumentsOf(const uint8_t* words, const Slot* values, int count, void* const* bound,
+                              std::array<VarSlot*, kMaxCallArguments>& arrays)
 {
-    const uint16_t floats = Read<uint16_t>(words + 2);
-    const uint16_t references = Read<uint16_t>(words + 4);
-    const uint16_t elements = Read<uint16_t>(words + 6);
-    const uint8_t* array = words + 8;
-    std::array<CallValue, kMaxCallArguments> arguments;
-    for (int i = 0; i < count; ++i) {
-        if (references >> i & 1) {
-            arguments[i] = {{}, const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values[i].s)), nullptr};
-        } else if (elements >> i & 1) {
-            arguments[i] = {{}, static_cast<VarSlot*>(bound[Read<uint16_t>(array)]), const_cast<uint8_t*>(values[i].s)};
-            array += 2;
-        } else {
-            const Value number = floats >> i & 1 ? Value::Float(values[i].f) : Value::Integer(values[i].i);
-            arguments[i] = {number, nullptr, nullptr};
-        }
+    static_assert(sizeof(Slot) == sizeof(uint64_t));
+    const CompiledArguments arguments{.words = values,
+                                      .count = count,
+                                      .floats = Read<uint16_t>(words + 2),
+                                      .references = Read<uint16_t>(words + 4),
+                                      .elements = Read<uint16_t>(words + 6),
+                                      .arrays = arrays.data()};
+    if (arguments.elements != 0) [[unlikely]] {
+        const uint8_t* array = words + 8;
+        for (int i = 0; i < std::popcount(arguments.elements); ++i, array += 2)
+            arrays[i] = static_cast<VarSlot*>(bound[Read<uint16_t>(array)]);
     }
     return arguments;
 }
@@ -94,21 +92,19 @@ void RBShadowCond(Text text, Value compiled)
 Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int function = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    return DefinedFunWith(function, {arguments.data(), static_cast<size_t>(count)});
+    std::array<VarSlot*, kMaxCallArguments> arrays;
+    return DefinedFunWith(function, ArgumentsOf(words, values, count, bound, arrays));
 }
 
 void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int sub = CalledRoutine(Read<uint16_t>(words));
-    const auto arguments = CallValues(words, values, count, bound);
-    DefinedSubWith(call, sub, {arguments.data(), static_cast<size_t>(count)});
+    std::array<VarSlot*, kMaxCallArguments> arrays;
+    DefinedSubWith(call, sub, ArgumentsOf(words, values, count, bound, arrays));
 }
 
-void RBRebind(RecordCache& record, uint64_t generation)
+void RBRebind(RecordCache& record)
 {
-    if (generation != 0 && BindingGeneration() == generation)
-        return;
     if (!ResolveAll(record))
         error("A FUNCTION changed a variable of this statement");
 }

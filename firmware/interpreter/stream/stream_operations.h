@@ -38,8 +38,9 @@ inline int CallWordsSize(const uint8_t* words)
 Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound);
 void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound);
 
-// After a FUNCTION call: the variables of the statement, found again where the call made or erased variables.
-void RBRebind(RecordCache& record, uint64_t generation);
+// After a FUNCTION call that made or erased variables of the statement's level: the variables of the statement, found
+// again.
+void RBRebind(RecordCache& record);
 
 Slot RBFn(Function function, Slot x);
 

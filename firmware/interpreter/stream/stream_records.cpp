@@ -239,6 +239,38 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     return true;
 }
 
+// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
+// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
+[[gnu::always_inline]] inline void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
+{
+    int id = symbol & kSymbolIdMask;
+    if (symbol & kSymbolInLibrary)
+        id += SymCanonLibBase;
+    else if (id >= SymCanonLibBase)
+        return nullptr;
+    const int canon = SymCanonById(id);
+    if (canon < 0)
+        return nullptr;
+    const int index = BoundSlotIndex(SymBindings[canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    const int type = use & (kTypeNumber | kTypeString);
+    // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
+    // type that passed before passes again.
+    if (slot->type != known_type) {
+        static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
+        const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
+        if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
+            ((symbol & kSymbolWritten) && slot->IsConstant()))
+            return nullptr;
+        known_type = slot->type;
+    }
+    if (bool(use & kUseArray) != slot->IsArray())
+        return nullptr;
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+}
+
 } // namespace
 
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
@@ -283,34 +315,18 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
     copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
-void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
+bool ResolveAll(RecordCache& cache)
 {
-    int id = symbol & kSymbolIdMask;
-    if (symbol & kSymbolInLibrary)
-        id += SymCanonLibBase;
-    else if (id >= SymCanonLibBase)
-        return nullptr;
-    const int canon = SymCanonById(id);
-    if (canon < 0)
-        return nullptr;
-    const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
-    const int type = use & (kTypeNumber | kTypeString);
-    // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
-    // type that passed before passes again.
-    if (slot->type != known_type) {
-        static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
-        const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
-        if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
-            ((symbol & kSymbolWritten) && slot->IsConstant()))
-            return nullptr;
-        known_type = slot->type;
+    if (cache.known_default != DefaultType) {
+        cache.known_types.fill(0);
+        cache.known_default = DefaultType;
     }
-    if (bool(use & kUseArray) != slot->IsArray())
-        return nullptr;
-    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    return true;
 }
 
 void ForgetLoopTargets()

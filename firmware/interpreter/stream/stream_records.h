@@ -171,23 +171,8 @@ struct Generation {
     }
 };
 
-// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
-void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type);
-
-// The addresses of all the variables of a record, into `bound`; false where one is not what the compiler assumed.
-inline bool ResolveAll(RecordCache& cache)
-{
-    if (cache.known_default != DefaultType) {
-        cache.known_types.fill(0);
-        cache.known_default = DefaultType;
-    }
-    const uint8_t* entry = cache.entries;
-    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
-            return false;
-    }
-    return true;
-}
+// The addresses of all the variables of a record, into `bound`, each checked against what the compiler assumed of
+// it; false where one is not what it assumed.
+bool ResolveAll(RecordCache& cache);
 
 } // namespace fw::stream

@@ -51,14 +51,30 @@ bool TestElseIf(const Clause& clause)
     return holds;
 }
 
+// Where a block goes on, kept for the place of the statement that leaves it: behind the ELSE or END IF that follows a
+// block IF whose condition is false, and behind the END IF for an ELSE or ELSEIF that its branch above reaches. An
+// ELSEIF whose condition decides is not kept.
+constinit PositionCache<Text, 128> block_exits;
+
 // The condition of the block IF at `statement` was false.
 void ChooseLaterBranch(Text statement)
 {
+    if (const Text* known = block_exits.Find(statement)) {
+        nextstmt = *known;
+        return;
+    }
+    const Text block_if = statement;
     for (;;) {
         const Clause clause = ClauseAfter(statement);
+        const bool tested = statement != block_if;
         statement = clause.statement;
         nextstmt = StatementEnd(statement);
-        if (!IsElseIf(commandtbl_at(statement)) || TestElseIf(clause))
+        if (!IsElseIf(commandtbl_at(statement))) {
+            if (!tested)
+                block_exits.Keep(block_if, nextstmt);
+            return;
+        }
+        if (TestElseIf(clause))
             return;
     }
 }
@@ -162,12 +178,17 @@ void cmd_else()
 {
     if (cmdtoken == cmdELSE && *cmdline)
         checkend(cmdline);
+    if (const Text* known = block_exits.Find(CmdTokenPtr)) {
+        nextstmt = *known;
+        return;
+    }
 
     const IfTableEntry* entry = IfTableLookup(CmdTokenPtr);
     Text statement = entry && entry->end_if ? entry->end_if : CmdTokenPtr;
     while (!IsEndIf(commandtbl_at(statement)))
         statement = ClauseAfter(statement).statement;
     nextstmt = StatementEnd(statement);
+    block_exits.Keep(CmdTokenPtr, nextstmt);
 }
 
 } // namespace fw

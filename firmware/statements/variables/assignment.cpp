@@ -110,27 +110,35 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
-// The scalar that an assignment names, kept by the statement's place while the variables that the name can mean stay
-// the same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel).
+// The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
+// same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
+// element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
+// reading the text.
 struct KnownTarget {
-    uint64_t found; // the BindingGeneration that `slot` was found in
-    VarSlot* slot;
+    uint64_t found;   // the BindingGeneration that the target was found in
+    VarSlot* slot;    // the scalar, or the element's array
+    ResolvedElement element;
+    uint8_t dimensions; // the element's; 0 for a scalar
     uint8_t expression; // the offset behind the "="
 };
 
 constinit PositionCache<KnownTarget, 128> known_targets;
 
+[[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
+                                              bool is_element)
+{
+    if (expression - p > UINT8_MAX || (!InProgramMemory(p) && !InLibrary(p))) // such as a copy of a THEN's statement
+        return;
+    KnownTarget target{.found = generation, .slot = slot, .expression = static_cast<uint8_t>(expression - p)};
+    if (is_element && (target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element))) == 0)
+        return;
+    known_targets.Keep(p, target);
+}
+
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
 // the "=". Otherwise null.
-[[gnu::always_inline]] inline VarSlot* KnownScalarTarget(Text& p, Text suffix, int suffix_type)
+[[gnu::always_inline]] inline VarSlot* ScalarTarget(Text& p, Text suffix, int suffix_type, uint64_t generation)
 {
-    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
-    if (generation != 0) {
-        if (const KnownTarget* known = known_targets.Find(p); known && known->found == generation) {
-            p += known->expression;
-            return known->slot;
-        }
-    }
     Text q = p;
     VarSlot* const slot = KnownVariable(q, suffix, suffix_type);
     if (!slot || slot->IsArray())
@@ -138,10 +146,27 @@ constinit PositionCache<KnownTarget, 128> known_targets;
     q = SkipSpaces(q);
     if (*q++ != tokenEQUAL)
         return nullptr;
-    if (generation != 0 && q - p <= UINT8_MAX)
-        known_targets.Keep(p, {generation, slot, static_cast<uint8_t>(q - p)});
+    if (generation != 0)
+        KeepTarget(p, q, generation, slot, false);
     p = q;
     return slot;
+}
+
+// For "name(subscripts) = " at `p`: the element that it assigns, with its array in `array` and `p` moved behind the
+// "=". Otherwise null, having evaluated nothing.
+[[gnu::always_inline]] inline uint8_t* ElementTarget(Text& p, VarSlot*& array, uint64_t generation)
+{
+    Text q = p;
+    uint8_t* const element = KnownElement(q, array);
+    if (!element)
+        return nullptr;
+    q = SkipSpaces(q);
+    if (*q++ != tokenEQUAL)
+        return nullptr; // the full path raises what is due, having evaluated the subscripts once more
+    if (generation != 0 && (array->type & kTypeNumber))
+        KeepTarget(p, q, generation, array, true);
+    p = q;
+    return element;
 }
 
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
@@ -154,22 +179,29 @@ bool LetKnownVariable()
     Text p = cmdline;
     if (!IsSymbolReference(*p))
         return false;
-    const Text suffix = p + SymbolReferenceSize(*p);
-    const int suffix_type = SuffixType(*suffix);
+    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
+    const KnownTarget* const known = generation != 0 ? known_targets.Find(p) : nullptr;
     VarSlot* slot;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
-    if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
-        if (!(data = KnownElement(p, slot)))
-            return false;
-        p = SkipSpaces(p);
-        if (*p++ != tokenEQUAL)
-            return false; // the full path raises what is due, having evaluated the subscripts once more
-        storage = slot->Data();
-    } else {
-        if (!(slot = KnownScalarTarget(p, suffix, suffix_type)))
-            return false;
+    if (known && known->found == generation) {
+        slot = known->slot;
         storage = data = slot->Data();
+        if (known->dimensions != 0)
+            data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
+        p += known->expression;
+    } else {
+        const Text suffix = p + SymbolReferenceSize(*p);
+        const int suffix_type = SuffixType(*suffix);
+        if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
+            if (!(data = ElementTarget(p, slot, generation)))
+                return false;
+            storage = slot->Data();
+        } else {
+            if (!(slot = ScalarTarget(p, suffix, suffix_type, generation)))
+                return false;
+            storage = data = slot->Data();
+        }
     }
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
@@ -226,9 +258,47 @@ void cmd_let()
         checkend(p);
 }
 
+namespace {
+
+// INC of a numeric scalar or element that the binding cache already knows: what cmd_inc does with what FindVariable
+// would find, without the search. False, having done nothing, for whatever else it may be.
+bool IncKnownVariable()
+{
+    Text p = cmdline;
+    if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
+        return false;
+    VarSlot* slot = KnownVariable(p);
+    void* data;
+    if (slot && *p != '(' && !slot->IsArray())
+        data = slot->Data();
+    else if (!(data = KnownElement(p = cmdline, slot)))
+        return false;
+    if (!(slot->type & kTypeNumber))
+        return false; // the full path reads a string's element again, which no FUNCTION can have changed
+    if (slot->IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+
+    p = SkipSpaces(p);
+    const bool has_amount = *p == ',';
+    const TargetWitness witness(*slot);
+    const Value amount = has_amount ? evaluate(++p, slot->ValueType()) : Value::Integer(1);
+    if (!AtStatementEnd(p))
+        SyntaxError();
+    witness.RequireStillThere();
+    if (slot->ValueType() == kTypeInteger)
+        *static_cast<int64_t*>(data) += amount.i;
+    else
+        *static_cast<double*>(data) += amount.AsFloat();
+    return true;
+}
+
+} // namespace
+
 // INC variable [, amount] and CAT variable, text
 void cmd_inc()
 {
+    if (IncKnownVariable())
+        return;
     const Variable target = FindVariable(cmdline);
     RequireWritable(target);
     Text p = SkipSpaces(target.end);

@@ -9,6 +9,40 @@
 namespace host {
 namespace {
 
+[[gnu::noinline]] bool EvaluateStructure(SourcePosition start, CallArgument& argument)
+{
+    start.ResumeScan();
+    argument.structure = ScanStructArgument();
+    return argument.structure || ErrorPending();
+}
+
+// Inline in the loop over a call's arguments, which runs it for every argument of every call.
+[[gnu::always_inline]] inline void EvaluateArgument(const ArgumentSyntax& syntax, CallArgument& argument)
+{
+    SetValueFloat(argument.value, 0);
+    argument.source = {};
+    argument.is_whole_array = false;
+    argument.structure.reset();
+    argument.text = &syntax.text;
+
+    if (!syntax.structure) {
+        syntax.expression->EvaluateInto(argument.value);
+    } else if (Variable* array = syntax.whole_array ? FindVariable(*syntax.whole_array) : nullptr) {
+        argument.source = VariableRef(*array);
+        argument.is_whole_array = true;
+    } else if (!FindVariable(*syntax.structure) || !EvaluateStructure(syntax.start, argument)) {
+        syntax.expression->EvaluateArgument(argument);
+    }
+}
+
+// The same for each argument, as far as the first error. A FUNCTION's call has it inline.
+[[gnu::always_inline]] inline bool EvaluateEach(const ArgumentList& list, std::span<CallArgument> arguments)
+{
+    for (size_t i = 0; i < list.size() && !ErrorPending(); ++i)
+        EvaluateArgument(list[i], arguments[i]);
+    return !ErrorPending();
+}
+
 class BuiltinCall final : public Expression {
 public:
     BuiltinCall(const BuiltinFunction& function, ArgumentList arguments)
@@ -119,7 +153,7 @@ public:
     Operand Evaluate(std::u16string& text) const override
     {
         const BorrowedRecords<CallArgument> arguments(arguments_.size());
-        if (!EvaluateArguments(arguments_, arguments) || !CallUserFunction(*function_, arguments))
+        if (!EvaluateEach(arguments_, arguments) || !CallUserFunction(*function_, arguments))
             return Operand::Float(0);
         return OperandOf(g_FunctionResult, text);
     }
@@ -179,38 +213,16 @@ private:
     ExpressionPtr as_variable_;
 };
 
-[[gnu::noinline]] bool EvaluateStructure(SourcePosition start, CallArgument& argument)
-{
-    start.ResumeScan();
-    argument.structure = ScanStructArgument();
-    return argument.structure || ErrorPending();
-}
-
 } // namespace
 
 void ArgumentSyntax::Evaluate(CallArgument& argument) const
 {
-    SetValueFloat(argument.value, 0);
-    argument.source = {};
-    argument.is_whole_array = false;
-    argument.structure.reset();
-    argument.text = &text;
-
-    if (!structure) {
-        expression->EvaluateInto(argument.value);
-    } else if (Variable* array = whole_array ? FindVariable(*whole_array) : nullptr) {
-        argument.source = VariableRef(*array);
-        argument.is_whole_array = true;
-    } else if (!FindVariable(*structure) || !EvaluateStructure(start, argument)) {
-        expression->EvaluateArgument(argument);
-    }
+    EvaluateArgument(*this, argument);
 }
 
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments)
 {
-    for (size_t i = 0; i < list.size() && !ErrorPending(); ++i)
-        list[i].Evaluate(arguments[i]);
-    return !ErrorPending();
+    return EvaluateEach(list, arguments);
 }
 
 ExpressionPtr MakeBuiltinCall(const BuiltinFunction& function, ArgumentList arguments)

@@ -92,29 +92,31 @@ Parameter ScanParameter()
 
 // ---- Copying in
 
+// One parameter and what the call gives it. The refusals below take only what their messages name, so that the
+// binding can stay in registers.
 struct Binding {
     const Routine& routine;
     const Parameter& parameter;
     size_t index;
     const CallArgument* argument; // nullptr when the call has fewer
     int level;
-
-    void Refuse(const std::string& reason) const
-    {
-        SetInterpreterError("Argument " + std::to_string(index + 1) + " of " + routine.name->key + reason);
-    }
 };
 
-[[gnu::noinline]] void RefuseArrayForScalar(const Binding& binding)
+[[gnu::noinline]] void RefuseArgument(const Routine& routine, size_t index, const std::string& reason)
 {
-    const std::string& name = binding.parameter.name;
-    binding.Refuse(" is an array but " + name + " is not (use " + name + "())");
+    SetInterpreterError("Argument " + std::to_string(index + 1) + " of " + routine.name->key + reason);
+}
+
+[[gnu::noinline]] void RefuseArrayForScalar(const Routine& routine, const Parameter& parameter, size_t index)
+{
+    const std::string& name = parameter.name;
+    RefuseArgument(routine, index, " is an array but " + name + " is not (use " + name + "())");
 }
 
 // The messages of BYVAL and BYREF name the argument as written.
-[[gnu::noinline]] void RefusePassing(const Binding& binding, std::string_view reason)
+[[gnu::noinline]] void RefusePassing(const CallArgument& argument, std::string_view reason)
 {
-    const std::string* text = binding.argument->text;
+    const std::string* text = argument.text;
     SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
 }
 
@@ -125,15 +127,15 @@ void BindScalar(const Binding& binding)
     const Parameter& parameter = binding.parameter;
     const CallArgument* argument = binding.argument;
     if (argument && parameter.passing == Passing::ByValue && argument->is_whole_array)
-        return RefusePassing(binding, "Array as BYVAL not allowed ");
+        return RefusePassing(*argument, "Array as BYVAL not allowed ");
     if (argument && parameter.passing == Passing::ByReference && !argument->source)
-        return RefusePassing(binding, "Variable required for BYREF ");
+        return RefusePassing(*argument, "Variable required for BYREF ");
     Variable* variable =
         DeclareVariable(binding.level, *parameter.symbol, parameter.type.value_or(g_InterpOptions.default_type));
     if (!variable || !argument)
         return;
     if (argument->is_whole_array)
-        return RefuseArrayForScalar(binding);
+        return RefuseArrayForScalar(binding.routine, parameter, binding.index);
 
     // A FUNCTION in a later argument may have erased the variable.
     const bool is_variable = static_cast<bool>(argument->source);
@@ -141,17 +143,18 @@ void BindScalar(const Binding& binding)
         return;
     const bool same_type = is_variable && argument->source.Owner()->value.type == variable->value.type;
     if (is_variable && !same_type && parameter.passing == Passing::ByReference)
-        return RefusePassing(binding, "BYREF requires same types: ");
+        return RefusePassing(*argument, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
     if (same_type && parameter.passing != Passing::ByValue)
         g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), argument->source});
 }
 
 // The parameter takes the array's type and shape, whatever its own name says.
-[[gnu::noinline]] void BindArray(const Binding& binding)
+[[gnu::noinline]] void BindArray(Binding binding)
 {
     if (!binding.argument || !binding.argument->is_whole_array)
-        return binding.Refuse(" must be an array, e.g. " + binding.routine.name->key + " a()");
+        return RefuseArgument(binding.routine, binding.index,
+                              " must be an array, e.g. " + binding.routine.name->key + " a()");
     const VariableRef& source = binding.argument->source;
     if (!source.Get())
         return;

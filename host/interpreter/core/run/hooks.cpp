@@ -19,10 +19,14 @@ struct Service {
     void (*run)(int64_t now);
 };
 
+// Asks either the function or the flag.
 struct Interrupt {
     InterruptPriority rank;
-    std::function<bool()> is_pending;
+    bool (*is_pending)();
+    const bool* pending;
     std::function<std::string()> take;
+
+    bool IsPending() const { return pending ? *pending : is_pending(); }
 };
 
 // Constant-initialised, since other files add to them before main starts.
@@ -93,21 +97,25 @@ bool AdvancePeriodicTimer(int64_t& due, int64_t period, int64_t now)
     return true;
 }
 
-InterruptSource::InterruptSource(InterruptPriority priority, std::function<bool()> is_pending,
-                                 std::function<std::string()> take)
+InterruptSource::InterruptSource(InterruptPriority priority, bool (*is_pending)(), std::function<std::string()> take)
 {
-    InsertByRank(g_interrupts, {priority, std::move(is_pending), std::move(take)});
+    InsertByRank(g_interrupts, {priority, is_pending, nullptr, std::move(take)});
+}
+
+InterruptSource::InterruptSource(InterruptPriority priority, const bool& pending, std::function<std::string()> take)
+{
+    InsertByRank(g_interrupts, {priority, nullptr, &pending, std::move(take)});
 }
 
 bool HasPendingInterrupt()
 {
-    return std::ranges::any_of(g_interrupts, [](const Interrupt& source) { return source.is_pending(); });
+    return std::ranges::any_of(g_interrupts, &Interrupt::IsPending);
 }
 
 std::string TakePendingInterrupt()
 {
     for (const Interrupt& source : g_interrupts) {
-        while (source.is_pending()) {
+        while (source.IsPending()) {
             if (std::string routine = source.take(); !routine.empty())
                 return routine;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace host {
 
@@ -88,19 +89,22 @@ enum class InterruptPriority {
 // Sources are polled after events, the background service and statements, so raising one needs no further call.
 struct InterruptSource {
     // `take` consumes one event and names the SUB or label for it; with an empty name the event is dropped.
-    InterruptSource(InterruptPriority priority, std::function<bool()> is_pending, std::function<std::string()> take);
+    InterruptSource(InterruptPriority priority, bool (*is_pending)(), std::function<std::string()> take);
 
     // For the usual source: a record with the members `bool pending` and `std::string routine`.
     template <class Flag>
     InterruptSource(InterruptPriority priority, Flag& flag)
-        : InterruptSource(
-              priority, [&flag] { return flag.pending; },
-              [&flag] {
-                  flag.pending = false;
-                  return flag.routine;
-              })
+        : InterruptSource(priority, flag.pending, [&flag] {
+              flag.pending = false;
+              return flag.routine;
+          })
     {
+        static_assert(std::is_same_v<decltype(flag.pending), bool>, "the flag is read where it lies");
     }
+
+private:
+    // Polled between statements, a flag is read where it lies.
+    InterruptSource(InterruptPriority priority, const bool& pending, std::function<std::string()> take);
 };
 
 struct InterruptFlag {

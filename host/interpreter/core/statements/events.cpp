@@ -1,7 +1,9 @@
 // Statements about what happens between statements: keys, the software interrupt, errors and waiting.
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/references.h"
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/run/keyboard_interrupts.h"
@@ -144,13 +146,31 @@ void OnError()
     ExpectStatementEnd();
 }
 
+// ON PS2, ON KEY or ON ERROR: read at each run, after the words that name the form.
+class OnEvent final : public Statement {
+public:
+    explicit OnEvent(const Subcommand& form) : form_(form), arguments_(SourcePosition::Here()) {}
+
+    void Run() const override
+    {
+        arguments_.ResumeScan();
+        form_.run();
+        NoteSlowWork();
+    }
+
+private:
+    const Subcommand& form_;
+    SourcePosition arguments_;
+};
+
 } // namespace
 
-void StmtOn()
+StatementPtr CompileOn()
 {
     static constexpr Subcommand kForms[] = {{"PS2", OnPs2}, {"KEY", OnKey}, {"ERROR", OnError}};
-    if (!TrySubcommand(kForms))
-        StmtOnJump();
+    if (const Subcommand* form = AcceptRow(kForms))
+        return std::make_unique<OnEvent>(*form);
+    return CompileOnJump();
 }
 
 // INTERRUPT [target | 0]

@@ -74,7 +74,7 @@ void GotoLabel(std::u16string_view target);
 StatementPtr CompileGoto();
 StatementPtr CompileGosub();
 void StmtReturn();
-void StmtOnJump();
+StatementPtr CompileOnJump();
 
 // routines.cpp
 StatementPtr CompileCall();
@@ -84,7 +84,7 @@ void PassOverRoutine(std::string_view keyword);
 void PassOverType();
 
 // events.cpp
-void StmtOn();
+StatementPtr CompileOn();
 void StmtInterrupt();
 void StmtIreturn();
 void StmtError();

@@ -1,6 +1,7 @@
 // Jumps to labels and line numbers. A target is looked up as it is written, never evaluated.
 #include "common/text/encoding.h"
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/statements/handlers.h"
@@ -10,10 +11,22 @@ namespace {
 
 constexpr size_t kMaxOpenGosubs = 65;
 
-// Made in place: a record that is moved in costs as much again as the jump.
+[[gnu::noinline]] void GrowReturnStack()
+{
+    std::vector<GosubReturn>& stack = g_Flow.gosub_stack;
+    stack.reserve(2 * stack.capacity() + 8);
+}
+
+// Made in place: a record that is moved in costs as much again as the jump. The room is made first and out of line,
+// so that the push itself saves no registers.
 void PushReturn()
 {
-    g_Flow.gosub_stack.emplace_back().line = g_CurrentLineIndex + 1;
+    std::vector<GosubReturn>& stack = g_Flow.gosub_stack;
+    if (stack.size() == stack.capacity()) [[unlikely]]
+        GrowReturnStack();
+    if (stack.size() == stack.capacity())
+        __builtin_unreachable();
+    stack.emplace_back().line = g_CurrentLineIndex + 1;
 }
 
 // GOTO target
@@ -92,20 +105,50 @@ void StmtReturn()
     g_Flow.gosub_stack.pop_back();
 }
 
-// ON n GOTO | GOSUB target [, target ...]
-void StmtOnJump()
+namespace {
+
+// ON n GOTO | GOSUB target [, target ...]. A choice outside the list goes on with the next statement.
+class OnJump final : public Statement {
+public:
+    OnJump()
+    {
+        SkipBlanks();
+        choice_ = Parser().ParseExpression();
+        is_gosub_ = AcceptKeyword("GOSUB");
+        has_keyword_ = is_gosub_ || AcceptKeyword("GOTO");
+        if (has_keyword_) {
+            for (const std::u16string& target : SplitTopLevelArgs(GetRestOfStatement()))
+                targets_.emplace_back(target);
+        }
+    }
+
+    void Run() const override
+    {
+        std::u16string text;
+        const Operand value = choice_->Evaluate(text);
+        const int64_t choice = Require(!value.IsString(), kExpectedNumber) ? RoundHalfAway(value.AsNumber()) : 0;
+        if (!Require(has_keyword_, "ON supports ERROR, KEY, and n GOTO / GOSUB for now"))
+            return;
+        if (choice < 1 || choice > std::ssize(targets_))
+            return;
+        if (is_gosub_ && !Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
+            return;
+        if (targets_[choice - 1].Jump() && is_gosub_)
+            PushReturn();
+    }
+
+private:
+    ExpressionPtr choice_;
+    bool is_gosub_ = false;
+    bool has_keyword_ = false;
+    std::vector<LabelTarget> targets_;
+};
+
+} // namespace
+
+StatementPtr CompileOnJump()
 {
-    const int64_t choice = EvalInteger();
-    const bool is_gosub = AcceptKeyword("GOSUB");
-    if (!Require(is_gosub || AcceptKeyword("GOTO"), "ON supports ERROR, KEY, and n GOTO / GOSUB for now"))
-        return;
-    const std::vector<std::u16string> targets = SplitTopLevelArgs(GetRestOfStatement());
-    if (choice < 1 || choice > std::ssize(targets))
-        return;
-    if (is_gosub && !Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
-        return;
-    if (LabelTarget(targets[choice - 1]).Jump() && is_gosub)
-        PushReturn();
+    return std::make_unique<OnJump>();
 }
 
 } // namespace host

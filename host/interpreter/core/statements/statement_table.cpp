@@ -85,7 +85,7 @@ const StatementRow kStatements[] = {
     {"SUB", [] { PassOverRoutine("SUB"); }},
     {"FUNCTION", [] { PassOverRoutine("FUNCTION"); }},
     {.keyword = "END", .compile = CompileEnd},
-    {"ON", StmtOn},
+    {.keyword = "ON", .compile = CompileOn},
     {"INTERRUPT", StmtInterrupt},
     {"IRETURN", StmtIreturn},
     {"ERROR", StmtError},
