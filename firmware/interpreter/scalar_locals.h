@@ -64,14 +64,15 @@ struct ScalarHeader {
     const int canon = static_cast<int>(&binding - SymBindings);
     const LocalSpelling& spelling = g_LocalSpellings[canon % g_LocalSpellings.size()];
     return spelling.canon_plus_one == canon + 1 && spelling.bindings == SymBindGenG ? spelling.name
-                                                                                     : SpellLocalName(name, canon);
+                                                                                    : SpellLocalName(name, canon);
 }
 
 // Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its
-// value or its reference, and `spelled` its name as LocalNameSpelled gives it, where the caller knows it already. The
-// caller calls ScalarLocalsMade once it has made all that it makes.
+// value or its reference, and `spelled` its name as LocalNameSpelled gives it, where the caller knows it already.
+// Without `follow`, the caller has marked the level as not followed (SymUnfollowLevel). The caller calls
+// ScalarLocalsMade once it has made all that it makes.
 [[gnu::always_inline]] inline VarSlot& AddScalarLocal(SymbolBinding& binding, Text name, ScalarHeader header,
-                                                      uint64_t value, const char* spelled = nullptr)
+                                                      uint64_t value, const char* spelled = nullptr, bool follow = true)
 {
     const int index = g_Localvarcnt;
     const int canon = static_cast<int>(&binding - SymBindings);
@@ -90,8 +91,9 @@ struct ScalarHeader {
     std::memset(slot.dims, 0, sizeof slot.dims);
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
-    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
-                 header.type & kTypeReference ? value : 0, hides_callers);
+    if (follow)
+        SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
+                     header.type & kTypeReference ? value : 0, hides_callers);
     g_Localvarcnt = index + 1;
     if (g_localpeak <= index)
         g_localpeak = index + 1;

@@ -8,6 +8,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fw {
@@ -119,16 +120,54 @@ inline bool KeptAtThisLevel()
     return g_LocalIndex == 0 || SymLevelState[static_cast<uint8_t>(g_LocalIndex)] == 0;
 }
 
-// Once a routine's parameters are made, with the level and its SymLevelGen as they were at its last call. (A change
-// of the globals alone is not told here: what is kept by place is keyed by the whole generation.)
-inline void SymNoteCallMade(uint64_t& last)
+// What a routine's calls have shown of its level: whether following its locals pays. A routine whose parameters come
+// with another generation than at its last followed call three times in a row rests from following for a number of
+// calls that doubles with each such call in a row, from 8 to 64: a SUB given other variables in turn would gain nothing
+// from it. The first call after a rest, as the first of all, has nothing to come back to.
+struct CallFollowing {
+    uint64_t made;   // its level and that level's SymLevelGen once its parameters were made at its last followed call
+    uint8_t resting; // calls left that make their locals without following them
+    uint8_t misses;  // followed calls in a row that did not come back to the last one's generation, at most 6
+};
+
+// The locals about to be made at the running level are not followed: it gets a new generation once they are made.
+inline void SymUnfollowLevel()
+{
+    if (g_LocalIndex < kBindingLevels)
+        SymLevelState[g_LocalIndex] = kLevelFresh;
+}
+
+// Before a routine's locals are made, at its level: false where they are not to be followed, the level marked so.
+[[gnu::always_inline]] inline bool SymStartCall(CallFollowing& following)
+{
+    if (following.resting == 0) [[likely]]
+        return true;
+    if (--following.resting == 0)
+        following.made = 0;
+    SymUnfollowLevel();
+    return false;
+}
+
+// Once a routine's parameters are made. (A change of the globals alone is not told here: what is kept by place is keyed
+// by the whole generation.)
+inline void SymNoteCallMade(CallFollowing& following)
 {
     const int level = g_LocalIndex;
     if (static_cast<unsigned>(level - 1) >= kBindingLevels - 1 || (SymLevelState[level] & kLevelFresh))
         return;
     const uint64_t now = static_cast<uint64_t>(level) << 32 | SymLevelGen[level];
-    SymLevelState[level] = now == last ? 0 : kLevelUnkept;
-    last = now;
+    if (now == following.made) {
+        SymLevelState[level] = 0;
+        following.misses = 0;
+        return;
+    }
+    SymLevelState[level] = kLevelUnkept;
+    const bool comparable = following.made != 0;
+    following.made = now;
+    if (comparable && ++following.misses >= 3) {
+        following.misses = std::min<uint8_t>(following.misses, 6);
+        following.resting = static_cast<uint8_t>(1 << following.misses);
+    }
 }
 
 // A level's generation names what its locals are, not when they were made. A local made the short way takes the level
@@ -161,20 +200,24 @@ extern LevelStart SymLevelStarts[kBindingLevels];
 [[gnu::always_inline]] inline void SymStepLevel(uint64_t local, uint64_t referred, bool hides_callers)
 {
     if (hides_callers || g_LocalIndex >= kBindingLevels || (SymLevelState[g_LocalIndex] & kLevelFresh)) {
-        if (g_LocalIndex < kBindingLevels)
-            SymLevelState[g_LocalIndex] = kLevelFresh; // and SymLevelMade gives the level a new generation
+        SymUnfollowLevel(); // and SymLevelMade gives the level a new generation
         return;
     }
     uint32_t& generation = SymLevelGen[g_LocalIndex];
     const uint32_t from = SymBindGenG + generation;
-    LevelStep& step = SymLevelSteps[(from ^ static_cast<uint32_t>(local >> 16) ^ static_cast<uint32_t>(referred >> 3)) &
-                                    (kLevelSteps - 1)];
-    if (step.from == from && step.local == local && step.referred == referred) {
-        generation = step.to;
-        return;
+    // Two ways to each place, the newer step first, so that two routines whose steps meet there both keep theirs.
+    const uint32_t mixed =
+        (from ^ static_cast<uint32_t>(local >> 16) ^ static_cast<uint32_t>(referred >> 3)) * 0x9E3779B1u;
+    LevelStep* const ways = &SymLevelSteps[(mixed >> 24) & (kLevelSteps - 2)];
+    for (int way = 0; way < 2; ++way) {
+        if (ways[way].from == from && ways[way].local == local && ways[way].referred == referred) {
+            generation = ways[way].to;
+            return;
+        }
     }
-    step = {.local = local, .referred = referred, .from = from, .to = ++SymBindEvent, .unused = 0};
-    generation = step.to;
+    ways[1] = ways[0];
+    ways[0] = {.local = local, .referred = referred, .from = from, .to = ++SymBindEvent, .unused = 0};
+    generation = ways[0].to;
 }
 
 // After the locals that SymStepLevel took the level on by, once they are all made: the change is counted, and where

@@ -38,7 +38,7 @@ struct RoutineLayout {
     uint8_t parameter_count;
     LocalDeclaration result;
     LocalDeclaration parameters[kMaxParameters];
-    mutable uint64_t made; // its level and that level's generation once its parameters were made at its last call
+    mutable CallFollowing following;
 };
 
 extern RoutineLayout g_RoutineLayouts[]; // by place in `subfun`

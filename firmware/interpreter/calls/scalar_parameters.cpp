@@ -130,7 +130,9 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
 }
 
 // Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
-// each can be made the short way: the number made. The first `given` take the arguments.
+// each can be made the short way: the number made. The first `given` take the arguments. Without `kFollow`, the caller
+// marks the level as not followed.
+template <bool kFollow>
 int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given)
 {
     int made = 0;
@@ -141,9 +143,10 @@ int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* argument
             break;
         ScalarHeader header = ready.header;
         uint64_t value = 0;
-        if (made < given && !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
+        if (made < given &&
+            !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
             break;
-        AddScalarLocal(binding, nullptr, header, value, ready.name);
+        AddScalarLocal(binding, nullptr, header, value, ready.name, kFollow);
     }
     if (made > 0)
         g_StructArg = frame.locals[made - 1].struct_type;
@@ -164,8 +167,7 @@ constinit PositionCache<KeptArgument, 64> kept_arguments;
 Variable KnownArgument(Text p)
 {
     const KeptArgument* const kept = kept_arguments.Find(p);
-    if (!kept || kept->bindings != BindingGeneration() || kept->default_type != DefaultType ||
-        g_option_profiling)
+    if (!kept || kept->bindings != BindingGeneration() || kept->default_type != DefaultType || g_option_profiling)
         return {};
     VarSlot& slot = *g_slotrec[kept->slot];
     PublishScalar(kept->slot);
@@ -192,21 +194,34 @@ VarSlot* CallArguments::Bind(bool result) const
 {
     const int count = layout_.parameter_count;
     bool short_way = ScalarLocalsFit(count + result);
+    bool follow = SymStartCall(layout_.following);
     // The profiler counts the lookup of a result by its name.
     const bool short_result = result && layout_.result.is_scalar && !g_option_profiling;
     int first = 0;      // the first parameter left to make
     int last_made = -1; // by the short way, and not followed by one made the full way
     if (const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr) {
         const int total = count + short_result;
-        first = MakeReadyLocals(*ready, total, arguments_, count_);
+        // A recursion, where every depth is a level of its own, is not followed.
+        follow = follow && !(total > 0 && SymBindings[ready->locals[0].canon].local != kNoSlot);
+        if (follow) [[likely]] {
+            first = MakeReadyLocals<true>(*ready, total, arguments_, count_);
+            if (first == total) {
+                if (total > 0)
+                    ScalarLocalsMade(g_Localvarcnt - 1);
+                SymNoteCallMade(layout_.following);
+                return short_result ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+            }
+        } else {
+            first = MakeReadyLocals<false>(*ready, total, arguments_, count_);
+            SymNoteLevelChange(g_LocalIndex); // which also marks it as not followed, for what the full way makes
+            if (first == total) {
+                if (total > 0)
+                    PublishScalar(g_Localvarcnt - 1);
+                return short_result ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+            }
+        }
         if (first > 0)
             last_made = g_Localvarcnt - 1;
-        if (first == total) {
-            if (total > 0)
-                ScalarLocalsMade(last_made);
-            SymNoteCallMade(layout_.made);
-            return short_result ? g_slotrec[last_made] : nullptr;
-        }
     }
     for (int i = first; i < count; ++i) {
         const LocalDeclaration& declaration = layout_.parameters[i];
@@ -228,7 +243,7 @@ VarSlot* CallArguments::Bind(bool result) const
     }
     if (last_made >= 0)
         ScalarLocalsMade(last_made);
-    SymNoteCallMade(layout_.made);
+    SymNoteCallMade(layout_.following);
     return made;
 }
 
