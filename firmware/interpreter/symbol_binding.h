@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int16_t kNoSlot = -1;
@@ -216,3 +218,5 @@ inline void SymUnlinkLocal(int slot)
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop

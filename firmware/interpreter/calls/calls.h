@@ -7,6 +7,8 @@
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 struct SymbolBinding;
@@ -49,3 +51,5 @@ extern bool DefinedSubFunMem;
 void AbandonCallSetup();
 
 } // namespace fw
+
+#pragma GCC visibility pop
