@@ -13,6 +13,9 @@ set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+# The preset hides what a file defines, not what a header declares: a header that declares data read at every
+# statement wraps its declarations in #pragma GCC visibility push(hidden) ... pop, or each use of that data loads
+# its address from the global offset table first.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-gnu-unique>)
 
 # BASIC arithmetic must give the same bits on both engines, whatever the processor can fuse.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <type_traits>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kErrorMessageSize = 64;
@@ -133,3 +135,5 @@ template <typename... Args>
 [[noreturn, gnu::cold]] void SyntaxError(); // "Invalid syntax"
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 extern bool OptionEscape;    // OPTION ESCAPE: a backslash in a string literal starts an escape
@@ -45,3 +47,5 @@ Value doexpr(Text& p, Value left);
 Value CallBuiltIn(uint8_t token, Text arguments);
 
 } // namespace fw
+
+#pragma GCC visibility pop

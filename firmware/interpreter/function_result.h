@@ -5,6 +5,8 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // The text between the function's brackets. It keeps its value while the handler evaluates other functions.
@@ -40,3 +42,5 @@ inline void ReturnTempString(const uint8_t* string)
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop

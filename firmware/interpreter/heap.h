@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kPageSize = 256;
@@ -96,3 +98,5 @@ extern int g_StrTmpIndex;
 inline constexpr volatile bool& g_TempMemoryIsChanged = StatementChecks.temp_memory_changed;
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Start-up may shrink heap_memory_size, to place buffers above the heap and its one spare page.
@@ -22,3 +24,5 @@ extern uint32_t psmap[kMaxPsramPages / kPagesPerMapWord];
 void HeapHintsReset(); // after the maps were replaced
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 namespace kept_expressions {
@@ -78,3 +80,5 @@ Value RunKept(Text& p, kept_expressions::KeptExpression& form);
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -33,3 +35,5 @@ int NextRandom15();
 double FirmwareVersionNumber(); // KX.VER
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 
 #include "firmware/interpreter/text.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 extern Text cmdline;        // the running statement's arguments, behind its keyword and spaces
@@ -34,3 +36,5 @@ void DispatchStatement(Text statement);
 void CheckAbort();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int16_t kNoSlot = -1;
@@ -259,3 +261,5 @@ inline void SymUnlinkLocal(int slot)
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop

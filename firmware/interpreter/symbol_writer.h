@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 enum class SymbolMode : uint8_t { Off, Counting, Writing };
@@ -38,3 +40,5 @@ void SymEnd();
 std::string_view SymName(std::string_view name);
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr std::string_view symchars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
@@ -99,3 +101,5 @@ Text SymFindOff(Text image);
 bool SymIsOffStatement(Text statement);
 
 } // namespace fw
+
+#pragma GCC visibility pop

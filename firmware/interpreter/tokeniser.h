@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kLineBufferSize = 256;
@@ -39,3 +41,5 @@ inline constexpr std::array<const char*, 25> overlaid_functions = {
     "KX.HEIGHT",   "KX.PERSISTENT", "KX.CODE",     "KX.ErrLine"};
 
 } // namespace fw
+
+#pragma GCC visibility pop

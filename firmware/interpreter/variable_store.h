@@ -4,6 +4,8 @@
 
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kSlotsPerChunk = 32;
@@ -49,3 +51,5 @@ void ReleaseLocals(int level);
 void ReleaseGlobalSlot(int index);
 
 } // namespace fw
+
+#pragma GCC visibility pop

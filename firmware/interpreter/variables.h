@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kMinSlotShare = 32; // OPTION LOCAL VARIABLES leaves at least this many of each kind
@@ -224,3 +226,5 @@ inline int VariableCount()
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/system/profiler/profiler.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kMaxCallDepth = 50;
@@ -30,3 +32,5 @@ inline void PushCallFrame(Text return_to, Text definition)
 void PopCallFrame();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 struct SymbolBinding;
@@ -52,3 +54,5 @@ extern bool DefinedSubFunMem;
 void AbandonCallSetup();
 
 } // namespace fw
+
+#pragma GCC visibility pop

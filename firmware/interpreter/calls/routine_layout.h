@@ -6,6 +6,8 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/text.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kMaxParameters = 38;
@@ -57,3 +59,5 @@ inline const RoutineLayout& LayoutOf(int index)
 void SubLayoutForget();
 
 } // namespace fw
+
+#pragma GCC visibility pop

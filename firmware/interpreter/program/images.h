@@ -9,6 +9,8 @@
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/text.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 extern Text ProgMemory;   // the program area, or the slot that a program runs from
@@ -108,3 +110,5 @@ bool LibraryImageValid(Text image, uint32_t size = kEdition.slot_size);
 #endif
 
 } // namespace fw
+
+#pragma GCC visibility pop

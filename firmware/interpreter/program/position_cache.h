@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 extern uint32_t g_ProgramGeneration;
@@ -71,3 +73,5 @@ private:
 };
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include "firmware/interpreter/text.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kMaxRoutines = 512;
@@ -40,3 +42,5 @@ void HeapReleaseForBuffer();
 void ForgetProgramFonts();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 class StatementWalker;
@@ -72,3 +74,5 @@ struct MemberReference {
 MemberReference ResolveStructMember(uint8_t* element, int type_index, std::string_view path, Text& p);
 
 } // namespace fw
+
+#pragma GCC visibility pop

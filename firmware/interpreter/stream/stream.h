@@ -14,6 +14,8 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 enum class CompileMode : uint8_t { Off = 0, On = 1, Shadow = 2 };
@@ -56,3 +58,5 @@ Value RBSpliceValue(Text& p);
 const char* RBStatus();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw::stream {
 
 // SHADOW: the text evaluator must agree with the compiled value, bit for bit, and with the compiled truth.
@@ -104,3 +106,5 @@ uint8_t* RBElementAtAny(VarSlot& array, const Slot* indices, int count);
 }
 
 } // namespace fw::stream
+
+#pragma GCC visibility pop

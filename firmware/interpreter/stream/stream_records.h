@@ -11,6 +11,8 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/variables.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw::stream {
 
 // A value on the stack: the compiler knows which member it is.
@@ -176,3 +178,5 @@ struct Generation {
 bool ResolveAll(RecordCache& cache);
 
 } // namespace fw::stream
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Set by the host's first debugger call after a boot.
@@ -25,3 +27,5 @@ bool IsFirmwareAtRest();
 int64_t RecordedLineCount();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kMaxLoopDepth = 20;
@@ -103,3 +105,5 @@ void ForgetLoopsOver(const void* begin, const void* end);
 FastTest DoFastCompile(Text test, bool until);
 
 } // namespace fw
+
+#pragma GCC visibility pop

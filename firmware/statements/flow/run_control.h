@@ -4,6 +4,8 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/text.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // KX.CMDLINE$, a string of the language.
@@ -24,3 +26,5 @@ void do_run(Text arguments, bool lds2 = false);
 void RestartConfiguredMouse();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Abandons whatever is running and goes to the prompt loop's restart point.
@@ -31,3 +33,5 @@ void RunCatchingErrors(void (*step)());
 [[noreturn]] void RunPromptLoop();
 
 } // namespace fw
+
+#pragma GCC visibility pop

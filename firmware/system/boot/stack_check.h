@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Below `stackwarn` a near miss is remembered for the next prompt; below `heapend` it is an error.
@@ -33,3 +35,5 @@ extern volatile uint32_t Core1StackGuardWord;
 void ReportStackNearMiss();
 
 } // namespace fw
+
+#pragma GCC visibility pop

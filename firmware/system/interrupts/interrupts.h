@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Where an interrupt routine starts in the program; null for none.
@@ -69,3 +71,5 @@ extern InterruptRoutine CSubInterrupt;
 extern volatile bool CSubComplete;
 
 } // namespace fw
+
+#pragma GCC visibility pop

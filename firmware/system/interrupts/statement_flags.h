@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Why the interrupt dispatcher must look at all.
@@ -32,3 +34,5 @@ static_assert(sizeof(StatementFlags) == sizeof(uint64_t));
 extern volatile StatementFlags StatementChecks;
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 // Values of `Option.KeyboardConfig`. 1 to 8 are the PS/2 layouts.
@@ -249,3 +251,5 @@ inline bool FlashLibraryStored()
 bool IsSlatewise();
 
 } // namespace fw
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(hidden)
+
 namespace fw {
 
 inline constexpr int kProfiledCommands = 1024;
@@ -76,3 +78,5 @@ inline void LeaveLocalFrame()
 }
 
 } // namespace fw
+
+#pragma GCC visibility pop
