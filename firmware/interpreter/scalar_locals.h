@@ -70,9 +70,9 @@ struct ScalarHeader {
 // Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its
 // value or its reference, and `spelled` its name as LocalNameSpelled gives it, where the caller knows it already.
 // Without `follow`, the caller has marked the level as not followed (SymUnfollowLevel). With `array`, the local is an
-// array parameter that refers to the storage at `value` and takes the array's bounds, whose rank its level's step also
-// names, since what is kept of elements under a generation assumes it. The caller calls ScalarLocalsMade once it has
-// made all that it makes.
+// array parameter that refers to the storage at `value`, whose low three bits are clear, and takes the array's bounds,
+// whose rank its level's step also names, since what is kept of elements under a generation assumes it. The caller
+// calls ScalarLocalsMade once it has made all that it makes.
 [[gnu::always_inline]] inline VarSlot& AddScalarLocal(SymbolBinding& binding, Text name, ScalarHeader header,
                                                       uint64_t value, const char* spelled = nullptr, bool follow = true,
                                                       const VarSlot* array = nullptr)
@@ -94,7 +94,7 @@ struct ScalarHeader {
     uint64_t referred = header.type & kTypeReference ? value : 0;
     if (array) {
         std::memcpy(slot.dims, array->dims, sizeof slot.dims);
-        referred = referred << 3 | static_cast<unsigned>(array->Rank());
+        referred |= static_cast<unsigned>(array->Rank()); // as SymFollowArrayParameter names it
     } else {
         std::memset(slot.dims, 0, sizeof slot.dims);
     }

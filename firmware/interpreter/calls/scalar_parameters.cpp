@@ -66,8 +66,10 @@ VarSlot* MakeArrayDeclared(const RoutineLayout& layout, const LocalDeclaration& 
 {
     const Variable& array = argument.variable;
     const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+    // The level's step names the storage and the rank in one word.
     if (!array || !array.whole_array || array.is_member || !array.slot->IsArray() || array.type != type ||
-        !(type == kTypeInteger || type == kTypeFloat) || g_option_profiling)
+        !(type == kTypeInteger || type == kTypeFloat) || g_option_profiling ||
+        (reinterpret_cast<uintptr_t>(array.slot->Data()) & 7) != 0)
         return nullptr;
     const Text name = layout.definition + declaration.offset;
     SymbolBinding* const binding = ScalarLocalBinding(name, false);
@@ -288,7 +290,9 @@ VarSlot* CallArguments::Bind(bool result) const
             last_is_array = true;
             continue;
         }
+        const LevelMark before = SymMarkLevel();
         BindOne(i); // which notes the change of the level itself
+        SymFollowArrayParameter(before);
         last_made = -1;
         short_way = ScalarLocalsFit(count - i - 1 + result);
     }
