@@ -24,8 +24,8 @@ bool EndsArgument(Text p)
     return *p == ',' || *p == ')' || AtStatementEnd(p);
 }
 
-// Whether the argument is one variable, element or member and nothing more; `known` a whole array found on the way.
-bool IsLoneVariable(Text p, Variable& known)
+// Whether the argument is one variable, element or member and nothing more.
+bool IsLoneVariable(Text p)
 {
     if (!StartsName(*p))
         return false;
@@ -33,9 +33,6 @@ bool IsLoneVariable(Text p, Variable& known)
     after = SkipSpaces(after + IsTypeSuffix(*after));
     if (*after != '(' && *after != '.')
         return EndsArgument(after);
-    if (*after == '(' && after[1] == ')' && EndsArgument(SkipSpaces(after + 2)) && IsSymbolReference(*p) &&
-        (known = KnownWholeArray(p)))
-        return true;
     return FindSubFun(p, true) < 0 && EndsArgument(SkipSpaces(skipvar(p)));
 }
 
@@ -52,9 +49,11 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
     Variable known = KnownArgument(start);
-    if (known || IsLoneVariable(start, known)) {
+    if (known || IsLoneVariable(start)) {
         if (!known && (known = FindKnownScalar(start)))
             KeepKnownArgument(start, known);
+        if (!known)
+            known = KnownWholeArray(start);
         const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)

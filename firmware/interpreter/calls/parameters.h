@@ -48,8 +48,8 @@ private:
 Variable KnownArgument(Text p);
 void KeepKnownArgument(Text p, const Variable& variable);
 
-// The whole numeric array "name()" at `name`, where the binding cache knows it, as FindVariable would find it; else
-// absent.
+// For an argument that is one variable and nothing more, and that names no FUNCTION: the whole numeric array "name()"
+// at `name`, where the binding cache knows it, as FindVariable would find it; else absent.
 Variable KnownWholeArray(Text name);
 
 // Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.

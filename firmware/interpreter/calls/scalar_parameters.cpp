@@ -62,7 +62,8 @@ using Argument = CallArguments::Argument;
 // Makes an array parameter given a whole numeric array of its own type, as BindArray would make it, the short way if it
 // can, once ScalarLocalsFit has said yes; null, with nothing made, if not. The profiler counts the lookup that the full
 // way makes.
-VarSlot* MakeArrayDeclared(const RoutineLayout& layout, const LocalDeclaration& declaration, const Argument& argument)
+[[gnu::noinline]] VarSlot* MakeArrayDeclared(const RoutineLayout& layout, const LocalDeclaration& declaration,
+                                            const Argument& argument)
 {
     const Variable& array = argument.variable;
     const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
@@ -228,8 +229,7 @@ Variable KnownWholeArray(Text name)
     if (index == kNoSlot)
         return {};
     VarSlot& slot = *g_slotrec[index];
-    if (!slot.IsArray() || !(slot.type & kTypeNumber) || !SuffixFits(slot, suffix_type) ||
-        FindSubFun(binding, name, true) >= 0)
+    if (!slot.IsArray() || !(slot.type & kTypeNumber) || !SuffixFits(slot, suffix_type))
         return {};
     PublishScalar(index);
     emptyarray = true;
