@@ -325,7 +325,7 @@ bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments
 
 void StmtEndSub()
 {
-    if (!Require(g_ScopeLevel > 0, "END SUB / END FUNCTION without a call"))
+    if (!Require(IsInRoutine(), "END SUB / END FUNCTION without a call"))
         return;
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
     if (scope.call_kind == CallKind::Function) {

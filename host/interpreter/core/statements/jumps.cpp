@@ -26,7 +26,9 @@ void PushReturn()
         GrowReturnStack();
     if (stack.size() == stack.capacity())
         __builtin_unreachable();
-    stack.emplace_back().line = g_CurrentLineIndex + 1;
+    GosubReturn& back = stack.emplace_back();
+    back.line = g_CurrentLineIndex + 1;
+    back.level = g_ScopeLevel;
 }
 
 // GOTO target
@@ -97,6 +99,8 @@ void StmtReturn()
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
     GosubReturn& back = g_Flow.gosub_stack.back();
+    if (back.opened_level && g_ScopeTable[g_ScopeLevel].call_kind == CallKind::Gosub)
+        ClearScope(g_ScopeLevel--);
     JumpTo(back.line);
     if (!back.rest_of_line.empty() && back.line > 1) {
         g_Flow.pending_rest = {back.line - 1, std::move(back.rest_of_line)};
