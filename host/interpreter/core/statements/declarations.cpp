@@ -209,11 +209,12 @@ void RedimOne(bool preserve)
 }
 
 // The level that LOCAL declares in: the running routine's, or, in a GOSUB routine, one that its first LOCAL opens,
-// so that its locals go at its RETURN. 0, after the error, at the main program's own level.
+// so that its locals go at its RETURN. 0, after the error, at the main program's own level. The innermost GOSUB was
+// made at the running level when that is the main program's or a GOSUB's, as any routine that it called has ended.
 int LocalLevel()
 {
     GosubReturn* gosub = g_Flow.gosub_stack.empty() ? nullptr : &g_Flow.gosub_stack.back();
-    const bool opens = gosub && gosub->level == g_ScopeLevel && !gosub->opened_level && !IsInRoutine();
+    const bool opens = gosub && !gosub->opened_level && !IsInRoutine();
     if (!opens) {
         Require(g_ScopeLevel > 0, "Invalid here");
         return g_ScopeLevel;

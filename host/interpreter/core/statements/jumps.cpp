@@ -26,9 +26,7 @@ void PushReturn()
         GrowReturnStack();
     if (stack.size() == stack.capacity())
         __builtin_unreachable();
-    GosubReturn& back = stack.emplace_back();
-    back.line = g_CurrentLineIndex + 1;
-    back.level = g_ScopeLevel;
+    stack.emplace_back().line = g_CurrentLineIndex + 1;
 }
 
 // GOTO target
@@ -99,7 +97,7 @@ void StmtReturn()
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
     GosubReturn& back = g_Flow.gosub_stack.back();
-    if (back.opened_level && g_ScopeTable[g_ScopeLevel].call_kind == CallKind::Gosub)
+    if (back.opened_level && g_ScopeTable[g_ScopeLevel].call_kind == CallKind::Gosub) [[unlikely]]
         ClearScope(g_ScopeLevel--);
     JumpTo(back.line);
     if (!back.rest_of_line.empty() && back.line > 1) {
