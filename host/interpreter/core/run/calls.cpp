@@ -325,7 +325,8 @@ bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments
 
 void StmtEndSub()
 {
-    if (!Require(IsInRoutine(), "END SUB / END FUNCTION without a call"))
+    constexpr std::string_view kWithoutCall = "END SUB / END FUNCTION without a call";
+    if (!Require(g_ScopeLevel > 0, kWithoutCall))
         return;
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
     if (scope.call_kind == CallKind::Function) {
@@ -333,6 +334,8 @@ void StmtEndSub()
             LoadVariableValue(result->value, g_FunctionResult);
         else
             SetValueFloat(g_FunctionResult, 0);
+    } else if (scope.call_kind == CallKind::Gosub) [[unlikely]] {
+        return SetInterpreterError(kWithoutCall); // the level of a GOSUB routine's locals
     }
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);

@@ -208,13 +208,12 @@ void RedimOne(bool preserve)
         variable->array = SimArray(variable->value.type, shape);
 }
 
-// The level that LOCAL declares in: the running routine's, or, in a GOSUB routine, one that its first LOCAL opens,
-// so that its locals go at its RETURN. 0, after the error, at the main program's own level. The innermost GOSUB was
-// made at the running level when that is the main program's or a GOSUB's, as any routine that it called has ended.
-int LocalLevel()
+// Outside a routine. The innermost GOSUB was made at the running level when that is the main program's or a GOSUB's,
+// as any routine that it called has ended.
+[[gnu::noinline]] int OpenGosubLevel()
 {
     GosubReturn* gosub = g_Flow.gosub_stack.empty() ? nullptr : &g_Flow.gosub_stack.back();
-    const bool opens = gosub && !gosub->opened_level && !IsInRoutine();
+    const bool opens = gosub && !gosub->opened_level;
     if (!opens) {
         Require(g_ScopeLevel > 0, "Invalid here");
         return g_ScopeLevel;
@@ -228,6 +227,13 @@ int LocalLevel()
     scope.for_depth = g_ScopeTable[g_ScopeLevel].for_depth; // the loops around the GOSUB go on in it
     gosub->opened_level = true;
     return ++g_ScopeLevel;
+}
+
+// The level that LOCAL declares in: the running routine's, or, in a GOSUB routine, one that its first LOCAL opens,
+// so that its locals go at its RETURN. 0, after the error, at the main program's own level.
+int LocalLevel()
+{
+    return IsInRoutine() ? g_ScopeLevel : OpenGosubLevel();
 }
 
 // LOCAL list, read once. A list of plain names, which is what most are, is declared without reading it again.
