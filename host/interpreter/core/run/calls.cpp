@@ -159,9 +159,10 @@ void BindScalar(const Binding& binding)
     if (!source.Get())
         return;
 
-    VariableCopy copy = CopyVariable(*source.Owner());
-    copy.symbol = binding.parameter.symbol;
-    g_ScopeTable[binding.level].bindings.push_back({VariableRef(RestoreVariable(binding.level, copy)), source});
+    // The pages of elements are shared until one side writes one.
+    const Variable& caller = *source.Owner();
+    Variable& parameter = RestoreVariable(binding.level, *binding.parameter.symbol, caller.value, caller.array);
+    g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
 void BindParameters(const Routine& routine, std::span<const CallArgument> arguments, int level)

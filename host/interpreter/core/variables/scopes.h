@@ -194,7 +194,12 @@ struct VariableCopy {
 VariableCopy CopyVariable(const Variable& variable);
 
 // Creates or overwrites the variable.
-Variable& RestoreVariable(int level, const VariableCopy& copy);
+Variable& RestoreVariable(int level, Symbol& symbol, const SimVar& value, const SimArray& array);
+
+inline Variable& RestoreVariable(int level, const VariableCopy& copy)
+{
+    return RestoreVariable(level, *copy.symbol, copy.value, copy.array);
+}
 
 // The variables of the level and the array elements that exist in it.
 int64_t CountScopeEntries(int level);
