@@ -22,7 +22,7 @@ namespace {
     else if (value.IsInteger())
         variable.SetInteger(value.integer);
     else if (value.IsString())
-        variable.text.swap(text);
+        variable.text = std::move(text);
     else
         variable.SetNumber(value.number);
 }
