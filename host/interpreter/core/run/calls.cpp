@@ -159,9 +159,9 @@ void BindScalar(const Binding& binding)
     if (!source.Get())
         return;
 
-    // The pages of elements are shared until one side writes one.
-    const Variable& caller = *source.Owner();
-    Variable& parameter = RestoreVariable(binding.level, *binding.parameter.symbol, caller.value, caller.array);
+    Variable& caller = *source.Owner();
+    Variable& parameter = RestoreVariable(binding.level, *binding.parameter.symbol, caller.value, SimArray());
+    caller.array.LendTo(parameter.array);
     g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
