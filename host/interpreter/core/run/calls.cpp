@@ -326,17 +326,15 @@ bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments
 
 void StmtEndSub()
 {
-    constexpr std::string_view kWithoutCall = "END SUB / END FUNCTION without a call";
-    if (!Require(g_ScopeLevel > 0, kWithoutCall))
-        return;
+    // Neither the main program's level nor that of a GOSUB routine's locals has a routine.
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
+    if (!Require(scope.routine != nullptr, "END SUB / END FUNCTION without a call"))
+        return;
     if (scope.call_kind == CallKind::Function) {
         if (const Variable* result = FindVariableInScope(g_ScopeLevel, *scope.routine))
             LoadVariableValue(result->value, g_FunctionResult);
         else
             SetValueFloat(g_FunctionResult, 0);
-    } else if (scope.call_kind == CallKind::Gosub) [[unlikely]] {
-        return SetInterpreterError(kWithoutCall); // the level of a GOSUB routine's locals
     }
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);
