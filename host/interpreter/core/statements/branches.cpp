@@ -99,12 +99,12 @@ public:
             SetInterpreterError(failure_);
             return false;
         }
-        const int order = Compare(selector, *first_, scratch);
+        const int order = Compare(selector, first_, scratch);
         if (comparison_)
             return order < 0 ? comparison_->below : order > 0 ? comparison_->above : comparison_->equal;
-        if (!last_)
+        if (!last_.tree)
             return order == 0;
-        return order >= 0 && Compare(selector, *last_, scratch) <= 0;
+        return order >= 0 && Compare(selector, last_, scratch) <= 0;
     }
 
 private:
@@ -126,24 +126,35 @@ private:
         return nullptr;
     }
 
-    ExpressionPtr ReadValue()
+    // A literal number, which most items are, is compared without evaluating it.
+    struct Value {
+        ExpressionPtr tree;
+        const Operand* constant = nullptr;
+    };
+
+    Value ReadValue()
     {
         Parser parser;
-        ExpressionPtr value = parser.ParseExpression();
+        Value value{.tree = parser.ParseExpression()};
+        value.constant = value.tree->Constant();
         failed_ = failed_ || !parser.Failure().empty();
         return value;
     }
 
-    static int Compare(const InterpValue& selector, const Expression& value, InterpValue& scratch)
+    static int Compare(const InterpValue& selector, const Value& value, InterpValue& scratch)
     {
+        if (value.constant && !selector.IsString()) {
+            const double number = value.constant->AsNumber();
+            return (selector.number > number) - (selector.number < number);
+        }
         SetValueFloat(scratch, 0);
-        value.EvaluateInto(scratch);
+        value.tree->EvaluateInto(scratch);
         return CompareValues(selector, scratch);
     }
 
     const Comparison* comparison_ = nullptr;
-    ExpressionPtr first_;
-    ExpressionPtr last_;
+    Value first_;
+    Value last_;
     bool failed_ = false;
     std::string failure_;
 };
@@ -172,7 +183,7 @@ public:
             return;
 
         const size_t depth = g_Flow.select_stack.size();
-        const bool matches = is_else_ || Matches(g_Flow.select_stack.back());
+        const bool matches = is_else_ || Matches(SelectorCopy(g_Flow.select_stack.back()));
         g_Flow.select_stack.resize(depth); // a FUNCTION in the list may have left one of its own behind
         if (ErrorPending()) {
             // As on the board, whose SELECT tests the cases itself: an ignored error leaves the block, selector and all.
@@ -186,8 +197,16 @@ public:
     }
 
 private:
-    // The selector is a copy, since a FUNCTION in the list may push selectors of its own.
-    bool Matches(const InterpValue selector) const
+    // The selector is a copy, since a FUNCTION in the list may push selectors of its own. A number's has no text to
+    // copy.
+    static InterpValue SelectorCopy(const InterpValue& selector)
+    {
+        if (selector.IsString())
+            return selector;
+        return {.type = selector.type, .number = selector.number, .integer = selector.integer};
+    }
+
+    bool Matches(const InterpValue& selector) const
     {
         InterpValue scratch;
         for (const CaseItem& item : items_) {
