@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
@@ -16,6 +17,7 @@
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variable_access.h"
+#include "firmware/statements/flow/jumps.h"
 #include "firmware/system/boot/prompt.h"
 
 namespace fw {
@@ -23,6 +25,24 @@ namespace stream {
 namespace {
 
 constexpr int kMaxCallArguments = 16;
+
+// Up to the GOTO or GOSUB: names, numbers and operators, and no bracket, string or function.
+bool PlainSelector(Text p)
+{
+    for (;;) {
+        const uint8_t c = *p;
+        if (c == tokenGOTO || c == tokenGOSUB)
+            return true;
+        if (IsSymbolReference(c)) {
+            p += SymbolReferenceSize(c);
+            p += IsTypeSuffix(*p);
+        } else if (IsOperator(c) || common::IsDigit(c) || c == ' ' || c == '.') {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+}
 
 std::array<char, 48> Spelled(Value value)
 {
@@ -192,7 +212,13 @@ uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
 bool RBJumpToLine(RecordCache& entry)
 {
     const bool gosub = entry.command == kGosubCommand;
-    if ((!gosub && entry.command != kGotoCommand) || entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
+    if (!gosub && entry.command != kGotoCommand) {
+        if (entry.command != kOnCommand || !RBOnKept(entry))
+            return false;
+        RBRunOn(entry);
+        return true;
+    }
+    if (entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
         return false;
     // As the statement loop hands a statement to its handler.
     cmdtoken = entry.command;
@@ -212,6 +238,24 @@ bool RBJumpToLine(RecordCache& entry)
     }
     CurrentLinePtr = nextstmt = entry.line_to;
     return true;
+}
+
+bool RBOnKept(RecordCache& entry)
+{
+    const Text arguments = SkipSpaces(entry.token + kCommandTokenSize);
+    if (!entry.selector)
+        entry.selector = PlainSelector(arguments) ? kPlainSelector : kOtherSelector;
+    return entry.selector == kPlainSelector && OnListKept(arguments);
+}
+
+void RBRunOn(const RecordCache& entry)
+{
+    // As the statement loop hands a statement to its handler; ON reads the program's symbol references itself.
+    cmdtoken = entry.command;
+    CountCommand(entry.command);
+    CmdTokenPtr = entry.token;
+    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    command_handlers[entry.command]();
 }
 
 } // namespace stream
