@@ -82,7 +82,15 @@ bool Profiling()
         // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.
         if (house <= 2 && !NothingDue())
             return false;
-        if (next->command == kOnCommand) [[unlikely]] {
+        const int command = next->command; // which a target decoded into the same entry replaces
+        if (RecordCache* const target = JumpBetween(*next, entry)) [[likely]] {
+            next = target;
+            --house;
+            if (command == kGosubCommand)
+                now.Refresh(); // the GOSUB begins a level of its own
+        } else {
+            if (command != kOnCommand) // JumpBetween decodes nothing for an ON
+                return false;
             bool ran = false;
             next = OnBetween(*next, entry, ran);
             if (ran) {
@@ -91,13 +99,6 @@ bool Profiling()
             }
             if (!next)
                 return false;
-        } else {
-            const bool gosub = next->command == kGosubCommand;
-            if (!(next = JumpBetween(*next, entry)))
-                return false;
-            --house;
-            if (gosub)
-                now.Refresh();
         }
     }
     house = house <= 1 ? kQuietStatements : house - 1;
@@ -902,7 +903,7 @@ using namespace stream;
             ++RBRan;
             nextstmt = end;
             // A GOTO, GOSUB or ON run here changes nothing that the statement loop must see to before the next one.
-            if (RBJumpToLine(*at.entry))
+            if (RBJumpToLine(*at.entry) || RBRunKeptOn(*at.entry))
                 by_handler = false;
             else
                 DispatchStatement(at.entry->start + at.entry->command_offset);

@@ -14,6 +14,7 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
+#include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variable_access.h"
@@ -209,16 +210,23 @@ uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
     return RBElementAtAny(array, subscripts, 2);
 }
 
+// Two strings are equal where their lengths and then their characters are, which is told without ordering them.
+void RBOpStr(Operator op, Slot* top)
+{
+    if (op == Operator::Equal || op == Operator::NotEqual) {
+        const uint8_t* const left = top[-1].s;
+        const uint8_t* const right = top[0].s;
+        const bool equal = left[0] == right[0] && std::memcmp(left + 1, right + 1, left[0]) == 0;
+        top[-1].i = equal == (op == Operator::Equal);
+        return;
+    }
+    top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
+}
+
 bool RBJumpToLine(RecordCache& entry)
 {
     const bool gosub = entry.command == kGosubCommand;
-    if (!gosub && entry.command != kGotoCommand) {
-        if (entry.command != kOnCommand || !RBOnKept(entry))
-            return false;
-        RBRunOn(entry);
-        return true;
-    }
-    if (entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
+    if ((!gosub && entry.command != kGotoCommand) || entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
         return false;
     // As the statement loop hands a statement to its handler.
     cmdtoken = entry.command;

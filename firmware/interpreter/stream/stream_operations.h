@@ -61,15 +61,27 @@ inline constexpr int kOnCommand = GetCommandValue("On");
 // FUNCTION, or anything else.
 enum SelectorForm : uint8_t { kPlainSelector = 1, kOtherSelector };
 
-// GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record, and ON ... GOTO or GOSUB
-// where RBOnKept allows. False, with nothing done, where the handler must run it: another statement, the call stack
-// full, or a target that is not a line number.
+// The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
+// "+", else the truth. Out of line, as the executor's registers fare better without it.
+void RBOpStr(Operator op, Slot* top);
+
+// GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing
+// done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
 bool RBJumpToLine(RecordCache& entry);
 
 // Whether an ON ... GOTO or GOSUB has a plain selector and the list that its first run kept, so that RBRunOn runs it
 // as its handler does and nothing but that selector is evaluated.
 bool RBOnKept(RecordCache& entry);
 void RBRunOn(const RecordCache& entry);
+
+// RBRunOn where RBOnKept allows; false, with nothing done, elsewhere.
+inline bool RBRunKeptOn(RecordCache& entry)
+{
+    if (entry.command != kOnCommand || !RBOnKept(entry))
+        return false;
+    RBRunOn(entry);
+    return true;
+}
 
 // The element of a one-dimensional numeric array at an index that the code has not checked yet: within the bounds
 // here, every other case where the index check and ElementAt report what is wrong, in the order that the operations
