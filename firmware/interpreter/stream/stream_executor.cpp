@@ -127,15 +127,10 @@ RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran)
     if (nextstmt == on.end) {
         target = &CacheAt(on.following_entry, on.following);
     } else {
-        if (on.jumped_to != nextstmt) {
-            const uint8_t* const record = RBFind(nextstmt);
-            if (!record)
-                return nullptr;
-            on.jumped_to = nextstmt;
-            on.target = record;
-            on.target_entry = EntryFor(record);
-        }
-        target = &CacheAt(on.target_entry, on.target);
+        const uint8_t* const record = RBOnTarget(nextstmt);
+        if (!record)
+            return nullptr;
+        target = &CacheOf(record);
     }
     return target->operations && target != &on && target != finished ? target : nullptr;
 }

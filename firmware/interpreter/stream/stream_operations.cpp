@@ -17,6 +17,7 @@
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/statements/flow/jumps.h"
 #include "firmware/system/boot/prompt.h"
@@ -27,9 +28,17 @@ namespace {
 
 constexpr int kMaxCallArguments = 16;
 
-// Up to the GOTO or GOSUB: names, numbers and operators, and no bracket, string or function.
+struct OnTarget {
+    Text statement;
+    const uint8_t* record;
+};
+constinit std::array<OnTarget, 32> on_targets{};
+
+// Up to the GOTO or GOSUB: names, numbers, operators and brackets, but no string, function or bracket behind a name,
+// which would make an element or a FUNCTION's call.
 bool PlainSelector(Text p)
 {
+    bool named = false; // what stands before is a name
     for (;;) {
         const uint8_t c = *p;
         if (c == tokenGOTO || c == tokenGOSUB)
@@ -37,8 +46,12 @@ bool PlainSelector(Text p)
         if (IsSymbolReference(c)) {
             p += SymbolReferenceSize(c);
             p += IsTypeSuffix(*p);
-        } else if (IsOperator(c) || common::IsDigit(c) || c == ' ' || c == '.') {
+            named = true;
+        } else if (c == ' ') {
             ++p;
+        } else if ((c == '(' && !named) || c == ')' || IsOperator(c) || common::IsDigit(c) || c == '.') {
+            ++p;
+            named = false;
         } else {
             return false;
         }
@@ -254,6 +267,20 @@ bool RBOnKept(RecordCache& entry)
     if (!entry.selector)
         entry.selector = PlainSelector(arguments) ? kPlainSelector : kOtherSelector;
     return entry.selector == kPlainSelector && OnListKept(arguments);
+}
+
+const uint8_t* RBOnTarget(Text statement)
+{
+    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement));
+    OnTarget& kept = on_targets[(place * 0x9E3779B1u) >> 27];
+    if (kept.statement != statement)
+        kept = {statement, RBFind(statement)};
+    return kept.record;
+}
+
+void ForgetOnTargets()
+{
+    on_targets.fill({});
 }
 
 void RBRunOn(const RecordCache& entry)

@@ -74,6 +74,11 @@ bool RBJumpToLine(RecordCache& entry);
 bool RBOnKept(RecordCache& entry);
 void RBRunOn(const RecordCache& entry);
 
+// The record of a statement that an ON led to: the stream's index is asked once for each, as the targets of one ON
+// take turns.
+const uint8_t* RBOnTarget(Text statement);
+void ForgetOnTargets(); // at every mapping of the stream
+
 // RBRunOn where RBOnKept allows; false, with nothing done, elsewhere.
 inline bool RBRunKeptOn(RecordCache& entry)
 {
