@@ -125,19 +125,31 @@ def host_share(program):
 
 
 def core_share(program):
-    """The percentages of a run's samples in the debugger's hook and in the firmware's thread, callees included."""
+    """The percentages of a run's samples in the debugger's hook, callees included, and in the firmware's thread.
+
+    The thread's share is its own count of samples: its entry's share, callees included, would leave out every sample
+    whose stack is deeper than perf copies, which a recursion's is."""
     with tempfile.TemporaryDirectory() as folder:
         data = Path(folder) / "perf.data"
         subprocess.run(["perf", "record", "-F", "4000", "--call-graph", "dwarf,16384", "-o", data,
                         RUN_CORE, "--debugger", program], check=True, capture_output=True)
-        report = subprocess.run(["perf", "report", "-i", data, "--children", "--sort", "symbol", "-g", "none",
-                                 "--stdio"], check=True, capture_output=True, text=True).stdout
-    shares = {}
-    for line in report.splitlines():
-        words = line.split()
-        if len(words) >= 4 and words[0].endswith("%") and words[2] == "[.]":
-            shares.setdefault(words[3], float(words[0][:-1]))
-    return shares.get(CORE_HOOK, 0.0), shares[FIRMWARE_ENTRY]
+
+        def report(*how):
+            return subprocess.run(["perf", "report", "-i", data, *how, "-g", "none", "--stdio"], check=True,
+                                  capture_output=True, text=True).stdout.splitlines()
+
+        by_symbol = {}  # (thread, symbol) -> share, callees included
+        for line in report("--children", "--sort", "pid,symbol"):
+            words = line.split()
+            if len(words) >= 5 and words[0].endswith("%") and words[3] == "[.]":
+                by_symbol.setdefault((words[2], words[4]), float(words[0][:-1]))
+        threads = {}  # thread -> its share of all samples
+        for line in report("--no-children", "--sort", "pid"):
+            words = line.split()
+            if len(words) == 2 and words[0].endswith("%"):
+                threads[words[1]] = float(words[0][:-1])
+    firmware = next(thread for thread, symbol in by_symbol if symbol == FIRMWARE_ENTRY)
+    return by_symbol.get((firmware, CORE_HOOK), 0.0), threads[firmware]
 
 
 def measure():

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 
 namespace fw {
@@ -138,6 +139,29 @@ void SymBindForgetSlot(int slot)
             binding.global = kNoSlot;
     }
     NoteGlobalChange();
+}
+
+void SymFollowArrayParameter(const LevelMark& before)
+{
+    const int level = g_LocalIndex;
+    const int index = before.locals;
+    if (level == 0 || level >= kBindingLevels || !SymBindings || SymTextLocals != 0 || before.globals != SymBindGenG ||
+        g_Localvarcnt != index + 1)
+        return;
+    const VarSlot& slot = *g_slotrec[index];
+    const SymLocalLink link = SymLocalLinks[index];
+    const auto storage = reinterpret_cast<uintptr_t>(slot.value.p);
+    constexpr uintptr_t kRankBits = 7;
+    static_assert(kMaxDimensions <= kRankBits);
+    if (link.canon < 0 || slot.level != level || !slot.IsArray() || !slot.IsReference() || (storage & kRankBits))
+        return;
+    SymLevelGen[level] = before.generation;
+    SymLevelState[level] = before.state;
+    uint32_t kind;
+    std::memcpy(&kind, &slot.type, sizeof kind); // the type, level, size and flags, as a scalar's step takes them
+    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(link.canon << 16 | index),
+                 storage | static_cast<uintptr_t>(slot.Rank()), link.hidden != kNoSlot);
+    SymLevelMade();
 }
 
 void SymLocalMade(int slot, int canon)

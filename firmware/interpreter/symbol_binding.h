@@ -244,6 +244,29 @@ inline void SymNoteLevelEmptied(int level)
     SymLevelState[level] = 0;
 }
 
+// The running level as it was before the full path made a local there.
+struct LevelMark {
+    uint32_t generation; // SymLevelGen
+    uint32_t globals;    // SymBindGenG
+    int locals;          // g_Localvarcnt
+    uint8_t state;       // SymLevelState
+};
+
+inline LevelMark SymMarkLevel()
+{
+    const int level = std::min(g_LocalIndex, kBindingLevels - 1);
+    return {.generation = SymLevelGen[level],
+            .globals = SymBindGenG,
+            .locals = g_Localvarcnt,
+            .state = SymLevelState[static_cast<uint8_t>(level)]};
+}
+
+// After the full path made a parameter at the running level since `before`. Where that made nothing else, and the
+// parameter shares the storage of the caller's array, the level is taken on from `before` by a step as a scalar's is,
+// the storage and the rank being the address referred to, instead of the new generation that making it gave: a SUB
+// given the same array at each call comes back to the generation of its last call.
+void SymFollowArrayParameter(const LevelMark& before);
+
 // With a cache, for a local of a bound name.
 inline void SymLinkLocal(int slot, int canon)
 {

@@ -231,7 +231,9 @@ VarSlot* CallArguments::Bind(bool result) const
             last_made = index;
             continue;
         }
+        const LevelMark before = SymMarkLevel();
         BindOne(i); // which notes the change of the level itself
+        SymFollowArrayParameter(before);
         last_made = -1;
         short_way = ScalarLocalsFit(count - i - 1 + result);
     }

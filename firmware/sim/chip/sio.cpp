@@ -44,18 +44,19 @@ uint32_t ReadInputs(GpioBank bank)
 
 void qln_sio_write(SioOp op, uint32_t mask)
 {
-    // Interrupt work writes these registers too.
+    // Interrupt work writes these registers too, and the watchers share what they decode with the tick's steps (an
+    // LED string latched by both at once, an IR burst ended twice): the tick keeps out until they are done.
     host_irq_disable();
     PinChange change{.old_out = GpioOutputs(), .old_oe = GpioDirections()};
     Apply(op, mask);
     change.new_out = GpioOutputs();
     change.new_oe = GpioDirections();
-    host_irq_enable();
-
     if (change.ChangedOutputs())
         PinWatcher::RunStages(PinWatchStage::Steppers, PinWatchStage::Sensors, change);
     else if (change.old_oe != change.new_oe)
         PinWatcher::Run(PinWatchStage::Sensors, change);
+    host_irq_enable();
+
     qln_gpio_update_in();
     PinWatcher::Run(PinWatchStage::Ps2, change);
 }
