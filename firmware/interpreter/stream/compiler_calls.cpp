@@ -113,7 +113,25 @@ void EmitCallWords(RBStmtComp& code, const CallWords& words, int count)
     }
 }
 
-enum class Passing { Reference, Value, Refused };
+enum class Passing { Reference, Value, Constant, Refused };
+
+// A constant goes to the call as its value, which the text copies too; the executor makes sure that the name is a
+// constant when the call runs, and leaves the call to the text where it is not.
+Passing ConstantArgument(RBStmtComp& code, Text& p, Text end, int index, CallWords& words)
+{
+    RBStmtComp attempt = code;
+    Text name = p;
+    const Binding constant = RBBindK(attempt, name, false, false, false, false, true);
+    if (constant.index < 0 || SkipSpaces(name) != end)
+        return Passing::Refused;
+    attempt.RBOp(Op::Load, constant.index, 1);
+    if (attempt.refused)
+        return Passing::Refused;
+    code = attempt;
+    words.floats |= constant.type == kTypeFloat ? 1 << index : 0;
+    p = end;
+    return Passing::Constant;
+}
 
 // A variable or an element alone as an argument goes to the call as itself, which makes it the parameter where their
 // types agree and copies its value where they do not, as the text does: the running call decides, for only it knows
@@ -128,6 +146,8 @@ Passing ReferenceArgument(RBStmtComp& code, Text& p, Text end, const Parameter& 
     RBStmtComp attempt = code;
     Text name = p;
     int type = 0;
+    if (*q != '(' && SurveyedConstant(p))
+        return parameter.by_reference ? Passing::Refused : ConstantArgument(code, p, end, index, words);
     if (*q == '(') {
         type = RBElement(attempt, name, Op::ElementAddress);
         words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
@@ -161,7 +181,7 @@ int RBArgs(RBStmtComp& code, Text p, Text end, const ParameterList& parameters, 
             const Passing passing = ReferenceArgument(code, p, argument_end, parameter, count, words);
             if (passing == Passing::Refused)
                 return -1;
-            if (passing == Passing::Reference) {
+            if (passing == Passing::Reference || passing == Passing::Constant) {
                 if (*p == ',')
                     p = SkipSpaces(p + 1);
                 continue;

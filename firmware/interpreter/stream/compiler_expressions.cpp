@@ -382,7 +382,7 @@ int ApplyNext(RBStmtComp& code, Text& p, int left)
 // --- variables -----------------------------------------------------------------------------------------------------
 
 // A symbol reference with its suffix. `p` moves behind the suffix.
-Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings, bool slot)
+Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings, bool slot, bool constant)
 {
     if (!IsSymbolReference(*p))
         return {};
@@ -393,7 +393,7 @@ Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings,
     const int suffix_type = SuffixType(*suffix);
     // What a name without a suffix holds is guessed from its declarations, else from the OPTION DEFAULT in force; the
     // executor checks the guess.
-    const uint8_t surveyed = suffix_type ? 0 : SurveyOf(p);
+    const uint8_t surveyed = suffix_type ? 0 : SurveyedType(p);
     const int type = suffix_type                         ? suffix_type
                      : surveyed && surveyed != kMixedTypes ? surveyed
                                                            : walk->default_type;
@@ -402,7 +402,8 @@ Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings,
     const int named = suffix_type == kTypeFloat ? 1 : suffix_type == kTypeInteger ? 2 : suffix_type ? 3 : 0;
     const uint16_t symbol =
         static_cast<uint16_t>(id | named << kNamedTypeShift | (IsLibraryReference(*p) ? kSymbolInLibrary : 0));
-    const uint16_t use = static_cast<uint16_t>(type | (array ? kUseArray : 0) | (slot ? kUseSlot : 0));
+    const uint16_t use =
+        static_cast<uint16_t>(type | (array ? kUseArray : 0) | (slot ? kUseSlot : 0) | (constant ? kUseConstant : 0));
     p = suffix + (suffix_type != 0);
     for (int i = 0; i < code.binding_count; ++i) {
         if ((code.bindings[2 * i] & ~kSymbolWritten) == symbol && code.bindings[2 * i + 1] == use) {

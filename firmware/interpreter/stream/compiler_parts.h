@@ -115,7 +115,10 @@ bool Shadowing();
 constexpr uint8_t kMixedTypes = 0x08;
 void ClearSurvey();
 void RBSurveyImage(Text image);
-uint8_t& SurveyOf(Text reference);
+// The type that the survey found for the name of a reference, or kMixedTypes, or 0.
+uint8_t SurveyedType(Text reference);
+// Whether a CONST declares the name somewhere.
+bool SurveyedConstant(Text reference);
 int RBTypeWord(Text& p);
 
 // --- variables and expressions (compiler_expressions.cpp)
@@ -128,7 +131,8 @@ struct Binding {
     int type = 0;   // of the value, or of the elements
 };
 
-Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings = false, bool slot = false);
+Binding RBBindK(RBStmtComp& code, Text& p, bool write, bool array, bool strings = false, bool slot = false,
+               bool constant = false);
 
 constexpr int kAnyPrecedence = 255;
 

@@ -68,6 +68,7 @@ bool Profiling()
 }
 
 [[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
+[[gnu::noinline]] RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran);
 
 // `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
@@ -81,12 +82,24 @@ bool Profiling()
         // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.
         if (house <= 2 && !NothingDue())
             return false;
-        const bool gosub = next->command == kGosubCommand;
-        if (!(next = JumpBetween(*next, entry)))
-            return false;
-        --house;
-        if (gosub)
-            now.Refresh(); // the GOSUB begins a level of its own
+        const int command = next->command; // which a target decoded into the same entry replaces
+        if (RecordCache* const target = JumpBetween(*next, entry)) [[likely]] {
+            next = target;
+            --house;
+            if (command == kGosubCommand)
+                now.Refresh(); // the GOSUB begins a level of its own
+        } else {
+            if (command != kOnCommand) // JumpBetween decodes nothing for an ON
+                return false;
+            bool ran = false;
+            next = OnBetween(*next, entry, ran);
+            if (ran) {
+                --house;
+                now.Refresh(); // a GOSUB begins a level of its own
+            }
+            if (!next)
+                return false;
+        }
     }
     house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
@@ -95,6 +108,31 @@ bool Profiling()
     nextstmt = next->end;
     entry = next;
     return true;
+}
+
+// An ON ... GOTO or GOSUB that RBOnKept allows, between two compiled statements, runs here as RunStream runs it.
+// Returns the record of the statement that it leads to where that one may follow here, else null: with `ran` set, the
+// ON has run and RunStream goes on from `nextstmt`. It counts as a statement for the look at the flags, as a jump does.
+RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran)
+{
+    if (!RBOnKept(on))
+        return nullptr;
+    if (on.flags & kStartsLine)
+        NoteLine(on.start);
+    nextstmt = on.end;
+    RBRunOn(on);
+    ++RBRan;
+    ran = true;
+    RecordCache* target;
+    if (nextstmt == on.end) {
+        target = &CacheAt(on.following_entry, on.following);
+    } else {
+        const uint8_t* const record = RBOnTarget(nextstmt);
+        if (!record)
+            return nullptr;
+        target = &CacheOf(record);
+    }
+    return target->operations && target != &on && target != finished ? target : nullptr;
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
@@ -859,8 +897,8 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            // A GOTO or GOSUB run here changes nothing that the statement loop must see to before the next one.
-            if (RBJumpToLine(*at.entry))
+            // A GOTO, GOSUB or ON run here changes nothing that the statement loop must see to before the next one.
+            if (RBJumpToLine(*at.entry) || RBRunKeptOn(*at.entry))
                 by_handler = false;
             else
                 DispatchStatement(at.entry->start + at.entry->command_offset);

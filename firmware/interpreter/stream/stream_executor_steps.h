@@ -120,13 +120,6 @@ inline bool Holds(Relation relation, int64_t a, int64_t b)
         StoreString(text, StringView(string), slot->size);
 }
 
-// The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
-// "+", else the truth.
-[[gnu::always_inline]] inline void RBOpStr(Operator op, Slot* top)
-{
-    top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
-}
-
 // Every operation of the image, and those that only a record's decoded form holds.
 #define STREAM_OPERATIONS(X)                                                                                          \
     X(End) X(Load) X(Store) X(Constant) X(ToFloat) X(ToInteger) X(SecondToFloat) X(SecondToInteger) X(ShadowValue)    \

@@ -10,6 +10,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_compiler.h"
+#include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
@@ -80,6 +81,7 @@ void RBMapStream()
     RBBase = reinterpret_cast<const StreamHeader*>(RBSlotBase());
     RBCache.fill({});
     ForgetLoopTargets();
+    ForgetOnTargets();
     RBLive = true;
 }
 

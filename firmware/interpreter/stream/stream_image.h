@@ -65,6 +65,7 @@ inline constexpr uint16_t kSymbolInLibrary = 0x4000;
 inline constexpr uint16_t kSymbolWritten = 0x8000;
 inline constexpr uint16_t kUseArray = 0x100;
 inline constexpr uint16_t kUseSlot = 0x800; // the variable's slot, to be passed by reference
+inline constexpr uint16_t kUseConstant = 0x400; // a constant, whose value is passed where a variable would be itself
 
 // The high byte of a code block's binding count.
 inline constexpr uint16_t kCodeCalls = 0x100; // its code calls a FUNCTION, which runs other records meanwhile

@@ -7,15 +7,19 @@
 #include <cstring>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
+#include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
+#include "firmware/statements/flow/jumps.h"
 #include "firmware/system/boot/prompt.h"
 
 namespace fw {
@@ -23,6 +27,36 @@ namespace stream {
 namespace {
 
 constexpr int kMaxCallArguments = 16;
+
+struct OnTarget {
+    Text statement;
+    const uint8_t* record;
+};
+constinit std::array<OnTarget, 32> on_targets{};
+
+// Up to the GOTO or GOSUB: names, numbers, operators and brackets, but no string, function or bracket behind a name,
+// which would make an element or a FUNCTION's call.
+bool PlainSelector(Text p)
+{
+    bool named = false; // what stands before is a name
+    for (;;) {
+        const uint8_t c = *p;
+        if (c == tokenGOTO || c == tokenGOSUB)
+            return true;
+        if (IsSymbolReference(c)) {
+            p += SymbolReferenceSize(c);
+            p += IsTypeSuffix(*p);
+            named = true;
+        } else if (c == ' ') {
+            ++p;
+        } else if ((c == '(' && !named) || c == ')' || IsOperator(c) || common::IsDigit(c) || c == '.') {
+            ++p;
+            named = false;
+        } else {
+            return false;
+        }
+    }
+}
 
 std::array<char, 48> Spelled(Value value)
 {
@@ -189,6 +223,19 @@ uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
     return RBElementAtAny(array, subscripts, 2);
 }
 
+// Two strings are equal where their lengths and then their characters are, which is told without ordering them.
+void RBOpStr(Operator op, Slot* top)
+{
+    if (op == Operator::Equal || op == Operator::NotEqual) {
+        const uint8_t* const left = top[-1].s;
+        const uint8_t* const right = top[0].s;
+        const bool equal = left[0] == right[0] && std::memcmp(left + 1, right + 1, left[0]) == 0;
+        top[-1].i = equal == (op == Operator::Equal);
+        return;
+    }
+    top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
+}
+
 bool RBJumpToLine(RecordCache& entry)
 {
     const bool gosub = entry.command == kGosubCommand;
@@ -212,6 +259,38 @@ bool RBJumpToLine(RecordCache& entry)
     }
     CurrentLinePtr = nextstmt = entry.line_to;
     return true;
+}
+
+bool RBOnKept(RecordCache& entry)
+{
+    const Text arguments = SkipSpaces(entry.token + kCommandTokenSize);
+    if (!entry.selector)
+        entry.selector = PlainSelector(arguments) ? kPlainSelector : kOtherSelector;
+    return entry.selector == kPlainSelector && OnListKept(arguments);
+}
+
+const uint8_t* RBOnTarget(Text statement)
+{
+    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement));
+    OnTarget& kept = on_targets[(place * 0x9E3779B1u) >> 27];
+    if (kept.statement != statement)
+        kept = {statement, RBFind(statement)};
+    return kept.record;
+}
+
+void ForgetOnTargets()
+{
+    on_targets.fill({});
+}
+
+void RBRunOn(const RecordCache& entry)
+{
+    // As the statement loop hands a statement to its handler; ON reads the program's symbol references itself.
+    cmdtoken = entry.command;
+    CountCommand(entry.command);
+    CmdTokenPtr = entry.token;
+    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    command_handlers[entry.command]();
 }
 
 } // namespace stream

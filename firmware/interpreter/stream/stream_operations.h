@@ -55,9 +55,38 @@ Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values);
 // A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
 void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values);
 
+inline constexpr int kOnCommand = GetCommandValue("On");
+
+// What the selector of an ON ... GOTO or GOSUB reads: variables, numbers and operators alone, so that it can call no
+// FUNCTION, or anything else.
+enum SelectorForm : uint8_t { kPlainSelector = 1, kOtherSelector };
+
+// The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
+// "+", else the truth. Out of line, as the executor's registers fare better without it.
+void RBOpStr(Operator op, Slot* top);
+
 // GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing
 // done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
 bool RBJumpToLine(RecordCache& entry);
+
+// Whether an ON ... GOTO or GOSUB has a plain selector and the list that its first run kept, so that RBRunOn runs it
+// as its handler does and nothing but that selector is evaluated.
+bool RBOnKept(RecordCache& entry);
+void RBRunOn(const RecordCache& entry);
+
+// The record of a statement that an ON led to: the stream's index is asked once for each, as the targets of one ON
+// take turns.
+const uint8_t* RBOnTarget(Text statement);
+void ForgetOnTargets(); // at every mapping of the stream
+
+// RBRunOn where RBOnKept allows; false, with nothing done, elsewhere.
+inline bool RBRunKeptOn(RecordCache& entry)
+{
+    if (entry.command != kOnCommand || !RBOnKept(entry))
+        return false;
+    RBRunOn(entry);
+    return true;
+}
 
 // The element of a one-dimensional numeric array at an index that the code has not checked yet: within the bounds
 // here, every other case where the index check and ElementAt report what is wrong, in the order that the operations

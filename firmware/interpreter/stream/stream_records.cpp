@@ -262,7 +262,7 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
         static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
         const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
         if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
-            ((symbol & kSymbolWritten) && slot->IsConstant()))
+            ((symbol & kSymbolWritten) && slot->IsConstant()) || ((use & kUseConstant) && !slot->IsConstant()))
             return nullptr;
         known_type = slot->type;
     }

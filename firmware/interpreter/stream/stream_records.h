@@ -108,6 +108,7 @@ struct RecordCache {
     RecordCache* target_entry;
     Text line_to;          // of a GOTO or GOSUB to a line number, once it has run
     bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
+    uint8_t selector;      // of an ON: 0 before it is looked at, else a SelectorForm
     std::array<void*, kMaxBindings> bound;
     int code_words;
     // The type of the variable that each binding found the last time, 0 before, under the default type of names
@@ -115,7 +116,7 @@ struct RecordCache {
     std::array<uint8_t, kMaxBindings> known_types;
     int known_default;
     bool keeps_memory; // its code takes no temporary memory, which the statement loop would give back after it
-    std::array<uint8_t, 11> unused; // to a power of two, so that finding an entry takes a shift
+    std::array<uint8_t, 10> unused; // to a power of two, so that finding an entry takes a shift
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);

@@ -1,5 +1,7 @@
 // Statements that move execution within a program: GOTO, GOSUB, ON, CALL, and the starts and ends of routines.
 
+#include "firmware/statements/flow/jumps.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -193,6 +195,11 @@ void cmd_endfun()
     if (gosubindex == 0 || gosubstack[gosubindex - 1])
         error(kNothingToReturnTo);
     nextstmt = kEmptyText;
+}
+
+bool OnListKept(Text arguments)
+{
+    return on_lists.Find(arguments) != nullptr;
 }
 
 // It sees the program's symbol references: a list that ran before runs from them, anything else from their spelling.

@@ -88,6 +88,9 @@ public:
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
 
+    // The text of a string literal, which a comparison reads in place.
+    virtual const std::u16string* StringConstant() const { return nullptr; }
+
     void EvaluateInto(InterpValue& value) const
     {
         const Operand result = Evaluate(value.text);

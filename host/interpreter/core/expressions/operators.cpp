@@ -29,6 +29,8 @@ public:
         return Operand::String();
     }
 
+    const std::u16string* StringConstant() const override { return &text_; }
+
 private:
     std::u16string text_;
 };
@@ -258,22 +260,65 @@ private:
     }
 };
 
+// A comparison with a string literal, as in IF s$ = "on": neither the literal nor a variable on the other side is
+// copied. A literal has no effects, so reading the variable in place gives what evaluating it first would.
+template <class Holds>
+class LiteralComparison final : public Binary {
+public:
+    LiteralComparison(ExpressionPtr left, ExpressionPtr right)
+        : Binary(std::move(left), std::move(right)),
+          literal_is_left_(!right_.Node().StringConstant()),
+          literal_(*(literal_is_left_ ? left_ : right_).Node().StringConstant()),
+          other_((literal_is_left_ ? right_ : left_).Node()),
+          variable_(other_.ScalarVariable())
+    {
+    }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const std::u16string* other = nullptr;
+        if (const Variable* variable = variable_ ? FindVariable(*variable_) : nullptr; variable && variable->value.IsString())
+            other = &variable->value.text;
+        else if (other_.Evaluate(text).IsString())
+            other = &text;
+        else
+            return Operand::Failure(kCannotCompare);
+        const int order = other->compare(literal_);
+        const int sign = (order > 0) - (order < 0);
+        return Operand::Integer(Holds()(literal_is_left_ ? -sign : sign, 0));
+    }
+
+private:
+    bool literal_is_left_;
+    const std::u16string& literal_;
+    const Expression& other_;
+    const Symbol* variable_;
+};
+
 template <class Node, class... Children>
 ExpressionPtr Make(Children... children)
 {
     return std::make_unique<Node>(std::move(children)...);
 }
 
+template <class Holds>
+ExpressionPtr MakeComparison(ExpressionPtr left, ExpressionPtr right)
+{
+    if (left->StringConstant() || right->StringConstant())
+        return Make<LiteralComparison<Holds>>(std::move(left), std::move(right));
+    return Make<Comparison<Holds>>(std::move(left), std::move(right));
+}
+
 constexpr BinaryOperator kBinaryOperators[] = {
     {"OR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_or<>>>>},
     {"XOR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_xor<>>>>},
     {"AND", Precedence::And, Make<Arithmetic<CombineBits<std::bit_and<>>>>},
-    {"<=", Precedence::Comparison, Make<Comparison<std::less_equal<>>>},
-    {">=", Precedence::Comparison, Make<Comparison<std::greater_equal<>>>},
-    {"<>", Precedence::Comparison, Make<Comparison<std::not_equal_to<>>>},
-    {"<", Precedence::Comparison, Make<Comparison<std::less<>>>},
-    {">", Precedence::Comparison, Make<Comparison<std::greater<>>>},
-    {"=", Precedence::Comparison, Make<Comparison<std::equal_to<>>>},
+    {"<=", Precedence::Comparison, MakeComparison<std::less_equal<>>},
+    {">=", Precedence::Comparison, MakeComparison<std::greater_equal<>>},
+    {"<>", Precedence::Comparison, MakeComparison<std::not_equal_to<>>},
+    {"<", Precedence::Comparison, MakeComparison<std::less<>>},
+    {">", Precedence::Comparison, MakeComparison<std::greater<>>},
+    {"=", Precedence::Comparison, MakeComparison<std::equal_to<>>},
     {"<<", Precedence::Shift, Make<Arithmetic<Shift<true>>>},
     {">>", Precedence::Shift, Make<Arithmetic<Shift<false>>>},
     {"+", Precedence::Sum, Make<Plus>},

@@ -159,9 +159,10 @@ void BindScalar(const Binding& binding)
     if (!source.Get())
         return;
 
-    VariableCopy copy = CopyVariable(*source.Owner());
-    copy.symbol = binding.parameter.symbol;
-    g_ScopeTable[binding.level].bindings.push_back({VariableRef(RestoreVariable(binding.level, copy)), source});
+    Variable& caller = *source.Owner();
+    Variable& parameter = RestoreVariable(binding.level, *binding.parameter.symbol, caller.value, SimArray());
+    caller.array.LendTo(parameter.array);
+    g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
 void BindParameters(const Routine& routine, std::span<const CallArgument> arguments, int level)
@@ -325,9 +326,10 @@ bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments
 
 void StmtEndSub()
 {
-    if (!Require(g_ScopeLevel > 0, "END SUB / END FUNCTION without a call"))
-        return;
+    // Neither the main program's level nor that of a GOSUB routine's locals has a routine.
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
+    if (!Require(scope.routine != nullptr, "END SUB / END FUNCTION without a call"))
+        return;
     if (scope.call_kind == CallKind::Function) {
         if (const Variable* result = FindVariableInScope(g_ScopeLevel, *scope.routine))
             LoadVariableValue(result->value, g_FunctionResult);

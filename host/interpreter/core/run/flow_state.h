@@ -19,6 +19,7 @@ struct ForRecord {
 // Where a RETURN goes back to.
 struct GosubReturn {
     int line;                    // the record after the GOSUB's
+    bool opened_level = false;   // its first LOCAL opened a level of its own, which RETURN closes
     std::u16string rest_of_line; // what followed the GOSUB in a single-line IF, to run in the record before `line`
 };
 

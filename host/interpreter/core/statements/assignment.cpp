@@ -12,6 +12,12 @@
 namespace host {
 namespace {
 
+// Out of the way of the numbers' path.
+[[gnu::noinline]] void StoreText(SimVar& variable, std::u16string& text)
+{
+    variable.text = std::move(text);
+}
+
 // Takes the text.
 [[gnu::always_inline]] inline void StoreIn(SimVar& variable, Operand value, std::u16string& text)
 {
@@ -22,7 +28,7 @@ namespace {
     else if (value.IsInteger())
         variable.SetInteger(value.integer);
     else if (value.IsString())
-        variable.text.swap(text);
+        StoreText(variable, text);
     else
         variable.SetNumber(value.number);
 }

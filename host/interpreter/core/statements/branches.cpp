@@ -1,5 +1,6 @@
 // Block IF and SELECT CASE. A failed test jumps to the next branch along the links of the pre-scan.
 #include "host/interpreter/core/evaluator.h"
+#include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/statements/handlers.h"
 
@@ -69,50 +70,189 @@ void JumpToNextCase()
         g_Flow.select_stack.pop_back();
 }
 
-// IS operator value
-bool MatchesComparison(const InterpValue& selector)
-{
-    static constexpr struct {
+// One item of a CASE, read once with its record: value | low TO high | IS operator value. An item that cannot be read
+// raises its error when the test reaches it, as a parser's fault does.
+class CaseItem {
+public:
+    CaseItem()
+    {
+        if (AcceptKeyword("IS")) {
+            comparison_ = AcceptComparison();
+            if (!comparison_) {
+                failure_ = "Expected a comparison after IS";
+                return;
+            }
+            first_ = ReadValue();
+            return;
+        }
+        first_ = ReadValue();
+        if (!failed_ && AcceptKeyword("TO"))
+            last_ = ReadValue();
+    }
+
+    // Whether a parse fault ended the item, after which nothing more of the list can be read.
+    bool Failed() const { return failed_ || !failure_.empty(); }
+
+    bool Matches(const InterpValue& selector, InterpValue& scratch) const
+    {
+        if (!failure_.empty()) {
+            SetInterpreterError(failure_);
+            return false;
+        }
+        const int order = Compare(selector, first_, scratch);
+        if (comparison_)
+            return order < 0 ? comparison_->below : order > 0 ? comparison_->above : comparison_->equal;
+        if (!last_.tree)
+            return order == 0;
+        return order >= 0 && Compare(selector, last_, scratch) <= 0;
+    }
+
+private:
+    struct Comparison {
         std::string_view symbol;
         bool below, equal, above;
-    } kComparisons[] = {
-        {"<=", true, true, false}, {">=", false, true, true}, {"<>", true, false, true},
-        {"<", true, false, false}, {">", false, false, true}, {"=", false, true, false},
     };
-    for (const auto& comparison : kComparisons) {
-        if (AcceptText(comparison.symbol)) {
-            const int order = CompareValues(selector, EvalExpression());
-            return order < 0 ? comparison.below : order > 0 ? comparison.above : comparison.equal;
+
+    static const Comparison* AcceptComparison()
+    {
+        static constexpr Comparison kComparisons[] = {
+            {"<=", true, true, false}, {">=", false, true, true}, {"<>", true, false, true},
+            {"<", true, false, false}, {">", false, false, true}, {"=", false, true, false},
+        };
+        for (const Comparison& comparison : kComparisons) {
+            if (AcceptText(comparison.symbol))
+                return &comparison;
         }
+        return nullptr;
     }
-    SetInterpreterError("Expected a comparison after IS");
-    return false;
-}
 
-// value | low TO high | IS operator value
-bool MatchesItem(const InterpValue& selector)
-{
-    if (AcceptKeyword("IS"))
-        return MatchesComparison(selector);
-    const InterpValue first = EvalExpression();
-    if (!AcceptKeyword("TO"))
-        return CompareValues(selector, first) == 0;
-    const InterpValue last = EvalExpression();
-    return CompareValues(selector, first) >= 0 && CompareValues(selector, last) <= 0;
-}
+    // A literal number, which most items are, is compared without evaluating it.
+    struct Value {
+        ExpressionPtr tree;
+        const Operand* constant = nullptr;
+    };
 
-// The selector is a copy, since a FUNCTION in the list may push selectors of its own.
-bool CaseMatches(const InterpValue selector)
-{
-    if (ToUpperName(GetRestOfStatement()) == "ELSE")
-        return true;
-    do {
-        if (MatchesItem(selector))
-            return true;
-    } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
-    return false;
-}
+    Value ReadValue()
+    {
+        Parser parser;
+        Value value{.tree = parser.ParseExpression()};
+        value.constant = value.tree->Constant();
+        failed_ = failed_ || !parser.Failure().empty();
+        return value;
+    }
+
+    static int Compare(const InterpValue& selector, const Value& value, InterpValue& scratch)
+    {
+        if (value.constant && !selector.IsString()) {
+            const double number = value.constant->AsNumber();
+            return (selector.number > number) - (selector.number < number);
+        }
+        SetValueFloat(scratch, 0);
+        value.tree->EvaluateInto(scratch);
+        return CompareValues(selector, scratch);
+    }
+
+    const Comparison* comparison_ = nullptr;
+    Value first_;
+    Value last_;
+    bool failed_ = false;
+    std::string failure_;
+};
+
+// CASE item [, item ...] | CASE ELSE
+class CaseClause final : public Statement {
+public:
+    CaseClause() : is_else_(ToUpperName(GetRestOfStatement()) == "ELSE")
+    {
+        if (is_else_)
+            return;
+        do {
+            items_.emplace_back();
+        } while (!items_.back().Failed() && AcceptText(","));
+        if (!items_.back().Failed() && !AtStatementEnd())
+            unexpected_ = SyntaxErrorHere();
+    }
+
+    void Run() const override
+    {
+        if (RefuseInSingleLineIf("CASE"))
+            return;
+        if (!g_Flow.arrived_from_branch_test)
+            return JumpTo(CurrentLine().block_end);
+        if (!Require(!g_Flow.select_stack.empty(), "CASE without SELECT CASE"))
+            return;
+
+        const size_t depth = g_Flow.select_stack.size();
+        const bool matches = is_else_ || Matches(SelectorCopy(g_Flow.select_stack.back()));
+        g_Flow.select_stack.resize(depth); // a FUNCTION in the list may have left one of its own behind
+        if (ErrorPending()) {
+            // As on the board, whose SELECT tests the cases itself: an ignored error leaves the block, selector and all.
+            g_Flow.select_stack.pop_back();
+            return JumpTo(CurrentLine().block_end);
+        }
+        if (matches)
+            g_Flow.select_stack.pop_back();
+        else
+            JumpToNextCase();
+    }
+
+private:
+    // The selector is a copy, since a FUNCTION in the list may push selectors of its own. A number's has no text to
+    // copy.
+    static InterpValue SelectorCopy(const InterpValue& selector)
+    {
+        if (selector.IsString())
+            return selector;
+        return {.type = selector.type, .number = selector.number, .integer = selector.integer};
+    }
+
+    bool Matches(const InterpValue& selector) const
+    {
+        InterpValue scratch;
+        for (const CaseItem& item : items_) {
+            if (item.Matches(selector, scratch))
+                return true;
+            if (ErrorPending())
+                return false;
+        }
+        if (!unexpected_.empty())
+            SetInterpreterError(unexpected_);
+        return false;
+    }
+
+    bool is_else_;
+    std::vector<CaseItem> items_;
+    std::string unexpected_; // what stands after the list, when that is not the statement's end
+};
+
+// SELECT CASE selector
+class SelectCase final : public Statement {
+public:
+    SelectCase() : has_case_(AcceptKeyword("CASE"))
+    {
+        if (has_case_)
+            selector_ = Parser().ParseFinalExpression();
+    }
+
+    void Run() const override
+    {
+        if (RefuseInSingleLineIf("SELECT CASE") || !Require(has_case_, "Expected SELECT CASE") ||
+            !Require(g_Flow.select_stack.size() < kMaxOpenSelectors, "SELECT CASE nested too deeply"))
+            return;
+        InterpValue selector;
+        SetValueFloat(selector, 0);
+        if (CheckStackRoom())
+            selector_->EvaluateInto(selector);
+        if (ErrorPending())
+            return;
+        g_Flow.select_stack.push_back(std::move(selector));
+        JumpToNextCase();
+    }
+
+private:
+    bool has_case_;
+    ExpressionPtr selector_;
+};
 
 } // namespace
 
@@ -148,41 +288,14 @@ StatementPtr CompileElse()
     return MakeAction<Else>();
 }
 
-// SELECT CASE selector
-void StmtSelect()
+StatementPtr CompileSelect()
 {
-    if (RefuseInSingleLineIf("SELECT CASE") || !ExpectKeyword("CASE", "Expected SELECT CASE") ||
-        !Require(g_Flow.select_stack.size() < kMaxOpenSelectors, "SELECT CASE nested too deeply"))
-        return;
-    InterpValue selector = EvalExpression();
-    if (!ExpectStatementEnd())
-        return;
-    g_Flow.select_stack.push_back(std::move(selector));
-    JumpToNextCase();
+    return std::make_unique<SelectCase>();
 }
 
-// CASE item [, item ...] | CASE ELSE
-void StmtCase()
+StatementPtr CompileCase()
 {
-    if (RefuseInSingleLineIf("CASE"))
-        return;
-    if (!g_Flow.arrived_from_branch_test)
-        return JumpTo(CurrentLine().block_end);
-    if (!Require(!g_Flow.select_stack.empty(), "CASE without SELECT CASE"))
-        return;
-
-    const size_t depth = g_Flow.select_stack.size();
-    const bool matches = CaseMatches(g_Flow.select_stack.back());
-    g_Flow.select_stack.resize(depth); // a FUNCTION in the list may have left one of its own behind
-    if (ErrorPending()) {
-        // As on the board, whose SELECT tests the cases itself: an ignored error leaves the block, selector and all.
-        g_Flow.select_stack.pop_back();
-        return JumpTo(CurrentLine().block_end);
-    }
-    if (matches)
-        g_Flow.select_stack.pop_back();
-    else
-        JumpToNextCase();
+    return std::make_unique<CaseClause>();
 }
 
 } // namespace host

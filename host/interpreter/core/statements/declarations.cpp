@@ -2,6 +2,7 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/references.h"
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/statics.h"
@@ -207,6 +208,34 @@ void RedimOne(bool preserve)
         variable->array = SimArray(variable->value.type, shape);
 }
 
+// Outside a routine. The innermost GOSUB was made at the running level when that is the main program's or a GOSUB's,
+// as any routine that it called has ended.
+[[gnu::noinline]] int OpenGosubLevel()
+{
+    GosubReturn* gosub = g_Flow.gosub_stack.empty() ? nullptr : &g_Flow.gosub_stack.back();
+    const bool opens = gosub && !gosub->opened_level;
+    if (!opens) {
+        Require(g_ScopeLevel > 0, "Invalid here");
+        return g_ScopeLevel;
+    }
+    if (!Require(g_ScopeLevel < kMaxScopeLevel, "Too many nested SUB / FUNCTION calls"))
+        return 0;
+    ScopeRecord& scope = g_ScopeTable[g_ScopeLevel + 1];
+    scope.call_kind = CallKind::Gosub;
+    scope.routine = nullptr;
+    scope.return_line = 0;
+    scope.for_depth = g_ScopeTable[g_ScopeLevel].for_depth; // the loops around the GOSUB go on in it
+    gosub->opened_level = true;
+    return ++g_ScopeLevel;
+}
+
+// The level that LOCAL declares in: the running routine's, or, in a GOSUB routine, one that its first LOCAL opens,
+// so that its locals go at its RETURN. 0, after the error, at the main program's own level.
+int LocalLevel()
+{
+    return IsInRoutine() ? g_ScopeLevel : OpenGosubLevel();
+}
+
 // LOCAL list, read once. A list of plain names, which is what most are, is declared without reading it again.
 class Local final : public Statement {
 public:
@@ -232,10 +261,11 @@ public:
             arguments_.ResumeScan();
             return StmtLocal();
         }
-        if (!Require(g_ScopeLevel > 0, "Invalid here"))
+        const int level = LocalLevel();
+        if (level == 0)
             return;
         for (const PlainName& name : names_) {
-            if (!DeclareVariable(g_ScopeLevel, *name.symbol, name.type.value_or(g_InterpOptions.default_type)))
+            if (!DeclareVariable(level, *name.symbol, name.type.value_or(g_InterpOptions.default_type)))
                 return;
         }
     }
@@ -266,8 +296,8 @@ void StmtDim()
 
 void StmtLocal()
 {
-    if (Require(g_ScopeLevel > 0, "Invalid here"))
-        DeclareList(g_ScopeLevel);
+    if (const int level = LocalLevel())
+        DeclareList(level);
 }
 
 // CONST name = value [, name = value ...]
@@ -282,7 +312,7 @@ void StmtConst()
 // As LOCAL at the routine's first call; later calls get the variables back as they were left.
 void StmtStatic()
 {
-    if (Require(g_ScopeLevel > 0, "STATIC can only be used inside a SUB or FUNCTION") &&
+    if (Require(IsInRoutine(), "STATIC can only be used inside a SUB or FUNCTION") &&
         !RestoreStaticVariables(ListDeclaredNames()))
         DeclareList(g_ScopeLevel);
 }

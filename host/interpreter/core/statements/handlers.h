@@ -27,8 +27,8 @@ void StmtBitAssign();
 StatementPtr CompileIf();
 StatementPtr CompileElseIf();
 StatementPtr CompileElse();
-void StmtSelect();
-void StmtCase();
+StatementPtr CompileSelect();
+StatementPtr CompileCase();
 
 [[gnu::cold]] void RefuseInlineStatement(std::string_view what);
 

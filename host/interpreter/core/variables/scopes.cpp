@@ -166,12 +166,12 @@ VariableCopy CopyVariable(const Variable& variable)
     return {variable.symbol, variable.value, variable.array};
 }
 
-Variable& RestoreVariable(int level, const VariableCopy& copy)
+Variable& RestoreVariable(int level, Symbol& symbol, const SimVar& value, const SimArray& array)
 {
-    Variable* existing = FindVariableInScope(level, *copy.symbol);
-    Variable& variable = existing ? *existing : AddVariable(level, *copy.symbol, copy.value.type);
-    variable.value = copy.value;
-    variable.array = copy.array;
+    Variable* existing = FindVariableInScope(level, symbol);
+    Variable& variable = existing ? *existing : AddVariable(level, symbol, value.type);
+    variable.value = value;
+    variable.array = array;
     return variable;
 }
 

@@ -123,7 +123,8 @@ struct ByRefBinding {
     VariableRef caller;
 };
 
-enum class CallKind { Sub = 1, Function = 2, Interrupt = 3 };
+// A level of kind Gosub is one that a LOCAL in a GOSUB routine opened, as the board does for every GOSUB.
+enum class CallKind { Sub = 1, Function = 2, Interrupt = 3, Gosub = 4 };
 
 // The fields after `variables` describe the call that opened the level.
 struct ScopeRecord {
@@ -136,11 +137,22 @@ struct ScopeRecord {
     std::vector<ByRefBinding> bindings;
     std::u16string rest_of_line; // what followed the call in a single-line IF
 
-    std::string_view RoutineName() const { return routine ? std::string_view(routine->key) : std::string_view(); }
+    std::string_view RoutineName() const
+    {
+        if (call_kind == CallKind::Gosub)
+            return "GOSUB";
+        return routine ? std::string_view(routine->key) : std::string_view();
+    }
 };
 
 inline std::array<ScopeRecord, kMaxScopeLevel + 1> g_ScopeTable;
 inline int g_ScopeLevel = 0;
+
+// Whether a SUB, FUNCTION or interrupt routine runs, rather than the main program or a GOSUB routine of it.
+inline bool IsInRoutine()
+{
+    return g_ScopeLevel > 0 && g_ScopeTable[g_ScopeLevel].call_kind != CallKind::Gosub;
+}
 
 inline Variable* FindVariable(const Symbol& symbol)
 {
@@ -182,7 +194,12 @@ struct VariableCopy {
 VariableCopy CopyVariable(const Variable& variable);
 
 // Creates or overwrites the variable.
-Variable& RestoreVariable(int level, const VariableCopy& copy);
+Variable& RestoreVariable(int level, Symbol& symbol, const SimVar& value, const SimArray& array);
+
+inline Variable& RestoreVariable(int level, const VariableCopy& copy)
+{
+    return RestoreVariable(level, *copy.symbol, copy.value, copy.array);
+}
 
 // The variables of the level and the array elements that exist in it.
 int64_t CountScopeEntries(int level);

@@ -94,6 +94,10 @@ SimArray::Page::~Page()
 
 const SimArray::Page* SimArray::FindFarPage(uint64_t number) const
 {
+    if (loan_ && loan_->lender == this) [[unlikely]] {
+        EndLoan();
+        return FindPage(number);
+    }
     const auto found = far_pages_.find(number);
     return found == far_pages_.end() ? nullptr : found->second.get();
 }
@@ -121,6 +125,8 @@ SimArray::Page& SimArray::OwnPage(uint64_t number)
 
 void SimArray::ForEachPage(const std::function<void(uint64_t, const std::shared_ptr<Page>&)>& visit) const
 {
+    if (loan_ && loan_->lender == this)
+        EndLoan();
     for (uint64_t number = 0; number < pages_.size(); ++number) {
         if (pages_[number])
             visit(number, pages_[number]);
@@ -152,6 +158,8 @@ int64_t SimArray::CountExistingElements() const
 
 void SimArray::Reshape(const ArrayShape& shape)
 {
+    if (loan_)
+        EndLoan();
     SimArray reshaped(type_, shape);
     reshaped.MergeFrom(*this);
     *this = std::move(reshaped);
@@ -159,6 +167,18 @@ void SimArray::Reshape(const ArrayShape& shape)
 
 void SimArray::MergeFrom(const SimArray& source)
 {
+    if (loan_ && loan_->borrower == &source) {
+        // The parameter on its way back. Nothing else has changed the elements, which are all still in it; the pages
+        // that it wrote in place are the loan's own.
+        if (loan_->pages == source.pages_)
+            pages_.swap(loan_->pages);
+        else
+            pages_ = source.pages_;
+        DropLoan();
+        return;
+    }
+    if (loan_)
+        EndLoan();
     if (source.shape_ != shape_ || source.type_ != type_) {
         source.ForEachElement([&](ArrayIndex index, const SimVar& element) {
             if (HasSlot(index))

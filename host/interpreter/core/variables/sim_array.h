@@ -59,6 +59,19 @@ public:
     // The shape must be addressable.
     SimArray(ValueType type, const ArrayShape& shape) : type_(type), shape_(shape) {}
 
+    // A loan ends first, so that each side has its own elements.
+    SimArray(const SimArray& other);
+    SimArray(SimArray&& other) noexcept;
+    SimArray& operator=(const SimArray& other);
+    SimArray& operator=(SimArray&& other) noexcept;
+    ~SimArray();
+
+    // Gives `borrower` this array's elements, as a copy would, but lends it the pages themselves, so that it writes
+    // them in place, keeping what each element held before. Until the loan ends, this array reads and writes as it
+    // would have without it, by taking its own elements back first. MergeFrom(borrower) ends it by taking the
+    // borrower's pages as they are. An array that cannot lend is copied instead.
+    void LendTo(SimArray& borrower);
+
     const ArrayShape& Shape() const { return shape_; }
 
     // Whether there is storage for the index, as there is for 0 also under OPTION BASE 1.
@@ -81,7 +94,7 @@ public:
         const uint64_t slot = SlotOf(index);
         const uint64_t number = slot / kPageSize;
         const bool is_own = number < pages_.size() && pages_[number].use_count() == 1;
-        SimVar& element = (is_own ? *pages_[number] : OwnPage(number)).elements[slot % kPageSize];
+        SimVar& element = is_own ? pages_[number]->elements[slot % kPageSize] : TouchShared(slot);
         element.exists = true;
         return element;
     }
@@ -117,12 +130,33 @@ private:
     const Page* FindFarPage(uint64_t number) const;
     std::shared_ptr<Page>& PageEntry(uint64_t number);
     Page& OwnPage(uint64_t number);
+    SimVar& TouchShared(uint64_t slot);
+
+    // What a loan keeps: the lender's pages as they were, and what the borrower found in each element that it wrote
+    // in a page that they still share.
+    struct Loan {
+        SimArray* lender;
+        SimArray* borrower;
+        std::vector<std::shared_ptr<Page>> pages;
+        std::vector<uint64_t> written; // a bit for each element of each page
+        std::vector<std::pair<uint64_t, SimVar>> before;
+    };
+
+    // A loan that ended, kept with the room of its lists for the next, as calls lend arrays all the time.
+    static std::unique_ptr<Loan>& SpareLoan();
+
+    // From either side: the lender gets its own elements back.
+    void EndLoan() const;
+    // The lender's elements are of no further use: the borrower keeps its pages.
+    void DropLoan() const;
+    SimVar* WriteInLoan(uint64_t slot);
     void ForEachPage(const std::function<void(uint64_t, const std::shared_ptr<Page>&)>& visit) const;
 
     ValueType type_ = ValueType::Float;
     ArrayShape shape_;
     std::vector<std::shared_ptr<Page>> pages_;            // the first kIndexedPages, as far as they are used
     std::map<uint64_t, std::shared_ptr<Page>> far_pages_; // the rest
+    mutable Loan* loan_ = nullptr;                        // the borrower's own, which the lender points to as well
 };
 
 } // namespace host
