@@ -69,10 +69,13 @@ struct ScalarHeader {
 
 // Makes the local at the next slot, once ScalarLocalsFit and ScalarLocalBinding have said yes, with `value` as its
 // value or its reference, and `spelled` its name as LocalNameSpelled gives it, where the caller knows it already.
-// Without `follow`, the caller has marked the level as not followed (SymUnfollowLevel). The caller calls
-// ScalarLocalsMade once it has made all that it makes.
+// Without `follow`, the caller has marked the level as not followed (SymUnfollowLevel). With `array`, the local is an
+// array parameter that refers to the storage at `value`, whose low three bits are clear, and takes the array's bounds,
+// whose rank its level's step also names, since what is kept of elements under a generation assumes it. The caller
+// calls ScalarLocalsMade once it has made all that it makes.
 [[gnu::always_inline]] inline VarSlot& AddScalarLocal(SymbolBinding& binding, Text name, ScalarHeader header,
-                                                      uint64_t value, const char* spelled = nullptr, bool follow = true)
+                                                      uint64_t value, const char* spelled = nullptr, bool follow = true,
+                                                      const VarSlot* array = nullptr)
 {
     const int index = g_Localvarcnt;
     const int canon = static_cast<int>(&binding - SymBindings);
@@ -88,12 +91,18 @@ struct ScalarHeader {
     const uint32_t kind = header.type | g_LocalIndex << 8 | header.size << 16 | header.flags << 24;
     static_assert(offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
     std::memcpy(&slot.type, &kind, sizeof kind);
-    std::memset(slot.dims, 0, sizeof slot.dims);
+    uint64_t referred = header.type & kTypeReference ? value : 0;
+    if (array) {
+        std::memcpy(slot.dims, array->dims, sizeof slot.dims);
+        referred |= static_cast<unsigned>(array->Rank()); // as SymFollowArrayParameter names it
+    } else {
+        std::memset(slot.dims, 0, sizeof slot.dims);
+    }
     std::memcpy(&slot.value, &value, sizeof value);
     SymLinkLocal(index, canon);
     if (follow)
-        SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index),
-                     header.type & kTypeReference ? value : 0, hides_callers);
+        SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(canon << 16 | index), referred,
+                     hides_callers);
     g_Localvarcnt = index + 1;
     if (g_localpeak <= index)
         g_localpeak = index + 1;

@@ -52,6 +52,8 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
     if (known || IsLoneVariable(start)) {
         if (!known && (known = FindKnownScalar(start)))
             KeepKnownArgument(start, known);
+        if (!known)
+            known = KnownWholeArray(start);
         const Variable& variable = argument.variable = known ? known : FindVariable(start, kWholeArray);
         p = SkipSpaces(variable.end);
         if (passing == Passing::ByValue && variable.whole_array)

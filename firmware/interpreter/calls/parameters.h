@@ -48,6 +48,10 @@ private:
 Variable KnownArgument(Text p);
 void KeepKnownArgument(Text p, const Variable& variable);
 
+// For an argument that is one variable and nothing more, and that names no FUNCTION: the whole numeric array "name()"
+// at `name`, where the binding cache knows it, as FindVariable would find it; else absent.
+Variable KnownWholeArray(Text name);
+
 // Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                        std::string_view bounds);

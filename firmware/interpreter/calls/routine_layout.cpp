@@ -44,8 +44,9 @@ Text ReadTypeClause(Text p, LocalDeclaration& declaration)
     return p;
 }
 
-// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare.
-void NoteScalar(Text definition, LocalDeclaration& declaration)
+// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare, or with
+// `array_allowed` a numeric array parameter "name()".
+void NoteScalar(Text definition, LocalDeclaration& declaration, bool array_allowed = false)
 {
     const Text name = definition + declaration.offset;
     if (!IsSymbolReference(*name))
@@ -53,10 +54,13 @@ void NoteScalar(Text definition, LocalDeclaration& declaration)
     const Text suffix = name + SymbolReferenceSize(*name);
     const int suffix_type = SuffixType(*suffix);
     const int declared = declaration.type & kValueTypeMask;
-    if (suffix + (suffix_type != 0) != name + declaration.length || suffix_type == kTypeString ||
+    const Text name_end = suffix + (suffix_type != 0);
+    const bool is_array = array_allowed && name_end[0] == '(' && name_end[1] == ')';
+    if (name_end + (is_array ? 2 : 0) != name + declaration.length || suffix_type == kTypeString ||
         (declared & ~kTypeNumber) || (suffix_type && declared && suffix_type != declared))
         return;
-    declaration.is_scalar = true;
+    declaration.is_scalar = !is_array;
+    declaration.is_array = is_array;
     declaration.scalar_type = static_cast<uint8_t>(suffix_type ? suffix_type : declared);
     declaration.has_suffix = suffix_type != 0;
 }
@@ -72,7 +76,7 @@ Text ReadParameter(Text p, Text definition, LocalDeclaration& parameter)
     parameter.offset = p - definition;
     parameter.length = name_end - p;
     ReadTypeClause(name_end, parameter);
-    NoteScalar(definition, parameter);
+    NoteScalar(definition, parameter, true);
     return end;
 }
 

@@ -26,6 +26,9 @@ struct LocalDeclaration {
     bool is_scalar : 1;
     bool has_suffix : 1;
     uint8_t scalar_type : 3;
+    // Or a numeric array named so with "()" behind it, which a call can make the short way from a whole array, with
+    // its type and suffix in the same bits.
+    bool is_array : 1;
 };
 static_assert(sizeof(LocalDeclaration) == 5);
 

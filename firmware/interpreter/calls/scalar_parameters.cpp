@@ -1,5 +1,5 @@
-// The making of a call's parameters, with the numeric scalars among them made the short way, and the arguments that
-// are lone scalar variables, found again without a lookup.
+// The making of a call's parameters, with the numeric scalars and whole numeric arrays among them made the short way,
+// and the arguments that are lone scalar variables, found again without a lookup.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
+#include "firmware/interpreter/variable_access.h"
 
 namespace fw {
 namespace {
@@ -56,6 +57,32 @@ using Argument = CallArguments::Argument;
         return nullptr;
     g_StructArg = declaration.struct_type;
     return &AddScalarLocal(*binding, name, header, value);
+}
+
+// Makes an array parameter given a whole numeric array of its own type, as BindArray would make it, the short way if it
+// can, once ScalarLocalsFit has said yes; null, with nothing made, if not. The profiler counts the lookup that the full
+// way makes.
+[[gnu::noinline]] VarSlot* MakeArrayDeclared(const RoutineLayout& layout, const LocalDeclaration& declaration,
+                                            const Argument& argument)
+{
+    const Variable& array = argument.variable;
+    const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
+    // The level's step names the storage and the rank in one word.
+    if (!array || !array.whole_array || array.is_member || !array.slot->IsArray() || array.type != type ||
+        !(type == kTypeInteger || type == kTypeFloat) || g_option_profiling ||
+        (reinterpret_cast<uintptr_t>(array.slot->Data()) & 7) != 0)
+        return nullptr;
+    const Text name = layout.definition + declaration.offset;
+    SymbolBinding* const binding = ScalarLocalBinding(name, false);
+    if (!binding)
+        return nullptr;
+    VarSlot& shape = *array.slot;
+    const ScalarHeader header = {
+        .type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit) | kTypeReference),
+        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
+        .size = shape.size};
+    g_StructArg = declaration.struct_type;
+    return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shape.Data()), nullptr, true, &shape);
 }
 
 // What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
@@ -190,6 +217,31 @@ void KeepKnownArgument(Text p, const Variable& variable)
                                 .default_type = static_cast<uint8_t>(DefaultType)});
 }
 
+Variable KnownWholeArray(Text name)
+{
+    SymbolBinding* const binding = BindingAt(name);
+    if (!binding || (binding->dotted && g_structcnt != 0) || g_option_profiling)
+        return {};
+    const Text suffix = name + SymbolReferenceSize(*name);
+    const int suffix_type = SuffixType(*suffix);
+    const Text open = suffix + (suffix_type != 0);
+    const int index = open[0] == '(' && open[1] == ')' ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return {};
+    VarSlot& slot = *g_slotrec[index];
+    if (!slot.IsArray() || !(slot.type & kTypeNumber) || !SuffixFits(slot, suffix_type))
+        return {};
+    PublishScalar(index);
+    emptyarray = true;
+    return {.data = slot.Data(),
+            .slot = &slot,
+            .end = open + 2,
+            .type = static_cast<uint8_t>(slot.ValueType()),
+            .size = slot.size,
+            .whole_array = true,
+            .found_at = g_RetiredStorage};
+}
+
 VarSlot* CallArguments::Bind(bool result) const
 {
     const int count = layout_.parameter_count;
@@ -199,6 +251,7 @@ VarSlot* CallArguments::Bind(bool result) const
     const bool short_result = result && layout_.result.is_scalar && !g_option_profiling;
     int first = 0;      // the first parameter left to make
     int last_made = -1; // by the short way, and not followed by one made the full way
+    bool last_is_array = false;
     if (const ReadyFrame* ready = short_way ? ReadyFrameOf(layout_, short_result) : nullptr) {
         const int total = count + short_result;
         // A recursion, where every depth is a level of its own, is not followed.
@@ -229,6 +282,12 @@ VarSlot* CallArguments::Bind(bool result) const
         if (short_way && declaration.is_scalar &&
             MakeScalarDeclared(layout_, declaration, i < count_ ? &arguments_[i] : nullptr)) {
             last_made = index;
+            last_is_array = false;
+            continue;
+        }
+        if (short_way && declaration.is_array && i < count_ && MakeArrayDeclared(layout_, declaration, arguments_[i])) {
+            last_made = index;
+            last_is_array = true;
             continue;
         }
         const LevelMark before = SymMarkLevel();
@@ -240,11 +299,15 @@ VarSlot* CallArguments::Bind(bool result) const
     VarSlot* made = nullptr;
     if (short_result && short_way) {
         const int index = g_Localvarcnt;
-        if ((made = MakeScalarDeclared(layout_, layout_.result, nullptr, true)))
+        if ((made = MakeScalarDeclared(layout_, layout_.result, nullptr, true))) {
             last_made = index;
+            last_is_array = false;
+        }
     }
-    if (last_made >= 0)
+    if (last_made >= 0) {
         ScalarLocalsMade(last_made);
+        emptyarray = last_is_array; // as the lookup of a whole array leaves it
+    }
     SymNoteCallMade(layout_.following);
     return made;
 }

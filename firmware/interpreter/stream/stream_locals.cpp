@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/calls/local_lists.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/statements/variables/declarations.h"
@@ -48,6 +49,12 @@ VarSlot& RBLocalMake(Text statement, const uint8_t* words)
 
 const uint8_t* RBLocal(Text statement, const uint8_t* words, int count)
 {
+    // A list of names of no declared type is made as the text makes it, but for the profiler, as above.
+    bool plain = count > 0 && !g_option_profiling;
+    for (int i = 0; plain && i < count; ++i)
+        plain = (WordAt(words, 2 * i) >> kDeclaredTypeShift & 3) == 0;
+    if (plain && MakeLocalList(statement + (WordAt(words, 0) & kNameOffsetMask), count))
+        return words + 4 * count;
     for (int i = 0; i < count; ++i, words += 4)
         RBLocalMake(statement, words);
     return words;

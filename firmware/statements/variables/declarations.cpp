@@ -9,6 +9,7 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/local_lists.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbols.h"
@@ -342,6 +343,8 @@ PlainLocals DeclarePlainLocals(Text p)
 void cmd_dim()
 {
     const int command = cmdtoken;
+    if (command == cmdLOCAL && g_LocalIndex > 0 && MakeLocalList(cmdline))
+        return;
     const PlainLocals plain = command == cmdLOCAL && g_LocalIndex > 0 ? DeclarePlainLocals(cmdline) : PlainLocals{};
     if (plain.all)
         return;
