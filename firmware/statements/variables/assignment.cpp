@@ -212,9 +212,9 @@ bool LetKnownVariable()
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
     } else {
-        const Value value = evaluate(p, kTypeString);
+        const uint8_t* const value = EvaluateStringToCopy(p);
         witness.RequireStillThere();
-        StoreString(static_cast<uint8_t*>(data), StringView(value.s), slot->size);
+        StoreString(static_cast<uint8_t*>(data), StringView(value), slot->size);
     }
     if (*p)
         checkend(p);
@@ -248,9 +248,9 @@ void cmd_let()
         witness.RequireStillThere();
         target.Integer() = bits;
     } else if (target.IsString()) {
-        const Value value = evaluate(p, kTypeString);
+        const uint8_t* const value = EvaluateStringToCopy(p);
         witness.RequireStillThere();
-        StoreString(target.String(), StringView(value.s), target.size);
+        StoreString(target.String(), StringView(value), target.size);
     } else {
         AssignStructure(target, p, witness);
     }
