@@ -30,13 +30,15 @@ constinit LiteralStore store{};
 [[gnu::noinline]] Value ReadLiteralToKeep(Text& p)
 {
     const Text start = p;
+    if (!InProgramMemory(start) && !InLibrary(start)) // such as the copy of a THEN's statement
+        return ReadStringLiteral(p);
     const Text first = p + 1;
     Text end = first;
     while (*end != '"' && *end != 0)
         ++end;
     const std::string_view characters = TextView(first, end);
     // Under OPTION ESCAPE, which a program may turn on and off, a backslash reads otherwise.
-    if ((!InProgramMemory(start) && !InLibrary(start)) || characters.find('\\') != std::string_view::npos)
+    if (characters.find('\\') != std::string_view::npos)
         return ReadStringLiteral(p);
     if (store.generation != g_ProgramGeneration) {
         store.generation = g_ProgramGeneration;

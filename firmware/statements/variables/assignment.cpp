@@ -279,12 +279,14 @@ bool IncKnownVariable()
         StandardError(Err::CannotChangeConstant);
 
     p = SkipSpaces(p);
-    const bool has_amount = *p == ',';
-    const TargetWitness witness(*slot);
-    const Value amount = has_amount ? evaluate(++p, slot->ValueType()) : Value::Integer(1);
+    Value amount = Value::Integer(1);
+    if (*p == ',') { // an amount, whose FUNCTION may erase the variable
+        const TargetWitness witness(*slot);
+        amount = evaluate(++p, slot->ValueType());
+        witness.RequireStillThere();
+    }
     if (!AtStatementEnd(p))
         SyntaxError();
-    witness.RequireStillThere();
     if (slot->ValueType() == kTypeInteger)
         *static_cast<int64_t*>(data) += amount.i;
     else
