@@ -234,6 +234,10 @@ template <Taker kTaker = Taker::Caller>
         const Value value = ReadKeptNumber(end);
         p = SkipSpaces(end);
         return value;
+    } else if (kTaker == Taker::Operator && *p == '"') {
+        const Value value = ReadKeptLiteral(end);
+        p = SkipSpaces(end);
+        return value;
     }
     end = p; // a copy, so that the caller's position can stay in a register
     const Value value = ReadAnyOperand<kTaker>(end);
