@@ -267,14 +267,28 @@ bool IncKnownVariable()
     Text p = cmdline;
     if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
         return false;
-    VarSlot* slot = KnownVariable(p);
+    // Its target is kept by the statement's place as an assignment's is, with the offset behind the name.
+    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
+    const KnownTarget* const known = generation != 0 ? known_targets.Find(p) : nullptr;
+    VarSlot* slot;
     void* data;
-    if (slot && *p != '(' && !slot->IsArray())
-        data = slot->Data();
-    else if (!(data = KnownElement(p = cmdline, slot)))
-        return false;
-    if (!(slot->type & kTypeNumber))
-        return false; // the full path reads a string's element again, which no FUNCTION can have changed
+    if (known && known->found == generation) {
+        slot = known->slot;
+        data = known->dimensions == 0 ? slot->Data()
+                                      : const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
+        p += known->expression;
+    } else {
+        slot = KnownVariable(p);
+        const bool is_scalar = slot && *p != '(' && !slot->IsArray();
+        if (is_scalar)
+            data = slot->Data();
+        else if (!(data = KnownElement(p = cmdline, slot)))
+            return false;
+        if (!(slot->type & kTypeNumber))
+            return false; // the full path reads a string's element again, which no FUNCTION can have changed
+        if (generation != 0)
+            KeepTarget(cmdline, p, generation, slot, !is_scalar);
+    }
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
 
