@@ -38,7 +38,7 @@ enum class Taker {
 
 Value EvaluateFrom(Text& p, Value left, int precedence_limit);
 
-Value Negate(Text& p)
+[[gnu::always_inline]] inline Value Negate(Text& p)
 {
     Value value = getvalue(p);
     while (*p == TokenOf(Operator::Power)) // -2^2 is -4
@@ -46,7 +46,7 @@ Value Negate(Text& p)
     return value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
 }
 
-Value LogicalNot(Value value)
+[[gnu::always_inline]] inline Value LogicalNot(Value value)
 {
     return value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
 }
@@ -71,7 +71,7 @@ Value CallWithArguments(Text& p)
     return CallBuiltIn(token, arguments);
 }
 
-Value ReadToken(Text& p)
+[[gnu::always_inline]] inline Value ReadToken(Text& p)
 {
     switch (static_cast<Operator>(*p)) {
     case Operator::Not: return LogicalNot(getvalue(++p));
@@ -126,7 +126,7 @@ Value ReadKeptNumber(Text& p)
     return ReadNumberToKeep(p);
 }
 
-Value ReadName(Text& p)
+[[gnu::always_inline]] inline Value ReadName(Text& p)
 {
     const Text end = SkipName(p);
     if (end[IsTypeSuffix(*end)] == '(') {
@@ -158,7 +158,7 @@ Value ReadBracketed(Text& p)
 }
 
 template <Taker kTaker>
-Value ReadLiteral(Text& p)
+[[gnu::noinline]] Value ReadLiteral(Text& p) // apart, so that the other operands' reader stays as short
 {
     if constexpr (kTaker == Taker::Caller)
         return ReadStringLiteral(p);

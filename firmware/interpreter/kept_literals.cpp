@@ -14,7 +14,7 @@ struct KeptLiteral {
     Text end;
 };
 
-constexpr int kStoreSize = 4096;
+constexpr int kStoreSize = 2048;
 
 // The copies, one behind the other; the store is emptied when the program has changed, not before, so that a string
 // that an expression holds stays put while another literal takes its entry.
@@ -24,7 +24,7 @@ struct LiteralStore {
     uint8_t bytes[kStoreSize];
 };
 
-constinit PositionCache<KeptLiteral, 128, 2> kept_literals;
+constinit PositionCache<KeptLiteral, 64, 2> kept_literals;
 constinit LiteralStore store{};
 
 [[gnu::noinline]] Value ReadLiteralToKeep(Text& p)

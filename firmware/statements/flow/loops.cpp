@@ -55,7 +55,7 @@ struct KeptTest {
     FastTest fast;
 };
 
-constinit PositionCache<KeptTest, 64, 2> kept_tests;
+constinit PositionCache<KeptTest, 32, 2> kept_tests;
 
 FastTest DoFastTest(Text test, bool until)
 {
