@@ -355,6 +355,11 @@ Value EvaluatePrefix(Text& p, int wanted)
     return Evaluate(p, wanted);
 }
 
+Value EvaluatePrefixToCompare(Text& p, int wanted)
+{
+    return Evaluate<Taker::Operator>(p, wanted);
+}
+
 Value evaluate(Text& p, int wanted)
 {
     const Value value = Evaluate(p, wanted);
