@@ -5,6 +5,7 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/kept_expressions.h"
+#include "firmware/interpreter/kept_literals.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -28,9 +29,16 @@ namespace {
 constexpr int kAnyPrecedence = 255;
 constexpr int kMaxFileNameLength = 127;
 
+// What becomes of an operand's value, which says whether a string literal may be read where it is kept.
+enum class Taker {
+    Caller,          // the caller may hold it or change it: a copy in temporary memory
+    Operator,        // an operator, which makes a value of its own, or a caller that copies it at once
+    OperatorIfAny,   // the first operand of an expression: an operator if one follows, else the caller
+};
+
 Value EvaluateFrom(Text& p, Value left, int precedence_limit);
 
-Value Negate(Text& p)
+[[gnu::always_inline]] inline Value Negate(Text& p)
 {
     Value value = getvalue(p);
     while (*p == TokenOf(Operator::Power)) // -2^2 is -4
@@ -38,7 +46,7 @@ Value Negate(Text& p)
     return value.IsFloat() ? Value::Float(-value.f) : Value::Integer(-value.AsInteger());
 }
 
-Value LogicalNot(Value value)
+[[gnu::always_inline]] inline Value LogicalNot(Value value)
 {
     return value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
 }
@@ -63,7 +71,7 @@ Value CallWithArguments(Text& p)
     return CallBuiltIn(token, arguments);
 }
 
-Value ReadToken(Text& p)
+[[gnu::always_inline]] inline Value ReadToken(Text& p)
 {
     switch (static_cast<Operator>(*p)) {
     case Operator::Not: return LogicalNot(getvalue(++p));
@@ -118,7 +126,7 @@ Value ReadKeptNumber(Text& p)
     return ReadNumberToKeep(p);
 }
 
-Value ReadName(Text& p)
+[[gnu::always_inline]] inline Value ReadName(Text& p)
 {
     const Text end = SkipName(p);
     if (end[IsTypeSuffix(*end)] == '(') {
@@ -149,6 +157,20 @@ Value ReadBracketed(Text& p)
     return value;
 }
 
+template <Taker kTaker>
+[[gnu::noinline]] Value ReadLiteral(Text& p) // apart, so that the other operands' reader stays as short
+{
+    if constexpr (kTaker == Taker::Caller)
+        return ReadStringLiteral(p);
+    Text end = p;
+    const Value kept = ReadKeptLiteral(end);
+    if (kTaker == Taker::OperatorIfAny && !IsOperator(*SkipSpaces(end)))
+        return ReadStringLiteral(p);
+    p = end;
+    return kept;
+}
+
+template <Taker kTaker>
 [[gnu::noinline]] Value ReadAnyOperand(Text& p)
 {
     TestStackOverflow();
@@ -160,7 +182,7 @@ Value ReadBracketed(Text& p)
     if (c == '(')
         return ReadBracketed(p);
     if (c == '"')
-        return ReadStringLiteral(p);
+        return ReadLiteral<kTaker>(p);
     if (common::IsDigit(c) || c == '.')
         return ReadKeptNumber(p);
     if (c == '&')
@@ -178,10 +200,11 @@ Value ReadBracketed(Text& p)
         g_ExprStructType = -1;
         return LoadValue(element, array->ValueType());
     }
-    return ReadAnyOperand(p);
+    return ReadAnyOperand<Taker::Caller>(p);
 }
 
 // Known scalars and numbers of one or two digits, which most operands are, cost no call.
+template <Taker kTaker = Taker::Caller>
 [[gnu::always_inline]] inline Value ReadOperand(Text& p)
 {
     p = SkipSpaces(p);
@@ -211,9 +234,13 @@ Value ReadBracketed(Text& p)
         const Value value = ReadKeptNumber(end);
         p = SkipSpaces(end);
         return value;
+    } else if (kTaker == Taker::Operator && *p == '"') {
+        const Value value = ReadKeptLiteral(end);
+        p = SkipSpaces(end);
+        return value;
     }
     end = p; // a copy, so that the caller's position can stay in a register
-    const Value value = ReadAnyOperand(end);
+    const Value value = ReadAnyOperand<kTaker>(end);
     p = SkipSpaces(end);
     return value;
 }
@@ -222,7 +249,7 @@ Value ReadBracketed(Text& p)
 [[gnu::always_inline]] inline Value ApplyNext(Text& p, Value left)
 {
     const uint8_t token = *p++;
-    Value right = ReadOperand(p);
+    Value right = ReadOperand<Taker::Operator>(p);
     if (IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token)) {
         Text rest = p;
         right = EvaluateFrom(rest, right, PrecedenceOf(token));
@@ -255,10 +282,11 @@ Value Convert(Value value, int wanted)
     return value;
 }
 
+template <Taker kTaker>
 [[gnu::always_inline]] inline Value EvaluateText(Text& position)
 {
     Text p = position;
-    Value value = ReadOperand(p);
+    Value value = ReadOperand<kTaker>(p);
     if (IsOperator(*p)) {
         value = ApplyNext(p, value); // one operator, as most expressions have, costs no call
         if (IsOperator(*p)) {
@@ -271,13 +299,20 @@ Value Convert(Value value, int wanted)
     return value;
 }
 
+template <Taker kTaker = Taker::OperatorIfAny>
 [[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
 {
     // In a routine the profiler counts the lookups of its variables.
     Value value = KeptAtThisLevel() && !(g_LocalIndex != 0 && g_option_profiling) ? EvaluateKept(position) : Value{};
     if (value.type == 0)
-        value = EvaluateText(position);
+        value = EvaluateText<kTaker>(position);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);
+}
+
+void RequireArgumentEnd(Text p)
+{
+    if (!AtStatementEnd(p) && *p != ')' && *p != ',')
+        error("Expression syntax");
 }
 
 bool HasDrivePrefix(std::string_view name)
@@ -320,12 +355,23 @@ Value EvaluatePrefix(Text& p, int wanted)
     return Evaluate(p, wanted);
 }
 
+Value EvaluatePrefixToCompare(Text& p, int wanted)
+{
+    return Evaluate<Taker::Operator>(p, wanted);
+}
+
 Value evaluate(Text& p, int wanted)
 {
     const Value value = Evaluate(p, wanted);
-    if (!AtStatementEnd(p) && *p != ')' && *p != ',')
-        error("Expression syntax");
+    RequireArgumentEnd(p);
     return value;
+}
+
+const uint8_t* EvaluateStringToCopy(Text& p)
+{
+    const Value value = Evaluate<Taker::Operator>(p, kTypeString);
+    RequireArgumentEnd(p);
+    return value.s;
 }
 
 Value DoExpression(Text text, int wanted)

@@ -33,8 +33,15 @@ char* CheckedFileName(std::string_view name);
 // result is converted to that type; kTypeNumber and kTypeString only check. What follows must be as for getinteger.
 Value evaluate(Text& p, int wanted = kTypeAny);
 
+// The same for a string that the caller copies before it evaluates anything else, such as an assignment's source: a
+// literal of the program is read where it is kept rather than copied. Nothing may write to the result.
+const uint8_t* EvaluateStringToCopy(Text& p);
+
 // The same where anything may follow: the start value of FOR, an item of PRINT or CASE.
 Value EvaluatePrefix(Text& p, int wanted = kTypeAny);
+// The same for a value that is compared and let go, as a CASE's item is: a literal of the program is read where it is
+// kept rather than copied. Nothing may write to the result.
+Value EvaluatePrefixToCompare(Text& p, int wanted);
 
 // One operand with its unary operators, and no binary operator behind it.
 Value getvalue(Text& p);

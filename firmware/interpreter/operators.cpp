@@ -10,11 +10,16 @@ namespace {
 
 Value ApplyToStrings(Operator op, const uint8_t* left, const uint8_t* right)
 {
-    if (op != Operator::Add)
-        return ApplyToIntegers(op, Mstrcmp(left, right), 0);
-    uint8_t* const joined = TempString(StringView(left));
-    Mstrcat(joined, right);
-    return Value::String(joined);
+    if (op == Operator::Add) {
+        uint8_t* const joined = TempString(StringView(left));
+        Mstrcat(joined, right);
+        return Value::String(joined);
+    }
+    if (op == Operator::Equal || op == Operator::NotEqual) { // as a flag is tested, with no order to work out
+        const bool same = left[0] == right[0] && __builtin_memcmp(left + 1, right + 1, left[0]) == 0;
+        return Value::Integer(same == (op == Operator::Equal));
+    }
+    return ApplyToIntegers(op, Mstrcmp(left, right), 0);
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/statements/flow/block_search.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/boot/stack_check.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 namespace {
@@ -45,13 +47,38 @@ const DoStackEntry& InnermostDo()
     return g_dostack[g_doindex - 1];
 }
 
+// A test's fast form, kept for the place of its text while the variables that its name can mean (and the type of a
+// name without a suffix) stay the same, so that a loop entered again finds its variable without a search.
+struct KeptTest {
+    uint64_t found; // the BindingGeneration that the variable was found in
+    int default_type;
+    FastTest fast;
+};
+
+constinit PositionCache<KeptTest, 32, 2> kept_tests;
+
+FastTest DoFastTest(Text test, bool until)
+{
+    // The profiler counts the search of the variable.
+    const uint64_t generation = !g_option_profiling && KeptAtThisLevel() ? BindingGeneration() : 0;
+    if (generation != 0) {
+        if (const KeptTest* known = kept_tests.Find(test);
+            known && known->found == generation && known->default_type == DefaultType)
+            return known->fast;
+    }
+    const FastTest fast = DoFastCompile(test, until);
+    if (generation != 0)
+        kept_tests.Keep(test, {.found = generation, .default_type = DefaultType, .fast = fast});
+    return fast;
+}
+
 // Whether the loop goes round again; `cmdline` is the text of its LOOP statement.
 bool LoopRepeats(DoStackEntry& loop)
 {
     if (loop.fast.state == FastTest::State::NotTried) {
         loop.fast.state = FastTest::State::Unusable;
         if (IsTestKeyword(*cmdline))
-            loop.fast = DoFastCompile(cmdline + 1, *cmdline == tokenUNTIL);
+            loop.fast = DoFastTest(cmdline + 1, *cmdline == tokenUNTIL);
     }
     if (loop.fast.state == FastTest::State::Compiled)
         return loop.fast.Repeats();
@@ -210,7 +237,7 @@ void cmd_do()
             nextstmt = StatementEnd(loop.loop_stmt);
             return;
         }
-        loop.fast = DoFastCompile(loop.cond, loop.is_until);
+        loop.fast = DoFastTest(loop.cond, loop.is_until);
     }
     g_dostack[g_doindex++] = loop;
 }

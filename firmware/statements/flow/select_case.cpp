@@ -51,7 +51,9 @@ bool MatchesItem(Text& p, Value selector)
     if (IsOperator(*p) && *p != TokenOf(Operator::Add) && *p != TokenOf(Operator::Subtract))
         return MatchesComparison(p, selector);
 
-    const Value low = EvaluatePrefix(p, selector.type);
+    const Value low = EvaluatePrefixToCompare(p, selector.type);
+    if (low.IsString() && *p != tokenTO) // one string, which only its bytes can equal
+        return StringView(low.s) == StringView(selector.s);
     const bool from_low = IsAtMost(low, selector);
     const Value high = *p == tokenTO ? evaluate(++p, selector.type) : low;
     return from_low && IsAtMost(selector, high);

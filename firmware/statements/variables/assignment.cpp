@@ -212,9 +212,9 @@ bool LetKnownVariable()
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
     } else {
-        const Value value = evaluate(p, kTypeString);
+        const uint8_t* const value = EvaluateStringToCopy(p);
         witness.RequireStillThere();
-        StoreString(static_cast<uint8_t*>(data), StringView(value.s), slot->size);
+        StoreString(static_cast<uint8_t*>(data), StringView(value), slot->size);
     }
     if (*p)
         checkend(p);
@@ -248,9 +248,9 @@ void cmd_let()
         witness.RequireStillThere();
         target.Integer() = bits;
     } else if (target.IsString()) {
-        const Value value = evaluate(p, kTypeString);
+        const uint8_t* const value = EvaluateStringToCopy(p);
         witness.RequireStillThere();
-        StoreString(target.String(), StringView(value.s), target.size);
+        StoreString(target.String(), StringView(value), target.size);
     } else {
         AssignStructure(target, p, witness);
     }
@@ -267,24 +267,40 @@ bool IncKnownVariable()
     Text p = cmdline;
     if (g_option_profiling || !IsSymbolReference(*p)) [[unlikely]]
         return false;
-    VarSlot* slot = KnownVariable(p);
+    // Its target is kept by the statement's place as an assignment's is, with the offset behind the name.
+    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
+    const KnownTarget* const known = generation != 0 ? known_targets.Find(p) : nullptr;
+    VarSlot* slot;
     void* data;
-    if (slot && *p != '(' && !slot->IsArray())
-        data = slot->Data();
-    else if (!(data = KnownElement(p = cmdline, slot)))
-        return false;
-    if (!(slot->type & kTypeNumber))
-        return false; // the full path reads a string's element again, which no FUNCTION can have changed
+    if (known && known->found == generation) {
+        slot = known->slot;
+        data = known->dimensions == 0 ? slot->Data()
+                                      : const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
+        p += known->expression;
+    } else {
+        slot = KnownVariable(p);
+        const bool is_scalar = slot && *p != '(' && !slot->IsArray();
+        if (is_scalar)
+            data = slot->Data();
+        else if (!(data = KnownElement(p = cmdline, slot)))
+            return false;
+        if (!(slot->type & kTypeNumber))
+            return false; // the full path reads a string's element again, which no FUNCTION can have changed
+        if (generation != 0)
+            KeepTarget(cmdline, p, generation, slot, !is_scalar);
+    }
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
 
     p = SkipSpaces(p);
-    const bool has_amount = *p == ',';
-    const TargetWitness witness(*slot);
-    const Value amount = has_amount ? evaluate(++p, slot->ValueType()) : Value::Integer(1);
+    Value amount = Value::Integer(1);
+    if (*p == ',') { // an amount, whose FUNCTION may erase the variable
+        const TargetWitness witness(*slot);
+        amount = evaluate(++p, slot->ValueType());
+        witness.RequireStillThere();
+    }
     if (!AtStatementEnd(p))
         SyntaxError();
-    witness.RequireStillThere();
     if (slot->ValueType() == kTypeInteger)
         *static_cast<int64_t*>(data) += amount.i;
     else
