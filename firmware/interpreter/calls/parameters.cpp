@@ -48,9 +48,11 @@ void HoldValue(Argument& argument, Value value)
 Text ReadArgument(Text start, Passing passing, Argument& argument)
 {
     Text p = start;
-    Variable known = KnownArgument(start);
+    // A level whose generation never comes back, as every depth of a recursion, neither finds nor keeps one.
+    const bool kept_here = KeptAtThisLevel();
+    Variable known = kept_here ? KnownArgument(start) : Variable{};
     if (known || IsLoneVariable(start)) {
-        if (!known && (known = FindKnownScalar(start)))
+        if (!known && (known = FindKnownScalar(start)) && kept_here)
             KeepKnownArgument(start, known);
         if (!known)
             known = KnownWholeArray(start);
