@@ -211,22 +211,25 @@ void BindParameters(const Routine& routine, std::span<const CallArgument> argume
 {
     const std::vector<Parameter>& parameters = routine.signature->parameters;
     const size_t count = parameters.size();
-    // Each parameter of a plain signature is then new at the level.
-    const bool fresh = count != 0 && routine.signature->plain && g_ScopeTable[level].variables.empty();
-    for (size_t i = 0; i < count && !ErrorPending(); ++i) {
-        const Parameter& parameter = parameters[i];
-        const CallArgument* argument = i < arguments.size() ? &arguments[i] : nullptr;
-        if (fresh && BindPlainScalar(parameter, argument, level))
-            continue;
-        const Binding binding{routine, parameter, i, argument, level};
-        if (!parameter.structure_type.empty())
-            BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
-        else if (parameter.is_array)
-            BindArray(binding);
-        else
-            BindScalar(binding);
+    if (count != 0 && !ErrorPending()) {
+        // Each parameter of a plain signature is then new at the level.
+        const bool fresh = routine.signature->plain && g_ScopeTable[level].variables.empty();
+        size_t i = 0;
+        do {
+            const Parameter& parameter = parameters[i];
+            const CallArgument* argument = i < arguments.size() ? &arguments[i] : nullptr;
+            if (fresh && BindPlainScalar(parameter, argument, level))
+                continue;
+            const Binding binding{routine, parameter, i, argument, level};
+            if (!parameter.structure_type.empty())
+                BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
+            else if (parameter.is_array)
+                BindArray(binding);
+            else
+                BindScalar(binding);
+        } while (++i < count && !ErrorPending());
     }
-    if (arguments.size() > parameters.size())
+    if (arguments.size() > count)
         SetInterpreterError("Too many arguments for " + routine.name->key);
 }
 
