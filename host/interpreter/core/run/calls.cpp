@@ -67,6 +67,20 @@ Parameter ScanParameter()
     return parameter;
 }
 
+bool IsPlain(const std::vector<Parameter>& parameters)
+{
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const Parameter& parameter = parameters[i];
+        if (parameter.is_array || !parameter.structure_type.empty())
+            return false;
+        for (size_t j = 0; j < i; ++j) {
+            if (parameters[j].symbol == parameter.symbol)
+                return false;
+        }
+    }
+    return true;
+}
+
 // SUB name [parameters | (parameters)], or FUNCTION name [(parameters)] [AS type]
 [[gnu::noinline]] bool ReadSignature(Routine& routine)
 {
@@ -85,6 +99,7 @@ Parameter ScanParameter()
         ExpectText(")");
     if (routine.is_function)
         signature.result_type = ScanDeclaredType(routine.name->key);
+    signature.plain = IsPlain(signature.parameters);
     if (!ErrorPending())
         routine.signature = std::move(signature);
     return !ErrorPending();
@@ -120,6 +135,12 @@ struct Binding {
     SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
 }
 
+// The parameter takes the caller's value when the routine ends.
+[[gnu::always_inline]] inline void BindBack(int level, Variable& parameter, const VariableRef& caller)
+{
+    g_ScopeTable[level].bindings.emplace_back(VariableRef(parameter), caller, !caller.IsElement());
+}
+
 // A variable of the parameter's own type becomes a reference, written back when the routine ends; any other
 // argument is copied in, converted.
 void BindScalar(const Binding& binding)
@@ -146,7 +167,28 @@ void BindScalar(const Binding& binding)
         return RefusePassing(*argument, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
     if (same_type && parameter.passing != Passing::ByValue)
-        g_ScopeTable[binding.level].bindings.push_back({VariableRef(*variable), argument->source});
+        BindBack(binding.level, *variable, argument->source);
+}
+
+// What BindScalar does for the common parameter: one of a plain signature, new at its level, its name found fit for
+// the program, given an expression or a scalar variable that is still there. False, having done nothing, for any
+// other, which BindScalar takes with its checks and messages.
+[[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, const CallArgument* argument, int level)
+{
+    Symbol& symbol = *parameter.symbol;
+    if (!argument || parameter.passing != Passing::AsCalled || argument->is_whole_array ||
+        argument->source.IsElement() || symbol.approved_for != g_ProgramVersion)
+        return false;
+    Variable* caller = argument->source.Owner();
+    if (argument->source && !caller)
+        return false;
+
+    const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
+    Variable& variable = AddVariable(level, symbol, type);
+    AssignVariable(variable.value, argument->value);
+    if (caller && caller->value.type == type)
+        BindBack(level, variable, argument->source);
+    return true;
 }
 
 // The parameter takes the array's type and shape, whatever its own name says.
@@ -168,17 +210,26 @@ void BindScalar(const Binding& binding)
 void BindParameters(const Routine& routine, std::span<const CallArgument> arguments, int level)
 {
     const std::vector<Parameter>& parameters = routine.signature->parameters;
-    for (size_t i = 0; i < parameters.size() && !ErrorPending(); ++i) {
-        const Parameter& parameter = parameters[i];
-        const Binding binding{routine, parameter, i, i < arguments.size() ? &arguments[i] : nullptr, level};
-        if (!parameter.structure_type.empty())
-            BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
-        else if (parameter.is_array)
-            BindArray(binding);
-        else
-            BindScalar(binding);
+    const size_t count = parameters.size();
+    if (count != 0 && !ErrorPending()) {
+        // Each parameter of a plain signature is then new at the level.
+        const bool fresh = routine.signature->plain && g_ScopeTable[level].variables.empty();
+        size_t i = 0;
+        do {
+            const Parameter& parameter = parameters[i];
+            const CallArgument* argument = i < arguments.size() ? &arguments[i] : nullptr;
+            if (fresh && BindPlainScalar(parameter, argument, level))
+                continue;
+            const Binding binding{routine, parameter, i, argument, level};
+            if (!parameter.structure_type.empty())
+                BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
+            else if (parameter.is_array)
+                BindArray(binding);
+            else
+                BindScalar(binding);
+        } while (++i < count && !ErrorPending());
     }
-    if (arguments.size() > parameters.size())
+    if (arguments.size() > count)
         SetInterpreterError("Too many arguments for " + routine.name->key);
 }
 
@@ -190,6 +241,17 @@ void CopyBack(const ByRefBinding& binding)
     Variable* caller = binding.caller.Owner();
     if (!parameter || !caller || parameter->value.IsString() != caller->value.IsString())
         return;
+    const SimVar& from_scalar = parameter->value;
+    SimVar& to_scalar = caller->value;
+    if (binding.scalars && from_scalar.type == to_scalar.type && !from_scalar.IsString()) [[likely]] {
+        if (to_scalar.is_const)
+            return;
+        if (from_scalar.IsInteger())
+            to_scalar.integer = from_scalar.integer;
+        else
+            to_scalar.number = from_scalar.number;
+        return;
+    }
     if (!binding.parameter.IsElement() && parameter->Shape().dims != 0)
         return caller->array.MergeFrom(parameter->array);
 

@@ -33,6 +33,7 @@ struct Parameter {
 struct Signature {
     std::vector<Parameter> parameters;
     std::optional<ValueType> result_type;
+    bool plain = false; // only scalar parameters, each of its own name
 };
 
 struct Routine {

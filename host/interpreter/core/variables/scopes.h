@@ -121,6 +121,7 @@ private:
 struct ByRefBinding {
     VariableRef parameter;
     VariableRef caller;
+    bool scalars = false; // both are scalar variables, which had one type when the call bound them
 };
 
 // A level of kind Gosub is one that a LOCAL in a GOSUB routine opened, as the board does for every GOSUB.
