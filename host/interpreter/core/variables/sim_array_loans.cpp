@@ -96,6 +96,7 @@ SimVar* SimArray::WriteInLoan(uint64_t slot)
     if (!page || page != loan.pages[number] || page.use_count() != 2)
         return nullptr;
     SimVar& element = page->elements[slot % kPageSize];
+    static_assert(kPageSize <= 64, "a page's written elements are the bits of one word");
     const uint64_t bit = uint64_t{1} << (slot % kPageSize);
     if (!(loan.written[number] & bit)) {
         loan.before.emplace_back(slot, element);
