@@ -297,7 +297,7 @@ Value RunKept(Text& p, KeptExpression& form)
 
 Value KeepExpression(Text& p)
 {
-    if (!InProgramMemory(p) && !InLibrary(p))
+    if (!InKeptText(p))
         return {};
     g_KeptExpressions.Keep(p, Decoder(p).Decode());
     return EvaluateKept(p);

@@ -127,7 +127,7 @@ constinit PositionCache<KnownTarget, 128> known_targets;
 [[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
                                               bool is_element)
 {
-    if (expression - p > UINT8_MAX || (!InProgramMemory(p) && !InLibrary(p))) // such as a copy of a THEN's statement
+    if (expression - p > UINT8_MAX || !InKeptText(p)) // such as a line typed at the prompt
         return;
     KnownTarget target{.found = generation, .slot = slot, .expression = static_cast<uint8_t>(expression - p)};
     if (is_element && (target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element))) == 0)
