@@ -327,36 +327,16 @@ Value RunKept(Text& p, KeptExpression& form)
     return static_cast<const int64_t*>(slot->Data());
 }
 
-Value RunKeptByName(Text& p, KeptExpression& form)
+[[gnu::noinline]] void ForgetNamedTypes(KeptExpression& form)
 {
-    if (form.named_default != DefaultType) {
-        form.named_default = static_cast<uint8_t>(DefaultType);
-        for (Step& step : std::span(form.steps, form.count))
-            step.slot_type = 0;
-    }
-    // A variable alone, or with an operator and a number or a variable, as most are.
-    Step& first = form.steps[0];
-    if (form.count <= 2 && first.offset != kNumber) {
-        const int64_t* const value = NamedValue(p, first);
-        if (!value)
-            return {};
-        const Value left{.i = *value, .type = first.slot_type & kValueTypeMask};
-        if (form.count == 1) {
-            p += form.end;
-            return left;
-        }
-        Step& second = form.steps[1];
-        Value right{.i = second.number, .type = second.type};
-        if (second.offset != kNumber) {
-            const int64_t* const other = NamedValue(p, second);
-            if (!other)
-                return {};
-            right = {.i = *other, .type = second.slot_type & kValueTypeMask};
-        }
-        p += form.end;
-        return ApplyOperator(static_cast<Operator>(second.token), left, right);
-    }
-    // All the variables first, so that the text path can take over where one is not the form's kind.
+    form.named_default = static_cast<uint8_t>(DefaultType);
+    for (Step& step : std::span(form.steps, form.count))
+        step.slot_type = 0;
+}
+
+// Any other form: all the variables first, so that the text path can take over where one is not the form's kind.
+[[gnu::noinline]] Value RunNamedSteps(Text& p, KeptExpression& form)
+{
     const int64_t* values[kMaxItems];
     for (int item = 0; item < form.count; ++item) {
         Step& step = form.steps[item];
@@ -371,6 +351,34 @@ Value RunKeptByName(Text& p, KeptExpression& form)
         const int item = static_cast<int>(&step - steps);
         return Value{.i = *values[item], .type = step.slot_type & kValueTypeMask};
     });
+}
+
+Value RunKeptByName(Text& p, KeptExpression& form)
+{
+    if (form.named_default != DefaultType) [[unlikely]]
+        ForgetNamedTypes(form);
+    // A variable alone, or with an operator and a number or a variable, as most are.
+    Step& first = form.steps[0];
+    if (form.count > 2 || first.offset == kNumber)
+        return RunNamedSteps(p, form);
+    const int64_t* const value = NamedValue(p, first);
+    if (!value)
+        return {};
+    const Value left{.i = *value, .type = first.slot_type & kValueTypeMask};
+    if (form.count == 1) {
+        p += form.end;
+        return left;
+    }
+    Step& second = form.steps[1];
+    Value right{.i = second.number, .type = second.type};
+    if (second.offset != kNumber) {
+        const int64_t* const other = NamedValue(p, second);
+        if (!other)
+            return {};
+        right = {.i = *other, .type = second.slot_type & kValueTypeMask};
+    }
+    p += form.end;
+    return ApplyOperator(static_cast<Operator>(second.token), left, right);
 }
 
 Value KeepExpression(Text& p)
