@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/tokeniser.h"
@@ -18,23 +19,6 @@ namespace {
 
 using Argument = CallArguments::Argument;
 using Passing = LocalDeclaration::Passing;
-
-bool EndsArgument(Text p)
-{
-    return *p == ',' || *p == ')' || AtStatementEnd(p);
-}
-
-// Whether the argument is one variable, element or member and nothing more.
-bool IsLoneVariable(Text p)
-{
-    if (!StartsName(*p))
-        return false;
-    Text after = SkipName(p);
-    after = SkipSpaces(after + IsTypeSuffix(*after));
-    if (*after != '(' && *after != '.')
-        return EndsArgument(after);
-    return FindSubFun(p, true) < 0 && EndsArgument(SkipSpaces(skipvar(p)));
-}
 
 void HoldValue(Argument& argument, Value value)
 {
@@ -51,7 +35,17 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
     // A level whose generation never comes back, as every depth of a recursion, neither finds nor keeps one.
     const bool kept_here = KeptAtThisLevel();
     Variable known = kept_here ? KnownArgument(start) : Variable{};
-    if (known || IsLoneVariable(start)) {
+    const ArgumentPlace* const place = known ? nullptr : &ArgumentPlaceAt(start);
+    const ArgumentPlace::Kind kind = place ? place->kind : ArgumentPlace::Kind::kLoneVariable;
+    if (kind == ArgumentPlace::Kind::kNumber) {
+        p = start + place->end;
+        HoldValue(argument, place->number);
+    } else if (kind == ArgumentPlace::Kind::kNameAndNumber && passing != Passing::ByReference) {
+        const Value value = NameAndNumber(*place, start);
+        if (value.type != 0)
+            p = start + place->end;
+        HoldValue(argument, value.type != 0 ? value : evaluate(p));
+    } else if (kind == ArgumentPlace::Kind::kLoneVariable) {
         if (!known && (known = FindKnownScalar(start)) && kept_here)
             KeepKnownArgument(start, known);
         if (!known)
