@@ -7,6 +7,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/profiler/profiler.h"
 
@@ -42,6 +43,11 @@ ArgumentPlace ShapeOf(Text start)
     }
     if (EndsArgument(after)) {
         place.kind = Kind::kLoneVariable;
+        if (IsSymbolReference(*start)) {
+            const Text suffix = start + SymbolReferenceSize(*start);
+            place.reference_suffix = static_cast<uint8_t>(SuffixType(*suffix));
+            place.reference_end = static_cast<uint8_t>(suffix + (place.reference_suffix != 0) - start);
+        }
         return place;
     }
     const uint8_t token = *after;
@@ -75,6 +81,26 @@ const ArgumentPlace& ArgumentPlaceAt(Text start)
 {
     const ArgumentPlace* const place = argument_places.Find(start);
     return place ? *place : *NewPlace(start);
+}
+
+Variable LoneScalar(const ArgumentPlace& place, Text start)
+{
+    if (place.reference_end == 0 || g_option_profiling)
+        return FindKnownScalar(start);
+    const SymbolBinding* const binding = BindingAt(start);
+    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return {};
+    VarSlot& slot = *g_slotrec[index];
+    if (slot.IsArray() || (slot.type & kTypeStruct) || !SuffixFits(slot, place.reference_suffix))
+        return {};
+    PublishScalar(index);
+    return {.data = slot.Data(),
+            .slot = &slot,
+            .end = start + place.reference_end,
+            .type = static_cast<uint8_t>(slot.ValueType()),
+            .size = slot.size,
+            .found_at = g_RetiredStorage};
 }
 
 Value NameAndNumber(const ArgumentPlace& place, Text start)

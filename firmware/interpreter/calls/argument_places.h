@@ -25,13 +25,20 @@ struct ArgumentPlace {
     };
     Kind kind;
     // kNameAndNumber and kNumber: where the argument and the spaces behind it end, the operator and the number.
+    // kLoneVariable of a symbol reference that no bracket or member follows: where the reference and its suffix end,
+    // with `reference_suffix` the suffix's type, else `reference_end` 0.
     uint8_t end;
     uint8_t token;
+    uint8_t reference_end;
+    uint8_t reference_suffix;
     Value number;
 };
 
 // The place of the argument that starts at `start`, worked out now where it has not been.
 const ArgumentPlace& ArgumentPlaceAt(Text start);
+
+// For a lone variable: the scalar as FindKnownScalar finds it, else absent.
+Variable LoneScalar(const ArgumentPlace& place, Text start);
 
 // For a name and a number: the value, as the evaluator would work it out, where the binding cache knows the name for a
 // numeric scalar; else of type 0, and the evaluator is to read the text.

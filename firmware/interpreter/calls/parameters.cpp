@@ -46,7 +46,7 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
             p = start + place->end;
         HoldValue(argument, value.type != 0 ? value : evaluate(p));
     } else if (kind == ArgumentPlace::Kind::kLoneVariable) {
-        if (!known && (known = FindKnownScalar(start)) && kept_here)
+        if (!known && (known = LoneScalar(*place, start)) && kept_here)
             KeepKnownArgument(start, known);
         if (!known)
             known = KnownWholeArray(start);
@@ -141,6 +141,7 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
 {
     const int earlier_temporaries = g_StrTmpIndex;
+    const uint32_t retired = g_RetiredStorage;
     const bool bracketed = *p == '(';
     p = SkipSpaces(p + bracketed);
     for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
@@ -155,9 +156,11 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     if (bracketed != (*p == ')'))
         SyntaxError();
     p += bracketed;
-    // A FUNCTION in a later argument may have erased the variable of an earlier one.
-    for (int i = 0; i < count_; ++i)
-        arguments_[i].variable.RequireStillHeld();
+    // A FUNCTION in a later argument may have erased the variable of an earlier one, which gives storage up.
+    if (g_RetiredStorage != retired) [[unlikely]] {
+        for (int i = 0; i < count_; ++i)
+            arguments_[i].variable.RequireStillHeld();
+    }
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)
