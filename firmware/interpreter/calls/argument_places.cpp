@@ -41,13 +41,13 @@ ArgumentPlace ShapeOf(Text start)
             place.kind = Kind::kLoneVariable;
         return place;
     }
+    if (IsSymbolReference(*start)) {
+        const Text suffix = start + SymbolReferenceSize(*start);
+        place.reference_suffix = static_cast<uint8_t>(SuffixType(*suffix));
+        place.reference_end = static_cast<uint8_t>(suffix + (place.reference_suffix != 0) - start);
+    }
     if (EndsArgument(after)) {
         place.kind = Kind::kLoneVariable;
-        if (IsSymbolReference(*start)) {
-            const Text suffix = start + SymbolReferenceSize(*start);
-            place.reference_suffix = static_cast<uint8_t>(SuffixType(*suffix));
-            place.reference_end = static_cast<uint8_t>(suffix + (place.reference_suffix != 0) - start);
-        }
         return place;
     }
     const uint8_t token = *after;
@@ -60,10 +60,23 @@ ArgumentPlace ShapeOf(Text start)
     const Value value = getvalue(number);
     if (!EndsArgument(number) || number - start > UINT8_MAX)
         return place;
-    return {.kind = Kind::kNameAndNumber,
-            .end = static_cast<uint8_t>(number - start),
-            .token = token,
-            .number = value};
+    place.kind = Kind::kNameAndNumber;
+    place.end = static_cast<uint8_t>(number - start);
+    place.token = token;
+    place.number = value;
+    return place;
+}
+
+// The scalar that the symbol reference at `start` names, where the binding cache knows it, as FindKnownScalar and the
+// evaluator find it; else kNoSlot.
+[[gnu::always_inline]] inline int PlainScalar(const ArgumentPlace& place, Text start)
+{
+    const SymbolBinding* const binding = BindingAt(start);
+    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    if (index == kNoSlot)
+        return kNoSlot;
+    const VarSlot& slot = *g_slotrec[index];
+    return slot.IsArray() || (slot.type & kTypeStruct) || !SuffixFits(slot, place.reference_suffix) ? kNoSlot : index;
 }
 
 [[gnu::noinline]] ArgumentPlace* NewPlace(Text start)
@@ -87,13 +100,10 @@ Variable LoneScalar(const ArgumentPlace& place, Text start)
 {
     if (place.reference_end == 0 || g_option_profiling)
         return FindKnownScalar(start);
-    const SymbolBinding* const binding = BindingAt(start);
-    const int index = binding ? BoundSlotIndex(*binding) : kNoSlot;
+    const int index = PlainScalar(place, start);
     if (index == kNoSlot)
         return {};
     VarSlot& slot = *g_slotrec[index];
-    if (slot.IsArray() || (slot.type & kTypeStruct) || !SuffixFits(slot, place.reference_suffix))
-        return {};
     PublishScalar(index);
     return {.data = slot.Data(),
             .slot = &slot,
@@ -107,12 +117,11 @@ Value NameAndNumber(const ArgumentPlace& place, Text start)
 {
     if (g_option_profiling)
         return {};
-    Text end = start;
-    VarSlot* const slot = KnownVariable(end);
-    if (!slot || slot->IsArray() || !(slot->type & kTypeNumber))
+    const int index = PlainScalar(place, start);
+    if (index == kNoSlot || !(g_slotrec[index]->type & kTypeNumber))
         return {};
-    const Value value = LoadValue(slot->Data(), slot->ValueType());
-    return ApplyOperator(static_cast<Operator>(place.token), value, place.number);
+    VarSlot& slot = *g_slotrec[index];
+    return ApplyOperator(static_cast<Operator>(place.token), LoadValue(slot.Data(), slot.ValueType()), place.number);
 }
 
 } // namespace fw

@@ -25,8 +25,8 @@ struct ArgumentPlace {
     };
     Kind kind;
     // kNameAndNumber and kNumber: where the argument and the spaces behind it end, the operator and the number.
-    // kLoneVariable of a symbol reference that no bracket or member follows: where the reference and its suffix end,
-    // with `reference_suffix` the suffix's type, else `reference_end` 0.
+    // A symbol reference that no bracket or member follows, in kLoneVariable and kNameAndNumber: where the reference
+    // and its suffix end, with `reference_suffix` the suffix's type; else `reference_end` is 0.
     uint8_t end;
     uint8_t token;
     uint8_t reference_end;
