@@ -239,6 +239,27 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     return true;
 }
 
+// Whether the operations may run other records before they end: a FUNCTION called, or a built-in function or
+// command that its handler runs. A SUB's call only begins the SUB, whose records run once this record has ended.
+bool MayRunRecords(const uint16_t* words, int count, bool calls)
+{
+    if (!calls)
+        return false;
+    bool sub_call = false;
+    for (int at = 0, length = 0; at < count; at += 1 + length) {
+        switch (OpOf(words[at])) {
+        case Op::CallSub: sub_call = true; break;
+        case Op::CallFunction: case Op::CallFunctionText: case Op::SpliceFunction: case Op::SpliceCommand:
+        case Op::Function:
+            return true;
+        default: break;
+        }
+        if ((length = InlineWords(words + at)) < 0)
+            return true;
+    }
+    return !sub_call; // whatever else made the compiler say so
+}
+
 // What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
 // `known_type` is the type of the variable that passed the checks the last time, which the call updates.
 [[gnu::always_inline]] inline void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
@@ -294,7 +315,6 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     const uint8_t* const code = record.code();
     const uint16_t header = Read<uint16_t>(code);
     cache.binding_count = header & 0xFF;
-    cache.calls = header & kCodeCalls;
     cache.entries = code + 6;
     const uint8_t* operations = cache.entries + 4 * cache.binding_count;
     if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
@@ -304,6 +324,7 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     DecodedCode& decoded = record_code[&cache - record_caches.data()];
     std::memcpy(decoded.data(), operations, 2 * cache.code_words);
     cache.keeps_memory = TakesNoTemporaryMemory(decoded.data(), cache.code_words);
+    cache.calls = MayRunRecords(decoded.data(), cache.code_words, header & kCodeCalls);
     FuseOperations(decoded.data(), cache.code_words);
     cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
 }

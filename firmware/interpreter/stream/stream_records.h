@@ -100,7 +100,7 @@ struct RecordCache {
     uint16_t flags;
     uint8_t command_offset;
     uint8_t binding_count;
-    bool calls;
+    bool calls; // its code may run other records before it ends, which may take this entry
     int command;
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
