@@ -25,11 +25,14 @@ inline bool RBDefaultBad()
     return !(DefaultType & kTypeNumber);
 }
 
-// The bytes of a call's words from its routine word on. The bits are counted here, as a processor without an
-// instruction for it would otherwise call a library routine at every call.
+// The bytes of a call's words from its routine word on: a word more for each element passed. The bits are counted
+// here, as a processor without an instruction for it would otherwise call a library routine at every call, and only
+// where there are any, as in few calls.
 inline int CallWordsSize(const uint8_t* words)
 {
     unsigned bits = Read<uint16_t>(words + 6);
+    if (bits == 0) [[likely]]
+        return 8;
     bits -= bits >> 1 & 0x5555;
     bits = (bits & 0x3333) + (bits >> 2 & 0x3333);
     bits = (bits + (bits >> 4)) & 0x0F0F;
