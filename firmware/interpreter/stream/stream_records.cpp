@@ -12,6 +12,7 @@ namespace fw::stream {
 
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 constinit std::array<DecodedCode, kRecordCaches> record_code = {};
+constinit std::array<BindingCanons, kRecordCaches> record_canons = {};
 constinit const uint8_t* cached_image = nullptr;
 
 namespace {
@@ -260,18 +261,22 @@ bool MayRunRecords(const uint16_t* words, int count, bool calls)
     return !sub_call; // whatever else made the compiler say so
 }
 
-// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
-[[gnu::always_inline]] inline void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
+// The canon of the name of a binding's symbol, or -1.
+[[gnu::always_inline]] inline int CanonOf(uint16_t symbol)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
         id += SymCanonLibBase;
     else if (id >= SymCanonLibBase)
-        return nullptr;
-    const int canon = SymCanonById(id);
-    if (canon < 0)
-        return nullptr;
+        return -1;
+    return SymCanonById(id);
+}
+
+// What the compiler assumed of a variable, checked against the one the running code sees under the name of `canon`:
+// its address, or null. `known_type` is the type of the variable that passed the checks the last time, which the
+// call updates.
+[[gnu::always_inline]] inline void* Resolve(int canon, uint16_t symbol, uint16_t use, uint8_t& known_type)
+{
     const int index = BoundSlotIndex(SymBindings[canon]);
     if (index == kNoSlot)
         return nullptr;
@@ -336,16 +341,36 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
     copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
-bool ResolveAll(RecordCache& cache)
+bool ResolveAll(RecordCache& cache, bool copy)
 {
     if (cache.known_default != DefaultType) {
         cache.known_types.fill(0);
-        cache.known_default = DefaultType;
+        cache.known_default = static_cast<uint8_t>(DefaultType);
+    }
+    BindingCanons* canons = copy ? nullptr : cache.canons;
+    const bool known = canons && cache.canons_globals == SymBindGenG;
+    if (!known && !copy) {
+        canons = &record_canons[&cache - record_caches.data()];
+        cache.canons = nullptr; // until they are all known
     }
     const uint8_t* entry = cache.entries;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
+        const uint16_t symbol = Read<uint16_t>(entry);
+        int canon;
+        if (known) {
+            canon = (*canons)[i];
+        } else if ((canon = CanonOf(symbol)) < 0) {
+            cache.bound[i] = nullptr;
             return false;
+        } else if (canons) {
+            (*canons)[i] = static_cast<int16_t>(canon);
+        }
+        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    if (!known && !copy) {
+        cache.canons = canons;
+        cache.canons_globals = SymBindGenG;
     }
     return true;
 }
