@@ -272,19 +272,42 @@ bool MayRunRecords(const uint16_t* words, int count, bool calls)
     return SymCanonById(id);
 }
 
+// The slot that the name of `canon` stands for at the running level, or null.
+[[gnu::always_inline]] inline VarSlot* SlotOf(int canon)
+{
+    const int index = BoundSlotIndex(SymBindings[canon]);
+    return index == kNoSlot ? nullptr : g_slotrec[index];
+}
+
+// Where the code finds the variable of `slot`, which passes the checks of a reference with this use.
+[[gnu::always_inline]] inline void* AddressIn(VarSlot* slot, uint16_t use)
+{
+    if (bool(use & kUseArray) != slot->IsArray())
+        return nullptr;
+    const int type = use & (kTypeNumber | kTypeString);
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+}
+
+// Whether a variable of type `type` passes the checks of a reference that one of type `known` has passed: the
+// checks do not look at whether its storage belongs to another variable, as a parameter's does at one depth of a
+// recursion and not at the next.
+[[gnu::always_inline]] inline bool SameChecks(uint8_t type, uint8_t known)
+{
+    return ((type ^ known) & ~kTypeReference) == 0 && known != 0;
+}
+
 // What the compiler assumed of a variable, checked against the one the running code sees under the name of `canon`:
 // its address, or null. `known_type` is the type of the variable that passed the checks the last time, which the
 // call updates.
 [[gnu::always_inline]] inline void* Resolve(int canon, uint16_t symbol, uint16_t use, uint8_t& known_type)
 {
-    const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
+    VarSlot* const slot = SlotOf(canon);
+    if (!slot)
         return nullptr;
-    VarSlot* const slot = g_slotrec[index];
     const int type = use & (kTypeNumber | kTypeString);
     // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
     // type that passed before passes again.
-    if (slot->type != known_type) {
+    if (!SameChecks(slot->type, known_type)) {
         static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
         const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
         if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
@@ -292,9 +315,50 @@ bool MayRunRecords(const uint16_t* words, int count, bool calls)
             return nullptr;
         known_type = slot->type;
     }
-    if (bool(use & kUseArray) != slot->IsArray())
-        return nullptr;
-    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+    return AddressIn(slot, use);
+}
+
+// The addresses of a record's variables from the one at `first` on, their canons known, each checked in full.
+[[gnu::noinline]] bool ResolveKnownFrom(RecordCache& cache, int first)
+{
+    const BindingCanons& canons = *cache.canons;
+    const uint8_t* entry = cache.entries + 4 * first;
+    for (int i = first; i < cache.binding_count; ++i, entry += 4) {
+        const uint16_t symbol = Read<uint16_t>(entry);
+        if (!(cache.bound[i] = Resolve(canons[i], symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    return true;
+}
+
+// ResolveAll's full way, which also finds and keeps the canons of an entry of `record_caches`.
+[[gnu::noinline]] bool ResolveAnew(RecordCache& cache, bool copy)
+{
+    if (cache.known_default != DefaultType) {
+        cache.known_types.fill(0);
+        cache.known_default = static_cast<uint8_t>(DefaultType);
+    }
+    BindingCanons* const canons = copy ? nullptr : &record_canons[&cache - record_caches.data()];
+    if (!copy)
+        cache.canons = nullptr; // until they are all known
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        const uint16_t symbol = Read<uint16_t>(entry);
+        const int canon = CanonOf(symbol);
+        if (canon < 0) {
+            cache.bound[i] = nullptr;
+            return false;
+        }
+        if (canons)
+            (*canons)[i] = static_cast<int16_t>(canon);
+        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    if (!copy) {
+        cache.canons = canons;
+        cache.canons_globals = SymBindGenG;
+    }
+    return true;
 }
 
 } // namespace
@@ -343,34 +407,18 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
 
 bool ResolveAll(RecordCache& cache, bool copy)
 {
-    if (cache.known_default != DefaultType) {
-        cache.known_types.fill(0);
-        cache.known_default = static_cast<uint8_t>(DefaultType);
-    }
-    BindingCanons* canons = copy ? nullptr : cache.canons;
-    const bool known = canons && cache.canons_globals == SymBindGenG;
-    if (!known && !copy) {
-        canons = &record_canons[&cache - record_caches.data()];
-        cache.canons = nullptr; // until they are all known
-    }
+    if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]]
+        return ResolveAnew(cache, copy);
+    // Most variables are of a type that passed the checks before, as at every depth of a recursion; one of another
+    // type, and those after it, are checked in full.
+    const BindingCanons& canons = *cache.canons;
     const uint8_t* entry = cache.entries;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        const uint16_t symbol = Read<uint16_t>(entry);
-        int canon;
-        if (known) {
-            canon = (*canons)[i];
-        } else if ((canon = CanonOf(symbol)) < 0) {
-            cache.bound[i] = nullptr;
+        VarSlot* const slot = SlotOf(canons[i]);
+        if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
+            return ResolveKnownFrom(cache, i);
+        if (!(cache.bound[i] = AddressIn(slot, Read<uint16_t>(entry + 2))))
             return false;
-        } else if (canons) {
-            (*canons)[i] = static_cast<int16_t>(canon);
-        }
-        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
-            return false;
-    }
-    if (!known && !copy) {
-        cache.canons = canons;
-        cache.canons_globals = SymBindGenG;
     }
     return true;
 }
