@@ -29,6 +29,9 @@ StatementPtr MakeAction()
 // Raises the message when it runs.
 StatementPtr MakeRefusal(std::string message);
 
+// Whether the statement is one that does nothing at all when it runs, as END IF and END SELECT do.
+bool DoesNothing(const Statement& statement);
+
 // A numeric expression that is true when it is not 0.
 class Condition {
 public:
