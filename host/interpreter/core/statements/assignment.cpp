@@ -9,6 +9,8 @@
 #include "host/interpreter/core/variables/variables.h"
 #include "platform/clock.h"
 
+#include <typeinfo>
+
 namespace host {
 namespace {
 
@@ -184,6 +186,23 @@ StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target
     return std::make_unique<Assignment>(parse_target);
 }
 
+constexpr std::string_view kIncNeedsValue = "INC on a string needs a value";
+
+// Adds the amount to the variable, or appends its text to the string. Takes the text.
+void AddTo(SimVar& variable, Operand amount, std::u16string& text)
+{
+    if (variable.IsString() != amount.IsString())
+        SetInterpreterError(variable.IsString() ? kExpectedString : kExpectedNumber);
+    else if (variable.is_const)
+        SetInterpreterError(kCannotChangeConstant);
+    else if (variable.IsInteger() && amount.IsInteger())
+        variable.integer = WrappingAdd(variable.integer, amount.integer);
+    else if (!variable.IsString())
+        variable.SetNumber(variable.AsNumber() + amount.AsNumber());
+    else if (CheckAllocation(variable.text.size() + text.size(), sizeof(char16_t)))
+        variable.text += text;
+}
+
 // INC | CAT variable [, amount]
 class Increment final : public Statement {
 public:
@@ -196,34 +215,41 @@ public:
             amount_ = parser.ParseFinalExpression();
         else
             amount_ = AtStatementEnd() ? MakeNumberLiteral(Operand::Integer(1)) : MakeFailure(SyntaxErrorHere());
+        direct_amount_ = DirectOperand(*amount_);
     }
 
     void Run() const override
     {
+        if (Variable* scalar = target_->ExistingScalar())
+            return AddToScalar(*scalar);
         const VariableRef target = target_->Resolve();
-        if (!Require(has_amount_ || !target.IsString(), "INC on a string needs a value"))
+        if (!Require(has_amount_ || !target.IsString(), kIncNeedsValue))
             return;
         std::u16string text;
         const Operand amount = amount_->Evaluate(text);
-        SimVar* variable = ErrorPending() ? nullptr : target.Get();
-        if (!variable)
-            return;
-
-        if (variable->IsString() != amount.IsString())
-            SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
-        else if (variable->is_const)
-            SetInterpreterError(kCannotChangeConstant);
-        else if (variable->IsInteger() && amount.IsInteger())
-            variable->integer = WrappingAdd(variable->integer, amount.integer);
-        else if (!variable->IsString())
-            variable->SetNumber(variable->AsNumber() + amount.AsNumber());
-        else if (CheckAllocation(variable->text.size() + text.size(), sizeof(char16_t)))
-            variable->text += text;
+        if (SimVar* variable = ErrorPending() ? nullptr : target.Get())
+            AddTo(*variable, amount, text);
     }
 
 private:
+    // As the general way does with a reference to the variable, which the amount may erase.
+    void AddToScalar(Variable& scalar) const
+    {
+        if (!Require(has_amount_ || !scalar.value.IsString(), kIncNeedsValue))
+            return;
+        const uint32_t serial = scalar.serial;
+        std::u16string text;
+        const Operand amount = direct_amount_.Evaluate(*amount_, text);
+        if (ErrorPending())
+            return;
+        if (scalar.serial != serial)
+            return SetInterpreterError(kVariableGone);
+        AddTo(scalar.value, amount, text);
+    }
+
     std::unique_ptr<Target> target_;
     ExpressionPtr amount_;
+    DirectOperand direct_amount_;
     bool has_amount_;
 };
 
@@ -290,6 +316,11 @@ StatementPtr CompileAssignment()
 StatementPtr CompileInc()
 {
     return std::make_unique<Increment>();
+}
+
+bool OnlyWritesVariable(const Statement& statement)
+{
+    return typeid(statement) == typeid(Assignment) || typeid(statement) == typeid(Increment);
 }
 
 // MID$(variable$, start [, count]) = text
