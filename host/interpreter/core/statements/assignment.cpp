@@ -9,8 +9,6 @@
 #include "host/interpreter/core/variables/variables.h"
 #include "platform/clock.h"
 
-#include <typeinfo>
-
 namespace host {
 namespace {
 
@@ -18,6 +16,12 @@ namespace {
 [[gnu::noinline]] void StoreText(SimVar& variable, std::u16string& text)
 {
     variable.text = std::move(text);
+}
+
+// Out of the way of the numbers' path.
+[[gnu::noinline]] void CopyText(SimVar& variable, const std::u16string& text)
+{
+    variable.text = text;
 }
 
 // Takes the text.
@@ -42,7 +46,7 @@ void Store(const VariableRef& target, Operand value, std::u16string& text)
 }
 
 // target = expression. The target, with its indexes, is settled before the expression is looked at.
-class Assignment final : public Statement {
+class Assignment : public Statement {
 public:
     explicit Assignment(std::unique_ptr<Target> (Parser::*parse_target)())
         : start_(SourcePosition::Here()), structure_(InternKey(ScanName() + "{}"))
@@ -51,6 +55,7 @@ public:
         Parser parser;
         target_ = (parser.*parse_target)();
         value_ = AcceptText("=") ? parser.ParseFinalExpression() : MakeFailure("Expected =");
+        only_writes_variable_ = true;
     }
 
     void Run() const override
@@ -68,6 +73,17 @@ public:
         std::u16string text;
         Store(target, value_->Evaluate(text), text);
     }
+
+    Assignment(Assignment&&) = default;
+
+    // The value's text, when the value is a string literal.
+    const std::u16string* TextLiteral() const { return value_->StringConstant(); }
+
+protected:
+    SourcePosition start_;
+    const Symbol& structure_;
+    std::unique_ptr<Target> target_;
+    ExpressionPtr value_;
 
 private:
     // As Store does with a reference to the variable, which the expression may erase.
@@ -106,11 +122,32 @@ private:
         return AssignStructValue();
     }
 
-    SourcePosition start_;
-    const Symbol& structure_;
-    std::unique_ptr<Target> target_;
-    ExpressionPtr value_;
 };
+
+// target = "text", whose text is copied into a string variable straight from where it is kept.
+class TextAssignment final : public Assignment {
+public:
+    TextAssignment(Assignment&& parsed, const std::u16string& text) : Assignment(std::move(parsed)), text_(text) {}
+
+    void Run() const override
+    {
+        Variable* scalar = target_->ExistingScalar();
+        if (scalar && scalar->value.IsString() && !scalar->value.is_const && !FindVariable(structure_))
+            return CopyText(scalar->value, text_);
+        Assignment::Run();
+    }
+
+private:
+    const std::u16string& text_; // the value's
+};
+
+std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*parse_target)())
+{
+    Assignment parsed(parse_target);
+    if (const std::u16string* text = parsed.TextLiteral())
+        return std::make_unique<TextAssignment>(std::move(parsed), *text);
+    return std::make_unique<Assignment>(std::move(parsed));
+}
 
 // TIMER = milliseconds
 class TimerAssignment final : public Statement {
@@ -179,11 +216,11 @@ StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target
         if (std::string source = AcceptWholeArrayName(); !source.empty() && AtStatementEnd()) {
             g_StatementText.position = start;
             return std::make_unique<ArrayCopy>(std::move(target), std::move(source),
-                                               std::make_unique<Assignment>(parse_target));
+                                               MakeAssignment(parse_target));
         }
     }
     g_StatementText.position = start;
-    return std::make_unique<Assignment>(parse_target);
+    return MakeAssignment(parse_target);
 }
 
 constexpr std::string_view kIncNeedsValue = "INC on a string needs a value";
@@ -216,6 +253,7 @@ public:
         else
             amount_ = AtStatementEnd() ? MakeNumberLiteral(Operand::Integer(1)) : MakeFailure(SyntaxErrorHere());
         direct_amount_ = DirectOperand(*amount_);
+        only_writes_variable_ = true;
     }
 
     void Run() const override
@@ -316,11 +354,6 @@ StatementPtr CompileAssignment()
 StatementPtr CompileInc()
 {
     return std::make_unique<Increment>();
-}
-
-bool OnlyWritesVariable(const Statement& statement)
-{
-    return typeid(statement) == typeid(Assignment) || typeid(statement) == typeid(Increment);
 }
 
 // MID$(variable$, start [, count]) = text

@@ -12,9 +12,6 @@ struct Routine;
 StatementPtr CompileLet();
 StatementPtr CompileAssignment(); // with the scan position at the statement's start
 StatementPtr CompileInc();
-// An assignment to a variable or an element, or INC: it goes on to the next statement, having opened no level, made
-// no GOSUB and waited for nothing, whatever its expressions call.
-bool OnlyWritesVariable(const Statement& statement);
 // SETTICK period, routine [, timer]
 void StmtSettick();
 

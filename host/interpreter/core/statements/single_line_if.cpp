@@ -65,7 +65,7 @@ public:
     {
         // A branch that only writes a variable, as most do, needs none of what follows a piece.
         if (const Statement* only = pieces_.size() == 1 ? pieces_.front().source->statement.get() : nullptr;
-            only && OnlyWritesVariable(*only)) [[likely]] {
+            only && only->OnlyWritesVariable()) [[likely]] {
             const InlineMode mode;
             g_Flow.arrived_from_branch_test = false;
             g_Flow.jumped = false;

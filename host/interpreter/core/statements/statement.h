@@ -12,6 +12,13 @@ class Statement {
 public:
     virtual ~Statement() = default;
     virtual void Run() const = 0;
+
+    // An assignment to a variable or an element, or INC: it goes on to the next statement, having opened no level,
+    // made no GOSUB and waited for nothing, whatever its expressions call.
+    bool OnlyWritesVariable() const { return only_writes_variable_; }
+
+protected:
+    bool only_writes_variable_ = false;
 };
 
 using StatementPtr = std::unique_ptr<Statement>;
