@@ -76,8 +76,7 @@ public:
 
     Assignment(Assignment&&) = default;
 
-    // The value's text, when the value is a string literal.
-    const std::u16string* TextLiteral() const { return value_->StringConstant(); }
+    const Expression& Value() const { return *value_; }
 
 protected:
     SourcePosition start_;
@@ -124,28 +123,41 @@ private:
 
 };
 
-// target = "text", whose text is copied into a string variable straight from where it is kept.
+// target = "text" or target = source$: a string variable takes the text straight from where it is kept.
 class TextAssignment final : public Assignment {
 public:
-    TextAssignment(Assignment&& parsed, const std::u16string& text) : Assignment(std::move(parsed)), text_(text) {}
+    TextAssignment(Assignment&& parsed, const std::u16string* literal, const Symbol* source)
+        : Assignment(std::move(parsed)), literal_(literal), source_(source)
+    {
+    }
 
     void Run() const override
     {
         Variable* scalar = target_->ExistingScalar();
-        if (scalar && scalar->value.IsString() && !scalar->value.is_const && !FindVariable(structure_))
-            return CopyText(scalar->value, text_);
+        const std::u16string* text = literal_ ? literal_ : SourceText();
+        if (text && scalar && scalar->value.IsString() && !scalar->value.is_const && !FindVariable(structure_))
+            return CopyText(scalar->value, *text);
         Assignment::Run();
     }
 
 private:
-    const std::u16string& text_; // the value's
+    const std::u16string* SourceText() const
+    {
+        const Variable* source = FindVariable(*source_);
+        return source && source->value.IsString() ? &source->value.text : nullptr;
+    }
+
+    const std::u16string* literal_; // the value's, when it is a literal
+    const Symbol* source_;          // otherwise the variable that it names
 };
 
 std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*parse_target)())
 {
     Assignment parsed(parse_target);
-    if (const std::u16string* text = parsed.TextLiteral())
-        return std::make_unique<TextAssignment>(std::move(parsed), *text);
+    const std::u16string* literal = parsed.Value().StringConstant();
+    const Symbol* source = parsed.Value().ScalarVariable();
+    if (literal || (source && source->key.ends_with('$')))
+        return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
     return std::make_unique<Assignment>(std::move(parsed));
 }
 
