@@ -238,7 +238,7 @@ StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target
 constexpr std::string_view kIncNeedsValue = "INC on a string needs a value";
 
 // Adds the amount to the variable, or appends its text to the string. Takes the text.
-void AddTo(SimVar& variable, Operand amount, std::u16string& text)
+[[gnu::noinline]] void AddToAnyVariable(SimVar& variable, Operand amount, std::u16string& text)
 {
     if (variable.IsString() != amount.IsString())
         SetInterpreterError(variable.IsString() ? kExpectedString : kExpectedNumber);
@@ -250,6 +250,15 @@ void AddTo(SimVar& variable, Operand amount, std::u16string& text)
         variable.SetNumber(variable.AsNumber() + amount.AsNumber());
     else if (CheckAllocation(variable.text.size() + text.size(), sizeof(char16_t)))
         variable.text += text;
+}
+
+// The same, a whole number added to an integer inline.
+[[gnu::always_inline]] inline void AddTo(SimVar& variable, Operand amount, std::u16string& text)
+{
+    if (variable.IsInteger() && amount.IsInteger() && !variable.is_const) [[likely]]
+        variable.integer = WrappingAdd(variable.integer, amount.integer);
+    else
+        AddToAnyVariable(variable, amount, text);
 }
 
 // INC | CAT variable [, amount]
