@@ -5,6 +5,8 @@
 #include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/functions/function_table.h"
 
+#include <memory>
+
 namespace host {
 
 // Records for the arguments of one call. They are used again by later calls, so that a call allocates nothing.
@@ -13,12 +15,12 @@ class BorrowedRecords : public std::span<Record> {
 public:
     explicit BorrowedRecords(size_t count)
     {
-        if (borrowed_ == lists_.size())
+        if (borrowed_ == lists_.size()) [[unlikely]]
             lists_.emplace_back();
-        std::vector<Record>& list = lists_[borrowed_];
-        if (list.size() < count)
-            list.resize(count);
-        std::span<Record>::operator=({list.data(), count});
+        List& list = lists_[borrowed_];
+        if (list.size < count) [[unlikely]]
+            list = {std::make_unique<Record[]>(count), count};
+        std::span<Record>::operator=({list.records.get(), count});
         ++borrowed_;
     }
 
@@ -27,7 +29,13 @@ public:
     BorrowedRecords& operator=(const BorrowedRecords&) = delete;
 
 private:
-    static inline std::vector<std::vector<Record>> lists_;
+    // Its own count, so that a borrowing divides no lengths by the size of a record.
+    struct List {
+        std::unique_ptr<Record[]> records;
+        size_t size = 0;
+    };
+
+    static inline std::vector<List> lists_;
     static inline size_t borrowed_ = 0;
 };
 

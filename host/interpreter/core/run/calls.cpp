@@ -64,6 +64,7 @@ Parameter ScanParameter()
     parameter.structure_type = AcceptStructureType();
     if (parameter.structure_type.empty())
         parameter.type = ScanDeclaredType(parameter.name);
+    parameter.plain_scalar = !parameter.is_array && parameter.structure_type.empty() && passing == Passing::AsCalled;
     return parameter;
 }
 
@@ -71,7 +72,7 @@ bool IsPlain(const std::vector<Parameter>& parameters)
 {
     for (size_t i = 0; i < parameters.size(); ++i) {
         const Parameter& parameter = parameters[i];
-        if (parameter.is_array || !parameter.structure_type.empty())
+        if (!parameter.structure_type.empty())
             return false;
         for (size_t j = 0; j < i; ++j) {
             if (parameters[j].symbol == parameter.symbol)
@@ -170,13 +171,13 @@ void BindScalar(const Binding& binding)
         BindBack(binding.level, *variable, argument->source);
 }
 
-// What BindScalar does for the common parameter: one of a plain signature, new at its level, its name found fit for
-// the program, given an expression or a scalar variable that is still there. False, having done nothing, for any
-// other, which BindScalar takes with its checks and messages.
+// What BindScalar does for the common parameter: a plain scalar of a plain signature, new at its level, its name found
+// fit for the program, given an expression or a scalar variable that is still there. False, having done nothing, for
+// any other, which BindScalar or BindArray takes with its checks and messages.
 [[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, const CallArgument* argument, int level)
 {
     Symbol& symbol = *parameter.symbol;
-    if (!argument || parameter.passing != Passing::AsCalled || argument->is_whole_array ||
+    if (!argument || !parameter.plain_scalar || argument->is_whole_array ||
         argument->source.IsElement() || symbol.approved_for != g_ProgramVersion)
         return false;
     Variable* caller = argument->source.Owner();

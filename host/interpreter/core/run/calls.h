@@ -28,12 +28,13 @@ struct Parameter {
     std::optional<ValueType> type; // from its suffix or AS; else OPTION DEFAULT decides at each call
     std::string structure_type;
     Passing passing = Passing::AsCalled;
+    bool plain_scalar = false; // a scalar without BYVAL or BYREF
 };
 
 struct Signature {
     std::vector<Parameter> parameters;
     std::optional<ValueType> result_type;
-    bool plain = false; // only scalar parameters, each of its own name
+    bool plain = false; // no structures, and each parameter of its own name
 };
 
 struct Routine {
