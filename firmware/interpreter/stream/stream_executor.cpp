@@ -68,7 +68,14 @@ bool Profiling()
 }
 
 [[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
-[[gnu::noinline]] RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran);
+[[gnu::noinline]] RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, bool& ran);
+
+// BindingGeneration, out of line, where a handler ran between two compiled statements: inlined there, it took registers
+// from the executor's loop, which every compiled statement paid for.
+[[gnu::noinline]] uint64_t GenerationAfterHandler()
+{
+    return BindingGeneration();
+}
 
 // `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
@@ -89,13 +96,11 @@ bool Profiling()
             if (command == kGosubCommand)
                 now.Refresh(); // the GOSUB begins a level of its own
         } else {
-            if (command != kOnCommand) // JumpBetween decodes nothing for an ON
-                return false;
-            bool ran = false;
-            next = OnBetween(*next, entry, ran);
+            bool ran = false; // JumpBetween decoded nothing where it led nowhere
+            next = HandledBetween(*next, entry, ran);
             if (ran) {
                 --house;
-                now.Refresh(); // a GOSUB begins a level of its own
+                now = {GenerationAfterHandler(), false}; // an ON's GOSUB begins a level of its own
             }
             if (!next)
                 return false;
@@ -110,29 +115,34 @@ bool Profiling()
     return true;
 }
 
-// An ON ... GOTO or GOSUB that RBOnKept allows, between two compiled statements, runs here as RunStream runs it.
-// Returns the record of the statement that it leads to where that one may follow here, else null: with `ran` set, the
-// ON has run and RunStream goes on from `nextstmt`. It counts as a statement for the look at the flags, as a jump does.
-RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran)
+// An ON ... GOTO or GOSUB, or an IF that jumps to a line number, that RBHandlerKept allows, between two compiled
+// statements, runs here as RunStream runs it. Returns the record of the statement that it leads to where that one
+// may follow here, else null: with `ran` set, the statement has run and RunStream goes on from `nextstmt`. The
+// finished statement may follow again, as in a loop of the two, but not a record that would take its entry. It counts
+// as a statement for the look at the flags, as a jump does.
+RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, bool& ran)
 {
-    if (!RBOnKept(on))
+    if (!RBHandlerKept(statement))
         return nullptr;
-    if (on.flags & kStartsLine)
-        NoteLine(on.start);
-    nextstmt = on.end;
-    RBRunOn(on);
+    if (statement.flags & kStartsLine)
+        NoteLine(statement.start);
+    nextstmt = statement.end;
+    RBRunHandler(statement);
     ++RBRan;
     ran = true;
-    RecordCache* target;
-    if (nextstmt == on.end) {
-        target = &CacheAt(on.following_entry, on.following);
-    } else {
-        const uint8_t* const record = RBOnTarget(nextstmt);
-        if (!record)
+    if (g_TempMemoryIsChanged) // a comparison of strings may take some, which RunStream gives back
+        return nullptr;
+    const uint8_t* record = statement.following;
+    RecordCache* slot = statement.following_entry;
+    if (nextstmt != statement.end) {
+        if (!(record = RBOnTarget(nextstmt)))
             return nullptr;
-        target = &CacheOf(record);
+        slot = EntryFor(record);
     }
-    return target->operations && target != &on && target != finished ? target : nullptr;
+    if (slot == finished && finished->record != record)
+        return nullptr; // which would take the finished statement's entry
+    RecordCache& target = CacheAt(slot, record);
+    return target.operations && &target != &statement ? &target : nullptr;
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
@@ -897,8 +907,8 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            // A GOTO, GOSUB or ON run here changes nothing that the statement loop must see to before the next one.
-            if (RBJumpToLine(*at.entry) || RBRunKeptOn(*at.entry))
+            // A GOTO, GOSUB, ON or IF run here changes nothing that the statement loop must see to before the next one.
+            if (RBJumpToLine(*at.entry) || RBRunKept(*at.entry))
                 by_handler = false;
             else
                 DispatchStatement(at.entry->start + at.entry->command_offset);

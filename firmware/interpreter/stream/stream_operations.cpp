@@ -34,15 +34,16 @@ struct OnTarget {
 };
 constinit std::array<OnTarget, 32> on_targets{};
 
-// Up to the GOTO or GOSUB: names, numbers, operators and brackets, but no string, function or bracket behind a name,
-// which would make an element or a FUNCTION's call.
-bool PlainSelector(Text p)
+// Up to the first of `first` and `second`, which it returns: names, numbers, operators and brackets, but no string,
+// function or bracket behind a name, which would make an element or a FUNCTION's call. Null where anything else
+// stands first.
+Text PlainUpTo(Text p, uint8_t first, uint8_t second)
 {
     bool named = false; // what stands before is a name
     for (;;) {
         const uint8_t c = *p;
-        if (c == tokenGOTO || c == tokenGOSUB)
-            return true;
+        if (c == first || c == second)
+            return p;
         if (IsSymbolReference(c)) {
             p += SymbolReferenceSize(c);
             p += IsTypeSuffix(*p);
@@ -53,9 +54,18 @@ bool PlainSelector(Text p)
             ++p;
             named = false;
         } else {
-            return false;
+            return nullptr;
         }
     }
+}
+
+// IF condition THEN line [ELSE ...] or IF condition GOTO line: whichever way the condition goes, the handler only
+// decides where the program goes on, reading no more than the condition. Another statement after THEN, which the
+// handler would run from a copy, or a condition that may call a FUNCTION, leaves the IF to the statement loop.
+bool LineIf(Text condition)
+{
+    const Text then = PlainUpTo(condition, tokenTHEN, tokenGOTO);
+    return then && common::IsDigit(*SkipSpaces(then + 1));
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -245,7 +255,7 @@ bool RBJumpToLine(RecordCache& entry)
     cmdtoken = entry.command;
     CountCommand(entry.command);
     CmdTokenPtr = entry.token;
-    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    cmdline = RBCommandLine(entry);
     if (!entry.line_to) {
         entry.line_to = NumberedTarget(cmdline, NumberEnds::Argument);
         if (!entry.line_to) {
@@ -261,12 +271,13 @@ bool RBJumpToLine(RecordCache& entry)
     return true;
 }
 
-bool RBOnKept(RecordCache& entry)
+SelectorForm RBSelectorForm(const RecordCache& entry)
 {
-    const Text arguments = SkipSpaces(entry.token + kCommandTokenSize);
-    if (!entry.selector)
-        entry.selector = PlainSelector(arguments) ? kPlainSelector : kOtherSelector;
-    return entry.selector == kPlainSelector && OnListKept(arguments);
+    if (entry.command == kOnCommand)
+        return PlainUpTo(RBCommandLine(entry), tokenGOTO, tokenGOSUB) ? kPlainSelector : kOtherSelector;
+    if (entry.command == cmdIF)
+        return LineIf(RBCommandLine(entry)) ? kJumpingIf : kOtherSelector;
+    return kOtherSelector; // the end of the image among them, which has no command
 }
 
 const uint8_t* RBOnTarget(Text statement)
@@ -283,13 +294,14 @@ void ForgetOnTargets()
     on_targets.fill({});
 }
 
-void RBRunOn(const RecordCache& entry)
+void RBRunHandler(const RecordCache& entry)
 {
-    // As the statement loop hands a statement to its handler; ON reads the program's symbol references itself.
+    // As the statement loop hands a statement to its handler; ON and IF read the program's symbol references
+    // themselves.
     cmdtoken = entry.command;
     CountCommand(entry.command);
     CmdTokenPtr = entry.token;
-    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    cmdline = RBCommandLine(entry);
     command_handlers[entry.command]();
 }
 
