@@ -68,7 +68,9 @@ bool Profiling()
 }
 
 [[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
-[[gnu::noinline]] RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, bool& ran);
+[[gnu::noinline]] RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, int command,
+                                             bool& ran);
+[[gnu::noinline]] RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool& ran);
 
 // BindingGeneration, out of line, where a handler ran between two compiled statements: inlined there, it took registers
 // from the executor's loop, which every compiled statement paid for.
@@ -96,11 +98,12 @@ bool Profiling()
             if (command == kGosubCommand)
                 now.Refresh(); // the GOSUB begins a level of its own
         } else {
-            bool ran = false; // JumpBetween decoded nothing where it led nowhere
-            next = HandledBetween(*next, entry, ran);
+            bool ran = false;
+            next = HandledBetween(*next, entry, command, ran);
             if (ran) {
                 --house;
-                now = {GenerationAfterHandler(), false}; // an ON's GOSUB begins a level of its own
+                // A GOSUB begins a level of its own, and a condition or selector may make a variable that it reads.
+                now = {GenerationAfterHandler(), false};
             }
             if (!next)
                 return false;
@@ -119,11 +122,14 @@ bool Profiling()
 // statements, runs here as RunStream runs it. Returns the record of the statement that it leads to where that one
 // may follow here, else null: with `ran` set, the statement has run and RunStream goes on from `nextstmt`. The
 // finished statement may follow again, as in a loop of the two, but not a record that would take its entry. It counts
-// as a statement for the look at the flags, as a jump does.
-RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, bool& ran)
+// as a statement for the look at the flags, as a jump does. A GOTO or GOSUB that leads to such a statement goes to
+// JumpToHandled. `command` is the statement's, which its entry holds unless JumpBetween decoded its target there.
+RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, int command, bool& ran)
 {
+    if (statement.command != command)
+        return nullptr; // a jump's target took its entry, and nothing ran
     if (!RBHandlerKept(statement))
-        return nullptr;
+        return JumpToHandled(statement, finished, ran);
     if (statement.flags & kStartsLine)
         NoteLine(statement.start);
     nextstmt = statement.end;
@@ -145,23 +151,48 @@ RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished,
     return target.operations && &target != &statement ? &target : nullptr;
 }
 
-// A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
-// here as RunStream runs it. Returns the record of its target, or null, with nothing done. The jump counts as a
-// statement for the look at the flags, which the caller sees to.
-RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
+// A GOTO or GOSUB between two compiled statements, to a statement whose record it has led to before, runs here as
+// RunStream runs it. Returns the record of its target where that is compiled, or null, with nothing done; the jump
+// counts as a statement for the look at the flags, which the caller sees to. `kToHandled`: where the target is instead
+// an ON or IF that HandledBetween runs, as at the head of a line-numbered loop, both run, after a look at the flags, as
+// the two statements must not pass one that is due; what HandledBetween returns for the ON or IF is returned.
+template <bool kToHandled>
+RecordCache* Jump(RecordCache& jump, const RecordCache* finished, bool* ran)
 {
     const bool gosub = jump.command == kGosubCommand;
     if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
         return nullptr;
+    if constexpr (kToHandled) {
+        if ((!gosub && jump.command != kGotoCommand) || jump.target_entry == &jump)
+            return nullptr;
+    }
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
-    if (!target.operations || &target == &jump || &target == finished)
-        return nullptr;
+    if constexpr (kToHandled) {
+        if (target.operations || &target == finished || !RBHandlerKept(target) || !NothingDue())
+            return nullptr;
+    } else {
+        if (!target.operations || &target == &jump || &target == finished)
+            return nullptr;
+    }
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
     RBJumpToLine(jump); // which the checks above make sure of
     ++RBRan;
-    return &target;
+    if constexpr (kToHandled)
+        return HandledBetween(target, finished, target.command, *ran);
+    else
+        return &target;
+}
+
+RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
+{
+    return Jump<false>(jump, finished, nullptr);
+}
+
+RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool& ran)
+{
+    return Jump<true>(jump, finished, &ran);
 }
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
