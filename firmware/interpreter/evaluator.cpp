@@ -303,7 +303,9 @@ template <Taker kTaker = Taker::OperatorIfAny>
 [[gnu::always_inline]] inline Value Evaluate(Text& position, int wanted)
 {
     // In a routine the profiler counts the lookups of its variables.
-    Value value = KeptAtThisLevel() && !(g_LocalIndex != 0 && g_option_profiling) ? EvaluateKept(position) : Value{};
+    Value value{};
+    if (g_LocalIndex == 0 || !g_option_profiling)
+        value = KeptAtThisLevel() ? EvaluateKept(position) : EvaluateKeptByName(position);
     if (value.type == 0)
         value = EvaluateText<kTaker>(position);
     return wanted == kTypeAny || wanted == value.type ? value : Convert(value, wanted);

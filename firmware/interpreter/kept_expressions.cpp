@@ -76,7 +76,7 @@ private:
         Operand(p);
         if (good_ && IsOperator(*p) && PrecedenceOf(*p) < PrecedenceOf(token))
             From(p, PrecedenceOf(token));
-        Add({.action = Action::kApplyToAside, .token = token, .offset = kNumber});
+        Add({.action = Action::kApplyToAside, .token = token, .offset = kNumber, .canon = -1});
     }
 
     void From(Text& p, int precedence_limit)
@@ -101,14 +101,18 @@ private:
             if (element && !(p = BehindBracket(p)))
                 return Fail();
             has_elements_ |= element;
-            Add({.action = Action::kLoad, .offset = static_cast<uint8_t>(reference - start_), .element = element});
+            Add({.action = Action::kLoad,
+                 .offset = static_cast<uint8_t>(reference - start_),
+                 .element = element,
+                 .canon = static_cast<int16_t>(element ? -1 : SymCanon(reference))});
             p = SkipSpaces(p);
         } else if (common::IsDigit(c) || c == '.') {
             const Value value = getvalue(p); // numbers cannot fail to read
             Add({.number = value.i,
                  .action = Action::kLoad,
                  .type = static_cast<uint8_t>(value.type),
-                 .offset = kNumber});
+                 .offset = kNumber,
+                 .canon = -1});
         } else if (c == '(') {
             bracketed_ = true;
             Expression(++p);
@@ -216,13 +220,11 @@ constexpr uint8_t kFindsInRoutine = 4;
     return LoadValue(ResolvedElementAt(element, step.type), element.array->ValueType());
 }
 
-// The form's value, or type 0 where an element is one for the text path.
-template <bool kHasElements>
-[[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
+// The form's value from its steps' operands as `operand` reads them, or type 0 where an element is one for the text
+// path.
+template <bool kHasElements, typename Operand>
+[[gnu::always_inline]] inline Value RunSteps(const KeptExpression& form, Operand operand)
 {
-    const auto operand = [&form, start](const Step& step) [[gnu::always_inline]] {
-        return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();
-    };
     if (form.bracketed)
         TestStackOverflow();
     Value value = operand(form.steps[0]);
@@ -248,6 +250,20 @@ template <bool kHasElements>
         value = ApplyOperator(static_cast<Operator>(step.token), left, right);
     }
     return value;
+}
+
+template <bool kHasElements>
+[[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
+{
+    return RunSteps<kHasElements>(form, [&form, start](const Step& step) [[gnu::always_inline]] {
+        return kHasElements && step.element ? ElementOperand(form, step, start) : step.Operand();
+    });
+}
+
+// Whether the variable that the name at `reference` means is `slot`, a numeric scalar, as KnownVariable finds it.
+[[gnu::noinline]] bool NamesNumericScalar(Text reference, const VarSlot* slot)
+{
+    return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
 }
 
 // An element that only the text path's KnownElement reads may evaluate a subscript, which may keep another expression
@@ -295,9 +311,79 @@ Value RunKept(Text& p, KeptExpression& form)
     return Run<false>(form, start);
 }
 
+// The variable of a step, found through its binding; null where the text path must find it.
+[[gnu::always_inline]] inline const int64_t* NamedValue(Text start, Step& step)
+{
+    const int index = step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    // A parameter is a reference at one call and a value at another; either is read through Data.
+    VarSlot* const slot = g_slotrec[index];
+    if (((slot->type ^ step.slot_type) & ~kTypeReference) != 0 || step.slot_type == 0 || slot->IsArray()) [[unlikely]] {
+        if (!NamesNumericScalar(start + step.offset, slot))
+            return nullptr;
+        step.slot_type = slot->type & ~kTypeReference;
+    }
+    return static_cast<const int64_t*>(slot->Data());
+}
+
+[[gnu::noinline]] void ForgetNamedTypes(KeptExpression& form)
+{
+    form.named_default = static_cast<uint8_t>(DefaultType);
+    for (Step& step : std::span(form.steps, form.count))
+        step.slot_type = 0;
+}
+
+// Any other form: all the variables first, so that the text path can take over where one is not the form's kind.
+[[gnu::noinline]] Value RunNamedSteps(Text& p, KeptExpression& form)
+{
+    const int64_t* values[kMaxItems];
+    for (int item = 0; item < form.count; ++item) {
+        Step& step = form.steps[item];
+        if (step.offset != kNumber && !(values[item] = NamedValue(p, step)))
+            return {};
+    }
+    p += form.end;
+    const Step* const steps = form.steps;
+    return RunSteps<false>(form, [steps, &values](const Step& step) {
+        if (step.offset == kNumber)
+            return step.Operand();
+        const int item = static_cast<int>(&step - steps);
+        return Value{.i = *values[item], .type = step.slot_type & kValueTypeMask};
+    });
+}
+
+Value RunKeptByName(Text& p, KeptExpression& form)
+{
+    if (form.named_default != DefaultType) [[unlikely]]
+        ForgetNamedTypes(form);
+    // A variable alone, or with an operator and a number or a variable, as most are.
+    Step& first = form.steps[0];
+    if (form.count > 2 || first.offset == kNumber)
+        return RunNamedSteps(p, form);
+    const int64_t* const value = NamedValue(p, first);
+    if (!value)
+        return {};
+    const Value left{.i = *value, .type = first.slot_type & kValueTypeMask};
+    if (form.count == 1) {
+        p += form.end;
+        return left;
+    }
+    Step& second = form.steps[1];
+    Value right{.i = second.number, .type = second.type};
+    if (second.offset != kNumber) {
+        const int64_t* const other = NamedValue(p, second);
+        if (!other)
+            return {};
+        right = {.i = *other, .type = second.slot_type & kValueTypeMask};
+    }
+    p += form.end;
+    return ApplyOperator(static_cast<Operator>(second.token), left, right);
+}
+
 Value KeepExpression(Text& p)
 {
-    if (!InProgramMemory(p) && !InLibrary(p))
+    if (!InKeptText(p))
         return {};
     g_KeptExpressions.Keep(p, Decoder(p).Decode());
     return EvaluateKept(p);

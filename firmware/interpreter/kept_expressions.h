@@ -9,6 +9,10 @@
 // element the text path must read after all (a FUNCTION's call, say), and one in a SUB or FUNCTION whose variables had
 // to be found again a few times, as in a recursion, where every depth is a level of its own, or in a SUB that is given
 // other variables by reference at each call.
+//
+// At such a level the form of an expression without elements still serves: each of its variables is found through
+// its binding at every evaluation (RunKeptByName), which costs less than reading its reference from the text, the
+// variable's slot checked as KnownVariable checks it only where its type differs from the one seen last.
 #pragma once
 
 #include "firmware/interpreter/program/position_cache.h"
@@ -43,9 +47,13 @@ struct Step {
     uint8_t type;   // the operand's; an element's count of subscripts, 0 where it is not resolved
     uint8_t offset; // of a variable's reference from the start of the expression, else kNumber
     bool element;   // the reference is an array's, whose element is worked out at every evaluation
+    uint8_t slot_type; // the slot's type when its name was last found to mean it at a level that keeps nothing
+    int16_t canon;     // a scalar reference's binding, or -1
 
     Value Operand() const { return {.i = offset == kNumber ? number : *data, .type = type}; }
 };
+
+static_assert(sizeof(Step) == 16);
 
 struct KeptExpression {
     uint64_t found;       // the BindingGeneration that the variables were found in, or a mark
@@ -56,6 +64,7 @@ struct KeptExpression {
     bool has_elements;
     bool elements_resolved; // all of them: no subscript needs the evaluator
     uint8_t found_again;    // times that the variables were found again in a SUB or FUNCTION
+    uint8_t named_default;  // DefaultType when the steps' slot types were seen
     Step steps[kMaxItems];
     ResolvedElement elements[kMaxElements];
 };
@@ -66,6 +75,7 @@ extern PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions
 
 Value KeepExpression(Text& p); // the first evaluation at a place
 Value RunKept(Text& p, kept_expressions::KeptExpression& form);
+Value RunKeptByName(Text& p, kept_expressions::KeptExpression& form);
 
 // The value of the expression at `p`, with `p` moved behind it and its spaces as the evaluator moves it; a value of
 // type 0, with `p` as it was, where the evaluator must read the text.
@@ -77,6 +87,17 @@ Value RunKept(Text& p, kept_expressions::KeptExpression& form);
     if (!form) [[unlikely]]
         return KeepExpression(p);
     return form->count == 0 ? Value{} : RunKept(p, *form);
+}
+
+// The same at a level where nothing is kept by the level's generation, as at every depth of a recursion.
+[[gnu::always_inline]] inline Value EvaluateKeptByName(Text& p)
+{
+    if (!InImage(ProgMemory, p) && !InImage(LibMemory, p))
+        return {};
+    kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
+    if (!form) [[unlikely]]
+        return KeepExpression(p);
+    return form->count == 0 || form->has_elements ? Value{} : RunKeptByName(p, *form);
 }
 
 } // namespace fw

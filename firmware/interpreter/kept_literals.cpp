@@ -30,7 +30,7 @@ constinit LiteralStore store{};
 [[gnu::noinline]] Value ReadLiteralToKeep(Text& p)
 {
     const Text start = p;
-    if (!InProgramMemory(start) && !InLibrary(start)) // such as the copy of a THEN's statement
+    if (!InKeptText(start)) // such as a line typed at the prompt
         return ReadStringLiteral(p);
     const Text first = p + 1;
     Text end = first;

@@ -175,6 +175,41 @@ TEST(Run, ABreakpointStopsOncePerPassAndStepOverSkipsASub)
     EXPECT_EQ(GetHostStepBackHistory(), (std::vector<int>{3, 6, 5, 2, 1}));
 }
 
+// The CASEs that SELECT tests by itself, the END SELECT after a branch and the DO that its LOOP goes back to are lines
+// that ran, each in its turn.
+TEST(Run, StepBackListsTheCasesTestedAndEachPassOfALoop)
+{
+    test::HeadlessHost host;
+    host.Start("FOR i% = 1 TO 3\n  SELECT CASE i%\n    CASE 1, 3\n      n% = 0\n    CASE ELSE\n      n% = 1\n"
+               "  END SELECT\n  DO UNTIL n% > 0\n    n% = n% + 1\n  LOOP\n  DO\n    n% = n% - 1\n"
+               "  LOOP UNTIL n% < 0\nNEXT\nINPUT a$ : END\n");
+    host.Settle();
+    ASSERT_EQ(g_RunState, RunState::WaitingForInput);
+    // Newest first: the third pass, the second, then the first.
+    const std::vector<int> expected = {15, 14, 13, 12, 11, 13, 12, 11, 8, 10, 9, 8, 7, 5, 4, 3, 2,
+                                       14, 13, 12, 11, 13, 12, 11, 8, 7, 6, 5, 3, 2,
+                                       14, 13, 12, 11, 13, 12, 11, 8, 10, 9, 8, 7, 5, 4, 3, 2, 1};
+    EXPECT_EQ(GetHostStepBackHistory(), expected);
+}
+
+TEST(Run, ABreakpointOnACaseOrADoStopsAtEachTest)
+{
+    test::HeadlessHost host;
+    const std::string program = "FOR i = 1 TO 3\n  SELECT CASE i\n    CASE 1\n      PRINT \"a\";\n    CASE ELSE\n"
+                                "      PRINT \"b\";\n  END SELECT\n  j = 0\n  DO WHILE j < 2\n    j = j + 1\n  LOOP\nNEXT\n";
+    for (const auto& [line, count] : {std::pair{5, 3}, std::pair{9, 9}}) {
+        host.breakpoints = {line};
+        host.Start(program);
+        int stops = 0;
+        for (host.Settle(); g_DebugPaused; host.Settle()) {
+            ++stops;
+            RunProgram();
+        }
+        EXPECT_EQ(stops, count) << "line " << line;
+        EXPECT_EQ(host.Output(), "abb\n");
+    }
+}
+
 TEST(Run, KeysTypedForTheProgramRunItsOnKeyRoutine)
 {
     test::HeadlessHost host;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/tokeniser.h"
@@ -18,23 +19,6 @@ namespace {
 
 using Argument = CallArguments::Argument;
 using Passing = LocalDeclaration::Passing;
-
-bool EndsArgument(Text p)
-{
-    return *p == ',' || *p == ')' || AtStatementEnd(p);
-}
-
-// Whether the argument is one variable, element or member and nothing more.
-bool IsLoneVariable(Text p)
-{
-    if (!StartsName(*p))
-        return false;
-    Text after = SkipName(p);
-    after = SkipSpaces(after + IsTypeSuffix(*after));
-    if (*after != '(' && *after != '.')
-        return EndsArgument(after);
-    return FindSubFun(p, true) < 0 && EndsArgument(SkipSpaces(skipvar(p)));
-}
 
 void HoldValue(Argument& argument, Value value)
 {
@@ -51,8 +35,18 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
     // A level whose generation never comes back, as every depth of a recursion, neither finds nor keeps one.
     const bool kept_here = KeptAtThisLevel();
     Variable known = kept_here ? KnownArgument(start) : Variable{};
-    if (known || IsLoneVariable(start)) {
-        if (!known && (known = FindKnownScalar(start)) && kept_here)
+    const ArgumentPlace* const place = known ? nullptr : &ArgumentPlaceAt(start);
+    const ArgumentPlace::Kind kind = place ? place->kind : ArgumentPlace::Kind::kLoneVariable;
+    if (kind == ArgumentPlace::Kind::kNumber) {
+        p = start + place->end;
+        HoldValue(argument, place->number);
+    } else if (kind == ArgumentPlace::Kind::kNameAndNumber && passing != Passing::ByReference) {
+        const Value value = NameAndNumber(*place, start);
+        if (value.type != 0)
+            p = start + place->end;
+        HoldValue(argument, value.type != 0 ? value : evaluate(p));
+    } else if (kind == ArgumentPlace::Kind::kLoneVariable) {
+        if (!known && (known = LoneScalar(*place, start)) && kept_here)
             KeepKnownArgument(start, known);
         if (!known)
             known = KnownWholeArray(start);
@@ -147,6 +141,7 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
 {
     const int earlier_temporaries = g_StrTmpIndex;
+    const uint32_t retired = g_RetiredStorage;
     const bool bracketed = *p == '(';
     p = SkipSpaces(p + bracketed);
     for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
@@ -161,9 +156,11 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     if (bracketed != (*p == ')'))
         SyntaxError();
     p += bracketed;
-    // A FUNCTION in a later argument may have erased the variable of an earlier one.
-    for (int i = 0; i < count_; ++i)
-        arguments_[i].variable.RequireStillHeld();
+    // A FUNCTION in a later argument may have erased the variable of an earlier one, which gives storage up.
+    if (g_RetiredStorage != retired) [[unlikely]] {
+        for (int i = 0; i < count_; ++i)
+            arguments_[i].variable.RequireStillHeld();
+    }
 
     // Their strings have been copied, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > earlier_temporaries)

@@ -103,7 +103,7 @@ struct ReadyFrame {
     uint32_t bindings;           // SymBindGenG
     uint8_t default_type;
     bool with_result;
-    bool ready; // false where one of them is not a numeric scalar, or there are too many
+    bool ready; // false where one of them is not a numeric scalar, a name comes twice or there are too many
     ReadyLocal locals[kReadyLocals];
 };
 constinit std::array<ReadyFrame, 16> ready_frames{};
@@ -133,6 +133,11 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
                         .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
         local.passing = declaration.passing;
         local.struct_type = declaration.struct_type;
+        // A name twice is for the full way to report.
+        for (int earlier = 0; earlier < i; ++earlier) {
+            if (frame.locals[earlier].canon == local.canon)
+                return true;
+        }
     }
     frame.ready = true;
     return true;
@@ -162,11 +167,15 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
 template <bool kFollow>
 int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* arguments, int given)
 {
+    // Where the level has no local yet, none of the frame's names, which differ, can have one there. A recursion's
+    // names all have a caller's local, which the check of each would have to read.
+    const int last = g_Localvarcnt - 1;
+    const bool level_empty = !kFollow && (last < 0 || g_slotrec[last]->level < g_LocalIndex);
     int made = 0;
     for (; made < count; ++made) {
         const ReadyLocal& ready = frame.locals[made];
         SymbolBinding& binding = SymBindings[ready.canon];
-        if (binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
+        if (!level_empty && binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
             break;
         ScalarHeader header = ready.header;
         uint64_t value = 0;

@@ -1,10 +1,12 @@
 // What a statement works out from the program's own text, such as the line that GOTO 100 goes to, kept by the place
 // of that text. The prepared program's generation changes with every edit, RUN, NEW, CHAIN and LIBRARY change, and an
 // entry of an earlier generation counts as empty. Text outside the program and the library, such as a line typed at
-// the prompt, changes in place, so it is never kept.
+// the prompt, changes in place, so it is never kept, unless it is a copy of the program's that stays until the program
+// changes (kept_copies.h).
 #pragma once
 
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/kept_copies.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +44,7 @@ public:
 
     void Keep(Text position, const Value& value)
     {
-        if (!InProgramMemory(position) && !InLibrary(position))
+        if (!InKeptText(position))
             return;
         Entry* const set = &entries_[Index(position) * kWays];
         if constexpr (kWays > 1) {

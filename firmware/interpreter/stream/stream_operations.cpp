@@ -149,7 +149,7 @@ void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, v
 
 void RBRebind(RecordCache& record)
 {
-    if (!ResolveAll(record))
+    if (!ResolveAll(record, true))
         error("A FUNCTION changed a variable of this statement");
 }
 

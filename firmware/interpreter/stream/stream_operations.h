@@ -26,15 +26,20 @@ inline bool RBDefaultBad()
     return !(DefaultType & kTypeNumber);
 }
 
-// The bytes of a call's words from its routine word on. The bits are counted here, as a processor without an
-// instruction for it would otherwise call a library routine at every call.
+// The bytes of a call's words from its routine word on: a word more for each element passed. The bits are counted by
+// a table of each byte's, as a processor without an instruction for it would otherwise call a library routine at
+// every call.
+inline constexpr auto kBitsOfByte = [] {
+    std::array<uint8_t, 256> bits{};
+    for (int i = 1; i < 256; ++i)
+        bits[i] = static_cast<uint8_t>((i & 1) + bits[i >> 1]);
+    return bits;
+}();
+
 inline int CallWordsSize(const uint8_t* words)
 {
-    unsigned bits = Read<uint16_t>(words + 6);
-    bits -= bits >> 1 & 0x5555;
-    bits = (bits & 0x3333) + (bits >> 2 & 0x3333);
-    bits = (bits + (bits >> 4)) & 0x0F0F;
-    return 8 + 2 * static_cast<int>((bits + (bits >> 8)) & 0x1F);
+    const unsigned elements = Read<uint16_t>(words + 6);
+    return 8 + 2 * (kBitsOfByte[elements & 0xFF] + kBitsOfByte[elements >> 8]);
 }
 
 // A user FUNCTION or SUB called with the values that the code has worked out, `words` at the call's routine word.

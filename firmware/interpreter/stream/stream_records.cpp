@@ -12,6 +12,7 @@ namespace fw::stream {
 
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 constinit std::array<DecodedCode, kRecordCaches> record_code = {};
+constinit std::array<BindingCanons, kRecordCaches> record_canons = {};
 constinit const uint8_t* cached_image = nullptr;
 
 namespace {
@@ -239,26 +240,74 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     return true;
 }
 
-// What the compiler assumed of a variable, checked against the one the running code sees: its address, or null.
-// `known_type` is the type of the variable that passed the checks the last time, which the call updates.
-[[gnu::always_inline]] inline void* Resolve(uint16_t symbol, uint16_t use, uint8_t& known_type)
+// Whether the operations may run other records before they end: a FUNCTION called, or a built-in function or
+// command that its handler runs. A SUB's call only begins the SUB, whose records run once this record has ended.
+bool MayRunRecords(const uint16_t* words, int count, bool calls)
+{
+    if (!calls)
+        return false;
+    bool sub_call = false;
+    for (int at = 0, length = 0; at < count; at += 1 + length) {
+        switch (OpOf(words[at])) {
+        case Op::CallSub: sub_call = true; break;
+        case Op::CallFunction: case Op::CallFunctionText: case Op::SpliceFunction: case Op::SpliceCommand:
+        case Op::Function:
+            return true;
+        default: break;
+        }
+        if ((length = InlineWords(words + at)) < 0)
+            return true;
+    }
+    return !sub_call; // whatever else made the compiler say so
+}
+
+// The canon of the name of a binding's symbol, or -1.
+[[gnu::always_inline]] inline int CanonOf(uint16_t symbol)
 {
     int id = symbol & kSymbolIdMask;
     if (symbol & kSymbolInLibrary)
         id += SymCanonLibBase;
     else if (id >= SymCanonLibBase)
-        return nullptr;
-    const int canon = SymCanonById(id);
-    if (canon < 0)
-        return nullptr;
+        return -1;
+    return SymCanonById(id);
+}
+
+// The slot that the name of `canon` stands for at the running level, or null.
+[[gnu::always_inline]] inline VarSlot* SlotOf(int canon)
+{
     const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
+    return index == kNoSlot ? nullptr : g_slotrec[index];
+}
+
+// Where the code finds the variable of `slot`, which passes the checks of a reference with this use.
+[[gnu::always_inline]] inline void* AddressIn(VarSlot* slot, uint16_t use)
+{
+    if (bool(use & kUseArray) != slot->IsArray())
         return nullptr;
-    VarSlot* const slot = g_slotrec[index];
+    const int type = use & (kTypeNumber | kTypeString);
+    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+}
+
+// Whether a variable of type `type` passes the checks of a reference that one of type `known` has passed: the
+// checks do not look at whether its storage belongs to another variable, as a parameter's does at one depth of a
+// recursion and not at the next.
+[[gnu::always_inline]] inline bool SameChecks(uint8_t type, uint8_t known)
+{
+    return ((type ^ known) & ~kTypeReference) == 0 && known != 0;
+}
+
+// What the compiler assumed of a variable, checked against the one the running code sees under the name of `canon`:
+// its address, or null. `known_type` is the type of the variable that passed the checks the last time, which the
+// call updates.
+[[gnu::always_inline]] inline void* Resolve(int canon, uint16_t symbol, uint16_t use, uint8_t& known_type)
+{
+    VarSlot* const slot = SlotOf(canon);
+    if (!slot)
+        return nullptr;
     const int type = use & (kTypeNumber | kTypeString);
     // Whether the reference may name the variable depends on the variable only through its type, which a slot of the
     // type that passed before passes again.
-    if (slot->type != known_type) {
+    if (!SameChecks(slot->type, known_type)) {
         static constexpr int kNamedTypes[] = {0, kTypeFloat, kTypeInteger, kTypeString};
         const int suffix_type = kNamedTypes[(symbol >> kNamedTypeShift) & 3];
         if ((slot->type & kTypeStruct) || !SuffixFits(*slot, suffix_type) || slot->ValueType() != type ||
@@ -266,9 +315,50 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
             return nullptr;
         known_type = slot->type;
     }
-    if (bool(use & kUseArray) != slot->IsArray())
-        return nullptr;
-    return use & (kUseArray | kUseSlot) || type == kTypeString ? static_cast<void*>(slot) : slot->Data();
+    return AddressIn(slot, use);
+}
+
+// The addresses of a record's variables from the one at `first` on, their canons known, each checked in full.
+[[gnu::noinline]] bool ResolveKnownFrom(RecordCache& cache, int first)
+{
+    const BindingCanons& canons = *cache.canons;
+    const uint8_t* entry = cache.entries + 4 * first;
+    for (int i = first; i < cache.binding_count; ++i, entry += 4) {
+        const uint16_t symbol = Read<uint16_t>(entry);
+        if (!(cache.bound[i] = Resolve(canons[i], symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    return true;
+}
+
+// ResolveAll's full way, which also finds and keeps the canons of an entry of `record_caches`.
+[[gnu::noinline]] bool ResolveAnew(RecordCache& cache, bool copy)
+{
+    if (cache.known_default != DefaultType) {
+        cache.known_types.fill(0);
+        cache.known_default = static_cast<uint8_t>(DefaultType);
+    }
+    BindingCanons* const canons = copy ? nullptr : &record_canons[&cache - record_caches.data()];
+    if (!copy)
+        cache.canons = nullptr; // until they are all known
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        const uint16_t symbol = Read<uint16_t>(entry);
+        const int canon = CanonOf(symbol);
+        if (canon < 0) {
+            cache.bound[i] = nullptr;
+            return false;
+        }
+        if (canons)
+            (*canons)[i] = static_cast<int16_t>(canon);
+        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+            return false;
+    }
+    if (!copy) {
+        cache.canons = canons;
+        cache.canons_globals = SymBindGenG;
+    }
+    return true;
 }
 
 } // namespace
@@ -294,7 +384,6 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     const uint8_t* const code = record.code();
     const uint16_t header = Read<uint16_t>(code);
     cache.binding_count = header & 0xFF;
-    cache.calls = header & kCodeCalls;
     cache.entries = code + 6;
     const uint8_t* operations = cache.entries + 4 * cache.binding_count;
     if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
@@ -304,6 +393,7 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
     DecodedCode& decoded = record_code[&cache - record_caches.data()];
     std::memcpy(decoded.data(), operations, 2 * cache.code_words);
     cache.keeps_memory = TakesNoTemporaryMemory(decoded.data(), cache.code_words);
+    cache.calls = MayRunRecords(decoded.data(), cache.code_words, header & kCodeCalls);
     FuseOperations(decoded.data(), cache.code_words);
     cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
 }
@@ -315,15 +405,19 @@ void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
     copy.operations = reinterpret_cast<const uint8_t*>(code.data());
 }
 
-bool ResolveAll(RecordCache& cache)
+bool ResolveAll(RecordCache& cache, bool copy)
 {
-    if (cache.known_default != DefaultType) {
-        cache.known_types.fill(0);
-        cache.known_default = DefaultType;
-    }
+    if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]]
+        return ResolveAnew(cache, copy);
+    // Most variables are of a type that passed the checks before, as at every depth of a recursion; one of another
+    // type, and those after it, are checked in full.
+    const BindingCanons& canons = *cache.canons;
     const uint8_t* entry = cache.entries;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        if (!(cache.bound[i] = Resolve(Read<uint16_t>(entry), Read<uint16_t>(entry + 2), cache.known_types[i])))
+        VarSlot* const slot = SlotOf(canons[i]);
+        if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
+            return ResolveKnownFrom(cache, i);
+        if (!(cache.bound[i] = AddressIn(slot, Read<uint16_t>(entry + 2))))
             return false;
     }
     return true;

@@ -85,6 +85,8 @@ inline constexpr int kGosubCommand = GetCommandValue("GoSub");
 // A number that no operation has: the code falls back where it meets it.
 constexpr uint8_t kNoOperation = 64;
 
+using BindingCanons = std::array<int16_t, kMaxBindings>;
+
 // A record as the executor reads it, decoded once, with what it found the last time it ran: the addresses of its
 // variables, valid while the generation of the bindings at that level stays, and where its last jump led. The image
 // may lie in flash, so this lives beside it.
@@ -100,7 +102,7 @@ struct RecordCache {
     uint16_t flags;
     uint8_t command_offset;
     uint8_t binding_count;
-    bool calls;
+    bool calls; // its code may run other records before it ends, which may take this entry
     int command;
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
@@ -114,9 +116,13 @@ struct RecordCache {
     // The type of the variable that each binding found the last time, 0 before, under the default type of names
     // without a suffix that `known_default` gives.
     std::array<uint8_t, kMaxBindings> known_types;
-    int known_default;
+    uint8_t known_default;
     bool keeps_memory; // its code takes no temporary memory, which the statement loop would give back after it
-    std::array<uint8_t, 10> unused; // to a power of two, so that finding an entry takes a shift
+    // The canons of its bindings' names, once they are known: the entry's own in `record_canons`, for the binding
+    // cache of the globals of `canons_globals` (SymBindGenG), which keeps a name's canon for as long as it lives; a new
+    // cache comes with a change of the globals.
+    uint32_t canons_globals;
+    BindingCanons* canons;
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
@@ -124,6 +130,7 @@ constexpr int kRecordCaches = 256;
 constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
 extern std::array<RecordCache, kRecordCaches> record_caches;
 extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
+extern std::array<BindingCanons, kRecordCaches> record_canons; // of the entry with the same index
 extern const uint8_t* cached_image; // the start of the area whose records they are
 
 void Decode(RecordCache& cache, const uint8_t* at);
@@ -175,8 +182,8 @@ struct Generation {
 };
 
 // The addresses of all the variables of a record, into `bound`, each checked against what the compiler assumed of
-// it; false where one is not what it assumed.
-bool ResolveAll(RecordCache& cache);
+// it; false where one is not what it assumed. A copy of an entry (Pin) is no entry of `record_caches`.
+bool ResolveAll(RecordCache& cache, bool copy = false);
 
 } // namespace fw::stream
 

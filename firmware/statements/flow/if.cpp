@@ -79,9 +79,25 @@ void ChooseLaterBranch(Text statement)
     }
 }
 
-// The statement between THEN and ELSE needs an end of its own, so it runs from a copy.
+// The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
+// there is room, so that what its statement keeps for its places serves it as it serves one of the program.
+constinit PositionCache<Text, 64> branch_copies;
+
+[[gnu::noinline]] void RunFromStackCopy(Text start, Text end)
+{
+    TokenBuffer copy;
+    std::fill_n(std::copy(start, end, copy.begin()), 2, 0);
+    DispatchStatement(copy.data());
+}
+
 [[gnu::noinline]] void execute_one_command(Text start, Text end)
 {
+    if (const Text* const kept = branch_copies.Find(start)) {
+        ++g_KeptCopies.running;
+        DispatchStatement(*kept);
+        LeaveCopy();
+        return;
+    }
     const int command = commandtbl_at(start);
     if (command == cmdFOR || command == cmdDO || command == kWhileCommand)
         error("Invalid inside THEN ... ELSE");
@@ -90,9 +106,13 @@ void ChooseLaterBranch(Text statement)
 
     while (end[-1] == ' ')
         --end;
-    TokenBuffer copy;
-    std::fill_n(std::copy(start, end, copy.begin()), 2, 0);
-    DispatchStatement(copy.data());
+    const Text copy = InProgramMemory(start) || InLibrary(start) ? KeepCopy(start, end) : nullptr;
+    if (!copy)
+        return RunFromStackCopy(start, end);
+    branch_copies.Keep(start, copy);
+    ++g_KeptCopies.running;
+    DispatchStatement(copy);
+    LeaveCopy();
 }
 
 // What follows THEN or ELSE: a line number, or statements up to the end of the line.

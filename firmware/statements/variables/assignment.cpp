@@ -113,23 +113,33 @@ void cmd_let_arraycopy()
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
 // same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
 // element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
-// reading the text.
+// reading the text. At a level that keeps nothing, as at every depth of a recursion, a scalar's name is found through
+// its binding instead, and the slot taken where its type and OPTION DEFAULT are those that it was found with.
 struct KnownTarget {
-    uint64_t found;   // the BindingGeneration that the target was found in
+    uint64_t found;   // the BindingGeneration that the target was found in, or 0
     VarSlot* slot;    // the scalar, or the element's array
     ResolvedElement element;
     uint8_t dimensions; // the element's; 0 for a scalar
     uint8_t expression; // the offset behind the "="
+    int16_t canon;      // a scalar's binding once a level that keeps nothing has looked for it, or kCanonUnknown
+    uint8_t slot_type;  // the scalar slot's type, as a reference or not
+    uint8_t default_type;
 };
 
 constinit PositionCache<KnownTarget, 128> known_targets;
+constexpr int16_t kCanonUnknown = -2;
 
-[[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
+[[gnu::noinline]] void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
                                               bool is_element)
 {
-    if (expression - p > UINT8_MAX || (!InProgramMemory(p) && !InLibrary(p))) // such as a copy of a THEN's statement
+    if (expression - p > UINT8_MAX || !InKeptText(p)) // such as a line typed at the prompt
         return;
-    KnownTarget target{.found = generation, .slot = slot, .expression = static_cast<uint8_t>(expression - p)};
+    KnownTarget target{.found = generation,
+                       .slot = slot,
+                       .expression = static_cast<uint8_t>(expression - p),
+                       .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
+                       .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
+                       .default_type = static_cast<uint8_t>(DefaultType)};
     if (is_element && (target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element))) == 0)
         return;
     known_targets.Keep(p, target);
@@ -146,9 +156,26 @@ constinit PositionCache<KnownTarget, 128> known_targets;
     q = SkipSpaces(q);
     if (*q++ != tokenEQUAL)
         return nullptr;
-    if (generation != 0)
+    if (generation != 0 || !KeptAtThisLevel())
         KeepTarget(p, q, generation, slot, false);
     p = q;
+    return slot;
+}
+
+// At a level that keeps nothing: the scalar of the target kept for "name = " at `p`, found through its binding, with
+// `p` moved behind the "="; null where the name must be read.
+[[gnu::noinline]] VarSlot* NamedTarget(Text& p)
+{
+    KnownTarget* const known = known_targets.Find(p);
+    if (known && known->canon == kCanonUnknown)
+        known->canon = static_cast<int16_t>(SymCanon(p));
+    const int index = !known || known->canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[known->canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    if ((slot->type & ~kTypeReference) != known->slot_type || known->default_type != DefaultType || slot->IsArray())
+        return nullptr;
+    p += known->expression;
     return slot;
 }
 
@@ -190,6 +217,8 @@ bool LetKnownVariable()
         if (known->dimensions != 0)
             data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
         p += known->expression;
+    } else if (generation == 0 && !KeptAtThisLevel() && (slot = NamedTarget(p))) {
+        storage = data = slot->Data();
     } else {
         const Text suffix = p + SymbolReferenceSize(*p);
         const int suffix_type = SuffixType(*suffix);

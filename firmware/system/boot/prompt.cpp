@@ -6,6 +6,7 @@
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program_text.h"
@@ -134,6 +135,7 @@ void NoteContinuePoint()
 
 void CleanUpAfterCommandLine()
 {
+    ForgetRunningCopies();
     NoteContinuePoint();
     FlashLoad = 0;
     ProgMemory = flash_progmemory;

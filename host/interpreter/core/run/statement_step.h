@@ -3,8 +3,10 @@
 
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
+#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/trace.h"
 #include "host/interpreter/core/source.h"
+#include "host/interpreter/core/step_flags.h"
 #include "host/interpreter/core/statements/statement.h"
 
 #include <new>
@@ -16,11 +18,9 @@ namespace host {
 [[gnu::noinline]] void ExecutePendingRest();
 [[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line);
 
-// ExecuteCurrentLine.
-[[gnu::always_inline]] inline void ExecuteCurrentLineInline()
+// What the step notes of a record that it starts: the Step Back history and the TRACE ring.
+[[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine& line, int index)
 {
-    const int index = g_CurrentLineIndex;
-    ProgramLine& line = g_ProgramLines[index];
     // Read once: the records of the history and the trace could be the line's fields, as far as the compiler knows.
     const int source_line = line.source_line;
     if (!g_AtCommandPrompt) [[likely]] {
@@ -29,6 +29,34 @@ namespace host {
         NoteProgramStatementBegun();
     }
     RecordTraceLine(source_line, index);
+}
+
+// Whether a statement of the program may go on to the next record itself, as the step would go on to it: no error,
+// wait or end of the run to see to, no statement of ON ERROR SKIP's to count, nothing to attend to between statements,
+// no debugger to stop at each record, and no rest of a single-line IF to run in place of one.
+inline bool MayPassRecordsInPlace()
+{
+    return IsStepQuiet() && !IsDebuggerActive() && !g_AtCommandPrompt && g_Flow.pending_rest.index == 0;
+}
+
+// Runs a record that has run before as the step runs it, for a statement that has found that it goes on there and
+// that MayPassRecordsInPlace. What the record raises is seen after the statement that ran it, and names the record.
+inline void RunRecordInPlace(int index)
+{
+    const ProgramLine& line = g_ProgramLines[index];
+    NoteRecordBegun(line, index);
+    g_CurrentLineIndex = index;
+    g_NextLineIndex = index + 1;
+    g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
+    line.statement->Run();
+}
+
+// ExecuteCurrentLine.
+[[gnu::always_inline]] inline void ExecuteCurrentLineInline()
+{
+    const int index = g_CurrentLineIndex;
+    ProgramLine& line = g_ProgramLines[index];
+    NoteRecordBegun(line, index);
 
     g_NextLineIndex = index + 1;
     g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);

@@ -18,6 +18,12 @@ namespace {
     variable.text = std::move(text);
 }
 
+// Out of the way of the numbers' path.
+[[gnu::noinline]] void CopyText(SimVar& variable, const std::u16string& text)
+{
+    variable.text = text;
+}
+
 // Takes the text.
 [[gnu::always_inline]] inline void StoreIn(SimVar& variable, Operand value, std::u16string& text)
 {
@@ -40,7 +46,7 @@ void Store(const VariableRef& target, Operand value, std::u16string& text)
 }
 
 // target = expression. The target, with its indexes, is settled before the expression is looked at.
-class Assignment final : public Statement {
+class Assignment : public Statement {
 public:
     explicit Assignment(std::unique_ptr<Target> (Parser::*parse_target)())
         : start_(SourcePosition::Here()), structure_(InternKey(ScanName() + "{}"))
@@ -49,6 +55,7 @@ public:
         Parser parser;
         target_ = (parser.*parse_target)();
         value_ = AcceptText("=") ? parser.ParseFinalExpression() : MakeFailure("Expected =");
+        only_writes_variable_ = true;
     }
 
     void Run() const override
@@ -66,6 +73,16 @@ public:
         std::u16string text;
         Store(target, value_->Evaluate(text), text);
     }
+
+    Assignment(Assignment&&) = default;
+
+    const Expression& Value() const { return *value_; }
+
+protected:
+    SourcePosition start_;
+    const Symbol& structure_;
+    std::unique_ptr<Target> target_;
+    ExpressionPtr value_;
 
 private:
     // As Store does with a reference to the variable, which the expression may erase.
@@ -104,11 +121,45 @@ private:
         return AssignStructValue();
     }
 
-    SourcePosition start_;
-    const Symbol& structure_;
-    std::unique_ptr<Target> target_;
-    ExpressionPtr value_;
 };
+
+// target = "text" or target = source$: a string variable takes the text straight from where it is kept.
+class TextAssignment final : public Assignment {
+public:
+    TextAssignment(Assignment&& parsed, const std::u16string* literal, const Symbol* source)
+        : Assignment(std::move(parsed)), literal_(literal), source_(source)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* scalar = target_->ExistingScalar();
+        const std::u16string* text = literal_ ? literal_ : SourceText();
+        if (text && scalar && scalar->value.IsString() && !scalar->value.is_const && !FindVariable(structure_))
+            return CopyText(scalar->value, *text);
+        Assignment::Run();
+    }
+
+private:
+    const std::u16string* SourceText() const
+    {
+        const Variable* source = FindVariable(*source_);
+        return source && source->value.IsString() ? &source->value.text : nullptr;
+    }
+
+    const std::u16string* literal_; // the value's, when it is a literal
+    const Symbol* source_;          // otherwise the variable that it names
+};
+
+std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*parse_target)())
+{
+    Assignment parsed(parse_target);
+    const std::u16string* literal = parsed.Value().StringConstant();
+    const Symbol* source = parsed.Value().ScalarVariable();
+    if (literal || (source && source->key.ends_with('$')))
+        return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
+    return std::make_unique<Assignment>(std::move(parsed));
+}
 
 // TIMER = milliseconds
 class TimerAssignment final : public Statement {
@@ -177,11 +228,37 @@ StatementPtr CompileAnyAssignment(std::unique_ptr<Target> (Parser::*parse_target
         if (std::string source = AcceptWholeArrayName(); !source.empty() && AtStatementEnd()) {
             g_StatementText.position = start;
             return std::make_unique<ArrayCopy>(std::move(target), std::move(source),
-                                               std::make_unique<Assignment>(parse_target));
+                                               MakeAssignment(parse_target));
         }
     }
     g_StatementText.position = start;
-    return std::make_unique<Assignment>(parse_target);
+    return MakeAssignment(parse_target);
+}
+
+constexpr std::string_view kIncNeedsValue = "INC on a string needs a value";
+
+// Adds the amount to the variable, or appends its text to the string. Takes the text.
+[[gnu::noinline]] void AddToAnyVariable(SimVar& variable, Operand amount, std::u16string& text)
+{
+    if (variable.IsString() != amount.IsString())
+        SetInterpreterError(variable.IsString() ? kExpectedString : kExpectedNumber);
+    else if (variable.is_const)
+        SetInterpreterError(kCannotChangeConstant);
+    else if (variable.IsInteger() && amount.IsInteger())
+        variable.integer = WrappingAdd(variable.integer, amount.integer);
+    else if (!variable.IsString())
+        variable.SetNumber(variable.AsNumber() + amount.AsNumber());
+    else if (CheckAllocation(variable.text.size() + text.size(), sizeof(char16_t)))
+        variable.text += text;
+}
+
+// The same, a whole number added to an integer inline.
+[[gnu::always_inline]] inline void AddTo(SimVar& variable, Operand amount, std::u16string& text)
+{
+    if (variable.IsInteger() && amount.IsInteger() && !variable.is_const) [[likely]]
+        variable.integer = WrappingAdd(variable.integer, amount.integer);
+    else
+        AddToAnyVariable(variable, amount, text);
 }
 
 // INC | CAT variable [, amount]
@@ -196,34 +273,42 @@ public:
             amount_ = parser.ParseFinalExpression();
         else
             amount_ = AtStatementEnd() ? MakeNumberLiteral(Operand::Integer(1)) : MakeFailure(SyntaxErrorHere());
+        direct_amount_ = DirectOperand(*amount_);
+        only_writes_variable_ = true;
     }
 
     void Run() const override
     {
+        if (Variable* scalar = target_->ExistingScalar())
+            return AddToScalar(*scalar);
         const VariableRef target = target_->Resolve();
-        if (!Require(has_amount_ || !target.IsString(), "INC on a string needs a value"))
+        if (!Require(has_amount_ || !target.IsString(), kIncNeedsValue))
             return;
         std::u16string text;
         const Operand amount = amount_->Evaluate(text);
-        SimVar* variable = ErrorPending() ? nullptr : target.Get();
-        if (!variable)
-            return;
-
-        if (variable->IsString() != amount.IsString())
-            SetInterpreterError(variable->IsString() ? kExpectedString : kExpectedNumber);
-        else if (variable->is_const)
-            SetInterpreterError(kCannotChangeConstant);
-        else if (variable->IsInteger() && amount.IsInteger())
-            variable->integer = WrappingAdd(variable->integer, amount.integer);
-        else if (!variable->IsString())
-            variable->SetNumber(variable->AsNumber() + amount.AsNumber());
-        else if (CheckAllocation(variable->text.size() + text.size(), sizeof(char16_t)))
-            variable->text += text;
+        if (SimVar* variable = ErrorPending() ? nullptr : target.Get())
+            AddTo(*variable, amount, text);
     }
 
 private:
+    // As the general way does with a reference to the variable, which the amount may erase.
+    void AddToScalar(Variable& scalar) const
+    {
+        if (!Require(has_amount_ || !scalar.value.IsString(), kIncNeedsValue))
+            return;
+        const uint32_t serial = scalar.serial;
+        std::u16string text;
+        const Operand amount = direct_amount_.Evaluate(*amount_, text);
+        if (ErrorPending())
+            return;
+        if (scalar.serial != serial)
+            return SetInterpreterError(kVariableGone);
+        AddTo(scalar.value, amount, text);
+    }
+
     std::unique_ptr<Target> target_;
     ExpressionPtr amount_;
+    DirectOperand direct_amount_;
     bool has_amount_;
 };
 

@@ -2,7 +2,10 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/statements/handlers.h"
+
+#include <typeinfo>
 
 namespace host {
 namespace {
@@ -93,6 +96,17 @@ public:
     // Whether a parse fault ended the item, after which nothing more of the list can be read.
     bool Failed() const { return failed_ || !failure_.empty(); }
 
+    // Whether the item compares a selector of that kind with literals alone, which can neither fail nor run code.
+    bool IsLiteralFor(bool string_selector) const
+    {
+        if (Failed())
+            return false;
+        const auto literal = [string_selector](const Value& value) {
+            return !value.tree || (string_selector ? value.tree->StringConstant() != nullptr : value.constant != nullptr);
+        };
+        return first_.tree && literal(first_) && literal(last_);
+    }
+
     bool Matches(const InterpValue& selector, InterpValue& scratch) const
     {
         if (!failure_.empty()) {
@@ -147,6 +161,8 @@ private:
             const double number = value.constant->AsNumber();
             return (selector.number > number) - (selector.number < number);
         }
+        if (const std::u16string* text = selector.IsString() ? value.tree->StringConstant() : nullptr)
+            return (selector.text > *text) - (selector.text < *text);
         SetValueFloat(scratch, 0);
         value.tree->EvaluateInto(scratch);
         return CompareValues(selector, scratch);
@@ -171,19 +187,41 @@ public:
         } while (!items_.back().Failed() && AcceptText(","));
         if (!items_.back().Failed() && !AtStatementEnd())
             unexpected_ = SyntaxErrorHere();
+        const auto literal_for = [this](bool string_selector) {
+            return unexpected_.empty() &&
+                   std::ranges::all_of(items_, [&](const CaseItem& item) { return item.IsLiteralFor(string_selector); });
+        };
+        is_literal_for_numbers_ = literal_for(false);
+        is_literal_for_strings_ = literal_for(true);
     }
+
+    // The clause of the record, when it is one.
+    static const CaseClause* Of(const ProgramLine& line)
+    {
+        const Statement* statement = line.statement;
+        return statement && typeid(*statement) == typeid(CaseClause) ? static_cast<const CaseClause*>(statement)
+                                                                       : nullptr;
+    }
+
+    // Whether testing the selector against the list can neither fail nor run code, so that SELECT may do it.
+    bool IsLiteralFor(const InterpValue& selector) const
+    {
+        return is_else_ || (selector.IsString() ? is_literal_for_strings_ : is_literal_for_numbers_);
+    }
+
+    bool Chooses(const InterpValue& selector) const { return is_else_ || Matches(selector); }
 
     void Run() const override
     {
         if (RefuseInSingleLineIf("CASE"))
             return;
         if (!g_Flow.arrived_from_branch_test)
-            return JumpTo(CurrentLine().block_end);
+            return LeaveBlock();
         if (!Require(!g_Flow.select_stack.empty(), "CASE without SELECT CASE"))
             return;
 
         const size_t depth = g_Flow.select_stack.size();
-        const bool matches = is_else_ || Matches(SelectorCopy(g_Flow.select_stack.back()));
+        const bool matches = Chooses(SelectorCopy(g_Flow.select_stack.back()));
         g_Flow.select_stack.resize(depth); // a FUNCTION in the list may have left one of its own behind
         if (ErrorPending()) {
             // As on the board, whose SELECT tests the cases itself: an ignored error leaves the block, selector and all.
@@ -197,6 +235,18 @@ public:
     }
 
 private:
+    // After the chosen branch. END SELECT, which does nothing, is passed here when it has run before.
+    static void LeaveBlock()
+    {
+        const int block_end = CurrentLine().block_end;
+        const ProgramLine& end = ProgramLineAt(block_end);
+        if (IsInProgram(block_end) && end.statement && DoesNothing(*end.statement) && MayPassRecordsInPlace()) {
+            NoteRecordBegun(end, block_end);
+            return JumpTo(block_end + 1);
+        }
+        JumpTo(block_end);
+    }
+
     // The selector is a copy, since a FUNCTION in the list may push selectors of its own. A number's has no text to
     // copy.
     static InterpValue SelectorCopy(const InterpValue& selector)
@@ -223,6 +273,8 @@ private:
     bool is_else_;
     std::vector<CaseItem> items_;
     std::string unexpected_; // what stands after the list, when that is not the statement's end
+    bool is_literal_for_numbers_ = false;
+    bool is_literal_for_strings_ = false;
 };
 
 // SELECT CASE selector
@@ -245,11 +297,35 @@ public:
             selector_->EvaluateInto(selector);
         if (ErrorPending())
             return;
-        g_Flow.select_stack.push_back(std::move(selector));
-        JumpToNextCase();
+        GoToCase(selector);
     }
 
 private:
+    // The CASEs of literals of the selector's kind are tested here, one after the other, each record passed as the
+    // step passes it: their tests can neither fail nor run code. The first CASE of another kind, or not read yet, runs
+    // as a statement of its own, with the selector kept for it as before.
+    static void GoToCase(InterpValue& selector)
+    {
+        const int block_end = CurrentLine().block_end;
+        int next = CurrentLine().link;
+        if (MayPassRecordsInPlace()) {
+            while (next < block_end) {
+                const ProgramLine& line = ProgramLineAt(next);
+                const CaseClause* clause = CaseClause::Of(line);
+                if (!clause || !clause->IsLiteralFor(selector))
+                    break;
+                NoteRecordBegun(line, next);
+                if (clause->Chooses(selector))
+                    return JumpTo(next + 1);
+                next = line.link;
+            }
+        }
+        JumpTo(next);
+        g_Flow.branch_test_jumped = true;
+        if (next < block_end)
+            g_Flow.select_stack.push_back(std::move(selector));
+    }
+
     bool has_case_;
     ExpressionPtr selector_;
 };

@@ -2,8 +2,11 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/variables.h"
+
+#include <typeinfo>
 
 namespace host {
 namespace {
@@ -44,12 +47,29 @@ public:
         if (ErrorPending())
             return;
         if (role_ == Role::Closer && goes_on)
-            JumpTo(CurrentLine().link);
+            GoBackToOpener();
         else if (role_ == Role::Opener && !goes_on)
             JumpTo(CurrentLine().link + 1);
     }
 
 private:
+    // The opener that has run before is run here, as the step would run it next; one without a condition of its own
+    // is only passed.
+    static void GoBackToOpener()
+    {
+        const int opener = CurrentLine().link;
+        const ProgramLine& line = ProgramLineAt(opener);
+        if (!IsInProgram(opener) || !line.statement || !MayPassRecordsInPlace())
+            return JumpTo(opener);
+        const Statement& statement = *line.statement;
+        if (typeid(statement) != typeid(LoopEnd) || !static_cast<const LoopEnd&>(statement).IsBareOpener())
+            return RunRecordInPlace(opener);
+        NoteRecordBegun(line, opener);
+        JumpTo(opener + 1);
+    }
+
+    bool IsBareOpener() const { return role_ == Role::Opener && !condition_ && !has_bad_clause_; }
+
     void Refuse() const
     {
         if (!RefuseInSingleLineIf(keyword_))

@@ -63,6 +63,14 @@ public:
 
     void Run() const override
     {
+        // A branch that only writes a variable, as most do, needs none of what follows a piece.
+        if (const Statement* only = pieces_.size() == 1 ? pieces_.front().source->statement.get() : nullptr;
+            only && only->OnlyWritesVariable()) [[likely]] {
+            const InlineMode mode;
+            g_Flow.arrived_from_branch_test = false;
+            g_Flow.jumped = false;
+            return only->Run();
+        }
         if (!CheckStackRoom())
             return;
         const InlineMode mode;

@@ -12,6 +12,13 @@ class Statement {
 public:
     virtual ~Statement() = default;
     virtual void Run() const = 0;
+
+    // An assignment to a variable or an element, or INC: it goes on to the next statement, having opened no level,
+    // made no GOSUB and waited for nothing, whatever its expressions call.
+    bool OnlyWritesVariable() const { return only_writes_variable_; }
+
+protected:
+    bool only_writes_variable_ = false;
 };
 
 using StatementPtr = std::unique_ptr<Statement>;
@@ -28,6 +35,9 @@ StatementPtr MakeAction()
 
 // Raises the message when it runs.
 StatementPtr MakeRefusal(std::string message);
+
+// Whether the statement is one that does nothing at all when it runs, as END IF and END SELECT do.
+bool DoesNothing(const Statement& statement);
 
 // A numeric expression that is true when it is not 0.
 class Condition {

@@ -40,13 +40,24 @@
 #include "host/interpreter/storage/saved_variables.h"
 #include "host/interpreter/storage/slots.h"
 
+#include <typeinfo>
+
 namespace host {
 namespace {
 
 // What the dispatcher makes of END SELECT. It is no command of its own.
 constexpr std::string_view kEndSelect = "ENDSELECT";
 
-void DoNothing() {}
+// END IF, END SELECT, REM and DATA, which the step passes over.
+class Nothing final : public Statement {
+public:
+    void Run() const override {}
+};
+
+StatementPtr MakeNothing()
+{
+    return std::make_unique<Nothing>();
+}
 
 void StmtLineInputOrDraw()
 {
@@ -66,10 +77,10 @@ const StatementRow kStatements[] = {
     {.keyword = "IF", .compile = CompileIf},
     {.keyword = "ELSEIF", .compile = CompileElseIf},
     {.keyword = "ELSE", .compile = CompileElse},
-    {.keyword = "ENDIF", .compile = MakeAction<DoNothing>},
+    {.keyword = "ENDIF", .compile = MakeNothing},
     {.keyword = "SELECT", .compile = CompileSelect},
     {.keyword = "CASE", .compile = CompileCase},
-    {.keyword = kEndSelect, .compile = MakeAction<DoNothing>},
+    {.keyword = kEndSelect, .compile = MakeNothing},
     {.keyword = "DO", .compile = CompileDo},
     {.keyword = "LOOP", .compile = CompileLoop},
     {.keyword = "WHILE", .compile = CompileWhile},
@@ -92,7 +103,7 @@ const StatementRow kStatements[] = {
     {"PAUSE", StmtPause},
     {"TRACE", StmtTrace},
     {"OPTION", StmtOption},
-    {.keyword = "REM", .compile = MakeAction<DoNothing>},
+    {.keyword = "REM", .compile = MakeNothing},
 
     // Variables and data
     {.keyword = "LET", .compile = CompileLet},
@@ -110,7 +121,7 @@ const StatementRow kStatements[] = {
     {"ERASE", StmtErase},
     {"CLEAR", StmtClear},
     {"SORT", StmtSort},
-    {.keyword = "DATA", .compile = MakeAction<DoNothing>},
+    {.keyword = "DATA", .compile = MakeNothing},
     Quick("READ", StmtRead),
     Quick("RESTORE", StmtRestore),
     Quick("FLAG", StmtFlag),
@@ -252,6 +263,11 @@ const StatementRow kStatements[] = {
 };
 
 } // namespace
+
+bool DoesNothing(const Statement& statement)
+{
+    return typeid(statement) == typeid(Nothing);
+}
 
 const StatementRow* FindStatement(std::string_view keyword)
 {
