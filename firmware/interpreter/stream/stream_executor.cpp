@@ -140,10 +140,18 @@ RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished,
         return nullptr;
     const uint8_t* record = statement.following;
     RecordCache* slot = statement.following_entry;
-    if (nextstmt != statement.end) {
+    if (nextstmt == statement.jumped_to) { // an IF's line, kept with its record as RunStream keeps it
+        record = statement.target;
+        slot = statement.target_entry;
+    } else if (nextstmt != statement.end) {
         if (!(record = RBOnTarget(nextstmt)))
             return nullptr;
         slot = EntryFor(record);
+        if (statement.selector == kJumpingIf) {
+            statement.jumped_to = nextstmt;
+            statement.target = record;
+            statement.target_entry = slot;
+        }
     }
     if (slot == finished && finished->record != record)
         return nullptr; // which would take the finished statement's entry

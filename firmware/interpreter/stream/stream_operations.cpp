@@ -15,6 +15,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -32,7 +33,8 @@ struct OnTarget {
     Text statement;
     const uint8_t* record;
 };
-constinit std::array<OnTarget, 32> on_targets{};
+// Two ways to each place, the one found last first, so that two targets whose places meet both stay.
+constinit std::array<std::array<OnTarget, 2>, 32> on_targets{};
 
 // Up to the first of `first` and `second`, which it returns: names, numbers, operators and brackets, but no string,
 // function or bracket behind a name, which would make an element or a FUNCTION's call. Null where anything else
@@ -282,11 +284,16 @@ SelectorForm RBSelectorForm(const RecordCache& entry)
 
 const uint8_t* RBOnTarget(Text statement)
 {
-    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement));
-    OnTarget& kept = on_targets[(place * 0x9E3779B1u) >> 27];
-    if (kept.statement != statement)
-        kept = {statement, RBFind(statement)};
-    return kept.record;
+    // By the statement's place in the program, so that where the program lies in memory changes nothing.
+    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement) -
+                                             reinterpret_cast<uintptr_t>(ProgMemory));
+    std::array<OnTarget, 2>& kept = on_targets[(place * 0x9E3779B1u) >> 27];
+    if (kept[0].statement != statement) {
+        if (kept[1].statement != statement)
+            kept[1] = {statement, RBFind(statement)};
+        std::swap(kept[0], kept[1]);
+    }
+    return kept[0].record;
 }
 
 void ForgetOnTargets()
