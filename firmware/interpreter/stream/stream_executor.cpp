@@ -156,7 +156,15 @@ RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished,
     if (slot == finished && finished->record != record)
         return nullptr; // which would take the finished statement's entry
     RecordCache& target = CacheAt(slot, record);
-    return target.operations && &target != &statement ? &target : nullptr;
+    if (&target == &statement)
+        return nullptr;
+    if (target.operations)
+        return &target;
+    // An IF that an ON leads to, as in a dispatch to GOSUBs whose lines begin with one, runs too, after a look at the
+    // flags, as the two statements must not pass one that is due.
+    if (statement.selector != kPlainSelector || target.command != cmdIF || !NothingDue())
+        return nullptr;
+    return HandledBetween(target, finished, cmdIF, ran);
 }
 
 // A GOTO or GOSUB between two compiled statements, to a statement whose record it has led to before, runs here as
