@@ -68,7 +68,16 @@ bool Profiling()
 }
 
 [[gnu::noinline]] RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished);
-[[gnu::noinline]] RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran);
+[[gnu::noinline]] RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, int command,
+                                             bool& ran);
+[[gnu::noinline]] RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool& ran);
+
+// BindingGeneration, out of line, where a handler ran between two compiled statements: inlined there, it took registers
+// from the executor's loop, which every compiled statement paid for.
+[[gnu::noinline]] uint64_t GenerationAfterHandler()
+{
+    return BindingGeneration();
+}
 
 // `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
@@ -89,13 +98,12 @@ bool Profiling()
             if (command == kGosubCommand)
                 now.Refresh(); // the GOSUB begins a level of its own
         } else {
-            if (command != kOnCommand) // JumpBetween decodes nothing for an ON
-                return false;
             bool ran = false;
-            next = OnBetween(*next, entry, ran);
+            next = HandledBetween(*next, entry, command, ran);
             if (ran) {
                 --house;
-                now.Refresh(); // a GOSUB begins a level of its own
+                // A GOSUB begins a level of its own, and a condition or selector may make a variable that it reads.
+                now = {GenerationAfterHandler(), false};
             }
             if (!next)
                 return false;
@@ -110,48 +118,97 @@ bool Profiling()
     return true;
 }
 
-// An ON ... GOTO or GOSUB that RBOnKept allows, between two compiled statements, runs here as RunStream runs it.
-// Returns the record of the statement that it leads to where that one may follow here, else null: with `ran` set, the
-// ON has run and RunStream goes on from `nextstmt`. It counts as a statement for the look at the flags, as a jump does.
-RecordCache* OnBetween(RecordCache& on, const RecordCache* finished, bool& ran)
+// An ON ... GOTO or GOSUB, or an IF that jumps to a line number, that RBHandlerKept allows, between two compiled
+// statements, runs here as RunStream runs it. Returns the record of the statement that it leads to where that one
+// may follow here, else null: with `ran` set, the statement has run and RunStream goes on from `nextstmt`. The
+// finished statement may follow again, as in a loop of the two, but not a record that would take its entry. It counts
+// as a statement for the look at the flags, as a jump does. A GOTO or GOSUB that leads to such a statement goes to
+// JumpToHandled. `command` is the statement's, which its entry holds unless JumpBetween decoded its target there.
+RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished, int command, bool& ran)
 {
-    if (!RBOnKept(on))
-        return nullptr;
-    if (on.flags & kStartsLine)
-        NoteLine(on.start);
-    nextstmt = on.end;
-    RBRunOn(on);
+    if (statement.command != command)
+        return nullptr; // a jump's target took its entry, and nothing ran
+    if (!RBHandlerKept(statement))
+        return JumpToHandled(statement, finished, ran);
+    if (statement.flags & kStartsLine)
+        NoteLine(statement.start);
+    nextstmt = statement.end;
+    RBRunHandler(statement);
     ++RBRan;
     ran = true;
-    RecordCache* target;
-    if (nextstmt == on.end) {
-        target = &CacheAt(on.following_entry, on.following);
-    } else {
-        const uint8_t* const record = RBOnTarget(nextstmt);
-        if (!record)
+    if (g_TempMemoryIsChanged) // a comparison of strings may take some, which RunStream gives back
+        return nullptr;
+    const uint8_t* record = statement.following;
+    RecordCache* slot = statement.following_entry;
+    if (nextstmt == statement.jumped_to) { // an IF's line, kept with its record as RunStream keeps it
+        record = statement.target;
+        slot = statement.target_entry;
+    } else if (nextstmt != statement.end) {
+        if (!(record = RBOnTarget(nextstmt)))
             return nullptr;
-        target = &CacheOf(record);
+        slot = EntryFor(record);
+        if (statement.selector == kJumpingIf) {
+            statement.jumped_to = nextstmt;
+            statement.target = record;
+            statement.target_entry = slot;
+        }
     }
-    return target->operations && target != &on && target != finished ? target : nullptr;
+    if (slot == finished && finished->record != record)
+        return nullptr; // which would take the finished statement's entry
+    RecordCache& target = CacheAt(slot, record);
+    if (&target == &statement)
+        return nullptr;
+    if (target.operations)
+        return &target;
+    // An IF that an ON leads to, as in a dispatch to GOSUBs whose lines begin with one, runs too, after a look at the
+    // flags, as the two statements must not pass one that is due.
+    if (statement.selector != kPlainSelector || target.command != cmdIF || !NothingDue())
+        return nullptr;
+    return HandledBetween(target, finished, cmdIF, ran);
 }
 
-// A GOTO or GOSUB between two compiled statements, to a statement whose compiled record it has led to before, runs
-// here as RunStream runs it. Returns the record of its target, or null, with nothing done. The jump counts as a
-// statement for the look at the flags, which the caller sees to.
-RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
+// A GOTO or GOSUB between two compiled statements, to a statement whose record it has led to before, runs here as
+// RunStream runs it. Returns the record of its target where that is compiled, or null, with nothing done; the jump
+// counts as a statement for the look at the flags, which the caller sees to. `kToHandled`: where the target is instead
+// an ON or IF that HandledBetween runs, as at the head of a line-numbered loop, both run, after a look at the flags, as
+// the two statements must not pass one that is due; what HandledBetween returns for the ON or IF is returned.
+template <bool kToHandled>
+RecordCache* Jump(RecordCache& jump, const RecordCache* finished, bool* ran)
 {
     const bool gosub = jump.command == kGosubCommand;
     if (!jump.line_to || jump.jumped_to != jump.line_to || !jump.target || (gosub && gosubindex >= kMaxCallDepth))
         return nullptr;
+    if constexpr (kToHandled) {
+        if ((!gosub && jump.command != kGotoCommand) || jump.target_entry == &jump)
+            return nullptr;
+    }
     RecordCache& target = CacheAt(jump.target_entry, jump.target);
-    if (!target.operations || &target == &jump || &target == finished)
-        return nullptr;
+    if constexpr (kToHandled) {
+        if (target.operations || &target == finished || !RBHandlerKept(target) || !NothingDue())
+            return nullptr;
+    } else {
+        if (!target.operations || &target == &jump || &target == finished)
+            return nullptr;
+    }
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
     RBJumpToLine(jump); // which the checks above make sure of
     ++RBRan;
-    return &target;
+    if constexpr (kToHandled)
+        return HandledBetween(target, finished, target.command, *ran);
+    else
+        return &target;
+}
+
+RecordCache* JumpBetween(RecordCache& jump, const RecordCache* finished)
+{
+    return Jump<false>(jump, finished, nullptr);
+}
+
+RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool& ran)
+{
+    return Jump<true>(jump, finished, &ran);
 }
 
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
@@ -897,8 +954,8 @@ using namespace stream;
             at.generation.stale = true;
             ++RBRan;
             nextstmt = end;
-            // A GOTO, GOSUB or ON run here changes nothing that the statement loop must see to before the next one.
-            if (RBJumpToLine(*at.entry) || RBRunKeptOn(*at.entry))
+            // A GOTO, GOSUB, ON or IF run here changes nothing that the statement loop must see to before the next one.
+            if (RBJumpToLine(*at.entry) || RBRunKept(*at.entry))
                 by_handler = false;
             else
                 DispatchStatement(at.entry->start + at.entry->command_offset);

@@ -15,6 +15,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
@@ -32,17 +33,19 @@ struct OnTarget {
     Text statement;
     const uint8_t* record;
 };
-constinit std::array<OnTarget, 32> on_targets{};
+// Two ways to each place, the one found last first, so that two targets whose places meet both stay.
+constinit std::array<std::array<OnTarget, 2>, 32> on_targets{};
 
-// Up to the GOTO or GOSUB: names, numbers, operators and brackets, but no string, function or bracket behind a name,
-// which would make an element or a FUNCTION's call.
-bool PlainSelector(Text p)
+// Up to the first of `first` and `second`, which it returns: names, numbers, operators and brackets, but no string,
+// function or bracket behind a name, which would make an element or a FUNCTION's call. Null where anything else
+// stands first.
+Text PlainUpTo(Text p, uint8_t first, uint8_t second)
 {
     bool named = false; // what stands before is a name
     for (;;) {
         const uint8_t c = *p;
-        if (c == tokenGOTO || c == tokenGOSUB)
-            return true;
+        if (c == first || c == second)
+            return p;
         if (IsSymbolReference(c)) {
             p += SymbolReferenceSize(c);
             p += IsTypeSuffix(*p);
@@ -53,9 +56,18 @@ bool PlainSelector(Text p)
             ++p;
             named = false;
         } else {
-            return false;
+            return nullptr;
         }
     }
+}
+
+// IF condition THEN line [ELSE ...] or IF condition GOTO line: whichever way the condition goes, the handler only
+// decides where the program goes on, reading no more than the condition. Another statement after THEN, which the
+// handler would run from a copy, or a condition that may call a FUNCTION, leaves the IF to the statement loop.
+bool LineIf(Text condition)
+{
+    const Text then = PlainUpTo(condition, tokenTHEN, tokenGOTO);
+    return then && common::IsDigit(*SkipSpaces(then + 1));
 }
 
 std::array<char, 48> Spelled(Value value)
@@ -245,7 +257,7 @@ bool RBJumpToLine(RecordCache& entry)
     cmdtoken = entry.command;
     CountCommand(entry.command);
     CmdTokenPtr = entry.token;
-    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    cmdline = RBCommandLine(entry);
     if (!entry.line_to) {
         entry.line_to = NumberedTarget(cmdline, NumberEnds::Argument);
         if (!entry.line_to) {
@@ -261,21 +273,27 @@ bool RBJumpToLine(RecordCache& entry)
     return true;
 }
 
-bool RBOnKept(RecordCache& entry)
+SelectorForm RBSelectorForm(const RecordCache& entry)
 {
-    const Text arguments = SkipSpaces(entry.token + kCommandTokenSize);
-    if (!entry.selector)
-        entry.selector = PlainSelector(arguments) ? kPlainSelector : kOtherSelector;
-    return entry.selector == kPlainSelector && OnListKept(arguments);
+    if (entry.command == kOnCommand)
+        return PlainUpTo(RBCommandLine(entry), tokenGOTO, tokenGOSUB) ? kPlainSelector : kOtherSelector;
+    if (entry.command == cmdIF)
+        return LineIf(RBCommandLine(entry)) ? kJumpingIf : kOtherSelector;
+    return kOtherSelector; // the end of the image among them, which has no command
 }
 
 const uint8_t* RBOnTarget(Text statement)
 {
-    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement));
-    OnTarget& kept = on_targets[(place * 0x9E3779B1u) >> 27];
-    if (kept.statement != statement)
-        kept = {statement, RBFind(statement)};
-    return kept.record;
+    // By the statement's place in the program, so that where the program lies in memory changes nothing.
+    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(statement) -
+                                             reinterpret_cast<uintptr_t>(ProgMemory));
+    std::array<OnTarget, 2>& kept = on_targets[(place * 0x9E3779B1u) >> 27];
+    if (kept[0].statement != statement) {
+        if (kept[1].statement != statement)
+            kept[1] = {statement, RBFind(statement)};
+        std::swap(kept[0], kept[1]);
+    }
+    return kept[0].record;
 }
 
 void ForgetOnTargets()
@@ -283,13 +301,14 @@ void ForgetOnTargets()
     on_targets.fill({});
 }
 
-void RBRunOn(const RecordCache& entry)
+void RBRunHandler(const RecordCache& entry)
 {
-    // As the statement loop hands a statement to its handler; ON reads the program's symbol references itself.
+    // As the statement loop hands a statement to its handler; ON and IF read the program's symbol references
+    // themselves.
     cmdtoken = entry.command;
     CountCommand(entry.command);
     CmdTokenPtr = entry.token;
-    cmdline = SkipSpaces(entry.token + kCommandTokenSize);
+    cmdline = RBCommandLine(entry);
     command_handlers[entry.command]();
 }
 

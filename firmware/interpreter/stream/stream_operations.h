@@ -10,6 +10,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/statements/flow/jumps.h"
 
 #pragma GCC visibility push(hidden)
 
@@ -62,9 +63,10 @@ void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* value
 
 inline constexpr int kOnCommand = GetCommandValue("On");
 
-// What the selector of an ON ... GOTO or GOSUB reads: variables, numbers and operators alone, so that it can call no
-// FUNCTION, or anything else.
-enum SelectorForm : uint8_t { kPlainSelector = 1, kOtherSelector };
+// What a statement without code is to the executor, worked out once for its record: an ON ... GOTO or GOSUB whose
+// selector reads variables, numbers and operators alone, so that it can call no FUNCTION; an IF whose condition is
+// such and that jumps to a line number; or anything else.
+enum SelectorForm : uint8_t { kPlainSelector = 1, kJumpingIf, kOtherSelector };
 
 // The string operator `op` on the two strings on the stack down from `top`, whose result replaces them: an address for
 // "+", else the truth. Out of line, as the executor's registers fare better without it.
@@ -74,22 +76,39 @@ void RBOpStr(Operator op, Slot* top);
 // done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
 bool RBJumpToLine(RecordCache& entry);
 
-// Whether an ON ... GOTO or GOSUB has a plain selector and the list that its first run kept, so that RBRunOn runs it
-// as its handler does and nothing but that selector is evaluated.
-bool RBOnKept(RecordCache& entry);
-void RBRunOn(const RecordCache& entry);
+// Where the arguments of a record's command begin, as the statement loop hands them to its handler.
+inline Text RBCommandLine(const RecordCache& entry)
+{
+    return SkipSpaces(entry.token + kCommandTokenSize);
+}
 
-// The record of a statement that an ON led to: the stream's index is asked once for each, as the targets of one ON
-// take turns.
+// What a record's statement is to the executor, worked out once for each record that takes a cache entry.
+SelectorForm RBSelectorForm(const RecordCache& entry);
+
+// Whether an ON ... GOTO or GOSUB has a plain selector and the list that its first run kept, or an IF a plain
+// condition and a line number after its THEN or GOTO, so that RBRunHandler runs it as the statement loop would and
+// nothing but that selector or condition is evaluated: the statement only jumps, running no other.
+[[gnu::always_inline]] inline bool RBHandlerKept(RecordCache& entry)
+{
+    if (!entry.selector) [[unlikely]]
+        entry.selector = RBSelectorForm(entry);
+    if (entry.selector == kPlainSelector)
+        return OnListKept(RBCommandLine(entry));
+    return entry.selector == kJumpingIf;
+}
+void RBRunHandler(const RecordCache& entry);
+
+// The record of a statement that an ON or IF led to: the stream's index is asked once for each, as the targets of one
+// statement take turns.
 const uint8_t* RBOnTarget(Text statement);
 void ForgetOnTargets(); // at every mapping of the stream
 
-// RBRunOn where RBOnKept allows; false, with nothing done, elsewhere.
-inline bool RBRunKeptOn(RecordCache& entry)
+// RBRunHandler where RBHandlerKept allows; false, with nothing done, elsewhere.
+inline bool RBRunKept(RecordCache& entry)
 {
-    if (entry.command != kOnCommand || !RBOnKept(entry))
+    if (!RBHandlerKept(entry))
         return false;
-    RBRunOn(entry);
+    RBRunHandler(entry);
     return true;
 }
 

@@ -110,7 +110,7 @@ struct RecordCache {
     RecordCache* target_entry;
     Text line_to;          // of a GOTO or GOSUB to a line number, once it has run
     bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
-    uint8_t selector;      // of an ON: 0 before it is looked at, else a SelectorForm
+    uint8_t selector;      // 0 before the executor looked at its statement, else a SelectorForm
     std::array<void*, kMaxBindings> bound;
     int code_words;
     // The type of the variable that each binding found the last time, 0 before, under the default type of names
