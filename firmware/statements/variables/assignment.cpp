@@ -129,20 +129,23 @@ struct KnownTarget {
 constinit PositionCache<KnownTarget, 128> known_targets;
 constexpr int16_t kCanonUnknown = -2;
 
-[[gnu::noinline]] void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
+[[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
                                               bool is_element)
 {
-    if (expression - p > UINT8_MAX || !InKeptText(p)) // such as a line typed at the prompt
+    // An element whose subscripts cannot be resolved is met again at every run of its statement: it is told first.
+    // Text that is not kept is such as a line typed at the prompt.
+    ResolvedElement element{};
+    const int dimensions = is_element ? ResolveElement(p, element) : 0;
+    if ((is_element && dimensions == 0) || expression - p > UINT8_MAX || !InKeptText(p))
         return;
-    KnownTarget target{.found = generation,
-                       .slot = slot,
-                       .expression = static_cast<uint8_t>(expression - p),
-                       .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
-                       .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
-                       .default_type = static_cast<uint8_t>(DefaultType)};
-    if (is_element && (target.dimensions = static_cast<uint8_t>(ResolveElement(p, target.element))) == 0)
-        return;
-    known_targets.Keep(p, target);
+    known_targets.Keep(p, {.found = generation,
+                           .slot = slot,
+                           .element = element,
+                           .dimensions = static_cast<uint8_t>(dimensions),
+                           .expression = static_cast<uint8_t>(expression - p),
+                           .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
+                           .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
+                           .default_type = static_cast<uint8_t>(DefaultType)});
 }
 
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
