@@ -45,7 +45,7 @@ void ExecuteFirstTime(ProgramLine& line)
 
 void ExecuteCurrentLine()
 {
-    ExecuteCurrentLineInline();
+    ExecuteCurrentLineInline(IsDebuggerActive());
 }
 
 void SleepRun(int64_t milliseconds)
