@@ -175,6 +175,30 @@ TEST(Run, ABreakpointStopsOncePerPassAndStepOverSkipsASub)
     EXPECT_EQ(GetHostStepBackHistory(), (std::vector<int>{3, 6, 5, 2, 1}));
 }
 
+// Continued with no breakpoint left, the run goes on without the debugger's tests; a breakpoint set again on the line
+// that it was continued from stops it at that line's next pass, not one pass later.
+TEST(Run, ABreakpointSetAgainOnTheLineContinuedFromStopsAtItsNextPass)
+{
+    test::HeadlessHost host;
+    host.breakpoints = {3};
+    host.Start("n = 0\nDO\n  n = n + 1\nLOOP UNTIL n = 100000000\n");
+    host.Settle();
+    ASSERT_TRUE(g_DebugPaused);
+    host.breakpoints.clear();
+    RunProgram();
+    host.Turn();
+    ASSERT_TRUE(IsRunActive() && !g_DebugPaused);
+
+    RunConsoleCommand("n");
+    const std::string when_set = host.console.back();
+    host.breakpoints = {3};
+    host.Settle();
+    ASSERT_TRUE(g_DebugPaused);
+    EXPECT_EQ(host.highlighted_line, 3);
+    RunConsoleCommand("n");
+    EXPECT_EQ(host.console.back(), when_set);
+}
+
 // The CASEs that SELECT tests by itself, the END SELECT after a branch and the DO that its LOOP goes back to are lines
 // that ran, each in its turn.
 TEST(Run, StepBackListsTheCasesTestedAndEachPassOfALoop)

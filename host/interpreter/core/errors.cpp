@@ -13,9 +13,6 @@ namespace {
 // KX.ERRNO after any swallowed error.
 constexpr int kGeneralErrorNumber = 16;
 
-// Ample for 64 levels of FUNCTION, and well inside the usual 8 MiB of a main thread.
-constexpr uintptr_t kStackBudgetBytes = uintptr_t{2} << 20;
-
 } // namespace
 
 void SetInterpreterError(std::string_view message)
@@ -29,14 +26,6 @@ void SetInterpreterError(std::string_view message)
 bool CheckAllocation(int64_t count, size_t item_bytes)
 {
     return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory);
-}
-
-bool CheckStackRoom()
-{
-    static uintptr_t shallowest = 0;
-    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    shallowest = std::max(shallowest, here);
-    return Require(shallowest - here < kStackBudgetBytes, kTooComplex);
 }
 
 void ApplyOnErrorMode()

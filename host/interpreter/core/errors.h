@@ -45,14 +45,28 @@ inline constexpr std::string_view kOutOfBounds = "Number out of bounds";
 inline constexpr std::string_view kNotEnoughMemory = "Not enough memory";
 inline constexpr std::string_view kTooComplex = "Expression is too complex";
 
+// Ample for 64 levels of FUNCTION, and well inside the usual 8 MiB of a main thread.
+inline constexpr uintptr_t kStackBudgetBytes = uintptr_t{2} << 20;
+
+// The shallowest frame from which interpreter code has checked its room: where its stack begins.
+inline uintptr_t g_ShallowestCheckedFrame = 0;
+
+// Call before recursing on the program's behalf. Raises an error well before the native stack runs out.
+[[gnu::always_inline]] inline bool CheckStackRoom()
+{
+    char probe;
+    const auto here = reinterpret_cast<uintptr_t>(&probe);
+    if (here > g_ShallowestCheckedFrame) [[unlikely]]
+        g_ShallowestCheckedFrame = here;
+    return Require(g_ShallowestCheckedFrame - here < kStackBudgetBytes, kTooComplex);
+}
+
 // The most that one string or work buffer may take. The system would promise more, and kill the host when it is used.
 inline constexpr size_t kMaxAllocationBytes = size_t{512} << 20;
 
 // Call before allocating a size that the program chose. Raises "Not enough memory" when it is too large.
 bool CheckAllocation(int64_t count, size_t item_bytes);
 
-// Call before recursing on the program's behalf. Raises an error well before the native stack runs out.
-bool CheckStackRoom();
 
 // What ON ERROR set, and what it last swallowed.
 struct OnErrorState {

@@ -18,6 +18,14 @@ inline void NoteProgramStatementBegun()
     g_StepHasRun = true;
 }
 
+// Only the debugger reads what NoteProgramStatementBegun notes, so the loops note it only while the debugger is active.
+// One that finds the debugger inactive notes it at once instead: nothing can make the debugger active again before
+// the next statement has begun, short of the events that a loop looks at between statements.
+inline void NoteDebuggerInactive()
+{
+    NoteProgramStatementBegun();
+}
+
 inline bool IsDebuggerActive()
 {
     uint64_t word;

@@ -294,10 +294,11 @@ void RunFunctionBody(const Routine& function)
             return;
         if (!IsInProgram(g_CurrentLineIndex))
             return SetInterpreterError("FUNCTION " + name + " has no END FUNCTION");
-        if (IsDebuggerActive() && !PauseInsideFunctionIfDue(name))
+        const bool debugging = IsDebuggerActive();
+        if (debugging && !PauseInsideFunctionIfDue(name))
             return;
 
-        ExecuteCurrentLineInline();
+        ExecuteCurrentLineInline(debugging);
         if (!IsStepQuiet<false>()) [[unlikely]] {
             if (!IsRunActive() && !CheckRunGoesOn())
                 return;

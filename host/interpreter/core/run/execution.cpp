@@ -22,7 +22,6 @@ constexpr int kEventIntervalMs = 20;
 // Far beyond any real wait, and far from overflowing the clock.
 constexpr int64_t kLongestSleepMs = int64_t{1} << 60;
 
-int g_execution_depth = 0;
 int64_t g_next_event_time = 0;
 
 } // namespace
@@ -46,7 +45,7 @@ void ExecuteFirstTime(ProgramLine& line)
 
 void ExecuteCurrentLine()
 {
-    ExecuteCurrentLineInline();
+    ExecuteCurrentLineInline(IsDebuggerActive());
 }
 
 void SleepRun(int64_t milliseconds)
@@ -99,19 +98,14 @@ bool ServiceEventsIfDue()
     return platform::ElapsedMilliseconds() < g_next_event_time || WaitInsideStatement(0);
 }
 
-bool IsStatementExecuting()
-{
-    return g_execution_depth > 0;
-}
-
 StatementExecution::StatementExecution()
 {
-    ++g_execution_depth;
+    ++g_ExecutionDepth;
 }
 
 StatementExecution::~StatementExecution()
 {
-    if (--g_execution_depth == 0)
+    if (--g_ExecutionDepth == 0)
         ReleaseRetiredSources();
 }
 

@@ -69,9 +69,15 @@ void RepeatStatementAfter(int64_t milliseconds);
 // False, with the error "Stopped" raised, when the run has been stopped.
 bool WaitInsideStatement(int timeout_ms);
 
+// How many StatementExecutions are open.
+inline int g_ExecutionDepth = 0;
+
 // True while interpreter code is on the native stack, as it is for an event handler that PumpEvents has called.
 // Whatever would rebuild the program must then be queued (deferred.h).
-bool IsStatementExecuting();
+inline bool IsStatementExecuting()
+{
+    return g_ExecutionDepth > 0;
+}
 
 class StatementExecution {
 public:

@@ -41,47 +41,66 @@ void FinishFailedStatement()
     return g_RunState == RunState::Running;
 }
 
-// What a statement may have asked for by raising g_NeedsAttention, looked at before the next one runs.
-void AttendBeforeStatement(bool& debugging)
+// What a statement may have asked for by raising g_NeedsAttention, looked at before the next one runs. True while
+// the debugger is active.
+bool AttendBeforeStatement()
 {
     g_NeedsAttention = false;
-    debugging = IsDebuggerActive();
+    const bool debugging = IsDebuggerActive();
+    if (!debugging)
+        NoteDebuggerInactive();
     if (IsInProgram(g_CurrentLineIndex))
         RunPendingInterrupt();
+    return debugging;
 }
 
-void RunStatements(int budget, int64_t deadline)
+// Runs statements from the count on while the debugger is active or, for kDebugging false, inactive, as
+// AttendBeforeStatement finds it. True when it found the debugger's state changed, with the count moved on.
+template <bool kDebugging>
+bool RunStatementsWhile(int& count, int budget, int64_t deadline)
 {
-    bool debugging = false;
-    AttendBeforeStatement(debugging);
-    for (int count = 1; count <= budget; ++count) {
+    for (; count <= budget; ++count) {
         const int index = g_CurrentLineIndex;
-        if (!IsInProgram(index))
-            return EndRun("Program finished");
-        if (debugging && PausesBeforeStatement())
-            return;
-        ExecuteCurrentLineInline();
+        if (!IsInProgram(index)) {
+            EndRun("Program finished");
+            return false;
+        }
+        if (kDebugging && PausesBeforeStatement())
+            return false;
+        ExecuteCurrentLineInline(kDebugging);
         // Only a statement that took the long way, or the debugger's tests, can have raised g_NeedsAttention.
-        bool may_need_attention = debugging;
+        bool may_need_attention = kDebugging;
         if (IsStepQuiet()) [[likely]] {
             g_CurrentLineIndex = g_NextLineIndex;
         } else {
             if (!FinishStatementSlowly())
-                return;
+                return false;
             may_need_attention = true;
         }
-        if (debugging && PausesAfterStatement(index))
-            return;
+        if (kDebugging && PausesAfterStatement(index))
+            return false;
 
         if ((may_need_attention && g_NeedsAttention) || count % kStatementsBetweenClockReads == 0) [[unlikely]] {
             if (g_DebugPaused || platform::ElapsedMilliseconds() >= deadline)
-                return;
+                return false;
             if (count % kStatementsBetweenStopKeyTests == 0 && CheckStopKeys())
-                return;
-            if (g_NeedsAttention && count < budget)
-                AttendBeforeStatement(debugging);
+                return false;
+            if (g_NeedsAttention && count < budget && AttendBeforeStatement() != kDebugging) {
+                ++count;
+                return true;
+            }
         }
     }
+    return false;
+}
+
+void RunStatements(int budget, int64_t deadline)
+{
+    int count = 1;
+    bool debugging = AttendBeforeStatement();
+    while (debugging ? RunStatementsWhile<true>(count, budget, deadline)
+                     : RunStatementsWhile<false>(count, budget, deadline))
+        debugging = !debugging;
 }
 
 void WakeIfDue(int64_t now)

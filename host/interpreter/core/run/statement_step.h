@@ -18,17 +18,27 @@ namespace host {
 [[gnu::noinline]] void ExecutePendingRest();
 [[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line);
 
-// What the step notes of a record that it starts: the Step Back history and the TRACE ring.
+// What the step notes of a record of the program that it starts while the debugger is inactive: the Step Back history
+// and the TRACE ring. The debugger's own notes are made only while it is active (see NoteDebuggerInactive).
 [[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine& line, int index)
 {
     // Read once: the records of the history and the trace could be the line's fields, as far as the compiler knows.
     const int source_line = line.source_line;
-    if (!g_AtCommandPrompt) [[likely]] {
-        if (line.starts_line)
-            g_RunHistory.Record(source_line);
+    if (line.starts_line)
+        g_RunHistory.Record(source_line);
+    RecordTraceLine(source_line, index);
+}
+
+// The same for a loop that may run with the debugger active, or for the command box, whose statements only the TRACE
+// ring sees.
+[[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine& line, int index, bool debugging)
+{
+    if (debugging || g_AtCommandPrompt) [[unlikely]] {
+        if (g_AtCommandPrompt)
+            return RecordTraceLine(line.source_line, index);
         NoteProgramStatementBegun();
     }
-    RecordTraceLine(source_line, index);
+    NoteRecordBegun(line, index);
 }
 
 // Whether a statement of the program may go on to the next record itself, as the step would go on to it: no error,
@@ -51,12 +61,12 @@ inline void RunRecordInPlace(int index)
     line.statement->Run();
 }
 
-// ExecuteCurrentLine.
-[[gnu::always_inline]] inline void ExecuteCurrentLineInline()
+// ExecuteCurrentLine, for a loop that knows whether the debugger is active.
+[[gnu::always_inline]] inline void ExecuteCurrentLineInline(bool debugging)
 {
     const int index = g_CurrentLineIndex;
     ProgramLine& line = g_ProgramLines[index];
-    NoteRecordBegun(line, index);
+    NoteRecordBegun(line, index, debugging);
 
     g_NextLineIndex = index + 1;
     g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
