@@ -1,7 +1,8 @@
 """The programs of bench/ and bench/kinds/ on each engine, as multiples of the time of their Lua twins."""
-from statistics import geometric_mean
+import os
+from statistics import geometric_mean, median
 
-from harness import BENCH, CORE_TARGETS, RUN_CORE, RUN_HOST, best_of, run_text
+from harness import BENCH, CORE_TARGETS, RUN_CORE, RUN_HOST, run, run_text
 
 TARGETS = [*CORE_TARGETS, "run_host"]
 
@@ -12,7 +13,7 @@ ENGINES = [
     ("host interpreter", [RUN_HOST], 3),
 ]
 SLOWEST_GOAL = 8
-# A ratio of two short runs on a shared machine: more tries than the other figures take, for a steadier fastest one.
+# A ratio of two short runs on a shared machine: more tries than the other figures take, for a steadier middle one.
 REPEATS = 7
 
 # The first set, and the second: other programs of the same kinds.
@@ -28,18 +29,28 @@ def programs_of(folder):
 
 
 def measure():
-    # Each program is timed on every engine right after its Lua twin, so that a machine that grows busier in between
-    # changes the ratios of one program, not of an engine.
-    start_up = {engine: run_text(driver, "END\n", REPEATS)[1] for engine, driver, _ in ENGINES}
+    # A processor of a shared machine can run at half the speed of its neighbour for seconds on end, so the fastest of
+    # the runs of a program and the fastest of its Lua twin's may come from processors that differ. Each ratio is taken
+    # instead from runs one after the other on one processor, the Lua twin's, the program's and the engine's empty
+    # program's, each try on the next processor, and the figure is the middle of the tries.
+    processors = sorted(os.sched_getaffinity(0))
     ratios = {(engine, set_name): {} for engine, _, _ in ENGINES for set_name, _ in SETS}
+    tries = 0
     for set_name, folder in SETS:
         for program in programs_of(folder):
-            expected, lua_seconds = best_of(["lua5.4", program.with_suffix(".lua")], REPEATS)
-            for engine, driver, _ in ENGINES:
-                output, seconds = best_of([*driver, program], REPEATS)
-                if result_in(output) != result_in(expected):
-                    raise SystemExit(f"{set_name}/{program.name} on the {engine} printed:\n{output}")
-                ratios[engine, set_name][program.stem] = (seconds - start_up[engine]) / lua_seconds
+            of_program = {engine: [] for engine, _, _ in ENGINES}
+            for _ in range(REPEATS):
+                processor = processors[tries % len(processors)]
+                tries += 1
+                expected, lua_seconds = run(["lua5.4", program.with_suffix(".lua")], processor)
+                for engine, driver, _ in ENGINES:
+                    output, seconds = run([*driver, program], processor)
+                    if result_in(output) != result_in(expected):
+                        raise SystemExit(f"{set_name}/{program.name} on the {engine} printed:\n{output}")
+                    start_up = run_text(driver, "END\n", 1, processor)[1]
+                    of_program[engine].append((seconds - start_up) / lua_seconds)
+            for engine, ratios_of_engine in of_program.items():
+                ratios[engine, set_name][program.stem] = median(ratios_of_engine)
 
     for engine, _, goal in ENGINES:
         for set_name, _ in SETS:
