@@ -67,7 +67,7 @@ int LineNumberAt(Text position)
 
 void Record(Text line)
 {
-    s_dbg_hist[s_dbg_hist_n++ % kHistoryLines] = line;
+    s_dbg_hist[static_cast<uint64_t>(s_dbg_hist_n++) % kHistoryLines] = line;
 }
 
 void Park(int line_number)
@@ -109,10 +109,14 @@ void qln_line_hook(Text line, Text statement)
 {
     if (AtStatementEnd(statement))
         return;
+    // Every line that runs costs this much of the debugger, so a line that it only records takes the fewest tests.
     const int lines_to_follow = s_lines_to_follow.load(std::memory_order_relaxed);
-    if (lines_to_follow == 0 && !MayStop()) [[likely]]
-        return Record(line);
-    s_lines_to_follow.store(std::max(lines_to_follow - 1, 0), std::memory_order_relaxed);
+    if (lines_to_follow == 0) {
+        if (!MayStop()) [[likely]]
+            return Record(line);
+    } else {
+        s_lines_to_follow.store(lines_to_follow - 1, std::memory_order_relaxed);
+    }
     FollowLine(line);
 }
 
