@@ -80,13 +80,16 @@ bool MatchesList(Text p, Value selector)
 // A SELECT is worked out once for its place: where each clause begins and ends, the line that its test names, and the
 // items of each CASE that are whole numbers, ranges of them, or a comparison with one (IS >= 20, < 0). A numeric
 // selector is compared with those as their text would compare it, which can raise no error, so that a SELECT goes to
-// its clause without reading the lists that precede it. A CASE with any other item is read as text when the test
-// reaches it, as the scan would read it there, so that its errors come where and when they did.
+// its clause without reading the lists that precede it; an integer selector from 0 to 63 looks its clause up. A CASE
+// with any other item is read as text when the test reaches it, as the scan would read it there, so that its errors
+// come where and when they did.
 
 constexpr int kMostKnownClauses = 12;
 constexpr int kMostKnownItems = 16;
 constexpr int kMostDigits = 9; // fit in 32 bits
 constexpr uint8_t kRange = 0;  // an item's relation that is no comparison: low [TO high]
+constexpr int kSmallSelectors = 64; // integer selectors from 0 whose clause is looked up
+constexpr uint8_t kToBeTested = 0xFF;
 
 struct KnownItem {
     int32_t low;
@@ -103,6 +106,7 @@ struct KnownClauses {
     std::array<Text, kMostKnownClauses> lists{};             // each CASE's list
     std::array<Text, kMostKnownClauses> lines{};             // the line that a list read as text names; null: its own
     std::array<KnownItem, kMostKnownItems> items{};
+    std::array<uint8_t, kSmallSelectors> small{}; // the clause of each, or kToBeTested where a list is read as text
 };
 
 constinit PositionCache<KnownClauses, 16, 2> known_clauses;
@@ -162,6 +166,33 @@ bool ReadItems(Text p, KnownClauses& known)
     return AtStatementEnd(p);
 }
 
+[[gnu::noinline]] bool MatchesKnownComparison(const KnownItem& item, Value selector)
+{
+    return ApplyOperator(static_cast<Operator>(item.relation), selector, Value::Integer(item.low)).i != 0;
+}
+
+template <typename Number>
+[[gnu::always_inline]] inline bool MatchesKnownItem(const KnownItem& item, Value selector, Number number)
+{
+    if (item.relation == kRange)
+        return static_cast<Number>(item.low) <= number && number <= static_cast<Number>(item.high);
+    return MatchesKnownComparison(item, selector);
+}
+
+// The clause that the integer `number` chooses, or kToBeTested where a list read as text comes first.
+uint8_t ClauseOfSmall(const KnownClauses& known, int64_t number)
+{
+    for (int clause = 0; clause < known.count; ++clause) {
+        if (known.as_text & (1u << clause))
+            return kToBeTested;
+        for (int item = known.first_item[clause]; item < known.first_item[clause + 1]; ++item) {
+            if (MatchesKnownItem(known.items[item], Value::Integer(number), number))
+                return static_cast<uint8_t>(clause);
+        }
+    }
+    return known.count;
+}
+
 // The clauses after the SELECT statement that ends at `from`, as PassToNextClause meets them.
 KnownClauses WorkOutClauses(Text from)
 {
@@ -192,19 +223,6 @@ KnownClauses WorkOutClauses(Text from)
     }
 }
 
-[[gnu::noinline]] bool MatchesKnownComparison(const KnownItem& item, Value selector)
-{
-    return ApplyOperator(static_cast<Operator>(item.relation), selector, Value::Integer(item.low)).i != 0;
-}
-
-template <typename Number>
-[[gnu::always_inline]] inline bool MatchesKnownItem(const KnownItem& item, Value selector, Number number)
-{
-    if (item.relation == kRange)
-        return static_cast<Number>(item.low) <= number && number <= static_cast<Number>(item.high);
-    return MatchesKnownComparison(item, selector);
-}
-
 // Counts the sets of clauses worked out: each takes an entry of the cache, and the scratch entry below, either of which
 // may be the one that a SELECT is reading.
 constinit uint32_t clauses_worked_out = 0;
@@ -216,6 +234,10 @@ constinit uint32_t clauses_worked_out = 0;
     static constinit KnownClauses outside_program;
     ++clauses_worked_out;
     outside_program = WorkOutClauses(from);
+    // Only where they are kept do the small selectors' clauses repay working them out.
+    outside_program.small.fill(kToBeTested);
+    for (int number = 0; InKeptText(from) && number < kSmallSelectors; ++number)
+        outside_program.small[number] = ClauseOfSmall(outside_program, number);
     known_clauses.Keep(from, outside_program);
     return &outside_program;
 }
@@ -278,6 +300,10 @@ Text ChooseKnownClause(Value selector)
         return nullptr;
     if (selector.IsString())
         return ChooseFromText(known, from, 0, selector);
+    if (selector.IsInteger() && static_cast<uint64_t>(selector.i) < kSmallSelectors) {
+        if (const uint8_t clause = known->small[selector.i]; clause != kToBeTested)
+            return known->ends[clause];
+    }
     return selector.IsInteger() ? ChooseClause(*known, from, selector, selector.i)
                                 : ChooseClause(*known, from, selector, selector.f);
 }
