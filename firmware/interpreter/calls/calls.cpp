@@ -3,6 +3,7 @@
 #include "firmware/system/profiler/profiler.h"
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "firmware/interpreter/basic.h"
@@ -78,6 +79,21 @@ template <typename Source>
                                         uint8_t** string_result, bool result = false)
 {
     CheckRoomForCall();
+    QuickCall quick;
+    bool quickly = false;
+    if (layout.scalars_only) {
+        if constexpr (std::is_same_v<Source, Text&>)
+            quickly = quick.Read(layout, source, result);
+        else
+            quickly = quick.Take(layout, source, result);
+    }
+    if (quickly) {
+        if (string_result)
+            *string_result = GetTempStrMemory();
+        PushCallFrame(return_to, layout.definition);
+        DefinedSubFunMem = true;
+        return quick.Bind();
+    }
     const CallArguments arguments(layout, source);
     if (string_result)
         *string_result = GetTempStrMemory();

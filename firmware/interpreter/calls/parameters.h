@@ -42,6 +42,43 @@ private:
     };
 };
 
+struct ReadyFrame;
+
+// A call whose arguments can be read without running code (numbers, numeric scalars that the binding cache knows, such
+// a scalar with an operator and a number) into parameters that the routine's ready frame makes: each local's header
+// and value are worked out before the frame is pushed, and the locals then made from them, without the records of
+// CallArguments and the checks that they need.
+class QuickCall {
+public:
+    // Reads the arguments at `p` as CallArguments would, and moves `p` behind them, for a call whose result, with
+    // `result`, is to be made as Bind makes it. False, with `p` left and nothing done that reading them again would not
+    // do, where an argument is of another kind, the frame has not been worked out yet or would not take them as they
+    // are, or the locals could not all be made from it once the frame is pushed.
+    bool Read(const RoutineLayout& layout, Text& p, bool result);
+    // The same for what compiled code has worked out, as the CallArguments made from it would take it.
+    bool Take(const RoutineLayout& layout, const CompiledArguments& given, bool result);
+    // Once the frame is pushed: as CallArguments::Bind.
+    VarSlot* Bind() const;
+
+    static constexpr int kMostLocals = 6; // as a ready frame holds
+
+    struct Local {
+        uint64_t value; // or the address referred to
+        uint8_t type;   // with kTypeExplicit and kTypeReference as the slot takes it
+        uint8_t size;
+    };
+
+private:
+    const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
+    void Finish(int given);                                            // the locals of parameters left without
+
+    const RoutineLayout* layout_;
+    const ReadyFrame* frame_;
+    int total_;
+    bool short_result_;
+    Local locals_[kMostLocals];
+};
+
 // An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the
 // binding cache while the variables that its level sees have stayed the same: the variable, as FindKnownScalar gives
 // it, else absent. KeepKnownArgument notes one that FindKnownScalar has found.

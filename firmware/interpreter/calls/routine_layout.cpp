@@ -134,6 +134,8 @@ void BuildLayout(Text definition, RoutineLayout& layout)
     } else if (command == cmdSUB) {
         ReadParameterList(definition, layout);
     }
+    layout.scalars_only = std::all_of(layout.parameters, layout.parameters + layout.parameter_count,
+                                      [](const LocalDeclaration& parameter) { return parameter.is_scalar; });
     layout.definition = definition;
     CurrentLinePtr = caller;
 }

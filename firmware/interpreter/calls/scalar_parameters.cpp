@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
@@ -13,13 +15,14 @@ namespace fw {
 namespace {
 
 using Argument = CallArguments::Argument;
+using Passing = LocalDeclaration::Passing;
 
-// The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it; false where the
-// argument is of the wrong kind, for the full way to report.
-[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument& argument,
-                                             ScalarHeader& header, uint64_t& value)
+// The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it, from the
+// variable passed as itself or else from the value; false where the argument is of the wrong kind, for the full way to
+// report.
+[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Variable& variable,
+                                                  Value given_value, ScalarHeader& header, uint64_t& value)
 {
-    const Variable& variable = argument.variable;
     if (variable && variable.type == type) {
         header.type |= kTypeReference;
         header.size = variable.size;
@@ -28,13 +31,19 @@ using Argument = CallArguments::Argument;
     }
     if (variable && passing == LocalDeclaration::Passing::ByReference)
         return false;
-    const Value given = variable ? variable.Get() : argument.value;
+    const Value given = variable ? variable.Get() : given_value;
     if (given.type == kTypeAny)
         return true;
     if (!given.IsNumber())
         return false;
     value = type == kTypeInteger ? static_cast<uint64_t>(given.AsInteger()) : std::bit_cast<uint64_t>(given.AsFloat());
     return true;
+}
+
+[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Argument& argument,
+                                                  ScalarHeader& header, uint64_t& value)
+{
+    return ScalarArgument(type, passing, argument.variable, argument.value, header, value);
 }
 
 // Makes the parameter, or with `argument` null and `is_result` a FUNCTION's result, the short way if it can, once
@@ -85,6 +94,8 @@ using Argument = CallArguments::Argument;
     return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shape.Data()), nullptr, true, &shape);
 }
 
+} // namespace
+
 // What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
 // next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
 // name and header for each, so that a call only checks the level, converts the argument and writes the slot.
@@ -95,7 +106,7 @@ struct ReadyLocal {
     LocalDeclaration::Passing passing;
     int8_t struct_type;
 };
-constexpr int kReadyLocals = 6;
+constexpr int kReadyLocals = QuickCall::kMostLocals;
 
 struct ReadyFrame {
     const RoutineLayout* layout; // null for none
@@ -106,6 +117,8 @@ struct ReadyFrame {
     bool ready; // false where one of them is not a numeric scalar, a name comes twice or there are too many
     ReadyLocal locals[kReadyLocals];
 };
+namespace {
+
 constinit std::array<ReadyFrame, 16> ready_frames{};
 
 // Works out the locals of the frame where each can be made the short way; false where one cannot be at this call, so
@@ -159,6 +172,16 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
             frame.layout = nullptr;
     }
     return frame.ready ? &frame : nullptr;
+}
+
+// The ready frame as ReadyFrameOf gives it where it has been worked out already; null where it has not.
+const ReadyFrame* KeptReadyFrame(const RoutineLayout& layout, bool with_result)
+{
+    const ReadyFrame& frame = ready_frames[(&layout - g_RoutineLayouts) % ready_frames.size()];
+    const bool kept = frame.layout == &layout && frame.program == g_ProgramGeneration &&
+                      frame.bindings == SymBindGenG && frame.default_type == DefaultType &&
+                      frame.with_result == with_result && frame.ready;
+    return kept ? &frame : nullptr;
 }
 
 // Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
@@ -319,6 +342,277 @@ VarSlot* CallArguments::Bind(bool result) const
     }
     SymNoteCallMade(layout_.following);
     return made;
+}
+
+namespace {
+
+// What QuickCall reads at the place of a call's arguments, worked out at the first call from there: for each argument
+// its kind, where it starts, and the canon of its name or its number, so that a call from there looks at one entry and
+// reads no text. A list that holds any other kind is kept as one that QuickCall does not take.
+struct QuickArgument {
+    ArgumentPlace::Kind kind;
+    uint8_t start;  // from the list's start
+    uint8_t token;  // kNameAndNumber's operator
+    uint8_t suffix; // the type of the name's suffix, 0 for none
+    int16_t canon;
+    Value number;
+};
+constexpr int kQuickArguments = 4;
+
+struct QuickList {
+    const RoutineLayout* layout; // null where the list is not one that QuickCall takes
+    uint32_t bindings;           // SymBindGenG when the canons were taken
+    uint8_t count;
+    uint8_t end; // where `p` goes, from the list's start
+    QuickArgument arguments[kQuickArguments];
+};
+constinit PositionCache<QuickList, 32> quick_lists;
+
+// Works out the list at `p` as CallArguments would read it.
+QuickList ReadQuickList(const RoutineLayout& layout, Text p)
+{
+    QuickList list{.layout = nullptr, .bindings = SymBindGenG};
+    Text q = p;
+    const bool bracketed = *q == '(';
+    q = SkipSpaces(q + bracketed);
+    int count = 0;
+    for (bool more = *q != ')' && !AtStatementEnd(q); more; ++count) {
+        if (count == layout.parameter_count || count == kQuickArguments || EndsArgument(q) || q - p > UINT8_MAX)
+            return list;
+        const ArgumentPlace& place = ArgumentPlaceAt(q);
+        QuickArgument& argument = list.arguments[count];
+        argument = {.kind = place.kind,
+                    .start = static_cast<uint8_t>(q - p),
+                    .token = place.token,
+                    .suffix = place.reference_suffix,
+                    .canon = -1,
+                    .number = place.number};
+        if (place.kind == ArgumentPlace::Kind::kNumber) {
+            q += place.end;
+        } else if ((place.kind == ArgumentPlace::Kind::kNameAndNumber ||
+                    place.kind == ArgumentPlace::Kind::kLoneVariable) &&
+                   place.reference_end != 0) {
+            const SymbolBinding* const binding = BindingAt(q);
+            if (!binding)
+                return list;
+            argument.canon = static_cast<int16_t>(binding - SymBindings);
+            q = place.kind == ArgumentPlace::Kind::kNameAndNumber ? q + place.end : SkipSpaces(q + place.reference_end);
+        } else {
+            return list;
+        }
+        more = *q == ',';
+        if (more)
+            q = SkipSpaces(q + 1);
+    }
+    if (bracketed != (*q == ')') || q + bracketed - p > UINT8_MAX)
+        return list;
+    list.layout = &layout;
+    list.count = static_cast<uint8_t>(count);
+    list.end = static_cast<uint8_t>(q + bracketed - p);
+    return list;
+}
+
+[[gnu::noinline]] QuickList KeepQuickList(const RoutineLayout& layout, Text p)
+{
+    const QuickList list = ReadQuickList(layout, p);
+    quick_lists.Keep(p, list);
+    return list;
+}
+
+// The scalar that the binding of this canon names, where a reference with this suffix may name it, as LoneScalar finds
+// it; else null.
+[[gnu::always_inline]] inline VarSlot* QuickScalar(const QuickArgument& argument)
+{
+    const int index = BoundSlotIndex(SymBindings[argument.canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    return slot->IsArray() || (slot->type & kTypeStruct) || !SuffixFits(*slot, argument.suffix) ? nullptr : slot;
+}
+
+} // namespace
+
+inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool result)
+{
+    const bool short_result = result && layout.result.is_scalar;
+    const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
+    if (!frame)
+        return nullptr;
+    // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
+    // level then has no local yet, so that no name of the frame has one there.
+    const int first = g_Localvarcnt;
+    if (!SymBindings || SymTextLocals != 0 || first + layout.parameter_count + result >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex))
+        return nullptr;
+    layout_ = &layout;
+    frame_ = frame;
+    short_result_ = short_result;
+    return frame;
+}
+
+void QuickCall::Finish(int given)
+{
+    total_ = layout_->parameter_count + short_result_;
+    for (int i = given; i < total_; ++i)
+        locals_[i] = {.value = 0, .type = frame_->locals[i].header.type, .size = 0};
+}
+
+bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+{
+    if (g_option_profiling)
+        return false;
+    const QuickList* kept = quick_lists.Find(p);
+    QuickList unkept;
+    if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
+        unkept = KeepQuickList(layout, p);
+        kept = &unkept;
+    }
+    const QuickList& list = *kept;
+    if (list.layout != &layout)
+        return false;
+    const ReadyFrame* const frame = Start(layout, result);
+    if (!frame)
+        return false;
+
+    const int count = list.count;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const ReadyLocal& ready = frame->locals[i];
+        const Passing passing = ready.passing;
+        Variable variable;
+        Value given{};
+        if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            if (passing == Passing::ByReference)
+                return false;
+            given = argument.number;
+        } else {
+            VarSlot* const slot = QuickScalar(argument);
+            if (!slot)
+                return false;
+            if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
+                if (passing == Passing::ByReference || !(slot->type & kTypeNumber))
+                    return false;
+                given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
+                                      argument.number);
+            } else if (passing == Passing::ByValue || slot->IsConstant()) {
+                given = LoadValue(slot->Data(), slot->ValueType());
+            } else {
+                variable = {.data = slot->Data(),
+                            .slot = slot,
+                            .type = static_cast<uint8_t>(slot->ValueType()),
+                            .size = slot->size};
+            }
+        }
+        ScalarHeader header = ready.header;
+        uint64_t value = 0;
+        if (!ScalarArgument(header.type & kValueTypeMask, passing, variable, given, header, value))
+            return false;
+        locals_[i] = {.value = value, .type = header.type, .size = header.size};
+    }
+    p += list.end;
+    Finish(count);
+    return true;
+}
+
+bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given, bool result)
+{
+    if (g_option_profiling || given.count > layout.parameter_count)
+        return false;
+    const ReadyFrame* const frame = Start(layout, result);
+    if (!frame)
+        return false;
+    const auto* words = static_cast<const uint8_t*>(given.words);
+    VarSlot* const* array = given.arrays;
+    for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
+        const uint16_t bit = 1 << i;
+        uint64_t word;
+        std::memcpy(&word, words, sizeof word);
+        Variable variable;
+        Value value{};
+        if (!((given.references | given.elements) & bit)) {
+            value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
+                                       : Value::Integer(static_cast<int64_t>(word));
+        } else {
+            const bool element = given.elements & bit;
+            VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
+            variable = {.data = element ? reinterpret_cast<void*>(word) : slot.Data(),
+                        .slot = &slot,
+                        .type = static_cast<uint8_t>(slot.ValueType()),
+                        .size = slot.size};
+        }
+        const ReadyLocal& ready = frame->locals[i];
+        ScalarHeader header = ready.header;
+        uint64_t made = 0;
+        if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, value, header, made))
+            return false;
+        locals_[i] = {.value = made, .type = header.type, .size = header.size};
+    }
+    Finish(given.count);
+    return true;
+}
+
+namespace {
+
+// Makes them as AddScalarLocal would, every one of them, with what they share (the first slot, the level, the cache)
+// held for the whole loop: the compiler would read each again after every byte written to a slot. The chunks that
+// hold their slots are made first, as none can fail to be made once they are.
+template <bool kFollow>
+void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local* locals)
+{
+    const int first = g_Localvarcnt;
+    const int end = first + total;
+    for (int chunk = first / kSlotsPerChunk; chunk * kSlotsPerChunk < end; ++chunk) {
+        if (!g_varmem.local[chunk]) [[unlikely]]
+            VarLocalChunk(chunk);
+    }
+    const uint32_t level = static_cast<uint32_t>(g_LocalIndex) << 8;
+    SymbolBinding* const bindings = SymBindings;
+    for (int index = first; index < end; ++index) {
+        const ReadyLocal& ready = frame.locals[index - first];
+        const QuickCall::Local& local = locals[index - first];
+        SymbolBinding& binding = bindings[ready.canon];
+        const int16_t hidden = binding.local;
+        VarSlot& slot = *g_slotrec[index];
+        std::memcpy(slot.name, ready.name, kSlotNameSize);
+        // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
+        const uint32_t kind = local.type | level | local.size << 16 | ready.header.flags << 24;
+        std::memcpy(&slot.type, &kind, sizeof kind);
+        std::memset(slot.dims, 0, sizeof slot.dims);
+        std::memcpy(&slot.value, &local.value, sizeof local.value);
+        SymLocalLinks[index] = {ready.canon, hidden};
+        binding.local = static_cast<int16_t>(index);
+        if constexpr (kFollow)
+            SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index),
+                         local.type & kTypeReference ? local.value : 0, hidden != kNoSlot);
+    }
+    g_Localvarcnt = end;
+    if (g_localpeak < end)
+        g_localpeak = end;
+    if (total > 0)
+        g_StructArg = frame.locals[total - 1].struct_type;
+}
+
+} // namespace
+
+VarSlot* QuickCall::Bind() const
+{
+    const ReadyFrame& ready = *frame_;
+    const int total = total_;
+    // A recursion, where every depth is a level of its own, is not followed.
+    const bool follow =
+        SymStartCall(layout_->following) && !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
+    if (follow) [[likely]] {
+        MakeQuickLocals<true>(ready, total, locals_);
+        if (total > 0)
+            ScalarLocalsMade(g_Localvarcnt - 1);
+        SymNoteCallMade(layout_->following);
+    } else {
+        MakeQuickLocals<false>(ready, total, locals_);
+        SymNoteLevelChange(g_LocalIndex);
+        if (total > 0)
+            PublishScalar(g_Localvarcnt - 1);
+    }
+    return short_result_ ? g_slotrec[g_Localvarcnt - 1] : nullptr;
 }
 
 } // namespace fw
