@@ -492,6 +492,19 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
                 if (passing == Passing::ByReference || !(slot->type & kTypeNumber))
                     return false;
+                // An integer plus or minus a whole number given to an integer, as `n% - 1` is: the sum as the
+                // operator makes it, wrapping, taken as ScalarArgument takes it, without the operator's dispatch.
+                const auto op = static_cast<Operator>(argument.token);
+                if (slot->ValueType() == kTypeInteger && argument.number.type == kTypeInteger &&
+                    (ready.header.type & kValueTypeMask) == kTypeInteger &&
+                    (op == Operator::Add || op == Operator::Subtract)) {
+                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
+                    const auto right = static_cast<uint64_t>(argument.number.i);
+                    locals_[i] = {.value = op == Operator::Add ? left + right : left - right,
+                                  .type = ready.header.type,
+                                  .size = ready.header.size};
+                    continue;
+                }
                 given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
                                       argument.number);
             } else if (passing == Passing::ByValue || slot->IsConstant()) {
