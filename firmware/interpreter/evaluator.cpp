@@ -203,24 +203,49 @@ template <Taker kTaker>
     return ReadAnyOperand<Taker::Caller>(p);
 }
 
-// Known scalars and numbers of one or two digits, which most operands are, cost no call.
+// A symbol reference with a bracket behind its suffix (`suffix`, 0 for none) at `bracket`: the call of the FUNCTION that
+// its binding names, made as ReadName would make it without reading the name again, or an element, read as for a known
+// array where the binding knows that no routine has the name. Else whatever ReadName reads.
+template <Taker kTaker>
+[[gnu::noinline]] Value ReadBracketedReference(Text& p, uint8_t suffix, Text bracket)
+{
+    SymbolBinding* const binding = BindingAt(p);
+    if (!binding)
+        return ReadAnyOperand<kTaker>(p);
+    if (binding->routine == -1)
+        return ReadArrayOperand(p);
+    TestStackOverflow();
+    if (const int function = FindSubFun(binding, p, true); function >= 0) {
+        p = bracket;
+        return DefinedFunAt(p, suffix, function);
+    }
+    return ReadAnyOperand<kTaker>(p);
+}
+
+// Known scalars and numbers of one or two digits, which most operands are, cost no call. A reference with a bracket
+// behind it is a call or an element, and is not looked up as a scalar.
 template <Taker kTaker = Taker::Caller>
 [[gnu::always_inline]] inline Value ReadOperand(Text& p)
 {
     p = SkipSpaces(p);
     Text end = p;
     if (IsSymbolReference(*p)) {
-        if (VarSlot* const slot = KnownVariable(end)) {
+        const Text suffix = p + SymbolReferenceSize(*p);
+        const int suffix_type = SuffixType(*suffix);
+        if (const Text bracket = suffix + (suffix_type != 0); *bracket == '(') {
+            const Value value = ReadBracketedReference<kTaker>(end, suffix_type ? *suffix : 0, bracket);
+            p = SkipSpaces(end);
+            return value;
+        }
+        if (VarSlot* const slot = KnownVariable(end, suffix, suffix_type)) {
             if (slot->IsArray()) {
                 end = p;
                 const Value value = ReadArrayOperand(end);
                 p = SkipSpaces(end);
                 return value;
             }
-            if (*end != '(') {
-                p = SkipSpaces(end);
-                return LoadValue(slot->Data(), slot->ValueType());
-            }
+            p = SkipSpaces(end);
+            return LoadValue(slot->Data(), slot->ValueType());
         }
     } else if (common::IsDigit(*p)) {
         int64_t number = *end++ - '0';

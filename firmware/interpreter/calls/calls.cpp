@@ -229,15 +229,20 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments)
 
 Value DefinedFun(Text& p, int index)
 {
-    const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
-    const RoutineLayout& layout = LayoutOf(index);
     p = SkipName(p);
     const uint8_t suffix = IsTypeSuffix(*p) ? *p++ : 0;
+    p = SkipSpaces(p);
+    return DefinedFunAt(p, suffix, index);
+}
+
+Value DefinedFunAt(Text& p, uint8_t suffix, int index)
+{
+    const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
+    const RoutineLayout& layout = LayoutOf(index);
     if (suffix != layout.suffix)
         error("Inconsistent type suffix");
     if (layout.result_bounds && !array_allowed)
         error("Array function is only valid in an array assignment");
-    p = SkipSpaces(p);
     return RunFunction(layout, index, p);
 }
 

@@ -38,6 +38,8 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments);
 
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
+// The same where the name has been read, with its suffix (0 for none) and `p` at the bracket behind it.
+Value DefinedFunAt(Text& p, uint8_t suffix, int index);
 
 // The same for compiled code, as DefinedSubWith.
 Value DefinedFunWith(int index, const CompiledArguments& arguments);
