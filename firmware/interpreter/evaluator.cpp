@@ -215,6 +215,10 @@ template <Taker kTaker>
     if (binding->routine == -1)
         return ReadArrayOperand(p);
     TestStackOverflow();
+    if (binding->routine >= 0 && IsFunction(binding->routine)) {
+        p = bracket;
+        return DefinedFunAt(p, suffix, binding->routine);
+    }
     if (const int function = FindSubFun(binding, p, true); function >= 0) {
         p = bracket;
         return DefinedFunAt(p, suffix, function);

@@ -168,7 +168,7 @@ int FindSubFun(SymbolBinding* binding, Text name, bool function)
     if (binding && binding->routine == kRoutineUnknown)
         binding->routine = FindSubFunText(name);
     const int index = binding ? binding->routine : FindSubFunText(name);
-    return index >= 0 && (commandtbl_at(subfun[index]) == cmdFUN) == function ? index : -1;
+    return index >= 0 && IsFunction(index) == function ? index : -1;
 }
 
 void DefinedSub(Text call, int index)
@@ -235,10 +235,25 @@ Value DefinedFun(Text& p, int index)
     return DefinedFunAt(p, suffix, index);
 }
 
+namespace {
+
+// The first call of a routine reads its layout, apart from the others' way, which then needs no registers saved.
+[[gnu::noinline]] Value FirstCallAt(Text& p, uint8_t suffix, int index)
+{
+    const int array_count = std::exchange(g_FunReturnArrayCount, 0);
+    LayoutOf(index);
+    g_FunReturnArrayCount = array_count;
+    return DefinedFunAt(p, suffix, index);
+}
+
+} // namespace
+
 Value DefinedFunAt(Text& p, uint8_t suffix, int index)
 {
+    const RoutineLayout& layout = g_RoutineLayouts[index];
+    if (!layout.definition) [[unlikely]]
+        return FirstCallAt(p, suffix, index);
     const bool array_allowed = std::exchange(g_FunReturnArrayCount, 0) < 0;
-    const RoutineLayout& layout = LayoutOf(index);
     if (suffix != layout.suffix)
         error("Inconsistent type suffix");
     if (layout.result_bounds && !array_allowed)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
@@ -17,6 +19,13 @@ struct SymbolBinding;
 int FindSubFun(Text name, bool function);
 // The same for a name whose binding the caller has looked up already (BindingAt; null for none).
 int FindSubFun(SymbolBinding* binding, Text name, bool function);
+#ifdef QUILLON_EDITION
+// Whether the routine at this place in `subfun` is a FUNCTION.
+inline bool IsFunction(int index)
+{
+    return commandtbl_at(subfun[index]) == cmdFUN;
+}
+#endif
 
 // Binds the arguments of the call statement at `call`, and points `nextstmt` at the body.
 void DefinedSub(Text call, int index);
