@@ -70,36 +70,45 @@ void CheckRoomForCall()
         error("Too many nested SUB/FUN");
 }
 
-// Evaluates the arguments (at `p`, or given as values), pushes the frame and makes the parameters, and with `result` a
-// FUNCTION's result where CallArguments::Bind can make it, which it gives. A FUNCTION that gives a string gets
-// `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage is gone when the body
-// runs.
+// Evaluates the arguments (at `p`, or given as values) as CallArguments does, pushes the frame and makes the
+// parameters, and with `result` a FUNCTION's result where CallArguments::Bind can make it, which it gives. A FUNCTION
+// that gives a string gets `string_result`, a block of the caller's level. Not inlined, so that the arguments' storage
+// is gone when the body runs.
 template <typename Source>
-[[gnu::noinline]] VarSlot* EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
-                                        uint8_t** string_result, bool result = false)
+[[gnu::noinline]] VarSlot* EnterRoutineFully(const RoutineLayout& layout, Source&& source, Text return_to,
+                                             uint8_t** string_result, bool result)
 {
-    CheckRoomForCall();
-    QuickCall quick;
-    bool quickly = false;
-    if (layout.scalars_only) {
-        if constexpr (std::is_same_v<Source, Text&>)
-            quickly = quick.Read(layout, source, result);
-        else
-            quickly = quick.Take(layout, source, result);
-    }
-    if (quickly) {
-        if (string_result)
-            *string_result = GetTempStrMemory();
-        PushCallFrame(return_to, layout.definition);
-        DefinedSubFunMem = true;
-        return quick.Bind();
-    }
     const CallArguments arguments(layout, source);
     if (string_result)
         *string_result = GetTempStrMemory();
     PushCallFrame(return_to, layout.definition);
     DefinedSubFunMem = true;
     return arguments.Bind(result);
+}
+
+// The same, the short way where QuickCall takes the arguments: its records are small enough to stay while the body
+// runs.
+template <typename Source>
+[[gnu::always_inline]] inline VarSlot* EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
+                                                    uint8_t** string_result, bool result = false)
+{
+    CheckRoomForCall();
+    if (layout.scalars_only) {
+        QuickCall quick;
+        bool quickly;
+        if constexpr (std::is_same_v<Source, Text&>)
+            quickly = quick.Read(layout, source, result);
+        else
+            quickly = quick.Take(layout, source, result);
+        if (quickly) {
+            if (string_result)
+                *string_result = GetTempStrMemory();
+            PushCallFrame(return_to, layout.definition);
+            DefinedSubFunMem = true;
+            return quick.Bind();
+        }
+    }
+    return EnterRoutineFully(layout, source, return_to, string_result, result);
 }
 
 bool ReturnsString(const RoutineLayout& layout)
