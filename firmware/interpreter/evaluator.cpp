@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/kept_literals.h"
@@ -203,21 +204,42 @@ template <Taker kTaker>
     return ReadAnyOperand<Taker::Caller>(p);
 }
 
+// What a reference with a bracket behind it names at its place in the program: the FUNCTION that it calls, with the
+// suffix and where the bracket behind them stands, kept once the routine's layout has been read and the suffix has
+// passed; or -1 where no routine has the name, so that it is an element. No run of the same program can change either.
+struct KeptCall {
+    int16_t routine;
+    uint8_t suffix;
+    uint8_t bracket; // from the reference
+};
+constinit PositionCache<KeptCall, 64> kept_calls;
+
 // A symbol reference with a bracket behind its suffix (`suffix`, 0 for none) at `bracket`: the call of the FUNCTION that
-// its binding names, made as ReadName would make it without reading the name again, or an element, read as for a known
-// array where the binding knows that no routine has the name. Else whatever ReadName reads.
+// its place or its binding names, made as ReadName would make it without reading the name again, or an element, read
+// as for a known array where no routine has the name. Else whatever ReadName reads.
 template <Taker kTaker>
 [[gnu::noinline]] Value ReadBracketedReference(Text& p, uint8_t suffix, Text bracket)
 {
+    if (const KeptCall* const kept = kept_calls.Find(p)) {
+        if (kept->routine < 0)
+            return ReadArrayOperand(p);
+        TestStackOverflow();
+        p += kept->bracket;
+        return DefinedFunAt(p, kept->suffix, kept->routine);
+    }
     SymbolBinding* const binding = BindingAt(p);
     if (!binding)
         return ReadAnyOperand<kTaker>(p);
-    if (binding->routine == -1)
+    if (binding->routine == -1) {
+        kept_calls.Keep(p, {-1, 0, 0});
         return ReadArrayOperand(p);
+    }
     TestStackOverflow();
-    if (binding->routine >= 0 && IsFunction(binding->routine)) {
+    if (const int routine = binding->routine; routine >= 0 && IsFunction(routine)) {
+        if (const RoutineLayout& layout = g_RoutineLayouts[routine]; layout.definition && layout.suffix == suffix)
+            kept_calls.Keep(p, {static_cast<int16_t>(routine), suffix, static_cast<uint8_t>(bracket - p)});
         p = bracket;
-        return DefinedFunAt(p, suffix, binding->routine);
+        return DefinedFunAt(p, suffix, routine);
     }
     if (const int function = FindSubFun(binding, p, true); function >= 0) {
         p = bracket;
