@@ -239,14 +239,19 @@ void cmd_if()
         }
         p = cmdline + known->then;
     } else {
-        const Text otherwise = known ? known->otherwise : nullptr; // a FUNCTION in the condition may take the entry
+        // A FUNCTION in the condition may take the entry. Where it is kept, the THEN or GOTO was found where the
+        // evaluator leaves `p`.
+        const Text otherwise = known ? known->otherwise : nullptr;
+        bool single_line = known && known->single_line;
         p = cmdline;
         holds = EvaluatePrefix(p).IsTrue();
-        if (*p != tokenTHEN && *p != tokenGOTO)
-            RaiseBadCondition(p);
-        const bool single_line = *p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1));
-        if (!known && !g_option_profiling && p - cmdline <= UINT8_MAX)
-            KeepIf(statement, cmdline, p, single_line);
+        if (!known) {
+            if (*p != tokenTHEN && *p != tokenGOTO)
+                RaiseBadCondition(p);
+            single_line = *p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1));
+            if (!g_option_profiling && p - cmdline <= UINT8_MAX)
+                KeepIf(statement, cmdline, p, single_line);
+        }
         if (!single_line) {
             if (holds)
                 return;
