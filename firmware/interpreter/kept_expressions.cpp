@@ -20,6 +20,8 @@ using kept_expressions::KeptExpression;
 using kept_expressions::kMaxElements;
 using kept_expressions::kMaxItems;
 using kept_expressions::kNumber;
+using kept_expressions::NamedValue;
+using kept_expressions::NamesNumericScalar;
 using kept_expressions::Step;
 
 constexpr int kLongestKept = 255;
@@ -260,12 +262,6 @@ template <bool kHasElements>
     });
 }
 
-// Whether the variable that the name at `reference` means is `slot`, a numeric scalar, as KnownVariable finds it.
-[[gnu::noinline]] bool NamesNumericScalar(Text reference, const VarSlot* slot)
-{
-    return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
-}
-
 // An element that only the text path's KnownElement reads may evaluate a subscript, which may keep another expression
 // in the entry that holds this one: the form runs from a copy.
 [[gnu::noinline]] Value RunFromCopy(Text& p, const KeptExpression& form)
@@ -309,22 +305,6 @@ Value RunKept(Text& p, KeptExpression& form)
     const Text start = p;
     p += form.end;
     return Run<false>(form, start);
-}
-
-// The variable of a step, found through its binding; null where the text path must find it.
-[[gnu::always_inline]] inline const int64_t* NamedValue(Text start, Step& step)
-{
-    const int index = step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
-    if (index == kNoSlot)
-        return nullptr;
-    // A parameter is a reference at one call and a value at another; either is read through Data.
-    VarSlot* const slot = g_slotrec[index];
-    if (((slot->type ^ step.slot_type) & ~kTypeReference) != 0 || step.slot_type == 0 || slot->IsArray()) [[unlikely]] {
-        if (!NamesNumericScalar(start + step.offset, slot))
-            return nullptr;
-        step.slot_type = slot->type & ~kTypeReference;
-    }
-    return static_cast<const int64_t*>(slot->Data());
 }
 
 [[gnu::noinline]] void ForgetNamedTypes(KeptExpression& form)
@@ -380,6 +360,35 @@ Value RunKeptByName(Text& p, KeptExpression& form)
     p += form.end;
     return ApplyOperator(static_cast<Operator>(second.token), left, right);
 }
+
+namespace kept_expressions {
+
+[[gnu::noinline]] bool NamesNumericScalar(Text reference, const VarSlot* slot)
+{
+    return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
+}
+
+NamedForm TakeNamedForm(Text p)
+{
+    NamedForm named{};
+    const KeptExpression* const form = InKeptText(p) ? g_KeptExpressions.Find(p) : nullptr;
+    if (!form || form->count == 0 || form->count > kMaxNamedSteps || form->has_elements || form->bracketed)
+        return named;
+    for (int item = 0; item < form->count; ++item) {
+        const Step& step = form->steps[item];
+        if ((step.offset != kNumber && step.canon < 0) ||
+            step.action != (item == 0 ? Action::kLoad : Action::kApplyOperand))
+            return named;
+        named.steps[item] = step;
+        named.steps[item].slot_type = 0;
+    }
+    named.count = form->count;
+    named.end = form->end;
+    named.named_default = static_cast<uint8_t>(DefaultType);
+    return named;
+}
+
+} // namespace kept_expressions
 
 Value KeepExpression(Text& p)
 {

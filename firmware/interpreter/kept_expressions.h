@@ -15,6 +15,7 @@
 // variable's slot checked as KnownVariable checks it only where its type differs from the one seen last.
 #pragma once
 
+#include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
@@ -72,6 +73,78 @@ struct KeptExpression {
 } // namespace kept_expressions
 
 extern PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions;
+
+namespace kept_expressions {
+
+// Whether the variable that the name at `reference` means is `slot`, a numeric scalar, as KnownVariable finds it.
+bool NamesNumericScalar(Text reference, const VarSlot* slot);
+
+// The variable of a step, found through its binding; null where the text path must find it.
+[[gnu::always_inline]] inline const int64_t* NamedValue(Text start, Step& step)
+{
+    const int index = step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    // A parameter is a reference at one call and a value at another; either is read through Data.
+    VarSlot* const slot = g_slotrec[index];
+    if (((slot->type ^ step.slot_type) & ~kTypeReference) != 0 || step.slot_type == 0 || slot->IsArray()) [[unlikely]] {
+        if (!NamesNumericScalar(start + step.offset, slot))
+            return nullptr;
+        step.slot_type = slot->type & ~kTypeReference;
+    }
+    return static_cast<const int64_t*>(slot->Data());
+}
+
+// An expression of numbers and numeric scalars, at most three, whose binary operators apply in the order in which they
+// stand (`y% >= x%`, `i% MOD 3 = 0`), that a statement keeps for its place with what else it works out there, so that
+// it runs without the evaluator's look for its kept form: each variable found through its binding at every run, as at
+// a level that keeps nothing, which at any level gives the variable that the text path reads.
+inline constexpr int kMaxNamedSteps = 3;
+
+struct NamedForm {
+    Step steps[kMaxNamedSteps];
+    uint8_t count;         // of steps; 0 where the expression is none such
+    uint8_t end;           // the offset behind the expression and its spaces
+    uint8_t named_default; // DefaultType when the steps' slot types were seen
+};
+
+// The expression at `p`, evaluated there once already, as such a form, or one of no steps.
+NamedForm TakeNamedForm(Text p);
+
+// The operand of one of its steps, or one of type 0 where the text path must read the expression.
+[[gnu::always_inline]] inline Value NamedOperand(Text start, Step& step)
+{
+    if (step.offset == kNumber)
+        return {.i = step.number, .type = step.type};
+    const int64_t* const value = NamedValue(start, step);
+    return value ? Value{.i = *value, .type = step.slot_type & kValueTypeMask} : Value{};
+}
+
+// Its value, or one of type 0 where the text path must read the expression, which it then reads from its start: its
+// operands are read and its operators applied in the text path's order, and reading a scalar changes nothing.
+[[gnu::always_inline]] inline Value RunNamedForm(Text start, NamedForm& form)
+{
+    if (form.named_default != DefaultType) [[unlikely]] {
+        form.named_default = static_cast<uint8_t>(DefaultType);
+        for (Step& step : form.steps)
+            step.slot_type = 0;
+    }
+    Value value = NamedOperand(start, form.steps[0]);
+    if (form.count == 1 || value.type == 0)
+        return value;
+    Value right = NamedOperand(start, form.steps[1]);
+    if (right.type == 0)
+        return right;
+    value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
+    if (form.count == 2)
+        return value;
+    right = NamedOperand(start, form.steps[2]);
+    if (right.type == 0)
+        return right;
+    return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, right);
+}
+
+} // namespace kept_expressions
 
 Value KeepExpression(Text& p); // the first evaluation at a place
 Value RunKept(Text& p, kept_expressions::KeptExpression& form);

@@ -87,14 +87,33 @@ struct Command {
     Dispatch(statement, CommandOf(statement));
 }
 
+// Why a statement cannot be dispatched the plain way: it is empty, or a comment; it names no command, but may call a
+// SUB; or its command's handler wants the references of its arguments spelled out.
+constexpr uint8_t kEmptyStatement = 1;
+constexpr uint8_t kNoCommandRow = 2;
+constexpr uint8_t kSpelledArguments = 4;
+
 // Where a statement of the program starts behind its line's header and indentation, where it ends and what command
 // it holds, kept for the place at which the statement loop meets it.
 struct StatementPlace {
     Text statement;
     Text end;
-    Command command;
+    Text arguments;
+    int row;
+    uint8_t unusual; // what keeps it from the plain way, tested with ON ERROR's state in one test
 };
 constinit PositionCache<StatementPlace, 256> statement_places;
+
+StatementPlace PlaceOf(Text statement)
+{
+    const Command command = CommandOf(statement);
+    uint8_t unusual = AtStatementEnd(statement) ? kEmptyStatement : 0;
+    if (command.row == kNoCommand)
+        unusual |= kNoCommandRow;
+    else if (!SymAwareCommand(command.row))
+        unusual |= kSpelledArguments;
+    return {statement, StatementEnd(statement), command.arguments, command.row, unusual};
+}
 
 [[gnu::always_inline]] inline void StartLine(Text line, Text statement)
 {
@@ -162,22 +181,29 @@ void ExecuteProgram(Text p)
         } else {
             if (!starts_line && AtProgramEnd(p))
                 break;
-            const Text statement = SkipLineHeader(p);
-            place = {statement, StatementEnd(statement), CommandOf(statement)};
+            place = PlaceOf(SkipLineHeader(p));
             statement_places.Keep(p, place);
         }
         const Text statement = place.statement;
         if (starts_line)
             StartLine(p, statement);
         p = place.end;
-        if (AtStatementEnd(statement))
-            continue;
-
-        nextstmt = p;
-        if (OptionErrorSkip == kOnErrorAbort) [[likely]]
-            Dispatch(statement, place.command);
-        else
-            DispatchSkippingErrors(statement);
+        if ((place.unusual | OptionErrorSkip) == 0) [[likely]] { // OptionErrorSkip is kOnErrorAbort
+            nextstmt = p;
+            cmdtoken = place.row;
+            CountCommand(place.row);
+            CmdTokenPtr = statement;
+            cmdline = place.arguments;
+            command_handlers[place.row]();
+        } else {
+            if (place.unusual & kEmptyStatement)
+                continue;
+            nextstmt = p;
+            if (OptionErrorSkip == kOnErrorAbort)
+                Dispatch(statement, {place.row, place.arguments});
+            else
+                DispatchSkippingErrors(statement);
+        }
         FinishStatement();
         p = nextstmt;
     }

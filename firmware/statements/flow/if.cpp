@@ -5,6 +5,7 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -12,6 +13,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/statements/flow/block_search.h"
 #include "firmware/statements/flow/if_table.h"
+#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 namespace {
@@ -56,13 +58,8 @@ bool TestElseIf(const Clause& clause)
 // ELSEIF whose condition decides is not kept.
 constinit PositionCache<Text, 128> block_exits;
 
-// The condition of the block IF at `statement` was false.
-void ChooseLaterBranch(Text statement)
+[[gnu::noinline]] void SearchLaterBranch(Text statement)
 {
-    if (const Text* known = block_exits.Find(statement)) {
-        nextstmt = *known;
-        return;
-    }
     const Text block_if = statement;
     for (;;) {
         const Clause clause = ClauseAfter(statement);
@@ -77,6 +74,16 @@ void ChooseLaterBranch(Text statement)
         if (TestElseIf(clause))
             return;
     }
+}
+
+// The condition of the block IF at `statement` was false.
+[[gnu::always_inline]] inline void ChooseLaterBranch(Text statement)
+{
+    if (const Text* known = block_exits.Find(statement)) {
+        nextstmt = *known;
+        return;
+    }
+    SearchLaterBranch(statement);
 }
 
 // The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
@@ -177,20 +184,85 @@ void RunSingleLineIf(Text p, bool holds)
         ContinueAt(branch);
 }
 
+// What an IF works out for its place on its first run: its condition, where that is a short one of numbers and
+// numeric scalars, which then runs without the evaluator's look for its kept form; where its THEN or GOTO stands; and
+// for a block IF, where it goes on when the condition is false, once that is known.
+struct KnownIf {
+    kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
+    Text otherwise;                        // a block's, or null
+    uint8_t then;                          // the offset of the THEN or GOTO
+    bool single_line;
+};
+constinit PositionCache<KnownIf, 64> known_ifs;
+
+void KeepIf(Text statement, Text condition, Text then, bool single_line)
+{
+    KnownIf known{.condition = kept_expressions::TakeNamedForm(condition),
+                  .otherwise = nullptr,
+                  .then = static_cast<uint8_t>(then - condition),
+                  .single_line = single_line};
+    if (then - condition != known.condition.end)
+        known.condition.count = 0;
+    known_ifs.Keep(statement, known);
+}
+
+// The condition of the block IF at `statement` was false, and where that leads is not kept with the IF yet.
+[[gnu::noinline]] void LeaveBlockIf(Text statement)
+{
+    ChooseLaterBranch(statement);
+    // An ELSEIF's condition may have called a FUNCTION whose IFs took the entry.
+    const Text* const exit = block_exits.Find(statement);
+    if (KnownIf* const again = exit ? known_ifs.Find(statement) : nullptr)
+        again->otherwise = *exit;
+}
+
 } // namespace
 
 void cmd_if()
 {
     const Text statement = CmdTokenPtr;
-    Text p = cmdline;
-    const bool holds = EvaluatePrefix(p).IsTrue();
-    if (*p != tokenTHEN && *p != tokenGOTO)
-        RaiseBadCondition(p);
-
-    if (*p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1)))
-        RunSingleLineIf(p, holds);
-    else if (!holds)
-        ChooseLaterBranch(statement);
+    KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
+    const Value condition =
+        known && known->condition.count != 0 ? kept_expressions::RunNamedForm(cmdline, known->condition) : Value{};
+    Text p;
+    bool holds;
+    if (condition.type != 0) [[likely]] {
+        holds = condition.IsTrue();
+        if (!known->single_line) {
+            if (holds)
+                return;
+            if (known->otherwise)
+                nextstmt = known->otherwise;
+            else
+                LeaveBlockIf(statement);
+            return;
+        }
+        p = cmdline + known->then;
+    } else {
+        // A FUNCTION in the condition may take the entry. Where it is kept, the THEN or GOTO was found where the
+        // evaluator leaves `p`.
+        const Text otherwise = known ? known->otherwise : nullptr;
+        bool single_line = known && known->single_line;
+        p = cmdline;
+        holds = EvaluatePrefix(p).IsTrue();
+        if (!known) {
+            if (*p != tokenTHEN && *p != tokenGOTO)
+                RaiseBadCondition(p);
+            single_line = *p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1));
+            if (!g_option_profiling && p - cmdline <= UINT8_MAX)
+                KeepIf(statement, cmdline, p, single_line);
+        }
+        if (!single_line) {
+            if (holds)
+                return;
+            if (otherwise)
+                nextstmt = otherwise;
+            else
+                LeaveBlockIf(statement);
+            return;
+        }
+    }
+    RunSingleLineIf(p, holds);
 }
 
 // ELSE and ELSEIF, at the end of the branch above them

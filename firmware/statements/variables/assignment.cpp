@@ -6,6 +6,7 @@
 
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/type_table.h"
@@ -119,18 +120,26 @@ struct KnownTarget {
     uint64_t found;   // the BindingGeneration that the target was found in, or 0
     VarSlot* slot;    // the scalar, or the element's array
     ResolvedElement element;
-    uint8_t dimensions; // the element's; 0 for a scalar
+    uint8_t dimensions; // the element's, 0 for a scalar, with kTrySource
     uint8_t expression; // the offset behind the "="
     int16_t canon;      // a scalar's binding once a level that keeps nothing has looked for it, or kCanonUnknown
     uint8_t slot_type;  // the scalar slot's type, as a reference or not
     uint8_t default_type;
+    // An assignment's value, where its expression is a short one of numbers and numeric scalars that ends the
+    // statement, which then runs without the evaluator: nothing that it reads can run code, so the target needs no
+    // witness either. It is looked for at the second run, once the first has kept the expression's form; until then,
+    // and while it has one, `dimensions` holds kTrySource.
+    kept_expressions::NamedForm source;
 };
+
+constexpr uint8_t kTrySource = 0x80;
+constexpr uint8_t kDimensions = 0x7F;
 
 constinit PositionCache<KnownTarget, 128> known_targets;
 constexpr int16_t kCanonUnknown = -2;
 
 [[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
-                                              bool is_element)
+                                              bool is_element, bool assignment = true)
 {
     // An element whose subscripts cannot be resolved is met again at every run of its statement: it is told first.
     // Text that is not kept is such as a line typed at the prompt.
@@ -141,7 +150,7 @@ constexpr int16_t kCanonUnknown = -2;
     known_targets.Keep(p, {.found = generation,
                            .slot = slot,
                            .element = element,
-                           .dimensions = static_cast<uint8_t>(dimensions),
+                           .dimensions = static_cast<uint8_t>(dimensions | (assignment ? kTrySource : 0)),
                            .expression = static_cast<uint8_t>(expression - p),
                            .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
                            .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
@@ -167,9 +176,9 @@ constexpr int16_t kCanonUnknown = -2;
 
 // At a level that keeps nothing: the scalar of the target kept for "name = " at `p`, found through its binding, with
 // `p` moved behind the "="; null where the name must be read.
-[[gnu::noinline]] VarSlot* NamedTarget(Text& p)
+[[gnu::noinline]] VarSlot* NamedTarget(Text& p, KnownTarget*& known)
 {
-    KnownTarget* const known = known_targets.Find(p);
+    known = known_targets.Find(p);
     if (known && known->canon == kCanonUnknown)
         known->canon = static_cast<int16_t>(SymCanon(p));
     const int index = !known || known->canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[known->canon]);
@@ -199,6 +208,42 @@ constexpr int16_t kCanonUnknown = -2;
     return element;
 }
 
+// The bits of a number converted to a slot's numeric type, as the evaluator converts it.
+[[gnu::always_inline]] inline int64_t ConvertedBits(Value value, int type)
+{
+    if (value.type == type)
+        return value.i;
+    return type == kTypeFloat ? Value::Float(value.AsFloat()).i : Value::Integer(value.AsInteger()).i;
+}
+
+[[gnu::noinline]] void TakeSource(KnownTarget& known, Text expression)
+{
+    known.source = kept_expressions::TakeNamedForm(expression);
+    if (known.source.count == 0 || expression[known.source.end] != 0) {
+        known.source.count = 0;
+        known.dimensions &= kDimensions;
+    }
+}
+
+// The assignment of the kept target `known`, whose value's expression starts at `expression`, from its source where
+// it has one; false where the evaluator is to work the value out.
+[[gnu::always_inline]] inline bool AssignFromSource(KnownTarget& known, Text expression, const VarSlot& slot,
+                                                    void* data)
+{
+    if (known.source.count == 0) [[unlikely]] {
+        TakeSource(known, expression);
+        if (known.source.count == 0)
+            return false;
+    }
+    if (!(slot.type & kTypeNumber) || slot.IsConstant())
+        return false;
+    const Value value = kept_expressions::RunNamedForm(expression, known.source);
+    if (value.type == 0)
+        return false;
+    *static_cast<int64_t*>(data) = ConvertedBits(value, slot.ValueType());
+    return true;
+}
+
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
 // may be a structure's member, is never bound while TYPEs exist.)
@@ -210,18 +255,28 @@ bool LetKnownVariable()
     if (!IsSymbolReference(*p))
         return false;
     const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
-    const KnownTarget* const known = generation != 0 ? known_targets.Find(p) : nullptr;
+    KnownTarget* known = generation != 0 ? known_targets.Find(p) : nullptr;
     VarSlot* slot;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     if (known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
-        if (known->dimensions != 0)
-            data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
         p += known->expression;
-    } else if (generation == 0 && !KeptAtThisLevel() && (slot = NamedTarget(p))) {
+        if (known->dimensions != 0) {
+            if (known->dimensions < kTrySource) {
+                data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
+            } else {
+                if (known->dimensions != kTrySource)
+                    data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions & kDimensions));
+                if (AssignFromSource(*known, p, *slot, data))
+                    return true;
+            }
+        }
+    } else if (generation == 0 && !KeptAtThisLevel() && (slot = NamedTarget(p, known))) {
         storage = data = slot->Data();
+        if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data))
+            return true;
     } else {
         const Text suffix = p + SymbolReferenceSize(*p);
         const int suffix_type = SuffixType(*suffix);
@@ -306,8 +361,8 @@ bool IncKnownVariable()
     void* data;
     if (known && known->found == generation) {
         slot = known->slot;
-        data = known->dimensions == 0 ? slot->Data()
-                                      : const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions));
+        const int dimensions = known->dimensions & kDimensions;
+        data = dimensions == 0 ? slot->Data() : const_cast<uint8_t*>(ResolvedElementAt(known->element, dimensions));
         p += known->expression;
     } else {
         slot = KnownVariable(p);
@@ -319,7 +374,7 @@ bool IncKnownVariable()
         if (!(slot->type & kTypeNumber))
             return false; // the full path reads a string's element again, which no FUNCTION can have changed
         if (generation != 0)
-            KeepTarget(cmdline, p, generation, slot, !is_scalar);
+            KeepTarget(cmdline, p, generation, slot, !is_scalar, false);
     }
     if (slot->IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
