@@ -274,13 +274,14 @@ inline void SymLinkLocal(int slot, int canon)
     SymBindings[canon].local = static_cast<int16_t>(slot);
 }
 
-inline void SymUnlinkLocal(int slot)
+// With a cache, for the local whose link this is; `bindings` is SymBindings, which a caller may hold.
+inline void SymUnlinkLocal(const SymLocalLink& local, SymbolBinding* bindings = SymBindings)
 {
-    const SymLocalLink link = SymLocalLinks[slot];
+    const SymLocalLink link = local;
     if (link.canon < 0)
         --SymTextLocals;
     else
-        SymBindings[link.canon].local = link.hidden;
+        bindings[link.canon].local = link.hidden;
 }
 
 } // namespace fw

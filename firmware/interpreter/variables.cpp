@@ -15,6 +15,8 @@
 #include "firmware/statements/flow/loop_stacks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <span>
 
@@ -233,11 +235,22 @@ void Variable::SetString(std::string_view characters) const
 
 namespace {
 
-// The locals from the newest down to the first of a level below `level`, of which there is at least one. Each level
-// is noted once as left empty.
-[[gnu::noinline]] void FreeLocalsFrom(int level)
+// The type, level, size and flags of a slot and its first bound, as one word; a slot has storage of its own or shared
+// (HasStorage) where one of kStorageBits is set.
+static_assert(offsetof(VarSlot, level) == offsetof(VarSlot, type) + 1 &&
+              offsetof(VarSlot, dims) == offsetof(VarSlot, type) + 4 && std::endian::native == std::endian::little);
+constexpr uint64_t kStorageBits = 0xFFFFFFFF'00000000 | kTypeString | kTypeStruct;
+uint64_t HeadOf(const VarSlot& slot)
 {
-    int noted = -1;
+    uint64_t head;
+    std::memcpy(&head, &slot.type, sizeof head);
+    return head;
+}
+
+// The locals from the newest down to the first of a level below `level`, of which there is at least one, the levels
+// from `noted` on having been noted as left empty already; each of the others is noted once.
+[[gnu::noinline]] void FreeLocalsOneByOne(int level, int noted)
+{
     do {
         const int index = --g_Localvarcnt;
         VarSlot& slot = *g_slotrec[index];
@@ -246,9 +259,44 @@ namespace {
         if (slot.level != noted)
             SymNoteLevelEmptied(noted = slot.level);
         if (SymBindings)
-            SymUnlinkLocal(index);
+            SymUnlinkLocal(SymLocalLinks[index]);
         slot = {};
     } while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level);
+}
+
+// The same for locals of which the newest is a numeric scalar, as most are, with no storage to give back, and for as
+// long as the next is one too: each slot's head read once, and the count and the cache held for the whole loop, which
+// clearing a slot would otherwise make the compiler read again. The first local with storage and those below it are
+// freed one by one.
+[[gnu::noinline]] void FreeScalarLocalsFrom(int level)
+{
+    SymbolBinding* const bindings = SymBindings;
+    VarSlot* const* const first = g_slotrec.data();
+    VarSlot* const* entry = first + g_Localvarcnt - 1;
+    const SymLocalLink* link = SymLocalLinks + g_Localvarcnt - 1;
+    VarSlot* slot = *entry;
+    uint64_t head = HeadOf(*slot);
+    int noted = -1;
+    for (;;) {
+        if (const int slot_level = static_cast<uint8_t>(head >> 8); slot_level != noted)
+            SymNoteLevelEmptied(noted = slot_level);
+        if (bindings)
+            SymUnlinkLocal(*link, bindings);
+        *slot = {};
+        if (entry == first)
+            break;
+        slot = entry[-1];
+        head = HeadOf(*slot);
+        if (static_cast<uint8_t>(head >> 8) < level)
+            break;
+        --entry;
+        --link;
+        if (head & kStorageBits) [[unlikely]] {
+            g_Localvarcnt = static_cast<int>(entry - first) + 1;
+            return FreeLocalsOneByOne(level, noted);
+        }
+    }
+    g_Localvarcnt = static_cast<int>(entry - first);
 }
 
 } // namespace
@@ -256,8 +304,15 @@ namespace {
 void ReleaseLocals(int level)
 {
     // Most often, as at a GOSUB's return, there is none.
-    if (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level)
-        FreeLocalsFrom(level);
+    if (g_Localvarcnt == 0)
+        return;
+    const uint64_t head = HeadOf(*g_slotrec[g_Localvarcnt - 1]);
+    if (static_cast<uint8_t>(head >> 8) < level)
+        return;
+    if (head & kStorageBits)
+        FreeLocalsOneByOne(level, -1);
+    else
+        FreeScalarLocalsFrom(level);
 }
 
 void ClearVars(int level, bool all)

@@ -195,6 +195,15 @@ CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArgument
     }
 }
 
+CallArguments::CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count)
+    : layout_(layout), count_(count)
+{
+    for (int i = 0; i < count; ++i) {
+        HoldValue(arguments_[i], values[i]);
+        arguments_[i].text = texts[i];
+    }
+}
+
 void CallArguments::BindOne(int index) const
 {
     static constexpr Argument kAbsent{};

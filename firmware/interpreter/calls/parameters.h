@@ -19,6 +19,8 @@ public:
     CallArguments(const RoutineLayout& layout, Text& p);
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, const CompiledArguments& given);
+    // Values that have been read already, none of them a variable, each with its text.
+    CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
     // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be
@@ -60,7 +62,8 @@ public:
     // Once the frame is pushed: as CallArguments::Bind.
     VarSlot* Bind() const;
 
-    static constexpr int kMostLocals = 6; // as a ready frame holds
+    static constexpr int kMostLocals = 6;    // as a ready frame holds
+    static constexpr int kMostArguments = 4; // as a list that it takes holds
 
     struct Local {
         uint64_t value; // or the address referred to
@@ -71,12 +74,21 @@ public:
 private:
     const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
     void Finish(int given);                                            // the locals of parameters left without
+    bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
+    VarSlot* BindOtherwise() const;
 
     const RoutineLayout* layout_;
-    const ReadyFrame* frame_;
+    const ReadyFrame* frame_; // null where Bind is to make the locals otherwise (BindOtherwise)
     int total_;
     bool short_result_;
     Local locals_[kMostLocals];
+    // Where an argument for the evaluator has run code: the values read and where the text of each starts and ends,
+    // for Bind to give to the full way where it cannot take them (BindOtherwise), and the result as Read was given it.
+    Value values_[kMostArguments];
+    Text starts_[kMostArguments];
+    Text ends_[kMostArguments];
+    int given_;
+    bool result_;
 };
 
 // An argument at `p` that is a lone scalar variable, which an earlier call from the same place found through the

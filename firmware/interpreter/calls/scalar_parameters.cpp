@@ -4,8 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
@@ -357,21 +360,32 @@ struct QuickArgument {
     int16_t canon;
     Value number;
 };
-constexpr int kQuickArguments = 4;
+constexpr int kQuickArguments = QuickCall::kMostArguments;
 
 struct QuickList {
-    const RoutineLayout* layout; // null where the list is not one that QuickCall takes
-    uint32_t bindings;           // SymBindGenG when the canons were taken
+    // Null where the list is not one that QuickCall takes; tagged (Evaluated) where it takes it through the evaluator,
+    // which the common calls need not tell apart from one that it does not take.
+    const RoutineLayout* layout;
+    uint32_t bindings; // SymBindGenG when the canons were taken
     uint8_t count;
     uint8_t end; // where `p` goes, from the list's start
     QuickArgument arguments[kQuickArguments];
 };
 constinit PositionCache<QuickList, 32> quick_lists;
 
-// Works out the list at `p` as CallArguments would read it.
+const RoutineLayout* Evaluated(const RoutineLayout& layout)
+{
+    static_assert(alignof(RoutineLayout) > 1);
+    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 1);
+}
+
+// Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
+// one has been evaluated the call cannot be handed back: it is taken where its parameter is not BYREF, and only such
+// arguments and numbers may follow it, which nothing refuses before the parameters are made.
 QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
     QuickList list{.layout = nullptr, .bindings = SymBindGenG};
+    bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     Text q = p;
     const bool bracketed = *q == '(';
     q = SkipSpaces(q + bracketed);
@@ -387,8 +401,18 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                     .suffix = place.reference_suffix,
                     .canon = -1,
                     .number = place.number};
+        const bool by_reference = layout.parameters[count].passing == Passing::ByReference;
+        const bool evaluated_or_number =
+            place.kind == ArgumentPlace::Kind::kOther || place.kind == ArgumentPlace::Kind::kNumber;
+        if (evaluates && (by_reference || !evaluated_or_number))
+            return list;
         if (place.kind == ArgumentPlace::Kind::kNumber) {
             q += place.end;
+        } else if (place.kind == ArgumentPlace::Kind::kOther) {
+            if (by_reference)
+                return list;
+            evaluates = true;
+            q = skipexpression(q);
         } else if ((place.kind == ArgumentPlace::Kind::kNameAndNumber ||
                     place.kind == ArgumentPlace::Kind::kLoneVariable) &&
                    place.reference_end != 0) {
@@ -406,7 +430,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     }
     if (bracketed != (*q == ')') || q + bracketed - p > UINT8_MAX)
         return list;
-    list.layout = &layout;
+    list.layout = evaluates ? Evaluated(layout) : &layout;
     list.count = static_cast<uint8_t>(count);
     list.end = static_cast<uint8_t>(q + bracketed - p);
     return list;
@@ -467,12 +491,12 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         unkept = KeepQuickList(layout, p);
         kept = &unkept;
     }
-    const QuickList& list = *kept;
-    if (list.layout != &layout)
-        return false;
+    if (kept->layout != &layout) [[unlikely]]
+        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
     const ReadyFrame* const frame = Start(layout, result);
     if (!frame)
         return false;
+    const QuickList& list = *kept;
 
     const int count = list.count;
     for (int i = 0; i < count; ++i) {
@@ -523,6 +547,80 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         locals_[i] = {.value = value, .type = header.type, .size = header.size};
     }
     p += list.end;
+    Finish(count);
+    return true;
+}
+
+// A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
+// the evaluator has run whatever calls they hold, with the frame as it is then. Until the first such argument an
+// argument may still send the call the full way; from it on nothing does, as reading the list again would run its code
+// again. Where a value is of the wrong kind, or the ready frame did not outlast the calls, Bind gives the values to the
+// full way, which makes the parameters and raises the fault as it would have. No argument is passed by reference, so
+// that none can be left to check once the evaluator has run.
+[[gnu::noinline, gnu::cold]] bool QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
+{
+    // As Read has found it or kept it; a copy, as a call in an argument may take its entry.
+    const QuickList* const kept = quick_lists.Find(p);
+    if (!kept || kept->layout != Evaluated(layout))
+        return false;
+    const QuickList list = *kept;
+    const int count = list.count;
+    bool numbers = true;
+    const int earlier_temporaries = g_StrTmpIndex;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const Passing passing = layout.parameters[i].passing;
+        Value& value = values_[i];
+        starts_[i] = p + argument.start;
+        if (argument.kind == ArgumentPlace::Kind::kOther) {
+            ends_[i] = starts_[i];
+            value = evaluate(ends_[i]);
+            numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            continue;
+        }
+        if (passing == Passing::ByReference)
+            return false;
+        const ArgumentPlace& place = ArgumentPlaceAt(starts_[i]);
+        if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            ends_[i] = starts_[i] + place.end;
+            value = argument.number;
+            continue;
+        }
+        VarSlot* const slot = QuickScalar(argument);
+        if (!slot || !(slot->type & kTypeNumber))
+            return false;
+        const Value held = LoadValue(slot->Data(), slot->ValueType());
+        if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
+            ends_[i] = starts_[i] + place.end;
+            value = ApplyOperator(static_cast<Operator>(argument.token), held, argument.number);
+        } else if (passing == Passing::ByValue || slot->IsConstant()) {
+            ends_[i] = SkipSpaces(starts_[i] + place.reference_end);
+            value = held;
+        } else {
+            return false;
+        }
+    }
+    p += list.end;
+    layout_ = &layout;
+    result_ = result;
+    given_ = count;
+    // The frame is looked at only now: where it was not ready before, the full way makes it ready.
+    if (!numbers || !Start(layout, result)) [[unlikely]] {
+        frame_ = nullptr; // the strings that the values hold stay until the statement ends
+        return true;
+    }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > earlier_temporaries)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    for (int i = 0; i < count; ++i) {
+        const ScalarHeader& header = frame_->locals[i].header;
+        const Value& given = values_[i];
+        uint64_t value = 0;
+        if (given.type != kTypeAny)
+            value = (header.type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
+                                                                   : std::bit_cast<uint64_t>(given.AsFloat());
+        locals_[i] = {.value = value, .type = header.type, .size = header.size};
+    }
     Finish(count);
     return true;
 }
@@ -607,8 +705,20 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
 
 } // namespace
 
+// What Bind does where an argument that the evaluator worked out is of the wrong kind, or the ready frame did not
+// outlast it: the full way, from the values.
+[[gnu::noinline, gnu::cold]] VarSlot* QuickCall::BindOtherwise() const
+{
+    std::string_view texts[kQuickArguments];
+    for (int i = 0; i < given_; ++i)
+        texts[i] = TextView(starts_[i], ends_[i]);
+    return CallArguments(*layout_, values_, texts, given_).Bind(result_);
+}
+
 VarSlot* QuickCall::Bind() const
 {
+    if (!frame_) [[unlikely]]
+        return BindOtherwise();
     const ReadyFrame& ready = *frame_;
     const int total = total_;
     // A recursion, where every depth is a level of its own, is not followed.
