@@ -216,6 +216,18 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
         again->otherwise = *exit;
 }
 
+// A block IF whose condition holds goes on with the statement after it; else where its false condition leads, kept
+// with the IF (`otherwise`) or found.
+[[gnu::always_inline]] inline void GoOnInBlockIf(Text statement, bool holds, Text otherwise)
+{
+    if (holds)
+        return;
+    if (otherwise)
+        nextstmt = otherwise;
+    else
+        LeaveBlockIf(statement);
+}
+
 } // namespace
 
 void cmd_if()
@@ -228,15 +240,8 @@ void cmd_if()
     bool holds;
     if (condition.type != 0) [[likely]] {
         holds = condition.IsTrue();
-        if (!known->single_line) {
-            if (holds)
-                return;
-            if (known->otherwise)
-                nextstmt = known->otherwise;
-            else
-                LeaveBlockIf(statement);
-            return;
-        }
+        if (!known->single_line)
+            return GoOnInBlockIf(statement, holds, known->otherwise);
         p = cmdline + known->then;
     } else {
         // A FUNCTION in the condition may take the entry. Where it is kept, the THEN or GOTO was found where the
@@ -252,15 +257,8 @@ void cmd_if()
             if (!g_option_profiling && p - cmdline <= UINT8_MAX)
                 KeepIf(statement, cmdline, p, single_line);
         }
-        if (!single_line) {
-            if (holds)
-                return;
-            if (otherwise)
-                nextstmt = otherwise;
-            else
-                LeaveBlockIf(statement);
-            return;
-        }
+        if (!single_line)
+            return GoOnInBlockIf(statement, holds, otherwise);
     }
     RunSingleLineIf(p, holds);
 }
