@@ -163,12 +163,12 @@ template <Taker kTaker>
 {
     if constexpr (kTaker == Taker::Caller)
         return ReadStringLiteral(p);
-    Text end = p;
-    const Value kept = ReadKeptLiteral(end);
-    if (kTaker == Taker::OperatorIfAny && !IsOperator(*SkipSpaces(end)))
+    // Who takes the value is settled before the literal is read: reading it to keep copies a literal that is no
+    // part of the program, such as a line typed at the prompt or a #DEFINE, to temporary memory, and a second copy
+    // for the caller would leave that one behind until the statement ends.
+    if (kTaker == Taker::OperatorIfAny && !IsOperator(*SkipSpaces(SkipStringLiteral(p))))
         return ReadStringLiteral(p);
-    p = end;
-    return kept;
+    return ReadKeptLiteral(p);
 }
 
 template <Taker kTaker>

@@ -25,34 +25,36 @@ TEST(Bounds, ALineThatNeverEndsIsShownInPiecesAndNotKept)
     EXPECT_THAT(host.console.back(), testing::EndsWith("xy| 6"));
 }
 
-TEST(Bounds, LineInputStopsAtALineTooLongToBeOne)
+TEST(Bounds, LineInputReadsALongLineWhole)
 {
     test::HeadlessHost host;
-    ASSERT_TRUE(platform::WriteFileAtomically(host.DriveA() / "long.txt", std::string(100'000, 'z') + "\nshort\n"));
-    ASSERT_TRUE(platform::WriteFileAtomically(host.DriveA() / "wide.txt", std::string(60'000, 'w') + "\nnext\n"));
-    host.Run("OPEN \"wide.txt\" FOR INPUT AS #1 : LINE INPUT #1, a$ : LINE INPUT #1, b$ : PRINT LEN(a$); b$\n"
-             "OPEN \"long.txt\" FOR INPUT AS #2 : LINE INPUT #2, c$");
-    EXPECT_EQ(host.Output(), " 60000next\n");
-    EXPECT_EQ(host.status, "Error in line 2: Line is too long");
+    ASSERT_TRUE(platform::WriteFileAtomically(host.DriveA() / "long.txt", std::string(300'000, 'z') + "\r\nshort\n"));
+    host.Run("OPEN \"long.txt\" FOR INPUT AS #1 : LINE INPUT #1, a$ : LINE INPUT #1, b$\n"
+             "PRINT LEN(a$); RIGHT$(a$, 2); \" \"; b$; EOF(#1)");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_EQ(host.Output(), " 300000zz short 1\n");
 }
 
-TEST(Bounds, AVirtualBufferCannotTakeThePCsMemory)
+TEST(Bounds, AVirtualBufferMayBeAsLargeAsItsSidesAllow)
 {
     test::HeadlessHost host;
     host.Run("FRAME CREATE : FRAME PANEL 1, 0, 0, 10, 5\n"
-             "FRAME VBUF 1, 80, 10000 : FRAME VBUF 1, 10000, 100 : PRINT FRAME(VW 1); FRAME(VH 1)\n"
-             "FRAME VBUF 1, 10000, 10000");
-    EXPECT_THAT(host.Output(), testing::HasSubstr(" 10000 100\n"));
-    EXPECT_EQ(host.status, "Error in line 3: Not enough memory");
+             "FRAME VBUF 1, 2000, 1000 : PRINT FRAME(VW 1); FRAME(VH 1)\n"
+             "FRAME VBUF 1, 10000, 10000 : PRINT FRAME(VW 1); FRAME(VH 1)\n"
+             "FRAME VBUF 1, 10001, 5");
+    EXPECT_THAT(host.Output(), testing::HasSubstr(" 2000 1000\n 10000 10000\n"));
+    EXPECT_THAT(host.status, testing::StartsWith("Error in line 4: 10001 is invalid"));
 }
 
-TEST(Bounds, ATickPeriodIsAsLongAsABoardAllows)
+TEST(Bounds, ATickPeriodOfAnyLengthIsArmed)
 {
     test::HeadlessHost host;
-    host.Run("SETTICK 2147483647, t : SETTICK 0, t\nSETTICK 9.2E18, t\nSUB t : PRINT \"tick\" : END SUB");
-    EXPECT_EQ(host.Output(), "");
-    EXPECT_THAT(host.status,
-                testing::MatchesRegex("Error in line 2: 9[0-9]{18} is invalid \\(valid is 0 to 2147483647\\)"));
+    host.Run("SETTICK 3000000000, t : SETTICK 9.2E18, t, 2 : SETTICK 5, u, 3\n"
+             "DO : LOOP UNTIL n > 0 : SETTICK 0, u, 3 : PRINT \"armed\"\n"
+             "SUB t : PRINT \"tick\" : END SUB\n"
+             "SUB u : n = n + 1 : END SUB");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_EQ(host.Output(), "armed\n") << "the long periods are not due, the short one is";
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST(OptionPins, EachOptionChecksItsPinsAndKeepsThem)
         << host.log.back();
 
     EXPECT_EQ(host.Run("SETPIN GP0, DOUT"), "");
-    EXPECT_NE(host.status.find("Pin 1 is reserved on startup: OPTION GPS DISABLE"), std::string::npos) << host.status;
+    EXPECT_EQ(host.status, "Error in line 1: Pin 1 is reserved on startup");
     EXPECT_EQ(host.Run("OPTION GPS DISABLE"), "");
     EXPECT_NE(host.status.find("Invalid in a program"), std::string::npos) << host.status;
 

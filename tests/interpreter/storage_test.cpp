@@ -54,16 +54,15 @@ TEST(Storage, NoStatementRenamesMovesOrRemovesADrive)
     g_BoardOptions.sd_inserted = true;
     host.Run(R"(MKDIR "B:/kept" : MKDIR "A:/empty")");
     ASSERT_EQ(host.status, "Program finished");
-    // In the words of each drive's file system on a board.
+    // Each statement fails there as it fails on an entry that it cannot change, in its own words.
     for (const auto& [line, refusal] : std::initializer_list<std::pair<const char*, const char*>>{
-             {R"(RENAME "B:/" AS "moved")", "The path name format is invalid"},
-             {R"(RENAME "A:/" AS "B:/also")", "Invalid parameter"},
-             {R"(RENAME "b:\." AS "x")", "The path name format is invalid"},
-             {R"(RENAME "A:/empty" AS "B:")", "The path name format is invalid"},
-             {R"(RMDIR "A:/")", "Invalid parameter"},
-             {R"(RMDIR "A:/empty/..")", "Invalid parameter"},
-             {R"(RMDIR "B:")", "The path name format is invalid"},
-             {R"(KILL "B:/")", "The path name format is invalid"}}) {
+             {R"(RENAME "B:/" AS "moved")", "Cannot rename B:/"},
+             {R"(RENAME "A:/" AS "B:/also")", "Cannot rename A:/"},
+             {R"(RENAME "b:\." AS "x")", R"(Cannot rename b:\.)"},
+             {R"(RENAME "A:/empty" AS "B:")", "Cannot rename A:/empty"},
+             {R"(RMDIR "A:/")", "Directory A:/ is not empty"},
+             {R"(RMDIR "A:/empty/..")", "Directory A:/empty/.. is not empty"},
+             {R"(KILL "B:/")", "Cannot delete B:/ (not found)"}}) {
         host.Run(line);
         EXPECT_EQ(host.status, std::string("Error in line 1: ") + refusal) << line;
     }
@@ -71,6 +70,10 @@ TEST(Storage, NoStatementRenamesMovesOrRemovesADrive)
     EXPECT_TRUE(platform::IsFolder(host.DriveA() / "empty"));
     EXPECT_FALSE(platform::IsFolder(host.DriveA() / "moved"));
     EXPECT_FALSE(platform::IsFolder(host.DriveB() / "also"));
+
+    host.Run(R"(RMDIR "B:/kept" : RMDIR "B:")");
+    EXPECT_EQ(host.status, "Error in line 1: Cannot remove directory B:") << "an empty drive stays too";
+    EXPECT_TRUE(platform::IsFolder(host.DriveB()));
 }
 
 TEST(Storage, RamSlotsNeedPsramAndOutliveRuns)

@@ -28,65 +28,6 @@ namespace {
 
 constexpr int kSettleUs = 2;
 
-// The options that reserve pins at boot, so that a refusal can say which one holds the pin and how to give it back
-// within the 63 characters of an error message. Each refusal is a format that takes the pin twice.
-struct PinHolder {
-    uint8_t (*pin)();
-    const char* refusal;
-};
-
-constexpr const char* kByPanel = "Pin %/| is reserved on startup: OPTION LCDPANEL DISABLE";
-constexpr const char* kByTouch = "Pin %/| is reserved on startup: OPTION TOUCH DISABLE";
-constexpr const char* kBySystemSpi = "Pin %/| is reserved on startup: OPTION SYSTEM SPI DISABLE";
-constexpr const char* kByLcdSpi = "Pin %/| is reserved on startup: OPTION LCD SPI DISABLE";
-constexpr const char* kBySdCard = "Pin %/| is reserved on startup: OPTION SDCARD DISABLE";
-constexpr const char* kBySystemI2c = "Pin %/| is reserved on startup: OPTION SYSTEM I2C DISABLE";
-constexpr const char* kByAudio = "Pin %/| is reserved on startup: OPTION AUDIO DISABLE";
-constexpr const char* kByGps = "Pin %/| is reserved on startup: OPTION GPS DISABLE";
-constexpr const char* kByPsram = "Pin %/| is reserved on startup: OPTION PSRAM PIN DISABLE";
-
-constexpr PinHolder kPinHolders[] = {
-    {[] { return Option.LCD_CD; }, kByPanel},
-    {[] { return Option.LCD_CS; }, kByPanel},
-    {[] { return Option.LCD_Reset; }, kByPanel},
-    {[] { return Option.DISPLAY_BL; }, kByPanel},
-    {[] { return Option.TOUCH_CS; }, kByTouch},
-    {[] { return Option.TOUCH_IRQ; }, kByTouch},
-    {[] { return Option.SYSTEM_CLK; }, kBySystemSpi},
-    {[] { return Option.SYSTEM_MOSI; }, kBySystemSpi},
-    {[] { return Option.SYSTEM_MISO; }, kBySystemSpi},
-    {[] { return Option.LCD_CLK; }, kByLcdSpi},
-    {[] { return Option.LCD_MOSI; }, kByLcdSpi},
-    {[] { return Option.LCD_MISO; }, kByLcdSpi},
-    {[] { return Option.SD_CS; }, kBySdCard},
-    {[] { return Option.SD_CLK_PIN; }, kBySdCard},
-    {[] { return Option.SD_MOSI_PIN; }, kBySdCard},
-    {[] { return Option.SD_MISO_PIN; }, kBySdCard},
-    {[] { return Option.SYSTEM_I2C_SDA; }, kBySystemI2c},
-    {[] { return Option.SYSTEM_I2C_SCL; }, kBySystemI2c},
-    {[] { return Option.AUDIO_CLK_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_MOSI_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_CS_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_MISO_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_DCS_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_DREQ_PIN; }, kByAudio},
-    {[] { return Option.AUDIO_RESET_PIN; }, kByAudio},
-    {[] { return Option.GPSTX; }, kByGps},
-    {[] { return Option.GPSRX; }, kByGps},
-    {[] { return Option.PSRAM_CS_PIN; }, kByPsram},
-    {[] { return Option.AUDIO_L; }, kByAudio},
-    {[] { return Option.AUDIO_R; }, kByAudio},
-};
-
-const char* ReservedRefusal(int pin)
-{
-    for (const PinHolder& holder : kPinHolders) {
-        if (pin != 0 && holder.pin() == pin)
-            return holder.refusal;
-    }
-    return "Pin %/| is reserved on startup";
-}
-
 // Why the pin cannot be used, as a format that takes the pin twice; null when it can.
 const char* PinRefusal(int pin, int flags)
 {
@@ -98,7 +39,7 @@ const char* PinRefusal(int pin, int flags)
     if (entry >= kReservedForDs18b20 && entry < kReservedForFunction && !(flags & kAcceptDs18b20))
         return StandardMessage(Err::PinInUse);
     if (entry >= kReservedAtBoot && !(flags & kAcceptBootReserved))
-        return ReservedRefusal(pin);
+        return "Pin %/| is reserved on startup";
     if (entry >= kReservedForDs18b20 && !(flags & kAcceptInUse))
         return StandardMessage(Err::PinInUse);
     return nullptr;

@@ -103,18 +103,18 @@ void FnLinstr(InterpValue& result)
     const std::u16string search = EvalString();
     int64_t start = 1;
     ScanOptionalCommaInt(start);
+    start = std::max<int64_t>(start, 1); // a start before the first character searches from it
     VariableRef size;
     if (!ErrorPending() && AcceptText(","))
         size = ScanVariableForWrite();
-    if (ErrorPending() || (size && !Require(!size.Read()->IsString(), "Invalid variable")))
+    if (ErrorPending())
         return;
-    // As on the board, a start before the first character finds nothing.
-    const bool inside = start >= 1 && start <= std::ssize(*text);
     if (size) {
-        const PatternMatch match = inside ? RegexSearch(*text, search, start) : PatternMatch{};
+        // The length goes to the variable as any assignment would put it there, with that assignment's refusals.
+        const PatternMatch match = RegexSearch(*text, search, start);
         AssignVariable(size, FloatValue(static_cast<double>(match.length)));
         SetValueFloat(result, static_cast<double>(match.position));
-    } else if (!search.empty() && inside) {
+    } else if (!search.empty() && start <= std::ssize(*text)) {
         const size_t at = text->find(search, static_cast<size_t>(start - 1));
         SetValueFloat(result, at == std::u16string::npos ? 0 : static_cast<double>(at + 1));
     }

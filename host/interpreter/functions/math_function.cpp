@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 
 namespace host {
@@ -72,9 +71,9 @@ bool OneArrayForm(const std::string& name, InterpValue& result)
     return true;
 }
 
-// MATH(CRCn data [, length [, polynomial [, initial [, final XOR [, reflect in [, reflect out]]]]]]), with the
-// board's checks: a length beyond the data, a parameter wider than the CRC or an element above 255 is refused, and
-// a float element counts by its whole part.
+// MATH(CRCn data [, length [, polynomial [, initial [, final XOR [, reflect in [, reflect out]]]]]]). An element
+// counts as its low eight bits once rounded (256 is 0), a length past the data takes all of it, and a parameter
+// left empty keeps its default.
 void CrcOfData(const std::string& name, InterpValue& result)
 {
     const common::CrcModel* model = name == "CRC8"    ? &common::kCrc8
@@ -82,10 +81,9 @@ void CrcOfData(const std::string& name, InterpValue& result)
                                     : name == "CRC16" ? &common::kCrc16
                                     : name == "CRC32" ? &common::kCrc32
                                                       : nullptr;
-    if (!Require(model, "Use MATH(CRC8 | CRC12 | CRC16 | CRC32 data ...)") ||
-        !Require(PeekChar() != u')' && PeekChar() != u',', "Invalid syntax"))
+    if (!Require(model, "Use MATH(CRC8 | CRC12 | CRC16 | CRC32 data ...)"))
         return;
-    std::vector<int64_t> bytes;
+    std::vector<uint8_t> bytes;
     const ScannerState start = g_StatementText;
     const bool array = !ScanName().empty() && AcceptText("(") && AcceptText(")");
     g_StatementText = start;
@@ -95,41 +93,36 @@ void CrcOfData(const std::string& name, InterpValue& result)
         if (count < 0)
             return;
         for (int64_t k = 0; k < count; ++k)
-            bytes.push_back(static_cast<int64_t>(std::trunc(values[k])));
+            bytes.push_back(static_cast<uint8_t>(RoundAway(values[k]) & 0xFF));
     } else {
-        for (char16_t c : EvalString())
-            bytes.push_back(c & 0xFF);
+        const std::u16string text = EvalString();
+        for (char16_t c : text)
+            bytes.push_back(static_cast<uint8_t>(c & 0xFF));
     }
     if (ErrorPending())
         return;
-    const int64_t mask = model->Mask();
     common::CrcModel chosen = *model;
-    const int64_t highest[6] = {65535, mask, mask, mask, 1, 1};
-    int64_t parameters[6] = {0, chosen.polynomial, chosen.initial, chosen.final_xor, 0, 0};
+    double parameters[6];
+    bool given[6] = {};
     for (int k = 0; k < 6 && AcceptText(","); ++k) {
         if (PeekChar() == u',' || PeekChar() == u')')
             continue;
-        parameters[k] = EvalIntInRange(k == 0 ? 1 : 0, highest[k]);
+        parameters[k] = EvalNumber();
+        given[k] = true;
         if (ErrorPending())
             return;
     }
-    if (parameters[0] != 0) {
-        if (!Require(parameters[0] <= static_cast<int64_t>(bytes.size()), array ? "Array size" : "String size"))
-            return;
-        bytes.resize(static_cast<size_t>(parameters[0]));
-    }
-    std::vector<uint8_t> data;
-    for (const int64_t value : bytes) {
-        if (!Require(value <= 255, "Variable > 255"))
-            return;
-        data.push_back(static_cast<uint8_t>(value)); // a negative value gives its low eight bits
-    }
-    chosen.polynomial = static_cast<uint32_t>(parameters[1]);
-    chosen.initial = static_cast<uint32_t>(parameters[2]);
-    chosen.final_xor = static_cast<uint32_t>(parameters[3]);
-    chosen.reflect_in = parameters[4] != 0;
-    chosen.reflect_out = parameters[5] != 0;
-    SetValueFloat(result, common::CrcOf(chosen, data));
+    const auto word = [&](int k, uint32_t fallback) {
+        return given[k] ? static_cast<uint32_t>(RoundAway(parameters[k])) : fallback;
+    };
+    if (given[0] && parameters[0] < static_cast<double>(bytes.size()))
+        bytes.resize(static_cast<size_t>(std::max<int64_t>(0, RoundAway(parameters[0]))));
+    chosen.polynomial = word(1, chosen.polynomial) & chosen.Mask();
+    chosen.initial = word(2, 0);
+    chosen.final_xor = word(3, 0);
+    chosen.reflect_in = given[4] && parameters[4] != 0;
+    chosen.reflect_out = given[5] && parameters[5] != 0;
+    SetValueFloat(result, common::CrcOf(chosen, bytes));
 }
 
 void Correlation(InterpValue& result)
@@ -229,13 +222,10 @@ void MathFunctionBackEnd(const std::string& name, InterpValue& result)
         const double y = EvalNumber();
         if (ErrorPending() || !ExpectCommaOrError("Use MATH(ATAN3 y, x)"))
             return;
-        // Unlike ATAN2, the angle turns once round from 0, in the unit of OPTION ANGLE.
+        // The angle of the point in radians, -pi to pi: OPTION ANGLE does not apply here.
         const double x = EvalNumber();
-        double angle = std::atan2(y, x);
-        if (angle < 0)
-            angle += 2 * std::numbers::pi;
         if (!ErrorPending())
-            SetValueFloat(result, angle * g_InterpOptions.angle_factor);
+            SetValueFloat(result, std::atan2(y, x));
     } else if (name.starts_with("CRC")) {
         CrcOfData(name, result);
     } else if (name == "CORREL") {

@@ -8,8 +8,6 @@
 #include "host/interpreter/storage/drive_paths.h"
 #include "platform/files.h"
 
-#include <algorithm>
-
 namespace host {
 namespace {
 
@@ -112,10 +110,9 @@ void SaveImageBmp()
 
     area.x = std::max<int64_t>(area.x, 0);
     area.y = std::max<int64_t>(area.y, 0);
-    Picture part = PictureOf(g_DisplayState.DrawTarget).Copy(area);
+    const Picture part = PictureOf(g_DisplayState.DrawTarget).Copy(area);
     if (!Require(part.Exists(), "SAVE IMAGE: the area is outside the screen"))
         return;
-    std::ranges::transform(part.Pixels(), part.Pixels().begin(), ShownColour);
     const std::string bytes = EncodeBmpFile(part);
     Require(!bytes.empty() && platform::WriteFileAtomically(path, bytes), "Cannot write " + name);
 }

@@ -173,18 +173,11 @@ void StmtText()
 }
 
 // PIXEL(x, y)
-Pixel ShownColour(Pixel colour)
-{
-    if (!g_Board.hdmi || g_DisplayState.VideoMode != kRgb332Mode)
-        return colour;
-    return g_ModePalettes.active[PackColourForMode(colour)] & kRgb555Bits;
-}
-
 void FnPixel(InterpValue& result)
 {
     int64_t x, y;
     if (ExpectText("(") && ScanLeadingCoordinates({&x, &y}, "Use PIXEL(x, y)") && ExpectText(")") && RequireDisplay())
-        SetValueFloat(result, ShownColour(PictureOf(g_DisplayState.DrawTarget).At(x, y)));
+        SetValueFloat(result, PictureOf(g_DisplayState.DrawTarget).At(x, y));
 }
 
 // CLICK(DOWN | UP | X | Y | REF | LASTREF | LASTX | LASTY)

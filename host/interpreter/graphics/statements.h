@@ -1,7 +1,6 @@
 // The drawing statements and functions, for the interpreter's tables.
 #pragma once
 
-#include "host/devices/models/display/picture.h"
 #include "host/interpreter/core/value.h"
 
 namespace host {
@@ -45,10 +44,6 @@ void FnGetscanline(InterpValue& result);
 void FnMap(InterpValue& result);
 void FnMsgbox(InterpValue& result);
 void FnPixel(InterpValue& result);
-// What a pixel of the picture shows: in MODE 5 of the HDMI boards, whose screen keeps the colours that stand for
-// palette entries, its entry in the live palette with the five bits a channel that the video output has; elsewhere
-// itself. PIXEL( ) and SAVE IMAGE give what is seen, as the board's do.
-Pixel ShownColour(Pixel colour);
 void FnRgb(InterpValue& result);
 void FnSprite(InterpValue& result);
 void FnTilemap(InterpValue& result);

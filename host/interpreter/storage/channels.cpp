@@ -2,6 +2,7 @@
 #include "common/paths/wildcard.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/formatting.h"
 #include "host/interpreter/core/run/hooks.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int64_t kComPollMs = 20;
 constexpr size_t kReadBlock = 4096;
-// INPUT # and LINE INPUT # read a whole line before they take it apart; a file without line ends must not be read
-// into memory whole.
-constexpr size_t kLongestFileLine = size_t{1} << 16;
 
 std::string Number(int64_t n)
 {
@@ -50,6 +48,7 @@ LineRead ReadFileLine(int number, std::u16string& line)
                  "File #" + Number(number) + " is open for OUTPUT") ||
         !Require(channel.position < channel.file.Size(), "Reading past the end of file #" + Number(number)))
         return LineRead::Failed;
+    const uint64_t start = channel.position;
     std::string bytes;
     for (char block[kReadBlock];;) {
         const size_t read = channel.file.ReadAt(channel.position, block, sizeof block).value_or(0);
@@ -59,8 +58,12 @@ LineRead ReadFileLine(int number, std::u16string& line)
         channel.position += end == part.npos ? read : end + 1;
         if (end != part.npos || read < sizeof block)
             break;
-        if (!Require(bytes.size() <= kLongestFileLine, "Line is too long"))
+        // A line is read whole before it is taken apart. One longer than any string may be, as in a large file
+        // without line ends, is refused before it takes the PC's memory, and the file stays where it was.
+        if (!CheckAllocation(static_cast<int64_t>(bytes.size()), sizeof(char16_t))) {
+            channel.position = start;
             return LineRead::Failed;
+        }
     }
     if (bytes.ends_with('\r'))
         bytes.pop_back();

@@ -56,16 +56,11 @@ std::optional<Target> ScanTarget(common::FinalLink final_link = common::FinalLin
     return Target{names->first, std::move(path)};
 }
 
-// A drive's own folder is never renamed, moved or removed. A board refuses it in the words of the drive's file system:
-// littlefs on the flash, FAT on the card.
-bool RefuseDriveRoot(std::initializer_list<std::string_view> names)
+// A drive's own folder is never renamed, moved or removed: the statement fails there as it fails on any entry that
+// cannot be, in its own words.
+bool IsDriveRoot(std::string_view name)
 {
-    const auto root =
-        std::ranges::find_if(names, [](std::string_view name) { return NormaliseBasicPath(name) == "/"; });
-    if (root == names.end())
-        return false;
-    SetInterpreterError(GetPathDrive(*root) == kDriveA ? "Invalid parameter" : "The path name format is invalid");
-    return true;
+    return NormaliseBasicPath(name) == "/";
 }
 
 std::optional<platform::FileStatus> StatusOf(const std::string& path)
@@ -128,12 +123,13 @@ std::string SizeColumn(uint64_t size)
 void StmtKill()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target || RefuseDriveRoot({target->name}))
+    if (!target)
         return;
     const std::string& path = target->path;
     std::error_code error;
     const bool is_link = !path.empty() && fs::is_symlink(path, error);
-    Require((is_link || IsExistingFile(path)) && !IsFileOpen(path) && fs::remove(path, error),
+    Require(!IsDriveRoot(target->name) && (is_link || IsExistingFile(path)) && !IsFileOpen(path) &&
+                fs::remove(path, error),
             "Cannot delete " + target->name + " (not found)");
 }
 
@@ -142,7 +138,7 @@ void StmtKill()
 void StmtRename()
 {
     const auto names = ScanNames("AS");
-    if (!names || RefuseDriveRoot({names->first, names->second}))
+    if (!names)
         return;
     const std::string from = ResolveBasicPath(names->first, common::FinalLink::Itself);
     std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second, common::FinalLink::Itself);
@@ -152,7 +148,9 @@ void StmtRename()
     const bool changes_case_only = !to.empty() && Exists(to) && fs::path(from) == fs::path(to);
     if (changes_case_only)
         to = (fs::path(to).parent_path() / WrittenLastPart(names->second)).string();
-    if (!Require(Exists(from) && !to.empty() && (changes_case_only || !Exists(to)) && !IsFileOpen(from), failure))
+    if (!Require(!IsDriveRoot(names->first) && !IsDriveRoot(names->second) && Exists(from) && !to.empty() &&
+                     (changes_case_only || !Exists(to)) && !IsFileOpen(from),
+                 failure))
         return;
     std::error_code error;
     fs::rename(from, to, error);
@@ -191,14 +189,14 @@ void StmtMkdir()
 void StmtRmdir()
 {
     const auto target = ScanTarget(common::FinalLink::Itself);
-    if (!target || RefuseDriveRoot({target->name}))
+    if (!target)
         return;
     const std::string& path = target->path;
     std::error_code error;
     if (!Require(IsExistingFolder(path) && !fs::is_symlink(path, error), "Directory not found: " + target->name) ||
         !Require(fs::is_empty(path, error), "Directory " + target->name + " is not empty"))
         return;
-    Require(fs::remove(path, error), "Cannot remove directory " + target->name);
+    Require(!IsDriveRoot(target->name) && fs::remove(path, error), "Cannot remove directory " + target->name);
 }
 
 // CHDIR name$. It sets the directory of the drive that the name is on, which need not be the current one.

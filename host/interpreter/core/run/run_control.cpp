@@ -130,8 +130,8 @@ void StartRun()
 void StartHostRun(const std::string& program, const std::string& engine)
 {
     ShowCsubNotice(program);
-    // CHAIN and RUN with a command line carry on in the Console of the program that handed over.
-    if (!g_KeepVariables && !g_KeepConsole && g_PendingCommandLine.empty())
+    // A CHAINed program carries on in the Console of the one that handed over; any other run starts afresh.
+    if (!g_KeepVariables && !g_KeepConsole)
         ClearConsole();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();

@@ -67,11 +67,6 @@ void StmtSettick()
     if (ErrorPending() || !ExpectStatementEnd() ||
         !Require(number >= 1 && number <= kTickTimers, "SETTICK number must be 1 to 4"))
         return;
-    // The board's limit, which also keeps the time of the first tick within the clock's range.
-    constexpr int64_t kLongestPeriodMs = INT32_MAX;
-    if (!Require(period <= kLongestPeriodMs,
-                 std::to_string(period) + " is invalid (valid is 0 to " + std::to_string(kLongestPeriodMs) + ")"))
-        return;
     TickTimer& timer = g_SettickTimers[number - 1];
     if (period < 1) {
         timer.period_ms = 0;
@@ -81,7 +76,10 @@ void StmtSettick()
     if (!Require(g_SubTable.contains(routine) || g_Labels.contains(routine),
                  "SETTICK routine " + routine + " not found"))
         return;
-    timer = {.period_ms = period, .due_ms = platform::ElapsedMilliseconds() + period, .routine = routine};
+    // A period longer than the clock can count to is armed all the same; its first tick is then never due.
+    const int64_t now = platform::ElapsedMilliseconds();
+    const int64_t due = period > INT64_MAX - now ? INT64_MAX : now + period;
+    timer = {.period_ms = period, .due_ms = due, .routine = routine};
 }
 
 } // namespace host

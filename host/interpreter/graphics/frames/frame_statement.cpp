@@ -19,9 +19,6 @@ namespace {
 constexpr int64_t kDefaultColumns = 80;
 constexpr int64_t kDefaultRows = 24;
 constexpr int64_t kLargestVirtualBuffer = 10000;
-// Each side may be that long, but not both: a board's heap holds a few hundred thousand cells, and ten thousand
-// squared would take 200 MB of the PC's memory for one panel.
-constexpr int64_t kMostVirtualCells = 1'000'000;
 constexpr int64_t kLargestColour = 0xFFFFFF;
 
 bool IsOnRp2350()
@@ -180,8 +177,7 @@ void Vbuf()
     panel->virtualCells.clear();
     panel->virtualCells.shrink_to_fit();
     panel->virtualWidth = panel->virtualHeight = 0;
-    if (!Require(width * height <= kMostVirtualCells, kNotEnoughMemory) ||
-        !CheckAllocation(width * height, sizeof(FrameCell)))
+    if (!CheckAllocation(width * height, sizeof(FrameCell)))
         return;
     panel->virtualCells.assign(width * height, panel->Blank());
     panel->virtualWidth = width;

@@ -31,19 +31,9 @@ void NamePin(int gp, const std::string& name)
     g_PinNames[common::UpperCase(name)] = gp;
 }
 
-// Names the option that holds the pin, by the command that gives it back, as a core does.
 std::string ReservedMessage(int gp)
 {
-    static constexpr std::pair<std::string_view, std::string_view> kHolders[] = {
-        {"GPS ", "GPS"},           {"AUDIO ", "AUDIO"}, {"SYSI2C ", "SYSTEM I2C"},
-        {"SYSSPI ", "SYSTEM SPI"}, {"SD ", "SDCARD"},   {"PSRAM ", "PSRAM PIN"},
-    };
-    std::string message = "Pin " + std::to_string(GetPhysicalPin(gp)) + " is reserved on startup";
-    for (const auto& [prefix, option] : kHolders) {
-        if (g_PinState[gp].role.starts_with(prefix))
-            return message + ": OPTION " + std::string(option) + " DISABLE";
-    }
-    return message;
+    return "Pin " + std::to_string(GetPhysicalPin(gp)) + " is reserved on startup";
 }
 
 // The pin's earlier use, which a new SETPIN forgets whether or not it succeeds.

@@ -17,7 +17,6 @@
 #include "host/interpreter/hardware/pins/pin_argument.h"
 #include "host/interpreter/hardware/pio/pio_assembler.h"
 #include "host/interpreter/hardware/pio/pio_machines.h"
-#include "platform/clock.h"
 
 #include <cmath>
 #include <optional>
@@ -197,10 +196,8 @@ void StartOrStop(bool start)
     PioStateMachine& m = g_PioState.machines[sm];
     PioTickBookkeeping& tick = g_PioState.ticks[sm];
     m.running = start ? 1 : 0;
-    // A machine runs from this moment, not from the next pass of the background service: a PAUSE that the system
-    // stretches into one late pass must still find the machine that far on.
-    tick.remainder = 0;
-    tick.last_tick_ms = start ? platform::ElapsedMilliseconds() : 0;
+    // Its time counts from the background service's first pass after this.
+    tick.remainder = tick.last_tick_ms = 0;
     const std::string where = std::to_string(sm / 4) + ", " + std::to_string(sm % 4);
     if (start) {
         tick.instructions = 0;
