@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -124,10 +127,12 @@ std::string Shell(const std::string& command)
 // A board joined to its network, with its web server on port 80 reached from a free PC port.
 class WebServer : public testing::Test {
 protected:
+    virtual const char* Edition() const { return "webrp2350"; }
+
     void SetUp() override
     {
-        REQUIRE_EDITION("webrp2350");
-        core_.emplace("webrp2350", CoreOptions{.start = false});
+        REQUIRE_EDITION(Edition());
+        core_.emplace(Edition(), CoreOptions{.start = false});
         OfferNetworks(kTwoNetworks);
         port_ = FreePort();
         Export<int(int, int, int, int)>("qln_net_forward")(1, port_, 80, 0);
@@ -585,6 +590,150 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     close(ntp123);
     close(first);
     close(stray);
+}
+
+// The same server on each network edition.
+class EachNetworkEdition : public WebServer, public testing::WithParamInterface<const char*> {
+protected:
+    const char* Edition() const override { return GetParam(); }
+
+    // kServer, with a page of fixed text and a 200 KB file.
+    void Serve()
+    {
+        std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
+        std::vector<char> blob(200 * 1024, 'A');
+        std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+        core_->Launch(kServer);
+        core_->WaitFor("serving");
+    }
+
+    static constexpr std::string_view kPage = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\n"
+                                              "Content-type:text/html\r\nContent-Length:15\r\n\r\n<p>page</p>\r\n\r\n";
+};
+
+INSTANTIATE_TEST_SUITE_P(, EachNetworkEdition, testing::Values("webrp2350", "web"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+void SendText(int sock, std::string_view text)
+{
+    send(sock, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Reads until the peer closes, or until `enough` bytes came when that is not 0.
+std::string ReadFrom(int sock, size_t enough = 0)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((enough == 0 || got.size() < enough) && std::chrono::steady_clock::now() < deadline) {
+        char piece[8192];
+        const ssize_t n = recv(sock, piece, sizeof piece, 0);
+        if (n > 0)
+            got.append(piece, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+    }
+    return got;
+}
+
+// A client that leaves in the middle of a file, by a close or by a reset, and another that comes at once and may be
+// given the slot that the first has left: the second gets its own page and nothing of the file.
+TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
+{
+    Serve();
+    for (int round = 0; round < 30; ++round) {
+        const int leaving = ConnectTo(port_);
+        SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
+        ASSERT_GE(ReadFrom(leaving, 20000).size(), 20000u) << "round " << round;
+        if (round % 2) {
+            const linger reset{1, 0};
+            setsockopt(leaving, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        close(leaving);
+        const int next = ConnectTo(port_);
+        SendText(next, "GET /page HTTP/1.0\r\n\r\n");
+        const std::string reply = ReadFrom(next);
+        close(next);
+        ASSERT_TRUE(reply == kPage) << "round " << round << (round % 2 ? ", after a reset" : ", after a close")
+                                    << ": " << reply.size() << " bytes, beginning " << reply.substr(0, 40);
+    }
+    EXPECT_EQ(Curl("/", "-i"), kPage);
+}
+
+// nc -N and socat send the request and then end their side of the connection, waiting for the answer.
+TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
+{
+    Serve();
+    const std::string request = "printf 'GET / HTTP/1.0\\r\\n\\r\\n' | ";
+    const std::string port = std::to_string(port_);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Shell(request + "nc -N -w 30 127.0.0.1 " + port), kPage) << "nc, try " << i;
+        EXPECT_EQ(Shell(request + "socat -t 30 - TCP:127.0.0.1:" + port), kPage) << "socat, try " << i;
+    }
+    // A client that ends its side without asking anything leaves no slot behind.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Shell("nc -N -w 30 127.0.0.1 " + port + " < /dev/null"), "");
+    EXPECT_EQ(Curl("/", "-i"), kPage);
+}
+
+// A long string of every length up to its array's 3200 bytes goes out whole, in order.
+TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
+{
+    const int port = FreePort();
+    const std::filesystem::path sink = core_->DriveA() / "sink.bin";
+    const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
+                    sink.string() + ",creat,append");
+    AwaitListener(port);
+    core_->Type("DIM INTEGER a%(400): FOR i = 1 TO 400: a%(i) = i * 7919 + (i << 40): NEXT");
+    EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port)), HasSubstr("Connected"));
+    std::string expected;
+    for (int64_t i = 1; i <= 400; ++i) {
+        const int64_t value = i * 7919 + (i << 40);
+        expected.append(reinterpret_cast<const char*>(&value), 8);
+    }
+    std::string sent;
+    for (const int length : {1, 255, 256, 1024, 1025, 3200}) {
+        EXPECT_EQ(core_->Type("a%(0) = " + std::to_string(length) + ": WEB TCP CLIENT WRITE a%()"), "")
+            << length << " bytes";
+        sent += expected.substr(0, static_cast<size_t>(length));
+    }
+    core_->Type("WEB CLOSE TCP CLIENT");
+    EXPECT_TRUE(WaitUntil([&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(sink, ignored) >= sent.size();
+    }));
+    std::ifstream in(sink, std::ios::binary);
+    const std::string arrived{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(arrived == sent) << arrived.size() << " bytes arrived of " << sent.size();
+}
+
+// A slow reader stalls a long file until the board gives up on it. A client that asked meanwhile waits, and its
+// unanswered request ends the program; nothing of the file reaches it, and the reader has only its own file.
+TEST_P(EachNetworkEdition, AStalledTransferDisturbsNoOtherClient)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
+    std::string blob(4 * 1024 * 1024, 'S');
+    std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary) << blob;
+    core_->Launch(kServer);
+    core_->WaitFor("serving");
+    const int slow = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in at = Loopback(port_);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    timeval timeout{0, 200000};
+    setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    SendText(slow, "GET /file HTTP/1.0\r\n\r\n");
+    std::string first = ReadFrom(slow, 1000);
+    ASSERT_THAT(first, HasSubstr("HTTP/1.1 200 OK"));
+    const std::string waiting = Curl("/", "-m 60");
+    EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("No response to request from connection no. 2"));
+    EXPECT_EQ(waiting, "");
+    first += ReadFrom(slow);
+    close(slow);
+    const size_t body = first.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(first.find_first_not_of('S', body + 4), std::string::npos);
+    EXPECT_LT(first.size() - body - 4, blob.size());
 }
 
 } // namespace
