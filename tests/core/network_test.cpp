@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <random>
 #include <optional>
 #include <string>
@@ -281,49 +282,114 @@ TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
     core_->Type("WEB CLOSE TCP CLIENT");
 }
 
-// A test CA and server certificates for localhost and for another name, all made here.
-class TlsPeer : public WebServer {
+// A test CA, another CA, and server certificates from the first, all made here: for localhost, for another name,
+// for the gateway's address 192.168.1.1, for the PC's own loopback address, and one for localhost that has expired.
+class TlsPeer : public WebServer, public testing::WithParamInterface<const char*> {
 protected:
+    const char* Edition() const override { return GetParam(); }
+
     void SetUp() override
     {
         WebServer::SetUp();
         if (IsSkipped())
             return;
         dir_ = core_->DriveA();
-        const std::string d = dir_.string();
-        Shell("cd " + d + " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
-              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; for host in localhost elsewhere; do "
-              "openssl req -newkey rsa:2048 -nodes -subj /CN=$host -keyout $host.key -out $host.csr 2>/dev/null && "
-              "printf 'subjectAltName=DNS:'$host > $host.ext && openssl x509 -req -in $host.csr -CA ca.pem -CAkey ca.key "
-              "-CAcreateserial -days 2 -extfile $host.ext -out $host.pem 2>/dev/null; done");
+        Shell("cd " + dir_.string() +
+              " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
+              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; openssl genrsa -out server.key 2048 2>/dev/null; "
+              "make() { openssl req -new -key server.key -subj /CN=$1 -out $1.csr 2>/dev/null && "
+              "printf 'subjectAltName=%s' $2 > $1.ext && openssl x509 -req -in $1.csr -CA ca.pem -CAkey ca.key "
+              "-CAcreateserial -days $3 -extfile $1.ext -out $1.pem 2>/dev/null; }; "
+              "make localhost DNS:localhost 2; make elsewhere DNS:elsewhere 2; make address IP:192.168.1.1 2; "
+              "make loopback IP:127.0.0.1 2; make expired DNS:localhost,IP:192.168.1.1 -1");
     }
-    std::filesystem::path dir_;
-};
 
-TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
-{
-    const int good = FreePort();
-    const int wrong_name = FreePort();
-    const std::string d = dir_.string();
-    const Peer localhost("exec openssl s_server -quiet -www -accept " + std::to_string(good) + " -cert " + d +
-                         "/localhost.pem -key " + d + "/localhost.key");
-    const Peer elsewhere("exec openssl s_server -quiet -www -accept " + std::to_string(wrong_name) + " -cert " + d +
-                         "/elsewhere.pem -key " + d + "/elsewhere.key");
-    AwaitListener(good);
-    AwaitListener(wrong_name);
-    const auto fetch = [&](int port) {
-        return core_->Type("WEB OPEN TLS CLIENT \"localhost\", " + std::to_string(port) +
+    // openssl s_server with one of the certificates, on a free port.
+    int Server(const std::string& certificate)
+    {
+        const int port = FreePort();
+        const std::string d = dir_.string();
+        servers_.push_back(std::make_unique<Peer>("exec openssl s_server -quiet -www -accept " +
+                                                  std::to_string(port) + " -cert " + d + "/" + certificate +
+                                                  ".pem -key " + d + "/server.key"));
+        AwaitListener(port);
+        return port;
+    }
+
+    // Fetches a page over TLS from the server, asked for by name or address: its first line, or the error.
+    std::string Fetch(const std::string& server, int port)
+    {
+        return core_->Type("WEB OPEN TLS CLIENT \"" + server + "\", " + std::to_string(port) +
                            ", 8000: DIM INTEGER page%(2000): WEB TCP CLIENT REQUEST \"GET / HTTP/1.0\" + CHR$(13) + "
                            "CHR$(10) + CHR$(13) + CHR$(10), page%(), 8000: PRINT LEFT$(LGETSTR$(page%(), 1, 20), 15): "
                            "WEB CLOSE TCP CLIENT: ERASE page%");
-    };
-    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::unique_ptr<Peer>> servers_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, TlsPeer, testing::Values("webrp2350", "web"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+constexpr const char* kPageOverTls = "HTTP/1.0 200 ok";
+
+TEST_P(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
+{
+    const int good = Server("localhost");
+    const int wrong_name = Server("elsewhere");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
     EXPECT_THAT(core_->Type("WEB TLS CA \"ca.pem\""), HasSubstr("TLS: CA bundle loaded, peer verification REQUIRED"));
-    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
-    EXPECT_THAT(fetch(wrong_name), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("localhost", wrong_name), HasSubstr("TLS client error -15: wrong name on certificate"));
     EXPECT_THAT(core_->Type("WEB TLS CA \"other.pem\""), HasSubstr("REQUIRED"));
-    EXPECT_THAT(fetch(good), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: untrusted certificate"));
     EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
+    EXPECT_THAT(Fetch("localhost", wrong_name), HasSubstr(kPageOverTls));
+}
+
+// A server reached by its address must list that address among its certificate's IP entries while verification is
+// on; without a CA anything goes, as the board said when verification was disabled.
+TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
+{
+    const int address = Server("address");
+    const int named = Server("localhost");
+    const int loopback = Server("loopback");
+    EXPECT_THAT(Fetch("192.168.1.1", named), HasSubstr(kPageOverTls));
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("192.168.1.1", address), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("192.168.1.1", named), HasSubstr("TLS client error -15: wrong name on certificate"));
+    // The board asked for 192.168.1.1, whatever the gateway makes of it on the PC.
+    EXPECT_THAT(Fetch("192.168.1.1", loopback), HasSubstr("TLS client error -15: wrong name on certificate"));
+    EXPECT_THAT(Fetch("localhost", address), HasSubstr("TLS client error -15: wrong name on certificate"));
+}
+
+// Each refusal names its cause, within the board's 63 characters of a message.
+TEST_P(TlsPeer, ARefusedHandshakeSaysWhy)
+{
+    const int expired = Server("expired");
+    const int plain = FreePort();
+    const Peer http("exec socat TCP-LISTEN:" + std::to_string(plain) +
+                    ",bind=127.0.0.1,reuseaddr,fork SYSTEM:'printf \"HTTP/1.0 400 Bad request\\r\\n\\r\\n\"'");
+    AwaitListener(plain);
+    const int broker_port = FreePort();
+    std::ofstream(dir_ / "broker.conf") << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + (dir_ / "broker.conf").string());
+    AwaitListener(broker_port);
+
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr("TLS client error -15: expired certificate"));
+    EXPECT_THAT(Fetch("192.168.1.1", expired), HasSubstr("TLS client error -15: expired certificate"));
+    for (const int port : {plain, broker_port}) {
+        const std::string refused = Fetch("192.168.1.1", port);
+        EXPECT_THAT(refused, HasSubstr("server speaks no TLS")) << "port " << port;
+        EXPECT_THAT(refused, Not(HasSubstr("handshake timeout")));
+    }
+    // Without verification a certificate is not judged, but a server without TLS is still told apart.
+    core_->Type("WEB TLS NOVERIFY");
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("192.168.1.1", plain), HasSubstr("server speaks no TLS"));
+    EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
 }
 
 TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer)
