@@ -725,6 +725,48 @@ TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
     EXPECT_EQ(Curl("/", "-i"), kPage);
 }
 
+// A client that leaves after the program has read its request, while the program is still working on the answer:
+// the answer goes nowhere, even when the next client has taken the slot, and the next client gets its own.
+TEST_P(EachNetworkEdition, AnAnswerForAClientThatLeftGoesNowhere)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
+    std::ofstream(core_->DriveA() / "blob.bin") << std::string(5000, 'A');
+    core_->Launch(R"(WEB TCP INTERRUPT serve
+PRINT "serving"
+DO : LOOP
+SUB serve
+  LOCAL request%(256), i
+  FOR i = 1 TO 8
+    WEB TCP READ i, request%()
+    IF request%(0) THEN
+      IF LINSTR(request%(), "/file") THEN
+        PRINT "working on"; i
+        PAUSE 1000
+        WEB TRANSMIT FILE i, "blob.bin", "application/octet-stream"
+      ELSE
+        WEB TRANSMIT PAGE i, "page.html"
+      ENDIF
+    ENDIF
+  NEXT
+END SUB
+)");
+    core_->WaitFor("serving");
+    for (int round = 0; round < 3; ++round) {
+        const int leaving = ConnectTo(port_);
+        SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
+        core_->WaitFor("working on");
+        const linger reset{1, 0};
+        setsockopt(leaving, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(leaving);
+        const int next = ConnectTo(port_);
+        SendText(next, "GET /page HTTP/1.0\r\n\r\n");
+        const std::string reply = ReadFrom(next);
+        close(next);
+        ASSERT_TRUE(reply == kPage) << "round " << round << ": " << reply.size() << " bytes, beginning "
+                                    << reply.substr(0, 40);
+    }
+}
+
 // nc -N and socat send the request and then end their side of the connection, waiting for the answer.
 TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
 {
