@@ -663,13 +663,13 @@ class EachNetworkEdition : public WebServer, public testing::WithParamInterface<
 protected:
     const char* Edition() const override { return GetParam(); }
 
-    // kServer, with a page of fixed text and a 200 KB file.
-    void Serve()
+    // kServer, or a program made from it, with a page of fixed text and a 200 KB file.
+    void Serve(std::string_view program = kServer)
     {
         std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
         std::vector<char> blob(200 * 1024, 'A');
         std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
-        core_->Launch(kServer);
+        core_->Launch(program);
         core_->WaitFor("serving");
     }
 
@@ -701,6 +701,26 @@ std::string ReadFrom(int sock, size_t enough = 0)
     return got;
 }
 
+// Leaves a connection, with a reset when asked.
+void Leave(int sock, bool reset)
+{
+    if (reset) {
+        const linger at_once{1, 0};
+        setsockopt(sock, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    }
+    close(sock);
+}
+
+// A request on a connection of its own, and the whole reply.
+std::string Ask(int port, std::string_view request)
+{
+    const int sock = ConnectTo(port);
+    SendText(sock, request);
+    std::string reply = ReadFrom(sock);
+    close(sock);
+    return reply;
+}
+
 // A client that leaves in the middle of a file, by a close or by a reset, and another that comes at once and may be
 // given the slot that the first has left: the second gets its own page and nothing of the file.
 TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
@@ -710,15 +730,8 @@ TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
         const int leaving = ConnectTo(port_);
         SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
         ASSERT_GE(ReadFrom(leaving, 20000).size(), 20000u) << "round " << round;
-        if (round % 2) {
-            const linger reset{1, 0};
-            setsockopt(leaving, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        }
-        close(leaving);
-        const int next = ConnectTo(port_);
-        SendText(next, "GET /page HTTP/1.0\r\n\r\n");
-        const std::string reply = ReadFrom(next);
-        close(next);
+        Leave(leaving, round % 2);
+        const std::string reply = Ask(port_, "GET /page HTTP/1.0\r\n\r\n");
         ASSERT_TRUE(reply == kPage) << "round " << round << (round % 2 ? ", after a reset" : ", after a close")
                                     << ": " << reply.size() << " bytes, beginning " << reply.substr(0, 40);
     }
@@ -729,39 +742,17 @@ TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
 // the answer goes nowhere, even when the next client has taken the slot, and the next client gets its own.
 TEST_P(EachNetworkEdition, AnAnswerForAClientThatLeftGoesNowhere)
 {
-    std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
-    std::ofstream(core_->DriveA() / "blob.bin") << std::string(5000, 'A');
-    core_->Launch(R"(WEB TCP INTERRUPT serve
-PRINT "serving"
-DO : LOOP
-SUB serve
-  LOCAL request%(256), i
-  FOR i = 1 TO 8
-    WEB TCP READ i, request%()
-    IF request%(0) THEN
-      IF LINSTR(request%(), "/file") THEN
-        PRINT "working on"; i
-        PAUSE 1000
-        WEB TRANSMIT FILE i, "blob.bin", "application/octet-stream"
-      ELSE
-        WEB TRANSMIT PAGE i, "page.html"
-      ENDIF
-    ENDIF
-  NEXT
-END SUB
-)");
-    core_->WaitFor("serving");
+    // The server works a second on each file before it sends it.
+    std::string program = kServer;
+    const std::string_view file = "        WEB TRANSMIT FILE";
+    program.insert(program.find(file), "        PRINT \"working on\"; i\n        PAUSE 1000\n");
+    Serve(program);
     for (int round = 0; round < 3; ++round) {
         const int leaving = ConnectTo(port_);
         SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
         core_->WaitFor("working on");
-        const linger reset{1, 0};
-        setsockopt(leaving, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        close(leaving);
-        const int next = ConnectTo(port_);
-        SendText(next, "GET /page HTTP/1.0\r\n\r\n");
-        const std::string reply = ReadFrom(next);
-        close(next);
+        Leave(leaving, true);
+        const std::string reply = Ask(port_, "GET /page HTTP/1.0\r\n\r\n");
         ASSERT_TRUE(reply == kPage) << "round " << round << ": " << reply.size() << " bytes, beginning "
                                     << reply.substr(0, 40);
     }
