@@ -309,7 +309,7 @@ protected:
     {
         const int port = FreePort();
         const std::string d = dir_.string();
-        servers_.push_back(std::make_unique<Peer>("exec openssl s_server -quiet -www -accept " +
+        servers_.push_back(std::make_unique<Peer>("exec openssl s_server -quiet -www -accept 127.0.0.1:" +
                                                   std::to_string(port) + " -cert " + d + "/" + certificate +
                                                   ".pem -key " + d + "/server.key"));
         AwaitListener(port);
@@ -362,6 +362,33 @@ TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
     // The board asked for 192.168.1.1, whatever the gateway makes of it on the PC.
     EXPECT_THAT(Fetch("192.168.1.1", loopback), HasSubstr("TLS client error -15: wrong name on certificate"));
     EXPECT_THAT(Fetch("localhost", address), HasSubstr("TLS client error -15: wrong name on certificate"));
+}
+
+// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way.
+TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
+{
+    if (std::string_view(GetParam()) != "webrp2350")
+        GTEST_SKIP() << "one broker on port 8883 at a time";
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = Loopback(8883);
+    const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(taken);
+    if (!free)
+        GTEST_SKIP() << "port 8883 is taken here";
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    const auto connect = [&](const std::string& certificate) {
+        const std::filesystem::path conf = dir_ / (certificate + ".conf");
+        std::ofstream(conf) << "user root\nlog_dest none\nlistener 8883 127.0.0.1\nallow_anonymous true\ncertfile "
+                            << (dir_ / (certificate + ".pem")).string() << "\nkeyfile " << (dir_ / "server.key").string()
+                            << "\n";
+        const Peer broker("exec /usr/sbin/mosquitto -c " + conf.string());
+        AwaitListener(8883);
+        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT CLOSE");
+    };
+    EXPECT_THAT(connect("address"), HasSubstr("Connected"));
+    const std::string refused = connect("localhost");
+    EXPECT_THAT(refused, HasSubstr("MQTT fail"));
+    EXPECT_THAT(refused, Not(HasSubstr("Connected\n")));
 }
 
 // Each refusal names its cause, within the board's 63 characters of a message.
