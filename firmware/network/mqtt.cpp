@@ -7,6 +7,7 @@
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/tcp_client.h"
+#include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
 
 #include "firmware/interpreter/arguments.h"
@@ -26,7 +27,6 @@
 #include "lwip/dns.h"
 #include "lwip/ip4_addr.h"
 
-#include <mbedtls/ssl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +48,7 @@ char client_id[64];
 constinit char user[256] = {}, password[256] = {};
 int connection_status = kNoReply;
 bool over_tls = false;
+TlsPeerCheck broker_check; // for as long as the connection over TLS stands
 
 struct {
     bool acknowledged;
@@ -240,9 +241,9 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
         lwip_connected = mqtt_client->conn->connected;
         mqtt_client->conn->connected = ConnectedFramed;
     }
-    // A broker named by the program must prove that name, or any certificate from the CA would do.
-    if (over_tls && *name && mqtt_client->conn)
-        mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(mqtt_client->conn)), name);
+    // A broker must prove the name or address that the program gave, or any certificate from the CA would do.
+    if (over_tls && mqtt_client->conn)
+        TlsExpectPeer(mqtt_client->conn, name, address, broker_check);
     Timer4 = 5000;
     PollUntil([] { return !mqtt_client || mqtt_client->conn_state == kConnected || connection_status != kNoReply; });
     if (mqtt_client && mqtt_client->conn_state != kConnected && connection_status == 0) {

@@ -6,6 +6,7 @@
 #include "firmware/network/name_lookup.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
+#include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
 
 #include "firmware/interpreter/arguments.h"
@@ -54,6 +55,7 @@ struct TcpClientState {
     int port;
     int64_t* write_index;
     int64_t* read_index;
+    TlsPeerCheck peer;
 };
 
 TcpClientState client_record;
@@ -82,7 +84,7 @@ void ClearDestination()
     TCP_CLIENT->read_index = nullptr;
 }
 
-err_t Connected(void*, altcp_pcb*, err_t err)
+err_t tcp_client_connected(void*, altcp_pcb*, err_t err)
 {
     if (err != ERR_OK) {
         char message[40];
@@ -97,21 +99,27 @@ err_t Connected(void*, altcp_pcb*, err_t err)
     return ERR_OK;
 }
 
-void ClientError(void*, err_t err)
+// The stack has already dropped the connection, though a TLS layer's state still stands while this runs.
+void tcp_client_err(void*, err_t err)
 {
     if (!TCP_CLIENT)
         return;
-    const bool tls = TCP_CLIENT->tls;
-    TCP_CLIENT->connection = nullptr;
-    TCP_CLIENT->connected = false;
+    TcpClientState& c = *TCP_CLIENT;
+    const bool tls = c.tls;
+    const char* refusal = tls && !c.connected && c.connection ? TlsRefusal(c.connection, c.peer) : nullptr;
+    c.connection = nullptr;
+    c.connected = false;
     if (err != ERR_ABRT) {
-        char message[40];
-        std::snprintf(message, sizeof message, "%s client error %d", tls ? "TLS" : "TCP", err);
+        char message[kErrorMessageSize];
+        if (refusal)
+            std::snprintf(message, sizeof message, "TLS client error %d: %s", err, refusal);
+        else
+            std::snprintf(message, sizeof message, "%s client error %d", tls ? "TLS" : "TCP", err);
         web_async_set_error(message);
     }
 }
 
-err_t Receive(void*, altcp_pcb* pcb, pbuf* p, err_t)
+err_t tcp_client_recv(void*, altcp_pcb* pcb, pbuf* p, err_t)
 {
     if (!p) {
         if (TCP_CLIENT)
@@ -136,7 +144,7 @@ err_t Receive(void*, altcp_pcb* pcb, pbuf* p, err_t)
     return ERR_OK;
 }
 
-err_t ReceiveStream(void*, altcp_pcb* pcb, pbuf* p, err_t)
+err_t tcp_client_recv_stream(void*, altcp_pcb* pcb, pbuf* p, err_t)
 {
     if (!p) {
         if (TCP_CLIENT)
@@ -162,7 +170,7 @@ err_t ReceiveStream(void*, altcp_pcb* pcb, pbuf* p, err_t)
     return ERR_OK;
 }
 
-err_t Sent(void*, altcp_pcb*, u16_t)
+err_t tcp_client_sent(void*, altcp_pcb*, u16_t)
 {
     return ERR_OK;
 }
@@ -242,18 +250,18 @@ void OpenClient(Text text, bool tls, bool stream)
         if (!config)
             error("failed to create TLS config");
         c.connection = altcp_tls_new(config, IPADDR_TYPE_V4);
-        if (c.connection && named)
-            mbedtls_ssl_set_hostname(static_cast<mbedtls_ssl_context*>(altcp_tls_context(c.connection)), address);
+        if (c.connection)
+            TlsExpectPeer(c.connection, named ? address : nullptr, c.address, c.peer);
     } else {
         c.connection = altcp_tcp_new_ip_type(IPADDR_TYPE_V4);
     }
     if (!c.connection)
         error("failed to create pcb");
     altcp_arg(c.connection, &c);
-    altcp_recv(c.connection, stream ? ReceiveStream : Receive);
-    altcp_err(c.connection, ClientError);
-    altcp_sent(c.connection, Sent);
-    if (altcp_connect(c.connection, &c.address, static_cast<u16_t>(port), Connected) != ERR_OK)
+    altcp_recv(c.connection, stream ? tcp_client_recv_stream : tcp_client_recv);
+    altcp_err(c.connection, tcp_client_err);
+    altcp_sent(c.connection, tcp_client_sent);
+    if (altcp_connect(c.connection, &c.address, static_cast<u16_t>(port), tcp_client_connected) != ERR_OK)
         error(tls ? "Failed to open TLS client" : "Failed to open client");
     Timer4 = timeout;
     WaitWhile([] { return TCP_CLIENT && !TCP_CLIENT->connected && TCP_CLIENT->connection; }, stream);
@@ -343,9 +351,11 @@ void Write(Text text)
     const int64_t count = array[0];
     if (count < 0 || count > (array.count - 1) * 8)
         error("Number out of bounds");
-    // A copy, since the array may change while the bytes go out.
-    const std::string_view bytes =
-        TempText({reinterpret_cast<const char*>(array.data() + 1), static_cast<size_t>(count)});
+    // A copy, since the array may change while the bytes go out: temporary memory, which a long string of any
+    // length fits and the statement's end frees.
+    char* const copy = static_cast<char*>(GetTempMemory(count + 1));
+    std::memcpy(copy, array.data() + 1, static_cast<size_t>(count));
+    const std::string_view bytes{copy, static_cast<size_t>(count)};
     int size = altcp_sndbuf(c.connection);
     if (size == 0)
         size = 2048;

@@ -50,6 +50,15 @@ struct TcpServerState {
     tcp_pcb* listener;
     tcp_pcb* telnet_listener;
     tcp_pcb* connection[kSlots];
+    // Each accepted connection gets a number of its own, never 0. A reply, its pieces, its wait for the peer and
+    // every lwIP callback name the connection they serve, so that a client that takes over a slot another has just
+    // left never receives the rest of the other's reply.
+    uint32_t generation[kSlots];
+    // The connection whose request WEB TCP READ handed to the program, until the program closes it (0 = none): the
+    // slot's replies are that client's, and go nowhere once it has left, even when another client holds the slot.
+    uint32_t answering[kSlots];
+    // The peer has sent all it will (a half-close): a request that came before is still answered.
+    bool peer_closed[kSlots];
     bool has_data[kSlots];
     uint8_t* receive_buffer[kSlots];
     uint32_t acknowledged[kSlots];
@@ -63,6 +72,7 @@ struct TcpServerState {
 // Kept until the firmware restarts, out of the program's heap, which every RUN clears.
 TcpServerState tcp_server_record;
 TcpServerState* TCPstate = nullptr;
+uint32_t last_generation = 0;
 bool TCPreceived = false;
 InterruptRoutine TCPreceiveInterrupt = nullptr;
 int page_fn = 0;
@@ -73,6 +83,30 @@ bool Live(int slot)
     return c && c != kClosedSlot;
 }
 
+// One client's connection in a slot.
+struct Connection {
+    int slot;
+    uint32_t generation;
+};
+
+bool Live(Connection c)
+{
+    return TCPstate->generation[c.slot] == c.generation && Live(c.slot);
+}
+
+// The connection that a reply to connection number slot + 1 goes to.
+Connection Reply(int slot)
+{
+    const uint32_t answering = TCPstate->answering[slot];
+    return {slot, answering ? answering : TCPstate->generation[slot]};
+}
+
+// A callback's argument: the slot in the low byte, the connection's generation above it.
+void* CallbackArgument(int slot)
+{
+    return reinterpret_cast<void*>((static_cast<uintptr_t>(TCPstate->generation[slot]) << 8) | slot);
+}
+
 void FreeReceiveBuffer(int slot)
 {
     FreeMemory(TCPstate->receive_buffer[slot]);
@@ -80,9 +114,23 @@ void FreeReceiveBuffer(int slot)
     TCPstate->receive_length[slot] = 0;
 }
 
+// The slot that a callback serves, or -1 when its connection no longer holds it.
 int SlotOf(void* arg)
 {
-    return static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    const auto value = reinterpret_cast<uintptr_t>(arg);
+    const auto slot = static_cast<int>(value & 0xFF);
+    if (!TCPstate || slot >= kSlots || TCPstate->generation[slot] != value >> 8 || !Live(slot))
+        return -1;
+    return slot;
+}
+
+// A connection that a stale callback reports is nobody's: it is dropped.
+err_t Orphan(tcp_pcb* pcb, pbuf* p)
+{
+    if (p)
+        pbuf_free(p);
+    tcp_abort(pcb);
+    return ERR_ABRT;
 }
 
 int tcp_server_close(int slot)
@@ -107,9 +155,19 @@ int tcp_server_close(int slot)
     TCPstate->connection[slot] = nullptr;
     FreeReceiveBuffer(slot);
     TCPstate->has_data[slot] = false;
+    TCPstate->peer_closed[slot] = false;
     if (slot == TCPstate->telnet_slot)
         TCPstate->telnet_slot = kNoSlot;
     return result;
+}
+
+// The program's own close of the connection it answers: a slot that another client holds by now is left to it.
+void Close(Connection c)
+{
+    if (TCPstate->answering[c.slot] == c.generation)
+        TCPstate->answering[c.slot] = 0;
+    if (TCPstate->generation[c.slot] == c.generation)
+        tcp_server_close(c.slot);
 }
 
 void Received()
@@ -121,7 +179,15 @@ void Received()
 
 err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
 {
+    if (slot < 0)
+        return Orphan(pcb, p);
     if (!p) {
+        // The peer has finished sending. What it sent before is a request all the same: while a program may answer
+        // it, the slot stays open until the answer closes it (or the time-out does).
+        if (CurrentLinePtr && TCPstate->receive_length[slot] > 0) {
+            TCPstate->peer_closed[slot] = true;
+            return ERR_OK;
+        }
         tcp_server_close(slot);
         return ERR_OK;
     }
@@ -160,14 +226,17 @@ err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
     return ERR_OK;
 }
 
+// One set of callbacks serves every slot: the argument names the slot and its connection's generation.
 err_t Receive(void* arg, tcp_pcb* pcb, pbuf* p, err_t err)
 {
     return tcp_server_recv(arg, pcb, p, err, SlotOf(arg));
 }
 
-err_t Sent(void* arg, tcp_pcb*, u16_t length)
+err_t tcp_server_sent(void* arg, tcp_pcb*, u16_t length)
 {
     const int slot = SlotOf(arg);
+    if (slot < 0)
+        return ERR_OK;
     TCPstate->last_activity[slot] = time_us_64();
     TCPstate->acknowledged[slot] += length;
     return ERR_OK;
@@ -175,14 +244,22 @@ err_t Sent(void* arg, tcp_pcb*, u16_t length)
 
 err_t starttelnet(tcp_pcb* pcb, int slot);
 
-void Gone(void* arg, err_t)
+// Frees a slot whose connection lwIP has already dropped.
+void tcp_server_forget(int slot)
 {
-    const int slot = SlotOf(arg);
     TCPstate->connection[slot] = nullptr;
     FreeReceiveBuffer(slot);
     TCPstate->has_data[slot] = false;
+    TCPstate->peer_closed[slot] = false;
     if (slot == TCPstate->telnet_slot)
         TCPstate->telnet_slot = kNoSlot;
+}
+
+// The connection is gone (reset or aborted by the stack).
+void tcp_server_err(void* arg, err_t)
+{
+    if (const int slot = SlotOf(arg); slot >= 0)
+        tcp_server_forget(slot);
 }
 
 // The telnet console: a second console on port 23, in one slot that time-outs leave alone.
@@ -195,6 +272,8 @@ constexpr uint8_t telnet_init_options[16] = {255, 251, 3, 255, 253, 3, 255, 251,
 err_t tcp_telnet_recv(void* arg, tcp_pcb* pcb, pbuf* p, err_t)
 {
     const int slot = SlotOf(arg);
+    if (slot < 0)
+        return Orphan(pcb, p);
     if (!p) {
         tcp_server_close(slot);
         return ERR_OK;
@@ -242,7 +321,8 @@ err_t tcp_telnet_recv(void* arg, tcp_pcb* pcb, pbuf* p, err_t)
 
 err_t tcp_telnet_sent(void* arg, tcp_pcb*, u16_t length)
 {
-    TCPstate->acknowledged[SlotOf(arg)] = length;
+    if (const int slot = SlotOf(arg); slot >= 0)
+        TCPstate->acknowledged[slot] = length;
     return ERR_OK;
 }
 
@@ -255,7 +335,7 @@ err_t starttelnet(tcp_pcb* pcb, int slot)
     Telnetpos = 0;
     tcp_recv(pcb, tcp_telnet_recv);
     tcp_sent(pcb, tcp_telnet_sent);
-    tcp_err(pcb, Gone);
+    tcp_err(pcb, tcp_server_err);
     if (tcp_write(pcb, telnet_init_options, sizeof telnet_init_options, TCP_WRITE_FLAG_COPY) != ERR_OK) {
         tcp_server_close(slot);
         return ERR_ABRT;
@@ -292,15 +372,19 @@ err_t tcp_server_accept(void*, tcp_pcb* pcb, err_t err)
         return ERR_MEM;
     }
     TCPstate->connection[slot] = pcb;
+    if (++last_generation >= 1u << 24) // what fits a callback's argument beside the slot
+        last_generation = 1;
+    TCPstate->generation[slot] = last_generation;
+    TCPstate->peer_closed[slot] = false;
     TCPstate->keep_open[slot] = false;
     TCPstate->acknowledged[slot] = TCPstate->total[slot] = 0;
     TCPstate->last_activity[slot] = time_us_64();
-    tcp_arg(pcb, reinterpret_cast<void*>(static_cast<intptr_t>(slot)));
+    tcp_arg(pcb, CallbackArgument(slot));
     if (telnet)
         return starttelnet(pcb, slot);
     tcp_recv(pcb, Receive);
-    tcp_sent(pcb, Sent);
-    tcp_err(pcb, Gone);
+    tcp_sent(pcb, tcp_server_sent);
+    tcp_err(pcb, tcp_server_err);
     return ERR_OK;
 }
 
@@ -336,11 +420,13 @@ bool tcp_server_open()
     return true;
 }
 
-// Hands a piece to the stack, which keeps its own copy: the caller's buffer may go as soon as this returns.
-bool tcp_server_send_data(int slot, const void* data, int length)
+// Hands a piece to the stack, which keeps its own copy: the caller's buffer may go as soon as this returns. False
+// when the connection has gone, before or while the piece waited for room.
+bool tcp_server_send_data(Connection c, const void* data, int length)
 {
-    if (!Live(slot))
+    if (!Live(c))
         return false;
+    const int slot = c.slot;
     tcp_pcb* const pcb = TCPstate->connection[slot];
     const uint64_t start = time_us_64();
     while (tcp_sndqueuelen(pcb) > 6 || tcp_sndbuf(pcb) < length) {
@@ -349,7 +435,7 @@ bool tcp_server_send_data(int slot, const void* data, int length)
             return false;
         }
         cyw43_arch_poll();
-        if (TCPstate->connection[slot] != pcb)
+        if (!Live(c))
             return false;
     }
     TCPstate->last_activity[slot] = time_us_64();
@@ -362,20 +448,21 @@ bool tcp_server_send_data(int slot, const void* data, int length)
     return true;
 }
 
-void SendAll(int slot, const void* data, size_t length)
+void SendAll(Connection c, const void* data, size_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t done = 0; done < length; done += kPiece) {
-        if (!tcp_server_send_data(slot, bytes + done, static_cast<int>(std::min<size_t>(kPiece, length - done))))
+        if (!tcp_server_send_data(c, bytes + done, static_cast<int>(std::min<size_t>(kPiece, length - done))))
             return;
     }
 }
 
-bool checksent(int fnbr, int slot)
+bool checksent(int fnbr, Connection c)
 {
+    const int slot = c.slot;
     uint32_t seen = TCPstate->acknowledged[slot];
     uint64_t window = time_us_64();
-    while (Live(slot) && TCPstate->acknowledged[slot] < TCPstate->total[slot]) {
+    while (Live(c) && TCPstate->acknowledged[slot] < TCPstate->total[slot]) {
         if (TCPstate->acknowledged[slot] != seen) {
             seen = TCPstate->acknowledged[slot];
             window = time_us_64();
@@ -413,16 +500,16 @@ void TransmitCode(Text text)
     const Arguments args(text, 2, 3);
     if (args.size() != 2)
         error("Argument count");
-    const int slot = ConnectionNumber(args[0]);
+    const Connection c = Reply(ConnectionNumber(args[0]));
     const int code = static_cast<int>(args.Int(1, 100, 999));
-    if (Live(slot)) {
-        StartTransmission(slot);
+    if (Live(c)) {
+        StartTransmission(c.slot);
         char reply[32];
         const int length = std::snprintf(reply, sizeof reply, "HTTP/1.0 %d\r\n\r\n", code);
-        SendAll(slot, reply, static_cast<size_t>(length));
-        checksent(0, slot);
+        SendAll(c, reply, static_cast<size_t>(length));
+        checksent(0, c);
     }
-    tcp_server_close(slot);
+    Close(c);
 }
 
 // Opens the file for reading; 0 when it is missing or unreadable, which the request gets as a 404.
@@ -435,12 +522,14 @@ int OpenForReply(std::string_view name)
     return fnbr;
 }
 
-void NotFound(int slot)
+void NotFound(Connection c)
 {
-    StartTransmission(slot);
-    SendAll(slot, kNotFound, std::strlen(kNotFound));
-    checksent(0, slot);
-    tcp_server_close(slot);
+    if (Live(c)) {
+        StartTransmission(c.slot);
+        SendAll(c, kNotFound, std::strlen(kNotFound));
+        checksent(0, c);
+    }
+    Close(c);
 }
 
 void TransmitFile(Text text)
@@ -448,35 +537,37 @@ void TransmitFile(Text text)
     const Arguments args(text, 3, 5);
     if (args.size() != 3)
         error("Argument count");
-    const int slot = ConnectionNumber(args[0]);
+    const Connection c = Reply(ConnectionNumber(args[0]));
     const std::string_view name = TempText(args.String(1));
     const std::string_view type = TempText(args.String(2));
     if (name.empty())
         error("Cannot find file");
     const int fnbr = OpenForReply(name);
     if (!fnbr)
-        return NotFound(slot);
+        return NotFound(c);
     const uint32_t size = FileLength(fnbr);
     char header[384];
     const int length = std::snprintf(header, sizeof header,
                                      "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\nContent-type:%.*s"
                                      "\r\nContent-Length:%u\r\n\r\n",
                                      static_cast<int>(type.size()), type.data(), static_cast<unsigned>(size));
-    StartTransmission(slot);
-    SendAll(slot, header, static_cast<size_t>(length));
+    if (Live(c)) {
+        StartTransmission(c.slot);
+        SendAll(c, header, static_cast<size_t>(length));
+    }
     uint8_t piece[kPiece];
-    for (uint32_t done = 0; done < size && Live(slot);) {
+    for (uint32_t done = 0; done < size && Live(c);) {
         const uint32_t n = FileGetData(fnbr, piece, std::min<uint32_t>(kPiece, size - done));
         if (n == 0)
             break;
-        SendAll(slot, piece, n);
+        SendAll(c, piece, n);
         done += n;
-        if (checksent(fnbr, slot))
-            return;
+        if (checksent(fnbr, c))
+            return Close(c);
     }
-    checksent(fnbr, slot);
-    FileClose(fnbr);
-    tcp_server_close(slot);
+    if (!checksent(fnbr, c))
+        FileClose(fnbr);
+    Close(c);
 }
 
 // The value of one {expression} of a page, as text: in `number`, or in temporary memory for a string.
@@ -514,7 +605,7 @@ void TransmitPage(Text text)
     const Arguments args(text, 2, 5);
     if (args.size() != 2 && args.size() != 3)
         error("Argument count");
-    const int slot = ConnectionNumber(args[0]);
+    const Connection c = Reply(ConnectionNumber(args[0]));
     const std::string_view name = TempText(args.String(1));
     if (name.empty())
         error("Cannot find file");
@@ -522,7 +613,7 @@ void TransmitPage(Text text)
     ClosePage();
     const int fnbr = OpenForReply(name);
     if (!fnbr)
-        return NotFound(slot);
+        return NotFound(c);
     page_fn = fnbr;
     const size_t capacity = FileLength(fnbr) + static_cast<size_t>(extra);
     const auto fail = [](const char* message) {
@@ -589,11 +680,13 @@ void TransmitPage(Text text)
                                             "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\n"
                                             "Content-type:text/html\r\nContent-Length:%zu\r\n\r\n",
                                             length);
-    StartTransmission(slot);
-    SendAll(slot, header, static_cast<size_t>(header_length));
-    SendAll(slot, page, length);
-    checksent(0, slot);
-    tcp_server_close(slot);
+    if (Live(c)) {
+        StartTransmission(c.slot);
+        SendAll(c, header, static_cast<size_t>(header_length));
+        SendAll(c, page, length);
+        checksent(0, c);
+    }
+    Close(c);
 }
 
 void cmd_transmit(Text text)
@@ -627,6 +720,7 @@ void TcpRead(Text text)
     std::memcpy(array.data() + 1, TCPstate->receive_buffer[slot], TCPstate->receive_length[slot]);
     array[0] = TCPstate->receive_length[slot];
     TCPstate->has_data[slot] = false;
+    TCPstate->answering[slot] = TCPstate->generation[slot];
 }
 
 void TcpSend(Text text)
@@ -635,14 +729,16 @@ void TcpSend(Text text)
     const Arguments args(text, 3);
     if (args.items() != 3)
         error("Argument count");
-    const int slot = ConnectionNumber(args[0]);
+    const Connection c = Reply(ConnectionNumber(args[0]));
     const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
     const int64_t count = array[0];
     if (count < 0 || count > (array.count - 1) * 8)
         error("Number out of bounds");
-    StartTransmission(slot);
-    SendAll(slot, array.data() + 1, static_cast<size_t>(count));
-    checksent(0, slot);
+    if (!Live(c))
+        return;
+    StartTransmission(c.slot);
+    SendAll(c, array.data() + 1, static_cast<size_t>(count));
+    checksent(0, c);
 }
 
 // TCP INTERRUPT routine | 0
@@ -660,7 +756,7 @@ void TcpInterrupt(Text text)
 void TcpClose(Text text)
 {
     RequireServer();
-    tcp_server_close(ConnectionNumber(text));
+    Close(Reply(ConnectionNumber(text)));
     web_async_check_error();
 }
 
@@ -690,8 +786,14 @@ void TcpServerTimeouts()
             if (idle > limit + 20000000)
                 TCPstate->connection[slot] = nullptr;
         } else if (idle > limit) {
-            const bool unanswered = TCPstate->has_data[slot] || TCPstate->receive_length[slot];
+            // A peer that has finished sending cannot make a late request, so its slot is not held back; and one
+            // whose request the program took left nothing unanswered that it still waits for.
+            const bool peer_closed = TCPstate->peer_closed[slot];
+            const bool unanswered =
+                TCPstate->has_data[slot] || (TCPstate->receive_length[slot] && !peer_closed);
             tcp_server_close(slot);
+            if (peer_closed && !unanswered)
+                continue;
             if (unanswered) {
                 char message[64];
                 std::snprintf(message, sizeof message, "No response to request from connection no. %d", slot + 1);
@@ -710,6 +812,7 @@ void CloseServerConnections()
     if (!TCPstate)
         return;
     for (int slot = 0; slot < kSlots; ++slot) {
+        TCPstate->answering[slot] = 0;
         if (slot != TCPstate->telnet_slot)
             tcp_server_close(slot);
     }

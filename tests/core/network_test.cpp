@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <random>
 #include <optional>
 #include <string>
@@ -124,10 +128,12 @@ std::string Shell(const std::string& command)
 // A board joined to its network, with its web server on port 80 reached from a free PC port.
 class WebServer : public testing::Test {
 protected:
+    virtual const char* Edition() const { return "webrp2350"; }
+
     void SetUp() override
     {
-        REQUIRE_EDITION("webrp2350");
-        core_.emplace("webrp2350", CoreOptions{.start = false});
+        REQUIRE_EDITION(Edition());
+        core_.emplace(Edition(), CoreOptions{.start = false});
         OfferNetworks(kTwoNetworks);
         port_ = FreePort();
         Export<int(int, int, int, int)>("qln_net_forward")(1, port_, 80, 0);
@@ -276,49 +282,141 @@ TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
     core_->Type("WEB CLOSE TCP CLIENT");
 }
 
-// A test CA and server certificates for localhost and for another name, all made here.
-class TlsPeer : public WebServer {
+// A test CA, another CA, and server certificates from the first, all made here: for localhost, for another name,
+// for the gateway's address 192.168.1.1, for the PC's own loopback address, and one for localhost that has expired.
+class TlsPeer : public WebServer, public testing::WithParamInterface<const char*> {
 protected:
+    const char* Edition() const override { return GetParam(); }
+
     void SetUp() override
     {
         WebServer::SetUp();
         if (IsSkipped())
             return;
         dir_ = core_->DriveA();
-        const std::string d = dir_.string();
-        Shell("cd " + d + " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
-              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; for host in localhost elsewhere; do "
-              "openssl req -newkey rsa:2048 -nodes -subj /CN=$host -keyout $host.key -out $host.csr 2>/dev/null && "
-              "printf 'subjectAltName=DNS:'$host > $host.ext && openssl x509 -req -in $host.csr -CA ca.pem -CAkey ca.key "
-              "-CAcreateserial -days 2 -extfile $host.ext -out $host.pem 2>/dev/null; done");
+        Shell("cd " + dir_.string() +
+              " && for ca in ca other; do openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=$ca "
+              "-keyout $ca.key -out $ca.pem 2>/dev/null; done; openssl genrsa -out server.key 2048 2>/dev/null; "
+              "make() { openssl req -new -key server.key -subj /CN=$1 -out $1.csr 2>/dev/null && "
+              "printf 'subjectAltName=%s' $2 > $1.ext && openssl x509 -req -in $1.csr -CA ca.pem -CAkey ca.key "
+              "-CAcreateserial -days $3 -extfile $1.ext -out $1.pem 2>/dev/null; }; "
+              "make localhost DNS:localhost 2; make elsewhere DNS:elsewhere 2; make address IP:192.168.1.1 2; "
+              "make loopback IP:127.0.0.1 2; make expired DNS:localhost,IP:192.168.1.1 -1");
     }
-    std::filesystem::path dir_;
-};
 
-TEST_F(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
-{
-    const int good = FreePort();
-    const int wrong_name = FreePort();
-    const std::string d = dir_.string();
-    const Peer localhost("exec openssl s_server -quiet -www -accept " + std::to_string(good) + " -cert " + d +
-                         "/localhost.pem -key " + d + "/localhost.key");
-    const Peer elsewhere("exec openssl s_server -quiet -www -accept " + std::to_string(wrong_name) + " -cert " + d +
-                         "/elsewhere.pem -key " + d + "/elsewhere.key");
-    AwaitListener(good);
-    AwaitListener(wrong_name);
-    const auto fetch = [&](int port) {
-        return core_->Type("WEB OPEN TLS CLIENT \"localhost\", " + std::to_string(port) +
+    // openssl s_server with one of the certificates, on a free port.
+    int Server(const std::string& certificate)
+    {
+        const int port = FreePort();
+        const std::string d = dir_.string();
+        servers_.push_back(std::make_unique<Peer>("exec openssl s_server -quiet -www -accept 127.0.0.1:" +
+                                                  std::to_string(port) + " -cert " + d + "/" + certificate +
+                                                  ".pem -key " + d + "/server.key"));
+        AwaitListener(port);
+        return port;
+    }
+
+    // Fetches a page over TLS from the server, asked for by name or address: its first line, or the error.
+    std::string Fetch(const std::string& server, int port)
+    {
+        return core_->Type("WEB OPEN TLS CLIENT \"" + server + "\", " + std::to_string(port) +
                            ", 8000: DIM INTEGER page%(2000): WEB TCP CLIENT REQUEST \"GET / HTTP/1.0\" + CHR$(13) + "
                            "CHR$(10) + CHR$(13) + CHR$(10), page%(), 8000: PRINT LEFT$(LGETSTR$(page%(), 1, 20), 15): "
                            "WEB CLOSE TCP CLIENT: ERASE page%");
-    };
-    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::unique_ptr<Peer>> servers_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, TlsPeer, testing::Values("webrp2350", "web"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+constexpr const char* kPageOverTls = "HTTP/1.0 200 ok";
+
+TEST_P(TlsPeer, ACaLoadedIsObeyedForTheNameAsked)
+{
+    const int good = Server("localhost");
+    const int wrong_name = Server("elsewhere");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
     EXPECT_THAT(core_->Type("WEB TLS CA \"ca.pem\""), HasSubstr("TLS: CA bundle loaded, peer verification REQUIRED"));
-    EXPECT_THAT(fetch(good), HasSubstr("HTTP/1.0 200 ok"));
-    EXPECT_THAT(fetch(wrong_name), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("localhost", wrong_name), HasSubstr("TLS client error -15: wrong name on certificate"));
     EXPECT_THAT(core_->Type("WEB TLS CA \"other.pem\""), HasSubstr("REQUIRED"));
-    EXPECT_THAT(fetch(good), Not(HasSubstr("HTTP/1.0 200 ok")));
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: untrusted certificate"));
     EXPECT_THAT(core_->Type("WEB TLS NOVERIFY"), HasSubstr("TLS: peer verification DISABLED"));
+    EXPECT_THAT(Fetch("localhost", wrong_name), HasSubstr(kPageOverTls));
+}
+
+// A server reached by its address must list that address among its certificate's IP entries while verification is
+// on; without a CA anything goes, as the board said when verification was disabled.
+TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
+{
+    const int address = Server("address");
+    const int named = Server("localhost");
+    const int loopback = Server("loopback");
+    EXPECT_THAT(Fetch("192.168.1.1", named), HasSubstr(kPageOverTls));
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("192.168.1.1", address), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("192.168.1.1", named), HasSubstr("TLS client error -15: wrong name on certificate"));
+    // The board asked for 192.168.1.1, whatever the gateway makes of it on the PC.
+    EXPECT_THAT(Fetch("192.168.1.1", loopback), HasSubstr("TLS client error -15: wrong name on certificate"));
+    EXPECT_THAT(Fetch("localhost", address), HasSubstr("TLS client error -15: wrong name on certificate"));
+}
+
+// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way.
+TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
+{
+    if (std::string_view(GetParam()) != "webrp2350")
+        GTEST_SKIP() << "one broker on port 8883 at a time";
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = Loopback(8883);
+    const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(taken);
+    if (!free)
+        GTEST_SKIP() << "port 8883 is taken here";
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    const auto connect = [&](const std::string& certificate) {
+        const std::filesystem::path conf = dir_ / (certificate + ".conf");
+        std::ofstream(conf) << "user root\nlog_dest none\nlistener 8883 127.0.0.1\nallow_anonymous true\ncertfile "
+                            << (dir_ / (certificate + ".pem")).string() << "\nkeyfile " << (dir_ / "server.key").string()
+                            << "\n";
+        const Peer broker("exec /usr/sbin/mosquitto -c " + conf.string());
+        AwaitListener(8883);
+        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT CLOSE");
+    };
+    EXPECT_THAT(connect("address"), HasSubstr("Connected"));
+    const std::string refused = connect("localhost");
+    EXPECT_THAT(refused, HasSubstr("MQTT fail"));
+    EXPECT_THAT(refused, Not(HasSubstr("Connected\n")));
+}
+
+// Each refusal names its cause, within the board's 63 characters of a message.
+TEST_P(TlsPeer, ARefusedHandshakeSaysWhy)
+{
+    const int expired = Server("expired");
+    const int plain = FreePort();
+    const Peer http("exec socat TCP-LISTEN:" + std::to_string(plain) +
+                    ",bind=127.0.0.1,reuseaddr,fork SYSTEM:'printf \"HTTP/1.0 400 Bad request\\r\\n\\r\\n\"'");
+    AwaitListener(plain);
+    const int broker_port = FreePort();
+    std::ofstream(dir_ / "broker.conf") << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + (dir_ / "broker.conf").string());
+    AwaitListener(broker_port);
+
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr("TLS client error -15: expired certificate"));
+    EXPECT_THAT(Fetch("192.168.1.1", expired), HasSubstr("TLS client error -15: expired certificate"));
+    for (const int port : {plain, broker_port}) {
+        const std::string refused = Fetch("192.168.1.1", port);
+        EXPECT_THAT(refused, HasSubstr("server speaks no TLS")) << "port " << port;
+        EXPECT_THAT(refused, Not(HasSubstr("handshake timeout")));
+    }
+    // Without verification a certificate is not judged, but a server without TLS is still told apart.
+    core_->Type("WEB TLS NOVERIFY");
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr(kPageOverTls));
+    EXPECT_THAT(Fetch("192.168.1.1", plain), HasSubstr("server speaks no TLS"));
+    EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
 }
 
 TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer)
@@ -585,6 +683,187 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     close(ntp123);
     close(first);
     close(stray);
+}
+
+// The same server on each network edition.
+class EachNetworkEdition : public WebServer, public testing::WithParamInterface<const char*> {
+protected:
+    const char* Edition() const override { return GetParam(); }
+
+    // kServer, or a program made from it, with a page of fixed text and a 200 KB file.
+    void Serve(std::string_view program = kServer)
+    {
+        std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
+        std::vector<char> blob(200 * 1024, 'A');
+        std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary).write(blob.data(), std::ssize(blob));
+        core_->Launch(program);
+        core_->WaitFor("serving");
+    }
+
+    static constexpr std::string_view kPage = "HTTP/1.1 200 OK\r\nServer:Vtk\r\nConnection:close\r\n"
+                                              "Content-type:text/html\r\nContent-Length:15\r\n\r\n<p>page</p>\r\n\r\n";
+};
+
+INSTANTIATE_TEST_SUITE_P(, EachNetworkEdition, testing::Values("webrp2350", "web"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+void SendText(int sock, std::string_view text)
+{
+    send(sock, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Reads until the peer closes, or until `enough` bytes came when that is not 0.
+std::string ReadFrom(int sock, size_t enough = 0)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((enough == 0 || got.size() < enough) && std::chrono::steady_clock::now() < deadline) {
+        char piece[8192];
+        const ssize_t n = recv(sock, piece, sizeof piece, 0);
+        if (n > 0)
+            got.append(piece, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+    }
+    return got;
+}
+
+// Leaves a connection, with a reset when asked.
+void Leave(int sock, bool reset)
+{
+    if (reset) {
+        const linger at_once{1, 0};
+        setsockopt(sock, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    }
+    close(sock);
+}
+
+// A request on a connection of its own, and the whole reply.
+std::string Ask(int port, std::string_view request)
+{
+    const int sock = ConnectTo(port);
+    SendText(sock, request);
+    std::string reply = ReadFrom(sock);
+    close(sock);
+    return reply;
+}
+
+// A client that leaves in the middle of a file, by a close or by a reset, and another that comes at once and may be
+// given the slot that the first has left: the second gets its own page and nothing of the file.
+TEST_P(EachNetworkEdition, AClientTakingOverASlotGetsOnlyItsOwnReply)
+{
+    Serve();
+    for (int round = 0; round < 30; ++round) {
+        const int leaving = ConnectTo(port_);
+        SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
+        ASSERT_GE(ReadFrom(leaving, 20000).size(), 20000u) << "round " << round;
+        Leave(leaving, round % 2);
+        const std::string reply = Ask(port_, "GET /page HTTP/1.0\r\n\r\n");
+        ASSERT_TRUE(reply == kPage) << "round " << round << (round % 2 ? ", after a reset" : ", after a close")
+                                    << ": " << reply.size() << " bytes, beginning " << reply.substr(0, 40);
+    }
+    EXPECT_EQ(Curl("/", "-i"), kPage);
+}
+
+// A client that leaves after the program has read its request, while the program is still working on the answer:
+// the answer goes nowhere, even when the next client has taken the slot, and the next client gets its own.
+TEST_P(EachNetworkEdition, AnAnswerForAClientThatLeftGoesNowhere)
+{
+    // The server works a second on each file before it sends it.
+    std::string program = kServer;
+    const std::string_view file = "        WEB TRANSMIT FILE";
+    program.insert(program.find(file), "        PRINT \"working on\"; i\n        PAUSE 1000\n");
+    Serve(program);
+    for (int round = 0; round < 3; ++round) {
+        const int leaving = ConnectTo(port_);
+        SendText(leaving, "GET /file HTTP/1.0\r\n\r\n");
+        core_->WaitFor("working on");
+        Leave(leaving, true);
+        const std::string reply = Ask(port_, "GET /page HTTP/1.0\r\n\r\n");
+        ASSERT_TRUE(reply == kPage) << "round " << round << ": " << reply.size() << " bytes, beginning "
+                                    << reply.substr(0, 40);
+    }
+}
+
+// nc -N and socat send the request and then end their side of the connection, waiting for the answer.
+TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
+{
+    Serve();
+    const std::string request = "printf 'GET / HTTP/1.0\\r\\n\\r\\n' | ";
+    const std::string port = std::to_string(port_);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Shell(request + "nc -N -w 30 127.0.0.1 " + port), kPage) << "nc, try " << i;
+        EXPECT_EQ(Shell(request + "socat -t 30 - TCP:127.0.0.1:" + port), kPage) << "socat, try " << i;
+    }
+    // A client that ends its side without asking anything leaves no slot behind.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Shell("nc -N -w 30 127.0.0.1 " + port + " < /dev/null"), "");
+    EXPECT_EQ(Curl("/", "-i"), kPage);
+}
+
+// A long string of every length up to its array's 3200 bytes goes out whole, in order.
+TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
+{
+    const int port = FreePort();
+    const std::filesystem::path sink = core_->DriveA() / "sink.bin";
+    const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
+                    sink.string() + ",creat,append");
+    AwaitListener(port);
+    core_->Type("DIM INTEGER a%(400): FOR i = 1 TO 400: a%(i) = i * 7919 + (i << 40): NEXT");
+    EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port)), HasSubstr("Connected"));
+    std::string expected;
+    for (int64_t i = 1; i <= 400; ++i) {
+        const int64_t value = i * 7919 + (i << 40);
+        expected.append(reinterpret_cast<const char*>(&value), 8);
+    }
+    std::string sent;
+    for (const int length : {1, 255, 256, 1024, 1025, 3200}) {
+        EXPECT_EQ(core_->Type("a%(0) = " + std::to_string(length) + ": WEB TCP CLIENT WRITE a%()"), "")
+            << length << " bytes";
+        sent += expected.substr(0, static_cast<size_t>(length));
+    }
+    core_->Type("WEB CLOSE TCP CLIENT");
+    EXPECT_TRUE(WaitUntil([&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(sink, ignored) >= sent.size();
+    }));
+    std::ifstream in(sink, std::ios::binary);
+    const std::string arrived{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(arrived == sent) << arrived.size() << " bytes arrived of " << sent.size();
+}
+
+// A slow reader stalls a long file until the board gives up on it. A client that asked meanwhile waits, and its
+// unanswered request may end the program; nothing of the file reaches it, and the reader has only its own file.
+TEST_P(EachNetworkEdition, AStalledTransferDisturbsNoOtherClient)
+{
+    std::ofstream(core_->DriveA() / "page.html") << "<p>page</p>";
+    std::string blob(4 * 1024 * 1024, 'S');
+    std::ofstream(core_->DriveA() / "blob.bin", std::ios::binary) << blob;
+    core_->Launch(kServer);
+    core_->WaitFor("serving");
+    const int slow = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in at = Loopback(port_);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    timeval timeout{0, 200000};
+    setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    SendText(slow, "GET /file HTTP/1.0\r\n\r\n");
+    std::string first = ReadFrom(slow, 1000);
+    ASSERT_THAT(first, HasSubstr("HTTP/1.1 200 OK"));
+    // Which gives up first, the waiting request or the stalled reply, is the machine's timing: either the program
+    // ends with the request unanswered, or the page comes after the board has given the reader up.
+    const std::string waiting = Curl("/", "-m 60");
+    if (waiting.empty())
+        EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("No response to request from connection no. "));
+    else
+        EXPECT_TRUE(waiting == kPage) << waiting.size() << " bytes, beginning " << waiting.substr(0, 40);
+    first += ReadFrom(slow);
+    close(slow);
+    const size_t body = first.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(first.find_first_not_of('S', body + 4), std::string::npos);
+    EXPECT_LT(first.size() - body - 4, blob.size());
 }
 
 } // namespace
