@@ -141,6 +141,14 @@ struct Binding {
     SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
 }
 
+// Numbers of either type are of one kind, strings of another: the two numeric types differ in the lowest bit alone.
+constexpr bool IsSameKind(ValueType a, ValueType b)
+{
+    static_assert((static_cast<unsigned>(ValueType::Float) ^ static_cast<unsigned>(ValueType::Integer)) == 1 &&
+                  static_cast<unsigned>(ValueType::String) == 2);
+    return (static_cast<unsigned>(a) ^ static_cast<unsigned>(b)) < 2;
+}
+
 // The parameter takes the caller's value when the routine ends.
 [[gnu::always_inline]] inline void BindBack(int level, Variable& parameter, const VariableRef& caller)
 {
@@ -170,7 +178,7 @@ void BindScalar(const Binding& binding)
     if (caller && caller->value.type != variable->value.type && parameter.passing == Passing::ByReference)
         return RefusePassing(*argument, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
-    if (caller && caller->value.IsString() == variable->value.IsString() && parameter.passing != Passing::ByValue)
+    if (caller && IsSameKind(caller->value.type, variable->value.type) && parameter.passing != Passing::ByValue)
         BindBack(binding.level, *variable, argument->source);
 }
 
@@ -190,7 +198,7 @@ void BindScalar(const Binding& binding)
     const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
     Variable& variable = AddVariable(level, symbol, type);
     AssignVariable(variable.value, argument->value);
-    if (caller && caller->value.IsString() == variable.value.IsString())
+    if (caller && IsSameKind(caller->value.type, type))
         BindBack(level, variable, argument->source);
     return true;
 }
