@@ -1,5 +1,7 @@
-# A "box" is a folder that is built as one target. docs/architecture.md draws the arrows between the boxes,
-# and the `layers` test checks that every include follows them.
+# A "box" is a folder that is built as one target. docs/architecture.md draws the arrows between the boxes. The
+# build enforces them: a box's files are compiled against a view of the source tree that holds only what its
+# arrows reach, so that an include of anything else is "No such file or directory". The `layers` test checks
+# what a view cannot see, such as an include by a relative path.
 
 set(QUILLON_STANDARD_HEADERS
     <algorithm> <array> <atomic> <bit> <charconv> <chrono> <cmath> <cstdint> <cstring> <deque> <filesystem>
@@ -31,4 +33,50 @@ function(quillon_box target kind)
     quillon_sources(sources ${folders})
     add_library(${target} ${kind} ${sources})
     quillon_precompile(${target} ${QUILLON_STANDARD_HEADERS})
+endfunction()
+
+# quillon_box_sees(<target> <box>): the target's includes are found in a view of the source tree that holds only the
+# folders and files that the box's row of boxes.txt names, each a link to the real one. The view is the target's
+# own, so it is not passed on to the targets that link it.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/boxes.txt quillon_box_rows REGEX "^[a-z]+:")
+
+# quillon_box_row(<box> <own variable> <seen variable>): the box's own paths and the paths it may include.
+function(quillon_box_row box own seen)
+    foreach(row IN LISTS quillon_box_rows)
+        if(row MATCHES "^${box}: *([^>]*)-> *(.*)$")
+            separate_arguments(own_paths UNIX_COMMAND "${CMAKE_MATCH_1}")
+            separate_arguments(seen_paths UNIX_COMMAND "${CMAKE_MATCH_2}")
+            set(${own} ${own_paths} PARENT_SCOPE)
+            set(${seen} ${seen_paths} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "cmake/boxes.txt has no box ${box}")
+endfunction()
+
+function(quillon_box_sees target box)
+    quillon_box_row(${box} own seen)
+    set(view ${CMAKE_BINARY_DIR}/views/${target})
+    file(REMOVE_RECURSE ${view})
+    foreach(path IN LISTS own seen)
+        string(REGEX REPLACE "/$" "" path "${path}")
+        cmake_path(GET path PARENT_PATH parent)
+        file(MAKE_DIRECTORY ${view}/${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${view}/${path} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PRIVATE ${view})
+endfunction()
+
+# quillon_boxes_seen(<variable> <box> <box>...): those of the boxes whose folders the first box may include.
+function(quillon_boxes_seen variable box)
+    quillon_box_row(${box} own seen)
+    set(found)
+    foreach(other IN LISTS ARGN)
+        quillon_box_row(${other} other_own other_seen)
+        list(GET other_own 0 folder)
+        if(folder IN_LIST seen)
+            list(APPEND found ${other})
+        endif()
+    endforeach()
+    set(${variable} ${found} PARENT_SCOPE)
 endfunction()

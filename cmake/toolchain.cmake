@@ -23,7 +23,6 @@ add_compile_options(-ffp-contract=off)
 
 # Designated initialisers leave out members on purpose, to take their defaults.
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
-include_directories(${PROJECT_SOURCE_DIR})
 
 if(QUILLON_SANITIZE)
     # Undefined behaviour stops the program, so that a test meeting it fails instead of printing a line.

@@ -1,6 +1,6 @@
 // The characters of a program line as a board's tokeniser takes them in: ASCII text, on which every other byte is
-// folded, so that no byte of a stored line can be taken for a token or a marker of the line format. Both engines
-// read program text by this rule, so "25°C" (the degree sign as byte 0xB0) is the string "250C" on either.
+// folded, so that no byte of a stored line can be taken for a token or a marker of the line format. So "25°C" (the
+// degree sign as byte 0xB0) is the string "250C" on a board. The host interpreter keeps the user's characters.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,7 @@ constexpr char BoardSourceCharacter(uint8_t byte)
     return c < ' ' || c == 0x7F ? ' ' : static_cast<char>(c);
 }
 
-// A character of the host's text: what a board receives for one beyond Latin-1 is '?'.
-constexpr char16_t BoardSourceCharacter(char16_t c)
-{
-    return c > 0xFF ? u'?' : static_cast<char16_t>(BoardSourceCharacter(static_cast<uint8_t>(c)));
-}
-
 static_assert(BoardSourceCharacter(uint8_t{0xB0}) == '0' && BoardSourceCharacter(uint8_t{0x85}) == ' ' &&
-              BoardSourceCharacter(uint8_t{0xFF}) == ' ' && BoardSourceCharacter(u'\u20AC') == u'?');
+              BoardSourceCharacter(uint8_t{0xFF}) == ' ');
 
 } // namespace common

@@ -14,7 +14,7 @@ enum class Video : uint8_t { None, Vga, Hdmi };
 inline constexpr const char* kFirmwareVersion = "7.00.00";
 
 struct Edition {
-    // What sets the edition apart. Everything below `heap_size` follows from these.
+    // What sets the edition apart. Everything below `build_text` follows from these.
     std::string_view suffix; // of the library's name: corvalis_<suffix>_x64
     const char* device_name; // KX.DEVICE$ and the banner, without the chip's package
     Chip chip;
@@ -25,6 +25,7 @@ struct Edition {
     uint32_t option_offset; // where the flash map begins, see firmware/storage/flash_map.h
     uint32_t slot_size;     // of the program, the library and each flash or RAM slot
     uint32_t heap_size;     // at reset, before the frame buffer and the GUI controls take their share
+    const char* build_text; // what qln_build_info says the core is
 
     bool is_rp2350 = chip == Chip::RP2350;
     bool has_video = video != Video::None;
@@ -50,32 +51,44 @@ struct Edition {
 // clang-format off
 inline constexpr std::array<Edition, 12> kEditions = {{
     {.suffix = "webrp2350", .device_name = "Netwren", .chip = Chip::RP2350, .has_network = true,
-     .option_magic = 0x0D2D7BBF, .option_offset = 0x184000, .slot_size = 0x34000, .heap_size = 0x4E000},
+     .option_magic = 0x0D2D7BBF, .option_offset = 0x184000, .slot_size = 0x34000, .heap_size = 0x4E000,
+     .build_text = "Corvalis RP2350 (PICORP2350) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "picousbrp2350", .device_name = "CorvalisUSB", .chip = Chip::RP2350, .has_usb_host = true,
-     .option_magic = 0x3F42F5D6, .option_offset = 0x128000, .slot_size = 0x34000, .heap_size = 0x5A000},
+     .option_magic = 0x3F42F5D6, .option_offset = 0x128000, .slot_size = 0x34000, .heap_size = 0x5A000,
+     .build_text = "Corvalis RP2350 (PICORP2350) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "rp2350", .device_name = "Corvalis", .chip = Chip::RP2350,
-     .option_magic = 0x196DA0F9, .option_offset = 0x120000, .slot_size = 0x34000, .heap_size = 0x5B000},
+     .option_magic = 0x196DA0F9, .option_offset = 0x120000, .slot_size = 0x34000, .heap_size = 0x5B000,
+     .build_text = "Corvalis RP2350 (PICORP2350) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "hdmiusb", .device_name = "CorvalisHDMIUSB", .chip = Chip::RP2350, .video = Video::Hdmi,
      .has_usb_host = true,
-     .option_magic = 0xDD897EB9, .option_offset = 0x120000, .slot_size = 0x26000, .heap_size = 0x35000},
+     .option_magic = 0xDD897EB9, .option_offset = 0x120000, .slot_size = 0x26000, .heap_size = 0x35000,
+     .build_text = "Corvalis HDMIUSB (HDMIUSB) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "hdmi", .device_name = "CorvalisHDMI", .chip = Chip::RP2350, .video = Video::Hdmi,
-     .option_magic = 0xDDE229A1, .option_offset = 0x114000, .slot_size = 0x28000, .heap_size = 0x37000},
+     .option_magic = 0xDDE229A1, .option_offset = 0x114000, .slot_size = 0x28000, .heap_size = 0x37000,
+     .build_text = "Corvalis HDMI (HDMI) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "vgausbrp2350", .device_name = "CorvalisVGAUSB", .chip = Chip::RP2350, .video = Video::Vga,
      .has_usb_host = true,
-     .option_magic = 0xAD01562A, .option_offset = 0x118000, .slot_size = 0x28000, .heap_size = 0x37000},
+     .option_magic = 0xAD01562A, .option_offset = 0x118000, .slot_size = 0x28000, .heap_size = 0x37000,
+     .build_text = "Corvalis VGA USB RP2350 (VGAUSBRP2350) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "vgarp2350", .device_name = "CorvalisVGA", .chip = Chip::RP2350, .video = Video::Vga,
-     .option_magic = 0x5B915FE2, .option_offset = 0x10C000, .slot_size = 0x2A000, .heap_size = 0x39000},
+     .option_magic = 0x5B915FE2, .option_offset = 0x10C000, .slot_size = 0x2A000, .heap_size = 0x39000,
+     .build_text = "Corvalis VGA RP2350 (VGARP2350) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "web", .device_name = "Netwren", .chip = Chip::RP2040, .has_network = true,
-     .option_magic = 0x060B6881, .option_offset = 0x14C000, .slot_size = 0x16000, .heap_size = 0x1B000},
+     .option_magic = 0x060B6881, .option_offset = 0x14C000, .slot_size = 0x16000, .heap_size = 0x1B000,
+     .build_text = "Netwren (WEB) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "picousb", .device_name = "CorvalisUSB", .chip = Chip::RP2040, .has_usb_host = true,
-     .option_magic = 0xFEBA6747, .option_offset = 0xF0000, .slot_size = 0x1E000, .heap_size = 0x26000},
+     .option_magic = 0xFEBA6747, .option_offset = 0xF0000, .slot_size = 0x1E000, .heap_size = 0x26000,
+     .build_text = "Corvalis USB (PICOUSB) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "zedu", .device_name = "Corvalis", .chip = Chip::RP2040,
-     .option_magic = 0x956AD03D, .option_offset = 0xE8000, .slot_size = 0x1E000, .heap_size = 0x26000},
+     .option_magic = 0x956AD03D, .option_offset = 0xE8000, .slot_size = 0x1E000, .heap_size = 0x26000,
+     .build_text = "Corvalis (ZEDU) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "vgausb", .device_name = "CorvalisVGAUSB", .chip = Chip::RP2040, .video = Video::Vga,
      .has_usb_host = true,
-     .option_magic = 0x561D3FB6, .option_offset = 0xDC000, .slot_size = 0x18000, .heap_size = 0x1D000},
+     .option_magic = 0x561D3FB6, .option_offset = 0xDC000, .slot_size = 0x18000, .heap_size = 0x1D000,
+     .build_text = "Corvalis VGA USB (VGAUSB) Kestrel 7.00.00 - Quillon core"},
     {.suffix = "vga", .device_name = "CorvalisVGA", .chip = Chip::RP2040, .video = Video::Vga,
-     .option_magic = 0x7E8B7645, .option_offset = 0xD4000, .slot_size = 0x19000, .heap_size = 0x1E000},
+     .option_magic = 0x7E8B7645, .option_offset = 0xD4000, .slot_size = 0x19000, .heap_size = 0x1E000,
+     .build_text = "Corvalis VGA (VGA) Kestrel 7.00.00 - Quillon core"},
 }};
 // clang-format on
 

@@ -26,6 +26,10 @@ std::string DescribeEngine(const EngineFact& fact);
 // The badge's words.
 std::string_view EngineBadgeText(const EngineFact& fact);
 
+// The text that a run's start hands to the badge: "Engine: firmware core (Kestrel)" for a core run, the file
+// manager's own words for FM, "Engine: Quillon interpreter (" + reason + ")" for the host interpreter.
+std::string EngineStartText(const EngineFact& fact);
+
 // One row of the Variables pane.
 struct EngineVariable {
     std::string name;

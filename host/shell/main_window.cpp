@@ -68,7 +68,7 @@ void RefreshProgramViews()
     RefreshVariablesSoon();
 }
 
-// The text is the bridge's description of GetEngineFact(), which the badge shows.
+// The text is the start text of GetEngineFact()'s engine (EngineStartText), whose bracket the tooltip repeats.
 void ShowEngineBadge(std::string_view text)
 {
     const EngineFact& fact = GetEngineFact();
@@ -76,7 +76,7 @@ void ShowEngineBadge(std::string_view text)
     if (fact.predicted)
         kEngineBadge.SetTip("The next Run uses the " + DescribeEngine(fact));
     else if (fact.on_core)
-        kEngineBadge.SetTip("Kestrel firmware ran this program " + reason);
+        kEngineBadge.SetTip("Kestrel firmware ran this program");
     else
         kEngineBadge.SetTip("The Quillon interpreter ran this program " + reason);
     if (!fact.on_core)

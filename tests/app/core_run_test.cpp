@@ -296,10 +296,18 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     Type(ui::kConsoleInput, "PRINT 6 * 7 + 1\n");
     EXPECT_TRUE(RunUntilConsoleShows(" 43"));
 
-    // Back to the automatic choice, the title names the engine that the next Run will use.
+    // Back to the host interpreter's mode, which hands this program to the core: the status names the core, and the
+    // title names the engine that the next Run will use.
     Choose(ui::Command::EngineInterpreter);
-    EXPECT_EQ(Status(), "Engine: automatic - the next Run uses the Kestrel firmware core (CorvalisRP2350)");
+    EXPECT_EQ(Status(), "Engine: the firmware core (Kestrel)");
     EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  - Engine: Kestrel firmware core (CorvalisRP2350)");
+
+    // With a program that only the host interpreter runs, the mode's own name.
+    SetProgram("CIRCLE 10, 10, 5\n");
+    Choose(ui::Command::EngineCore);
+    ASSERT_TRUE(RunUntilConsoleShows("> "));
+    Choose(ui::Command::EngineInterpreter);
+    EXPECT_EQ(Status(), "Engine: the Quillon interpreter");
 }
 
 } // namespace

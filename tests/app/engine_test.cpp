@@ -89,12 +89,13 @@ TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
     }
 }
 
-// FM runs only on the core, and every label says so from its first line on.
+// FM runs only on the core, and every label says so from its first line on; the Console's first line names the
+// edition, as every run on a core does.
 TEST_F(Engines, TheFileManagerIsNamedAsTheCoresRun)
 {
     Type(ui::kCommandBox, "FM\n");
     ASSERT_TRUE(RunUntil([] { return host::g_CoreRunActive && ui::kConsoleOutput.RowCount() > 0; }));
-    EXPECT_EQ(ui::kConsoleOutput.Row(0), "[Quillon] Engine: Kestrel firmware core (FM, the file manager)");
+    EXPECT_EQ(ui::kConsoleOutput.Row(0), "[Quillon] Engine: Kestrel firmware core (CorvalisRP2350)");
     EXPECT_THAT(ui::kConsoleWindow.Title(), testing::EndsWith("Engine: Kestrel firmware core (FM, the file manager)"));
     EXPECT_TRUE(BadgeIsGreen());
     Press(ui::kMainWindow, Shift(ui::Key::F5));

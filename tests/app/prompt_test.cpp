@@ -24,7 +24,7 @@ TEST_F(Library, ALibrarySavedAtThePromptServesEveryLaterProgram)
     host::g_LibraryText.clear();
     Start();
     EXPECT_THAT(RunOnHost("PRINT greet$(2)\nFLASH LIST\nON ERROR SKIP : FLASH SAVE 3 : PRINT KX.ERRMSG$\n"),
-                HasSubstr("Gr|_e 2\nSlot 1 available\nSlot 2 available\nSlot 3 in use: the library\n"
+                HasSubstr("Grüße 2\nSlot 1 available\nSlot 2 available\nSlot 3 in use: the library\n"
                           "Slot 3 holds the library (LIBRARY DELETE frees it)\n"));
     RunOnHost("PRINT greet$(-1)\n");
     EXPECT_EQ(Status(), "Error in library line 2: negative");

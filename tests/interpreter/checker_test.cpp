@@ -32,9 +32,17 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
     const test::HeadlessHost host;
     const std::pair<const char*, const char*> kCases[] = {
         {"PRINT \"open\n", "Missing closing quote"},
+        {"? \"open\n", "Missing closing quote"},
+        {"y = (1 + 2)) * 3\n", "Unexpected )"},
+        {"LET y = (1 + 2\n", "Missing )"},
         {"a$ = LEFT$(\"abc\")\n", "LEFT$ needs 2 argument(s), not 1"},
+        {"n = INSTR(\"abc\")\n", "INSTR needs 2 to 4 arguments, not 1"},
+        {"SUB s(a, b)\nEND SUB\ns 1, 2, 3\n", "Too many arguments for S (it takes 2)"},
+        {"MODE = 2\n", "MODE is a reserved word (an Kestrel command), so a line can't start with it: rename the "
+                       "variable, e.g. modeVal"},
         {"GOTO nowhere\n", "GOTO: label or line NOWHERE not found"},
         {"OPTION EXPLICIT\nb = 1\n", "B is not declared (OPTION EXPLICIT is on)"},
+        {"OPTION EXPLICIT\nTEXT 1, 2, CT\n", "CT is not declared (OPTION EXPLICIT is on)"},
     };
     for (const auto& [program, message] : kCases) {
         ProblemLines(program);
@@ -42,29 +50,22 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
         EXPECT_EQ(g_CheckProblems[0].message, message) << program;
     }
     EXPECT_THAT(ProblemLines("PRINT \"LEFT$(\" ' GOTO nowhere\nREM b = \"\n"), testing::IsEmpty());
+    EXPECT_THAT(ProblemLines("OPTION EXPLICIT\nTEXT 1, 2, \"a\", CT\nPRINT KX.INFO(FREE SPACE)\n"), testing::IsEmpty());
+    EXPECT_THAT(ProblemLines("b$ = MID$(\"abc\", 2)\nd$ = CWD$()\nSELECT CASE 1\nCASE 1\nEND SELECT\nIF 1 THEN\n"
+                             "ELSE IF 2 THEN\nEND IF\nSUB s(a, b)\nEND SUB\ns 1\nTIMER = 0\n"),
+                testing::IsEmpty());
 }
 
-// The checker must refuse at least what a run would refuse before it evaluated anything, in the run's own words.
-TEST(Checker, RefusesTheExpressionsThatTheInterpreterCannotParse)
+// The checker scans a line's characters and looks its words up; it parses no expression and evaluates nothing, so a
+// statement whose brackets, quotes and words are in order passes, and its fault is the run's to report.
+TEST(Checker, LeavesTheFaultsOfAnExpressionToTheRun)
 {
     const test::HeadlessHost host;
-    const std::pair<const char*, const char*> kRefused[] = {
-        {"x = 3 +* 2\n", "Syntax error near '* 2'"},           {"LET y = (1 + 2\n", "Missing )"},
-        {"DIM a(3)\na(2) = 4 5\n", "Syntax error near '5'"},   {"IF 1 + THEN PRINT 1\n", "Expression expected"},
-        {"IF 1 THEN z = 2 ** 3\n", "Syntax error near '* 3'"}, {"DO WHILE 1 <\nLOOP\n", "Expression expected"},
-        {"DO\nLOOP UNTIL AND 2\n", "Syntax error near '2'"},   {"PRINT 1 : w = / 2\n", "Syntax error near '/ 2'"},
-        {"PRINT \"a\"; 3 +* 2\n", "Syntax error near '* 2'"},  {"? #1, TAB(3); (2\n", "Missing )"},
-    };
-    for (const auto& [program, message] : kRefused) {
-        ProblemLines(program);
-        ASSERT_FALSE(g_CheckProblems.empty()) << program;
-        EXPECT_EQ(g_CheckProblems[0].message, message) << program;
-    }
-    EXPECT_THAT(
-        ProblemLines("DIM a(3)\nx = -3 + 2 * (a(1) - 1) ^ 2 : a(2) = NOT x\nIF x > 1 AND x < 9 THEN y = 1 ELSE 20\n"
-                     "DO WHILE x < 3 : x = x + 1 : LOOP\nmsg$ = \"a+*b\" + LEFT$(\"ab\", 1)\n"
-                     "20 y = &HFF OR &B101 : TIMER = 0\nPRINT #2, x; TAB(4) y, @(1, 2) \"z\"; : PRINT\n"),
-        testing::IsEmpty());
+    EXPECT_THAT(ProblemLines("x = 3 +* 2\nDIM a(3)\na(2) = 4 5\nIF 1 + THEN PRINT 1\nDO WHILE 1 <\nLOOP\n"
+                             "PRINT \"a\"; 3 +* 2\ny = 1 / 0\n"),
+                testing::IsEmpty());
+    EXPECT_THAT(ProblemLines("x = 3 +* LEFT$(\"a\")\n"), testing::ElementsAre(1));
+    EXPECT_EQ(g_CheckProblems[0].message, "LEFT$ needs 2 argument(s), not 1");
 }
 
 TEST(Checker, TakesTheRestOfAStepperGcLineAsGcode)

@@ -128,7 +128,7 @@ TEST(Storage, TheFlashFolderHoldsTheSlotsAndTheLibrary)
                                               "\xEF\xBB\xBF"
                                               "FUNCTION f$()\r\nf$ = \"\xC3\xA9\"\r\nEND FUNCTION\r\n"));
     LoadLibraryFile();
-    EXPECT_EQ(host.Run("PRINT ASC(f$()); LEN(f$())"), " 105 1\n") << "one letter, folded as a board folds it";
+    EXPECT_EQ(host.Run("PRINT ASC(f$()); LEN(f$())"), " 233 1\n") << "one letter, as the file holds it";
 }
 
 TEST(Storage, SavedVariablesOfOlderFilesAndNonsenseLines)

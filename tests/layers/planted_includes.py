@@ -21,12 +21,31 @@ CASES = [
     ("host/interpreter/i.cpp", "void Reset() { g_CoreApi.qln_reset(); }\n", "may not call the core"),
     ("host/devices/windows/w.cpp", "#include <QWidget>\n", "may not include QWidget"),
     ("host/editor/debugger/e.cpp", '#include "host/bridge/core/core_table.h"\n', "may not include host/bridge/core/core_table.h"),
+    # Spellings that a plain reading of '#include "..."' would miss.
+    ("host/editor/e.cpp", '#include  "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '  #  include "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/debugger/e.cpp", '#include "../../../firmware/sim/core_api.h"\n',
+     "may not include ../../../firmware/sim/core_api.h (firmware/sim/core_api.h)"),
+    ("host/interpreter/graphics/g.cpp", '#include "../../editor/margin.h"\n', "(host/editor/margin.h)"),
+    ("host/devices/windows/w.cpp", "#include <firmware/sim/core_api.h>\n", "may not include firmware/sim/core_api.h"),
+    ("host/interpreter/core/i.hpp", '#include "host/toolkit/window.h"\n', "may not include host/toolkit/window.h"),
+    ("host/interpreter/functions/f.inc", '#include "host/bridge/engine/core_engine.h"\n', "may not include host/bridge/"),
+    ("host/x.cpp", '#include "firmware/sim/core_api.h"\n', "host/x.cpp is in no box"),
+    ("host/shell/s.cpp", 'extern "C" int qln_reset(void);\n', "may not call the core (qln_reset)"),
+    ("host/devices/models/m.cpp", "extern \"C\" {\nint qln_console_write(const char*, int);\n}\n", "may not call the core"),
+    # The firmware sees only itself and the two boxes below it.
+    ("firmware/interpreter/f.cpp", '#include "host/interpreter/value.h"\n', "may not include host/interpreter/value.h"),
+    ("firmware/sim/s.inc", "#include <QWidget>\n", "may not include QWidget"),
+    ("common/c.cpp", '#include "platform/files.h"\n', "may not include platform/files.h"),
     # What the arrows allow.
     ("host/bridge/b.cpp", '#include "firmware/sim/core_api.h"\n#include "host/toolkit/window.h"\n', None),
     ("host/shell/s.cpp", '#include "host/bridge/run/core_run.h"\n#include "host/editor/margin.h"\n'
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
     ("firmware/f.cpp", '#include "firmware/sim/core_api.h"\n', None),
+    ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),
+    ("host/main.cpp", '#include "host/shell/host_main.h"\n', None),
+    ("firmware/network/n.cpp", '#include "lwip/tcp.h"\n#include "common/paths.h"\n', None),
 ]
 
 

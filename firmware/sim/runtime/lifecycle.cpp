@@ -27,25 +27,7 @@ QLN_KEPT const char* g_last_error = "";
 
 constexpr const char* fw_build_info()
 {
-    constexpr struct {
-        std::string_view suffix;
-        const char* text;
-    } kTexts[] = {
-        {"hdmiusb", "Corvalis HDMIUSB (HDMIUSB) Kestrel 7.00.00 - Quillon core"},
-        {"hdmi", "Corvalis HDMI (HDMI) Kestrel 7.00.00 - Quillon core"},
-        {"web", "Netwren (WEB) Kestrel 7.00.00 - Quillon core"},
-        {"vgausbrp2350", "Corvalis VGA USB RP2350 (VGAUSBRP2350) Kestrel 7.00.00 - Quillon core"},
-        {"vgarp2350", "Corvalis VGA RP2350 (VGARP2350) Kestrel 7.00.00 - Quillon core"},
-        {"picousb", "Corvalis USB (PICOUSB) Kestrel 7.00.00 - Quillon core"},
-        {"zedu", "Corvalis (ZEDU) Kestrel 7.00.00 - Quillon core"},
-        {"vgausb", "Corvalis VGA USB (VGAUSB) Kestrel 7.00.00 - Quillon core"},
-        {"vga", "Corvalis VGA (VGA) Kestrel 7.00.00 - Quillon core"},
-    };
-    for (const auto& [suffix, text] : kTexts) {
-        if (suffix == kEdition.suffix)
-            return text;
-    }
-    return "Corvalis RP2350 (PICORP2350) Kestrel 7.00.00 - Quillon core";
+    return kEdition.build_text;
 }
 
 int Fail(int code, const char* text)

@@ -94,7 +94,10 @@ void SetEngine(EngineChoice engine)
         StopCore();
         g_EngineChoice = engine;
         PredictEngine();
-        SetStatusText("Engine: automatic - the next Run uses the " + DescribeEngine(GetEngineFact()));
+        // The host interpreter's mode, which hands a program to the core when the core can run it: where the next
+        // Run goes to the core, the status names the core.
+        SetStatusText(GetEngineFact().on_core ? "Engine: the firmware core (Kestrel)"
+                                              : "Engine: the Quillon interpreter");
     } else if (OpenCoreConsole()) {
         SetStatusText("Engine: the firmware core (Kestrel). F5 runs the program on it.");
     } else {

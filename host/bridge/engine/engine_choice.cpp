@@ -111,6 +111,13 @@ std::string_view EngineBadgeText(const EngineFact& fact)
     return fact.on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter";
 }
 
+std::string EngineStartText(const EngineFact& fact)
+{
+    if (fact.on_core && fact.why == g_Board.name)
+        return "Engine: firmware core (Kestrel)";
+    return "Engine: " + DescribeEngine(fact);
+}
+
 void Engine::NoteRunEnd(std::string_view message)
 {
     if (message.starts_with("Error"))
@@ -141,7 +148,7 @@ void AnnounceEngine(const EngineFact& fact)
     const bool changed = fact.on_core != g_fact.on_core || fact.why != g_fact.why;
     g_fact = fact;
     g_BadgeShowsCore = fact.on_core;
-    ShowEngineBadge("Engine: " + DescribeEngine(fact));
+    ShowEngineBadge(EngineStartText(fact));
     if (!changed)
         return;
     UpdateConsoleTitle();

@@ -12,7 +12,7 @@ class HostEngine final : public Engine {
 public:
     bool Start(const std::string& program) override
     {
-        StartHostRun(program, "Engine: " + DescribeEngine(GetEngineFact()));
+        StartHostRun(program, EngineStartText(GetEngineFact()));
         return true;
     }
 

@@ -329,7 +329,8 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     ShowRunControls();
     RefreshProgramViews();
     SetStatusText(kRunningOnCoreStatus);
-    ConsolePrint("[Quillon] Engine: " + DescribeEngine(GetEngineFact()));
+    // The edition's name, whatever the run is for: FM names itself on the badge.
+    ConsolePrint("[Quillon] Engine: Kestrel firmware core (" + g_Board.name + ")");
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -24,8 +25,15 @@ struct Board {
     bool IsRadioPin(int gp) const { return network && (gp == 23 || gp == 24 || gp == 25 || gp == 29); }
 };
 
-// The traits of the board with this name. Any name gives a board; an unknown one has no core.
+// The traits of the board with this name, from the table of the boards that Quillon knows, and for a board that a
+// core simulates from its edition's row. Any name gives a board; an unknown one has no core and no traits.
 Board DescribeBoard(std::string_view name);
+
+// What a firmware says of itself (PRINT KX.DEVICE$ on a real board): the traits that its name spells out.
+Board DescribeFirmwareName(std::string_view name);
+
+// The names of the boards that Quillon knows, in the Hardware menu's order.
+std::vector<std::string_view> GetKnownBoardNames();
 
 // Changed by SelectHardware, which also loads the board's keywords and updates the windows.
 extern Board g_Board;

@@ -137,7 +137,7 @@ std::string DescribeBoardMismatch(std::string_view device_answer)
     if (common::Trim(device_answer).empty())
         return "the Zedu didn't say what it is (PRINT KX.DEVICE$ gave nothing)";
 
-    const Board real = DescribeBoard(device_answer);
+    const Board real = DescribeFirmwareName(device_answer);
     const auto is_vga = [](const Board& board) { return board.video && !board.hdmi; };
     std::vector<std::string> reasons;
     if (g_Board.network && !real.network)

@@ -3,7 +3,6 @@
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_keywords.h"
-#include "host/interpreter/check/expression_check.h"
 #include "host/interpreter/check/word_lists.h"
 #include "host/interpreter/core/program/preparation.h"
 #include "host/interpreter/core/statements/dispatcher.h"
@@ -333,11 +332,7 @@ private:
 void CheckStatementLine(std::string_view statement, int source_line, const ProgramDeclarations& declarations,
                         CheckPurpose purpose)
 {
-    // One fault is reported once, in the words of the check that finds it first.
-    const size_t problems = g_CheckProblems.size();
     StatementCheck(statement, source_line, declarations, purpose).Run();
-    if (g_CheckProblems.size() == problems)
-        CheckLineExpressions(statement, source_line, declarations);
 }
 
 } // namespace host

@@ -28,19 +28,6 @@ std::string WithoutTrailingZeros(std::string digits)
     return digits;
 }
 
-// The fewest decimals that read back as x, when ten are enough; else ten, correctly rounded, so that 1/3 prints as
-// 0.3333333333 and 0.1 + 0.2 as 0.3. Never an exponent.
-std::string ShortestDecimals(double x)
-{
-    char buffer[kMaxIntegerDigits + 1 + kMaxDecimals];
-    const auto written = std::to_chars(std::begin(buffer), std::end(buffer), x, std::chars_format::fixed);
-    const std::string_view shortest(buffer, written.ptr);
-    const size_t point = shortest.find('.');
-    if (point == kNotFound || shortest.size() - point - 1 <= kPrintDecimals)
-        return std::string(shortest);
-    return WithoutTrailingZeros(FormatFixed(x, kPrintDecimals));
-}
-
 // For a magnitude that is not finite.
 std::string NameOfNonNumber(double magnitude)
 {
@@ -232,12 +219,11 @@ std::string FormatNumber(double x)
         return "NaN";
     if (std::isinf(x))
         return x > 0 ? "+Infinity" : "-Infinity";
-    if (x == std::floor(x)) {
-        if (FitsInteger(x))
-            return std::to_string(TruncateToInteger(x));
-        return FormatFixed(x, 0);
-    }
-    return ShortestDecimals(x);
+    // Never an exponent: ten decimals, correctly rounded, so 1/3 is 0.3333333333, 1234567.1 is 1234567.1000000001
+    // and 1E-11 is 0.
+    if (x == std::floor(x) && FitsInteger(x))
+        return std::to_string(TruncateToInteger(x));
+    return WithoutTrailingZeros(FormatFixed(x, kPrintDecimals));
 }
 
 std::string FormatPrintNumber(double x)

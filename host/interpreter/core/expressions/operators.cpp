@@ -332,8 +332,7 @@ constexpr BinaryOperator kBinaryOperators[] = {
 
 constexpr PrefixOperator kPrefixOperators[] = {
     {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
-    {"-", Precedence::Negation, Make<Prefix<Negate>>},
-    {"-", Precedence::Sign, Make<Prefix<Negate>>}, // an exponent's own sign, as in 2^-2
+    {"-", Precedence::Sign, Make<Prefix<Negate>>},
     {"+", Precedence::Sign, Make<Prefix<Keep>>},
     {"INV", Precedence::Sign, Make<Prefix<Invert>>},
 };

@@ -7,9 +7,9 @@
 
 namespace host {
 
-// From the loosest binding to the tightest. So -2^2 is -4, as on the board, NOT a = b is NOT (a = b), and INV 2^2
-// is (INV 2)^2.
-enum class Precedence { Or, And, Not, Comparison, Shift, Sum, Product, Negation, Power, Sign, Term };
+// From the loosest binding to the tightest. A sign binds tighter than ^, so -2^2 is 4 and 2^-1 is 0.5; NOT binds
+// looser than a comparison, so NOT a = b is NOT (a = b).
+enum class Precedence { Or, And, Not, Comparison, Shift, Sum, Product, Power, Sign, Term };
 
 struct BinaryOperator {
     std::string_view symbol;

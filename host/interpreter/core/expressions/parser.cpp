@@ -15,8 +15,8 @@ namespace {
 constexpr int kMaxNesting = 256;
 constexpr int kMaxOperators = 4000;
 
-// A whole number of at most this many digits is an integer where it fits in 64 bits, as on the board; else a float.
-constexpr size_t kMaxExactDigits = 19;
+// A literal of at most this many digits always fits a 64-bit integer; a longer one is a float, even where it would fit.
+constexpr size_t kMaxExactDigits = 18;
 
 template <class Operator>
 const Operator* AcceptOperator(std::span<const Operator> operators, Precedence level)
@@ -58,8 +58,7 @@ ExpressionPtr ParseDecimalLiteral()
     g_StatementText.position = SkipExponent(end);
 
     const std::u16string_view literal = g_StatementText.text.substr(start, g_StatementText.position - start);
-    if (literal.size() > kMaxExactDigits || !std::ranges::all_of(literal, IsDigitChar) ||
-        (literal.size() == kMaxExactDigits && literal > u"9223372036854775807"))
+    if (literal.size() > kMaxExactDigits || !std::ranges::all_of(literal, IsDigitChar))
         return MakeNumberLiteral(Operand::Float(ParseDecimalNumber(literal)));
     size_t at = 0;
     return MakeNumberLiteral(Operand::Integer(ParseDigitsInBase(literal, at, 10)));

@@ -23,8 +23,7 @@ public:
     // What follows a SUB's name, with or without brackets around it.
     ArgumentList ParseSubArguments();
 
-    // The error that the first fault will raise when it is reached; empty while the text has parsed cleanly. The
-    // program checker reads it, since it must not evaluate anything.
+    // The error that the first fault will raise when it is reached; empty while the text has parsed cleanly.
     const std::string& Failure() const { return failure_; }
 
 private:

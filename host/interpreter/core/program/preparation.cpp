@@ -1,7 +1,6 @@
 // Cuts program text into the statements of the line table.
 #include "host/interpreter/core/program/preparation.h"
 
-#include "common/basic/source_characters.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -129,10 +128,8 @@ void AddProgramTextLines(std::string_view text, bool is_library)
     int number = 0;
     for (const std::string& line : lines) {
         ++number;
-        // A board reads the line as its tokeniser folds it, and so does this interpreter.
-        std::u16string folded = common::ToUtf16(line);
-        std::ranges::transform(folded, folded.begin(), [](char16_t c) { return common::BoardSourceCharacter(c); });
-        LineCutter(std::move(folded), is_library ? -number : number).Cut();
+        // The user's characters stand as typed: a literal keeps "25°C" whole, one UTF-16 unit a character.
+        LineCutter(common::ToUtf16(line), is_library ? -number : number).Cut();
     }
 }
 
