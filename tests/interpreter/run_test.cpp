@@ -92,16 +92,17 @@ TEST(Run, ARecordRunsWhatItsLineSaysNowAfterAnEditABoardChangeOrAnotherRun)
     EXPECT_EQ(host.Run("FOR i = 1 TO 2\n  PRINT \"z\"; i\nNEXT\n"), "z 1\nz 2\n");
 }
 
-TEST(Run, AnEditWhilePausedInAGosubOfASingleLineIfKeepsTheRestOfTheLine)
+TEST(Run, AnEditWhilePausedInASubOfASingleLineIfKeepsTheRestOfTheLine)
 {
     test::HeadlessHost host;
-    host.breakpoints = {5};
+    host.breakpoints = {6};
     host.Run("x = 1\n"
-             "IF x THEN GOSUB there : PRINT \"after\" : x = 2\n"
+             "IF x THEN there : PRINT \"after\" : x = 2\n"
              "PRINT \"x is\"; x\n"
              "END\n"
-             "there: PRINT \"in\"\n"
-             "RETURN\n");
+             "SUB there\n"
+             "  PRINT \"in\"\n"
+             "END SUB\n");
     ASSERT_TRUE(g_DebugPaused);
     host.breakpoints.clear();
     host.editor_text = "' one\n' two\n" + host.editor_text;

@@ -9,7 +9,6 @@ void CollectDataItems()
 {
     g_DataItems.clear();
     g_DataPointer = 0;
-    g_SavedDataPointers.clear();
     for (int index = 1; index <= g_LineCount; ++index) {
         const std::u16string_view text = g_ProgramLines[index].text;
         const size_t keyword_length = NameLength(text);

@@ -16,9 +16,6 @@ inline std::vector<DataItem> g_DataItems;
 // The item that READ takes next.
 inline size_t g_DataPointer = 0;
 
-// The places that READ SAVE kept, the latest last.
-inline std::vector<size_t> g_SavedDataPointers;
-
 void CollectDataItems();
 
 // The first item at or after that record; the number of items when there is none.

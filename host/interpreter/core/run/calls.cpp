@@ -37,15 +37,20 @@ std::string AcceptStructureType()
     return {};
 }
 
-// [BYVAL | BYREF], also written BY VAL and BY REF
+// [BYVAL | BYREF], also written BY VAL and BY REF. Only a word before a parameter's name is one of these: a parameter
+// may itself be called BYVAL or BYREF.
 Passing ScanPassing()
 {
     const size_t start = g_StatementText.position;
     const bool two_words = AcceptKeyword("BY");
+    Passing passing = Passing::AsCalled;
     if (AcceptKeyword(two_words ? "VAL" : "BYVAL"))
-        return Passing::ByValue;
-    if (AcceptKeyword(two_words ? "REF" : "BYREF"))
-        return Passing::ByReference;
+        passing = Passing::ByValue;
+    else if (AcceptKeyword(two_words ? "REF" : "BYREF"))
+        passing = Passing::ByReference;
+    SkipBlanks();
+    if (passing != Passing::AsCalled && IsNameStartChar(PeekChar()) && !StartsWithWord(GetRestOfStatement(), "AS"))
+        return passing;
     g_StatementText.position = start;
     return Passing::AsCalled;
 }
@@ -136,14 +141,23 @@ struct Binding {
     SetInterpreterError(std::string(reason) + (text ? *text : std::string()));
 }
 
+// Numbers of either type are of one kind, strings of another: the two numeric types differ in the lowest bit alone.
+constexpr bool IsSameKind(ValueType a, ValueType b)
+{
+    static_assert((static_cast<unsigned>(ValueType::Float) ^ static_cast<unsigned>(ValueType::Integer)) == 1 &&
+                  static_cast<unsigned>(ValueType::String) == 2);
+    return (static_cast<unsigned>(a) ^ static_cast<unsigned>(b)) < 2;
+}
+
 // The parameter takes the caller's value when the routine ends.
 [[gnu::always_inline]] inline void BindBack(int level, Variable& parameter, const VariableRef& caller)
 {
     g_ScopeTable[level].bindings.emplace_back(VariableRef(parameter), caller, !caller.IsElement());
 }
 
-// A variable of the parameter's own type becomes a reference, written back when the routine ends; any other
-// argument is copied in, converted.
+// A variable of the parameter's own kind, number or string, becomes a reference, written back when the routine ends;
+// any other argument is copied in, converted. Of a variable that is no longer there, the value that the call read
+// before its later arguments ran is copied in.
 void BindScalar(const Binding& binding)
 {
     const Parameter& parameter = binding.parameter;
@@ -160,14 +174,11 @@ void BindScalar(const Binding& binding)
         return RefuseArrayForScalar(binding.routine, parameter, binding.index);
 
     // A FUNCTION in a later argument may have erased the variable.
-    const bool is_variable = static_cast<bool>(argument->source);
-    if (is_variable && !argument->source.Get())
-        return;
-    const bool same_type = is_variable && argument->source.Owner()->value.type == variable->value.type;
-    if (is_variable && !same_type && parameter.passing == Passing::ByReference)
+    const Variable* caller = argument->source.TryGet() ? argument->source.Owner() : nullptr;
+    if (caller && caller->value.type != variable->value.type && parameter.passing == Passing::ByReference)
         return RefusePassing(*argument, "BYREF requires same types: ");
     AssignVariable(variable->value, argument->value);
-    if (same_type && parameter.passing != Passing::ByValue)
+    if (caller && IsSameKind(caller->value.type, variable->value.type) && parameter.passing != Passing::ByValue)
         BindBack(binding.level, *variable, argument->source);
 }
 
@@ -187,7 +198,7 @@ void BindScalar(const Binding& binding)
     const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
     Variable& variable = AddVariable(level, symbol, type);
     AssignVariable(variable.value, argument->value);
-    if (caller && caller->value.type == type)
+    if (caller && IsSameKind(caller->value.type, type))
         BindBack(level, variable, argument->source);
     return true;
 }
@@ -390,7 +401,7 @@ bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments
 
 void StmtEndSub()
 {
-    // Neither the main program's level nor that of a GOSUB routine's locals has a routine.
+    // The main program's level has no routine.
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
     if (!Require(scope.routine != nullptr, "END SUB / END FUNCTION without a call"))
         return;

@@ -16,11 +16,9 @@ struct ForRecord {
     int64_t whole_step = 0;
 };
 
-// Where a RETURN goes back to.
+// Where a RETURN goes back to: the record after the GOSUB's.
 struct GosubReturn {
-    int line;                    // the record after the GOSUB's
-    bool opened_level = false;   // its first LOCAL opened a level of its own, which RETURN closes
-    std::u16string rest_of_line; // what followed the GOSUB in a single-line IF, to run in the record before `line`
+    int line;
 };
 
 // Statements of a single-line IF that are still to run, in place of its record, after a SUB call or a wait.

@@ -139,10 +139,6 @@ bool PrepareRun()
         if (!scope.rest_of_line.empty())
             callers.emplace_back(&scope.return_line, Anchor(scope.return_line - 1));
     }
-    for (GosubReturn& gosub : g_Flow.gosub_stack) {
-        if (!gosub.rest_of_line.empty())
-            callers.emplace_back(&gosub.line, Anchor(gosub.line - 1));
-    }
     const DataAnchor data;
 
     if (!PrepareAndPrescan(text)) {

@@ -2,7 +2,6 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/references.h"
 #include "host/interpreter/core/run/calls.h"
-#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/statics.h"
@@ -78,17 +77,11 @@ void ScanInitialValues(const ArrayRef& array)
     Require(given == count, "Not enough" + what);
 }
 
-// = (value, ...) fills the array; = value without brackets sets its first element.
 void DeclareOneArray(int level, const Declaration& declaration)
 {
     Variable* array = DeclareArray(level, declaration.name + "()", declaration.type, declaration.shape);
-    if (!array || !AcceptText("="))
-        return;
-    if (PeekChar() == '(')
-        return ScanInitialValues(ArrayRef(*array));
-    const InterpValue value = EvalExpression();
-    if (!ErrorPending())
-        ArrayRef(*array).Set(0, value);
+    if (array && AcceptText("="))
+        ScanInitialValues(ArrayRef(*array));
 }
 
 // The initial value comes first, so that it can use a global of the same name.
@@ -111,7 +104,7 @@ std::optional<ValueType> AcceptListType()
     return type;
 }
 
-// [[AS] type] name [(bounds)] [AS type] [LENGTH n] [= value], ...
+// [[AS] type] name [(bounds)] [AS type] [LENGTH n] [= value], ... An AS after the name wins over the type before it.
 void DeclareList(int level)
 {
     const std::optional<ValueType> list_type = AcceptListType();
@@ -119,10 +112,6 @@ void DeclareList(int level)
         Declaration declaration = ScanDeclaredName(list_type);
         if (ErrorPending() || DeclareStructVariable(level, declaration.name, declaration.shape))
             continue;
-        if (list_type && StartsWithWord(GetRestOfStatement(), "AS")) {
-            SetInterpreterError("Type specified twice");
-            break;
-        }
         ScanTypeClause(declaration);
         if (!ErrorPending())
             (declaration.shape.dims > 0 ? DeclareOneArray : DeclareOneScalar)(level, declaration);
@@ -130,7 +119,8 @@ void DeclareList(int level)
     ExpectStatementEnd();
 }
 
-// Without a suffix a constant is a string or a float, according to its value.
+// Without a suffix a constant is a string or a float, according to its value. The main program's constants are global;
+// one that a SUB or FUNCTION declares belongs to its call, as its LOCALs do, and is made again at each call.
 void DeclareConstant()
 {
     Declaration declaration = ScanDeclaredName(std::nullopt);
@@ -143,7 +133,8 @@ void DeclareConstant()
     const InterpValue value = EvalExpression();
     if (!IsTypeSuffix(declaration.name.back()))
         declaration.type = value.IsString() ? ValueType::String : ValueType::Float;
-    if (Variable* constant = ErrorPending() ? nullptr : DeclareVariable(0, declaration.name, declaration.type)) {
+    Variable* constant = ErrorPending() ? nullptr : DeclareVariable(g_ScopeLevel, declaration.name, declaration.type);
+    if (constant) {
         AssignVariable(constant->value, value);
         constant->value.is_const = !ErrorPending();
     }
@@ -208,32 +199,10 @@ void RedimOne(bool preserve)
         variable->array = SimArray(variable->value.type, shape);
 }
 
-// Outside a routine. The innermost GOSUB was made at the running level when that is the main program's or a GOSUB's,
-// as any routine that it called has ended.
-[[gnu::noinline]] int OpenGosubLevel()
+// The level that LOCAL declares in: the running routine's. The main program, GOSUB routines included, has none.
+bool IsLocalAllowed()
 {
-    GosubReturn* gosub = g_Flow.gosub_stack.empty() ? nullptr : &g_Flow.gosub_stack.back();
-    const bool opens = gosub && !gosub->opened_level;
-    if (!opens) {
-        Require(g_ScopeLevel > 0, "Invalid here");
-        return g_ScopeLevel;
-    }
-    if (!Require(g_ScopeLevel < kMaxScopeLevel, "Too many nested SUB / FUNCTION calls"))
-        return 0;
-    ScopeRecord& scope = g_ScopeTable[g_ScopeLevel + 1];
-    scope.call_kind = CallKind::Gosub;
-    scope.routine = nullptr;
-    scope.return_line = 0;
-    scope.for_depth = g_ScopeTable[g_ScopeLevel].for_depth; // the loops around the GOSUB go on in it
-    gosub->opened_level = true;
-    return ++g_ScopeLevel;
-}
-
-// The level that LOCAL declares in: the running routine's, or, in a GOSUB routine, one that its first LOCAL opens,
-// so that its locals go at its RETURN. 0, after the error, at the main program's own level.
-int LocalLevel()
-{
-    return IsInRoutine() ? g_ScopeLevel : OpenGosubLevel();
+    return Require(g_ScopeLevel > 0, "Invalid here");
 }
 
 // LOCAL list, read once. A list of plain names, which is what most are, is declared without reading it again.
@@ -261,11 +230,10 @@ public:
             arguments_.ResumeScan();
             return StmtLocal();
         }
-        const int level = LocalLevel();
-        if (level == 0)
+        if (!IsLocalAllowed())
             return;
         for (const PlainName& name : names_) {
-            if (!DeclareVariable(level, *name.symbol, name.type.value_or(g_InterpOptions.default_type)))
+            if (!DeclareVariable(g_ScopeLevel, *name.symbol, name.type.value_or(g_InterpOptions.default_type)))
                 return;
         }
     }
@@ -296,8 +264,8 @@ void StmtDim()
 
 void StmtLocal()
 {
-    if (const int level = LocalLevel())
-        DeclareList(level);
+    if (IsLocalAllowed())
+        DeclareList(g_ScopeLevel);
 }
 
 // CONST name = value [, name = value ...]
@@ -312,7 +280,7 @@ void StmtConst()
 // As LOCAL at the routine's first call; later calls get the variables back as they were left.
 void StmtStatic()
 {
-    if (Require(IsInRoutine(), "STATIC can only be used inside a SUB or FUNCTION") &&
+    if (Require(g_ScopeLevel > 0, "STATIC can only be used inside a SUB or FUNCTION") &&
         !RestoreStaticVariables(ListDeclaredNames()))
         DeclareList(g_ScopeLevel);
 }

@@ -96,24 +96,14 @@ void StmtReturn()
 {
     if (!Require(!g_Flow.gosub_stack.empty(), "RETURN without GOSUB"))
         return;
-    GosubReturn& back = g_Flow.gosub_stack.back();
-    if (back.opened_level && g_ScopeTable[g_ScopeLevel].call_kind == CallKind::Gosub) [[unlikely]]
-        ClearScope(g_ScopeLevel--);
-    JumpTo(back.line);
-    if (!back.rest_of_line.empty() && back.line > 1) {
-        g_Flow.pending_rest = {back.line - 1, std::move(back.rest_of_line)};
-        JumpTo(g_Flow.pending_rest.index);
-    }
+    JumpTo(g_Flow.gosub_stack.back().line);
     g_Flow.gosub_stack.pop_back();
 }
 
 namespace {
 
-// ON n GOTO | GOSUB target [, target ...]. A choice of 0 or past the end of the list goes on with the next statement;
-// as on the board, one below 0 or above 255 is an error.
+// ON n GOTO | GOSUB target [, target ...]. A choice outside the list goes on with the next statement.
 class OnJump final : public Statement {
-    static constexpr int64_t kMaxChoice = 255;
-
 public:
     OnJump()
     {
@@ -134,9 +124,7 @@ public:
         const int64_t choice = Require(!value.IsString(), kExpectedNumber) ? RoundHalfAway(value.AsNumber()) : 0;
         if (!Require(has_keyword_, "ON supports ERROR, KEY, and n GOTO / GOSUB for now"))
             return;
-        if (choice < 0 || choice > kMaxChoice) [[unlikely]]
-            return SetInterpreterError(std::to_string(choice) + " is invalid (valid is 0 to 255)");
-        if (choice == 0 || choice > std::ssize(targets_))
+        if (choice < 1 || choice > std::ssize(targets_))
             return;
         if (is_gosub_ && !Require(g_Flow.gosub_stack.size() < kMaxOpenGosubs, "GOSUB nested too deeply"))
             return;

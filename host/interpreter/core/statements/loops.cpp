@@ -226,10 +226,9 @@ void OpenLoop(ForRecord loop, double start)
     if (ErrorPending())
         return;
 
-    // A loop that was left by a jump and is entered again gives up its old place, and only that one, as on the board:
-    // loops opened since, such as those of a GOSUB routine that this FOR is in, stay open.
+    // A loop that was left by a jump and is entered again takes its own place, and that of the loops opened since.
     if (const size_t depth = DepthOfLoop(loop.variable))
-        g_Flow.for_stack.erase(g_Flow.for_stack.begin() + static_cast<ptrdiff_t>(depth - 1));
+        TruncateForStack(depth - 1);
     if (!IsWithinLimit(loop.variable.Read()->AsNumber(), loop))
         JumpTo(CurrentLine().link + 1);
     else if (Require(g_Flow.for_stack.size() < kMaxOpenForLoops, "FOR loops nested too deeply"))

@@ -38,8 +38,6 @@ InterpValue EvaluateItem(const std::u16string& item)
     return StringValue(item);
 }
 
-constexpr size_t kMaxSavedDataPointers = 7;
-
 // The next item, as a string or a number. False after an error.
 bool ReadItem(bool wants_string, InterpValue& value)
 {
@@ -72,34 +70,14 @@ void ReadOne()
         AssignVariable(variable, value);
 }
 
-void SaveDataPointer()
-{
-    if (Require(g_SavedDataPointers.size() < kMaxSavedDataPointers, "Too many saves"))
-        g_SavedDataPointers.push_back(g_DataPointer);
-}
-
-void RestoreDataPointer()
-{
-    if (!Require(!g_SavedDataPointers.empty(), "Nothing to restore"))
-        return;
-    g_DataPointer = g_SavedDataPointers.back();
-    g_SavedDataPointers.pop_back();
-}
-
 } // namespace
 
-// READ variable | array() [, ...] | READ SAVE | READ RESTORE
+// READ variable | array() [, ...]
 void StmtRead()
 {
-    if (AcceptKeyword("SAVE"))
-        SaveDataPointer();
-    else if (AcceptKeyword("RESTORE"))
-        RestoreDataPointer();
-    else {
-        do {
-            ReadOne();
-        } while (!ErrorPending() && AcceptText(","));
-    }
+    do {
+        ReadOne();
+    } while (!ErrorPending() && AcceptText(","));
     ExpectStatementEnd();
 }
 

@@ -2,7 +2,6 @@
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/statements/handlers.h"
-#include "host/interpreter/core/syntax.h"
 
 #include <utility>
 
@@ -25,16 +24,6 @@ private:
     LabelTarget target_;
 };
 
-// The rest of a list that a call or a GOSUB left, after what a list inside it has left already.
-void KeepRest(std::u16string& rest, std::u16string_view more)
-{
-    if (more.empty())
-        return;
-    if (!rest.empty())
-        rest.append(u":");
-    rest.append(more);
-}
-
 class InlineMode {
 public:
     InlineMode() = default;
@@ -46,14 +35,12 @@ private:
 
 class InlineList final : public Statement {
 public:
-    // A single-line IF in the list keeps the rest of it, as one on a line of its own keeps the rest of the line: when
-    // its condition fails, what follows it is skipped.
+    // Every colon outside quotes ends a piece, also after a single-line IF in the list: that IF takes only its own
+    // piece, and what follows it runs whatever its condition.
     explicit InlineList(std::u16string_view text) : text_(text)
     {
         for (size_t start = 0; start < text.size();) {
-            std::u16string_view piece = text.substr(start, FindStatementSeparator(text.substr(start)));
-            if (IsSingleLineIf(piece))
-                piece = text.substr(start);
+            const std::u16string_view piece = text.substr(start, FindStatementSeparator(text.substr(start)));
             const size_t next = std::min(start + piece.size() + 1, text.size());
             if (!TrimSpaces(piece).empty())
                 pieces_.push_back({std::make_shared<Source>(TrimSpaces(piece)), start, next});
@@ -91,17 +78,15 @@ private:
     bool RunPiece(const Piece& piece) const
     {
         const int level = g_ScopeLevel;
-        const size_t gosubs = g_Flow.gosub_stack.size();
         g_Flow.arrived_from_branch_test = false;
         g_Flow.jumped = false;
         RunSource(*piece.source);
         if (ErrorPending() || !IsRunActive())
             return false;
 
+        // A SUB that a piece entered runs the rest of the list when it returns; a GOSUB jumps, and ends the list.
         if (g_ScopeLevel > level)
-            KeepRest(g_ScopeTable[g_ScopeLevel].rest_of_line, TextFrom(piece.next));
-        else if (g_Flow.gosub_stack.size() > gosubs)
-            KeepRest(g_Flow.gosub_stack.back().rest_of_line, TextFrom(piece.next));
+            g_ScopeTable[g_ScopeLevel].rest_of_line = TextFrom(piece.next);
         else if (!g_Flow.jumped && g_RunState != RunState::Running)
             ContinueAfterWait(piece);
         return !g_Flow.jumped && g_RunState == RunState::Running;
@@ -131,14 +116,13 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// nullptr for a branch that does nothing. A branch that starts with a line number jumps there, and what follows the
-// number on the line is never reached.
+// nullptr for a branch that does nothing. Only a branch that is a line number and nothing else jumps there; one that
+// goes on after the number is a list of statements, of which the number is the first.
 StatementPtr CompileBranch(std::u16string_view branch, std::u16string_view trailing)
 {
     branch = TrimSpaces(branch);
-    if (const std::u16string_view first = TrimSpaces(branch.substr(0, FindStatementSeparator(branch)));
-        IsBareLineNumber(first))
-        return std::make_unique<LineNumberJump>(first);
+    if (IsBareLineNumber(branch))
+        return std::make_unique<LineNumberJump>(branch);
     if (TrimSpaces(trailing).empty())
         return branch.empty() ? nullptr : std::make_unique<InlineList>(branch);
     return std::make_unique<InlineList>(std::u16string(branch).append(u":").append(trailing));

@@ -124,8 +124,7 @@ struct ByRefBinding {
     bool scalars = false; // both are scalar variables, which had one type when the call bound them
 };
 
-// A level of kind Gosub is one that a LOCAL in a GOSUB routine opened, as the board does for every GOSUB.
-enum class CallKind { Sub = 1, Function = 2, Interrupt = 3, Gosub = 4 };
+enum class CallKind { Sub = 1, Function = 2, Interrupt = 3 };
 
 // The fields after `variables` describe the call that opened the level.
 struct ScopeRecord {
@@ -138,22 +137,11 @@ struct ScopeRecord {
     std::vector<ByRefBinding> bindings;
     std::u16string rest_of_line; // what followed the call in a single-line IF
 
-    std::string_view RoutineName() const
-    {
-        if (call_kind == CallKind::Gosub)
-            return "GOSUB";
-        return routine ? std::string_view(routine->key) : std::string_view();
-    }
+    std::string_view RoutineName() const { return routine ? std::string_view(routine->key) : std::string_view(); }
 };
 
 inline std::array<ScopeRecord, kMaxScopeLevel + 1> g_ScopeTable;
 inline int g_ScopeLevel = 0;
-
-// Whether a SUB, FUNCTION or interrupt routine runs, rather than the main program or a GOSUB routine of it.
-inline bool IsInRoutine()
-{
-    return g_ScopeLevel > 0 && g_ScopeTable[g_ScopeLevel].call_kind != CallKind::Gosub;
-}
 
 inline Variable* FindVariable(const Symbol& symbol)
 {
