@@ -73,17 +73,22 @@ void DefineCodeMarkers()
     Sci(sci::SCI_INDICSETALPHA, kStatementIndicator, 110);
     Sci(sci::SCI_INDICSETOUTLINEALPHA, kStatementIndicator, 255);
     Sci(sci::SCI_INDICSETUNDER, kStatementIndicator, true);
+    DefineIndicator(kPendingEditIndicator, sci::INDIC_DASH, {220, 110, 0});
 }
 
 void MarkPendingEdit(int line)
 {
-    if (IsEditorLine(line))
-        Sci(sci::SCI_MARKERADD, line - 1, kPendingEditMarker);
+    if (!IsEditorLine(line))
+        return;
+    Sci(sci::SCI_MARKERADD, line - 1, kPendingEditMarker);
+    FillIndicator(kPendingEditIndicator, Sci(sci::SCI_POSITIONFROMLINE, line - 1),
+                  Sci(sci::SCI_GETLINEENDPOSITION, line - 1));
 }
 
 void ClearPendingEditMarks()
 {
     Sci(sci::SCI_MARKERDELETEALL, kPendingEditMarker);
+    ClearIndicator(kPendingEditIndicator);
 }
 
 bool HasPendingEditMarks()

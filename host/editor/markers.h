@@ -18,6 +18,7 @@ enum CodeMarker {
 enum CodeIndicator {
     kErrorIndicator = 8,
     kStatementIndicator = 9,
+    kPendingEditIndicator = 10, // the text of a kPendingEditMarker line, where a breakpoint or the arrow hides the mark
 };
 
 void DefineCodeMarkers();

@@ -257,7 +257,9 @@ TEST_F(Debugger, AnEditPausedInsideAFunctionIsMarkedAndSaidToWaitOnTheHost)
         ui::kCodeEditor.Send(ui::sci::SCI_LINEEND);
         ui::kCodeEditor.SendPointer(ui::sci::SCI_REPLACESEL, 0, "0");
         status = Status();
-        marked = ui::kCodeEditor.Send(ui::sci::SCI_MARKERGET, 1) & (1 << host::kPendingEditMarker);
+        const intptr_t text = ui::kCodeEditor.Send(ui::sci::SCI_POSITIONFROMLINE, 1) + 3;
+        marked = (ui::kCodeEditor.Send(ui::sci::SCI_MARKERGET, 1) & (1 << host::kPendingEditMarker)) &&
+                 ui::kCodeEditor.Send(ui::sci::SCI_INDICATORVALUEAT, host::kPendingEditIndicator, text);
         host::RunProgram(); // Continue
     });
     Launch(kFunctionProgram, {2});

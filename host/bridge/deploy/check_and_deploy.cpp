@@ -414,7 +414,7 @@ private:
             SetDeployStepResult(kRun, "FAILED: " + run_error_);
             AddDeployLogLine("RUN failed: " + run_error_);
         } else {
-            SetDeployStepResult(kRun, "started: watch it in the Console (Monitor real-world device)");
+            SetDeployStepResult(kRun, "started: watch it in the console (Monitor real-world device)");
         }
     }
 
