@@ -1,5 +1,6 @@
 ' Button: an interrupt counts presses of a button on GP2 for three seconds.
-' Click the pin on the board picture to press the button; the pull-up keeps it high until then.
+' Click the round LED of GP2's label beside the board picture to press the button, and click it again to let go:
+' the pull-up keeps the pin high until then, and each press counts once.
 SETPIN GP2, INTL, Pressed, PULLUP
 presses = 0
 TIMER = 0

@@ -1,5 +1,7 @@
 ' Camera: an OV7670 camera module sends pictures to the display.
 ' Point the Camera window at a picture or the PC's camera; each capture shows it, scaled down, on the panel.
+' Choose CorvalisRP2350 in Simulate > Hardware and type the two set-up lines below in the command box once first.
+' Board: CorvalisRP2350 -- the camera statements of the RP2040 boards drive no OV7670
 ' Set-up: OPTION SYSTEM I2C GP20, GP21
 ' Set-up: OPTION LCDPANEL VIRTUAL_C
 ' Engines: host -- a core sees the camera only through the desktop program's Camera window, which a core run alone lacks

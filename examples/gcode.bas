@@ -1,6 +1,7 @@
 ' G-code: two stepper motors draw a square and a diagonal, as a plotter's X and Y axes would.
 ' Show the Stepper Motors / TMC22xx window to watch the steps; STEPPER GC takes one line of G-code at a time.
 ' Engines: core -- the firmware reports its own state at INIT and RUN, which the host interpreter's STEPPER does not
+' Board: CorvalisRP2350 -- STEPPER is an RP2350 statement: choose that board in Simulate > Hardware
 STEPPER INIT
 STEPPER AXIS X, GP2, GP3
 STEPPER AXIS Y, GP4, GP5

@@ -1,7 +1,8 @@
 ' Sky: where the Sun, the Moon and Saturn stand, seen from Greenwich on a June evening.
 ' LOCATION gives the time and place (a GPS module does the same by itself); ASTRO works out each body's
 ' altitude and azimuth in degrees, and its right ascension (hours) and declination (degrees).
-' The RP2350 boards have these statements; the RP2040 boards do not.
+' The RP2350 boards have these statements; the RP2040 boards do not, so choose CorvalisRP2350 in Simulate > Hardware.
+' Board: CorvalisRP2350 -- LOCATION and ASTRO are RP2350 statements
 LOCATION "15/06/2025 22:30:00", 51.4779, -0.0015, sidereal
 PRINT "Local sidereal time "; STR$(sidereal, 0, 3); " hours"
 ASTRO SUN altitude, azimuth, ra, dec

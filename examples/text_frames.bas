@@ -1,6 +1,7 @@
 ' Text frames: a window system of character cells, on the console (and on the display when there is one).
 ' Boxes split into panels, text wraps inside them, and an overlay pops up above the rest.
-' The RP2350 boards have FRAME; the RP2040 boards do not.
+' The RP2350 boards have FRAME; the RP2040 boards do not, so choose CorvalisRP2350 in Simulate > Hardware.
+' Board: CorvalisRP2350 -- FRAME is an RP2350 statement
 FRAME CREATE
 ' The box is 41 cells wide where there is room: a display of 320 pixels has only 40 columns.
 wide = MIN(41, FRAME(WIDTH) - 1)

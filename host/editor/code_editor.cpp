@@ -11,6 +11,9 @@
 #include "host/editor/markers.h"
 #include "host/editor/styling.h"
 #include "host/editor/text/lexer.h"
+#include "host/devices/models/core_link.h"
+#include "host/interpreter/core/run/live_edit.h"
+#include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/editor/debugger/watches.h"
@@ -53,6 +56,21 @@ void OnTextModified(const ui::EditorNotification& change)
     ForgetContextMenuLine();
     // Tidying a line that Undo has just put back would cancel the Undo, and lose what Redo could restore.
     g_LastEditedLine = change.flags & sci::SC_PERFORMED_USER ? LineAt(change.position) : -1;
+    // Paused inside a FUNCTION, the run holds the lines that it stands in, so it goes on with the old text.
+    if (IsRunActive() && g_DebugPaused && IsStatementExecuting()) {
+        MarkPendingEdit(LineAt(change.position) + 1);
+        SetStatusText("Code changes are picked up when the program next stops outside the FUNCTION: the marked lines "
+                      "run as they were until then");
+    }
+}
+
+// The editor is read-only while a run holds the program; a key stroke then says why, rather than nothing.
+void ExplainReadOnlyEditor()
+{
+    if (g_CoreRunActive)
+        SetStatusText("The firmware core runs its own copy of the program: stop it (Shift+F5) to change the code");
+    else if (IsRunActive())
+        SetStatusText("Pause or stop the program first");
 }
 
 void OnCodeEditorNotify(const ui::EditorNotification& notification)
@@ -69,6 +87,8 @@ void OnCodeEditorNotify(const ui::EditorNotification& notification)
     case Kind::ModifyAttemptReadOnly:
         if (IsEditorTextProtected())
             ConfirmEditingProtectedText();
+        else
+            ExplainReadOnlyEditor();
         return;
     default: return;
     }
@@ -76,6 +96,8 @@ void OnCodeEditorNotify(const ui::EditorNotification& notification)
 
 void CatchUpWithEdits()
 {
+    if (HasPendingEditMarks() && (!IsRunActive() || g_PreparedText == GetEditorText()))
+        ClearPendingEditMarks();
     const int caret_line = CaretLine();
     const bool caret_moved = std::exchange(g_last_caret_line, caret_line) != caret_line;
     const bool text_changed = std::exchange(g_text_changed, false);
@@ -100,7 +122,8 @@ void SetUpMargins()
     Sci(sci::SCI_SETMARGINMASKN, kLineNumberMargin, 0);
     Sci(sci::SCI_SETMARGINTYPEN, kMarkerMargin, sci::SC_MARGIN_SYMBOL);
     Sci(sci::SCI_SETMARGINWIDTHN, kMarkerMargin, kMarkerMarginWidth);
-    Sci(sci::SCI_SETMARGINMASKN, kMarkerMargin, 1 << kBreakpointMarker | 1 << kRunArrowMarker | 1 << kErrorMarker);
+    Sci(sci::SCI_SETMARGINMASKN, kMarkerMargin,
+        1 << kBreakpointMarker | 1 << kRunArrowMarker | 1 << kErrorMarker | 1 << kPendingEditMarker);
     Sci(sci::SCI_SETMARGINTYPEN, kBlockGuideMargin, sci::SC_MARGIN_SYMBOL);
     Sci(sci::SCI_SETMARGINMASKN, kBlockGuideMargin, sci::SC_MASK_FOLDERS);
     for (const int margin : {kLineNumberMargin, kMarkerMargin, kBlockGuideMargin})

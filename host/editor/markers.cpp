@@ -62,6 +62,7 @@ void DefineCodeMarkers()
     DefineMarker(kBreakpointMarker, sci::SC_MARK_CIRCLE, {150, 0, 0}, {220, 30, 30});
     DefineMarker(kRunArrowMarker, sci::SC_MARK_SHORTARROW, {120, 80, 0}, {240, 180, 0});
     DefineMarker(kErrorMarker, sci::SC_MARK_CHARACTER + '!', {220, 0, 0}, {238, 238, 238});
+    DefineMarker(kPendingEditMarker, sci::SC_MARK_CHARACTER + '*', {200, 100, 0}, {238, 238, 238});
     // The code appearance colours these two.
     Sci(sci::SCI_MARKERDEFINE, kBreakpointLineMarker, sci::SC_MARK_BACKGROUND);
     Sci(sci::SCI_MARKERDEFINE, kRunLineMarker, sci::SC_MARK_BACKGROUND);
@@ -72,6 +73,27 @@ void DefineCodeMarkers()
     Sci(sci::SCI_INDICSETALPHA, kStatementIndicator, 110);
     Sci(sci::SCI_INDICSETOUTLINEALPHA, kStatementIndicator, 255);
     Sci(sci::SCI_INDICSETUNDER, kStatementIndicator, true);
+    DefineIndicator(kPendingEditIndicator, sci::INDIC_DASH, {220, 110, 0});
+}
+
+void MarkPendingEdit(int line)
+{
+    if (!IsEditorLine(line))
+        return;
+    Sci(sci::SCI_MARKERADD, line - 1, kPendingEditMarker);
+    FillIndicator(kPendingEditIndicator, Sci(sci::SCI_POSITIONFROMLINE, line - 1),
+                  Sci(sci::SCI_GETLINEENDPOSITION, line - 1));
+}
+
+void ClearPendingEditMarks()
+{
+    Sci(sci::SCI_MARKERDELETEALL, kPendingEditMarker);
+    ClearIndicator(kPendingEditIndicator);
+}
+
+bool HasPendingEditMarks()
+{
+    return Sci(sci::SCI_MARKERNEXT, 0, 1 << kPendingEditMarker) >= 0;
 }
 
 void HighlightLine(int line)

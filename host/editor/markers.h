@@ -12,11 +12,13 @@ enum CodeMarker {
     kRunLineMarker = 2,
     kRunArrowMarker = 3,
     kErrorMarker = 4,
+    kPendingEditMarker = 5, // a line changed that the paused run cannot take in yet
 };
 
 enum CodeIndicator {
     kErrorIndicator = 8,
     kStatementIndicator = 9,
+    kPendingEditIndicator = 10, // the text of a kPendingEditMarker line, where a breakpoint or the arrow hides the mark
 };
 
 void DefineCodeMarkers();
@@ -30,5 +32,10 @@ std::vector<int> GetBreakpointLines();
 // These change only the marks; the debugger's ToggleBreakpoint also tells the engines.
 void SetBreakpointMarker(int line, bool on);
 void RemoveBreakpointMarkers();
+
+// A line edited while the run goes on with the text that it had: marked until the run takes the edit in or ends.
+void MarkPendingEdit(int line);
+void ClearPendingEditMarks();
+bool HasPendingEditMarks();
 
 } // namespace host

@@ -118,6 +118,8 @@ bool LoadNewProgram(std::string_view text, const std::string& path, bool run_aft
                     std::u16string_view command_line = {});
 // Shows or hides the console window, which keeps its place.
 void ShowConsoleWindow(bool shown);
+// Shows the Console when it is hidden, leaving the keyboard focus where it is.
+void RevealConsoleWindow();
 
 // After a change of the recent files, the project, the drive folders, the board or the engine.
 void BuildMenuBar();
@@ -173,6 +175,9 @@ bool OpenCoreFileManager(std::string& error);
 
 // The core is the engine and has a library, whose routines the checker cannot know.
 bool CoreHoldsLibrary();
+
+// The next run of this program goes to the firmware core, by the rules that StartRunOnChosenEngine follows.
+bool WillRunOnCore(const std::string& program);
 
 // Starts the run on the engine that the bridge chooses for it (engine.h), which calls StartHostRun for the host
 // interpreter.

@@ -42,6 +42,9 @@ void OnConsoleCommandEntered()
     RememberCommand(line, MaskSecrets(line).empty());
     kCommandBox.SetText("");
     RunConsoleCommand(line);
+    // The next command is typed where this one was, whichever window the command showed meanwhile.
+    ui::kCommandWindow.Activate();
+    kCommandBox.Focus();
 }
 
 void BindSettings(ui::Settings& settings)

@@ -15,6 +15,7 @@
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
+#include "host/toolkit/feature.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/app/support/app_test.h"
@@ -225,6 +226,73 @@ TEST_F(Debugger, BreakOnRowsStopWhereTheirConditionBecomesTrue)
     EXPECT_EQ(Status(), "Break On: A(3) reached the target (9 -> 10) at line 3 - Run to continue, or step");
     EXPECT_EQ(host::HitBreakOnRow(), 0);
     EXPECT_EQ(Press(Key::F5), 0);
+}
+
+// Paused inside a FUNCTION, the host interpreter cannot take an edit in; on the core the program is the core's own.
+// Neither may let the edit pass without a word.
+constexpr std::string_view kFunctionProgram = "FUNCTION f(n)\n"   // 1
+                                              "  f = n * 11\n"    // 2
+                                              "END FUNCTION\n"    // 3
+                                              "PRINT \"sum is\"; f(5)\n";
+
+void TypeAtEndOfLine(int line, std::string_view text, test::AppTest& app)
+{
+    ui::kCodeEditor.Send(ui::sci::SCI_GOTOLINE, line - 1);
+    ui::kCodeEditor.Send(ui::sci::SCI_LINEEND);
+    app.Type(ui::kCodeEditor, text);
+}
+
+TEST_F(Debugger, AnEditPausedInsideAFunctionIsMarkedAndSaidToWaitOnTheHost)
+{
+    Start();
+    // The FUNCTION waits in a nested loop of its own, so the user acts from a tick inside it.
+    std::string status;
+    bool marked = false;
+    bool edited = false;
+    ui::OnTick(ui::FastTick::Editor, [&] {
+        if (!host::g_DebugPaused || edited)
+            return;
+        edited = true;
+        ui::kCodeEditor.Send(ui::sci::SCI_GOTOLINE, 1);
+        ui::kCodeEditor.Send(ui::sci::SCI_LINEEND);
+        ui::kCodeEditor.SendPointer(ui::sci::SCI_REPLACESEL, 0, "0");
+        status = Status();
+        const intptr_t text = ui::kCodeEditor.Send(ui::sci::SCI_POSITIONFROMLINE, 1) + 3;
+        marked = (ui::kCodeEditor.Send(ui::sci::SCI_MARKERGET, 1) & (1 << host::kPendingEditMarker)) &&
+                 ui::kCodeEditor.Send(ui::sci::SCI_INDICATORVALUEAT, host::kPendingEditIndicator, text);
+        host::RunProgram(); // Continue
+    });
+    Launch(kFunctionProgram, {2});
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_TRUE(edited);
+    EXPECT_THAT(status, HasSubstr("picked up when the program next stops outside the FUNCTION"));
+    EXPECT_TRUE(marked);
+    EXPECT_THAT(Console(), HasSubstr("sum is 55"));
+    EXPECT_TRUE(RunUntil([] { return !host::HasPendingEditMarks(); }));
+
+    // Run again, the edit is the program.
+    host::ToggleBreakpoint(2);
+    Launch(host::GetEditorText());
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("sum is 550"));
+}
+
+TEST_F(Debugger, OnTheCoreAKeyStrokeWhilePausedSaysWhyTheCodeCannotChange)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram(kFunctionProgram);
+    host::ToggleBreakpoint(2);
+    host::g_ForceHostInterpreter = false;
+    ui::RunCommand(Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive);
+    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    TypeAtEndOfLine(2, "0", *this);
+    EXPECT_EQ(host::GetEditorText(), kFunctionProgram);
+    EXPECT_THAT(Status(), HasSubstr("The firmware core runs its own copy of the program: stop it (Shift+F5)"));
+    AppTest::Press(kMainWindow, Key::F5);
+    EXPECT_TRUE(RunUntilConsoleShows("sum is 55"));
 }
 
 TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)

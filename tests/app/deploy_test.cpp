@@ -21,7 +21,15 @@ using testing::StartsWith;
 
 using test::kDeployWindow, test::kMethod, test::kPort, test::kRun, test::kSaveTo, test::kStart, test::kSteps;
 
-using Deploy = test::AppTest;
+class Deploy : public test::AppTest {
+protected:
+    // As a user would, over whichever port the box shows.
+    void ChooseCorePort()
+    {
+        kPort.SetText("");
+        Type(kPort, "QUILLON CORE");
+    }
+};
 
 TEST_F(Deploy, EachMethodWritesReadsBackSavesAndRunsOnTheCore)
 {
@@ -31,7 +39,7 @@ TEST_F(Deploy, EachMethodWritesReadsBackSavesAndRunsOnTheCore)
     SetProgram("' a comment\nPRINT \"deployed \"; 6 * 7\nDO : PAUSE 100 : LOOP\n");
     Choose(ui::Command::Deploy);
     ASSERT_TRUE(kDeployWindow.IsShown());
-    Type(kPort, "QUILLON CORE");
+    ChooseCorePort();
     Select(kSaveTo, 2);
     Click(kRun);
 
@@ -67,6 +75,33 @@ TEST_F(Deploy, TheLineUnderThePortsDoesNotSayNoneWhileTheCorePortIsThere)
     EXPECT_THAT(line, testing::Not(HasSubstr("No serial ports found")));
     if (line.find(" serial port(s) found.") == std::string::npos)
         EXPECT_THAT(line, StartsWith("QUILLON CORE stands in for a board (no serial port found)"));
+}
+
+// The only port there is needs no choosing, and a program that stops with an error at once has not been deployed
+// as one that runs.
+TEST_F(Deploy, TheSolePortIsChosenAndARunThatFailsIsReportedAsFailed)
+{
+    REQUIRE_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    SetProgram("x = 0\nPRINT \"half\"; 1 / x\n");
+    Choose(ui::Command::Deploy);
+    if (kPort.Entries().size() == 1)
+        EXPECT_EQ(kPort.Text(), "QUILLON CORE");
+    else
+        ChooseCorePort();
+    EXPECT_THAT(test::kHardware.Text(), HasSubstr("Simulate > Hardware"));
+    if (!kRun.IsTicked())
+        Click(kRun);
+    Answer("Yes"); // Code good, deploy now?
+    Click(kStart);
+    ASSERT_TRUE(RunUntil([] { return kStart.IsEnabled(); }));
+    EXPECT_EQ(kSteps.Cell(3, 1), "OK");
+    EXPECT_THAT(kSteps.Cell(5, 1), StartsWith("FAILED: Error"));
+    EXPECT_THAT(Status(), HasSubstr("but RUN stopped: Error"));
+    const std::string log = test::GetFile(platform::SettingsFolder() / "deploy_log.txt");
+    EXPECT_THAT(log, HasSubstr("RUN failed: Error"));
+    EXPECT_THAT(log, testing::Not(HasSubstr("] Deployed\r\n")));
 }
 
 TEST_F(Deploy, APortThatCannotBeOpenedIsNamedAndNothingIsShownAsDone)
@@ -107,7 +142,7 @@ TEST_F(Deploy, ANameWithAQuoteIsNotSavedOnTheBoard)
     test::PutFile(program, "PRINT \"hi\"\n");
     Start(program.string());
     Choose(ui::Command::Deploy);
-    Type(kPort, "QUILLON CORE");
+    ChooseCorePort();
     Select(kSaveTo, 4);
     Answer("Yes");
     Click(kStart);

@@ -1,4 +1,7 @@
+#include "common/text/ascii.h"
+#include "common/text/split.h"
 #include "host/bridge/engine/engine.h"
+#include "host/devices/models/pins.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -41,6 +44,44 @@ TEST_F(Editor, TypingClosesTheLoopTheBracketAndTheQuoteAndUndoingAllOfItIsUnmodi
     Settle();
     EXPECT_EQ(host::GetEditorText(), "");
     EXPECT_THAT(kMainWindow.Title(), testing::Not(HasSubstr("*")));
+}
+
+// The README's first program, typed key by key as the README says: without the leading blanks and without the LOOP,
+// which the editor writes itself. It must end as the README shows it, and blink.
+TEST_F(Editor, TheReadmesFirstProgramTypedAsItSaysBlinks)
+{
+    const std::string readme = test::GetFile(test::SourceFolder() / "README.md");
+    const size_t first = readme.find("```basic\n", readme.find("## A first program"));
+    ASSERT_NE(first, std::string::npos);
+    const size_t start = first + 9;
+    const std::string shown = readme.substr(start, readme.find("```", start) - start);
+    ASSERT_THAT(readme.substr(0, first), HasSubstr("leaving out the leading blanks and the `LOOP`"));
+
+    Start();
+    for (const std::string& line : common::SplitLines(shown)) {
+        const std::string_view typed = common::TrimLeft(line);
+        if (typed != "LOOP")
+            Type(ui::kCodeEditor, std::string(typed) + "\n");
+    }
+    Settle();
+    std::string written;
+    for (const std::string& line : common::SplitLines(host::GetEditorText())) {
+        if (!common::Trim(line).empty())
+            written += line + "\n";
+    }
+    EXPECT_EQ(written, shown);
+
+    Press(kMainWindow, Key::F5);
+    Settle();
+    bool lit = false;
+    bool dark = false;
+    EXPECT_TRUE(RunUntil([&] {
+        (host::g_PinState[25].level ? lit : dark) = true;
+        return lit && dark && host::IsRunActive();
+    })) << Console();
+    EXPECT_EQ(host::g_PinState[25].mode, host::PinMode::DigitalOut);
+    Press(kMainWindow, ui::Shift(Key::F5));
+    EXPECT_TRUE(RunUntilStopped());
 }
 
 TEST_F(Editor, CaseAidsLeaveTheItemsOfDataAlone)

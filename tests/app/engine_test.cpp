@@ -174,6 +174,35 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
 }
 
 // A reset of the core leaves its pins off, and Pins In Use says so.
+// The check before a run warns of what the engine that runs the program lacks, and names each such word once.
+TEST_F(Engines, AWordOnlyTheHostLacksIsNamedOnceAndOnlyForTheHost)
+{
+    constexpr std::string_view kProgram =
+        "GUI SWITCH #2, \"Off|On\", 120, 10, 100, 40\nCTRLVAL(#2) = 1\nPRINT CTRLVAL(#2)\nPRINT CTRLVAL(#2) + 1\n";
+    const auto warnings = [this] {
+        int count = 0;
+        for (const ui::robot::Dialog& dialog : dialogs) {
+            for (size_t at = dialog.text.find("does not simulate"); at != std::string::npos;
+                 at = dialog.text.find("does not simulate", at + 1))
+                ++count;
+        }
+        return count;
+    };
+    // The core draws GUI controls on a touch panel, as the example's header sets one up.
+    for (const char* line : {"OPTION SYSTEM SPI GP18, GP19, GP16\n", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13\n",
+                             "OPTION TOUCH GP12, GP11\n", "OPTION GUI CONTROLS 20\n"})
+        Type(ui::kCommandBox, line);
+    StartOnCore(kProgram);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_EQ(warnings(), 0);
+
+    Answer("No"); // Run anyway?
+    StartOnHost(kProgram);
+    EXPECT_EQ(warnings(), 1);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_THAT(dialogs.back().text, HasSubstr("CTRLVAL is a CorvalisRP2350 function that Quillon does not simulate"));
+}
+
 TEST_F(Engines, AResetCoreShowsNoPins)
 {
     SetProgram("SETPIN GP5, DOUT\nPIN(GP5) = 1\n");

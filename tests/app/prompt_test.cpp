@@ -53,6 +53,28 @@ TEST_F(CommandBox, EveryCommandAtTheCoresPromptIsEchoedAfterIt)
     EXPECT_THAT(Console(), HasSubstr("ran\n> PRINT 5\n 5\n> PRINT 6\n 6\n"));
 }
 
+// The Console that a command shows must not take the keys of the next one, on either engine.
+TEST_F(CommandBox, TheNextCommandIsTypedInTheBoxAgain)
+{
+    const bool has_core = test::IsEditionBuilt("rp2350");
+    if (has_core)
+        ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    ui::kConsoleWindow.Hide();
+    for (const bool on_core : {false, true}) {
+        if (on_core && !has_core)
+            continue;
+        if (on_core)
+            RunOnCore("PRINT \"ran\"\n");
+        ui::kConsoleWindow.Hide();
+        Type(ui::kCommandBox, "PRINT 5\n");
+        ASSERT_TRUE(RunUntilConsoleShows(" 5\n"));
+        EXPECT_TRUE(ui::kConsoleWindow.IsShown());
+        EXPECT_TRUE(ui::kCommandWindow.IsActive()) << (on_core ? "core" : "host");
+        EXPECT_TRUE(ui::kCommandBox.HasFocus()) << (on_core ? "core" : "host");
+    }
+}
+
 TEST_F(CommandBox, AWifiPasswordIsMaskedAndNotKeptInTheSettings)
 {
     Start();

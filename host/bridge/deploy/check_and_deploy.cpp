@@ -74,6 +74,18 @@ bool ContainsError(std::string_view answer)
     return common::LowerCase(answer).find("error") != std::string::npos;
 }
 
+// The first error line in what a board printed after RUN ("Error : ..."), or empty when the program did not stop with
+// one. A program that prints the word itself ("no errors") is no failure, so the line must begin with it.
+std::string FirstErrorLine(std::string_view output)
+{
+    for (const std::string_view line : common::SplitLines(output)) {
+        const std::string_view trimmed = common::Trim(line);
+        if (trimmed.starts_with("Error :") || trimmed.starts_with("Error:"))
+            return std::string(trimmed);
+    }
+    return {};
+}
+
 std::string TimeStamp()
 {
     const std::time_t now = std::time(nullptr);
@@ -397,7 +409,13 @@ private:
         ReadTransferFor(1500);
         first_output_ = g_TransferRxText;
         running_ = true;
-        SetDeployStepResult(kRun, "started: watch it in the console (Monitor real-world device)");
+        run_error_ = FirstErrorLine(first_output_);
+        if (!run_error_.empty()) {
+            SetDeployStepResult(kRun, "FAILED: " + run_error_);
+            AddDeployLogLine("RUN failed: " + run_error_);
+        } else {
+            SetDeployStepResult(kRun, "started: watch it in the console (Monitor real-world device)");
+        }
     }
 
     // Says so where the line went dead, in the row of that step and in a dialog. True when it has.
@@ -422,6 +440,9 @@ private:
         if (differences_ != 0) {
             SetStatusText("Deployed to " + port_ + ", but the read-back differs: see the Deploy log");
             AddDeployLogLine("Deployed, but the read-back differs");
+        } else if (!run_error_.empty()) {
+            SetStatusText("Deployed to " + device_ + " on " + port_ + ", but RUN stopped: " + run_error_);
+            AddDeployLogLine("Deployed, but RUN stopped with an error");
         } else {
             SetStatusText("Deployed to " + device_ + " on " + port_);
             AddDeployLogLine("Deployed");
@@ -465,6 +486,7 @@ private:
     bool line_loss_reported_ = false;
     bool running_ = false;
     std::string first_output_;
+    std::string run_error_; // the board's error line when the program stopped with one soon after RUN
 };
 
 } // namespace

@@ -122,7 +122,7 @@ std::string PortCountText(size_t ports, bool has_core_port)
 
 void ShowDeployWindow()
 {
-    kHardware.SetText("Quillon hardware: " + SelectedEditionName() + "   (change it with the Hardware button)");
+    kHardware.SetText("Quillon hardware: " + SelectedEditionName() + "   (change it with Simulate > Hardware)");
     RefreshComPortList();
     kWindow.Activate();
 }
@@ -146,9 +146,11 @@ void RefreshComPortList()
         entries.emplace_back(kCorePortName);
     entries.insert(entries.end(), ports.begin(), ports.end());
     kPort.SetEntries(entries);
+    // With nothing chosen yet, a board that was just plugged in is the likeliest one; where the list holds one entry
+    // alone, that one is the only choice there is.
     if (!wanted.empty())
         kPort.SetText(wanted);
-    else if (!ports.empty())
+    else if (!ports.empty() || entries.size() == 1)
         kPort.Select(static_cast<int>(entries.size()) - 1);
     kPortCount.SetText(PortCountText(ports.size(), CoreDllExists()));
 }

@@ -155,6 +155,11 @@ void AnnounceEngine(const EngineFact& fact)
     BuildMenuBar();
 }
 
+bool WillRunOnCore(const std::string& program)
+{
+    return ForcedHostReason().empty() && ScanProgramForEngine(program).empty();
+}
+
 void StartRunOnChosenEngine(const std::string& program)
 {
     std::string reason = ForcedHostReason();

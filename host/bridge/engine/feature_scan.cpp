@@ -9,8 +9,9 @@ namespace {
 using source::IsOneOf;
 
 constexpr std::string_view kHostOnlyWords = "IMAGE MOUSE GAMEPAD KEYBOARD CSUB SLAVE BITBANG DEVICE";
+// CLS among them: on a core that has no display it stops with "Display not configured".
 constexpr std::string_view kDisplayWords =
-    "TEXT BOX CIRCLE PIXEL RBOX ARC TRIANGLE POLYGON BLIT SPRITE FRAMEBUFFER COLOUR "
+    "CLS TEXT BOX CIRCLE PIXEL RBOX ARC TRIANGLE POLYGON BLIT SPRITE FRAMEBUFFER COLOUR "
     "COLOR FONT MODE TILE MAP TURTLE DRAW3D MANDELBROT GETSCANLINE DEFINEFONT";
 constexpr std::string_view kTouchWords = "TOUCH GUI CTRLVAL";
 constexpr std::string_view kNetworkWords = "WEB TCP UDP MQTT NTP WIFI";

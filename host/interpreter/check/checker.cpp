@@ -26,6 +26,7 @@ void CheckBlockStructure()
 void CheckStatements(CheckPurpose purpose)
 {
     const ProgramDeclarations declarations = CollectDeclarations();
+    StartStatementCheck();
     bool in_type_block = false;
     for (int index = 1; index <= g_LineCount && g_CheckProblems.size() < kMaxProblems; ++index) {
         const ProgramLine& record = g_ProgramLines[index];

@@ -6,6 +6,7 @@ namespace host {
 enum class CheckPurpose {
     Simulation,
     Deployment, // what the board has and Quillon does not simulate is then no problem
+    CoreRun,    // the same: the board's own firmware runs it
 };
 
 // Leaves the problems in g_CheckProblems, in line order, and marks them in the editor. Returns their number.

@@ -11,8 +11,12 @@
 #include "host/interpreter/functions/function_table.h"
 #include "host/interpreter/text/source_line.h"
 
+#include <set>
+
 namespace host {
 namespace {
+
+std::set<std::string> g_reported_not_simulated; // by the check that runs now
 
 using source::CharAt;
 using source::IsOneOf;
@@ -81,9 +85,10 @@ public:
 private:
     void Report(const std::string& message) const { AddCheckProblem(source_line_, message); }
 
+    // Once a check: the word is as missing on its fifth line as on its first.
     void ReportNotSimulated(const std::string& word, const std::string& kind) const
     {
-        if (purpose_ == CheckPurpose::Simulation)
+        if (purpose_ == CheckPurpose::Simulation && g_reported_not_simulated.insert(word).second)
             Report(word + " is a " + g_Board.name + " " + kind + " that Quillon does not simulate yet");
     }
 
@@ -328,6 +333,11 @@ private:
 };
 
 } // namespace
+
+void StartStatementCheck()
+{
+    g_reported_not_simulated.clear();
+}
 
 void CheckStatementLine(std::string_view statement, int source_line, const ProgramDeclarations& declarations,
                         CheckPurpose purpose)

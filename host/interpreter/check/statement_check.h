@@ -10,4 +10,7 @@ namespace host {
 void CheckStatementLine(std::string_view statement, int source_line, const ProgramDeclarations& declarations,
                         CheckPurpose purpose);
 
+// Before the first line of a check: what the last check reported once is reported again.
+void StartStatementCheck();
+
 } // namespace host

@@ -226,6 +226,12 @@ void ShowConsoleWindow(bool shown)
         kConsoleWindow.Hide();
 }
 
+void RevealConsoleWindow()
+{
+    if (!kConsoleWindow.IsShown())
+        kConsoleWindow.ShowWithoutFocus();
+}
+
 void UpdateConsoleTitle()
 {
     std::string title = "Quillon - Console";

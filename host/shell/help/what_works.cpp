@@ -59,7 +59,7 @@ THE SIMULATED ZEDU (the code window is the program memory)
     XMODEM, YMODEM and ZMODEM to and from files on this PC
     UPDATE FIRMWARE, CPU RESTART, VAR SAVE and WATCHDOG
 
-BOARDS (the Hardware button above the Zedu picture, or Simulate > Hardware)
+BOARDS (Simulate > Hardware)
     Each board accepts the keywords of its own firmware edition
     Run uses the board's firmware core (green badge) when it can, and
         the Quillon interpreter (amber badge) when it cannot

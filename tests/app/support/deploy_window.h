@@ -7,6 +7,7 @@ namespace test {
 
 inline constexpr ui::Window kDeployWindow{ui::HostWindowId::Deploy};
 inline constexpr ui::Combo kPort{ui::HostWindowId::Deploy, 321};
+inline constexpr ui::Label kHardware{ui::HostWindowId::Deploy, 325};
 inline constexpr ui::Combo kMethod{ui::HostWindowId::Deploy, 324};
 inline constexpr ui::CheckBox kRun{ui::HostWindowId::Deploy, 327};
 inline constexpr ui::Combo kSaveTo{ui::HostWindowId::Deploy, 329};

@@ -286,6 +286,7 @@ void AdoptProgramFile(const std::string& path)
 }
 void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
+void RevealConsoleWindow() {}
 void RebootCore() {}
 bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }
 void ShowSourceLine(int) {}
@@ -294,6 +295,7 @@ void ClearErrorMarks() {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
 bool CoreHoldsLibrary() { return false; }
+bool WillRunOnCore(const std::string&) { return false; }
 void StartRunOnChosenEngine(const std::string& program)
 {
     StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");

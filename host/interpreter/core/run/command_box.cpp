@@ -174,7 +174,7 @@ void RunConsoleCommand(std::string_view typed)
     if (g_BootselMode)
         return SetStatusText("The Zedu is in BOOTSEL mode (Kestrel is not running): use Reset or Copy UF2 File in the "
                              "Zedu Device window");
-    ShowConsoleWindow(true);
+    RevealConsoleWindow();
     FlushPendingConsoleText();
     const std::string masked = MaskSecrets(line);
     ConsolePrint("> " + (masked.empty() ? line : masked));

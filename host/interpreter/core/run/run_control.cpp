@@ -98,8 +98,10 @@ void ResetInterpreterState()
 bool PassesCheck(const std::string& program)
 {
     HighlightLine(0);
+    // What the host interpreter lacks is no problem for a run that the firmware core takes.
+    const CheckPurpose purpose = WillRunOnCore(program) ? CheckPurpose::CoreRun : CheckPurpose::Simulation;
     if (!HasIncludeLines(program))
-        return CheckWholeProgram() == 0 || ShowCheckReport(true);
+        return CheckWholeProgram(purpose) == 0 || ShowCheckReport(true);
     g_CheckProblems.clear();
     ClearErrorMarks();
     return true;

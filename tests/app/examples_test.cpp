@@ -1,0 +1,133 @@
+// Each example as its header tells a newcomer to run it in the desktop program: on the board that the header names
+// (the one a fresh Quillon starts with where it names none), after typing its set-up lines in the command box, on
+// the engine that Quillon chooses for it and on Quillon's interpreter. Where the header says that only the core runs it,
+// the choice must be the core. The run must end, or be stopped, without an error.
+#include "common/text/ascii.h"
+#include "common/text/split.h"
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/gps.h"
+#include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "platform/clock.h"
+#include "tests/app/support/app_test.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFreshBoard = "CorvalisRP2040";
+
+// The editions of the boards that an example's header may name.
+std::string EditionOf(std::string_view board)
+{
+    if (board == "CorvalisRP2350")
+        return "rp2350";
+    if (board == "NetwrenRP2350")
+        return "webrp2350";
+    return "zedu";
+}
+
+struct Header {
+    std::vector<std::string> setup;
+    std::string board{kFreshBoard};
+    std::string engines; // "host", "core" or empty for both, as the header's own line says
+};
+
+std::string_view AfterLead(std::string_view line, std::string_view lead)
+{
+    return line.starts_with(lead) ? common::Trim(line.substr(lead.size())) : std::string_view();
+}
+
+std::string_view BeforeReason(std::string_view text)
+{
+    return common::Trim(text.substr(0, text.find(" -- ")));
+}
+
+Header ReadHeader(const std::string& text)
+{
+    Header header;
+    for (const std::string& line : common::SplitLines(text)) {
+        if (!line.starts_with('\''))
+            break;
+        if (const std::string_view setup = AfterLead(line, "' Set-up:"); !setup.empty())
+            header.setup.emplace_back(setup);
+        if (const std::string_view board = AfterLead(line, "' Board:"); !board.empty())
+            header.board = BeforeReason(board);
+        if (const std::string_view engines = AfterLead(line, "' Engines:"); !engines.empty())
+            header.engines = BeforeReason(engines);
+    }
+    return header;
+}
+
+struct Case {
+    std::string example; // the file's name without .bas
+    bool chosen;         // else Run on Quillon Interpreter is ticked
+};
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (const fs::directory_entry& entry : fs::directory_iterator(test::SourceFolder() / "examples")) {
+        if (entry.path().extension() != ".bas")
+            continue;
+        const Header header = ReadHeader(test::GetFile(entry.path()));
+        cases.push_back({entry.path().stem().string(), true});
+        if (header.engines != "core")
+            cases.push_back({entry.path().stem().string(), false});
+    }
+    std::ranges::sort(cases, {}, [](const Case& c) { return std::pair(c.example, c.chosen); });
+    return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.example << (c.chosen ? " on the engine chosen" : " on the host");
+}
+
+class Examples : public test::AppTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(Examples, RunAsTheirHeaderSays)
+{
+    const Case& c = GetParam();
+    const fs::path path = test::SourceFolder() / "examples" / (c.example + ".bas");
+    const Header header = ReadHeader(test::GetFile(path));
+    if (c.chosen)
+        SKIP_WITHOUT_EDITION(EditionOf(header.board));
+    if (header.board != kFreshBoard)
+        ChooseBoardAtStart(header.board);
+    const fs::path copy = folder / path.filename();
+    fs::copy_file(path, copy);
+    Start(copy.string());
+    for (const std::string& line : header.setup)
+        Type(ui::kCommandBox, line + "\n");
+    Settle();
+
+    host::g_ForceHostInterpreter = !c.chosen;
+    ui::RunCommand(ui::Command::Run);
+    Settle();
+    for (const ui::robot::Dialog& dialog : dialogs)
+        ADD_FAILURE() << dialog.title << ": " << dialog.text;
+    if (!c.chosen || header.engines == "core")
+        ASSERT_EQ(host::g_CoreRunActive, c.chosen) << Console() << Status();
+    // Examples that wait for the user, or serve for a minute, are stopped as the user would stop them.
+    const int64_t patience = platform::ElapsedMilliseconds() + 6000;
+    if (!RunUntil([&] { return !host::IsRunActive() && !host::g_CoreRunActive || platform::ElapsedMilliseconds() > patience; }))
+        FAIL() << "the run never ended";
+    if (host::IsRunActive() || host::g_CoreRunActive)
+        ui::RunCommand(ui::Command::Stop);
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), testing::Not(testing::HasSubstr("Error")));
+    EXPECT_THAT(Status(), testing::Not(testing::HasSubstr("Error")));
+    EXPECT_THAT(Console(), testing::Not(testing::IsEmpty()));
+    // What the GPS window sends is what the program hears, on either engine.
+    if (c.example == "gps")
+        EXPECT_THAT(Console(), testing::HasSubstr("Satellites in view: " + std::to_string(host::g_GpsState.satellites)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& info) {
+    return info.param.example + (info.param.chosen ? "_on_the_engine_chosen" : "_on_the_host");
+});
+
+} // namespace
