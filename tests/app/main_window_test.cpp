@@ -333,6 +333,25 @@ TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
     EXPECT_THAT(Quit(), HasSubstr("Hardware = CorvalisRP2350B (Tidewell)\r\n"));
 }
 
+// A board chosen while a program runs would pull the hardware out from under it.
+TEST_F(HardwareMenu, IsGreyedWhileAProgramRunsAndSaysWhyWhenReached)
+{
+    Start();
+    const Command second_board = Command(int(Command::FirstBoard) + 1);
+    StartOnHost(kEndlessLoop);
+    EXPECT_FALSE(IsEnabled(second_board));
+    ui::RunCommand(second_board);
+    Settle();
+    EXPECT_EQ(Status(), "Stop the program to change the board");
+    EXPECT_TRUE(robot::FindMenuItem(Command::FirstBoard)->ticked);
+
+    Press(kMainWindow, Shift(Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_TRUE(IsEnabled(second_board));
+    Choose(second_board);
+    EXPECT_TRUE(robot::FindMenuItem(second_board)->ticked);
+}
+
 } // namespace
 
 namespace {
