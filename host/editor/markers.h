@@ -25,10 +25,14 @@ void DefineCodeMarkers();
 inline int g_HighlightedLine = 0;
 
 bool HasBreakpointMarker(int line);
+bool HasErrorMarker(int line);
 std::vector<int> GetBreakpointLines();
 
 // These change only the marks; the debugger's ToggleBreakpoint also tells the engines.
 void SetBreakpointMarker(int line, bool on);
 void RemoveBreakpointMarkers();
+
+// An edit of a line that Check or a failed run marked is taken as its fix.
+void ClearErrorMarksOf(int first_line, int last_line);
 
 } // namespace host

@@ -22,8 +22,10 @@ void Report(const CoreError& error, const std::string& status_lead, int editor_l
     HighlightLine(editor_line);
     EndRun(status_lead + ": " + error.message + "   (firmware core)");
     const std::string message = error.message + (note.empty() ? "" : " (" + note + ")");
-    if (editor_line != 0)
-        return ShowLineErrorDialog("Error", editor_line, error.line_text, message);
+    if (editor_line != 0) {
+        ShowLineErrorDialog("Error", editor_line, error.line_text, message);
+        return MarkFailedLine(editor_line);
+    }
     const std::string_view line_text = common::Trim(error.line_text);
     ShowMessageDialog("Quillon - Error",
                       line_text.empty() ? message : "    " + std::string(line_text) + "\n\n" + message);

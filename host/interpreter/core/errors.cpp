@@ -60,6 +60,7 @@ void ReportRunError()
     HighlightStatement(index);
     EndRun("Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message);
     ShowLineErrorDialog("Error", source_line, statement, message);
+    MarkFailedLine(source_line);
 }
 
 std::string FormatLineLabel(int source_line)
