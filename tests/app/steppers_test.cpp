@@ -142,7 +142,7 @@ TEST_F(Steppers, ADialFollowsThePinsOnTheCore)
 TEST_F(Steppers, TheGcodeExampleTurnsBothMotorsWiredAsItsHeaderSays)
 {
     SKIP_WITHOUT_EDITION("rp2350");
-    WriteSettings(kSettings);
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n");
     Start((test::SourceFolder() / "examples" / "gcode.bas").string());
     Choose(ui::Command::WindowSteppers);
     ASSERT_TRUE(kWindow.IsShown());
