@@ -590,18 +590,29 @@ protected:
             names += row[0] + " ";
         return names;
     }
+
+    // On the board whose core the build has, if it has one, so that each engine can be tried.
+    void StartWithACore()
+    {
+        if (test::IsEditionBuilt("rp2350"))
+            ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    static std::vector<bool> OnHostThenCore()
+    {
+        return test::IsEditionBuilt("rp2350") ? std::vector{true, false} : std::vector{true};
+    }
+
+    void RunOn(bool on_host, std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); }
 };
 
 TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
 {
-    if (test::IsEditionBuilt("rp2350"))
-        ChooseBoardAtStart("CorvalisRP2350");
-    Start();
-    for (const bool on_host : {true, false}) {
-        if (!on_host && !test::IsEditionBuilt("rp2350"))
-            continue;
+    StartWithACore();
+    for (const bool on_host : OnHostThenCore()) {
         SCOPED_TRACE(on_host ? "host" : "core");
-        const auto run = [&](std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); };
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
         run("presses = 3\nPRINT presses\n");
         Idle();
         EXPECT_EQ(Names(), "presses ");
@@ -621,15 +632,11 @@ TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
 // What an earlier program left in the panes and the margin goes once it no longer stands for the editor's text.
 TEST_F(VariablesAfterARun, GoWhenAnotherProgramIsOpenedOrANewOneBegun)
 {
-    if (test::IsEditionBuilt("rp2350"))
-        ChooseBoardAtStart("CorvalisRP2350");
-    Start();
+    StartWithACore();
     test::PutFile(folder / "other.bas", "DIM B = 2\nPRINT B\n");
-    for (const bool on_host : {true, false}) {
-        if (!on_host && !test::IsEditionBuilt("rp2350"))
-            continue;
+    for (const bool on_host : OnHostThenCore()) {
         SCOPED_TRACE(on_host ? "host" : "core");
-        const auto run = [&](std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); };
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
         run("presses = 3\nPRINT presses\n");
         Idle();
         ASSERT_EQ(Names(), "presses ");
@@ -652,9 +659,7 @@ TEST_F(VariablesAfterARun, GoWhenAnotherProgramIsOpenedOrANewOneBegun)
 // A run that fails deep in its SUBs leaves each level's locals to look at, on either engine, as a pause there would.
 TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
 {
-    if (test::IsEditionBuilt("rp2350"))
-        ChooseBoardAtStart("CorvalisRP2350");
-    Start();
+    StartWithACore();
     constexpr char kProgram[] = "total = 3\n"
                                 "Outer 5\n"
                                 "SUB Outer n\n"
@@ -665,11 +670,9 @@ TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
                                 "  LOCAL k = 7\n"
                                 "  PRINT 1 / (m - 10)\n"
                                 "END SUB\n";
-    for (const bool on_host : {false, true}) {
-        if (!on_host && !test::IsEditionBuilt("rp2350"))
-            continue;
+    for (const bool on_host : OnHostThenCore()) {
         SCOPED_TRACE(on_host ? "host" : "core");
-        on_host ? RunOnHost(kProgram) : RunOnCore(kProgram);
+        RunOn(on_host, kProgram);
         EXPECT_THAT(Status(), testing::ContainsRegex("[Ll]ine 9:"));
         Idle();
         EXPECT_EQ(Names(), "k m n o total ");
@@ -680,14 +683,10 @@ TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
 // goes with the fix.
 TEST_F(VariablesAfterARun, TheFailedLineKeepsAnErrorMarkUntilItIsEdited)
 {
-    if (test::IsEditionBuilt("rp2350"))
-        ChooseBoardAtStart("CorvalisRP2350");
-    Start();
-    for (const bool on_host : {true, false}) {
-        if (!on_host && !test::IsEditionBuilt("rp2350"))
-            continue;
+    StartWithACore();
+    for (const bool on_host : OnHostThenCore()) {
         SCOPED_TRACE(on_host ? "host" : "core");
-        const auto run = [&](std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); };
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
         run("PRINT 1\nx = 1 / 0\nPRINT 3\n");
         EXPECT_THAT(Status(), testing::ContainsRegex("[Ll]ine 2: Divide by zero"));
         EXPECT_EQ(host::g_HighlightedLine, 0) << "no run line once the run has ended";
