@@ -656,10 +656,13 @@ TEST_F(VariablesAfterARun, GoWhenAnotherProgramIsOpenedOrANewOneBegun)
     }
 }
 
-// A run that fails deep in its SUBs leaves each level's locals to look at, on either engine, as a pause there would.
+// A run that fails deep in its SUBs leaves each level's locals to look at, on either engine, as a pause there would,
+// already while its error is reported.
 TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
 {
     StartWithACore();
+    std::string while_reported;
+    WhileADialogIsOpen([&] { while_reported = Names(); });
     constexpr char kProgram[] = "total = 3\n"
                                 "Outer 5\n"
                                 "SUB Outer n\n"
@@ -674,6 +677,7 @@ TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
         SCOPED_TRACE(on_host ? "host" : "core");
         RunOn(on_host, kProgram);
         EXPECT_THAT(Status(), testing::ContainsRegex("[Ll]ine 9:"));
+        EXPECT_EQ(while_reported, "k m n o total ") << "while the error is reported";
         Idle();
         EXPECT_EQ(Names(), "k m n o total ");
     }

@@ -292,6 +292,7 @@ void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
 void MarkFailedLine(int) {}
+void ShowRunPaused() {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
 bool CoreHoldsLibrary() { return false; }
