@@ -3,6 +3,7 @@
 ' motor 1 a STEP / DIR driver on GP2,GP3, motor 2 one on GP4,GP5, then Use.
 ' STEPPER GC takes one line of G-code at a time.
 ' Engines: core -- the firmware reports its own state at INIT and RUN, which the host interpreter's STEPPER does not
+' Board: CorvalisRP2350 -- the RP2040 boards have no STEPPER
 STEPPER INIT
 STEPPER AXIS X, GP2, GP3
 STEPPER AXIS Y, GP4, GP5
