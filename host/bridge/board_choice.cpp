@@ -40,7 +40,9 @@ void SelectHardware(const std::string& name)
 
 void OnBoardChosen(int index)
 {
-    if (IsRunActive() || IsConsoleMode() || !SelectBoardByIndex(index))
+    if (IsRunActive())
+        return SetStatusText("Stop the program to change the board");
+    if (IsConsoleMode() || !SelectBoardByIndex(index))
         return;
     DetectUsedModules();
     OpenModulesForProgram();

@@ -7,7 +7,8 @@ namespace host {
 
 // ---- The Console as a terminal
 
-// UTF-8 text from a board or a core, with its control characters and escape sequences.
+// Text from a board or a core, a character for each byte (LinkBytesToText), with its control characters and escape
+// sequences. The Console shows the characters from 128 on as the board's own screens do.
 void ConsumeTerminalText(std::string_view text);
 
 // Shows the unfinished terminal line; unless `now`, at most every 50 ms.

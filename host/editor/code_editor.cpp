@@ -51,6 +51,8 @@ void OnTextModified(const ui::EditorNotification& change)
     UpdateModifiedFlag();
     if (IsRespelling())
         return;
+    const int first_line = LineAt(change.position) + 1;
+    ClearErrorMarksOf(first_line, first_line + std::max(change.lines_added, 0));
     g_text_changed = true;
     NoteTextChanged();
     ForgetContextMenuLine();

@@ -4,6 +4,8 @@
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/frontend.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -135,6 +137,22 @@ void ClearErrorMarks()
     ClearIndicator(kErrorIndicator);
 }
 
+void ClearErrorMarksOf(int first_line, int last_line)
+{
+    for (int line = std::max(first_line, 1); line <= std::min(last_line, GetEditorLineCount()); ++line) {
+        Sci(sci::SCI_MARKERDELETE, line - 1, kErrorMarker);
+        Sci(sci::SCI_SETINDICATORCURRENT, kErrorIndicator);
+        Sci(sci::SCI_INDICATORCLEARRANGE, LineStart(line - 1), LineEnd(line - 1) - LineStart(line - 1));
+    }
+}
+
+void MarkFailedLine(int line)
+{
+    HighlightLine(0);
+    MarkErrorLine(line);
+    ShowSourceLine(line);
+}
+
 void ShowSourceLine(int line)
 {
     if (IsEditorLine(line))
@@ -144,6 +162,11 @@ void ShowSourceLine(int line)
 bool HasBreakpointMarker(int line)
 {
     return IsEditorLine(line) && (Sci(sci::SCI_MARKERGET, line - 1) & 1 << kBreakpointMarker);
+}
+
+bool HasErrorMarker(int line)
+{
+    return IsEditorLine(line) && (Sci(sci::SCI_MARKERGET, line - 1) & 1 << kErrorMarker);
 }
 
 std::vector<int> GetBreakpointLines()

@@ -27,6 +27,7 @@ void DefineCodeMarkers();
 inline int g_HighlightedLine = 0;
 
 bool HasBreakpointMarker(int line);
+bool HasErrorMarker(int line);
 std::vector<int> GetBreakpointLines();
 
 // These change only the marks; the debugger's ToggleBreakpoint also tells the engines.
@@ -37,5 +38,8 @@ void RemoveBreakpointMarkers();
 void MarkPendingEdit(int line);
 void ClearPendingEditMarks();
 bool HasPendingEditMarks();
+
+// An edit of a line that Check or a failed run marked is taken as its fix.
+void ClearErrorMarksOf(int first_line, int last_line);
 
 } // namespace host

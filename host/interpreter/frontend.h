@@ -159,6 +159,10 @@ void ShowSourceLine(int line);
 void MarkErrorLine(int line);
 void ClearErrorMarks();
 
+// A run that ended in an error leaves no run line behind, only the error mark on the line that failed, which an edit
+// of that line takes away.
+void MarkFailedLine(int line);
+
 // Marks a source line as the current one; 0 removes the mark.
 void HighlightLine(int line);
 

@@ -110,6 +110,13 @@ enum class HostMenuId {
     ViewIrRemote = 195,
     ViewWifiSim = 197,
     ViewRightPane = 248,
+    ViewCamera = 690,
+    ViewGps = 691,
+    ViewSteppers = 692,
+    ViewWii = 693,
+    ViewUsbGamepad = 694,
+    ViewCharacterLcd = 695,
+    ViewI2cMaster = 696,
 
     // Options
     CodeFont = 119,

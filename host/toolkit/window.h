@@ -8,7 +8,7 @@
 namespace ui {
 
 // Every window but the main one is owned by it and starts centred on it, but for device windows, which start in a
-// cascade down from its top left corner. All start hidden.
+// cascade down from its code pane, below its menu bar and toolbar. All start hidden.
 enum class WindowStyle {
     Main,
     Resizable,

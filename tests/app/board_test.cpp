@@ -124,9 +124,38 @@ TEST_F(Modules, TickingAModuleShowsItsWindowAndUntickingHidesIt)
     Click(ui::Button{ui::HostWindowId::Modules, 537});
     Click(kUseSelected);
     EXPECT_FALSE(kDisplayWindow.IsShown());
+
+    // A window closed by its own close box is unticked, so that ticking it again opens it.
+    Choose(Command::Modules);
+    Click(kDisplayBox);
+    Click(kUseSelected);
+    ASSERT_TRUE(kDisplayWindow.IsShown());
+    Close(kDisplayWindow);
+    Choose(Command::Modules);
+    EXPECT_FALSE(kDisplayBox.IsTicked());
+    Click(kDisplayBox);
+    Click(kUseSelected);
+    EXPECT_TRUE(kDisplayWindow.IsShown());
 }
 
-// They come in the order of the list, each in front of those before it, and none may hide the title bar of another.
+// The View and Window menus list each device window that the Modules window lists, whether or not it is open.
+TEST_F(Modules, TheMenusListTheWindowsThatTheModulesWindowLists)
+{
+    Start();
+    Choose(Command::Modules);
+    for (const host::ModuleInfo& info : host::ModuleTable()) {
+        const bool listed = ui::CheckBox{ui::HostWindowId::Modules, 519 + int(info.module)}.Exists();
+        EXPECT_EQ(robot::FindMenuItem(info.view_command).has_value(), listed) << info.menu_text;
+        EXPECT_EQ(robot::FindMenuItem(info.window_command).has_value(), listed) << info.menu_text;
+    }
+    Press(ui::Window{ui::HostWindowId::Modules}, ui::Key::Escape);
+    Choose(host::ModuleTable()[int(host::Module::Gps) - 1].view_command);
+    EXPECT_TRUE(ui::Window{ui::HostWindowId::Gps}.IsShown());
+    EXPECT_TRUE(IsTicked(host::ModuleTable()[int(host::Module::Gps) - 1].window_command));
+}
+
+// They come in the order of the list, each in front of those before it, and none may hide the title bar of another
+// or the main window's menu bar.
 TEST_F(Modules, UsingThemAllLeavesTheLeftEndOfEveryTitleBarInSight)
 {
     constexpr int kTitleBar = 20;
@@ -144,8 +173,11 @@ TEST_F(Modules, UsingThemAllLeavesTheLeftEndOfEveryTitleBarInSight)
             shown.emplace_back(info.window, ui::Window(info.window).Bounds());
     }
     ASSERT_GE(shown.size(), 12u);
+    // The code pane starts a margin below the main window's toolbar.
+    const int below_toolbar = ui::Container{ui::HostWindowId::Main, 0}.ScreenBounds().y - 8;
     for (size_t one = 0; one < shown.size(); ++one) {
         const ui::Rect& title = shown[one].second;
+        EXPECT_GE(title.y, below_toolbar) << "window " << int(shown[one].first) << " covers the menu bar";
         // The place is that of the frame, whose top is the title bar.
         const ui::Point left_end{title.x + kTitleBar / 2, title.y + kTitleBar / 2};
         for (size_t later = one + 1; later < shown.size(); ++later) {

@@ -70,3 +70,20 @@ TEST_F(ConsoleWindow, PrintAtOverwritesPartOfAnEarlierRow)
 }
 
 } // namespace
+
+namespace {
+
+// A board's console speaks in bytes; the Console shows those from 128 on as the board's own screens do, so the boxes
+// of FRAME and of a program's own are drawn with lines, not with accented letters.
+TEST_F(ConsoleWindow, ShowsACoresLineCharactersAsTheBoardsScreensDo)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    const std::string console = RunOnCore("PRINT CHR$(201); STRING$(3, 205); CHR$(187)\n"
+                                          "PRINT CHR$(179); \" caf\"; CHR$(130); \" \"; CHR$(179)\n");
+    EXPECT_THAT(console, testing::HasSubstr("\u2554\u2550\u2550\u2550\u2557\n\u2502 caf\u00e9 \u2502\n"));
+    EXPECT_THAT(console, testing::Not(testing::HasSubstr("\u00c9")));
+}
+
+} // namespace

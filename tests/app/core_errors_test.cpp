@@ -23,7 +23,7 @@ TEST_F(CoreErrors, AFaultFoundBeforeTheRunMarksItsLine)
     Answer("Yes"); // the code window's check found it too: run anyway
     RunOnCore("PRINT \"a\"\nSUB 9x\nEND SUB\n");
     EXPECT_EQ(Status(), "Error in Line 2: Invalid identifier   (firmware core)");
-    EXPECT_EQ(host::g_HighlightedLine, 2);
+    EXPECT_TRUE(host::HasErrorMarker(2));
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_THAT(dialogs.back().text, HasSubstr("Invalid identifier"));
 }

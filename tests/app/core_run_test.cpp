@@ -51,7 +51,7 @@ TEST_F(CoreRun, ShowsTheOutputAndMarksTheFailingLine)
 
     RunOnCore("PRINT \"one\"\nPRINT \"two\"\nx = 1 / 0\nPRINT \"never\"\n");
     EXPECT_THAT(Status(), testing::MatchesRegex("Error in Line 3: Divide by zero   \\(firmware core\\)"));
-    EXPECT_EQ(host::g_HighlightedLine, 3);
+    EXPECT_TRUE(host::HasErrorMarker(3));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_THAT(dialogs.back().text, HasSubstr("x = 1 / 0"));
 }

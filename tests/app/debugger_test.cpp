@@ -658,18 +658,29 @@ protected:
             names += row[0] + " ";
         return names;
     }
+
+    // On the board whose core the build has, if it has one, so that each engine can be tried.
+    void StartWithACore()
+    {
+        if (test::IsEditionBuilt("rp2350"))
+            ChooseBoardAtStart("CorvalisRP2350");
+        Start();
+    }
+
+    static std::vector<bool> OnHostThenCore()
+    {
+        return test::IsEditionBuilt("rp2350") ? std::vector{true, false} : std::vector{true};
+    }
+
+    void RunOn(bool on_host, std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); }
 };
 
 TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
 {
-    if (test::IsEditionBuilt("rp2350"))
-        ChooseBoardAtStart("CorvalisRP2350");
-    Start();
-    for (const bool on_host : {true, false}) {
-        if (!on_host && !test::IsEditionBuilt("rp2350"))
-            continue;
+    StartWithACore();
+    for (const bool on_host : OnHostThenCore()) {
         SCOPED_TRACE(on_host ? "host" : "core");
-        const auto run = [&](std::string_view program) { on_host ? RunOnHost(program) : RunOnCore(program); };
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
         run("presses = 3\nPRINT presses\n");
         Idle();
         EXPECT_EQ(Names(), "presses ");
@@ -683,6 +694,83 @@ TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
         run("b = 2\n");
         Idle();
         EXPECT_EQ(Names(), "b ");
+    }
+}
+
+// What an earlier program left in the panes and the margin goes once it no longer stands for the editor's text.
+TEST_F(VariablesAfterARun, GoWhenAnotherProgramIsOpenedOrANewOneBegun)
+{
+    StartWithACore();
+    test::PutFile(folder / "other.bas", "DIM B = 2\nPRINT B\n");
+    for (const bool on_host : OnHostThenCore()) {
+        SCOPED_TRACE(on_host ? "host" : "core");
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
+        run("presses = 3\nPRINT presses\n");
+        Idle();
+        ASSERT_EQ(Names(), "presses ");
+        Answer("No"); // the program was never saved
+        Choose(Command::New);
+        Idle();
+        EXPECT_EQ(Names(), "");
+
+        run("presses = 3\nPRINT presses\n");
+        Idle();
+        Answer((folder / "other.bas").string());
+        Answer("No");
+        Choose(Command::Open);
+        ASSERT_THAT(ui::kMainWindow.Title(), HasSubstr("other.bas"));
+        Idle();
+        EXPECT_EQ(Names(), "B ") << "the globals that the new program declares, and nothing of the old one";
+    }
+}
+
+// A run that fails deep in its SUBs leaves each level's locals to look at, on either engine, as a pause there would,
+// already while its error is reported.
+TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)
+{
+    StartWithACore();
+    std::string while_reported;
+    WhileADialogIsOpen([&] { while_reported = Names(); });
+    constexpr char kProgram[] = "total = 3\n"
+                                "Outer 5\n"
+                                "SUB Outer n\n"
+                                "  LOCAL o = n * 2\n"
+                                "  Inner o\n"
+                                "END SUB\n"
+                                "SUB Inner m\n"
+                                "  LOCAL k = 7\n"
+                                "  PRINT 1 / (m - 10)\n"
+                                "END SUB\n";
+    for (const bool on_host : OnHostThenCore()) {
+        SCOPED_TRACE(on_host ? "host" : "core");
+        RunOn(on_host, kProgram);
+        EXPECT_THAT(Status(), testing::ContainsRegex("[Ll]ine 9:"));
+        EXPECT_EQ(while_reported, "k m n o total ") << "while the error is reported";
+        Idle();
+        EXPECT_EQ(Names(), "k m n o total ");
+    }
+}
+
+// A failed run leaves the failing line marked as an error, not as the place where a program stands, and the mark
+// goes with the fix.
+TEST_F(VariablesAfterARun, TheFailedLineKeepsAnErrorMarkUntilItIsEdited)
+{
+    StartWithACore();
+    for (const bool on_host : OnHostThenCore()) {
+        SCOPED_TRACE(on_host ? "host" : "core");
+        const auto run = [&](std::string_view program) { RunOn(on_host, program); };
+        run("PRINT 1\nx = 1 / 0\nPRINT 3\n");
+        EXPECT_THAT(Status(), testing::ContainsRegex("[Ll]ine 2: Divide by zero"));
+        EXPECT_EQ(host::g_HighlightedLine, 0) << "no run line once the run has ended";
+        EXPECT_TRUE(host::HasErrorMarker(2));
+
+        ui::kCodeEditor.Send(ui::sci::SCI_GOTOPOS, host::LineEnd(2));
+        Type(ui::kCodeEditor, " ' the last line");
+        EXPECT_TRUE(host::HasErrorMarker(2)) << "an edit of another line leaves it";
+        ui::kCodeEditor.Send(ui::sci::SCI_GOTOPOS, host::LineEnd(1));
+        Type(ui::kCodeEditor, " + 1");
+        EXPECT_FALSE(host::HasErrorMarker(2));
+        EXPECT_EQ(host::GetEditorText(), "PRINT 1\nx = 1 / 0 + 1\nPRINT 3 ' the last line\n");
     }
 }
 

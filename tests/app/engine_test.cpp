@@ -230,7 +230,7 @@ TEST_F(SendingErrors, ALineTheCoreRefusesIsNamedAndMarked)
     ASSERT_TRUE(RunUntilStopped());
     EXPECT_EQ(Status(), "Error in Line 2: Line is too long: the core takes 255 characters a line, this one has 308   "
                         "(firmware core)");
-    EXPECT_EQ(host::g_HighlightedLine, 2);
+    EXPECT_TRUE(host::HasErrorMarker(2));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_THAT(dialogs[0].text, testing::StartsWith("Line 2:\n    PRINT \"xxx"));
     EXPECT_THAT(Console(), Not(HasSubstr("\n1\n")));

@@ -204,9 +204,36 @@ TEST(RightPane, SharesItsHeight)
         EXPECT_EQ(host::ShareRightPaneHeight(panes, 1000, 440, kControls), heights);
     EXPECT_EQ(host::ShareRightPaneHeight({}, 562, 440, kControls), (SectionHeights{300, 66, 66, 0}));
     EXPECT_EQ(host::ShareRightPaneHeight({}, 100, 440, kControls), (SectionHeights{40, 0, 0, 0}));
+    // A pane as low as the smallest window's: the lists keep a row each, the board takes the rest.
+    EXPECT_EQ(host::ShareRightPaneHeight({}, 384, 440, kControls), (SectionHeights{174, 40, 40, 0}));
     // Every section open in a pane of an ordinary window: Watch keeps its controls and still shows rows.
     EXPECT_EQ(host::ShareRightPaneHeight({.watch = {}}, 770, 440, kControls),
               (SectionHeights{382, 66, 66, 66 + kControls}));
+}
+
+// The smallest main window still shows most of the board and a row of each list, and the first screen leaves the
+// lists that a newcomer watches in sight beside the Command window.
+TEST_F(MainWindow, TheSmallestWindowShowsMostOfTheBoardAndTheFirstLeavesTheListsInSight)
+{
+    Start();
+    const ui::Rect command = ui::kCommandWindow.Bounds();
+    EXPECT_TRUE(ui::kCommandWindow.IsShown());
+    EXPECT_LE(command.Right(), ui::kVariablesList.ScreenBounds().x) << "the Command window covers Variables";
+    EXPECT_LE(command.Right(), ui::kPinsList.ScreenBounds().x) << "the Command window covers Pins In Use";
+    EXPECT_GE(ui::kVariablesList.Bounds().height, 60);
+    EXPECT_GE(ui::kPinsList.Bounds().height, 60);
+
+    StartOnHost("SETPIN GP7, DOUT\nDO : PAUSE 10 : LOOP\n");
+    kMainWindow.Resize({760, 480});
+    Settle();
+    EXPECT_GE(host::kBoardPanel.Bounds().height, 170);
+    EXPECT_GE(ui::kVariablesList.Bounds().height, 40);
+    EXPECT_GE(ui::kPinsList.Bounds().height, 40);
+    // GP7, halfway down the board's left side, is in sight without scrolling.
+    const ui::Rect gp7 = host::GetPinIndicatorBounds(7);
+    EXPECT_GT(gp7.width, 0);
+    EXPECT_LE(gp7.Bottom(), host::kBoardPanel.Bounds().height);
+    Press(kMainWindow, Shift(Key::F5));
 }
 
 TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)
@@ -331,6 +358,25 @@ TEST_F(HardwareMenu, ListsEveryBoardAndChoosesOne)
     EXPECT_THAT(kMainWindow.Title(), testing::EndsWith("[CorvalisRP2350B (Tidewell)]"));
     EXPECT_TRUE(robot::FindMenuItem(Command(int(Command::FirstBoard) + 2))->ticked);
     EXPECT_THAT(Quit(), HasSubstr("Hardware = CorvalisRP2350B (Tidewell)\r\n"));
+}
+
+// A board chosen while a program runs would pull the hardware out from under it.
+TEST_F(HardwareMenu, IsGreyedWhileAProgramRunsAndSaysWhyWhenReached)
+{
+    Start();
+    const Command second_board = Command(int(Command::FirstBoard) + 1);
+    StartOnHost(kEndlessLoop);
+    EXPECT_FALSE(IsEnabled(second_board));
+    ui::RunCommand(second_board);
+    Settle();
+    EXPECT_EQ(Status(), "Stop the program to change the board");
+    EXPECT_TRUE(robot::FindMenuItem(Command::FirstBoard)->ticked);
+
+    Press(kMainWindow, Shift(Key::F5));
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_TRUE(IsEnabled(second_board));
+    Choose(second_board);
+    EXPECT_TRUE(robot::FindMenuItem(second_board)->ticked);
 }
 
 } // namespace

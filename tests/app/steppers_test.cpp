@@ -1,4 +1,5 @@
 // The Stepper Motors window: its dials follow the steps on the pins and its list the drivers, on either engine.
+#include "host/devices/models/core_link.h"
 #include "host/devices/models/steppers.h"
 #include "tests/app/support/app_test.h"
 
@@ -135,6 +136,33 @@ TEST_F(Steppers, ADialFollowsThePinsOnTheCore)
     EXPECT_TRUE(TurnsTo(0));
     EXPECT_FALSE(PointerAt(90));
     ExpectDriverZeroAt800mA();
+}
+
+// The example's header tells how to wire its two motors; done so, both turn on the core as the program drives them.
+TEST_F(Steppers, TheGcodeExampleTurnsBothMotorsWiredAsItsHeaderSays)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WriteSettings("[Main]\nHardware = CorvalisRP2350\n");
+    Start((test::SourceFolder() / "examples" / "gcode.bas").string());
+    Choose(ui::Command::WindowSteppers);
+    ASSERT_TRUE(kWindow.IsShown());
+    for (const auto& [motor, pins] : {std::pair{0, "GP2,GP3"}, std::pair{1, "GP4,GP5"}}) {
+        Select(kKindChoice + 5 * motor, 1);
+        Type(kPinsField + 5 * motor, pins);
+    }
+    Click(kUse);
+    EXPECT_EQ(kHint.Text(), "");
+
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(host::g_CoreRunActive) << Status();
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_THAT(Console(), HasSubstr("At X")) << Status();
+    EXPECT_THAT(Status(), HasSubstr("Program finished"));
+    // The square ends where it began, and the diagonal goes as far along each axis.
+    const auto shown = [](int motor) {
+        return host::g_StepperMotors[motor].core_position - host::g_StepperMotors[motor].zero_offset;
+    };
+    EXPECT_TRUE(RunUntil([&] { return shown(0) != 0 && shown(1) == shown(0); })) << shown(0) << " " << shown(1);
 }
 
 } // namespace

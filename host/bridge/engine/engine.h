@@ -37,6 +37,10 @@ void PredictEngine();
 
 void SetEngine(EngineChoice engine);
 
+// The editor has another program than the last run's. A core's memory still holds that run's, so the panes ask the
+// host interpreter, which knows what the new program declares.
+void ForgetLastRunsEngine();
+
 // Run, Break and the debugger's commands in console mode.
 void SendProgramToCore();
 void SendCoreBreak();

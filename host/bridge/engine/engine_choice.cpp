@@ -192,6 +192,11 @@ void StartRunPaused()
         CurrentEngine().Pause();
 }
 
+void ForgetLastRunsEngine()
+{
+    g_last_run_on_core = false;
+}
+
 void OnRunEnding(std::string_view message)
 {
     CurrentEngine().NoteRunEnd(message);

@@ -7,6 +7,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/text/include_map.h"
 
 namespace host {
@@ -21,9 +22,13 @@ void Report(const CoreError& error, const std::string& status_lead, int editor_l
 {
     HighlightLine(editor_line);
     EndRun(status_lead + ": " + error.message + "   (firmware core)");
+    // The core keeps the variables of the failed run; the panes show them while the user reads the report.
+    ShowRunPaused();
     const std::string message = error.message + (note.empty() ? "" : " (" + note + ")");
-    if (editor_line != 0)
-        return ShowLineErrorDialog("Error", editor_line, error.line_text, message);
+    if (editor_line != 0) {
+        ShowLineErrorDialog("Error", editor_line, error.line_text, message);
+        return MarkFailedLine(editor_line);
+    }
     const std::string_view line_text = common::Trim(error.line_text);
     ShowMessageDialog("Quillon - Error",
                       line_text.empty() ? message : "    " + std::string(line_text) + "\n\n" + message);

@@ -27,7 +27,8 @@ enum class Module {
 
 inline constexpr int kModuleCount = 17;
 
-// The modules that are ticked in the Modules window, and so have menu items.
+// The modules in use: shown from the Modules window or the menus, or used by a program. A statement that needs the
+// window of one in use opens it again; the Modules window ticks only those whose windows are open.
 class ModuleTicks {
 public:
     bool& operator[](Module module) { return ticks_[int(module) - 1]; }

@@ -28,13 +28,13 @@ constexpr ModuleInfo kModules[kModuleCount] = {
     {Module::IrRemote, Id::IrRemote, "I&R Remote", ViewIrRemote, WindowIrRemote},
     {Module::WifiSim, Id::WifiSim, "Wi&Fi Sim", ViewWifiSim, WindowWifiSim},
     {Module::Display, Id::Display, "D&isplay (LCD panel)", ViewDisplay, WindowDisplay},
-    {Module::Camera, Id::Camera, "C&amera", None, WindowCamera},
-    {Module::Gps, Id::Gps, "&GPS", None, WindowGps},
-    {Module::Steppers, Id::Steppers, "Stepper &Motors / TMC22xx", None, WindowSteppers},
-    {Module::Wii, Id::Wii, "&Wii Controller", None, WindowWii},
-    {Module::UsbGamepad, Id::UsbGamepad, "USB Game&pad / Mouse", None, WindowUsbGamepad},
-    {Module::CharacterLcd, Id::CharacterLcd, "C&haracter LCD", None, WindowCharacterLcd},
-    {Module::I2cMaster, Id::I2cMaster, "I2C Maste&r (I2C SLAVE)", None, WindowI2cMaster},
+    {Module::Camera, Id::Camera, "C&amera", ViewCamera, WindowCamera},
+    {Module::Gps, Id::Gps, "&GPS", ViewGps, WindowGps},
+    {Module::Steppers, Id::Steppers, "Stepper &Motors / TMC22xx", ViewSteppers, WindowSteppers},
+    {Module::Wii, Id::Wii, "&Wii Controller", ViewWii, WindowWii},
+    {Module::UsbGamepad, Id::UsbGamepad, "USB Game&pad / Mouse", ViewUsbGamepad, WindowUsbGamepad},
+    {Module::CharacterLcd, Id::CharacterLcd, "C&haracter LCD", ViewCharacterLcd, WindowCharacterLcd},
+    {Module::I2cMaster, Id::I2cMaster, "I2C Maste&r (I2C SLAVE)", ViewI2cMaster, WindowI2cMaster},
 };
 
 ui::Window WindowOf(Module module)
@@ -66,8 +66,6 @@ void RegisterMenuItems(ui::Window window, ui::Command view_command, ui::Command 
 {
     ui::OnCommand(window_command, [window] { ToggleModuleWindow(window); });
     ui::TickWhen(window_command, [window] { return window.IsShown(); });
-    if (view_command == None)
-        return;
     ui::OnCommand(view_command, [window] { ShowDeviceWindow(window, !window.IsShown()); });
     ui::TickWhen(view_command, [window] { return window.IsShown(); });
 }

@@ -13,8 +13,8 @@ struct ModuleInfo {
     Module module;
     ui::HostWindowId window;
     const char* menu_text;
-    ui::Command view_command; // none for the modules that only the Window menu lists
-    ui::Command window_command;
+    ui::Command view_command; // only shows or hides the window
+    ui::Command window_command; // also brings it forward
 };
 
 // In the order of Module.

@@ -1,4 +1,5 @@
-// The Modules window: which simulated devices are in use, and so have windows and menu items.
+// The Modules window: which simulated devices' windows are open. A tick is an open window, so that USE SELECTED
+// opens what is ticked and closes the rest.
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
@@ -11,6 +12,8 @@
 #include "host/toolkit/layout.h"
 #include "host/toolkit/window.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -22,6 +25,7 @@ constexpr ui::Button kUseSelected{kWindow, 538};
 constexpr int kBoxWidth = 210;
 constexpr int kBoxHeight = 20;
 constexpr int kBoxPitch = 22;
+constexpr int kFrameRoom = 32; // a window manager's title bar and borders
 
 // The names as the window lists them; the menus have their own, with shortcut letters.
 constexpr const char* kModuleNames[kModuleCount] = {
@@ -55,7 +59,7 @@ void OnModulesWindowToggle()
         return;
     for (const ModuleInfo& info : ModuleTable()) {
         const ui::CheckBox box = BoxOf(info.module);
-        if (!box.Exists() || box.IsTicked() == g_ModuleShown[info.module])
+        if (!box.Exists() || box.IsTicked() == GetModuleFlag(info.module))
             continue;
         g_ModuleShown[info.module] = box.IsTicked();
         ShowModuleWindow(info.module, box.IsTicked());
@@ -80,7 +84,7 @@ void ModulesDialog()
         if (!IsModuleOnBoard(info.module))
             continue;
         boxes.push_back(BoxOf(info.module)
-                            .Create(kModuleNames[int(info.module) - 1], g_ModuleShown[info.module])
+                            .Create(kModuleNames[int(info.module) - 1], GetModuleFlag(info.module))
                             .At(10, y, kBoxWidth, kBoxHeight));
         y += kBoxPitch;
     }
@@ -92,7 +96,12 @@ void ModulesDialog()
     kWindow.OnClose([] { kWindow.Destroy(); });
     kWindow.AddShortcut(ui::Key::Return, ui::Command::ModulesReturn);
     kWindow.AddShortcut(ui::Key::Escape, ui::Command::ModulesEscape);
-    kWindow.Move(ui::MousePosition());
+    // At the pointer, but all of it on the screen: the pointer may be near its foot.
+    const ui::Rect screen = ui::Monitors().front();
+    const ui::Size size{kWindow.Bounds().width, kWindow.Bounds().height};
+    const ui::Point mouse = ui::MousePosition();
+    kWindow.Move({std::clamp(mouse.x, screen.x, std::max(screen.x, screen.Right() - size.width - kFrameRoom)),
+                  std::clamp(mouse.y, screen.y, std::max(screen.y, screen.Bottom() - size.height - kFrameRoom))});
     kWindow.Activate();
 }
 

@@ -20,7 +20,8 @@ constexpr Label kCommandLabel{kCommandWindow, 112};
 constexpr Label kGridTitle{kCommandWindow, 115};
 
 constexpr int kMargin = 6;
-constexpr int kPaneWidth = 700;
+constexpr int kUsualPaneWidth = 700;
+constexpr int kNarrowestPane = 480; // the five columns keep some 80 pixels each
 constexpr int kHeaderTop = 52;
 constexpr int kHeaderHeight = 21;
 constexpr int kGridTop = 76;
@@ -35,6 +36,7 @@ constexpr std::array<const char*, 5> kColumnTitles = {"Variable", "Current Value
 constexpr int kColumnCount = kColumnTitles.size();
 
 std::array<int, kColumnCount> g_column_shares = {200, 200, 200, 200, 200};
+int g_pane_width = kUsualPaneWidth;
 int g_visible_rows = kFewestRows;
 int g_BreakOnHitRow = -1;
 int g_dragged_divider = 0; // the column right of it; 0 for none
@@ -43,7 +45,7 @@ int BreakOnColumnX(int column)
 {
     const int shares =
         column < kColumnCount ? std::reduce(g_column_shares.begin(), g_column_shares.begin() + column) : kWholeShare;
-    return kFixedColumnsWidth + shares * (kPaneWidth - kFixedColumnsWidth) / kWholeShare;
+    return kFixedColumnsWidth + shares * (g_pane_width - kFixedColumnsWidth) / kWholeShare;
 }
 
 void LayoutRow(int row)
@@ -76,9 +78,16 @@ void LayoutRow(int row)
 
 void LayoutCommandPane()
 {
+    constexpr int kRunWidth = 66;
+    const int width = g_pane_width;
     const int height = kGridTop + g_visible_rows * kRowPitch;
-    kPane.Place({kMargin, kMargin, kPaneWidth, height});
-    kCommandWindow.Resize({kPaneWidth + 2 * kMargin, height + 2 * kMargin});
+    kPane.Place({kMargin, kMargin, width, height});
+    kCommandWindow.Resize({width + 2 * kMargin, height + 2 * kMargin});
+    kCommandLabel.Place({0, 6, 70, 18});
+    kCommandBox.Place({72, 2, width - 76 - kRunWidth, 24});
+    kCommandRun.Place({width - kRunWidth, 2, kRunWidth, 24});
+    kGridTitle.Place({0, 32, width, 18});
+    kBreakOnHeader.Place({0, kHeaderTop, width, kHeaderHeight});
     for (int row = 0; row < kBreakOnRowCount; ++row)
         LayoutRow(row);
     kBreakOnHeader.Redraw();
@@ -125,7 +134,7 @@ void DragDivider(int divider, int x)
     int& left = g_column_shares[divider - 1];
     int& right = g_column_shares[divider];
     const int both = left + right;
-    const int wanted = (x - BreakOnColumnX(divider - 1)) * kWholeShare / (kPaneWidth - kFixedColumnsWidth);
+    const int wanted = (x - BreakOnColumnX(divider - 1)) * kWholeShare / (g_pane_width - kFixedColumnsWidth);
     left = std::clamp(wanted, kSmallestShare, both - kSmallestShare);
     right = both - left;
     LayoutCommandPane();
@@ -170,18 +179,14 @@ std::vector<Item> CreateRow(int row)
 
 void CreateCommandWindow()
 {
+    // LayoutCommandPane gives them their places, which follow the window's width.
     std::vector<Item> gadgets = {
-        Row({
-                kCommandLabel.Create("Command:"),
-                kCommandBox.CreateEditable().Tip("Type a statement or expression, e.g. ? KX.INFO(VERSION) or PIN(GP15) "
-                                                 "= 1, then Enter (Up / Down or the drop-down for the last 20)"),
-                kCommandRun.Create("Run"),
-            })
-            .At(0, 0, kPaneWidth, 26),
-        kGridTitle.Create("Set Conditional Breakpoints").WithFont(InterfaceFont(9, kBold)).At(0, 32, kPaneWidth, 18),
-        kBreakOnHeader.Create(DrawBreakOnHeader)
-            .OnMouse(OnBreakOnHeaderMouse)
-            .At(0, kHeaderTop, kPaneWidth, kHeaderHeight),
+        kCommandLabel.Create("Command:"),
+        kCommandBox.CreateEditable().Tip("Type a statement or expression, e.g. ? KX.INFO(VERSION) or PIN(GP15) = 1, "
+                                         "then Enter (Up / Down or the drop-down for the last 20)"),
+        kCommandRun.Create("Run"),
+        kGridTitle.Create("Set Conditional Breakpoints").WithFont(InterfaceFont(9, kBold)),
+        kBreakOnHeader.Create(DrawBreakOnHeader).OnMouse(OnBreakOnHeaderMouse),
     };
     for (int row = 0; row < kBreakOnRowCount; ++row)
         std::ranges::move(CreateRow(row), std::back_inserter(gadgets));
@@ -215,6 +220,13 @@ void BindSettings(Settings& settings)
 const Feature kFeature({.settings = BindSettings, .start = CreateCommandWindow});
 
 } // namespace
+
+int FitCommandWindowWidth(int window_width)
+{
+    g_pane_width = std::clamp(window_width - 2 * kMargin, kNarrowestPane, kUsualPaneWidth);
+    LayoutCommandPane();
+    return g_pane_width + 2 * kMargin;
+}
 
 void FitBreakOnGrid()
 {

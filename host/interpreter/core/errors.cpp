@@ -5,6 +5,7 @@
 #include "common/text/split.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 
 namespace host {
@@ -59,7 +60,10 @@ void ReportRunError()
     FlushPendingConsoleText();
     HighlightStatement(index);
     EndRun("Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message);
+    // The levels of the calls stay until the next run; the panes show them while the user reads the report.
+    ShowRunPaused();
     ShowLineErrorDialog("Error", source_line, statement, message);
+    MarkFailedLine(source_line);
 }
 
 std::string FormatLineLabel(int source_line)

@@ -107,15 +107,30 @@ Menu EditMenu()
     };
 }
 
-// The items of the ticked modules that `command` gives one.
-Menu ModuleItems(ui::Command ModuleInfo::*command)
+// Every module of the board has its item in each of the two menus, as it has its box in the Modules window.
+Menu ModuleItems(ui::Command ModuleInfo::*command, bool (*in_group)(Module))
 {
     Menu items;
     for (const ModuleInfo& info : ModuleTable()) {
-        if (info.*command != None && g_ModuleShown[info.module] && IsModuleOnBoard(info.module))
+        if (IsModuleOnBoard(info.module) && in_group(info.module))
             items.push_back({info.*command, info.menu_text, !IsConsoleMode() || info.module > Module::Gps});
     }
     return items;
+}
+
+bool IsDisplay(Module module)
+{
+    return module == Module::Display;
+}
+
+bool IsDevice(Module module)
+{
+    return !IsDisplay(module);
+}
+
+bool IsAnyModule(Module)
+{
+    return true;
 }
 
 Menu ViewMenu()
@@ -127,13 +142,10 @@ Menu ViewMenu()
         kSeparator,
         OutsideConsoleMode(ViewZeduDevice, "Zedu &Device (flash, drive A:, firmware)"),
     };
-    // The Display, the last module that has an item here, stands with the board rather than with the devices.
-    Menu devices = ModuleItems(&ModuleInfo::view_command);
-    if (g_ModuleShown[Module::Display]) {
-        menu.push_back(devices.back());
-        devices.pop_back();
-    }
-    AppendSection(menu, devices);
+    // The Display stands with the board rather than with the devices.
+    const Menu display = ModuleItems(&ModuleInfo::view_command, IsDisplay);
+    menu.insert(menu.end(), display.begin(), display.end());
+    AppendSection(menu, ModuleItems(&ModuleInfo::view_command, IsDevice));
     return menu;
 }
 
@@ -252,7 +264,7 @@ Menu WindowMenu()
         {BringPopOutsToFront, "Bring Pop-outs to &Front\tCtrl+D"},
         OutsideConsoleMode(Modules, "M&odules..."),
     };
-    AppendSection(menu, ModuleItems(&ModuleInfo::window_command));
+    AppendSection(menu, ModuleItems(&ModuleInfo::window_command, IsAnyModule));
     AppendSection(menu, {{ResetWindowLayout, "&Reset Window Layout"}});
     return menu;
 }

@@ -1,5 +1,6 @@
 #include "host/shell/commands/toolbar.h"
 
+#include "host/devices/models/board_catalogue.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
@@ -82,6 +83,9 @@ void UpdateRunControls()
     Enable({Pause}, busy);
     Enable({StepBack}, paused);
     Enable({SkipLine}, !busy && !fixed_text);
+    // A program runs on its board, which must stay what it is until the run ends.
+    for (int board = 0; board < static_cast<int>(kMaxBoards); ++board)
+        ui::EnableCommand(FirstBoard + board, !running);
     ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || fixed_text || IsEditorTextProtected());
 }
 

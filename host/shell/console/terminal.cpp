@@ -86,11 +86,19 @@ bool HasFlushIntervalPassed()
     return platform::ElapsedMilliseconds() - g_terminal.flushed_at >= kUnfinishedLineIntervalMs;
 }
 
+// A board's console carries bytes, one a character, and the board's own fonts and text screens show those from 128
+// on as code page 437: FRAME draws its boxes with them.
+char16_t BoardCharacter(char16_t byte)
+{
+    return byte >= 0x80 && byte <= 0xFF ? common::Cp437Character(static_cast<uint8_t>(byte)) : byte;
+}
+
 } // namespace
 
 void ConsumeTerminalText(std::string_view text)
 {
-    for (const char16_t character : common::ToUtf16(text)) {
+    for (const char16_t byte : common::ToUtf16(text)) {
+        const char16_t character = BoardCharacter(byte);
         switch (g_terminal.escape) {
         case EscapeState::None: ConsumePlain(character); break;
         case EscapeState::InSequence: ContinueSequence(character); break;

@@ -2,6 +2,7 @@
 
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/bridge/engine/engine.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
@@ -74,6 +75,7 @@ void ReplaceProgram(std::string_view text, const std::string& path)
     AdoptFile(path);
     ClearBreakpointMarkers();
     DetectUsedModules();
+    ForgetLastRunsEngine();
 }
 
 // Why the bytes cannot be a program, or nothing when they may be one. A program is text: a NUL never stands in it,

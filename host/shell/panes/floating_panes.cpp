@@ -3,6 +3,7 @@
 #include "host/bridge/board_choice.h"
 #include "host/bridge/frontend.h"
 #include "host/devices/windows/board/board_panel.h"
+#include "host/editor/debugger/command_window.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/shell/commands/shortcuts.h"
 #include "host/shell/panes/headers.h"
@@ -20,6 +21,16 @@ using ui::kCommandWindow;
 using ui::kMainWindow;
 
 constexpr int kUsualZeduWidth = 528;
+constexpr int kUsualCommandWindowWidth = 712;
+constexpr int kFrameAllowance = 6; // of a window manager's border, and a gap
+
+// Where the right pane begins on the screen, while it is shown.
+std::optional<int> RightPaneLeftEdge()
+{
+    if (!g_Panes.right_pane_shown || !kRightPaneHeader.IsShown())
+        return std::nullopt;
+    return kRightPaneHeader.ScreenBounds().x - kSplitterBarSize;
+}
 
 bool g_zedu_shown = true;
 bool g_command_shown = true;
@@ -174,7 +185,18 @@ void PlaceFloatingPanes()
 {
     const ui::Rect main = kMainWindow.Bounds();
     PlacePane(kZeduWindow, g_ZeduPlace, {main.Right() - kZeduWindow.Bounds().width - 30, main.y + 90});
-    PlacePane(kCommandWindow, g_CommandPlace, {main.x + 30, main.Bottom() - kCommandWindow.Bounds().height - 70});
+    // Its usual place is over the foot of the code pane, moved left as far as it must be to leave the right pane in
+    // sight, which the user watches while typing commands; only the screen's edge makes it narrower.
+    FitCommandWindowWidth(kUsualCommandWindowWidth);
+    const int width = kCommandWindow.Bounds().width + kFrameAllowance;
+    ui::Point corner{main.x + 30, main.Bottom() - kCommandWindow.Bounds().height - 70};
+    const std::optional<int> pane_left = RightPaneLeftEdge();
+    if (pane_left && corner.x + width > *pane_left)
+        corner.x = std::max(*pane_left - width, ui::Monitors().front().x + kFrameAllowance);
+    PlacePane(kCommandWindow, g_CommandPlace, corner);
+    const ui::Rect placed = kCommandWindow.Bounds();
+    if (pane_left && placed.x < *pane_left)
+        FitCommandWindowWidth(std::min(*pane_left - placed.x - kFrameAllowance, kUsualCommandWindowWidth));
 }
 
 } // namespace host

@@ -22,10 +22,16 @@ int ListHeight(const Section& section, int free, int later)
     return std::min(std::max(std::min(wanted, free - kLowestSection * later), kLowestSection), free);
 }
 
-// Until the user drags it, the board leaves each open list a few rows; otherwise a low window would show none.
-int AutomaticBoardHeight(const PaneState& panes, int free)
+// Until the user drags it, the board leaves each open list a few rows; otherwise a low window would show none. In a
+// window so low that the board would then show less than half of itself, the lists keep a row each, the least that
+// shows what they hold, and the board gets the rest.
+int AutomaticBoardHeight(const PaneState& panes, int free, int natural_board_height)
 {
-    return free - kSectionFrame - kUsableList * (panes.variables.open + panes.pins.open + panes.watch.open);
+    const int lists = panes.variables.open + panes.pins.open + panes.watch.open;
+    const int beside_usable_lists = free - kSectionFrame - kUsableList * lists;
+    if (beside_usable_lists >= natural_board_height / 2)
+        return beside_usable_lists;
+    return std::min(natural_board_height / 2, free - kSectionFrame - kLowestSection * lists);
 }
 
 void BindSettings(ui::Settings& settings)
@@ -72,7 +78,8 @@ SectionHeights ShareRightPaneHeight(const PaneState& panes, int pane_height, int
     const int below_header = pane_height - kPaneHeaderHeight;
     int free = below_header - 2 * kSectionFrame - kSectionHeaderHeight - watch_controls;
     if (panes.board_docked) {
-        const int wanted = std::min(panes.board.height > 0 ? panes.board.height : AutomaticBoardHeight(panes, free),
+        const int wanted = std::min(panes.board.height > 0 ? panes.board.height
+                                                                : AutomaticBoardHeight(panes, free, natural_board_height),
                                     natural_board_height);
         if (panes.board.open)
             heights.board = std::max(std::min(wanted, below_header - kRoomBelowBoard - watch_controls), kLowestSection);

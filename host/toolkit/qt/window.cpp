@@ -87,28 +87,39 @@ int TitleWidth(const Frame& frame)
     return QFontMetrics(caption).horizontalAdvance(frame.windowTitle()) + kIconAndButtons;
 }
 
-// Device windows come several at a time, so those without a place of their own stand in a cascade from the main
-// window's top left corner, each a title bar lower than the last, so that no later one covers an earlier one's
-// title bar. A tall window may then reach below the screen; its title bar does not. Only when the title bars have
-// filled the screen's height does the cascade start again at the top, a column further right.
+// Device windows come several at a time, so those without a place of their own stand in a cascade down from the
+// main window's code pane, each a title bar lower than the last, so that no later one covers an earlier one's title
+// bar, nor any of them the main window's menu bar and toolbar. A tall window may then reach below the screen; its
+// title bar does not. Only when the title bars have filled the screen's height does the cascade start again at the
+// top, a column further right. A window takes the first place of the cascade that no open device window holds, so
+// the cascade closes up again as they are closed.
 void PlaceInCascade(Frame& frame)
 {
     constexpr int kStep = 28;    // more than a title bar
     constexpr int kColumn = 240; // between two columns' first windows
-    static int column = 0;
-    static int row = 0;
 
     const Frame* main = FindFrame(HostWindowId::Main);
     const QRect area = (main ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QPoint start = main ? main->frameGeometry().topLeft() + QPoint(kStep, kStep) : area.topLeft();
-    if (start.y() + (row + 2) * kStep > area.bottom()) {
-        row = 0;
-        ++column;
-    }
-    const QPoint corner = start + QPoint(column * kColumn + row * kStep, row * kStep);
-    ++row;
+    const QPoint start = main ? QPoint(main->frameGeometry().left() + kStep,
+                                       main->centralWidget()->mapToGlobal(QPoint()).y())
+                              : area.topLeft();
+    const int rows = std::max((area.bottom() - start.y()) / kStep - 1, 1);
     const int widest_left = std::max(area.left(), area.right() - frame.frameSize().width());
-    frame.move(std::clamp(corner.x(), area.left(), widest_left), std::max(corner.y(), area.top()));
+    const auto corner_of = [&](int place) {
+        const QPoint corner = start + QPoint(place / rows * kColumn + place % rows * kStep, place % rows * kStep);
+        return QPoint(std::clamp(corner.x(), area.left(), widest_left), std::max(corner.y(), area.top()));
+    };
+    const auto is_taken = [&](QPoint corner) {
+        return std::ranges::any_of(g_frames, [&](const auto& entry) {
+            const Frame* other = entry.second.data();
+            return other && other != &frame && other->style == WindowStyle::Device && other->isVisible() &&
+                   other->pos() == corner;
+        });
+    };
+    int place = 0;
+    while (is_taken(corner_of(place)) && place < rows * 8)
+        ++place;
+    frame.move(corner_of(place));
 }
 
 void Reveal(Frame& frame, bool take_focus)

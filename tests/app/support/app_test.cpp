@@ -46,6 +46,8 @@ AppTest::AppTest()
 
     robot::AnswerDialogsWith([this](const robot::Dialog& dialog) -> std::optional<std::string> {
         dialogs.push_back(dialog);
+        if (look_at_dialog_)
+            look_at_dialog_();
         if (answers_.empty())
             return std::nullopt;
         std::string answer = std::move(answers_.front());

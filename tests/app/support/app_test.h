@@ -55,6 +55,8 @@ public:
 
     // For the next dialog that has none yet, in the form of robot::DialogResponder. Without one a dialog is cancelled.
     void Answer(std::string answer) { answers_.push_back(std::move(answer)); }
+    // Looks at the windows while each dialog stands open, as the user does before answering it.
+    void WhileADialogIsOpen(std::function<void()> look) { look_at_dialog_ = std::move(look); }
 
     // ---- Programs
 
@@ -95,6 +97,7 @@ private:
     void PressRun(std::string_view program, bool on_host);
 
     std::deque<std::string> answers_;
+    std::function<void()> look_at_dialog_;
     bool is_started_ = false;
     bool has_quit_ = false;
 };

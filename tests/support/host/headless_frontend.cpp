@@ -292,6 +292,8 @@ bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::C
 void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
+void MarkFailedLine(int) {}
+void ShowRunPaused() {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
 bool CoreHoldsLibrary() { return false; }

@@ -30,6 +30,7 @@ constexpr ui::ScrollBar kHorizontalBar{ui::HostWindowId::Main, 558};
 constexpr ui::Window kZeduWindow{ui::HostWindowId::Zedu};
 
 constexpr double kDockedScale = 0.9;
+constexpr double kSmallestDockedScale = 0.6; // its labels still legible
 constexpr double kWidthWithLabels = 463; // in picture units
 constexpr int kEdgeGap = 5;
 constexpr int kBarThickness = 15;
@@ -314,12 +315,24 @@ ui::Item CreateBoardPanel()
     }));
 }
 
+namespace {
+
+// A docked board keeps its scale until its panel shows less than half of the picture; below that the picture shrinks
+// with the panel, down to where its labels stay legible, so that a low window still shows most of the board.
+double DockedScale(int panel_height)
+{
+    const double half_picture = DockedBoardHeight() / 2.0;
+    return std::clamp(kDockedScale * panel_height / half_picture, kSmallestDockedScale, kDockedScale);
+}
+
+} // namespace
+
 void LayoutBoardPanel(bool docked)
 {
     const ui::Rect panel = kBoardPanel.Bounds();
     const double fitting =
         std::min(panel.width / kWidthWithLabels, (panel.height - 2 * kEdgeGap) / GetBoardGeometry().height);
-    g_view = {.docked = docked, .scale = docked ? kDockedScale : std::max(fitting, 0.1)};
+    g_view = {.docked = docked, .scale = docked ? DockedScale(panel.height) : std::max(fitting, 0.1)};
     DrawBoardPanel();
 }
 
