@@ -28,4 +28,26 @@ TEST_F(CoreErrors, AFaultFoundBeforeTheRunMarksItsLine)
     EXPECT_THAT(dialogs.back().text, HasSubstr("Invalid identifier"));
 }
 
+// Typed into AUTOSAVE, such a character would end the text, and the lines after it would run at the prompt.
+TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
+{
+    test::PutFile(DriveA() / "keep.txt", "mine");
+    for (const auto& [character, code] : {std::pair{"\x1A", "26"}, {"\u0091", "145"}, {"\u0092", "146"},
+                                          {"\x03", "3"}, {"\x1B", "27"}}) {
+        dialogs.clear();
+        const std::string console = RunOnCore("PRINT \"old\"\nPRINT \"caf" + std::string(character) +
+                                              "\"\nKILL \"keep.txt\"\nPRINT \"after\" + \"wards\"\n");
+        EXPECT_THAT(Status(), HasSubstr("Error in Line 2: Not sent to the core: the board reads character " +
+                                        std::string(code) + " (")) << code;
+        EXPECT_THAT(Status(), HasSubstr("write CHR$(" + std::string(code) + ") instead")) << code;
+        EXPECT_EQ(host::g_HighlightedLine, 2) << code;
+        EXPECT_EQ(dialogs.size(), 1u) << code;
+        EXPECT_THAT(console, testing::Not(HasSubstr("old"))) << code;
+        EXPECT_EQ(test::GetFile(DriveA() / "keep.txt"), "mine") << code;
+    }
+    // The end of an old file is no key.
+    EXPECT_THAT(RunOnCore("PRINT \"done\"\n\x1A\r\n"), HasSubstr("\ndone\n"));
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
+}
+
 } // namespace

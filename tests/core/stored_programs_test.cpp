@@ -44,6 +44,38 @@ TEST_P(StoredPrograms, AnAutosaveThatRunsOutOfMemoryRunsNoneOfItsText)
     EXPECT_EQ(core_->Type("RUN"), "old\n");
 }
 
+// A byte inside the text that the console takes for its end: the rest still arrives and must not run as typed
+// commands, and what was stored before stays.
+TEST_P(StoredPrograms, AnAutosaveEndedByAKeyInItsTextRunsNoneOfTheRest)
+{
+    PutFile(core_->DriveA() / "keep.txt", "mine");
+    std::string rest;
+    while (rest.size() < 2000)
+        rest += "PRINT \"" + std::string(60, 'x') + "\"\r";
+    rest += "KILL \"keep.txt\"\rPRINT \"after\" + \"wards\"\r";
+    for (const std::string key : {"\x1A", "\x91", "\x92", "\x1BOP", "\x1B[12~"}) {
+        core_->Store("PRINT \"old\"\n");
+        const std::string answer = core_->Type("AUTOSAVE N", "PRINT \"caf" + key + "\"\r" + rest + "\x1A");
+        EXPECT_THAT(answer, HasSubstr("Error : The text went on after its end: nothing was stored"));
+        EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards"))) << testing::PrintToString(key);
+        EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine") << testing::PrintToString(key);
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << testing::PrintToString(key);
+    }
+
+    // The break key, as the desktop program sends it when it gives up a load: the text that was on its way is dropped.
+    core_->Send("AUTOSAVE\rPRINT \"new\"\r");
+    core_->WaitFor("PRINT \"new\"");
+    core_->Send("\x03" + rest + "\x1A");
+    const std::string answer = core_->WaitForPrompt();
+    EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards")));
+    EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine");
+    EXPECT_EQ(core_->Type("RUN"), "old\n");
+
+    // A person who ends the text with F1 sends nothing after it.
+    EXPECT_THAT(core_->Type("AUTOSAVE", "PRINT \"new\"\r\x1BOP"), HasSubstr("Saved "));
+    EXPECT_EQ(core_->Type("RUN"), "new\n");
+}
+
 // A program of about `bytes` bytes.
 std::string ProgramOf(size_t bytes, std::string_view word)
 {
@@ -51,6 +83,21 @@ std::string ProgramOf(size_t bytes, std::string_view word)
     for (int line = 1; program.size() < bytes; ++line)
         program += "PRINT \"" + std::string(word) + " " + std::to_string(line) + "\"\n";
     return program;
+}
+
+// A text that fits the board's memory but whose stored form would not fit its program area, and one with a line too
+// long for it: neither replaces the program stored before, which comes back after a restart too.
+TEST_P(StoredPrograms, AFailedAutosaveKeepsTheOldProgram)
+{
+    const size_t too_big = std::string_view(GetParam()) == "zedu" ? 135'000 : 290'000;
+    core_->Store("PRINT \"old\"\n");
+    for (const std::string& text : {ProgramOf(too_big, std::string(40, 'n')), "PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\n"}) {
+        const std::string answer = core_->Store(text);
+        EXPECT_THAT(answer, testing::AnyOf(HasSubstr("Error : Not enough memory"), HasSubstr("Error : Line is too long")));
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << answer.substr(0, 200);
+        EXPECT_THAT(core_->Restart(), Not(HasSubstr("damaged")));
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << answer.substr(0, 200);
+    }
 }
 
 // The file grows no larger than that while the object lives, as on a drive that has that much room.

@@ -61,15 +61,16 @@ public:
     }
 
 private:
+    // From here on the old program is gone, even when the erase fails.
     void OpenStream()
     {
+        stream_open_ = true;
         if (ram_slot_) {
             std::memset(ram_slot_, kErasedByte, kSlotSize);
             MemWriteInit(ram_slot_);
         } else if (!OpenErasedFlashArea(kProgramOffset)) {
             Fail("Flash erase problem");
         }
-        stream_open_ = true;
     }
 
     void Finish() const
@@ -79,12 +80,16 @@ private:
         clearrepeat();
     }
 
-    // Leaves the empty program. A faulty line is shown first, since the error report will no longer find it.
+    // Before anything was erased the old program stays, whole. After that the destination is left as the empty
+    // program, and a faulty line is shown first, since the error report will no longer find it.
     template <typename... Args>
     [[noreturn]] void Fail(const char* format, Args... args) const
     {
-        if (stream_open_)
-            FlashWriteClose();
+        if (!stream_open_) {
+            Finish();
+            error(format, args...);
+        }
+        FlashWriteClose();
         if (image_ == ProgMemory) {
             SymSetProgram(image_);
             PrintFaultyLine(faulty_line_);
