@@ -293,6 +293,32 @@ TEST_P(DamagedProgram, InAFlashSlotIsErasedAndTheOtherSlotsKept)
     EXPECT_EQ(core.Type("RUN"), "two\n");
 }
 
+// A cut from inside slot 1 to the end of the program area damages all four; the boot says so once.
+TEST_P(DamagedProgram, ACutThroughSeveralAreasIsReportedInOneLine)
+{
+    const ProgramArea& area = GetParam();
+    REQUIRE_EDITION(area.edition);
+    CoreDriver core(area.edition);
+    for (const int slot : {1, 2, 3}) {
+        core.Store("PRINT \"slot " + std::to_string(slot) + "\"\n");
+        core.Type("FLASH SAVE " + std::to_string(slot));
+    }
+    core.Stop();
+    {
+        std::fstream file(core.FlashImage(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(area.slot_1 + 4);
+        const std::string erased(area.offset + area.size - area.slot_1 - 4, '\x01');
+        file.write(erased.data(), erased.size());
+    }
+    const std::string boot = core.Start();
+    EXPECT_THAT(boot, HasSubstr("Program, flash slot 1, flash slot 2 and flash slot 3 were damaged and have been erased"));
+    size_t messages = 0;
+    for (size_t at = boot.find("damaged"); at != std::string::npos; at = boot.find("damaged", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 1u) << boot;
+    EXPECT_THAT(core.Restart(), Not(HasSubstr("damaged")));
+}
+
 // What a kill leaves in the flash image while AUTOSAVE writes it: the board still comes up at its prompt.
 TEST_P(DamagedProgram, AKillDuringAutosaveLeavesABoardThatStarts)
 {

@@ -1,6 +1,7 @@
 #include "firmware/storage/programs/program_store.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/text/ascii.h"
@@ -219,11 +220,44 @@ bool ProgramImageIntact(Text image)
     return !StatementWalker(image).Next() || LibraryImageValid(image);
 }
 
+namespace {
+
+// The areas that one boot, or one preparation, found damaged and erased, told in one line.
+class ErasedAreas {
+public:
+    void Add(const char* format, int number = 0)
+    {
+        if (count_ < std::size(names_))
+            std::snprintf(names_[count_++], sizeof names_[0], format, number);
+    }
+
+    bool empty() const { return count_ == 0; }
+
+    // "Program and flash slot 1 were damaged and have been erased"
+    void Print() const
+    {
+        if (count_ == 0)
+            return;
+        for (size_t i = 0; i < count_; ++i) {
+            KXPrintString(names_[i]);
+            KXPrintString(i + 2 < count_ ? ", " : i + 2 == count_ ? " and " : "");
+        }
+        KXPrintString(count_ == 1 ? " was damaged and has been erased\r\n" : " were damaged and have been erased\r\n");
+    }
+
+private:
+    char names_[kFlashSlots + 2][16] = {};
+    size_t count_ = 0;
+};
+
+} // namespace
+
 void DiscardDamagedPrograms()
 {
+    ErasedAreas erased;
     if (!ProgramImageIntact(flash_progmemory)) {
         EraseStoredProgram();
-        KXPrintString("Program was damaged and has been erased\r\n");
+        erased.Add("Program");
     }
     // A slot may hold a picture or other data instead, which only a program's walk must not meet.
     for (int number = 1; number <= kFlashSlots; ++number) {
@@ -231,20 +265,27 @@ void DiscardDamagedPrograms()
         if (!slot.HoldsProgram() || slot.HoldsLibrary() || ProgramImageIntact(slot.Address()))
             continue;
         safe_flash_range_erase(FlashSlotOffset(number), kSlotSize);
-        KXPrintf("Flash slot %d was damaged and has been erased\r\n", number);
+        erased.Add(erased.empty() ? "Flash slot %d" : "flash slot %d", number);
     }
+    if (FlashLibraryStored() && !LibraryImageValid(flash_libmemory)) {
+        EraseFlashLibrary();
+        erased.Add(erased.empty() ? "Library" : "the library");
+    }
+    erased.Print();
 }
 
-void DiscardDamagedImage(bool library)
+const char* DiscardDamagedImage(bool library)
 {
+    CurrentLinePtr = nullptr;
     if (library && !RamLibMemory && FlashLibraryStored()) {
         EraseStoredLibrary();
-        KXPrintString("Library was damaged and has been discarded\r\n");
-    } else if (!library && ProgMemory == flash_progmemory) {
-        EraseStoredProgram();
-        KXPrintString("Program was damaged and has been erased\r\n");
+        return "Library";
     }
-    CurrentLinePtr = nullptr;
+    if (!library && ProgMemory == flash_progmemory) {
+        EraseStoredProgram();
+        return "Program";
+    }
+    return nullptr;
 }
 
 } // namespace fw
