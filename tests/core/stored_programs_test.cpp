@@ -1,6 +1,7 @@
 // The program as the board keeps it, in flash and in files: what a full memory, a full drive, a kill or a damaged
 // flash image may do to it.
 
+#include "platform/files.h"
 #include "tests/support/core_driver.h"
 #include "tests/support/process.h"
 
@@ -196,12 +197,22 @@ protected:
         return command;
     }
 
+    // The files on drive A: that SAVE writes before they take the place of the one saved.
+    std::vector<std::filesystem::path> SavingFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DriveA())) {
+            if (entry.path().filename().string().starts_with(".quillon-"))
+                files.push_back(entry.path());
+        }
+        return files;
+    }
+
     // Whether the core has begun to save over the old file.
     bool IsSaving() const
     {
         std::error_code ignored;
-        return std::filesystem::exists(DriveA() / ".quillon-save.tmp") ||
-               std::filesystem::file_size(DriveA() / "prog.bas", ignored) != old_.size();
+        return !SavingFiles().empty() || std::filesystem::file_size(DriveA() / "prog.bas", ignored) != old_.size();
     }
 
     TemporaryFolder folder_;
@@ -226,6 +237,9 @@ TEST_P(KilledDuringSave, LeavesTheOldFileOrTheNewOneWhole)
 
         const std::string left = GetFile(DriveA() / "prog.bas");
         EXPECT_TRUE(left == old_ || left == new_) << "trial " << trial << " left " << left.size() << " bytes";
+        // What the killed core was writing goes when the desktop program next starts.
+        platform::RemoveLeftoverTemporaryFiles(DriveA(), 64);
+        EXPECT_TRUE(SavingFiles().empty()) << "trial " << trial;
     }
 }
 
