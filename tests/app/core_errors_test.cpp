@@ -37,8 +37,8 @@ TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
         dialogs.clear();
         const std::string console = RunOnCore("PRINT \"old\"\nPRINT \"caf" + std::string(character) +
                                               "\"\nKILL \"keep.txt\"\nPRINT \"after\" + \"wards\"\n");
-        EXPECT_THAT(Status(), HasSubstr("Error in Line 2: Not sent to the core: the board reads character " +
-                                        std::string(code) + " (")) << code;
+        EXPECT_THAT(Status(), HasSubstr("Error in Line 2: Not sent to the core: the board takes character " +
+                                        std::string(code) + " for ")) << code;
         EXPECT_THAT(Status(), HasSubstr("write CHR$(" + std::string(code) + ") instead")) << code;
         EXPECT_EQ(host::g_HighlightedLine, 2) << code;
         EXPECT_EQ(dialogs.size(), 1u) << code;

@@ -43,7 +43,7 @@ std::optional<std::string> KeyNameOf(char16_t c)
     if (c >= 147 && c <= 156)
         return "the F" + std::to_string(c - 144) + " key";
     if (c >= 128 && c <= 159)
-        return std::string("a key");
+        return std::string("the code of a key");
     return std::nullopt;
 }
 
@@ -68,8 +68,8 @@ std::optional<KeyInProgram> FindKeyInProgram(std::string_view program)
                 const std::string code = std::to_string(static_cast<int>(c));
                 return KeyInProgram{.line = static_cast<int>(index) + 1,
                                     .line_text = lines[index],
-                                    .message = "the board reads character " + code + " (" + *key +
-                                               ") as a key, not as text: write CHR$(" + code + ") instead"};
+                                    .message = "the board takes character " + code + " for " + *key +
+                                               ": write CHR$(" + code + ") instead"};
             }
         }
     }
