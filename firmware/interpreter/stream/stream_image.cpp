@@ -116,17 +116,24 @@ uint32_t BodyCrc(const StreamHeader& header)
     return Crc(RBSlotBase() + kMapOffset, BodyLength(header));
 }
 
-// A body in flash may have been damaged since it was written, where a program that ran from it would jump through
-// whatever the damage left; one in PSRAM holds the executor's caches, which change as it runs, and does not outlive
-// the power.
+// A body in flash may have been damaged since it was written, by a kill while it was written or in the flash image
+// between two sessions, and a program that ran from it would jump through whatever the damage left. Nothing but a
+// build writes the area while the firmware runs, so a body is checked once a boot, and one that a build has just
+// written not at all. One in PSRAM holds the executor's caches, which change as it runs, and does not outlive the
+// power.
+constinit uint32_t RBCheckedHeader = 0; // the header CRC of the body known to be whole, 0 for none
+constinit bool RBChecked = false;
+
 bool ImageValid(const StreamHeader& expected)
 {
     if (!HeaderValid(expected))
         return false;
-    if (UsingPsram())
-        return true;
     const auto* header = reinterpret_cast<const StreamHeader*>(RBSlotBase());
-    return BodyLength(*header) != 0 && Read<uint32_t>(RBSlotBase() + kBodyCrcOffset) == BodyCrc(*header);
+    if (UsingPsram() || (RBChecked && RBCheckedHeader == header->header_crc))
+        return true;
+    RBChecked = BodyLength(*header) != 0 && Read<uint32_t>(RBSlotBase() + kBodyCrcOffset) == BodyCrc(*header);
+    RBCheckedHeader = header->header_crc;
+    return RBChecked;
 }
 
 void ClearAreaStart(uint32_t needed)
@@ -151,6 +158,8 @@ void WriteHeader(StreamHeader header)
     const uint32_t body_crc = BodyCrc(header);
     std::memcpy(page.data() + kBodyCrcOffset, &body_crc, sizeof body_crc);
     RBFlashPage(0, page.data());
+    RBChecked = true;
+    RBCheckedHeader = header.header_crc;
 }
 
 void Build(StreamHeader header)
