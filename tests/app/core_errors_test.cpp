@@ -1,5 +1,7 @@
 // How a run on the core that ends in an error looks in the desktop program, whichever way the core reported it.
 
+#include "host/bridge/engine/engine.h"
+#include "host/editor/code_editor.h"
 #include "host/editor/markers.h"
 #include "tests/app/support/app_test.h"
 
@@ -45,6 +47,18 @@ TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
         EXPECT_THAT(console, testing::Not(HasSubstr("old"))) << code;
         EXPECT_EQ(test::GetFile(DriveA() / "keep.txt"), "mine") << code;
     }
+    // The same from the console's own engine, which types the program at the prompt.
+    host::SetEngine(host::EngineChoice::CoreConsole);
+    Settle();
+    dialogs.clear();
+    host::SetEditorText("PRINT \"a\"\nPRINT \"b\x1A\"\nKILL \"keep.txt\"\n");
+    ui::RunCommand(ui::Command::Run);
+    Settle();
+    EXPECT_THAT(Status(), HasSubstr("Not sent to the firmware core: in line 2 the board takes character 26 for "));
+    EXPECT_EQ(dialogs.size(), 1u);
+    host::SetEngine(host::EngineChoice::Automatic);
+    Settle();
+
     // The end of an old file is no key.
     EXPECT_THAT(RunOnCore("PRINT \"done\"\n\x1A\r\n"), HasSubstr("\ndone\n"));
     EXPECT_EQ(Status(), "Program finished   (firmware core)");
