@@ -86,18 +86,25 @@ std::string ProgramOf(size_t bytes, std::string_view word)
     return program;
 }
 
-// A text that fits the board's memory but whose stored form would not fit its program area, and one with a line too
-// long for it: neither replaces the program stored before, which comes back after a restart too.
+// A text that fits the board's memory but whose stored form would not fit its program area, one with a line too
+// long for it, and blocks of words that the store finds faulty: none replaces the program stored before, which comes
+// back after a restart too.
 TEST_P(StoredPrograms, AFailedAutosaveKeepsTheOldProgram)
 {
     const size_t too_big = std::string_view(GetParam()) == "zedu" ? 135'000 : 290'000;
+    const std::pair<std::string, std::string> failures[] = {
+        {ProgramOf(too_big, std::string(40, 'n')), "Not enough memory"},
+        {"PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\n", "Line is too long"},
+        {"PRINT 1\nCSUB Twice\n  00000000 1234567Z\nEND CSUB\n", "Invalid hex word"},
+        {"PRINT 1\nDEFINEFONT #9\n  20200808 00000000\n", "Missing END declaration"},
+        {"DEFINEFONT #6\n  20200808\nEND DEFINEFONT\n", "Cannot redefine fonts 1, 6 or 7"},
+    };
     core_->Store("PRINT \"old\"\n");
-    for (const std::string& text : {ProgramOf(too_big, std::string(40, 'n')), "PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\n"}) {
-        const std::string answer = core_->Store(text);
-        EXPECT_THAT(answer, testing::AnyOf(HasSubstr("Error : Not enough memory"), HasSubstr("Error : Line is too long")));
-        EXPECT_EQ(core_->Type("RUN"), "old\n") << answer.substr(0, 200);
+    for (const auto& [text, error] : failures) {
+        EXPECT_THAT(core_->Store(text), HasSubstr("Error : " + error));
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << error;
         EXPECT_THAT(core_->Restart(), Not(HasSubstr("damaged")));
-        EXPECT_EQ(core_->Type("RUN"), "old\n") << answer.substr(0, 200);
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << error;
     }
 }
 

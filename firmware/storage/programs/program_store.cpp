@@ -32,12 +32,105 @@ namespace {
 
 constexpr uint32_t kRamBlockSize = 32;
 
+// The faults that the records would meet in the DEFINEFONT and CSUB blocks, found line by line while the source is
+// first tokenised, so that a faulty program is refused while the old one is still whole. The first fault is kept.
+class BlockCheck {
+public:
+    explicit BlockCheck(bool ram_slot) : ram_slot_(ram_slot) {}
+
+    static void Line(void* self, Text tokenised)
+    {
+        auto& check = *static_cast<BlockCheck*>(self);
+        for (StatementWalker walker(tokenised); !check.fault_ && walker.Next();)
+            check.Statement(walker);
+    }
+
+    // Null when there is none, once every line has been seen. An out-of-range font takes the number.
+    const char* Fault()
+    {
+        if (!fault_ && in_block_)
+            fault_ = "Missing END declaration";
+        return fault_;
+    }
+    int64_t number() const { return number_; }
+    uint32_t record_bytes() const { return record_bytes_; }
+
+private:
+    void Statement(const StatementWalker& walker)
+    {
+        if (!in_block_ && walker.command() == kDefineFontCommand)
+            Font(walker.arguments());
+        else if (!in_block_ && walker.command() == cmdCSUB)
+            CSub(walker.arguments());
+        else if (in_block_ && EndsDataBlock(walker.command()))
+            End();
+        else if (in_block_)
+            Words(walker.statement());
+    }
+
+    void Font(Text argument)
+    {
+        number_ = LeadingInteger(TextView(SkipSpaces(argument + (*argument == '#'))));
+        if (number_ < 1 || number_ > kFontSlots)
+            fault_ = StandardMessage(Err::OutOfRange);
+        else if (IsReservedFont(number_))
+            fault_ = ram_slot_ ? "Cannot redefine fonts 1, 6, or 7" : "Cannot redefine fonts 1, 6 or 7";
+        else
+            Begin(true);
+    }
+
+    void CSub(Text arguments)
+    {
+        if (!StartsName(*arguments)) {
+            fault_ = "Function name";
+            return;
+        }
+        Begin(false);
+        const Text rest = SkipSpaces(SkipName(arguments));
+        if (std::all_of(rest, rest + 3, [](uint8_t c) { return common::HexDigitValue(c) >= 0; }))
+            Words(rest);
+    }
+
+    void Begin(bool font)
+    {
+        in_block_ = true;
+        font_ = font;
+        size_ = 0;
+    }
+
+    void Words(Text p)
+    {
+        for (uint32_t word = 0; !fault_ && !AtStatementEnd(p); p = SkipSpaces(p)) {
+            if (!ReadHexWord(p, word))
+                fault_ = "Invalid hex word";
+            else if (font_ && size_ == 0 && static_cast<uint8_t>(word >> 16) < ' ')
+                fault_ = "Can't define non-printing characters";
+            size_ += sizeof word;
+        }
+    }
+
+    void End()
+    {
+        in_block_ = false;
+        record_bytes_ += sizeof(BinaryRecord) + size_;
+    }
+
+    bool ram_slot_;
+    bool in_block_ = false;
+    bool font_ = false;
+    uint32_t size_ = 0;
+    uint32_t record_bytes_ = 0;
+    int64_t number_ = 0;
+    const char* fault_ = nullptr;
+};
+
 // Stores one program, in the program area or in a RAM slot. The records are made from the hexadecimal words of the
 // lines that have just been written.
 class ProgramWriter {
 public:
     ProgramWriter(const char* source, uint8_t* ram_slot)
-        : source_(source, false), ram_slot_(ram_slot), image_(ram_slot ? ram_slot : flash_progmemory)
+        : blocks_(ram_slot != nullptr), source_(source, false, {BlockCheck::Line, &blocks_}), ram_slot_(ram_slot),
+          image_(ram_slot ? ram_slot : flash_progmemory)
     {
     }
 
@@ -47,7 +140,9 @@ public:
         const uint32_t alignment = ram_slot_ ? kRamBlockSize : kFlashPageSize;
         if (source_.refusal())
             Fail(source_.refusal());
-        if (source_.SizeBeforeRecords(alignment) > kImageLimit)
+        if (const char* fault = blocks_.Fault())
+            Fail(fault, blocks_.number(), 1, kFontSlots);
+        if (source_.SizeBeforeRecords(alignment) + blocks_.record_bytes() > kImageLimit)
             Fail(StandardMessage(Err::NotEnoughMemory));
 
         OpenStream();
@@ -175,6 +270,7 @@ private:
         }
     }
 
+    BlockCheck blocks_; // before the source, which it watches
     TokenisedSource source_;
     uint8_t* ram_slot_; // null for the program area
     Text image_;
