@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ enum class FileAccess {
 // folder and `depth` levels of folders below it, those whose process no longer runs. Links are never followed or
 // deleted, and a folder of more than a hundred thousand entries is looked at only so far. Returns how many went.
 int RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder, int depth);
+
+// A new name for a temporary file of this process, which RemoveLeftoverTemporaryFiles knows for one once the process
+// has gone, in the buffer as a C string; false when the buffer is too short. For writers that are not
+// WriteFileAtomically, such as the firmware's SAVE, and that allocate nothing.
+bool NameTemporaryFile(std::span<char> name);
 
 // Overwrites part of an existing file. False when the file is not exactly `file_size` bytes long, or cannot be written.
 [[nodiscard]] bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset,

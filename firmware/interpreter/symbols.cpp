@@ -126,7 +126,8 @@ void SymDamaged(bool library)
 {
     if (SymPreparing) {
         SymPreparing = false;
-        DiscardDamagedImage(library);
+        if (const char* erased = DiscardDamagedImage(library))
+            error("$ was damaged and has been erased", erased);
     }
     error("Program damaged: symbol table");
 }

@@ -54,10 +54,12 @@ void ReportRefusedSettings()
         ShowMessageDialog("Quillon - Settings", refusal);
 }
 
-// A save that was killed halfway leaves its hidden temporary file beside the old one, which it never replaced.
+// A save that was killed halfway leaves its hidden temporary file beside the old one, which it never replaced: the
+// desktop program's own, and a core's SAVE. A path on a board's drive has at most 127 characters, so no folder of it
+// lies deeper than this.
 void RemoveLeftoverTemporaryFiles()
 {
-    constexpr int kFolderLevels = 4;
+    constexpr int kFolderLevels = 64;
     for (const DriveFolder& drive : g_DriveFolders)
         platform::RemoveLeftoverTemporaryFiles(drive.folder, kFolderLevels);
     platform::RemoveLeftoverTemporaryFiles(platform::SettingsFolder(), kFolderLevels);

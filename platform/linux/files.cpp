@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,12 +34,14 @@ constexpr std::string_view kTemporaryPrefix = ".quillon-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr int kMostEntriesExamined = 100'000;
 
+constinit std::atomic<unsigned> g_serial;
+
 // Beside the target, because a rename is atomic only within one file system.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target)
 {
-    static std::atomic<unsigned> serial;
-    return target.parent_path() / (std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
-                                   std::to_string(serial++) + std::string(kTemporarySuffix));
+    char name[64];
+    NameTemporaryFile(name);
+    return target.parent_path() / name;
 }
 
 bool IsDigits(std::string_view text)
@@ -112,6 +115,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     unlink(temporary.c_str());
     errno = reason;
     return false;
+}
+
+bool NameTemporaryFile(std::span<char> name)
+{
+    const int length = std::snprintf(name.data(), name.size(), "%.*s%d-%u%.*s", int(kTemporaryPrefix.size()),
+                                     kTemporaryPrefix.data(), int(getpid()), g_serial++, int(kTemporarySuffix.size()),
+                                     kTemporarySuffix.data());
+    return length > 0 && size_t(length) < name.size();
 }
 
 int RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder, int depth)

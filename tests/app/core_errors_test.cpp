@@ -1,5 +1,7 @@
 // How a run on the core that ends in an error looks in the desktop program, whichever way the core reported it.
 
+#include "host/bridge/engine/engine.h"
+#include "host/editor/code_editor.h"
 #include "host/editor/markers.h"
 #include "tests/app/support/app_test.h"
 
@@ -26,6 +28,40 @@ TEST_F(CoreErrors, AFaultFoundBeforeTheRunMarksItsLine)
     EXPECT_TRUE(host::HasErrorMarker(2));
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_THAT(dialogs.back().text, HasSubstr("Invalid identifier"));
+}
+
+// Typed into AUTOSAVE, such a character would end the text, and the lines after it would run at the prompt.
+TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
+{
+    test::PutFile(DriveA() / "keep.txt", "mine");
+    for (const auto& [character, code] : {std::pair{"\x1A", "26"}, {"\u0091", "145"}, {"\u0092", "146"},
+                                          {"\x03", "3"}, {"\x1B", "27"}}) {
+        dialogs.clear();
+        const std::string console = RunOnCore("PRINT \"old\"\nPRINT \"caf" + std::string(character) +
+                                              "\"\nKILL \"keep.txt\"\nPRINT \"after\" + \"wards\"\n");
+        EXPECT_THAT(Status(), HasSubstr("Error in Line 2: Not sent to the core: the board takes character " +
+                                        std::string(code) + " for ")) << code;
+        EXPECT_THAT(Status(), HasSubstr("write CHR$(" + std::string(code) + ") instead")) << code;
+        EXPECT_EQ(host::g_HighlightedLine, 2) << code;
+        EXPECT_EQ(dialogs.size(), 1u) << code;
+        EXPECT_THAT(console, testing::Not(HasSubstr("old"))) << code;
+        EXPECT_EQ(test::GetFile(DriveA() / "keep.txt"), "mine") << code;
+    }
+    // The same from the console's own engine, which types the program at the prompt.
+    host::SetEngine(host::EngineChoice::CoreConsole);
+    Settle();
+    dialogs.clear();
+    host::SetEditorText("PRINT \"a\"\nPRINT \"b\x1A\"\nKILL \"keep.txt\"\n");
+    ui::RunCommand(ui::Command::Run);
+    Settle();
+    EXPECT_THAT(Status(), HasSubstr("Not sent to the firmware core: in line 2 the board takes character 26 for "));
+    EXPECT_EQ(dialogs.size(), 1u);
+    host::SetEngine(host::EngineChoice::Automatic);
+    Settle();
+
+    // The end of an old file is no key.
+    EXPECT_THAT(RunOnCore("PRINT \"done\"\n\x1A\r\n"), HasSubstr("\ndone\n"));
+    EXPECT_EQ(Status(), "Program finished   (firmware core)");
 }
 
 } // namespace

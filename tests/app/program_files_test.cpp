@@ -1,3 +1,4 @@
+#include "host/devices/models/drive_folders.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/errors.h"
@@ -8,6 +9,8 @@
 #include "tests/support/process.h"
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +27,24 @@ std::string LittleEndian(std::u16string_view text)
     for (const char16_t unit : text)
         bytes += {char(unit & 0xFF), char(unit >> 8)};
     return bytes;
+}
+
+// A save that was killed, by the desktop program or by a core's SAVE, leaves a file of a writer that has gone, as
+// deep in the drive as a board's path reaches.
+TEST_F(ProgramFiles, WhatAKilledSaveLeftIsClearedAtTheNextStart)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    fs::path deep = host::DefaultDriveFolder(host::kDriveA);
+    for (int level = 0; level < 30; ++level)
+        deep /= "f" + std::to_string(level);
+    fs::create_directories(deep);
+    const fs::path leftover = deep / (".quillon-" + std::to_string(gone) + "-0.tmp");
+    test::PutFile(leftover, "half a program");
+    Start();
+    EXPECT_FALSE(fs::exists(leftover));
 }
 
 TEST_F(ProgramFiles, TextIsReadByItsEncodingAndSavedAsUtf8)

@@ -4,6 +4,8 @@
 
 #include "tests/support/core_driver.h"
 
+#include <cstring>
+
 namespace test {
 namespace {
 
@@ -38,6 +40,32 @@ TEST(CompiledStream, ASecondRunReusesTheImageAndAnEditRebuildsIt)
     EXPECT_THAT(core.Type("RUN"), HasSubstr(" 6COMPILED 1 REUSED 1 "));
     core.Store("FOR i = 1 TO 4 : s = s + i : NEXT\nPRINT s; KX.INFO(COMPILE)\n");
     EXPECT_THAT(core.Type("RUN"), HasSubstr(" 10COMPILED 2 REUSED 1 "));
+}
+
+// The image in flash survives a restart, and so may damage to it: a body that no longer matches what was built is
+// built again, where running it would jump through whatever the damage left.
+TEST(CompiledStream, ADamagedImageInFlashIsBuiltAgain)
+{
+    constexpr uint32_t kArea = 0x1F5000; // of the plain RP2350 edition
+    CoreDriver core;
+    core.Configure({"OPTION COMPILE ON"});
+    core.Store("FOR i = 1 TO 3 : s = s + i : NEXT\nPRINT s; KX.INFO(COMPILE)\n");
+    ASSERT_THAT(core.Type("RUN"), HasSubstr(" 6COMPILED 1 REUSED 0 "));
+    EXPECT_THAT(core.Restart(), testing::Not(HasSubstr("rror")));
+    EXPECT_THAT(core.Type("RUN"), HasSubstr(" 6COMPILED 0 REUSED ")) << "a whole image is kept";
+
+    for (const uint32_t field : {24u, 40u}) { // the records, then the block index
+        core.Stop();
+        std::string flash = GetFile(core.FlashImage());
+        uint32_t offset;
+        std::memcpy(&offset, flash.data() + kArea + field, sizeof offset);
+        ASSERT_LT(offset, 0x9C000u);
+        for (int i = 0; i < 16; ++i)
+            flash[kArea + offset + i] ^= 0x5A;
+        PutFile(core.FlashImage(), flash);
+        core.Start();
+        EXPECT_THAT(core.Type("RUN"), HasSubstr(" 6COMPILED 1 REUSED ")) << field;
+    }
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_P(Library, LoadedFromFilesItOutlivesARestartAndIsDroppedWhenDamaged)
 
     core.Stop();
     DamageFirstByte(core.FlashImage(), area);
-    EXPECT_THAT(core.Start(), HasSubstr("Library was corrupt and has been discarded"));
+    EXPECT_THAT(core.Start(), HasSubstr("Library was damaged and has been erased"));
     EXPECT_THAT(core.Type("FLASH LIST"), HasSubstr(" Slot 3 available\n"));
     EXPECT_THAT(core.Type("FLASH RUN 1"), HasSubstr("HALF is not declared"));
 }

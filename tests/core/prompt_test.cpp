@@ -323,11 +323,32 @@ TEST(Prompt, AStoredProgramCarriesItsNamesAndSurvivesADamagedOne)
     image[reference + 1] = image[reference + 2] = 'z';
     WriteFile(core.FlashImage(), image);
 
-    const std::string boot = core.Start();
-    const std::string run = core.Type("RUN");
-    EXPECT_TRUE(boot.find("Program was damaged and has been erased") != std::string::npos ||
-                run.find("Program damaged: symbol table") != std::string::npos)
-        << boot << run;
+    // One message tells of it, whether the boot or the run finds it.
+    std::string said = core.Start();
+    said += core.Type("RUN");
+    ASSERT_NE(said.find("damaged"), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), said.rfind("damaged")) << said;
+    EXPECT_EQ(core.Type("PRINT 1+1"), " 2\n");
+}
+
+// A table that no longer holds together is found while the program is prepared, which erases it and says so once.
+TEST(Prompt, AProgramWhoseSymbolTableIsDamagedIsErasedWithOneMessage)
+{
+    CoreDriver core;
+    core.Store("SUB Shout\n  PRINT \"hey\"\nEND SUB\nShout\n");
+    EXPECT_EQ(core.Type("RUN"), "hey\n");
+    core.Stop();
+    std::string image = ReadFile(core.FlashImage());
+    const size_t at = image.find("SYM1");
+    ASSERT_NE(at, std::string::npos);
+    image[at + offsetof(SymbolTableHead, names_offset)] ^= 0x10;
+    WriteFile(core.FlashImage(), image);
+
+    std::string said = core.Start();
+    said += core.Type("RUN");
+    said += core.Type("RUN");
+    EXPECT_THAT(said, HasSubstr("Program was damaged and has been erased"));
+    EXPECT_EQ(said.find("damaged"), said.rfind("damaged")) << said;
     EXPECT_EQ(core.Type("PRINT 1+1"), " 2\n");
 }
 

@@ -1,6 +1,7 @@
 // The program as the board keeps it, in flash and in files: what a full memory, a full drive, a kill or a damaged
 // flash image may do to it.
 
+#include "platform/files.h"
 #include "tests/support/core_driver.h"
 #include "tests/support/process.h"
 
@@ -44,6 +45,38 @@ TEST_P(StoredPrograms, AnAutosaveThatRunsOutOfMemoryRunsNoneOfItsText)
     EXPECT_EQ(core_->Type("RUN"), "old\n");
 }
 
+// A byte inside the text that the console takes for its end: the rest still arrives and must not run as typed
+// commands, and what was stored before stays.
+TEST_P(StoredPrograms, AnAutosaveEndedByAKeyInItsTextRunsNoneOfTheRest)
+{
+    PutFile(core_->DriveA() / "keep.txt", "mine");
+    std::string rest;
+    while (rest.size() < 2000)
+        rest += "PRINT \"" + std::string(60, 'x') + "\"\r";
+    rest += "KILL \"keep.txt\"\rPRINT \"after\" + \"wards\"\r";
+    for (const std::string key : {"\x1A", "\x91", "\x92", "\x1BOP", "\x1B[12~"}) {
+        core_->Store("PRINT \"old\"\n");
+        const std::string answer = core_->Type("AUTOSAVE N", "PRINT \"caf" + key + "\"\r" + rest + "\x1A");
+        EXPECT_THAT(answer, HasSubstr("Error : The text went on after its end: nothing was stored"));
+        EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards"))) << testing::PrintToString(key);
+        EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine") << testing::PrintToString(key);
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << testing::PrintToString(key);
+    }
+
+    // The break key, as the desktop program sends it when it gives up a load: the text that was on its way is dropped.
+    core_->Send("AUTOSAVE\rPRINT \"new\"\r");
+    core_->WaitFor("PRINT \"new\"");
+    core_->Send("\x03" + rest + "\x1A");
+    const std::string answer = core_->WaitForPrompt();
+    EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards")));
+    EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine");
+    EXPECT_EQ(core_->Type("RUN"), "old\n");
+
+    // A person who ends the text with F1 sends nothing after it.
+    EXPECT_THAT(core_->Type("AUTOSAVE", "PRINT \"new\"\r\x1BOP"), HasSubstr("Saved "));
+    EXPECT_EQ(core_->Type("RUN"), "new\n");
+}
+
 // A program of about `bytes` bytes.
 std::string ProgramOf(size_t bytes, std::string_view word)
 {
@@ -51,6 +84,28 @@ std::string ProgramOf(size_t bytes, std::string_view word)
     for (int line = 1; program.size() < bytes; ++line)
         program += "PRINT \"" + std::string(word) + " " + std::to_string(line) + "\"\n";
     return program;
+}
+
+// A text that fits the board's memory but whose stored form would not fit its program area, one with a line too
+// long for it, and blocks of words that the store finds faulty: none replaces the program stored before, which comes
+// back after a restart too.
+TEST_P(StoredPrograms, AFailedAutosaveKeepsTheOldProgram)
+{
+    const size_t too_big = std::string_view(GetParam()) == "zedu" ? 135'000 : 290'000;
+    const std::pair<std::string, std::string> failures[] = {
+        {ProgramOf(too_big, std::string(40, 'n')), "Not enough memory"},
+        {"PRINT 1\nPRINT \"" + std::string(300, 'x') + "\"\n", "Line is too long"},
+        {"PRINT 1\nCSUB Twice\n  00000000 1234567Z\nEND CSUB\n", "Invalid hex word"},
+        {"PRINT 1\nDEFINEFONT #9\n  20200808 00000000\n", "Missing END declaration"},
+        {"DEFINEFONT #6\n  20200808\nEND DEFINEFONT\n", "Cannot redefine fonts 1, 6 or 7"},
+    };
+    core_->Store("PRINT \"old\"\n");
+    for (const auto& [text, error] : failures) {
+        EXPECT_THAT(core_->Store(text), HasSubstr("Error : " + error));
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << error;
+        EXPECT_THAT(core_->Restart(), Not(HasSubstr("damaged")));
+        EXPECT_EQ(core_->Type("RUN"), "old\n") << error;
+    }
 }
 
 // The file grows no larger than that while the object lives, as on a drive that has that much room.
@@ -149,12 +204,22 @@ protected:
         return command;
     }
 
+    // The files on drive A: that SAVE writes before they take the place of the one saved.
+    std::vector<std::filesystem::path> SavingFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DriveA())) {
+            if (entry.path().filename().string().starts_with(".quillon-"))
+                files.push_back(entry.path());
+        }
+        return files;
+    }
+
     // Whether the core has begun to save over the old file.
     bool IsSaving() const
     {
         std::error_code ignored;
-        return std::filesystem::exists(DriveA() / ".quillon-save.tmp") ||
-               std::filesystem::file_size(DriveA() / "prog.bas", ignored) != old_.size();
+        return !SavingFiles().empty() || std::filesystem::file_size(DriveA() / "prog.bas", ignored) != old_.size();
     }
 
     TemporaryFolder folder_;
@@ -179,6 +244,9 @@ TEST_P(KilledDuringSave, LeavesTheOldFileOrTheNewOneWhole)
 
         const std::string left = GetFile(DriveA() / "prog.bas");
         EXPECT_TRUE(left == old_ || left == new_) << "trial " << trial << " left " << left.size() << " bytes";
+        // What the killed core was writing goes when the desktop program next starts.
+        platform::RemoveLeftoverTemporaryFiles(DriveA(), 64);
+        EXPECT_TRUE(SavingFiles().empty()) << "trial " << trial;
     }
 }
 
@@ -244,6 +312,32 @@ TEST_P(DamagedProgram, InAFlashSlotIsErasedAndTheOtherSlotsKept)
     EXPECT_THAT(core.Type("FLASH RUN 1"), HasSubstr("Flash slot empty"));
     EXPECT_EQ(core.Type("FLASH RUN 2"), "two\n");
     EXPECT_EQ(core.Type("RUN"), "two\n");
+}
+
+// A cut from inside slot 1 to the end of the program area damages all four; the boot says so once.
+TEST_P(DamagedProgram, ACutThroughSeveralAreasIsReportedInOneLine)
+{
+    const ProgramArea& area = GetParam();
+    REQUIRE_EDITION(area.edition);
+    CoreDriver core(area.edition);
+    for (const int slot : {1, 2, 3}) {
+        core.Store("PRINT \"slot " + std::to_string(slot) + "\"\n");
+        core.Type("FLASH SAVE " + std::to_string(slot));
+    }
+    core.Stop();
+    {
+        std::fstream file(core.FlashImage(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(area.slot_1 + 4);
+        const std::string erased(area.offset + area.size - area.slot_1 - 4, '\x01');
+        file.write(erased.data(), erased.size());
+    }
+    const std::string boot = core.Start();
+    EXPECT_THAT(boot, HasSubstr("Program, flash slot 1, flash slot 2 and flash slot 3 were damaged and have been erased"));
+    size_t messages = 0;
+    for (size_t at = boot.find("damaged"); at != std::string::npos; at = boot.find("damaged", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 1u) << boot;
+    EXPECT_THAT(core.Restart(), Not(HasSubstr("damaged")));
 }
 
 // What a kill leaves in the flash image while AUTOSAVE writes it: the board still comes up at its prompt.

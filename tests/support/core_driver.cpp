@@ -210,7 +210,13 @@ std::string CoreDriver::Store(std::string_view program)
     std::u16string text = common::ToUtf16(common::DecodeTextFile(program));
     std::ranges::replace_if(text, [](char16_t c) { return c > 0xFF; }, u'?');
     const std::string bytes = common::TextToBytes(text);
-    return Type("AUTOSAVE N", common::WithLineEnds(bytes, "\r") + (bytes.ends_with('\n') ? "" : "\r") + kCtrlZ);
+    // The text follows once AUTOSAVE has begun, which takes every byte of it as the program's, the break key too.
+    Read();
+    Send("AUTOSAVE N\r");
+    Await([this] { return unread_.find('\n') != unread_.npos; }, "the echo");
+    Send(common::WithLineEnds(bytes, "\r") + (bytes.ends_with('\n') ? "" : "\r") + kCtrlZ);
+    const std::string output = WaitForPrompt();
+    return output.substr(EchoLength(output, "AUTOSAVE N"));
 }
 
 std::string CoreDriver::Run(std::string_view program, std::string_view input)

@@ -70,5 +70,35 @@ TEST(Files, AKillInTheMiddleOfASaveLeavesTheOldFileOrTheNew)
     EXPECT_EQ(ReadFile(path), "after");
 }
 
+// A writer that has gone leaves its file wherever it was writing; one that still runs is left alone, and so is
+// whatever lies behind a link.
+TEST(Files, TheLeftoversOfGoneWritersGoAtAnyDepthButNotThroughLinks)
+{
+    const test::TemporaryFolder folder;
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = ".quillon-" + std::to_string(gone) + "-0.tmp";
+    char mine[64];
+    ASSERT_TRUE(NameTemporaryFile(mine));
+
+    fs::path deep = folder.Path();
+    for (int level = 0; level < 40; ++level)
+        deep /= "d" + std::to_string(level);
+    fs::create_directories(deep);
+    const test::TemporaryFolder elsewhere;
+    fs::create_directory_symlink(elsewhere.Path(), folder / "link");
+    for (const fs::path& place : {folder.Path(), folder / "d0" / "d1" / "d2" / "d3" / "d4", deep, elsewhere.Path()})
+        test::PutFile(place / dead, "half");
+    test::PutFile(deep / mine, "being written");
+
+    EXPECT_EQ(RemoveLeftoverTemporaryFiles(folder.Path(), 64), 3);
+    EXPECT_FALSE(fs::exists(folder / dead));
+    EXPECT_FALSE(fs::exists(deep / dead));
+    EXPECT_TRUE(fs::exists(deep / mine));
+    EXPECT_TRUE(fs::exists(elsewhere / dead));
+}
+
 } // namespace
 } // namespace platform

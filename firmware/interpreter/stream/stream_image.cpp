@@ -104,6 +104,38 @@ bool HeaderValid(const StreamHeader& expected)
            area->header_crc == Crc(area, offsetof(StreamHeader, header_crc));
 }
 
+// 0 when the header's own fields put the body outside the area.
+uint32_t BodyLength(const StreamHeader& header)
+{
+    const uint64_t end = uint64_t{header.records_offset} + header.records_length;
+    return header.records_offset >= kMapOffset && end <= AreaSize() ? static_cast<uint32_t>(end - kMapOffset) : 0;
+}
+
+uint32_t BodyCrc(const StreamHeader& header)
+{
+    return Crc(RBSlotBase() + kMapOffset, BodyLength(header));
+}
+
+// A body in flash may have been damaged since it was written, by a kill while it was written or in the flash image
+// between two sessions, and a program that ran from it would jump through whatever the damage left. Nothing but a
+// build writes the area while the firmware runs, so a body is checked once a boot, and one that a build has just
+// written not at all. One in PSRAM holds the executor's caches, which change as it runs, and does not outlive the
+// power.
+constinit uint32_t RBCheckedHeader = 0; // the header CRC of the body known to be whole, 0 for none
+constinit bool RBChecked = false;
+
+bool ImageValid(const StreamHeader& expected)
+{
+    if (!HeaderValid(expected))
+        return false;
+    const auto* header = reinterpret_cast<const StreamHeader*>(RBSlotBase());
+    if (UsingPsram() || (RBChecked && RBCheckedHeader == header->header_crc))
+        return true;
+    RBChecked = BodyLength(*header) != 0 && Read<uint32_t>(RBSlotBase() + kBodyCrcOffset) == BodyCrc(*header);
+    RBCheckedHeader = header->header_crc;
+    return RBChecked;
+}
+
 void ClearAreaStart(uint32_t needed)
 {
     if (UsingPsram()) {
@@ -123,7 +155,11 @@ void WriteHeader(StreamHeader header)
     std::array<uint8_t, kFlashPageSize> page;
     page.fill(0xFF);
     std::memcpy(page.data(), &header, sizeof header);
+    const uint32_t body_crc = BodyCrc(header);
+    std::memcpy(page.data() + kBodyCrcOffset, &body_crc, sizeof body_crc);
     RBFlashPage(0, page.data());
+    RBChecked = true;
+    RBCheckedHeader = header.header_crc;
 }
 
 void Build(StreamHeader header)
@@ -286,7 +322,7 @@ void RBPrepare()
         return;
     }
     const StreamHeader expected = ExpectedHeader();
-    if (HeaderValid(expected)) {
+    if (ImageValid(expected)) {
         ++RBReused;
         RBMapStream();
         return;

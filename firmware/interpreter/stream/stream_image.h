@@ -1,7 +1,8 @@
 // The stored form of the compiled stream. All fields are little-endian; records are only 2-byte aligned, so every
 // field wider than a byte is read and written with memcpy.
 //
-//     area:    header (56) | erased to 256 | statement map | block index | records
+//     area:    header (56) | body CRC (32) | erased to 256 | statement map | block index | records
+//     body:    from the statement map to the end of the records, in flash; the header's own CRC does not cover it
 //     map:     {32-bit statement key, 32-bit area offset of its record} per statement, in walk order
 //     index:   16-bit first map entry of each 32-byte block of the images
 //     record:  flags (16) | key (32) | kind (8) | command offset (8) | [command (16)] | arguments (8) | end (8)
@@ -20,8 +21,9 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 42;
+inline constexpr uint16_t kFormat = 43;
 inline constexpr uint16_t kHeaderSize = 56;
+inline constexpr uint32_t kBodyCrcOffset = kHeaderSize;
 inline constexpr uint32_t kMapOffset = 256;
 inline constexpr uint32_t kLibraryKey = 0x80000000;
 inline constexpr int kBlockShift = 5;

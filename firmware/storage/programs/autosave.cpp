@@ -1,4 +1,7 @@
 // AUTOSAVE: a program typed or sent to the console, up to Ctrl-Z, F1 or F2.
+//
+// Whatever ends the text, what still comes after it is read and dropped: a sender that did not mean that end goes on
+// sending the program, and its lines must never reach the prompt as commands.
 
 #include <utility>
 
@@ -24,6 +27,9 @@ namespace {
 
 constexpr int kReserve = 11264;
 constexpr uint64_t kPauseUs = 100'000;
+// After a Ctrl-Z a sender that means it sends nothing more; one whose program held the byte goes on at once, or after
+// the line pause of a sender that types line by line.
+constexpr uint64_t kGoesOnUs = 20'000;
 
 // Echoes what arrives. A silent one starts to echo at the first pause, since then it is a person who is typing.
 class Echo {
@@ -56,19 +62,44 @@ private:
     uint64_t last_input_us_ = 0;
 };
 
-// Returns the key that ended the text.
+bool EndsText(int key)
+{
+    return key == ControlKey('Z') || key == kKeyF1 || key == kKeyF2 || key == kKeyBreak;
+}
+
+// Returns the key that ended the text. The break key arrives as a key here, since the console must still be read up
+// to the end of what is being sent.
 int ReceiveProgram(ProgramTextBuffer& text, bool silent)
 {
     Echo echo(silent);
     for (bool first = true;;) {
         const int key = KXInkey();
-        if (key == ControlKey('Z') || key == kKeyF1 || key == kKeyF2)
+        if (EndsText(key))
             return key;
         if (key == kNoKey)
             echo.Idle();
         else if (!std::exchange(first, false) || key != kKeyLineFeed) // the end of the AUTOSAVE line itself
             echo.Show(text.Receive(key));
     }
+}
+
+// Reads and drops whatever follows the end of the text, until the console has been silent for a while after the
+// last byte; a Ctrl-Z among them shortens that while, as the real end of a sent program. Returns whether anything
+// came.
+bool DropRest(int end_key)
+{
+    const auto silence_after = [](int key) { return key == ControlKey('Z') ? kGoesOnUs : kPauseUs; };
+    bool went_on = false;
+    uint64_t silence_us = silence_after(end_key);
+    for (uint64_t since = time_us_64(); time_us_64() - since < silence_us;) {
+        const int key = KXInkey();
+        if (key == kNoKey)
+            continue;
+        went_on = true;
+        since = time_us_64();
+        silence_us = silence_after(key);
+    }
+    return went_on;
 }
 
 void AppendStoredProgram(ProgramTextBuffer& text)
@@ -97,10 +128,18 @@ void cmd_autosave()
     ProgramTextBuffer text(TakeTextBuffer(kReserve), mode == 'C', ProgramTextBuffer::WhenFull::Drop);
     if (append)
         AppendStoredProgram(text);
+    const uint8_t break_key = std::exchange(BreakKey, 0);
     const int last_key = ReceiveProgram(text, mode == 'N');
+    const bool went_on = DropRest(last_key);
+    BreakKey = break_key;
     DiscardConsoleInput();
+    if (last_key == kKeyBreak)
+        return; // given up: nothing is stored
     if (text.overflowed())
         StandardError(Err::NotEnoughMemory);
+    // The key was part of the program, whose end is lost with what came after it.
+    if (went_on)
+        error("The text went on after its end: nothing was stored");
 
     SaveProgramToFlash(text.c_str(), true);
     FlashLoad = 0;

@@ -90,7 +90,7 @@ uint32_t MarkerOffset(uint32_t line_bytes, uint32_t alignment)
 
 } // namespace
 
-TokenisedSource::TokenisedSource(const char* source, bool library) : source_(source)
+TokenisedSource::TokenisedSource(const char* source, bool library, Watcher watcher) : source_(source)
 {
     std::ranges::copy(tknbuf, command_line_.begin());
     if (SymBegin(source)) {
@@ -100,7 +100,11 @@ TokenisedSource::TokenisedSource(const char* source, bool library) : source_(sou
         while (SymRetry());
         SymRank();
     }
-    refusal_ = TokeniseEveryLine(source, [this](auto line) { line_bytes_ += line.size(); });
+    refusal_ = TokeniseEveryLine(source, [this, watcher](auto line) {
+        line_bytes_ += line.size();
+        if (watcher.line && !line.empty())
+            watcher.line(watcher.context, line.data());
+    });
 }
 
 uint32_t TokenisedSource::SizeBeforeRecords(uint32_t alignment) const

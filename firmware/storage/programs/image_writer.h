@@ -18,7 +18,13 @@ inline constexpr size_t kMaxSourceLine = 254;
 // Call Finish before leaving, by an error too.
 class TokenisedSource {
 public:
-    TokenisedSource(const char* source, bool library);
+    // Shown each tokenised line, in tknbuf, as the size is learnt.
+    struct Watcher {
+        void (*line)(void* context, Text tokenised);
+        void* context;
+    };
+
+    TokenisedSource(const char* source, bool library, Watcher watcher = {});
 
     // Why a line cannot be stored; null when all can.
     const char* refusal() const { return refusal_; }

@@ -36,14 +36,13 @@
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/options/option_record.h"
+#include "platform/files.h"
 
 namespace fw {
 namespace {
 
 constexpr int kLoadReserve = 5632;
 
-// Beside the file that SAVE replaces. One that a kill has left behind is written over by the next SAVE there.
-constexpr std::string_view kSavingName = ".quillon-save.tmp";
 
 // The bytes from an address to the end of the writable memory that holds it.
 size_t WritableBytesFrom(uintptr_t address)
@@ -186,11 +185,13 @@ bool IsWritable(const FilePath& path)
     return fnbr != 0;
 }
 
-// Written beside the target, whose place the whole file then takes.
+// Written beside the target, whose place the whole file then takes. It has the name of the desktop program's own
+// temporary files, so that one which a kill has left behind is cleared away when the desktop program next starts.
 FilePath SavingPathFor(const FilePath& target)
 {
     const FilePath folder = target.Parent();
-    return folder.CanAppend(kSavingName) ? folder / kSavingName : target;
+    char name[64];
+    return platform::NameTemporaryFile(name) && folder.CanAppend(name) ? folder / name : target;
 }
 
 // SAVE file$

@@ -1,6 +1,7 @@
 #include "firmware/storage/programs/program_store.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/text/ascii.h"
@@ -31,12 +32,105 @@ namespace {
 
 constexpr uint32_t kRamBlockSize = 32;
 
+// The faults that the records would meet in the DEFINEFONT and CSUB blocks, found line by line while the source is
+// first tokenised, so that a faulty program is refused while the old one is still whole. The first fault is kept.
+class BlockCheck {
+public:
+    explicit BlockCheck(bool ram_slot) : ram_slot_(ram_slot) {}
+
+    static void Line(void* self, Text tokenised)
+    {
+        auto& check = *static_cast<BlockCheck*>(self);
+        for (StatementWalker walker(tokenised); !check.fault_ && walker.Next();)
+            check.Statement(walker);
+    }
+
+    // Null when there is none, once every line has been seen. An out-of-range font takes the number.
+    const char* Fault()
+    {
+        if (!fault_ && in_block_)
+            fault_ = "Missing END declaration";
+        return fault_;
+    }
+    int64_t number() const { return number_; }
+    uint32_t record_bytes() const { return record_bytes_; }
+
+private:
+    void Statement(const StatementWalker& walker)
+    {
+        if (!in_block_ && walker.command() == kDefineFontCommand)
+            Font(walker.arguments());
+        else if (!in_block_ && walker.command() == cmdCSUB)
+            CSub(walker.arguments());
+        else if (in_block_ && EndsDataBlock(walker.command()))
+            End();
+        else if (in_block_)
+            Words(walker.statement());
+    }
+
+    void Font(Text argument)
+    {
+        number_ = LeadingInteger(TextView(SkipSpaces(argument + (*argument == '#'))));
+        if (number_ < 1 || number_ > kFontSlots)
+            fault_ = StandardMessage(Err::OutOfRange);
+        else if (IsReservedFont(number_))
+            fault_ = ram_slot_ ? "Cannot redefine fonts 1, 6, or 7" : "Cannot redefine fonts 1, 6 or 7";
+        else
+            Begin(true);
+    }
+
+    void CSub(Text arguments)
+    {
+        if (!StartsName(*arguments)) {
+            fault_ = "Function name";
+            return;
+        }
+        Begin(false);
+        const Text rest = SkipSpaces(SkipName(arguments));
+        if (std::all_of(rest, rest + 3, [](uint8_t c) { return common::HexDigitValue(c) >= 0; }))
+            Words(rest);
+    }
+
+    void Begin(bool font)
+    {
+        in_block_ = true;
+        font_ = font;
+        size_ = 0;
+    }
+
+    void Words(Text p)
+    {
+        for (uint32_t word = 0; !fault_ && !AtStatementEnd(p); p = SkipSpaces(p)) {
+            if (!ReadHexWord(p, word))
+                fault_ = "Invalid hex word";
+            else if (font_ && size_ == 0 && static_cast<uint8_t>(word >> 16) < ' ')
+                fault_ = "Can't define non-printing characters";
+            size_ += sizeof word;
+        }
+    }
+
+    void End()
+    {
+        in_block_ = false;
+        record_bytes_ += sizeof(BinaryRecord) + size_;
+    }
+
+    bool ram_slot_;
+    bool in_block_ = false;
+    bool font_ = false;
+    uint32_t size_ = 0;
+    uint32_t record_bytes_ = 0;
+    int64_t number_ = 0;
+    const char* fault_ = nullptr;
+};
+
 // Stores one program, in the program area or in a RAM slot. The records are made from the hexadecimal words of the
 // lines that have just been written.
 class ProgramWriter {
 public:
     ProgramWriter(const char* source, uint8_t* ram_slot)
-        : source_(source, false), ram_slot_(ram_slot), image_(ram_slot ? ram_slot : flash_progmemory)
+        : blocks_(ram_slot != nullptr), source_(source, false, {BlockCheck::Line, &blocks_}), ram_slot_(ram_slot),
+          image_(ram_slot ? ram_slot : flash_progmemory)
     {
     }
 
@@ -46,7 +140,9 @@ public:
         const uint32_t alignment = ram_slot_ ? kRamBlockSize : kFlashPageSize;
         if (source_.refusal())
             Fail(source_.refusal());
-        if (source_.SizeBeforeRecords(alignment) > kImageLimit)
+        if (const char* fault = blocks_.Fault())
+            Fail(fault, blocks_.number(), 1, kFontSlots);
+        if (source_.SizeBeforeRecords(alignment) + blocks_.record_bytes() > kImageLimit)
             Fail(StandardMessage(Err::NotEnoughMemory));
 
         OpenStream();
@@ -61,15 +157,16 @@ public:
     }
 
 private:
+    // From here on the old program is gone, even when the erase fails.
     void OpenStream()
     {
+        stream_open_ = true;
         if (ram_slot_) {
             std::memset(ram_slot_, kErasedByte, kSlotSize);
             MemWriteInit(ram_slot_);
         } else if (!OpenErasedFlashArea(kProgramOffset)) {
             Fail("Flash erase problem");
         }
-        stream_open_ = true;
     }
 
     void Finish() const
@@ -79,12 +176,16 @@ private:
         clearrepeat();
     }
 
-    // Leaves the empty program. A faulty line is shown first, since the error report will no longer find it.
+    // Before anything was erased the old program stays, whole. After that the destination is left as the empty
+    // program, and a faulty line is shown first, since the error report will no longer find it.
     template <typename... Args>
     [[noreturn]] void Fail(const char* format, Args... args) const
     {
-        if (stream_open_)
-            FlashWriteClose();
+        if (!stream_open_) {
+            Finish();
+            error(format, args...);
+        }
+        FlashWriteClose();
         if (image_ == ProgMemory) {
             SymSetProgram(image_);
             PrintFaultyLine(faulty_line_);
@@ -169,6 +270,7 @@ private:
         }
     }
 
+    BlockCheck blocks_; // before the source, which it watches
     TokenisedSource source_;
     uint8_t* ram_slot_; // null for the program area
     Text image_;
@@ -214,11 +316,44 @@ bool ProgramImageIntact(Text image)
     return !StatementWalker(image).Next() || LibraryImageValid(image);
 }
 
+namespace {
+
+// The areas that one boot, or one preparation, found damaged and erased, told in one line.
+class ErasedAreas {
+public:
+    void Add(const char* format, int number = 0)
+    {
+        if (count_ < std::size(names_))
+            std::snprintf(names_[count_++], sizeof names_[0], format, number);
+    }
+
+    bool empty() const { return count_ == 0; }
+
+    // "Program and flash slot 1 were damaged and have been erased"
+    void Print() const
+    {
+        if (count_ == 0)
+            return;
+        for (size_t i = 0; i < count_; ++i) {
+            KXPrintString(names_[i]);
+            KXPrintString(i + 2 < count_ ? ", " : i + 2 == count_ ? " and " : "");
+        }
+        KXPrintString(count_ == 1 ? " was damaged and has been erased\r\n" : " were damaged and have been erased\r\n");
+    }
+
+private:
+    char names_[kFlashSlots + 2][16] = {};
+    size_t count_ = 0;
+};
+
+} // namespace
+
 void DiscardDamagedPrograms()
 {
+    ErasedAreas erased;
     if (!ProgramImageIntact(flash_progmemory)) {
         EraseStoredProgram();
-        KXPrintString("Program was damaged and has been erased\r\n");
+        erased.Add("Program");
     }
     // A slot may hold a picture or other data instead, which only a program's walk must not meet.
     for (int number = 1; number <= kFlashSlots; ++number) {
@@ -226,20 +361,27 @@ void DiscardDamagedPrograms()
         if (!slot.HoldsProgram() || slot.HoldsLibrary() || ProgramImageIntact(slot.Address()))
             continue;
         safe_flash_range_erase(FlashSlotOffset(number), kSlotSize);
-        KXPrintf("Flash slot %d was damaged and has been erased\r\n", number);
+        erased.Add(erased.empty() ? "Flash slot %d" : "flash slot %d", number);
     }
+    if (FlashLibraryStored() && !LibraryImageValid(flash_libmemory)) {
+        EraseFlashLibrary();
+        erased.Add(erased.empty() ? "Library" : "the library");
+    }
+    erased.Print();
 }
 
-void DiscardDamagedImage(bool library)
+const char* DiscardDamagedImage(bool library)
 {
+    CurrentLinePtr = nullptr;
     if (library && !RamLibMemory && FlashLibraryStored()) {
         EraseStoredLibrary();
-        KXPrintString("Library was damaged and has been discarded\r\n");
-    } else if (!library && ProgMemory == flash_progmemory) {
-        EraseStoredProgram();
-        KXPrintString("Program was damaged and has been erased\r\n");
+        return "Library";
     }
-    CurrentLinePtr = nullptr;
+    if (!library && ProgMemory == flash_progmemory) {
+        EraseStoredProgram();
+        return "Program";
+    }
+    return nullptr;
 }
 
 } // namespace fw

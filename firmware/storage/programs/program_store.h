@@ -12,8 +12,9 @@ namespace fw {
 void SaveProgramToFlash(const char* source, bool announce);
 void SaveProgramToRAM(const char* source, bool announce, uint8_t* slot);
 
-// For the symbol routines: erases the library, or the program, whose symbol table is damaged, and says so.
-void DiscardDamagedImage(bool library);
+// For the symbol routines: erases the library, or the program, whose symbol table is damaged. Returns the name of
+// what was erased, for the one message that tells of it, or null when it was neither.
+const char* DiscardDamagedImage(bool library);
 
 // Erases the library area, and records that no library is stored.
 void EraseStoredLibrary();
@@ -22,8 +23,8 @@ void EraseStoredLibrary();
 // every walk over them assumes. A kill or a power cut while it was written leaves one that is neither.
 bool ProgramImageIntact(Text image);
 
-// At boot, before anything walks them: erases the program and each flash slot that holds a program whose image is not
-// intact, and says so once: the next boot finds them empty. The library has its own check.
+// At boot, before anything walks them: erases the program, each flash slot that holds a program and the library whose
+// image is not intact, and says so in one line that names them all: the next boot finds them empty.
 void DiscardDamagedPrograms();
 
 } // namespace fw

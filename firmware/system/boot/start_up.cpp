@@ -282,14 +282,6 @@ void ReportPsram()
         KXPrintString("PSRAM not responding: disabled until the next restart\r\n");
 }
 
-void DiscardCorruptLibrary()
-{
-    if (!FlashLibraryStored() || LibraryImageValid(flash_libmemory))
-        return;
-    EraseFlashLibrary();
-    KXPrintString("Library was corrupt and has been discarded\r\n");
-}
-
 // In order. An error in one of these is reported and the rest still run, so that no option can lock the user out.
 constexpr Step kStartUpSteps[] = {
     StartAdc,
@@ -318,7 +310,6 @@ constexpr Step kStartUpSteps[] = {
     OnlyIf(kHasRadioPins, CYW43PinsReport),
     StartI2sAudio,
     OnlyIf(kEdition.has_network, StartRadio),
-    DiscardCorruptLibrary,
 };
 
 } // namespace

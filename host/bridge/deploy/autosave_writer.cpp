@@ -1,6 +1,7 @@
 // Writing a program by typing it at the board's AUTOSAVE, and comparing what the board lists with what was sent.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_console.h"
 #include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/deploy_connection.h"
 
@@ -45,6 +46,10 @@ void JoinWrappedLines(const std::vector<ListedLine>& sent, std::vector<ListedLin
 
 bool WriteByAutosave(std::string_view text, bool crunch, int line_delay_ms)
 {
+    if (const std::optional<KeyInProgram> key = FindKeyInProgram(text)) {
+        AddDeployLogLine("AUTOSAVE: nothing was sent, since in line " + std::to_string(key->line) + " " + key->message);
+        return false;
+    }
     const std::vector<std::string> lines = common::Split(text, '\n');
     const std::string count = std::to_string(lines.size());
     g_TransferRxText.clear();

@@ -6,6 +6,7 @@
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
+#include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
@@ -115,6 +116,10 @@ void SendProgramToCore()
     const std::string program = GetEditorText();
     if (common::Trim(program).empty())
         return SetStatusText("Nothing to run");
+    if (const std::optional<KeyInProgram> key = FindKeyInProgram(program)) {
+        SetStatusText("Not sent to the firmware core: in line " + std::to_string(key->line) + " " + key->message);
+        return ShowLineErrorDialog("Error", key->line, key->line_text, key->message);
+    }
     if (!OpenCoreConsole())
         return;
 

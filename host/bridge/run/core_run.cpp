@@ -23,6 +23,8 @@
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -58,6 +60,7 @@ struct CoreRun {
     bool is_prompt_command = false;
     std::optional<unsigned> signature; // of the program that the editor shows
     RunOutput output;
+    std::optional<CoreError> refusal; // why the program cannot be typed into the core, which ends the run at once
 };
 
 CoreRun g_run;
@@ -251,6 +254,10 @@ void PumpCoreConsole()
     if (!g_CoreRunning)
         return EndWithoutMark("Stopped");
 
+    if (g_run.refusal) {
+        g_run.state = CoreRunState::Idle;
+        return EndRunWithLoadError(*std::exchange(g_run.refusal, std::nullopt));
+    }
     const std::string output = LinkBytesToText(g_CoreConsole.Read(kBytesPerTurn));
     switch (g_run.state) {
     case CoreRunState::SettingUp: PumpSetup(output); break;
@@ -282,6 +289,16 @@ void PrepareProgramAndSetup(std::string_view program)
     g_run.setup_queue = std::move(plan.lines);
     for (const std::string& refusal : plan.refusals)
         ConsolePrint("[Quillon] " + refusal);
+}
+
+// Typed into AUTOSAVE, the key would end the text there and the lines after it would run as commands. A run from a
+// file needs no such care, since the board's file reader drops those bytes.
+std::optional<CoreError> RefusalOf(std::string_view program)
+{
+    const std::optional<KeyInProgram> key = FindKeyInProgram(program);
+    if (!key)
+        return std::nullopt;
+    return CoreError{.message = "Not sent to the core: " + key->message, .line = key->line, .line_text = key->line_text};
 }
 
 const CoreStep kWatchSignature{CorePoll::ProgramSignature, WatchCoreProgramSignature};
@@ -331,6 +348,8 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     SetStatusText(kRunningOnCoreStatus);
     // The edition's name, whatever the run is for: FM names itself on the badge.
     ConsolePrint("[Quillon] Engine: Kestrel firmware core (" + g_Board.name + ")");
+    if (!g_CoreRunUsesIncludes)
+        g_run.refusal = RefusalOf(program);
     return true;
 }
 
