@@ -1,6 +1,7 @@
 // How a run on the core that ends in an error looks in the desktop program, whichever way the core reported it.
 
 #include "host/bridge/engine/engine.h"
+#include "host/devices/models/core_link.h"
 #include "host/editor/code_editor.h"
 #include "host/editor/markers.h"
 #include "tests/app/support/app_test.h"
@@ -42,7 +43,7 @@ TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
         EXPECT_THAT(Status(), HasSubstr("Error in Line 2: Not sent to the core: the board takes character " +
                                         std::string(code) + " for ")) << code;
         EXPECT_THAT(Status(), HasSubstr("write CHR$(" + std::string(code) + ") instead")) << code;
-        EXPECT_EQ(host::g_HighlightedLine, 2) << code;
+        EXPECT_TRUE(host::HasErrorMarker(2)) << code;
         EXPECT_EQ(dialogs.size(), 1u) << code;
         EXPECT_THAT(console, testing::Not(HasSubstr("old"))) << code;
         EXPECT_EQ(test::GetFile(DriveA() / "keep.txt"), "mine") << code;
@@ -59,9 +60,12 @@ TEST_F(CoreErrors, AKeyCodeInTheProgramIsRefusedBeforeAnythingIsSent)
     host::SetEngine(host::EngineChoice::Automatic);
     Settle();
 
-    // The end of an old file is no key.
-    EXPECT_THAT(RunOnCore("PRINT \"done\"\n\x1A\r\n"), HasSubstr("\ndone\n"));
-    EXPECT_EQ(Status(), "Program finished   (firmware core)");
+    // The end mark of an old file is a line that no engine runs: Check names it before anything is sent.
+    host::SetEditorText("PRINT \"done\"\n\x1A\r\n");
+    ui::RunCommand(ui::Command::Run);
+    Settle();
+    EXPECT_FALSE(host::g_CoreRunActive);
+    EXPECT_THAT(Status(), HasSubstr("1 problem(s) found"));
 }
 
 } // namespace
