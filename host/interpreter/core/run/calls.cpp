@@ -97,7 +97,7 @@ bool IsPlain(const std::vector<Parameter>& parameters)
         } while (!ErrorPending() && AcceptText(","));
     }
     if (bracketed)
-        ExpectText(")");
+        ReadText(")");
     if (routine.is_function)
         signature.result_type = ScanDeclaredType(routine.name->key);
     signature.plain = IsPlain(signature.parameters);
@@ -431,7 +431,7 @@ std::optional<ValueType> ScanAsType()
     if (ErrorPending() || !AcceptKeyword("AS"))
         return std::nullopt;
     const std::optional<ValueType> type = AcceptTypeWord();
-    Require(type.has_value(), "Expected INTEGER, FLOAT or STRING");
+    RaiseUnless(type.has_value(), "Expected INTEGER, FLOAT or STRING");
     return type;
 }
 

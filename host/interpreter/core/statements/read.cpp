@@ -100,7 +100,7 @@ void StmtRead()
             ReadOne();
         } while (!ErrorPending() && AcceptText(","));
     }
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // RESTORE [label | line number]
