@@ -10,6 +10,7 @@
 #include "host/devices/models/board_keywords.h"
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/functions/function_table.h"
+#include "host/interpreter/functions/system_values.h"
 #include "platform/files.h"
 #include "tests/support/build_info.h"
 #include "tests/support/host/headless_host.h"
@@ -66,12 +67,6 @@ constexpr Difference kOnlyOnTheCore[] = {
      "every core answers it, with an empty text off the network; the files give it to the network boards alone"},
     {"KX.TOPIC$", "picousbrp2350 rp2350 hdmiusb hdmi vgausbrp2350 vgarp2350 picousb zedu vgausb vga",
      "every core answers it, with an empty text off the network; the files give it to the network boards alone"},
-    // Faults of the files, left as they are: the host takes a missing system value for itself, so adding these
-    // changes nothing but their colour, which is for the files' owner to decide with the rest of the list.
-    {"KX.PS2", "all", "missing from common.txt; the host evaluates it anyway"},
-    {"KX.VPOS", "all", "missing from common.txt; the host evaluates it anyway"},
-    {"KX.ONEWIRE", "all", "missing from common.txt; the host evaluates it anyway"},
-    {"KX.CODE", "all", "missing from common.txt; the host evaluates it anyway"},
 };
 
 constexpr std::string_view kHostsOwn = "the host interpreter's own, which the files list so that the host lets it "
@@ -228,10 +223,11 @@ TEST(KeywordLists, TheHostKnowsWhatTheFilesList)
             if (!IsHostCommand(keyword) && std::ranges::count(kNotSimulated, keyword) == 0)
                 faults.push_back("the host lacks the command " + keyword);
         }
-        // The host lists neither MAP( nor GETSCANLINE, which it finds only on the boards that have them.
+        // The host lists neither MAP( nor GETSCANLINE, which it finds only on the boards that have them, nor every
+        // system value.
         for (const auto& [keyword, syntax] : g_BoardFunctions) {
             functions.insert(keyword);
-            if (!IsHostFunction(keyword) && !FindBuiltinFunction(keyword) &&
+            if (!IsHostFunction(keyword) && !FindBuiltinFunction(keyword) && !FindSystemValue(keyword) &&
                 std::ranges::count(kNotSimulated, keyword) == 0)
                 faults.push_back("the host lacks the function " + keyword + " of " + board.name);
         }
