@@ -56,6 +56,13 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
                 testing::IsEmpty());
 }
 
+// They come from the board's keyword files, which must name every system value that the cores have.
+TEST(Checker, TakesEverySystemValueOfTheBoardForOne)
+{
+    const test::HeadlessHost host;
+    EXPECT_THAT(ProblemLines("OPTION EXPLICIT\nPRINT KX.VPOS, KX.PS2, KX.ONEWIRE, KX.CODE, KX.HPOS\n"), testing::IsEmpty());
+}
+
 // The checker scans a line's characters and looks its words up; it parses no expression and evaluates nothing, so a
 // statement whose brackets, quotes and words are in order passes, and its fault is the run's to report.
 TEST(Checker, LeavesTheFaultsOfAnExpressionToTheRun)

@@ -11,6 +11,7 @@
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/keywords/typed_names.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/devices/buses/i2c_bus.h"
@@ -47,7 +48,7 @@ public:
         int rows = RowBelowCursor();
         for (int i = 0; i < count_; ++i) {
             const bool ends_row = (i + 1) % columns == 0 || i + 1 == count_;
-            KXPrintf("%c%-*s", Initial(names[i]), ends_row ? 0 : kNameWidth - 1, names[i] + 1);
+            KXPrintf("%c%-*s", TypedInitial(names[i]), ends_row ? 0 : kNameWidth - 1, names[i] + 1);
             if (ends_row)
                 ListNewLine(&rows, !Option.DISPLAY_CONSOLE);
         }
@@ -55,13 +56,10 @@ public:
     }
 
 private:
-    // The PIO directives are typed with a dot.
-    static char Initial(const char* name) { return name[0] == '_' ? '.' : name[0]; }
-
     static bool SortsBefore(const char* a, const char* b)
     {
-        const char first_a = common::ToLower(Initial(a));
-        const char first_b = common::ToLower(Initial(b));
+        const char first_a = common::ToLower(TypedInitial(a));
+        const char first_b = common::ToLower(TypedInitial(b));
         return first_a != first_b ? first_a < first_b : common::LessIgnoringCase(a, b);
     }
 
@@ -72,8 +70,7 @@ private:
 void ListCommands(Text)
 {
     NameTable table;
-    for (int row = 0; row < kCommandCount; ++row)
-        table.Add(commandtbl[row].name);
+    ForEachTypedCommand([&](const char* name, int) { table.Add(name); });
     table.Print("commands", 0);
 }
 
@@ -81,16 +78,7 @@ void ListCommands(Text)
 void ListFunctions(Text)
 {
     NameTable table;
-    for (int row = 0; row < kTokenCount; ++row) {
-        const std::string_view name = tokentbl[row].name;
-        if (name != "SChange$(" && name != "TopBottom(" && name != "~(")
-            table.Add(name.data());
-    }
-    for (const char* name : overlaid_functions)
-        table.Add(name);
-    for (const char* name : {"=<", "=>", "KX.Info$(", "Bin$(", "Oct$(", "Hex$(", "LCase$(", "UCase$(", "Min(", "Max(",
-                             "Left$(", "Right$("})
-        table.Add(name);
+    ForEachTypedFunction([&](const char* name, int) { table.Add(name); });
     table.Print("functions and operators", 1);
 }
 

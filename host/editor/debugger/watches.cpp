@@ -103,8 +103,7 @@ HostResult EvaluateOnHost(std::string_view expression)
         const ScannerGuard guard(common::ToUtf16(expression));
         const InterpValue value = EvalExpression();
         result.consumed_all = !ErrorPending() && AtStatementEnd();
-        ExpectStatementEnd();
-        if (ErrorPending()) {
+        if (!ExpectStatementEnd()) {
             result.value = g_InterpError.message;
         } else {
             result.ok = true;

@@ -34,11 +34,18 @@ inline void ClearInterpreterError()
 
 // Raises the message unless the condition holds. True when the statement can go on, that is, no error is pending:
 //     if (!Require(count > 0, "Nothing to send")) return;
-inline bool Require(bool condition, std::string_view message)
+[[nodiscard]] inline bool Require(bool condition, std::string_view message)
 {
     if (!condition)
         SetInterpreterError(message);
     return !ErrorPending();
+}
+
+// The same for a last step whose failure is only reported, or one that the statement's later checks see.
+inline void RaiseUnless(bool condition, std::string_view message)
+{
+    if (!condition)
+        SetInterpreterError(message);
 }
 
 inline constexpr std::string_view kOutOfBounds = "Number out of bounds";
@@ -52,7 +59,7 @@ inline constexpr uintptr_t kStackBudgetBytes = uintptr_t{2} << 20;
 inline uintptr_t g_ShallowestCheckedFrame = 0;
 
 // Call before recursing on the program's behalf. Raises an error well before the native stack runs out.
-[[gnu::always_inline]] inline bool CheckStackRoom()
+[[nodiscard, gnu::always_inline]] inline bool CheckStackRoom()
 {
     char probe;
     const auto here = reinterpret_cast<uintptr_t>(&probe);
@@ -65,7 +72,7 @@ inline uintptr_t g_ShallowestCheckedFrame = 0;
 inline constexpr size_t kMaxAllocationBytes = size_t{512} << 20;
 
 // Call before allocating a size that the program chose. Raises "Not enough memory" when it is too large.
-bool CheckAllocation(int64_t count, size_t item_bytes);
+[[nodiscard]] bool CheckAllocation(int64_t count, size_t item_bytes);
 
 
 // What ON ERROR set, and what it last swallowed.

@@ -84,6 +84,31 @@ bool ExpectCommaOrError(std::string_view usage)
     return ExpectText(",", usage);
 }
 
+void ReadText(std::string_view literal)
+{
+    static_cast<void>(ExpectText(literal));
+}
+
+void ReadText(std::string_view literal, std::string_view message)
+{
+    static_cast<void>(ExpectText(literal, message));
+}
+
+void ReadKeyword(std::string_view word, std::string_view message)
+{
+    static_cast<void>(ExpectKeyword(word, message));
+}
+
+void ReadComma(std::string_view usage)
+{
+    static_cast<void>(ExpectCommaOrError(usage));
+}
+
+void ReportLeftoverText()
+{
+    static_cast<void>(ExpectStatementEnd());
+}
+
 std::string SyntaxErrorHere()
 {
     return "Syntax error near '" + common::ToUtf8(Unread()) + "'";

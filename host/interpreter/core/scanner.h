@@ -79,11 +79,22 @@ bool AcceptKeyword(std::string_view word);
 std::string ScanName();
 
 // The Expect functions are true when the statement can go on: what they expect was there and no error is pending.
-bool ExpectStatementEnd();
-bool ExpectText(std::string_view literal); // else "Expected " and the literal
-bool ExpectText(std::string_view literal, std::string_view message);
-bool ExpectKeyword(std::string_view word, std::string_view message);
-bool ExpectCommaOrError(std::string_view usage);
+[[nodiscard]] bool ExpectStatementEnd();
+[[nodiscard]] bool ExpectText(std::string_view literal); // else "Expected " and the literal
+[[nodiscard]] bool ExpectText(std::string_view literal, std::string_view message);
+[[nodiscard]] bool ExpectKeyword(std::string_view word, std::string_view message);
+[[nodiscard]] bool ExpectCommaOrError(std::string_view usage);
+
+// The same for a step whose failure the statement's later checks see: the first error of a statement is the one that
+// it reports, so reading on after it changes nothing.
+void ReadText(std::string_view literal);
+void ReadText(std::string_view literal, std::string_view message);
+void ReadKeyword(std::string_view word, std::string_view message);
+void ReadComma(std::string_view usage);
+
+// The last step of a statement or function whose work does not depend on it: text left after its arguments is a
+// syntax error.
+void ReportLeftoverText();
 
 // "Syntax error near '...'" with the unread text.
 std::string SyntaxErrorHere();

@@ -58,8 +58,8 @@ inline constexpr std::string_view kExpectedString = "Expected a string";
 inline constexpr std::string_view kCannotCompare = "Cannot compare a string with a number";
 
 // False, with an error raised, for a value of the other kind.
-bool ExpectNumberValue(const InterpValue& value);
-bool ExpectStringValue(const InterpValue& value);
+[[nodiscard]] bool ExpectNumberValue(const InterpValue& value);
+[[nodiscard]] bool ExpectStringValue(const InterpValue& value);
 
 // -1, 0 or 1, as CASE compares: numbers as doubles, strings by their units.
 int CompareValues(const InterpValue& a, const InterpValue& b);

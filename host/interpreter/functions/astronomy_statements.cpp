@@ -66,7 +66,7 @@ std::u16string EvalStringText(std::u16string_view text)
     ScannerGuard guard(text);
     std::u16string value = EvalString();
     if (!ErrorPending())
-        ExpectStatementEnd();
+        ReportLeftoverText();
     return value;
 }
 

@@ -54,7 +54,7 @@ std::optional<int64_t> EvalDateArgument(const Arguments& arguments)
     if (arguments.empty())
         return GetSimulatedNow();
     const std::optional<int64_t> stamp = ParseDateTimeText(arguments.Text(0));
-    Require(stamp.has_value(), kInvalidDate);
+    RaiseUnless(stamp.has_value(), kInvalidDate);
     return stamp;
 }
 

@@ -85,7 +85,7 @@ void FnGps(InterpValue& result)
         SetValueFloat(result, common::SiderealHoursFromDate(common::CivilFromEpoch(utc), gps.longitude));
     else
         return SetInterpreterError(kUsage);
-    ExpectText(")", "Expected )");
+    ReadText(")", "Expected )");
 }
 
 } // namespace host

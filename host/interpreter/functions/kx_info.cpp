@@ -283,7 +283,7 @@ void FnKxInfo(InterpValue& result)
         return;
     row->answer(result);
     if (!ErrorPending())
-        ExpectText(")", "Expected )");
+        ReadText(")", "Expected )");
 }
 
 } // namespace host

@@ -26,7 +26,7 @@ std::optional<std::u16string> OpenLongString()
 void Close()
 {
     if (!ErrorPending())
-        ExpectText(")", "Expected )");
+        ReadText(")", "Expected )");
 }
 
 int64_t NumberArgument(std::string_view usage)

@@ -266,7 +266,7 @@ void FnMath(InterpValue& result)
         MathFunctionBackEnd(name, result);
     }
     if (!ErrorPending())
-        ExpectText(")", "Expected )");
+        ReadText(")", "Expected )");
 }
 
 } // namespace host

@@ -732,7 +732,7 @@ void RunMathForm(const std::string& form)
         return SetInterpreterError("MATH " + form + " is not a MATH command Quillon knows");
     found->run(form);
     if (!ErrorPending())
-        ExpectStatementEnd();
+        ReportLeftoverText();
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace host {
 // EVAL(text)
 void FnEval(InterpValue& result)
 {
-    ExpectText("(");
+    ReadText("(");
     const std::u16string text = EvalString();
     if (!ExpectText(")"))
         return;
@@ -24,7 +24,7 @@ void FnEval(InterpValue& result)
 // CALL(name$ [, argument ...])
 void FnCall(InterpValue& result)
 {
-    ExpectText("(");
+    ReadText("(");
     const std::string name = ToUpperName(TrimSpaces(EvalString()));
     std::vector<CallArgument> arguments;
     while (!ErrorPending() && AcceptText(","))

@@ -69,7 +69,7 @@ char16_t TrimSide(const InterpValue& where)
         return 0;
     const std::u16string_view word = TrimSpaces(where.text);
     const char16_t side = word.empty() ? u'\0' : common::ToUpper(word.front());
-    Require(Contains(u"LRB", side), "TRIM$: where must be L, R or B");
+    RaiseUnless(Contains(u"LRB", side), "TRIM$: where must be L, R or B");
     return side;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::string_view kDisplayNotConfigured =
 inline constexpr int64_t kNoFill = -1;
 
 // True when the statement can go on.
-bool RequireDisplay();
+[[nodiscard]] bool RequireDisplay();
 
 int64_t EvalCoordinate();
 

@@ -108,7 +108,7 @@ struct Transfer {
 
     bool Scan()
     {
-        ExpectCommaOrError(kSyntaxError);
+        ReadComma(kSyntaxError);
         destination = BufferImageForLetter(ScanBufferName());
         return ScanCoordinates({&part.x, &part.y, &x, &y, &part.width, &part.height}, kSyntaxError) &&
                ScanOptionalCoordinates({&transparent}) && ExpectStatementEnd() &&
@@ -180,7 +180,7 @@ void BlitWriteBuffer()
 void BlitLoad()
 {
     const int64_t number = EvalBufferNumber();
-    ExpectCommaOrError("Use BLIT LOAD #b, file$ [, x, y [, w, h]]");
+    ReadComma("Use BLIT LOAD #b, file$ [, x, y [, w, h]]");
     const std::string name = EvalUtf8String();
     Area part;
     if (!ScanOptionalCoordinates({&part.x, &part.y, &part.width, &part.height}) || !RequireBufferNumber(number))

@@ -402,7 +402,7 @@ void ForEachObject(Each each)
             return;
         each(*solid);
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void Rotate()
@@ -454,7 +454,7 @@ void Restore()
         RenderObject3D(solid, solid.last_x, solid.last_y, solid.last_z, true, solid.last_all_faces == 1,
                        solid.last_depth_mode);
     } while (AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void Close()
@@ -474,7 +474,7 @@ void Close()
             TargetSink().ClearScreenBox(solid.xmin, solid.ymin, solid.xmax, solid.ymax);
         g_Solids[n].reset();
     } while (AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void Camera()

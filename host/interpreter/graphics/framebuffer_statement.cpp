@@ -63,7 +63,7 @@ void Close()
 void Copy()
 {
     const std::optional<Surface> from = BufferImageForLetter(ScanBufferName());
-    ExpectCommaOrError("Use FRAMEBUFFER COPY from, to [, B]");
+    ReadComma("Use FRAMEBUFFER COPY from, to [, B]");
     const std::optional<Surface> to = BufferImageForLetter(ScanBufferName());
     if (AcceptText(","))
         ScanName();
@@ -98,7 +98,7 @@ void Merge()
 // WAIT and SYNC: nothing runs behind the program's back here.
 void Wait()
 {
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 } // namespace

@@ -85,9 +85,9 @@ void Bitmap()
         return;
     constexpr std::string_view kUsage = "Use GUI BITMAP x, y, bits [, width [, height [, scale [, c [, bc]]]]]";
     const int64_t x = EvalInteger();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalInteger();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const InterpValue bits = EvalExpression();
     int64_t width = 8, height = 8, scale = g_ScreenFontScale;
     int64_t colour = g_DisplayState.ForegroundColour, background = kNoFill;

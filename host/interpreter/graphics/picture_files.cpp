@@ -52,7 +52,7 @@ std::optional<Picture> ReadNamedPicture(std::string& name, std::string_view defa
     if (ErrorPending() || !Require(platform::IsFile(path), "Cannot find " + name + " on drive A:"))
         return std::nullopt;
     std::optional<Picture> picture = DecodePictureFile(platform::ReadFile(path).value_or(""));
-    Require(picture.has_value(),
+    RaiseUnless(picture.has_value(),
             "Cannot read " + name + " (not a " + common::UpperCase(default_extension) + " picture?)");
     return picture;
 }
@@ -78,7 +78,7 @@ std::optional<Picture> ReadPictureFile(std::string_view statement, std::string n
     if (!file)
         return std::nullopt;
     std::optional<Picture> picture = DecodePictureFile(file->contents);
-    Require(picture.has_value(), CannotRead(statement, file->name));
+    RaiseUnless(picture.has_value(), CannotRead(statement, file->name));
     return picture;
 }
 
@@ -114,7 +114,7 @@ void SaveImageBmp()
     if (!Require(part.Exists(), "SAVE IMAGE: the area is outside the screen"))
         return;
     const std::string bytes = EncodeBmpFile(part);
-    Require(!bytes.empty() && platform::WriteFileAtomically(path, bytes), "Cannot write " + name);
+    RaiseUnless(!bytes.empty() && platform::WriteFileAtomically(path, bytes), "Cannot write " + name);
 }
 
 // LOAD IMAGE | BMP | JPG | PNG file$ [, x [, y]]
@@ -134,7 +134,7 @@ void LoadImageFile(std::string_view default_extension)
 void StmtFlashLoadImage()
 {
     const int64_t slot = EvalInteger();
-    ExpectCommaOrError("Use FLASH LOAD IMAGE n, file$ [, O]");
+    ReadComma("Use FLASH LOAD IMAGE n, file$ [, O]");
     std::string name = EvalUtf8String();
     if (AcceptText(","))
         ScanName();

@@ -97,7 +97,7 @@ double EvalNumberThenComma()
 {
     const double value = EvalNumber();
     if (!ErrorPending())
-        ExpectText(",", "Syntax error: , expected");
+        ReadText(",", "Syntax error: , expected");
     return value;
 }
 
@@ -182,7 +182,7 @@ void RayCamera()
         world.field_of_view = static_cast<float>(fov);
     }
     world.field_of_view = std::isnan(world.field_of_view) ? 60.0f : std::clamp(world.field_of_view, 10.0f, 170.0f);
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void RayColour()
@@ -242,7 +242,7 @@ void RayTurn()
 {
     const double degrees = EvalNumber();
     if (ExpectStatementEnd() && Require(g_Ray.initialised, kNotInitialised))
-        Require(g_Ray.world.Turn(degrees), kOutOfBounds);
+        RaiseUnless(g_Ray.world.Turn(degrees), kOutOfBounds);
 }
 
 void RayCell()
@@ -275,8 +275,8 @@ void RayCast()
 void RayDoor()
 {
     if (AcceptKeyword("CLEAR")) {
-        ExpectStatementEnd();
-        g_Ray.world.doors = {};
+        if (ExpectStatementEnd())
+            g_Ray.world.doors = {};
         return;
     }
     const bool close = AcceptKeyword("CLOSE");
@@ -296,15 +296,15 @@ void RayDoor()
         return;
     const double offset = EvalNumber();
     if (ExpectStatementEnd())
-        Require(g_Ray.world.SetDoor(static_cast<int>(x), static_cast<int>(y), static_cast<float>(offset)),
+        RaiseUnless(g_Ray.world.SetDoor(static_cast<int>(x), static_cast<int>(y), static_cast<float>(offset)),
                 "Maximum 8 active doors exceeded");
 }
 
 void RaySprite()
 {
     if (AcceptKeyword("CLEAR")) {
-        ExpectStatementEnd();
-        g_Ray.world.sprites = {};
+        if (ExpectStatementEnd())
+            g_Ray.world.sprites = {};
         return;
     }
     if (AcceptKeyword("REMOVE")) {
@@ -430,8 +430,8 @@ void RayMinimap()
 
 void RayCloseStatement()
 {
-    ExpectStatementEnd();
-    RayClose();
+    if (ExpectStatementEnd())
+        RayClose();
 }
 
 // A column of the last RENDER; 0 to 0 before any.

@@ -197,7 +197,7 @@ void FnClick(InterpValue& result)
         {"LASTY", pointer.last.y},
     };
 
-    ExpectText("(");
+    ReadText("(");
     const auto* answer = std::ranges::find(answers, ScanName(), &std::pair<std::string_view, int>::first);
     if (Require(
             answer != std::end(answers) && AcceptText(")"),
@@ -218,9 +218,9 @@ void FnRgb(InterpValue& result)
     g_StatementText.position = start;
     const auto component = [] { return RoundHalfEven(EvalNumber()) & 0xFF; };
     const int64_t red = component();
-    ExpectCommaOrError("Use RGB(red, green, blue) or RGB(colourname), e.g. RGB(RED)");
+    ReadComma("Use RGB(red, green, blue) or RGB(colourname), e.g. RGB(RED)");
     const int64_t green = component();
-    ExpectCommaOrError("Use RGB(red, green, blue)");
+    ReadComma("Use RGB(red, green, blue)");
     const int64_t blue = component();
     if (ExpectText(")"))
         SetValueFloat(result, red << 16 | green << 8 | blue);

@@ -275,9 +275,9 @@ void StmtArc()
         !ExpectCommaOrError(kUsage))
         return;
     const int64_t second = PeekChar() == ',' ? first : EvalCoordinate();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const double start = EvalNumber();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const double end = EvalNumber();
     Paint paint;
     if (ScanOptionalCoordinates({&paint.line}) && ExpectStatementEnd())
@@ -320,7 +320,7 @@ void StmtBezier()
         return;
     int64_t count = xs.Count();
     if (ScanOptionalCommaInt(count))
-        Require(count >= 2 && count <= xs.Count(), kOutOfBounds);
+        RaiseUnless(count >= 2 && count <= xs.Count(), kOutOfBounds);
     Paint paint;
     if (!ScanOptionalCoordinates({&paint.line}) || !ExpectStatementEnd() ||
         !Require(count <= kMaxControls, "BEZIER: 16 points at most") || count == 0)
@@ -338,7 +338,7 @@ void StmtFill()
     if (!RequireDisplay())
         return;
     const int64_t x = EvalIntInRange(0, g_DisplayState.Width - 1);
-    ExpectCommaOrError("Syntax");
+    ReadComma("Syntax");
     const int64_t y = EvalIntInRange(0, g_DisplayState.Height - 1);
     int64_t colour, border = 0;
     ScanCoordinates({&colour}, "Syntax");

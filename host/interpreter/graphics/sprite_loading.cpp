@@ -23,7 +23,7 @@ bool RequireRoomFor(int64_t width, int64_t height)
 std::pair<int, std::string> ScanSpriteAndFile(const std::string& statement)
 {
     const int number = ScanSpriteNumber();
-    ExpectCommaOrError("Use " + statement + " [#]n, file$ ...");
+    ReadComma("Use " + statement + " [#]n, file$ ...");
     return {number, EvalUtf8String()};
 }
 

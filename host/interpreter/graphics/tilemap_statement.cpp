@@ -53,8 +53,8 @@ size_t FindDataAfterLabel()
     if (!Require(line != g_Labels.end(), "Cannot find label"))
         return 0;
     const size_t first = FindDataItem(line->second);
-    Require(first < g_DataItems.size(), "TILEMAP: there is no DATA after " + label);
-    ExpectCommaOrError(kExpectedComma);
+    RaiseUnless(first < g_DataItems.size(), "TILEMAP: there is no DATA after " + label);
+    ReadComma(kExpectedComma);
     return first;
 }
 
@@ -155,7 +155,7 @@ void SetCell()
 void Draw()
 {
     TilemapRecord& map = ScanMadeTilemap();
-    ExpectCommaOrError(kExpectedComma);
+    ReadComma(kExpectedComma);
     const std::string letter = ScanBufferName();
     int64_t view_x, view_y, colour = -1;
     Area window;
@@ -227,7 +227,7 @@ TilemapSpriteRecord& MadeSprite(int id, std::string_view advice = " (TILEMAP SPR
 void SpriteCreate()
 {
     const int id = ScanSpriteId();
-    ExpectCommaOrError(kExpectedComma);
+    ReadComma(kExpectedComma);
     TilemapSpriteRecord sprite{.made = true, .map = ScanMadeTilemapNumber()};
     if (ScanValues({&sprite.tile, &sprite.x, &sprite.y}) && ExpectStatementEnd() &&
         Require(InRange(sprite.tile, 1, kHighestTile), "TILEMAP SPRITE CREATE: the tile must be 1 to 65535"))
@@ -324,7 +324,7 @@ const TilemapSpriteRecord& ScanQueriedSprite()
 int64_t SpritesHit()
 {
     const TilemapSpriteRecord& first = g_TilemapSprites[ScanSpriteId(kBadQueriedId)];
-    ExpectCommaOrError(kExpectedComma);
+    ReadComma(kExpectedComma);
     const TilemapSpriteRecord& second = g_TilemapSprites[ScanSpriteId("TILEMAP( SPRITE HIT ...): sprites are 1 to 64")];
     return first.made && second.made && &first != &second && first.Place().Overlaps(second.Place());
 }

@@ -139,7 +139,7 @@ void Run(common::TurtleCommand command)
     case Left: {
         const double angle = OptionalNumber(90);
         if (Done())
-            Require(turtle.Turn(command == Right ? angle : -angle), kOutOfBounds);
+            RaiseUnless(turtle.Turn(command == Right ? angle : -angle), kOutOfBounds);
         return;
     }
     case PenUp:
@@ -189,7 +189,7 @@ void Run(common::TurtleCommand command)
     case SetHeading: {
         const double heading = EvalNumber();
         if (Done())
-            Require(turtle.SetHeading(heading), kOutOfBounds);
+            RaiseUnless(turtle.SetHeading(heading), kOutOfBounds);
         return;
     }
     case Home:
@@ -210,7 +210,7 @@ void Run(common::TurtleCommand command)
             return;
         const double angle = EvalNumber();
         if (Done())
-            Require(turtle.TurtleArc(radius, command == ArcRight ? -angle : angle), kOutOfBounds);
+            RaiseUnless(turtle.TurtleArc(radius, command == ArcRight ? -angle : angle), kOutOfBounds);
         return;
     }
     case Bezier: {

@@ -77,10 +77,10 @@ void MapEntry()
     if (!ExpectText("(", "Syntax error: use MAP(n) = colour, MAP SET, MAP RESET or MAP LODESTAR"))
         return;
     const int64_t index = EvalIntInRange(0, 255);
-    Require(!g_Board.hdmi || g_DisplayState.VideoMode == kRgb332Mode || index < kSmallPaletteSize,
+    RaiseUnless(!g_Board.hdmi || g_DisplayState.VideoMode == kRgb332Mode || index < kSmallPaletteSize,
             "Mode supports 16 colours (0-15)");
-    ExpectText(")");
-    ExpectText("=", "Syntax error: use MAP(n) = colour");
+    ReadText(")");
+    ReadText("=", "Syntax error: use MAP(n) = colour");
     const int64_t colour = EvalInteger();
     if (ExpectStatementEnd())
         g_ModePalettes.pending[index] = ConvertTileColour(colour);
@@ -141,9 +141,9 @@ void TileCells()
     constexpr std::string_view kUsage = "Syntax error: use TILE x, y [, fc] [, bc] [, xlen] [, ylen]";
     TileColours& tiles = g_TileColours;
     const int64_t x = EvalIntInRange(0, tiles.columns - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, tiles.rows - 1);
-    Require(PeekChar() == ',', kUsage);
+    RaiseUnless(PeekChar() == ',', kUsage);
     const std::optional<Pixel> foreground = ScanOptionalTileColour();
     const std::optional<Pixel> background = ScanOptionalTileColour();
     const int64_t columns = AcceptOptionalArgument() ? EvalIntInRange(1, tiles.columns - x) : 1;
@@ -186,7 +186,7 @@ void StmtResolution()
     const std::string_view* resolution = FindResolution(kAvailable, text);
     if (AcceptText(",") && Require(resolution == &kAvailable[0], "Syntax")) {
         const int64_t khz = EvalIntInRange(252000, 378000);
-        Require(khz == 252000 || khz == 315000 || khz == 378000, "Invalid speed");
+        RaiseUnless(khz == 252000 || khz == 315000 || khz == 378000, "Invalid speed");
     }
     if (!ExpectStatementEnd() ||
         !Require(!FindResolution(kNeedRestart, text), "Needs more memory: use OPTION RESOLUTION") ||

@@ -108,7 +108,7 @@ void OptionLcdConsole(bool on)
                 if (AcceptText(",")) {
                     ScanConsoleArgument(backlight, 0, 100);
                     if (AcceptText(","))
-                        ExpectKeyword("NOSCROLL", "Syntax error");
+                        ReadKeyword("NOSCROLL", "Syntax error");
                 }
             }
         }

@@ -20,7 +20,7 @@ VariableRef ScanNumericVariable()
     if (!ExpectText(",", "Argument count"))
         return {};
     VariableRef variable = ScanVariableForWrite();
-    Require(!variable.IsString(), "Invalid variable");
+    RaiseUnless(!variable.IsString(), "Invalid variable");
     return variable;
 }
 

@@ -82,7 +82,7 @@ void SendBytes(bool is_data)
             return;
         CharLcdCommand(static_cast<int>(value & 0xFF), is_data);
     } while (AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // The display's own character codes: a character beyond Latin-1 has none.

@@ -106,7 +106,7 @@ void SkipRemainingArguments()
 std::string ParseInterruptTarget(std::string_view statement)
 {
     const std::string name = ScanName();
-    Require(!name.empty() && IsSubOrLabel(name), std::string(statement) + ": no SUB or label called " + name);
+    RaiseUnless(!name.empty() && IsSubOrLabel(name), std::string(statement) + ": no SUB or label called " + name);
     return name;
 }
 
@@ -299,7 +299,7 @@ void MqttUnsubscribe()
 // WEB MQTT CLOSE: the connection ends even when the statement has more after it.
 void MqttClose()
 {
-    ExpectStatementEnd();
+    ReportLeftoverText();
     g_MqttBroker.connected = false;
     g_MqttBroker.filters.clear();
     AddNetworkMessageLine("# MQTT CLOSE");

@@ -170,7 +170,7 @@ void StmtFlush()
         return;
     if (g_OpenFiles[number].kind == ChannelKind::Com)
         FlushComLine(g_OpenFiles[number].port);
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // INPUT #n, variable [, variable ...] | LINE INPUT #n, variable$
@@ -194,7 +194,7 @@ void StmtInputFile(bool is_line)
     else
         AssignFields(line);
     if (!ErrorPending())
-        ExpectStatementEnd();
+        ReportLeftoverText();
 }
 
 // DIR$(pattern [, FILE | DIR | ALL]) starts a search; DIR$ and DIR$() give its next name, or an empty text

@@ -31,7 +31,7 @@ std::string ResolveBasicPath(std::string_view path, common::FinalLink final_link
 bool IsBoardFileName(std::string_view name);
 
 // Whether drive B: can be used. Raises "SD card not configured" or "SD card not found" when not.
-bool CheckSdCard();
+[[nodiscard]] bool CheckSdCard();
 
 // "A:/" at the root, else like "A:/games".
 std::string GetCurrentDirectoryText();

@@ -128,7 +128,7 @@ void StmtKill()
     const std::string& path = target->path;
     std::error_code error;
     const bool is_link = !path.empty() && fs::is_symlink(path, error);
-    Require(!IsDriveRoot(target->name) && (is_link || IsExistingFile(path)) && !IsFileOpen(path) &&
+    RaiseUnless(!IsDriveRoot(target->name) && (is_link || IsExistingFile(path)) && !IsFileOpen(path) &&
                 fs::remove(path, error),
             "Cannot delete " + target->name + " (not found)");
 }
@@ -156,7 +156,7 @@ void StmtRename()
     fs::rename(from, to, error);
     if (error == std::errc::cross_device_link && IsExistingFile(from) && CopyFileBytes(from, to))
         fs::remove(from, error);
-    Require(!error, failure);
+    RaiseUnless(!error, failure);
 }
 
 // COPY from$ TO to$. An existing file at the new name is replaced, unless it is the same file.
@@ -169,7 +169,7 @@ void StmtCopy()
     const std::string to = ErrorPending() ? "" : ResolveBasicPath(names->second);
     if (ErrorPending())
         return;
-    Require(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) && !IsFileOpen(to) &&
+    RaiseUnless(IsExistingFile(from) && !to.empty() && !IsExistingFolder(to) && !IsSameFile(from, to) && !IsFileOpen(to) &&
                 CopyFileBytes(from, to),
             "Cannot copy " + names->first);
 }
@@ -181,7 +181,7 @@ void StmtMkdir()
     if (!target)
         return;
     std::error_code error;
-    Require(!target->path.empty() && !Exists(target->path) && fs::create_directory(target->path, error),
+    RaiseUnless(!target->path.empty() && !Exists(target->path) && fs::create_directory(target->path, error),
             "Cannot create directory " + target->name);
 }
 
@@ -196,7 +196,7 @@ void StmtRmdir()
     if (!Require(IsExistingFolder(path) && !fs::is_symlink(path, error), "Directory not found: " + target->name) ||
         !Require(fs::is_empty(path, error), "Directory " + target->name + " is not empty"))
         return;
-    Require(!IsDriveRoot(target->name) && fs::remove(path, error), "Cannot remove directory " + target->name);
+    RaiseUnless(!IsDriveRoot(target->name) && fs::remove(path, error), "Cannot remove directory " + target->name);
 }
 
 // CHDIR name$. It sets the directory of the drive that the name is on, which need not be the current one.

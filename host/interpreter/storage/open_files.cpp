@@ -203,7 +203,7 @@ void WriteFileChannel(int number, std::u16string_view text)
     const std::string bytes = common::TextToBytes(text);
     const size_t written = channel.file.WriteAt(channel.position, bytes.data(), bytes.size());
     channel.position += written;
-    Require(written == bytes.size(), "Cannot write to file #" + Number(number));
+    RaiseUnless(written == bytes.size(), "Cannot write to file #" + Number(number));
 }
 
 // What waits in the line holds no line end, so only the new text is searched for one. A line that grows too long
@@ -281,7 +281,7 @@ void StmtClose()
             return;
         CloseFileChannel(number);
     } while (AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // EOF([#]n)

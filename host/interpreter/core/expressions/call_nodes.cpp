@@ -133,7 +133,7 @@ public:
         function_(result);
         NoteSlowWork();
         if (g_StatementText.source.get() == start_.source && g_StatementText.position < end_)
-            ExpectStatementEnd();
+            ReportLeftoverText();
         return OperandOf(result, text);
     }
 

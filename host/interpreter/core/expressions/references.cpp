@@ -108,8 +108,8 @@ private:
 
 void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
 {
-    CheckArrayIndex(element.name, shape, count, index);
-    SetInterpreterError(element.member_error);
+    if (CheckArrayIndex(element.name, shape, count, index))
+        SetInterpreterError(element.member_error);
 }
 
 void Expression::EvaluateArgument(CallArgument& argument) const

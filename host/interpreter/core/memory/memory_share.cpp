@@ -43,7 +43,7 @@ void StopSharing()
         g_share.client_active = false;
     else
         g_share.host_active = g_share.client_active = false;
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 struct ShareLink {

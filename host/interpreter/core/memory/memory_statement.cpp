@@ -237,7 +237,7 @@ void MemoryFileTransfer(bool is_input)
                                                : PeekSimulatedByte(WrappingAdd(address, i)));
         const size_t written = channel.file.WriteAt(channel.position, bytes.data(), bytes.size());
         channel.position += written;
-        Require(written == bytes.size(), "Cannot write to file #" + file);
+        RaiseUnless(written == bytes.size(), "Cannot write to file #" + file);
         return;
     }
     if (!Require(channel.mode == FileMode::Input || channel.mode == FileMode::Random,
@@ -256,7 +256,7 @@ void MemoryFileTransfer(bool is_input)
     for (int64_t j = 0; !array && j < got && !ErrorPending(); ++j)
         PokeByte(WrappingAdd(address, j), static_cast<uint8_t>(bytes[j]));
     if (!ErrorPending())
-        Require(got == count, "End of file");
+        RaiseUnless(got == count, "End of file");
 }
 
 std::string Right(int64_t n, size_t width)

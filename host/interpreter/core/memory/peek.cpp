@@ -80,7 +80,7 @@ void FnPeek(InterpValue& result)
     else
         SetInterpreterError(kPeekUsage);
     if (!ErrorPending())
-        ExpectText(")");
+        ReadText(")");
 }
 
 void FnVaraddr(InterpValue& result)

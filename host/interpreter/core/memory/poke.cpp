@@ -74,7 +74,7 @@ void StmtPoke()
     else
         SetInterpreterError(kPokeUsage);
     if (!ErrorPending())
-        ExpectStatementEnd();
+        ReportLeftoverText();
 }
 
 } // namespace host

@@ -102,7 +102,7 @@ bool IsPlain(const std::vector<Parameter>& parameters)
         } while (!ErrorPending() && AcceptText(","));
     }
     if (bracketed)
-        ExpectText(")");
+        ReadText(")");
     if (routine.is_function)
         signature.result_type = ScanDeclaredType(routine.name->key);
     signature.plain = IsPlain(signature.parameters);
@@ -442,7 +442,7 @@ std::optional<ValueType> ScanAsType()
     if (ErrorPending() || !AcceptKeyword("AS"))
         return std::nullopt;
     const std::optional<ValueType> type = AcceptTypeWord();
-    Require(type.has_value(), "Expected INTEGER, FLOAT or STRING");
+    RaiseUnless(type.has_value(), "Expected INTEGER, FLOAT or STRING");
     return type;
 }
 

@@ -35,6 +35,6 @@ void NoteEventsHandled(int64_t now);
 bool ServiceEventsIfDue();
 
 // Raises "Stopped", and is false, when the run has ended or the user has asked to quit.
-bool CheckRunGoesOn();
+[[nodiscard]] bool CheckRunGoesOn();
 
 } // namespace host

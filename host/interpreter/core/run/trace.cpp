@@ -25,8 +25,8 @@ std::string Bracketed(int source_line)
 
 void SwitchTrace(bool on)
 {
-    g_TraceRing.is_on = on;
-    ExpectStatementEnd();
+    if (ExpectStatementEnd())
+        g_TraceRing.is_on = on;
 }
 
 // TRACE LIST n

@@ -322,22 +322,22 @@ struct PartAssignment {
 PartAssignment ScanPartAssignment(bool takes_count)
 {
     PartAssignment part;
-    ExpectText(",");
+    ReadText(",");
     part.position = EvalInteger();
     if (takes_count && AcceptText(","))
         part.count = EvalInteger();
-    ExpectText(")");
-    ExpectText("=");
+    ReadText(")");
+    ReadText("=");
     EvalExpression(part.value);
-    ExpectStatementEnd();
+    ReportLeftoverText();
     return part;
 }
 
 VariableRef ScanPartTarget(bool wants_string, std::string_view mismatch)
 {
-    ExpectText("(");
+    ReadText("(");
     const VariableRef target = ScanVariableForWrite();
-    Require(target.IsString() == wants_string, mismatch);
+    RaiseUnless(target.IsString() == wants_string, mismatch);
     return target;
 }
 

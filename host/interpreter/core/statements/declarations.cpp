@@ -65,7 +65,7 @@ void ScanInitialValues(const ArrayRef& array)
     const int64_t count = array.Count();
     const std::string what = " values for " + array.Name() + "() (it has " + std::to_string(count) + " elements)";
     int64_t given = 0;
-    ExpectText("(", "Expected ( before the list of values");
+    ReadText("(", "Expected ( before the list of values");
     do {
         const InterpValue value = EvalExpression();
         if (given == count)
@@ -73,8 +73,8 @@ void ScanInitialValues(const ArrayRef& array)
         if (!ErrorPending())
             array.Set(given++, value);
     } while (!ErrorPending() && AcceptText(","));
-    ExpectText(")");
-    Require(given == count, "Not enough" + what);
+    ReadText(")");
+    RaiseUnless(given == count, "Not enough" + what);
 }
 
 void DeclareOneArray(int level, const Declaration& declaration)
@@ -116,7 +116,7 @@ void DeclareList(int level)
         if (!ErrorPending())
             (declaration.shape.dims > 0 ? DeclareOneArray : DeclareOneScalar)(level, declaration);
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // Without a suffix a constant is a string or a float, according to its value. The main program's constants are global;
@@ -126,7 +126,7 @@ void DeclareConstant()
     Declaration declaration = ScanDeclaredName(std::nullopt);
     if (ErrorPending())
         return;
-    Require(!IsReservedWord(declaration.name), "Invalid syntax");
+    RaiseUnless(!IsReservedWord(declaration.name), "Invalid syntax");
     ScanTypeClause(declaration);
     if (!Require(declaration.shape.dims == 0 && AcceptText("="), "Expected CONST name = value"))
         return;
@@ -188,9 +188,9 @@ void RedimOne(bool preserve)
         return;
 
     const ArrayShape& old = variable->Shape();
-    Require(shape.dims == old.dims, "REDIM cannot change the number of dimensions of " + name + "()");
-    Require(shape.FirstExtent() > 0 && shape.SecondExtent() > 0, "Dimensions out of bounds");
-    Require(!preserve || shape.dims == 1 || shape.d1 == old.d1, "With PRESERVE only the last dimension can change");
+    RaiseUnless(shape.dims == old.dims, "REDIM cannot change the number of dimensions of " + name + "()");
+    RaiseUnless(shape.FirstExtent() > 0 && shape.SecondExtent() > 0, "Dimensions out of bounds");
+    RaiseUnless(!preserve || shape.dims == 1 || shape.d1 == old.d1, "With PRESERVE only the last dimension can change");
     if (!Require(shape.IsAddressable(), kNotEnoughMemory))
         return;
     if (preserve)
@@ -274,7 +274,7 @@ void StmtConst()
     do {
         DeclareConstant();
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // As LOCAL at the routine's first call; later calls get the variables back as they were left.
@@ -291,7 +291,7 @@ void StmtErase()
     do {
         EraseOne();
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void StmtClear()
@@ -307,7 +307,7 @@ void StmtRedim()
     do {
         RedimOne(preserve);
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 } // namespace host

@@ -61,9 +61,9 @@ std::string ScanRoutineOrZero(std::string_view not_zero)
 {
     std::string name = ScanName();
     if (name.empty())
-        Require(EvalInteger() == 0, not_zero);
+        RaiseUnless(EvalInteger() == 0, not_zero);
     else
-        Require(IsSubOrLabel(name), "Interrupt routine " + name + " not found");
+        RaiseUnless(IsSubOrLabel(name), "Interrupt routine " + name + " not found");
     return name;
 }
 
@@ -143,7 +143,7 @@ void OnError()
     static constexpr Subcommand kModes[] = {
         {"ABORT", OnErrorAbort}, {"IGNORE", OnErrorIgnore}, {"SKIP", OnErrorSkip}, {"CLEAR", ForgetLastError}};
     DispatchSubcommand(kModes, "Use ON ERROR ABORT, IGNORE, SKIP [n] or CLEAR");
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // ON PS2, ON KEY or ON ERROR: read at each run, after the words that name the form.

@@ -12,11 +12,11 @@ constexpr std::string_view kUsage = "Use FLAG(n) = value or FLAGS = value";
 // FLAG(n) = value
 void StmtFlag()
 {
-    ExpectText("(", "Use FLAG(n) = value");
+    ReadText("(", "Use FLAG(n) = value");
     const int64_t bit = EvalInteger();
-    ExpectText(")");
-    Require(bit >= 0 && bit <= 63, "FLAG number must be 0 to 63");
-    ExpectText("=", kUsage);
+    ReadText(")");
+    RaiseUnless(bit >= 0 && bit <= 63, "FLAG number must be 0 to 63");
+    ReadText("=", kUsage);
     const double value = EvalNumber();
     if (ExpectStatementEnd())
         g_Flags = WithBit(g_Flags, bit, value != 0);
@@ -25,7 +25,7 @@ void StmtFlag()
 // FLAGS = value
 void StmtFlags()
 {
-    ExpectText("=", kUsage);
+    ReadText("=", kUsage);
     const int64_t value = EvalExactInteger();
     if (ExpectStatementEnd())
         g_Flags = value;

@@ -33,7 +33,7 @@ std::u16string ScanPrompt(bool is_line)
     const std::u16string text = prompt.IsString() ? prompt.text : u"";
     if (AcceptText(";"))
         return text + question_mark;
-    ExpectText(",", "Expected ; or , after the prompt");
+    ReadText(",", "Expected ; or , after the prompt");
     return text;
 }
 

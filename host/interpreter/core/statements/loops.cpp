@@ -243,13 +243,13 @@ void StmtFor()
     if (RefuseInSingleLineIf("FOR"))
         return;
     ForRecord loop{.variable = ScanVariableForWrite(), .body_line = g_CurrentLineIndex + 1};
-    Require(!loop.variable.IsString(), kForNeedsNumber);
-    ExpectText("=");
+    RaiseUnless(!loop.variable.IsString(), kForNeedsNumber);
+    ReadText("=");
     const double start = EvalNumber();
-    ExpectKeyword("TO", "Expected TO");
+    ReadKeyword("TO", "Expected TO");
     loop.limit = EvalNumber();
     loop.step = AcceptKeyword("STEP") ? EvalNumber() : 1;
-    ExpectStatementEnd();
+    ReportLeftoverText();
     OpenLoop(loop, start);
 }
 
@@ -269,7 +269,7 @@ public:
             return;
         ForRecord loop{.variable = MayEvaluate() ? target_->Resolve() : VariableRef(),
                        .body_line = g_CurrentLineIndex + 1};
-        Require(!loop.variable.IsString(), kForNeedsNumber);
+        RaiseUnless(!loop.variable.IsString(), kForNeedsNumber);
         const double start = Number(*start_);
         loop.limit = Number(*limit_);
         loop.step = step_ ? Number(*step_) : 1;

@@ -44,20 +44,20 @@ std::optional<PrintItem> AcceptTab()
         return std::nullopt;
     }
     const int64_t column = std::max<int64_t>(EvalInteger(), 1) - 1;
-    ExpectText(")");
+    ReadText(")");
     return PrintItem{.kind = PrintItem::Kind::Tab, .column = column};
 }
 
 // @(x [, y] [, mode]), of which the mode means nothing on the console
 PrintItem ScanAt()
 {
-    ExpectText("(", "Expected ( after @");
+    ReadText("(", "Expected ( after @");
     PrintItem item{.kind = PrintItem::Kind::At, .column = CellOf(EvalNumber(), kCellWidth)};
     if (AcceptText(",") && PeekChar() != ',')
         item.row = ClampToInt(CellOf(EvalNumber(), kCellHeight));
     if (AcceptText(","))
         EvalNumber();
-    ExpectText(")");
+    ReadText(")");
     return item;
 }
 
@@ -82,7 +82,8 @@ PrintList ScanPrintList()
         } else if (!AcceptText(";")) {
             list.items.push_back(ScanItem());
             list.newline = true;
-            CheckAllocation(list.items.back().column, sizeof(char16_t));
+            if (!CheckAllocation(list.items.back().column, sizeof(char16_t)))
+                break;
         }
     }
     return list;
@@ -130,7 +131,7 @@ void PrintToFile()
 {
     const int channel = ParseOpenFileNumber();
     if (!AtStatementEnd())
-        ExpectCommaOrError("Expected , after the file number");
+        ReadComma("Expected , after the file number");
     const PrintList list = ScanPrintList();
     if (ErrorPending())
         return;

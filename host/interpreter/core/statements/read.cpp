@@ -78,7 +78,7 @@ void StmtRead()
     do {
         ReadOne();
     } while (!ErrorPending() && AcceptText(","));
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // RESTORE [label | line number]

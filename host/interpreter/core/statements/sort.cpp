@@ -57,9 +57,9 @@ void Sort(const ArrayRef& array, const ArrayRef& indexes, int64_t flags, int64_t
 void StmtSort()
 {
     const ArrayRef array = ScanArrayArgument();
-    Require(array.Shape().dims == 1, "SORT needs a one dimensional array");
+    RaiseUnless(array.Shape().dims == 1, "SORT needs a one dimensional array");
     const ArrayRef indexes = AcceptOptionalArgument() ? ScanArrayArgument() : ArrayRef();
-    Require(!indexes.IsString(), "The index array must be numeric");
+    RaiseUnless(!indexes.IsString(), "The index array must be numeric");
 
     int64_t flags = 0;
     int64_t start = g_InterpOptions.base;
@@ -71,7 +71,7 @@ void StmtSort()
     if (!has_count)
         count = available;
 
-    Require(start >= g_InterpOptions.base && count >= 0 && count <= available, "SORT: start or count out of bounds");
+    RaiseUnless(start >= g_InterpOptions.base && count >= 0 && count <= available, "SORT: start or count out of bounds");
     if (!ExpectStatementEnd() || !CheckAllocation(count, sizeof(SortItem)))
         return;
     if (!indexes || Require(indexes.Shape().dims == 1 && start + count - 1 <= indexes.Shape().d1, kIndexOutOfBounds))

@@ -416,7 +416,7 @@ void StructFile(bool is_save)
         const size_t read = channel.file.ReadAt(channel.position, record.Bytes().data(), wanted).value_or(0);
         channel.position += read;
         transfer_all(record);
-        Require(read == wanted, "Not enough data in the file");
+        RaiseUnless(read == wanted, "Not enough data in the file");
         return;
     }
     transfer_all(record);
@@ -425,7 +425,7 @@ void StructFile(bool is_save)
     const std::string& bytes = record.Bytes();
     const size_t written = channel.file.WriteAt(channel.position, bytes.data(), bytes.size());
     channel.position += written;
-    Require(written == bytes.size(), "Cannot write to file #" + file);
+    RaiseUnless(written == bytes.size(), "Cannot write to file #" + file);
 }
 
 // STRUCT(FIND array().member, value [, start [, size]])

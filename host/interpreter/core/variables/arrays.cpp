@@ -94,7 +94,7 @@ ArrayShape ScanArrayBounds()
         shape.dims = 2;
         shape.d2 = EvalInteger();
     }
-    ExpectText(")");
+    ReadText(")");
     return shape;
 }
 

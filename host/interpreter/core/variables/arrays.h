@@ -66,7 +66,7 @@ ArrayShape ScanArrayBounds();
 std::string ScanIndexSuffix(std::string_view name, const ArrayShape& shape);
 
 // Raises the error and is false unless `count` indexes with these values name an element.
-bool CheckArrayIndex(std::string_view name, const ArrayShape& shape, int count, ArrayIndex index);
+[[nodiscard]] bool CheckArrayIndex(std::string_view name, const ArrayShape& shape, int count, ArrayIndex index);
 
 void ReportUndeclaredArray(std::string_view name);
 

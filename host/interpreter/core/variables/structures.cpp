@@ -67,7 +67,7 @@ bool DefineMembers(int index, const std::string& type_key, StructTypeEntry& entr
                 member.shape.d2 = EvalInteger();
             }
             if (!ErrorPending() && ExpectText(")", "Expected )"))
-                Require(member.shape.IsAddressable() && member.shape.FirstExtent() > 0 &&
+                RaiseUnless(member.shape.IsAddressable() && member.shape.FirstExtent() > 0 &&
                             member.shape.SecondExtent() > 0,
                         "Dimensions out of bounds");
         }
@@ -98,7 +98,7 @@ bool DefineMembers(int index, const std::string& type_key, StructTypeEntry& entr
         }
     }
     if (!ErrorPending())
-        ExpectStatementEnd();
+        ReportLeftoverText();
     if (ErrorPending())
         return ReportPendingAt(index);
     for (SimTypeMem& member : members) {
@@ -193,7 +193,7 @@ bool DefineStructureType(int type_line, int end_line)
         const size_t start = g_StatementText.position;
         key = ScanName();
         display_name = common::ToUtf8(g_StatementText.text.substr(start, g_StatementText.position - start));
-        ExpectStatementEnd();
+        ReportLeftoverText();
     }
     if (key.empty() || ErrorPending())
         return ReportAt(type_line, "Use TYPE name (then the members, then END TYPE)");
@@ -321,7 +321,7 @@ bool DeclareStructVariable(int level, const std::string& name, const ArrayShape&
             return true;
     }
     if (Require(PeekChar() != ',', "Too many initialisation values"))
-        ExpectText(")", "Expected )");
+        ReadText(")", "Expected )");
     return true;
 }
 

@@ -38,8 +38,8 @@ Variable* DeclareVariable(int level, std::string_view key, ValueType type);
 Variable* DeclareArray(int level, std::string_view key, ValueType type, const ArrayShape& shape);
 
 // These raise the error and are true when the name cannot be a variable's.
-bool CheckReservedVariableName(std::string_view key);
-bool CheckRoutineNameClash(std::string_view key);
+[[nodiscard]] bool CheckReservedVariableName(std::string_view key);
+[[nodiscard]] bool CheckRoutineNameClash(std::string_view key);
 
 // ---- By key, which here may also name an element: "A(3)" or "A(3,4)"
 

@@ -44,7 +44,7 @@ FrameOverlay* ScanOverlayArg()
     if (ErrorPending())
         return nullptr;
     FrameOverlay* overlay = FindOverlay(id);
-    Require(overlay != nullptr, "Not an overlay panel");
+    RaiseUnless(overlay != nullptr, "Not an overlay panel");
     return overlay;
 }
 
@@ -77,11 +77,11 @@ void FrameBox()
     constexpr std::string_view kUsage = "Use FRAME BOX x, y, w, h [, cols, rows [, fc [, DOUBLE]]]";
     const FrameState& frame = g_Frame;
     const int64_t x = EvalIntInRange(0, frame.cols - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, frame.rows - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t w = EvalIntInRange(2, frame.cols - x - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t h = EvalIntInRange(2, frame.rows - y - 1);
     int64_t cols = 1, rows = 1, fc = g_DisplayState.ForegroundColour;
     bool double_lines = false;
@@ -102,7 +102,7 @@ void FrameBox()
 void FrameTitle()
 {
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError("Use FRAME TITLE panel, text$ [, colour]");
+    ReadComma("Use FRAME TITLE panel, text$ [, colour]");
     const std::u16string text = EvalString();
     int64_t colour = -1;
     if (AcceptText(","))
@@ -126,7 +126,7 @@ void FrameTitle()
 void FrameHline()
 {
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError("Use FRAME HLINE panel, row [, colour [, DOUBLE]]");
+    ReadComma("Use FRAME HLINE panel, row [, colour [, DOUBLE]]");
     const int64_t row = EvalIntInRange(0, panel ? panel->bottom - panel->top : 0);
     int64_t colour = g_DisplayState.ForegroundColour;
     const bool double_line = ScanColourAndDouble(colour);
@@ -149,9 +149,9 @@ void FrameOverlayForm()
     constexpr std::string_view kUsage = "Use FRAME OVERLAY id, w, h [, colour [, DOUBLE]]";
     const FrameState& frame = g_Frame;
     const int64_t id = EvalIntInRange(1, frame.cols * frame.rows);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t w = EvalIntInRange(3, frame.cols);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t h = EvalIntInRange(3, frame.rows);
     int64_t colour = g_DisplayState.ForegroundColour;
     const bool double_lines = ScanColourAndDouble(colour);
@@ -182,9 +182,9 @@ void FrameShow()
 {
     constexpr std::string_view kUsage = "Use FRAME SHOW id, x, y";
     const int64_t id = EvalIntInRange(1, g_Frame.highestPanelId);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t x = EvalIntInRange(0, g_Frame.cols - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, g_Frame.rows - 1);
     if (!ExpectStatementEnd())
         return;

@@ -49,7 +49,7 @@ int64_t PanelAnswer(PanelField field)
 int64_t GridCell()
 {
     const int64_t x = EvalIntInRange(0, g_Frame.cols - 1);
-    ExpectCommaOrError("Use FRAME(CELL x, y)");
+    ReadComma("Use FRAME(CELL x, y)");
     const int64_t y = EvalIntInRange(0, g_Frame.rows - 1);
     return ErrorPending() ? 0 : g_Frame.grid[y * g_Frame.cols + x];
 }
@@ -60,9 +60,9 @@ int64_t PanelCell()
     constexpr std::string_view kUsage = "Use FRAME(PCELL id, x, y)";
     FramePanel* panel = ScanActivePanelArg();
     const common::CellArea viewport = panel ? GetPanelViewport(*panel) : common::CellArea{};
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t x = EvalIntInRange(0, viewport.width - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, viewport.height - 1);
     return ErrorPending() ? 0 : viewport.At(x, y);
 }

@@ -74,7 +74,7 @@ InterpValue TypedValue(const VariableRef& variable, std::u16string_view text)
 FramePanel* EditedPanel(int64_t id)
 {
     FramePanel* panel = g_Frame.created ? FindPanel(id) : nullptr;
-    Require(panel && panel->inUse, "Panel not active");
+    RaiseUnless(panel && panel->inUse, "Panel not active");
     return ErrorPending() ? nullptr : panel;
 }
 
@@ -154,7 +154,7 @@ void FramePrint()
     FramePanel* panel = ScanActivePanelArg();
     if (panel)
         g_Frame.activePanel = panel->id;
-    ExpectCommaOrError("Use FRAME PRINT panel, text$ [, fc [, WRAP]]");
+    ReadComma("Use FRAME PRINT panel, text$ [, fc [, WRAP]]");
     const std::u16string text = EvalString();
     int64_t fc = -1;
     bool wrap = false;
@@ -172,7 +172,7 @@ void FramePrint()
 void FrameInput()
 {
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError("Use FRAME INPUT panel, variable [, prompt$ [, fc]]");
+    ReadComma("Use FRAME INPUT panel, variable [, prompt$ [, fc]]");
     const VariableRef variable = ScanVariableForWrite();
     if (ErrorPending())
         return;

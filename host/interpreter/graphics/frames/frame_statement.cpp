@@ -84,13 +84,13 @@ void Panel()
     constexpr std::string_view kUsage = "Use FRAME PANEL id, x, y, w, h";
     const FrameState& frame = g_Frame;
     const int64_t id = EvalIntInRange(1, frame.cols * frame.rows);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t x = EvalIntInRange(0, frame.cols - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, frame.rows - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t w = EvalIntInRange(1, frame.cols - x);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t h = EvalIntInRange(1, frame.rows - y);
     if (!ExpectStatementEnd())
         return;
@@ -104,7 +104,7 @@ void Panel()
 void Colour()
 {
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError("Use FRAME COLOUR panel, fg [, bg]");
+    ReadComma("Use FRAME COLOUR panel, fg [, bg]");
     const int64_t fg = EvalIntInRange(0, kLargestColour);
     int64_t bg = -1;
     if (AcceptText(","))
@@ -152,10 +152,10 @@ void Cursor()
     }
     constexpr std::string_view kUsage = "Use FRAME CURSOR panel, x, y";
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const common::CellArea viewport = panel ? GetPanelViewport(*panel) : common::CellArea{};
     const int64_t x = EvalIntInRange(0, viewport.width - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t y = EvalIntInRange(0, viewport.height - 1);
     if (!ExpectStatementEnd())
         return;
@@ -168,9 +168,9 @@ void Vbuf()
 {
     constexpr std::string_view kUsage = "Use FRAME VBUF id, vwidth, vheight";
     FramePanel* panel = ScanActivePanelArg();
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t width = EvalIntInRange(1, kLargestVirtualBuffer);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t height = EvalIntInRange(1, kLargestVirtualBuffer);
     if (!ExpectStatementEnd())
         return;
@@ -193,9 +193,9 @@ void Scroll()
     FramePanel* panel = ScanActivePanelArg();
     if (!panel || !Require(panel->HasVirtualBuffer(), "Panel has no virtual buffer"))
         return;
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t sx = EvalIntInRange(0, panel->virtualWidth - panel->Width());
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const int64_t sy = EvalIntInRange(0, panel->virtualHeight - panel->Height());
     if (!ExpectStatementEnd())
         return;
@@ -208,9 +208,9 @@ void PlainText()
 {
     constexpr std::string_view kUsage = "Use FRAME x, y, text$ [, fc [, bc]]";
     int64_t x = EvalIntInRange(0, g_Frame.cols - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     int64_t y = EvalIntInRange(0, g_Frame.rows - 1);
-    ExpectCommaOrError(kUsage);
+    ReadComma(kUsage);
     const std::u16string text = EvalString();
     int64_t fc = g_DisplayState.ForegroundColour, bc = -1;
     if (AcceptText(",")) {

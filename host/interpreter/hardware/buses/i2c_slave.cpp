@@ -134,7 +134,7 @@ void ReadIntoSlave(const std::string& bus_name)
     InterpValue value;
     SetValueFloat(value, static_cast<double>(taken));
     AssignVariable(received, value);
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // A field of the master window's text: "&H10", "0x10" or "16".

@@ -43,8 +43,8 @@ void OpenBus(int bus)
 
 void CloseBus(int bus)
 {
-    ExpectStatementEnd();
-    g_I2cBusOpen[bus] = false;
+    if (ExpectStatementEnd())
+        g_I2cBusOpen[bus] = false;
 }
 
 void Check(int bus, int64_t address)
@@ -68,7 +68,7 @@ void Read(int bus, int64_t address, int64_t count)
     if (!answered)
         return SkipRestOfStatement();
     StoreReceivedData(bytes);
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // I2C WRITE addr, option, count, data ...

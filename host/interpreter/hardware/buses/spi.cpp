@@ -101,7 +101,7 @@ void Read(int bus)
     for (uint8_t& answer : answers)
         answer = static_cast<uint8_t>(SpiTransferByte(bus, 0));
     StoreReceivedData(answers);
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 void SpiStatement(int bus)

@@ -289,7 +289,7 @@ void CameraCaptureJpeg()
     Picture still(size->width, size->height);
     RenderCameraScene(still);
     const std::string bytes = EncodeJpegFile(still, quality);
-    Require(!bytes.empty() && platform::WriteFileAtomically(path, bytes), "Cannot write " + name);
+    RaiseUnless(!bytes.empty() && platform::WriteFileAtomically(path, bytes), "Cannot write " + name);
 }
 
 std::string BareName(std::string name)

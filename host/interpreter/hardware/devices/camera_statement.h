@@ -9,6 +9,6 @@ namespace host {
 void StmtCamera();
 
 // True when a colour display is there to draw on; otherwise raises `what` + why not.
-bool RequireColourDisplay(std::string_view what);
+[[nodiscard]] bool RequireColourDisplay(std::string_view what);
 
 } // namespace host

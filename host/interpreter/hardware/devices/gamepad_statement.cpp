@@ -23,7 +23,7 @@ bool RequireUsbBoard(std::string_view message)
 int64_t ScanChannel()
 {
     const int64_t channel = EvalInteger();
-    Require(channel >= 1 && channel <= kLastUsbPadChannel, "GAMEPAD: the channel must be 1 to 4");
+    RaiseUnless(channel >= 1 && channel <= kLastUsbPadChannel, "GAMEPAD: the channel must be 1 to 4");
     return channel;
 }
 

@@ -22,7 +22,7 @@ double EvalPinOrNumber();
 std::string GpText(int gp);
 
 // ExpectText for one character, which the pin statements read millions of times a second.
-inline bool ExpectChar(char16_t wanted)
+[[nodiscard]] inline bool ExpectChar(char16_t wanted)
 {
     if (ErrorPending())
         return false;
@@ -34,10 +34,16 @@ inline bool ExpectChar(char16_t wanted)
     return false;
 }
 
+// ExpectChar for a last step, whose failure is only reported.
+inline void ReadChar(char16_t wanted)
+{
+    static_cast<void>(ExpectChar(wanted));
+}
+
 // Require, for a message that must be put together: a pin statement may run millions of times a second, and
 // should not build a text each time that nobody reads.
 template <class MakeMessage>
-bool RequireOr(bool condition, MakeMessage make_message)
+[[nodiscard]] bool RequireOr(bool condition, MakeMessage make_message)
 {
     if (!condition)
         SetInterpreterError(make_message());

@@ -117,7 +117,7 @@ void FnPin(InterpValue& result)
             return;
         ReadPin(gp, result);
     }
-    ExpectChar(u')');
+    ReadChar(u')');
 }
 
 } // namespace host

@@ -48,7 +48,7 @@ std::vector<int> ScanPortPinPairs()
             pins.push_back(static_cast<int>(start + index));
         }
     } while (!ErrorPending() && AcceptText(","));
-    ExpectText(")");
+    ReadText(")");
     return pins;
 }
 

@@ -132,10 +132,10 @@ void SetCounting(int gp, CounterKind kind)
         // A gate that is refused below 1 ms would divide by nothing, so only a usable one is kept.
         if (option >= 1)
             pin.gate_time_ms = option;
-        Require(option >= kLowestGateMs && option <= kHighestGateMs, "FIN gate time must be 10 to 100000 ms");
+        RaiseUnless(option >= kLowestGateMs && option <= kHighestGateMs, "FIN gate time must be 10 to 100000 ms");
         break;
     case CounterKind::Period:
-        Require(option >= 1 && option <= kMostPeriodsAveraged, "PIN: the number of cycles must be 1 to 10000");
+        RaiseUnless(option >= 1 && option <= kMostPeriodsAveraged, "PIN: the number of cycles must be 1 to 10000");
         break;
     case CounterKind::Count:
         if (Require(option == 1 || option == 2 || option == 3 || option == 5,

@@ -270,7 +270,7 @@ void PioWrite()
             ++written;
         }
     }
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 std::optional<int64_t> TakeFromRx(int sm)
@@ -325,9 +325,10 @@ void PioInterrupt()
     if (sm < 0)
         return;
     if (!AcceptText(",")) {
-        g_PioState.rx_interrupt[sm].clear();
-        g_PioState.tx_interrupt[sm].clear();
-        ExpectStatementEnd();
+        if (ExpectStatementEnd()) {
+            g_PioState.rx_interrupt[sm].clear();
+            g_PioState.tx_interrupt[sm].clear();
+        }
         return;
     }
     SkipBlanks();
@@ -335,7 +336,7 @@ void PioInterrupt()
         g_PioState.rx_interrupt[sm] = ScanInterruptTarget();
     if (!ErrorPending() && AcceptText(","))
         g_PioState.tx_interrupt[sm] = ScanInterruptTarget();
-    ExpectStatementEnd();
+    ReportLeftoverText();
 }
 
 // PIO DMA RX|TX pio, sm, count, array%() [, interrupt], or PIO DMA RX|TX OFF
@@ -346,7 +347,7 @@ void PioDma()
     if (!rx && !AcceptKeyword("TX"))
         return SetInterpreterError(kUsage);
     if (AcceptKeyword("OFF")) {
-        ExpectStatementEnd();
+        ReportLeftoverText();
         return;
     }
     const int sm = ParsePioSmArgs(kUsage);
@@ -406,7 +407,7 @@ void PioSetBase()
     EvalNumber();
     if (ExpectCommaOrError("Use PIO SET BASE pio, base")) {
         EvalNumber();
-        ExpectStatementEnd();
+        ReportLeftoverText();
     }
 }
 
@@ -584,7 +585,7 @@ void FnPio(InterpValue& result)
                                    "PIO(.WRAP [TARGET])");
     }
     if (!ErrorPending())
-        ExpectText(")", "Expected )");
+        ReadText(")", "Expected )");
 }
 
 } // namespace host
