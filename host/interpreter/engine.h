@@ -5,6 +5,7 @@
 
 #include "host/interpreter/core/run/debugging.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +41,8 @@ struct EngineVariable {
     std::string scope;
 };
 
-enum class RunEnd { None, Finished, Error, Stopped };
-
-struct RunOutcome {
-    RunEnd end = RunEnd::None;
-    int line = 0; // of the editor, for an error that a line caused
-    std::string text;
-};
+// Where a run stands, as its engine says.
+enum class RunPhase { Ended, Running, Paused, WaitingForInput };
 
 class Engine {
 public:
@@ -105,17 +101,57 @@ public:
     virtual bool WatchesOnBoardPins() const = 0;
 
     // ---- State
-    virtual bool IsRunning() const = 0;
-    // How its last run ended; RunEnd::None while it runs.
+    virtual RunPhase Phase() const = 0;
+    // The program waits in INPUT for a line, paused or not.
+    virtual bool WaitsForInput() const = 0;
+};
+
+// What the panes and the menus hear of a run.
+enum class RunEvent { Started, Paused, Resumed, Ended };
+
+// A program's run, from Run (or a statement typed in the Command box) to its end: the engine that runs it, where it
+// stands, and how it ended. Kept by the bridge; the panes, menus and windows ask it, and hear of its changes through
+// its events, rather than looking at either engine's own state.
+class Run {
+public:
+    using Listener = std::function<void(RunEvent)>;
+
+    Engine& GetEngine() const;
+    RunPhase Phase() const;
+    bool IsActive() const { return Phase() != RunPhase::Ended; }
+    bool IsPaused() const { return Phase() == RunPhase::Paused; }
+    bool IsWaitingForInput() const { return GetEngine().WaitsForInput(); }
+
+    // How the last run ended; RunEnd::None while one goes, or before the first.
     const RunOutcome& Outcome() const { return outcome_; }
 
-    // Kept by the bridge: the run begins, or ends with the message that the status bar shows.
-    void NoteRunStart() { outcome_ = {}; }
-    void NoteRunEnd(std::string_view message);
+    // The line where a paused run stands, then those run before it, newest first; the engine's lines.
+    std::vector<int> History() const;
+
+    // Each listener hears of every run's start, pauses, resumes and end, in that order.
+    void Listen(Listener listener);
+
+    // ---- Kept by the bridge
+    // The engine is about to start a run.
+    void Begin(Engine& engine);
+    // The run is ending so.
+    void Finish(RunOutcome outcome);
+    // Where the engine stands may have changed: the listeners hear what has.
+    void Follow();
 
 private:
+    void Tell(RunEvent event);
+
+    Engine* engine_ = nullptr;
     RunOutcome outcome_;
+    bool told_started_ = false;
+    bool told_paused_ = false;
+    bool begun_ = false; // Begin was called for the run that has not been seen to start yet
+    std::vector<Listener> listeners_;
 };
+
+// The present run, or the last one while none runs.
+Run& CurrentRun();
 
 // The engine of the present run, or of the last one while none runs.
 Engine& CurrentEngine();

@@ -31,7 +31,7 @@ bool g_QuitRequested = false;
 
 bool IsRunGoing()
 {
-    return IsRunActive() && !g_DebugPaused;
+    return CurrentRun().IsActive() && !CurrentRun().IsPaused();
 }
 
 void ServeRunAndConsole()
@@ -61,7 +61,7 @@ int ChooseEventWait()
         return 0;
     if (!IsRunGoing())
         return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
-    if (CurrentEngine().RunsElsewhere() || g_RunState == RunState::WaitingForInput)
+    if (CurrentEngine().RunsElsewhere() || CurrentRun().IsWaitingForInput())
         return kRunningWaitMs;
     if (g_RunState == RunState::Sleeping)
         return int(std::clamp<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 0, kRunningWaitMs));
@@ -93,12 +93,12 @@ void RequestQuit()
 
 void PumpEvents(int timeout_ms)
 {
-    const bool was_running = IsRunActive();
+    const bool was_running = CurrentRun().IsActive();
     for (int count = 0; count < kMostEventsPerPump; ++count) {
         const ui::Event event = ui::WaitEvent(count == 0 ? timeout_ms : 0);
         if (DispatchMainEvent(event))
             g_QuitFromNestedLoop = true;
-        if (!event || g_QuitFromNestedLoop || (was_running && !IsRunActive()))
+        if (!event || g_QuitFromNestedLoop || (was_running && !CurrentRun().IsActive()))
             return;
     }
 }

@@ -358,7 +358,15 @@ public:
     }
 
     bool WatchesOnBoardPins() const override { return false; }
-    bool IsRunning() const override { return g_CoreRunActive; }
+    RunPhase Phase() const override
+    {
+        if (!g_CoreRunActive)
+            return RunPhase::Ended;
+        return g_DebugPaused ? RunPhase::Paused : RunPhase::Running;
+    }
+
+    // The core's INPUT reads the console's keys as they come.
+    bool WaitsForInput() const override { return false; }
 };
 
 } // namespace

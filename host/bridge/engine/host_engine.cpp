@@ -73,7 +73,16 @@ public:
     void OnBreakOnRowsChanged() override {}
     bool WatchesOnBoardPins() const override { return true; }
 
-    bool IsRunning() const override { return IsRunActive(); }
+    RunPhase Phase() const override
+    {
+        if (!IsRunActive())
+            return RunPhase::Ended;
+        if (g_DebugPaused)
+            return RunPhase::Paused;
+        return WaitsForInput() ? RunPhase::WaitingForInput : RunPhase::Running;
+    }
+
+    bool WaitsForInput() const override { return g_RunState == RunState::WaitingForInput; }
 };
 
 } // namespace

@@ -100,10 +100,10 @@ bool IsReadyForTyping(std::string_view output)
     return MeasureQuiet(is_quiet) >= kQuietBeforeTypingMs;
 }
 
-void EndWithoutMark(std::string_view message)
+void EndWithoutMark(RunEnd end, std::string_view message)
 {
     HighlightLine(0);
-    EndRun(message);
+    EndRun(end, message);
 }
 
 void ResetAndEnd()
@@ -111,7 +111,7 @@ void ResetAndEnd()
     RebootCore();
     ShowCoreWasReset();
     g_run.state = CoreRunState::Idle;
-    EndWithoutMark("Stopped (reset)");
+    EndWithoutMark(RunEnd::Stopped, "Stopped (reset)");
 }
 
 void ShowRunControls()
@@ -193,7 +193,7 @@ void PumpSetup(std::string_view output)
         g_run.boot_break_sent = true;
         g_CoreConsole.Write(kCtrlC);
     } else if (std::min(MillisecondsSince(g_run.step_time), MillisecondsSinceCoreBoot()) > kSetupLimitMs) {
-        EndWithoutMark("The firmware core didn't reach its > prompt");
+        EndWithoutMark(RunEnd::Error, "The firmware core didn't reach its > prompt");
     }
 }
 
@@ -219,11 +219,14 @@ void FinishCoreRun()
 
     const std::optional<CoreError> error = g_run.output.FindError();
     if (g_run.is_prompt_command)
-        EndWithoutMark((error ? "Error : " + error->message : "Done") + "   (firmware core's > prompt)");
+        EndWithoutMark(error ? RunEnd::Error : RunEnd::Finished,
+                       (error ? "Error : " + error->message : "Done") + "   (firmware core's > prompt)");
     else if (error)
         EndRunWithCoreError(*error);
+    else if (g_run.break_time)
+        EndWithoutMark(RunEnd::Stopped, "Stopped   (firmware core)");
     else
-        EndWithoutMark(g_run.break_time ? "Stopped   (firmware core)" : "Program finished   (firmware core)");
+        EndWithoutMark(RunEnd::Finished, "Program finished   (firmware core)");
 }
 
 void PumpProgram(std::string_view output)
@@ -249,7 +252,7 @@ void PumpCoreConsole()
     if (!g_CoreRunActive)
         return;
     if (!g_CoreRunning)
-        return EndWithoutMark("Stopped");
+        return EndWithoutMark(RunEnd::Stopped, "Stopped");
 
     const std::string output = LinkBytesToText(g_CoreConsole.Read(kBytesPerTurn));
     switch (g_run.state) {
@@ -351,7 +354,7 @@ void StartCorePromptCommand(std::string_view line)
 void BreakCoreRun()
 {
     if (g_run.state != CoreRunState::Running)
-        return EndWithoutMark("Stopped");
+        return EndWithoutMark(RunEnd::Stopped, "Stopped");
     g_run.break_time = platform::ElapsedMilliseconds();
     g_CoreConsole.DiscardUnsent();
     g_CoreConsole.Write(kCtrlC);

@@ -20,7 +20,7 @@ constexpr size_t kLongestCoreLine = 255;
 void Report(const CoreError& error, const std::string& status_lead, int editor_line, const std::string& note = "")
 {
     HighlightLine(editor_line);
-    EndRun(status_lead + ": " + error.message + "   (firmware core)");
+    EndRun(RunEnd::Error, status_lead + ": " + error.message + "   (firmware core)", editor_line);
     const std::string message = error.message + (note.empty() ? "" : " (" + note + ")");
     if (editor_line != 0)
         return ShowLineErrorDialog("Error", editor_line, error.line_text, message);

@@ -9,14 +9,14 @@ namespace host {
 
 void PauseRun()
 {
-    if (!IsRunActive() || g_DebugPaused)
+    if (!CurrentRun().IsActive() || CurrentRun().IsPaused())
         return;
     CurrentEngine().Pause();
 }
 
 void ResumeRun()
 {
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return;
     CurrentEngine().Resume();
 }
@@ -24,20 +24,20 @@ void ResumeRun()
 void StepRun(StepMode mode)
 {
     const int position = g_RunHistory.step_back_position;
-    if (g_DebugPaused && position > 0 && mode != StepMode::NextLine)
+    if (CurrentRun().IsPaused() && position > 0 && mode != StepMode::NextLine)
         return ShowStepBack(position - 1);
-    if (!IsRunActive())
+    if (!CurrentRun().IsActive())
         return StartRunPaused();
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return PauseRun();
     CurrentEngine().Step(mode);
 }
 
 void BreakOrContinue()
 {
-    if (!IsRunActive())
+    if (!CurrentRun().IsActive())
         return;
-    if (g_DebugPaused) {
+    if (CurrentRun().IsPaused()) {
         g_StepMode = StepMode::None;
         return ResumeRun();
     }
@@ -47,14 +47,14 @@ void BreakOrContinue()
 void SetTraceMode(bool on)
 {
     g_TraceMode = on;
-    if (!IsRunActive())
+    if (!CurrentRun().IsActive())
         return;
     Engine& engine = CurrentEngine();
     engine.FollowTrace();
     if (on)
         return;
     SetStatusText(engine.RunningStatus());
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         HighlightLine(0);
 }
 
@@ -87,7 +87,7 @@ void ShowStepBack(int n)
 
 void StepBackOne()
 {
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return SetStatusText(
             "Step Back works while the program is paused: at a breakpoint, or after Pause (F6) or Step (F7)");
     ShowStepBack(g_RunHistory.step_back_position + 1);

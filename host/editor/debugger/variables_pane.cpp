@@ -190,7 +190,7 @@ void EditVariableValue()
 void RefreshOnTimer()
 {
     const int64_t now = platform::ElapsedMilliseconds();
-    const bool running = IsRunActive() && !g_DebugPaused;
+    const bool running = CurrentRun().IsActive() && !CurrentRun().IsPaused();
     if (running && !g_refresh_soon && (!g_LiveUpdate || now < g_next_live_refresh))
         return;
     g_refresh_soon = false;

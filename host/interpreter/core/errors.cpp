@@ -7,6 +7,8 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -58,7 +60,9 @@ void ReportRunError()
 
     FlushPendingConsoleText();
     HighlightStatement(index);
-    EndRun("Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message);
+    // A library line is none of the editor's.
+    EndRun(RunEnd::Error, "Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message,
+           std::max(source_line, 0));
     ShowLineErrorDialog("Error", source_line, statement, message);
 }
 

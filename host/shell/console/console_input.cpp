@@ -43,7 +43,7 @@ bool IsTerminal()
 
 bool IsProgramTakingKeys()
 {
-    return IsRunActive() && g_RunState != RunState::WaitingForInput;
+    return CurrentRun().IsActive() && !CurrentRun().IsWaitingForInput();
 }
 
 std::string TakeTypedText()
@@ -73,7 +73,7 @@ void OnReturn()
 
 void OnEscape()
 {
-    if (IsProgramTakingKeys() && !g_DebugPaused && !g_AtCommandPrompt)
+    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !g_AtCommandPrompt)
         QueueConsoleKeys(u"\x1B");
     else
         BreakOrContinue();
@@ -83,7 +83,7 @@ void CopyOrBreak()
 {
     if (CopyConsoleSelection())
         return;
-    if (IsRunActive() && !IsMonitorOpen())
+    if (CurrentRun().IsActive() && !IsMonitorOpen())
         BreakOrContinue();
     else
         kConsoleInput.CopySelection();
@@ -141,7 +141,7 @@ void SubmitConsoleInput()
 {
     if (IsProgramTakingKeys()) {
         g_KeyBuffer += common::ToUtf16(TakeTypedText()) + u'\r';
-    } else if (g_RunState == RunState::WaitingForInput && !g_DebugPaused) {
+    } else if (CurrentRun().IsWaitingForInput() && !CurrentRun().IsPaused()) {
         const std::string answer = TakeTypedText();
         CompleteInputRow(GetInputPromptLine() + answer);
         SetConsoleInputMode(ConsoleInputMode::Keys);

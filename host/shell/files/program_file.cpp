@@ -15,6 +15,7 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/module_usage.h"
@@ -185,7 +186,7 @@ bool SaveProgramAs()
 
 void ShowOpenDialog()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return;
     if (const std::optional<std::string> path = ui::AskOpenFile("Open Kestrel program", g_ProgramPath, kPatterns))
         OpenProgramFile(*path);
@@ -210,7 +211,7 @@ void StartUntitledProgram()
 
 void CloseProgramFile()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program before closing the file");
     if (!ConfirmSaveChanges())
         return;
@@ -224,7 +225,7 @@ void ReloadFromDisk()
     const std::string name = FileNameOf(g_ProgramPath);
     if (g_ProgramPath.empty())
         return SetStatusText("Nothing to reload: open or save a file first");
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program first");
     if (!platform::IsFile(g_ProgramPath)) {
         ShowMessageDialog(kTitle, "Cannot find " + g_ProgramPath);
@@ -266,7 +267,7 @@ void OfferReload(const std::string& name)
 // The stamp is taken before anything is asked, so the activations that the dialog causes find nothing new.
 void CheckProgramFileChanged()
 {
-    if (!g_stamp || IsRunActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
+    if (!g_stamp || CurrentRun().IsActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
         return;
     g_stamp = GetFileStamp(g_ProgramPath);
     if (g_stamp)
@@ -309,7 +310,7 @@ void OpenProgramFile(const std::string& given_path)
 {
     std::error_code ignored;
     const std::string path = fs::absolute(given_path, ignored).lexically_normal();
-    if (IsRunActive() || !ConfirmSaveChanges() || !LoadProgramIntoEditor(path))
+    if (CurrentRun().IsActive() || !ConfirmSaveChanges() || !LoadProgramIntoEditor(path))
         return;
     ResetDeviceSimulations();
     AddRecentFile(path);
@@ -323,7 +324,7 @@ void OpenProgramFile(const std::string& given_path)
 
 void NewProgram()
 {
-    if (IsRunActive() || !ConfirmSaveChanges())
+    if (CurrentRun().IsActive() || !ConfirmSaveChanges())
         return;
     StartUntitledProgram();
     SetStatusText("New program");
@@ -331,7 +332,7 @@ void NewProgram()
 
 bool ConfirmEditingProtectedText()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return false;
     const std::string name = FileNameOf(g_ProgramPath);
     if (ShowMessageDialog(kTitle,

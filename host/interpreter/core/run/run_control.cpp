@@ -206,9 +206,9 @@ void RescanProgram()
     RefreshProgramViews();
 }
 
-void EndRun(std::string_view message)
+void EndRun(RunEnd end, std::string_view message, int error_line)
 {
-    OnRunEnding(message);
+    OnRunEnding({.end = end, .line = end == RunEnd::Error ? error_line : 0, .text = std::string(message)});
     FlushPendingConsoleText();
     ResetRunEnvironment();
     g_RunState = RunState::Stopped;
@@ -225,7 +225,7 @@ bool EndRunIfActive(std::string_view message)
     if (!IsRunActive() || g_PromptCommandTyped)
         return true;
     HighlightLine(0);
-    EndRun(message);
+    EndRun(RunEnd::Stopped, message);
     return false;
 }
 
