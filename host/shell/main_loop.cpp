@@ -9,9 +9,6 @@
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/shell/console/terminal.h"
 #include "host/toolkit/feature.h"
-#include "platform/clock.h"
-
-#include <algorithm>
 
 namespace host {
 namespace {
@@ -61,11 +58,7 @@ int ChooseEventWait()
         return 0;
     if (!IsRunGoing())
         return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
-    if (CurrentEngine().RunsElsewhere() || CurrentRun().IsWaitingForInput())
-        return kRunningWaitMs;
-    if (g_RunState == RunState::Sleeping)
-        return int(std::clamp<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 0, kRunningWaitMs));
-    return 0;
+    return CurrentEngine().EventWaitMs(kRunningWaitMs);
 }
 
 bool RunMainLoopTurn()

@@ -140,6 +140,8 @@ TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
         EXPECT_EQ(host::CurrentRun().GetEngine().Phase(), host::RunPhase::Running);
         Press(ui::kMainWindow, ui::Key::F6);
         ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
+        // The core's pause is its own: the host interpreter's state is only the host interpreter's.
+        EXPECT_EQ(host::g_DebugPaused, !on_core);
         Press(ui::kMainWindow, ui::Key::F5);
         ASSERT_TRUE(RunUntil([] { return host::CurrentRun().Phase() == host::RunPhase::Running; }));
         Press(ui::kMainWindow, Shift(ui::Key::F5));
@@ -157,7 +159,7 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
     const auto pause_where = [&](std::string_view variable) {
         Press(ui::kMainWindow, ui::Key::F6);
         return RunUntil(
-            [&] { return host::g_DebugPaused && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable); });
+            [&] { return host::CurrentRun().IsPaused() && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable); });
     };
     host::AddWatch("apple");
     for (const bool on_core : {false, true}) {

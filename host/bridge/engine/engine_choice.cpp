@@ -146,7 +146,7 @@ void StartRunPaused()
     if (g_CoreRunActive)
         return SetStatusText("Starting on the firmware core: it stops on the first line");
     g_StartPaused = false;
-    if (IsRunActive() && !g_DebugPaused)
+    if (CurrentRun().IsActive() && !CurrentRun().IsPaused())
         CurrentEngine().Pause();
 }
 

@@ -30,6 +30,15 @@ std::vector<int> Run::History() const
     return GetEngine().History();
 }
 
+void Run::SetTrace(bool on)
+{
+    trace_ = on;
+    // The host interpreter keeps it for the Command box's statements too.
+    GetHostEngine().FollowTrace();
+    if (IsActive() && &GetEngine() != &GetHostEngine())
+        GetEngine().FollowTrace();
+}
+
 void Run::Listen(Listener listener)
 {
     listeners_.push_back(std::move(listener));
@@ -84,7 +93,9 @@ void Run::Tell(RunEvent event)
 namespace {
 
 // Whatever changed the run without the run controls being updated is heard of on the next turn.
-const ui::Feature kFeature({.start = [] { ui::OnEveryTurn([] { CurrentRun().Follow(); }); }});
+// The settings have given Trace its value by the time the program is ready.
+const ui::Feature kFeature({.start = [] { ui::OnEveryTurn([] { CurrentRun().Follow(); }); },
+                            .ready = [] { CurrentRun().SetTrace(CurrentRun().Traces()); }});
 
 } // namespace
 

@@ -366,7 +366,6 @@ void StopCoreRun()
         return;
     // A program that the debugger holds would not see the break.
     RunCoreSteps(CoreMoment::Stopping);
-    g_DebugPaused = false;
     g_CoreApi.qln_dbg_go();
     UpdateRunControls();
 

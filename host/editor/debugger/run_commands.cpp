@@ -23,7 +23,7 @@ void ResumeRun()
 
 void StepRun(StepMode mode)
 {
-    const int position = g_RunHistory.step_back_position;
+    const int position = CurrentRun().StepBackPosition();
     if (CurrentRun().IsPaused() && position > 0 && mode != StepMode::NextLine)
         return ShowStepBack(position - 1);
     if (!CurrentRun().IsActive())
@@ -37,23 +37,17 @@ void BreakOrContinue()
 {
     if (!CurrentRun().IsActive())
         return;
-    if (CurrentRun().IsPaused()) {
-        g_StepMode = StepMode::None;
+    if (CurrentRun().IsPaused())
         return ResumeRun();
-    }
     CurrentEngine().Break();
 }
 
 void SetTraceMode(bool on)
 {
-    g_TraceMode = on;
-    if (!CurrentRun().IsActive())
+    CurrentRun().SetTrace(on);
+    if (!CurrentRun().IsActive() || on)
         return;
-    Engine& engine = CurrentEngine();
-    engine.FollowTrace();
-    if (on)
-        return;
-    SetStatusText(engine.RunningStatus());
+    SetStatusText(CurrentEngine().RunningStatus());
     if (!CurrentRun().IsPaused())
         HighlightLine(0);
 }
@@ -73,7 +67,7 @@ void ShowStepBack(int n)
         return SetStatusText("Step Back: nothing earlier was recorded (it keeps the last 1024 lines run)");
 
     n = std::max(n, 0);
-    g_RunHistory.step_back_position = n;
+    CurrentRun().SetStepBackPosition(n);
     HighlightLine(engine.EditorLine(history[n]));
     ShowRunPaused();
     const std::string stopped = std::to_string(history[0]);
@@ -90,7 +84,7 @@ void StepBackOne()
     if (!CurrentRun().IsPaused())
         return SetStatusText(
             "Step Back works while the program is paused: at a breakpoint, or after Pause (F6) or Step (F7)");
-    ShowStepBack(g_RunHistory.step_back_position + 1);
+    ShowStepBack(CurrentRun().StepBackPosition() + 1);
 }
 
 } // namespace host

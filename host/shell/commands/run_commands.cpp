@@ -26,7 +26,7 @@ struct RunCommand {
 
 void ToggleTrace()
 {
-    SetTraceMode(!g_TraceMode);
+    SetTraceMode(!CurrentRun().Traces());
 }
 
 void Step()
@@ -57,7 +57,7 @@ void ReportForcedEngine()
 
 void BindSettings(ui::Settings& settings)
 {
-    settings.Group("Main").Bind("Trace", g_TraceMode);
+    settings.Group("Main").Bind("Trace", CurrentRun().TraceSetting());
 }
 
 void Start()
@@ -69,7 +69,7 @@ void Start()
         });
     }
     ui::OnCommand(Command::CheckProgram, CheckProgramCommand);
-    ui::TickWhen(Command::Trace, [] { return g_TraceMode; });
+    ui::TickWhen(Command::Trace, [] { return CurrentRun().Traces(); });
     ui::OnToggle(Command::ForceHostInterpreter, g_ForceHostInterpreter, ReportForcedEngine);
 }
 

@@ -36,9 +36,14 @@ constexpr TerminalKey kTerminalKeys[] = {
     {Command::TerminalRight, "\x1B[C"},
 };
 
-bool IsTerminal()
+// A real board's terminal, or a run's that takes typing key by key, is sent the text as it stands; false when
+// neither is there.
+bool TypeAtTerminal(std::string_view text)
 {
-    return IsMonitorOpen() || CurrentEngine().IsTerminal();
+    if (!IsMonitorOpen())
+        return CurrentEngine().TypeAtTerminal(text);
+    SendCoreConsoleText(text);
+    return true;
 }
 
 bool IsProgramTakingKeys()
@@ -57,16 +62,16 @@ void OnTyping()
 {
     if (kConsoleInput.Text().empty())
         return;
-    if (IsTerminal())
-        SendCoreConsoleText(TakeTypedText());
+    if (TypeAtTerminal(kConsoleInput.Text()))
+        kConsoleInput.SetText({});
     else if (IsProgramTakingKeys())
         QueueConsoleKeys(common::ToUtf16(TakeTypedText()));
 }
 
 void OnReturn()
 {
-    if (IsTerminal())
-        SendCoreConsoleText(TakeTypedText() + '\r');
+    if (TypeAtTerminal(kConsoleInput.Text() + '\r'))
+        kConsoleInput.SetText({});
     else
         SubmitConsoleInput();
 }

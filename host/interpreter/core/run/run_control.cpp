@@ -169,10 +169,7 @@ void StartHostRun(const std::string& program, const std::string& engine)
 void RunProgram()
 {
     if (IsRunActive()) {
-        if (g_DebugPaused) {
-            g_StepMode = StepMode::None;
-            ResumeRun();
-        }
+        ResumeRun();
     } else if (IsStatementExecuting()) {
         QueueDeferredAction(DeferredAction::Run);
     } else {
