@@ -158,8 +158,9 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
     const auto shows = [](ui::List list, std::string_view text) { return Rows(list).find(text) != std::string::npos; };
     const auto pause_where = [&](std::string_view variable) {
         Press(ui::kMainWindow, ui::Key::F6);
-        return RunUntil(
-            [&] { return host::CurrentRun().IsPaused() && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable); });
+        return RunUntil([&] {
+            return host::CurrentRun().IsPaused() && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable);
+        });
     };
     host::AddWatch("apple");
     for (const bool on_core : {false, true}) {

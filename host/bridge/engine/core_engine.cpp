@@ -243,8 +243,7 @@ std::string EvaluateOnCore(std::string_view expression, std::string& type)
         return {};
     std::array<char, kValueSize> text{};
     const std::string utf8(expression);
-    const int found =
-        g_CoreApi.qln_dbg_value(utf8.c_str(), g_CoreStepBack, text.data(), kValueSize - 1);
+    const int found = g_CoreApi.qln_dbg_value(utf8.c_str(), g_CoreStepBack, text.data(), kValueSize - 1);
     std::string value = common::ToUtf8(common::BytesToText(text.data()));
     if (found != 0)
         type = value.starts_with('"') ? "String" : "Number";
@@ -373,14 +372,14 @@ public:
             SendBreakOnRows();
     }
 
-
     std::vector<std::string> WatchableNames() override
     {
         std::vector<std::string> names;
         for (const EngineVariable& variable : Variables().value_or(std::vector<EngineVariable>{})) {
             if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
                 continue;
-            const bool whole_array = variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
+            const bool whole_array =
+                variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
             names.push_back(whole_array ? variable.name + "()" : variable.name);
         }
         return names;

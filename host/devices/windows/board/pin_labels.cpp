@@ -85,7 +85,8 @@ PinLabel DescribePin(int gp)
     case PinMode::Off: break;
     case PinMode::DigitalOut:
         if (is_onboard_led)
-            return WithLed(gp, pin.program_name.empty() ? "Onboard LED" : pin.program_name, pin.level && CurrentRun().IsActive());
+            return WithLed(gp, pin.program_name.empty() ? "Onboard LED" : pin.program_name,
+                           pin.level && CurrentRun().IsActive());
         return WithLed(gp, named("Output"), pin.level);
     case PinMode::DigitalIn:
         return WithLed(gp, named(pin.interrupt == PinInterrupt::None ? "Input" : "Interrupt"), pin.level,
