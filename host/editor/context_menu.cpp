@@ -6,6 +6,7 @@
 #include "host/editor/markers.h"
 #include "host/editor/text/line_edits.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
 #include "host/interpreter/text/source_line.h"
@@ -39,7 +40,7 @@ int GetCommandLine()
 
 bool MayEdit()
 {
-    if (IsEditorReadOnly() && !g_DebugPaused)
+    if (IsEditorReadOnly() && !CurrentRun().IsPaused())
         SetStatusText("Pause or stop the program first");
     return !IsEditorReadOnly();
 }
@@ -128,7 +129,7 @@ void CommentSelectedLines(bool mark)
 // The paused line wins over the one that was clicked. 0 when neither has a breakpoint.
 int GetContextBreakpointLine()
 {
-    if (g_DebugPaused && HasBreakpointMarker(g_HighlightedLine))
+    if (CurrentRun().IsPaused() && HasBreakpointMarker(g_HighlightedLine))
         return g_HighlightedLine;
     return HasBreakpointMarker(GetCommandLine() + 1) ? GetCommandLine() + 1 : 0;
 }

@@ -5,12 +5,15 @@
 
 #include "host/interpreter/core/run/debugging.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host {
+
+struct Variable;
 
 // Which engine runs the program, and why. One fact, shown the same way by the Simulate > Engine menu, the status
 // badge, the Console's title and the run's first console line.
@@ -40,13 +43,8 @@ struct EngineVariable {
     std::string scope;
 };
 
-enum class RunEnd { None, Finished, Error, Stopped };
-
-struct RunOutcome {
-    RunEnd end = RunEnd::None;
-    int line = 0; // of the editor, for an error that a line caused
-    std::string text;
-};
+// Where a run stands, as its engine says.
+enum class RunPhase { Ended, Running, Paused, WaitingForInput };
 
 class Engine {
 public:
@@ -64,7 +62,7 @@ public:
     // Esc while the program goes.
     virtual void Break() = 0;
     virtual void Stop() = 0;
-    // Trace was switched; the engine follows it from its next line.
+    // Trace was switched (Run::Traces): the engine follows it from its next line.
     virtual void FollowTrace() = 0;
     // The status bar while the program goes.
     virtual std::string_view RunningStatus() const = 0;
@@ -74,12 +72,13 @@ public:
     // ---- The main loop
     // Once a turn while a program runs.
     virtual void Serve() = 0;
-    // The program goes on outside the GUI thread, so the loop must look at it every few milliseconds.
-    virtual bool RunsElsewhere() const = 0;
+    // How long, at most `longest_ms`, the loop may wait for an event while the program goes.
+    virtual int EventWaitMs(int longest_ms) const = 0;
 
     // ---- The Console
-    // What is typed goes to the program key by key, as to a terminal, rather than line by line.
-    virtual bool IsTerminal() const = 0;
+    // Text typed in the Console, sent on as to a terminal, key by key; false when the engine takes typing line by
+    // line instead.
+    virtual bool TypeAtTerminal(std::string_view text) = 0;
     // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
     // interpreter's key queue is to take it.
     virtual bool TakeBoardKey(int character) = 0;
@@ -87,13 +86,16 @@ public:
     // ---- What the debugger shows; lines are the engine's, EditorLine gives the editor's
     // The line where a paused run stands, then those run before it, newest first.
     virtual std::vector<int> History() = 0;
+    // How far back in History the panes show the run, while it is paused; 0 where it stands.
+    virtual int StepBackPosition() const = 0;
+    virtual void SetStepBackPosition(int position) = 0;
     virtual int EditorLine(int line) const = 0;
     // ", called from line 7, from line 2"; empty outside routines.
     virtual std::string CallStack() = 0;
     // As they were at the Step Back position. Nothing when the engine cannot say now, so the pane keeps its rows.
     virtual std::optional<std::vector<EngineVariable>> Variables() = 0;
-    // Its variables are the host interpreter's tables, which the panes may read and change directly.
-    virtual bool SharesHostTables() const = 0;
+    // The variable that the Variables pane may change in place; nullptr where the engine keeps its variables itself.
+    virtual Variable* EditableVariable(const std::string& name, const std::string& scope) = 0;
     // A watch's value, and "Number", "String" or empty as its type; a note in brackets when it was not worked out.
     virtual std::string Watch(std::string_view expression, std::string& type) = 0;
     // The value shown when the mouse rests on a name; nothing when there is none to show.
@@ -101,21 +103,81 @@ public:
     // The editor's breakpoints or Break On rows have changed while the program runs.
     virtual void OnBreakpointsChanged() = 0;
     virtual void OnBreakOnRowsChanged() = 0;
-    // A Break On row may watch a pin that only the board picture has, such as the LED's.
-    virtual bool WatchesOnBoardPins() const = 0;
+
+    // ---- The Break On window
+    // The names that a row may watch, unsorted: no structure or constant, and a whole array as "NAME()".
+    virtual std::vector<std::string> WatchableNames() = 0;
+    // A variable's row as the window shows its value.
+    virtual std::string BreakOnValue(std::string_view name) = 0;
+    // The index of the element that a whole array's row last looked at; nothing where the engine does not say.
+    virtual std::optional<std::string> LastUsedIndex(std::string_view name) = 0;
+    // Whether a row may watch the pin: the host interpreter watches one that only the board picture has, such as
+    // the LED's.
+    virtual bool CanWatchPin(int gp) const = 0;
 
     // ---- State
-    virtual bool IsRunning() const = 0;
-    // How its last run ended; RunEnd::None while it runs.
+    virtual RunPhase Phase() const = 0;
+    // The program waits in INPUT for a line, paused or not.
+    virtual bool WaitsForInput() const = 0;
+};
+
+// What the panes and the menus hear of a run.
+enum class RunEvent { Started, Paused, Resumed, Ended };
+
+// A program's run, from Run (or a statement typed in the Command box) to its end: the engine that runs it, where it
+// stands, and how it ended. Kept by the bridge; the panes, menus and windows ask it, and hear of its changes through
+// its events, rather than looking at either engine's own state.
+class Run {
+public:
+    using Listener = std::function<void(RunEvent)>;
+
+    Engine& GetEngine() const;
+    RunPhase Phase() const;
+    bool IsActive() const { return Phase() != RunPhase::Ended; }
+    bool IsPaused() const { return Phase() == RunPhase::Paused; }
+    bool IsWaitingForInput() const { return GetEngine().WaitsForInput(); }
+
+    // How the last run ended; RunEnd::None while one goes, or before the first.
     const RunOutcome& Outcome() const { return outcome_; }
 
-    // Kept by the bridge: the run begins, or ends with the message that the status bar shows.
-    void NoteRunStart() { outcome_ = {}; }
-    void NoteRunEnd(std::string_view message);
+    // The line where a paused run stands, then those run before it, newest first; the engine's lines.
+    std::vector<int> History() const;
+    int StepBackPosition() const { return GetEngine().StepBackPosition(); }
+    void SetStepBackPosition(int position) { GetEngine().SetStepBackPosition(position); }
+
+    // Trace: a run goes slowly, its line marked, and the user's choice holds from run to run.
+    bool Traces() const { return trace_; }
+    void SetTrace(bool on);
+    // For the settings file, which keeps the choice.
+    bool& TraceSetting() { return trace_; }
+
+    // Each listener hears of every run's start, pauses, resumes and end, in that order.
+    void Listen(Listener listener);
+
+    // ---- Kept by the bridge
+    // The engine is about to start a run.
+    void Begin(Engine& engine);
+    // The run is ending so.
+    void Finish(RunOutcome outcome);
+    // Where the engine stands may have changed: the listeners hear what has.
+    void Follow();
+    // Another program is in the editor: what the last run's engine kept is no longer the panes' to show.
+    void Forget();
 
 private:
+    void Tell(RunEvent event);
+
+    Engine* engine_ = nullptr;
     RunOutcome outcome_;
+    bool trace_ = false;
+    bool told_started_ = false;
+    bool told_paused_ = false;
+    bool begun_ = false; // Begin was called for the run that has not been seen to start yet
+    std::vector<Listener> listeners_;
 };
+
+// The present run, or the last one while none runs.
+Run& CurrentRun();
 
 // The engine of the present run, or of the last one while none runs.
 Engine& CurrentEngine();
@@ -127,6 +189,10 @@ const EngineFact& GetEngineFact();
 void StartRunPaused();
 
 // ---- Defined by the debugger
+
+// The Break On window's value of a row on the host interpreter, and the index that a whole array's row last used.
+std::string HostBreakOnValue(std::string_view name);
+std::string HostLastUsedIndex(std::string_view name);
 
 // The host interpreter's values, as its panes show them.
 std::vector<EngineVariable> ReadHostVariables();

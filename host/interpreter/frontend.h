@@ -9,6 +9,8 @@
 
 namespace host {
 
+struct RunOutcome;
+
 // ---- The console
 
 // Appends a row.
@@ -192,7 +194,7 @@ void OnRunStarting();
 
 // Either engine's run is about to end, with the message that the status bar will show; one on the core is wound up
 // here.
-void OnRunEnding(std::string_view message);
+void OnRunEnding(const RunOutcome& outcome);
 
 // It has ended: the input box goes idle.
 void OnRunEnded();

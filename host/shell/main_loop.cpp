@@ -9,9 +9,6 @@
 #include "host/interpreter/hardware/watchdog.h"
 #include "host/shell/console/terminal.h"
 #include "host/toolkit/feature.h"
-#include "platform/clock.h"
-
-#include <algorithm>
 
 namespace host {
 namespace {
@@ -31,7 +28,7 @@ bool g_QuitRequested = false;
 
 bool IsRunGoing()
 {
-    return IsRunActive() && !g_DebugPaused;
+    return CurrentRun().IsActive() && !CurrentRun().IsPaused();
 }
 
 void ServeRunAndConsole()
@@ -61,11 +58,7 @@ int ChooseEventWait()
         return 0;
     if (!IsRunGoing())
         return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
-    if (CurrentEngine().RunsElsewhere() || g_RunState == RunState::WaitingForInput)
-        return kRunningWaitMs;
-    if (g_RunState == RunState::Sleeping)
-        return int(std::clamp<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 0, kRunningWaitMs));
-    return 0;
+    return CurrentEngine().EventWaitMs(kRunningWaitMs);
 }
 
 bool RunMainLoopTurn()
@@ -93,12 +86,12 @@ void RequestQuit()
 
 void PumpEvents(int timeout_ms)
 {
-    const bool was_running = IsRunActive();
+    const bool was_running = CurrentRun().IsActive();
     for (int count = 0; count < kMostEventsPerPump; ++count) {
         const ui::Event event = ui::WaitEvent(count == 0 ? timeout_ms : 0);
         if (DispatchMainEvent(event))
             g_QuitFromNestedLoop = true;
-        if (!event || g_QuitFromNestedLoop || (was_running && !IsRunActive()))
+        if (!event || g_QuitFromNestedLoop || (was_running && !CurrentRun().IsActive()))
             return;
     }
 }

@@ -14,6 +14,7 @@
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
@@ -50,8 +51,8 @@ protected:
     // Runs on the host interpreter until the run pauses, and gives the line where it stands.
     int RunToPause()
     {
-        EXPECT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
-        return host::g_DebugPaused ? host::CurrentLine().source_line : 0;
+        EXPECT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
+        return host::CurrentRun().IsPaused() ? host::CurrentLine().source_line : 0;
     }
 
     int Press(ui::KeyCombination keys)
@@ -136,7 +137,7 @@ TEST_F(Debugger, StepFromAStoppedProgramStandsAtItsFirstStatement)
     SetProgram("PRINT 1\nPRINT 2\n");
     host::g_ForceHostInterpreter = true;
     AppTest::Press(kMainWindow, Key::F7);
-    EXPECT_TRUE(host::g_DebugPaused) << Status();
+    EXPECT_TRUE(host::CurrentRun().IsPaused()) << Status();
     EXPECT_EQ(host::CurrentLine().source_line, 1);
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(Press(Key::F7), 2);
@@ -312,14 +313,14 @@ TEST_F(Debugger, OnTheCoreABreakpointOnASubHeaderStopsInsideTheCall)
     host::g_ForceHostInterpreter = false;
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
     EXPECT_EQ(host::g_HighlightedLine, 6);
     EXPECT_EQ(Status(),
               "Breakpoint at line 6, called from line 2 - Run (F5) carries on, Step (F7), Step Back (Shift+F7)");
     EXPECT_EQ(Watch("n"), "1");
 
     AppTest::Press(kMainWindow, Key::F5);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
     EXPECT_EQ(Watch("n"), "2");
     EXPECT_EQ(Watch("total"), "1");
     host::BuildPinUsageList();
@@ -366,7 +367,7 @@ TEST_F(Debugger, OnTheCoreABreakOnRowStopsALoopAndStepOverRunsARecursiveFunction
     host::g_ForceHostInterpreter = false;
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
     EXPECT_THAT(Status(), StartsWith("Break On: A() changed at A(3,1) (0 -> 7), stopped before line 5"));
     EXPECT_EQ(host::HitBreakOnRow(), 0);
     host::RefreshVariablesPane();
@@ -381,9 +382,9 @@ TEST_F(Debugger, OnTheCoreABreakOnRowStopsALoopAndStepOverRunsARecursiveFunction
 
     host::ToggleBreakpoint(6);
     AppTest::Press(kMainWindow, Key::F5);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused && host::g_HighlightedLine == 6; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() && host::g_HighlightedLine == 6; }));
     AppTest::Press(kMainWindow, Key::F10);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused && host::g_HighlightedLine != 6; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() && host::g_HighlightedLine != 6; }));
     EXPECT_EQ(host::g_HighlightedLine, 7);
     EXPECT_EQ(Watch("x"), "24");
     EXPECT_EQ(host::CurrentEngine().CallStack(), "");
@@ -400,14 +401,14 @@ TEST_F(Debugger, OnTheCoreEscPausesAnEndlessLoopAndAWatchSeesItsCounter)
     StartOnCore("DO\n  n = n + 1\nLOOP\n");
     ASSERT_TRUE(RunUntil([&] { return std::atof(Watch("n").c_str()) > 1000; }));
     AppTest::Press(kMainWindow, Key::Escape);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
     EXPECT_THAT(Status(), testing::MatchesRegex("Paused at line [23] - Run \\(F5\\) carries on.*"));
     const std::string paused_at = Watch("n");
     Settle();
     EXPECT_EQ(Watch("n"), paused_at);
 
     AppTest::Press(kMainWindow, Key::Escape);
-    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_FALSE(host::CurrentRun().IsPaused());
     AppTest::Press(kMainWindow, Shift(Key::F5));
     EXPECT_TRUE(RunUntilStopped());
 }
@@ -490,7 +491,7 @@ TEST_F(Debugger, OnTheCoreABreakpointKeptForAnIncludedSubNamesItsFile)
     SetProgram("#INCLUDE \"lib\"\nx = 1\nHello x\n");
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused || !host::IsRunActive(); }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
     EXPECT_EQ(Status(), "Breakpoint at line 3 of lib.inc, called from line 3 - Run (F5) carries on, Step (F7), Step "
                         "Back (Shift+F7)");
     EXPECT_THAT(Console(), HasSubstr("[Quillon] #INCLUDE: 1 breakpoint(s) in lib.inc (saved in its .bp file)"));
@@ -511,7 +512,7 @@ TEST_F(Debugger, OnTheCoreASecondEscBreaksIntoAnInput)
     EXPECT_THAT(Status(), StartsWith("Pausing: it stops before its next line"));
     const int64_t asked = platform::ElapsedMilliseconds();
     ASSERT_TRUE(RunUntil([&] { return platform::ElapsedMilliseconds() > asked + 400; }));
-    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_FALSE(host::CurrentRun().IsPaused());
     AppTest::Press(kMainWindow, Key::Escape);
     EXPECT_TRUE(RunUntilStopped());
 }
@@ -551,12 +552,12 @@ TEST_F(Debugger, EscBreaksIntoAHostRunAndCarriesItOn)
     Start();
     Launch("DO\n  n = n + 1\nLOOP\n");
     AppTest::Press(kMainWindow, Key::Escape);
-    EXPECT_TRUE(host::g_DebugPaused);
+    EXPECT_TRUE(host::CurrentRun().IsPaused());
     EXPECT_THAT(Status(),
                 testing::MatchesRegex(
                     "Break at line [123] - Continue \\(Esc\\) or Run carries on; Simulate > Stop Program ends it"));
     AppTest::Press(kMainWindow, Key::Escape);
-    EXPECT_FALSE(host::g_DebugPaused);
+    EXPECT_FALSE(host::CurrentRun().IsPaused());
     EXPECT_EQ(Status(), "Running");
     AppTest::Press(kMainWindow, Shift(Key::F5));
 }
@@ -627,7 +628,7 @@ TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
     const bool paused = RunUntil([&] {
         if (Status().starts_with("Trace: "))
             shown.insert(Status());
-        return host::g_DebugPaused;
+        return host::CurrentRun().IsPaused();
     });
     ASSERT_TRUE(paused);
     EXPECT_THAT(shown, testing::IsSupersetOf({"Trace: line 2", "Trace: line 3"}));

@@ -103,18 +103,25 @@ TEST_F(Engines, TheFileManagerIsNamedAsTheCoresRun)
     ASSERT_TRUE(RunUntilStopped());
 }
 
-// Both engines end a run with the same kinds of outcome, an error with the editor's line.
+// Both engines end a run with the same kinds of outcome, an error with the editor's line, and tell the run's
+// listeners of its start, its pauses and its end in the order that they happened.
 TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
 {
+    using host::RunEvent;
+    std::vector<RunEvent> events;
+    host::CurrentRun().Listen([&](RunEvent event) { events.push_back(event); });
     for (const bool on_core : {false, true}) {
         SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
         host::g_ForceHostInterpreter = !on_core;
-        const auto outcome = [] { return host::CurrentEngine().Outcome(); };
+        const auto outcome = [] { return host::CurrentRun().Outcome(); };
 
+        events.clear();
         SetProgram("PRINT 1\n");
         Press(ui::kMainWindow, ui::Key::F5);
         ASSERT_TRUE(RunUntilStopped());
         EXPECT_EQ(outcome().end, host::RunEnd::Finished);
+        EXPECT_EQ(outcome().line, 0);
+        EXPECT_EQ(events, (std::vector{RunEvent::Started, RunEvent::Ended}));
 
         SetProgram("PRINT 1\nx = 1 / 0\n");
         Press(ui::kMainWindow, ui::Key::F5);
@@ -122,15 +129,26 @@ TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
         EXPECT_EQ(outcome().end, host::RunEnd::Error);
         EXPECT_EQ(outcome().line, 2);
         EXPECT_THAT(outcome().text, HasSubstr("Divide by zero"));
+        EXPECT_EQ(host::CurrentRun().IsActive(), false);
 
-        SetProgram("DO\n  PAUSE 10\nLOOP\n");
+        events.clear();
+        SetProgram("PRINT \"ready\"\nDO\n  PAUSE 10\nLOOP\n");
         Press(ui::kMainWindow, ui::Key::F5);
-        ASSERT_TRUE(RunUntil([] { return host::CurrentEngine().IsRunning(); }));
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        EXPECT_TRUE(host::CurrentRun().IsActive());
         EXPECT_EQ(outcome().end, host::RunEnd::None);
+        EXPECT_EQ(host::CurrentRun().GetEngine().Phase(), host::RunPhase::Running);
+        Press(ui::kMainWindow, ui::Key::F6);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
+        // The core's pause is its own: the host interpreter's state is only the host interpreter's.
+        EXPECT_EQ(host::g_DebugPaused, !on_core);
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentRun().Phase() == host::RunPhase::Running; }));
         Press(ui::kMainWindow, Shift(ui::Key::F5));
         ASSERT_TRUE(RunUntilStopped());
         EXPECT_EQ(outcome().end, host::RunEnd::Stopped);
         EXPECT_EQ(host::g_CoreRunActive, false);
+        EXPECT_EQ(events, (std::vector{RunEvent::Started, RunEvent::Paused, RunEvent::Resumed, RunEvent::Ended}));
     }
 }
 
@@ -140,8 +158,9 @@ TEST_F(Engines, ARunShowsNothingOfTheRunBefore)
     const auto shows = [](ui::List list, std::string_view text) { return Rows(list).find(text) != std::string::npos; };
     const auto pause_where = [&](std::string_view variable) {
         Press(ui::kMainWindow, ui::Key::F6);
-        return RunUntil(
-            [&] { return host::g_DebugPaused && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable); });
+        return RunUntil([&] {
+            return host::CurrentRun().IsPaused() && host::g_HighlightedLine != 0 && shows(ui::kVariablesList, variable);
+        });
     };
     host::AddWatch("apple");
     for (const bool on_core : {false, true}) {

@@ -7,6 +7,7 @@
 #include "host/editor/debugger/breakpoints.h"
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/panes/floating_panes.h"
 #include "host/shell/panes/headers.h"
@@ -329,7 +330,7 @@ TEST_F(MainWindow, AtABreakpointOnTheCoreTheEditorStaysReadOnly)
     host::ToggleBreakpoint(2);
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
     EXPECT_EQ(robot::FindToolbarButton(Command::Break)->text, "Continue");
     Type(ui::kCodeEditor, "'");
     EXPECT_EQ(host::GetEditorText(), kProgram);

@@ -283,7 +283,7 @@ TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
     int turn = 0;
     host.on_events = [&] {
         if (++turn == 3) {
-            EndRun("Stopped");
+            EndRun(RunEnd::Stopped, "Stopped");
             RunProgram();
         }
     };

@@ -1,5 +1,6 @@
 #include "host/bridge/engine/core_engine.h"
 
+#include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/core/core_table.h"
@@ -29,7 +30,9 @@ constexpr int kValueSize = 400;
 // A second Esc after this long without an answer to the first stops the program: it waits in INPUT or a long PAUSE.
 constexpr int64_t kUnansweredPauseMs = 300;
 
+bool g_CorePaused = false;          // the debugger holds the core's run
 int g_CorePausedLine = 0;           // where the core was last seen parked; 0 for none
+int g_CoreStepBack = 0;             // how far back the panes show a paused run
 int64_t g_CorePauseRequestTime = 0; // of the pause request that is still unanswered; 0 for none
 
 bool g_CorePauseAwaited = false; // a pause or a step was asked for, and the core has not parked since
@@ -37,10 +40,11 @@ int64_t g_LastTraceStepTime = 0;
 
 void ClearPauseState()
 {
+    g_CorePaused = false;
     g_CorePausedLine = 0;
     g_CorePauseRequestTime = 0;
     g_CorePauseAwaited = false;
-    g_RunHistory.step_back_position = 0;
+    g_CoreStepBack = 0;
 }
 
 void PauseCoreRun();
@@ -50,9 +54,8 @@ void ShowCorePause(int line)
 {
     g_CorePauseAwaited = false;
     g_CorePauseRequestTime = 0;
-    g_RunHistory.step_back_position = 0;
-    g_StepMode = StepMode::None;
-    g_DebugPaused = true;
+    g_CoreStepBack = 0;
+    g_CorePaused = true;
     ShowRunPaused();
 
     std::array<char, kHitTextSize> hit{};
@@ -71,14 +74,14 @@ void ShowCorePause(int line)
 // On every turn of the main loop while a program runs on the core.
 void PollCorePause()
 {
-    if (g_DebugPaused || !g_CoreApi.qln_dbg_paused)
+    if (g_CorePaused || !g_CoreApi.qln_dbg_paused)
         return;
     const int line = g_CoreApi.qln_dbg_paused();
     if (line == 0)
         return;
     const int64_t now = platform::ElapsedMilliseconds();
     if (g_CorePausedLine != 0) {
-        if (g_TraceMode && now - g_LastTraceStepTime >= kTraceStepMs) {
+        if (CurrentRun().Traces() && now - g_LastTraceStepTime >= kTraceStepMs) {
             g_CorePausedLine = 0;
             g_CoreApi.qln_dbg_step();
         }
@@ -88,7 +91,7 @@ void PollCorePause()
     g_CorePausedLine = line;
     HighlightLine(g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line));
     const bool asked = g_CorePauseAwaited || g_CorePauseRequestTime != 0;
-    if (g_TraceMode && !asked && !IsBreakpointLine(line)) {
+    if (CurrentRun().Traces() && !asked && !IsBreakpointLine(line)) {
         g_LastTraceStepTime = now;
         return SetStatusText("Trace: " + FormatLineRef(line));
     }
@@ -129,7 +132,7 @@ void SyncDebuggerToCore()
     ClearPauseState();
 
     g_CorePauseAwaited = g_StartPaused;
-    if (g_StartPaused || g_TraceMode)
+    if (g_StartPaused || CurrentRun().Traces())
         g_CoreApi.qln_dbg_pause();
     g_StartPaused = false;
 }
@@ -143,6 +146,8 @@ void ForgetCorePause()
 const CoreStep kSync{CoreMoment::BeforeRun, SyncDebuggerToCore};
 const CoreStep kForget{CoreMoment::RunEnding, ForgetCorePause};
 const CoreStep kPoll{CorePoll::Pause, PollCorePause};
+// A program that the debugger holds would not see the break.
+const CoreStep kRelease{CoreMoment::Stopping, [] { g_CorePaused = false; }};
 
 void PauseCoreRun()
 {
@@ -151,8 +156,8 @@ void PauseCoreRun()
         return SetStatusText("Pausing: it stops on the first line");
     }
     if (g_CorePausedLine != 0) {
-        g_DebugPaused = true;
-        g_RunHistory.step_back_position = 0;
+        g_CorePaused = true;
+        g_CoreStepBack = 0;
         SetStatusText("Paused at line " + std::to_string(g_CorePausedLine) + FormatCoreCallStack() +
                       std::string(kHowToGoOn));
         return UpdateRunControls();
@@ -167,12 +172,12 @@ void PauseCoreRun()
 
 void ResumeCoreRun()
 {
-    g_RunHistory.step_back_position = 0;
-    g_DebugPaused = false;
+    g_CoreStepBack = 0;
+    g_CorePaused = false;
     g_CorePausedLine = 0;
     HighlightLine(0);
     SetHitBreakOnRow(-1);
-    if (g_TraceMode)
+    if (CurrentRun().Traces())
         g_CoreApi.qln_dbg_step();
     else
         g_CoreApi.qln_dbg_go();
@@ -182,14 +187,14 @@ void ResumeCoreRun()
 
 void StepCoreRun(StepMode mode)
 {
-    if (!g_DebugPaused)
+    if (!g_CorePaused)
         return PauseCoreRun();
     if (mode == StepMode::NextLine)
         return SetStatusText("Skip Line can't be done on the firmware core: a real Zedu has no way to skip a line");
     const int from = EditorLineOfCoreLine(g_CorePausedLine);
-    g_DebugPaused = false;
+    g_CorePaused = false;
     g_CorePausedLine = 0;
-    g_RunHistory.step_back_position = 0;
+    g_CoreStepBack = 0;
     g_CorePauseAwaited = true;
     if (mode == StepMode::Over)
         g_CoreApi.qln_dbg_step_over();
@@ -216,7 +221,7 @@ std::vector<EngineVariable> ReadCoreVariables()
     if (!g_CoreRunning || !g_CoreApi.qln_dbg_vars)
         return {};
     std::string text(kVariablesTextSize + 1, '\0');
-    const int length = g_CoreApi.qln_dbg_vars(g_RunHistory.step_back_position, text.data(), kVariablesTextSize);
+    const int length = g_CoreApi.qln_dbg_vars(g_CoreStepBack, text.data(), kVariablesTextSize);
     if (length < 0)
         return {};
     text.resize(length);
@@ -238,8 +243,7 @@ std::string EvaluateOnCore(std::string_view expression, std::string& type)
         return {};
     std::array<char, kValueSize> text{};
     const std::string utf8(expression);
-    const int found =
-        g_CoreApi.qln_dbg_value(utf8.c_str(), g_RunHistory.step_back_position, text.data(), kValueSize - 1);
+    const int found = g_CoreApi.qln_dbg_value(utf8.c_str(), g_CoreStepBack, text.data(), kValueSize - 1);
     std::string value = common::ToUtf8(common::BytesToText(text.data()));
     if (found != 0)
         type = value.starts_with('"') ? "String" : "Number";
@@ -271,9 +275,9 @@ public:
 
     void FollowTrace() override
     {
-        if (GetCoreRunState() != CoreRunState::Running || g_DebugPaused)
+        if (GetCoreRunState() != CoreRunState::Running || g_CorePaused)
             return;
-        if (g_TraceMode) {
+        if (CurrentRun().Traces()) {
             g_CoreApi.qln_dbg_pause();
         } else if (g_CorePausedLine != 0) {
             g_CorePausedLine = 0;
@@ -292,8 +296,16 @@ public:
             UpdateConsolePendingLine();
     }
 
-    bool RunsElsewhere() const override { return g_CoreRunActive; }
-    bool IsTerminal() const override { return g_CoreRunActive; }
+    // The program goes on in the core's own thread, so the loop must look at it every few milliseconds.
+    int EventWaitMs(int longest_ms) const override { return g_CoreRunActive ? longest_ms : 0; }
+
+    bool TypeAtTerminal(std::string_view text) override
+    {
+        if (!g_CoreRunActive)
+            return false;
+        SendCoreConsoleText(text);
+        return true;
+    }
 
     bool TakeBoardKey(int character) override
     {
@@ -315,6 +327,9 @@ public:
         return lines;
     }
 
+    int StepBackPosition() const override { return g_CoreStepBack; }
+    void SetStepBackPosition(int position) override { g_CoreStepBack = position; }
+
     int EditorLine(int line) const override { return g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line); }
     std::string CallStack() override { return FormatCoreCallStack(); }
 
@@ -328,7 +343,7 @@ public:
         return variables;
     }
 
-    bool SharesHostTables() const override { return false; } // they live in the core
+    Variable* EditableVariable(const std::string&, const std::string&) override { return nullptr; }
 
     std::string Watch(std::string_view expression, std::string& type) override
     {
@@ -357,8 +372,39 @@ public:
             SendBreakOnRows();
     }
 
-    bool WatchesOnBoardPins() const override { return false; }
-    bool IsRunning() const override { return g_CoreRunActive; }
+    std::vector<std::string> WatchableNames() override
+    {
+        std::vector<std::string> names;
+        for (const EngineVariable& variable : Variables().value_or(std::vector<EngineVariable>{})) {
+            if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
+                continue;
+            const bool whole_array =
+                variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
+            names.push_back(whole_array ? variable.name + "()" : variable.name);
+        }
+        return names;
+    }
+
+    // The host interpreter's tables would give an old value or none.
+    std::string BreakOnValue(std::string_view name) override
+    {
+        name = common::Trim(name);
+        std::string type;
+        return name.empty() ? std::string() : Watch(name, type);
+    }
+
+    std::optional<std::string> LastUsedIndex(std::string_view) override { return std::nullopt; }
+    // The core has no pin for what only the board picture shows.
+    bool CanWatchPin(int gp) const override { return GetPhysicalPin(gp) != 0; }
+    RunPhase Phase() const override
+    {
+        if (!g_CoreRunActive)
+            return RunPhase::Ended;
+        return g_CorePaused ? RunPhase::Paused : RunPhase::Running;
+    }
+
+    // The core's INPUT reads the console's keys as they come.
+    bool WaitsForInput() const override { return false; }
 };
 
 } // namespace

@@ -56,7 +56,7 @@ void ResetCore()
     }
     g_keys_to_type.clear();
     if (g_CoreRunActive)
-        EndRun("Stopped (reset)");
+        EndRun(RunEnd::Stopped, "Stopped (reset)");
     RebootCore();
     ShowCoreWasReset();
     SetStatusText("Firmware core reset");

@@ -14,7 +14,6 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/feature.h"
 
-#include <charconv>
 #include <functional>
 #include <optional>
 
@@ -22,7 +21,6 @@ namespace host {
 namespace {
 
 EngineFact g_fact{.on_core = false, .why = "nothing to run yet", .predicted = true};
-bool g_last_run_on_core = false;
 
 // What the last prediction was made for.
 struct PredictedFor {
@@ -79,18 +77,6 @@ void PredictOnTick()
     AnnounceEngine(FactFor(reason, true));
 }
 
-// "Error in line 12: ..." (or "Line 12") gives 12; a library line, which the editor does not show, gives 0.
-int ErrorLine(std::string_view message)
-{
-    constexpr std::string_view kLead = "error in line ";
-    if (!common::StartsWithIgnoringCase(message, kLead))
-        return 0;
-    message.remove_prefix(kLead.size());
-    int line = 0;
-    std::from_chars(message.data(), message.data() + message.size(), line);
-    return line;
-}
-
 const ui::Feature kFeature({.start = [] { ui::OnTick(ui::SlowTick::Other, PredictOnTick); }, .ready = PredictEngine});
 
 } // namespace
@@ -116,26 +102,6 @@ std::string EngineStartText(const EngineFact& fact)
     if (fact.on_core && fact.why == g_Board.name)
         return "Engine: firmware core (Kestrel)";
     return "Engine: " + DescribeEngine(fact);
-}
-
-void Engine::NoteRunEnd(std::string_view message)
-{
-    if (message.starts_with("Error"))
-        outcome_ = {RunEnd::Error, ErrorLine(message), std::string(message)};
-    else if (message.starts_with("Stopped"))
-        outcome_ = {RunEnd::Stopped, 0, std::string(message)};
-    else
-        outcome_ = {RunEnd::Finished, 0, std::string(message)};
-}
-
-Engine& CurrentEngine()
-{
-    if (g_CoreRunActive)
-        return GetCoreEngine();
-    // A run on the host interpreter, or a statement typed in the Command box.
-    if (IsRunActive())
-        return GetHostEngine();
-    return g_last_run_on_core && g_CoreRunning ? GetCoreEngine() : GetHostEngine();
 }
 
 const EngineFact& GetEngineFact()
@@ -168,16 +134,13 @@ void StartRunOnChosenEngine(const std::string& program)
     ClearRunPanes();
     if (reason.empty()) {
         AnnounceEngine(FactFor("", false));
-        GetCoreEngine().NoteRunStart();
-        if (GetCoreEngine().Start(program)) {
-            g_last_run_on_core = true;
+        CurrentRun().Begin(GetCoreEngine());
+        if (GetCoreEngine().Start(program))
             return;
-        }
         reason = "the firmware core didn't start";
     }
-    g_last_run_on_core = false;
     AnnounceEngine(FactFor(reason, false));
-    GetHostEngine().NoteRunStart();
+    CurrentRun().Begin(GetHostEngine());
     GetHostEngine().Start(program);
 }
 
@@ -188,19 +151,19 @@ void StartRunPaused()
     if (g_CoreRunActive)
         return SetStatusText("Starting on the firmware core: it stops on the first line");
     g_StartPaused = false;
-    if (IsRunActive() && !g_DebugPaused)
+    if (CurrentRun().IsActive() && !CurrentRun().IsPaused())
         CurrentEngine().Pause();
 }
 
 void ForgetLastRunsEngine()
 {
-    g_last_run_on_core = false;
+    CurrentRun().Forget();
 }
 
-void OnRunEnding(std::string_view message)
+void OnRunEnding(const RunOutcome& outcome)
 {
-    CurrentEngine().NoteRunEnd(message);
     WindUpCoreRun();
+    CurrentRun().Finish(outcome);
 }
 
 } // namespace host

@@ -1,9 +1,14 @@
 #include "host/bridge/engine/host_engine.h"
 
+#include "common/text/ascii.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/frontend.h"
+#include "platform/clock.h"
+
+#include <algorithm>
 
 namespace host {
 namespace {
@@ -12,12 +17,17 @@ class HostEngine final : public Engine {
 public:
     bool Start(const std::string& program) override
     {
+        g_TraceMode = CurrentRun().Traces();
         StartHostRun(program, EngineStartText(GetEngineFact()));
         return true;
     }
 
     void Pause() override { PauseHostRun(); }
-    void Resume() override { ResumeHostRun(); }
+    void Resume() override
+    {
+        g_StepMode = StepMode::None;
+        ResumeHostRun();
+    }
 
     void Step(StepMode mode) override
     {
@@ -37,7 +47,8 @@ public:
     }
 
     void Stop() override { EndRunIfActive("Stopped"); }
-    void FollowTrace() override {} // the interpreter looks at Trace before each statement
+    // The interpreter looks at Trace before each statement.
+    void FollowTrace() override { g_TraceMode = CurrentRun().Traces(); }
     std::string_view RunningStatus() const override { return "Running"; }
     bool TakesEditsWhilePaused() const override { return true; }
 
@@ -48,15 +59,34 @@ public:
         UpdateConsolePendingLine();
     }
 
-    bool RunsElsewhere() const override { return false; }
-    bool IsTerminal() const override { return false; }
+    int EventWaitMs(int longest_ms) const override
+    {
+        if (g_RunState == RunState::WaitingForInput)
+            return longest_ms;
+        if (g_RunState == RunState::Sleeping)
+            return int(std::clamp<int64_t>(g_PauseWake - platform::ElapsedMilliseconds(), 0, longest_ms));
+        return 0;
+    }
+
+    bool TypeAtTerminal(std::string_view) override { return false; }
     bool TakeBoardKey(int) override { return false; }
 
     std::vector<int> History() override { return GetHostStepBackHistory(); }
+    int StepBackPosition() const override { return g_RunHistory.step_back_position; }
+    void SetStepBackPosition(int position) override { g_RunHistory.step_back_position = position; }
     int EditorLine(int line) const override { return line; }
     std::string CallStack() override { return {}; }
     std::optional<std::vector<EngineVariable>> Variables() override { return ReadHostVariables(); }
-    bool SharesHostTables() const override { return true; }
+    Variable* EditableVariable(const std::string& name, const std::string& scope) override
+    {
+        if (scope == "global")
+            return FindVariableInScope(0, name);
+        for (int level = g_ScopeLevel; level >= 1; --level) {
+            if (common::EqualsIgnoringCase(g_ScopeTable[level].RoutineName(), scope))
+                return FindVariableInScope(level, name);
+        }
+        return nullptr;
+    }
 
     std::string Watch(std::string_view expression, std::string& type) override
     {
@@ -71,9 +101,33 @@ public:
     // The interpreter reads the breakpoints and the Break On rows before each statement.
     void OnBreakpointsChanged() override {}
     void OnBreakOnRowsChanged() override {}
-    bool WatchesOnBoardPins() const override { return true; }
 
-    bool IsRunning() const override { return IsRunActive(); }
+    std::vector<std::string> WatchableNames() override
+    {
+        std::vector<std::string> names;
+        for (int level = 0; level <= g_ScopeLevel; ++level) {
+            for (const Variable* variable : g_ScopeTable[level].variables) {
+                if (!variable->IsStructure() && !variable->value.is_const)
+                    names.push_back(variable->Key());
+            }
+        }
+        return names;
+    }
+
+    std::string BreakOnValue(std::string_view name) override { return HostBreakOnValue(name); }
+    std::optional<std::string> LastUsedIndex(std::string_view name) override { return HostLastUsedIndex(name); }
+    bool CanWatchPin(int) const override { return true; }
+
+    RunPhase Phase() const override
+    {
+        if (!IsRunActive())
+            return RunPhase::Ended;
+        if (g_DebugPaused)
+            return RunPhase::Paused;
+        return WaitsForInput() ? RunPhase::WaitingForInput : RunPhase::Running;
+    }
+
+    bool WaitsForInput() const override { return g_RunState == RunState::WaitingForInput; }
 };
 
 } // namespace

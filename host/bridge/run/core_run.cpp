@@ -103,10 +103,10 @@ bool IsReadyForTyping(std::string_view output)
     return MeasureQuiet(is_quiet) >= kQuietBeforeTypingMs;
 }
 
-void EndWithoutMark(std::string_view message)
+void EndWithoutMark(RunEnd end, std::string_view message)
 {
     HighlightLine(0);
-    EndRun(message);
+    EndRun(end, message);
 }
 
 void ResetAndEnd()
@@ -114,7 +114,7 @@ void ResetAndEnd()
     RebootCore();
     ShowCoreWasReset();
     g_run.state = CoreRunState::Idle;
-    EndWithoutMark("Stopped (reset)");
+    EndWithoutMark(RunEnd::Stopped, "Stopped (reset)");
 }
 
 void ShowRunControls()
@@ -196,7 +196,7 @@ void PumpSetup(std::string_view output)
         g_run.boot_break_sent = true;
         g_CoreConsole.Write(kCtrlC);
     } else if (std::min(MillisecondsSince(g_run.step_time), MillisecondsSinceCoreBoot()) > kSetupLimitMs) {
-        EndWithoutMark("The firmware core didn't reach its > prompt");
+        EndWithoutMark(RunEnd::Error, "The firmware core didn't reach its > prompt");
     }
 }
 
@@ -222,11 +222,14 @@ void FinishCoreRun()
 
     const std::optional<CoreError> error = g_run.output.FindError();
     if (g_run.is_prompt_command)
-        EndWithoutMark((error ? "Error : " + error->message : "Done") + "   (firmware core's > prompt)");
+        EndWithoutMark(error ? RunEnd::Error : RunEnd::Finished,
+                       (error ? "Error : " + error->message : "Done") + "   (firmware core's > prompt)");
     else if (error)
         EndRunWithCoreError(*error);
+    else if (g_run.break_time)
+        EndWithoutMark(RunEnd::Stopped, "Stopped   (firmware core)");
     else
-        EndWithoutMark(g_run.break_time ? "Stopped   (firmware core)" : "Program finished   (firmware core)");
+        EndWithoutMark(RunEnd::Finished, "Program finished   (firmware core)");
 }
 
 void PumpProgram(std::string_view output)
@@ -252,7 +255,7 @@ void PumpCoreConsole()
     if (!g_CoreRunActive)
         return;
     if (!g_CoreRunning)
-        return EndWithoutMark("Stopped");
+        return EndWithoutMark(RunEnd::Stopped, "Stopped");
 
     if (g_run.refusal) {
         g_run.state = CoreRunState::Idle;
@@ -370,7 +373,7 @@ void StartCorePromptCommand(std::string_view line)
 void BreakCoreRun()
 {
     if (g_run.state != CoreRunState::Running)
-        return EndWithoutMark("Stopped");
+        return EndWithoutMark(RunEnd::Stopped, "Stopped");
     g_run.break_time = platform::ElapsedMilliseconds();
     g_CoreConsole.DiscardUnsent();
     g_CoreConsole.Write(kCtrlC);
@@ -382,7 +385,6 @@ void StopCoreRun()
         return;
     // A program that the debugger holds would not see the break.
     RunCoreSteps(CoreMoment::Stopping);
-    g_DebugPaused = false;
     g_CoreApi.qln_dbg_go();
     UpdateRunControls();
 

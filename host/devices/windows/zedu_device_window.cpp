@@ -10,6 +10,7 @@
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/command_box.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/storage/file_listing.h"
@@ -193,7 +194,7 @@ void OpenEntry()
     const DriveRow* entry = SelectedEntry();
     if (!entry)
         return SetStatusText("Click a file in the drive A: list first");
-    if (entry->kind == EntryKind::File && IsRunActive())
+    if (entry->kind == EntryKind::File && CurrentRun().IsActive())
         return SetStatusText("Stop the program before loading another one");
     EntryCommand(entry->kind == EntryKind::File ? "LOAD" : "CHDIR", entry->name);
     Refresh();

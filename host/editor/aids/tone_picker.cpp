@@ -3,6 +3,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/sound/sound_state.h"
 #include "host/interpreter/sound/tone_picker.h"
@@ -72,7 +73,7 @@ std::string CurrentPlayToneText()
 // A run on either engine may be using the sound output.
 bool IsProgramRunning()
 {
-    return IsRunActive();
+    return CurrentRun().IsActive();
 }
 
 bool InToneRange(double frequency)

@@ -88,12 +88,6 @@ std::optional<RowReading> ReadRow(const BreakOnRow& row)
     return reading;
 }
 
-// The engine keeps its variables itself, out of the host interpreter's tables.
-bool ValuesLiveInEngine()
-{
-    return !CurrentEngine().SharesHostTables();
-}
-
 std::string IndexOfElement(std::string_view name)
 {
     const size_t open = name.find('(');
@@ -128,22 +122,8 @@ std::vector<std::string> ListVariableNames()
         if (seen.insert(common::UpperCase(key)).second)
             names.push_back(ApplyDeclaredNameCase(key));
     };
-    if (ValuesLiveInEngine()) {
-        for (const EngineVariable& variable : CurrentEngine().Variables().value_or(std::vector<EngineVariable>{})) {
-            if (variable.type == "STRUCT" || variable.value.find(" of (") != std::string::npos)
-                continue;
-            const bool whole_array =
-                variable.value.starts_with("array (") && variable.name.find('(') == std::string::npos;
-            add(whole_array ? variable.name + "()" : variable.name);
-        }
-    } else {
-        for (int level = 0; level <= g_ScopeLevel; ++level) {
-            for (const Variable* variable : g_ScopeTable[level].variables) {
-                if (!variable->IsStructure() && !variable->value.is_const)
-                    add(variable->Key());
-            }
-        }
-    }
+    for (const std::string& name : CurrentEngine().WatchableNames())
+        add(name);
     std::ranges::sort(names, LessIgnoringCase);
     return names;
 }
@@ -165,7 +145,7 @@ std::vector<std::string> ListPinEntries()
         const PinMode mode = g_PinState[gp].mode;
         if (mode == PinMode::Off || mode == PinMode::Special || named_pins.contains(gp))
             continue;
-        if (!CurrentEngine().WatchesOnBoardPins() && GetPhysicalPin(gp) == 0)
+        if (!CurrentEngine().CanWatchPin(gp))
             continue;
         named.push_back(PinEntry(gp, {}));
         g_BreakOnPinEntries[named.back()] = gp;
@@ -371,24 +351,9 @@ std::string BreakOnValueText(std::string_view name)
 {
     if (name.empty())
         return {};
-    const auto pin = g_BreakOnPinEntries.find(std::string(name));
-    // The core keeps its own variables: the host interpreter's tables would give an old value or none.
-    if (ValuesLiveInEngine() && pin == g_BreakOnPinEntries.end()) {
-        std::string type;
-        return EvaluateWatch(name, type);
-    }
-    if (pin != g_BreakOnPinEntries.end())
+    if (const auto pin = g_BreakOnPinEntries.find(std::string(name)); pin != g_BreakOnPinEntries.end())
         return FormatNumber(RefreshPinReading(pin->second));
-    if (const Variable* variable = FindVisibleVariable(name); variable && variable->IsArray()) {
-        if (!variable->last_used)
-            return DescribeArrayShape(variable->Shape());
-        const HostValue value = ReadHostElement(*variable, LastUsedElement(*variable));
-        return value.is_string ? "\"" + value.text + "\"" : value.text;
-    }
-    const std::optional<HostValue> value = ReadHostValue(name);
-    if (!value)
-        return {};
-    return value->is_string ? "\"" + value->text + "\"" : value->text;
+    return CurrentEngine().BreakOnValue(name);
 }
 
 void BuildPinUsageList()
@@ -405,13 +370,31 @@ void BuildPinUsageList()
         if ((ui::kBreakOnValue + row).Text() != value)
             (ui::kBreakOnValue + row).SetText(value);
         std::string index = IndexOfElement(name);
-        if (name.ends_with("()") && !ValuesLiveInEngine()) {
-            const Variable* array = FindVisibleVariable(name);
-            index = array && array->last_used ? IndexOfElement(LastUsedElement(*array)) : "";
-        }
+        if (name.ends_with("()"))
+            index = CurrentEngine().LastUsedIndex(name).value_or(index);
         if ((ui::kBreakOnLastIndex + row).Text() != index)
             (ui::kBreakOnLastIndex + row).SetText(index);
     }
+}
+
+std::string HostBreakOnValue(std::string_view name)
+{
+    if (const Variable* variable = FindVisibleVariable(name); variable && variable->IsArray()) {
+        if (!variable->last_used)
+            return DescribeArrayShape(variable->Shape());
+        const HostValue value = ReadHostElement(*variable, LastUsedElement(*variable));
+        return value.is_string ? "\"" + value.text + "\"" : value.text;
+    }
+    const std::optional<HostValue> value = ReadHostValue(name);
+    if (!value)
+        return {};
+    return value->is_string ? "\"" + value->text + "\"" : value->text;
+}
+
+std::string HostLastUsedIndex(std::string_view name)
+{
+    const Variable* array = FindVisibleVariable(name);
+    return array && array->last_used ? IndexOfElement(LastUsedElement(*array)) : "";
 }
 
 } // namespace host

@@ -9,52 +9,46 @@ namespace host {
 
 void PauseRun()
 {
-    if (!IsRunActive() || g_DebugPaused)
+    if (!CurrentRun().IsActive() || CurrentRun().IsPaused())
         return;
     CurrentEngine().Pause();
 }
 
 void ResumeRun()
 {
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return;
     CurrentEngine().Resume();
 }
 
 void StepRun(StepMode mode)
 {
-    const int position = g_RunHistory.step_back_position;
-    if (g_DebugPaused && position > 0 && mode != StepMode::NextLine)
+    const int position = CurrentRun().StepBackPosition();
+    if (CurrentRun().IsPaused() && position > 0 && mode != StepMode::NextLine)
         return ShowStepBack(position - 1);
-    if (!IsRunActive())
+    if (!CurrentRun().IsActive())
         return StartRunPaused();
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return PauseRun();
     CurrentEngine().Step(mode);
 }
 
 void BreakOrContinue()
 {
-    if (!IsRunActive())
+    if (!CurrentRun().IsActive())
         return;
-    if (g_DebugPaused) {
-        g_StepMode = StepMode::None;
+    if (CurrentRun().IsPaused())
         return ResumeRun();
-    }
     CurrentEngine().Break();
 }
 
 void SetTraceMode(bool on)
 {
-    g_TraceMode = on;
-    if (!IsRunActive())
+    CurrentRun().SetTrace(on);
+    if (!CurrentRun().IsActive() || on)
         return;
-    Engine& engine = CurrentEngine();
-    engine.FollowTrace();
-    if (on)
-        return;
-    SetStatusText(engine.RunningStatus());
-    if (!g_DebugPaused)
+    SetStatusText(CurrentEngine().RunningStatus());
+    if (!CurrentRun().IsPaused())
         HighlightLine(0);
 }
 
@@ -73,7 +67,7 @@ void ShowStepBack(int n)
         return SetStatusText("Step Back: nothing earlier was recorded (it keeps the last 1024 lines run)");
 
     n = std::max(n, 0);
-    g_RunHistory.step_back_position = n;
+    CurrentRun().SetStepBackPosition(n);
     HighlightLine(engine.EditorLine(history[n]));
     ShowRunPaused();
     const std::string stopped = std::to_string(history[0]);
@@ -87,10 +81,10 @@ void ShowStepBack(int n)
 
 void StepBackOne()
 {
-    if (!g_DebugPaused)
+    if (!CurrentRun().IsPaused())
         return SetStatusText(
             "Step Back works while the program is paused: at a breakpoint, or after Pause (F6) or Step (F7)");
-    ShowStepBack(g_RunHistory.step_back_position + 1);
+    ShowStepBack(CurrentRun().StepBackPosition() + 1);
 }
 
 } // namespace host

@@ -142,15 +142,7 @@ void ShowRows(std::vector<ui::ListRow> rows)
 // In the deepest level whose routine is the scope; nullptr when there is none, or the row is the core's.
 Variable* FindEditableVariable(const std::string& name, const std::string& scope)
 {
-    if (!CurrentEngine().SharesHostTables())
-        return nullptr;
-    if (scope == "global")
-        return FindVariableInScope(0, name);
-    for (int level = g_ScopeLevel; level >= 1; --level) {
-        if (common::EqualsIgnoringCase(g_ScopeTable[level].RoutineName(), scope))
-            return FindVariableInScope(level, name);
-    }
-    return nullptr;
+    return CurrentEngine().EditableVariable(name, scope);
 }
 
 // An array's row is named as its key, "A()"; a structure's has its key's "{}" taken off.
@@ -190,7 +182,7 @@ void EditVariableValue()
 void RefreshOnTimer()
 {
     const int64_t now = platform::ElapsedMilliseconds();
-    const bool running = IsRunActive() && !g_DebugPaused;
+    const bool running = CurrentRun().IsActive() && !CurrentRun().IsPaused();
     if (running && !g_refresh_soon && (!g_LiveUpdate || now < g_next_live_refresh))
         return;
     g_refresh_soon = false;

@@ -185,7 +185,7 @@ void Start()
     FillWatchList();
     // A value tip belongs to the pause in which it was shown.
     ui::OnTick(ui::SlowTick::Other, [] {
-        if (!g_DebugPaused && ui::kCodeEditor.Exists() && Sci(sci::SCI_CALLTIPACTIVE))
+        if (!CurrentRun().IsPaused() && ui::kCodeEditor.Exists() && Sci(sci::SCI_CALLTIPACTIVE))
             Sci(sci::SCI_CALLTIPCANCEL);
     });
 }
@@ -299,7 +299,7 @@ void ClearWatchValues()
 
 void ShowHoverValueTip(int position)
 {
-    if (!IsRunActive() || !g_DebugPaused || position < 0)
+    if (!CurrentRun().IsActive() || !CurrentRun().IsPaused() || position < 0)
         return;
     const std::string_view text = GetEditorChars();
     size_t start = std::min<size_t>(position, text.size());

@@ -8,6 +8,8 @@
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -59,7 +61,9 @@ void ReportRunError()
 
     FlushPendingConsoleText();
     HighlightStatement(index);
-    EndRun("Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message);
+    // A library line is none of the editor's.
+    EndRun(RunEnd::Error, "Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message,
+           std::max(source_line, 0));
     // The levels of the calls stay until the next run; the panes show them while the user reads the report.
     ShowRunPaused();
     ShowLineErrorDialog("Error", source_line, statement, message);

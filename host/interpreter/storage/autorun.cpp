@@ -52,7 +52,7 @@ void RunAutorun()
     if (IsRunActive()) {
         FlushPendingConsoleText();
         HighlightLine(0);
-        EndRun("Reset");
+        EndRun(RunEnd::Stopped, "Reset");
     }
     if (g_CoreRunning)
         RebootCore();

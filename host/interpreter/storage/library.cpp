@@ -112,7 +112,7 @@ void Load()
         FlushPendingConsoleText();
         ConsolePrint("Library installed: the program starts again");
         const std::u16string command_line = g_RunCommandLine;
-        EndRun("Library installed");
+        EndRun(RunEnd::Finished, "Library installed");
         QueueRun(false, command_line);
     }
     RefreshDrivePane();

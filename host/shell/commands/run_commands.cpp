@@ -26,7 +26,7 @@ struct RunCommand {
 
 void ToggleTrace()
 {
-    SetTraceMode(!g_TraceMode);
+    SetTraceMode(!CurrentRun().Traces());
 }
 
 void Step()
@@ -57,7 +57,7 @@ void ReportForcedEngine()
 
 void BindSettings(ui::Settings& settings)
 {
-    settings.Group("Main").Bind("Trace", g_TraceMode);
+    settings.Group("Main").Bind("Trace", CurrentRun().TraceSetting());
 }
 
 void Start()
@@ -69,7 +69,7 @@ void Start()
         });
     }
     ui::OnCommand(Command::CheckProgram, CheckProgramCommand);
-    ui::TickWhen(Command::Trace, [] { return g_TraceMode; });
+    ui::TickWhen(Command::Trace, [] { return CurrentRun().Traces(); });
     ui::OnToggle(Command::ForceHostInterpreter, g_ForceHostInterpreter, ReportForcedEngine);
 }
 
@@ -79,7 +79,7 @@ const ui::Feature kFeature({.settings = BindSettings, .start = Start, .ready = u
 
 void StopProgram()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         CurrentEngine().Stop();
 }
 
@@ -90,14 +90,14 @@ bool CheckStopKeys()
 
     const int64_t now = platform::ElapsedMilliseconds();
     const bool ctrl_break = ui::WasKeyPressed(ui::Key::Cancel);
-    if (!IsRunActive() || !ui::IsKeyDown(ui::Key::Escape)) {
+    if (!CurrentRun().IsActive() || !ui::IsKeyDown(ui::Key::Escape)) {
         escape_down_since = 0;
         has_stopped = false;
     } else if (escape_down_since == 0) {
         escape_down_since = now;
     }
     const bool escape_held = escape_down_since != 0 && now - escape_down_since >= kEscapeHoldMs;
-    if (!IsRunActive() || has_stopped || !(ctrl_break || escape_held))
+    if (!CurrentRun().IsActive() || has_stopped || !(ctrl_break || escape_held))
         return false;
     has_stopped = true;
     StopProgram();

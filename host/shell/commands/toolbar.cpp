@@ -50,7 +50,7 @@ void CreateMainToolbar()
             separator,
             MakeToolbarButton(CheckProgram, "Check", "Check the whole program for faults without running it (Ctrl+F7)"),
             MakeToolbarButton(Deploy, "Deploy", "Check the program and send it to a real Zedu on a COM port (F2)"),
-            MakeToolbarButton(Run, "Run", "Run, or continue after Pause (F5)"),
+            MakeToolbarButton(ui::Command::Run, "Run", "Run, or continue after Pause (F5)"),
             MakeToolbarButton(Pause, "Pause", "Pause the program (F6)"),
             MakeToolbarButton(Break, "Break", "Break into the program (Esc)"),
             MakeToolbarButton(Stop, "Stop", "Stop the program (Shift+F5)"),
@@ -70,15 +70,17 @@ void CreateMainToolbar()
 
 void UpdateRunControls()
 {
-    const bool running = IsRunActive();
-    const bool paused = running && g_DebugPaused;
+    // Every change of a run's state ends here, on either engine: its listeners hear of it first.
+    CurrentRun().Follow();
+    const bool running = CurrentRun().IsActive();
+    const bool paused = running && CurrentRun().IsPaused();
     const bool busy = running && !paused;
     // Only an engine that runs the editor's text itself can skip a line or take in edits made while it is paused.
     const bool fixed_text = running && !CurrentEngine().TakesEditsWhilePaused();
 
     ShowBreakOrContinue(paused);
     Enable({New, Open, ReloadFromDisk, CloseFile, CheckProgram, Deploy}, !running);
-    Enable({Run, Step, StepOver, Cut, Paste, Undo, Redo}, !busy);
+    Enable({ui::Command::Run, Step, StepOver, Cut, Paste, Undo, Redo}, !busy);
     Enable({Break, Stop}, running);
     Enable({Pause}, busy);
     Enable({StepBack}, paused);

@@ -36,14 +36,19 @@ constexpr TerminalKey kTerminalKeys[] = {
     {Command::TerminalRight, "\x1B[C"},
 };
 
-bool IsTerminal()
+// A real board's terminal, or a run's that takes typing key by key, is sent the text as it stands; false when
+// neither is there.
+bool TypeAtTerminal(std::string_view text)
 {
-    return IsMonitorOpen() || CurrentEngine().IsTerminal();
+    if (!IsMonitorOpen())
+        return CurrentEngine().TypeAtTerminal(text);
+    SendCoreConsoleText(text);
+    return true;
 }
 
 bool IsProgramTakingKeys()
 {
-    return IsRunActive() && g_RunState != RunState::WaitingForInput;
+    return CurrentRun().IsActive() && !CurrentRun().IsWaitingForInput();
 }
 
 std::string TakeTypedText()
@@ -57,23 +62,23 @@ void OnTyping()
 {
     if (kConsoleInput.Text().empty())
         return;
-    if (IsTerminal())
-        SendCoreConsoleText(TakeTypedText());
+    if (TypeAtTerminal(kConsoleInput.Text()))
+        kConsoleInput.SetText({});
     else if (IsProgramTakingKeys())
         QueueConsoleKeys(common::ToUtf16(TakeTypedText()));
 }
 
 void OnReturn()
 {
-    if (IsTerminal())
-        SendCoreConsoleText(TakeTypedText() + '\r');
+    if (TypeAtTerminal(kConsoleInput.Text() + '\r'))
+        kConsoleInput.SetText({});
     else
         SubmitConsoleInput();
 }
 
 void OnEscape()
 {
-    if (IsProgramTakingKeys() && !g_DebugPaused && !g_AtCommandPrompt)
+    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !g_AtCommandPrompt)
         QueueConsoleKeys(u"\x1B");
     else
         BreakOrContinue();
@@ -83,7 +88,7 @@ void CopyOrBreak()
 {
     if (CopyConsoleSelection())
         return;
-    if (IsRunActive() && !IsMonitorOpen())
+    if (CurrentRun().IsActive() && !IsMonitorOpen())
         BreakOrContinue();
     else
         kConsoleInput.CopySelection();
@@ -141,7 +146,7 @@ void SubmitConsoleInput()
 {
     if (IsProgramTakingKeys()) {
         g_KeyBuffer += common::ToUtf16(TakeTypedText()) + u'\r';
-    } else if (g_RunState == RunState::WaitingForInput && !g_DebugPaused) {
+    } else if (CurrentRun().IsWaitingForInput() && !CurrentRun().IsPaused()) {
         const std::string answer = TakeTypedText();
         CompleteInputRow(GetInputPromptLine() + answer);
         SetConsoleInputMode(ConsoleInputMode::Keys);

@@ -44,9 +44,9 @@ void SendKeyToHostProgram(int key, int character)
 {
     if (const int usage = GetUsbKeyUsage(key))
         g_LastKeyUsage = usage;
-    if (!IsRunActive() || g_DebugPaused)
+    if (!CurrentRun().IsActive() || CurrentRun().IsPaused())
         return;
-    if (g_RunState == RunState::WaitingForInput)
+    if (CurrentRun().IsWaitingForInput())
         EditInputAnswer(character);
     else
         QueueConsoleKeys(std::u16string(1, char16_t(character)));
@@ -63,7 +63,7 @@ void SendKeyToProgram(int key)
 
 void BindProgramKeys()
 {
-    const bool wanted = IsRunActive() && (g_Board.usb || IsCoreKeyboardActive());
+    const bool wanted = CurrentRun().IsActive() && (g_Board.usb || IsCoreKeyboardActive());
     if (wanted == g_keys_bound)
         return;
     g_keys_bound = wanted;

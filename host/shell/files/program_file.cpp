@@ -16,6 +16,7 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/hardware/device_reset.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/module_usage.h"
@@ -187,7 +188,7 @@ bool SaveProgramAs()
 
 void ShowOpenDialog()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return;
     if (const std::optional<std::string> path = ui::AskOpenFile("Open Kestrel program", g_ProgramPath, kPatterns))
         OpenProgramFile(*path);
@@ -212,7 +213,7 @@ void StartUntitledProgram()
 
 void CloseProgramFile()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program before closing the file");
     if (!ConfirmSaveChanges())
         return;
@@ -226,7 +227,7 @@ void ReloadFromDisk()
     const std::string name = FileNameOf(g_ProgramPath);
     if (g_ProgramPath.empty())
         return SetStatusText("Nothing to reload: open or save a file first");
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program first");
     if (!platform::IsFile(g_ProgramPath)) {
         ShowMessageDialog(kTitle, "Cannot find " + g_ProgramPath);
@@ -268,7 +269,7 @@ void OfferReload(const std::string& name)
 // The stamp is taken before anything is asked, so the activations that the dialog causes find nothing new.
 void CheckProgramFileChanged()
 {
-    if (!g_stamp || IsRunActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
+    if (!g_stamp || CurrentRun().IsActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
         return;
     g_stamp = GetFileStamp(g_ProgramPath);
     if (g_stamp)
@@ -311,7 +312,7 @@ void OpenProgramFile(const std::string& given_path)
 {
     std::error_code ignored;
     const std::string path = fs::absolute(given_path, ignored).lexically_normal();
-    if (IsRunActive() || !ConfirmSaveChanges() || !LoadProgramIntoEditor(path))
+    if (CurrentRun().IsActive() || !ConfirmSaveChanges() || !LoadProgramIntoEditor(path))
         return;
     ResetDeviceSimulations();
     AddRecentFile(path);
@@ -325,7 +326,7 @@ void OpenProgramFile(const std::string& given_path)
 
 void NewProgram()
 {
-    if (IsRunActive() || !ConfirmSaveChanges())
+    if (CurrentRun().IsActive() || !ConfirmSaveChanges())
         return;
     StartUntitledProgram();
     SetStatusText("New program");
@@ -333,7 +334,7 @@ void NewProgram()
 
 bool ConfirmEditingProtectedText()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return false;
     const std::string name = FileNameOf(g_ProgramPath);
     if (ShowMessageDialog(kTitle,

@@ -5,6 +5,7 @@
 #include "host/devices/models/drive_folders.h"
 #include "host/devices/models/program_folders.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/shell/files/program_file.h"
 #include "host/toolkit/dialogs.h"
@@ -107,7 +108,7 @@ void CloseProject()
 ui::Handler WhileStopped(void (*command)())
 {
     return [command] {
-        if (!IsRunActive())
+        if (!CurrentRun().IsActive())
             command();
     };
 }

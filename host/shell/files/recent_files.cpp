@@ -2,6 +2,7 @@
 
 #include "host/bridge/frontend.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/files/program_file.h"
 #include "host/toolkit/events.h"
 #include "host/toolkit/feature.h"
@@ -19,7 +20,7 @@ void OpenRecentFile(int index)
         ShowMessageDialog("Quillon", "Cannot find " + path + "\nIt has been taken off the Recent list.");
         std::erase(g_RecentFiles, path);
         BuildMenuBar();
-    } else if (IsRunActive()) {
+    } else if (CurrentRun().IsActive()) {
         SetStatusText("Stop the program first, then open " + FileNameOf(path));
     } else {
         OpenProgramFile(path);

@@ -5,6 +5,7 @@
 #include "host/devices/windows/board/board_panel.h"
 #include "host/editor/debugger/command_window.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/commands/shortcuts.h"
 #include "host/shell/panes/headers.h"
 #include "host/shell/panes/pane_state.h"
@@ -149,7 +150,7 @@ void LayoutZeduWindow()
 
 void ShowBoardMenu()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program to change the board or dock the Zedu");
     const bool docked = g_Panes.board_docked;
     ui::Menu menu = BuildBoardMenu();

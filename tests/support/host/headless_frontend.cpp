@@ -303,7 +303,7 @@ void StartRunOnChosenEngine(const std::string& program)
     StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");
 }
 void OnRunStarting() {}
-void OnRunEnding(std::string_view) {}
+void OnRunEnding(const RunOutcome&) {}
 void OnRunEnded() {}
 void UpdateRunControls() {}
 void RefreshProgramViews() {}

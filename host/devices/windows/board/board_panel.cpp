@@ -7,6 +7,7 @@
 #include "host/devices/windows/board/board_art.h"
 #include "host/devices/windows/board/pin_labels.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/hardware/pins/pin_inputs.h"
 #include "host/toolkit/desktop.h"
@@ -170,7 +171,7 @@ void FollowPins()
 {
     static PollTimer timer(kRefreshIntervalMs);
     static std::pair<uint64_t, bool> shown{-1, false};
-    const std::pair current{g_PinRevision, IsRunActive()};
+    const std::pair current{g_PinRevision, CurrentRun().IsActive()};
     if (current == shown || !timer.IsDue())
         return;
     shown = current;

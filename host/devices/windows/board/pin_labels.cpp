@@ -6,6 +6,7 @@
 #include "host/devices/models/pins.h"
 #include "host/devices/windows/board/board_art.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,8 @@ PinLabel DescribePin(int gp)
     case PinMode::Off: break;
     case PinMode::DigitalOut:
         if (is_onboard_led)
-            return WithLed(gp, pin.program_name.empty() ? "Onboard LED" : pin.program_name, pin.level && IsRunActive());
+            return WithLed(gp, pin.program_name.empty() ? "Onboard LED" : pin.program_name,
+                           pin.level && CurrentRun().IsActive());
         return WithLed(gp, named("Output"), pin.level);
     case PinMode::DigitalIn:
         return WithLed(gp, named(pin.interrupt == PinInterrupt::None ? "Input" : "Interrupt"), pin.level,

@@ -51,7 +51,7 @@ bool PrepareStep()
     if (!g_DebugPaused || !PrepareRun())
         return false;
     if (!IsInProgram(g_CurrentLineIndex))
-        EndRun("Program finished");
+        EndRun(RunEnd::Finished, "Program finished");
     return IsRunActive();
 }
 
@@ -181,7 +181,7 @@ void SkipHostLine()
         ++g_CurrentLineIndex;
     g_Flow.pending_rest = {};
     if (!IsInProgram(g_CurrentLineIndex))
-        return EndRun(skipped + " - end of program");
+        return EndRun(RunEnd::Finished, skipped + " - end of program");
 
     if (g_RunState == RunState::Sleeping)
         g_RunState = RunState::Running;

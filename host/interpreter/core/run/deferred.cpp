@@ -16,7 +16,7 @@ bool g_keep_console = false;
 void StartQueuedRun(bool keep_variables, bool keep_console)
 {
     if (IsRunActive())
-        EndRun("Stopped");
+        EndRun(RunEnd::Stopped, "Stopped");
     g_KeepVariables = keep_variables;
     g_KeepConsole = keep_console;
     RunProgram();

@@ -171,10 +171,7 @@ void StartHostRun(const std::string& program, const std::string& engine)
 void RunProgram()
 {
     if (IsRunActive()) {
-        if (g_DebugPaused) {
-            g_StepMode = StepMode::None;
-            ResumeRun();
-        }
+        ResumeRun();
     } else if (IsStatementExecuting()) {
         QueueDeferredAction(DeferredAction::Run);
     } else {
@@ -208,9 +205,9 @@ void RescanProgram()
     RefreshProgramViews();
 }
 
-void EndRun(std::string_view message)
+void EndRun(RunEnd end, std::string_view message, int error_line)
 {
-    OnRunEnding(message);
+    OnRunEnding({.end = end, .line = end == RunEnd::Error ? error_line : 0, .text = std::string(message)});
     FlushPendingConsoleText();
     ResetRunEnvironment();
     g_RunState = RunState::Stopped;
@@ -227,7 +224,7 @@ bool EndRunIfActive(std::string_view message)
     if (!IsRunActive() || g_PromptCommandTyped)
         return true;
     HighlightLine(0);
-    EndRun(message);
+    EndRun(RunEnd::Stopped, message);
     return false;
 }
 

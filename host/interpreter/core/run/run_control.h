@@ -41,10 +41,11 @@ bool PrepareRun();
 // While nothing runs, prepares the editor's program and declares its globals, so that the panes can show them.
 void RescanProgram();
 
-// Ends either engine's run and shows the message in the status bar.
-void EndRun(std::string_view message);
+// Ends either engine's run and shows the message in the status bar. `error_line` is the editor's line of an error
+// that a line of it caused.
+void EndRun(RunEnd end, std::string_view message, int error_line = 0);
 
-// Does nothing, and is true, when no program runs.
+// Stops the run, if any, with the message. Does nothing, and is true, when no program runs.
 bool EndRunIfActive(std::string_view message);
 
 // NEW.

@@ -6,10 +6,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace host {
 
 inline RunState& g_RunState = g_StepFlags.run_state;
+
+// How a run ended, whichever engine ran it.
+enum class RunEnd { None, Finished, Error, Stopped };
+
+struct RunOutcome {
+    RunEnd end = RunEnd::None;
+    int line = 0;     // of the editor, for an error that a line of it caused
+    std::string text; // what the status bar shows
+};
 
 enum class StepMode : uint8_t {
     None = 0,

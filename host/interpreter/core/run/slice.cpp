@@ -23,7 +23,7 @@ const RunReset kReset{[] { g_next_trace_time = 0; }, ResetTime::RunStart};
 void FinishFailedStatement()
 {
     if (g_QuitFromNestedLoop && IsRunActive())
-        EndRun("Stopped");
+        EndRun(RunEnd::Stopped, "Stopped");
     if (IsRunActive())
         ReportRunError();
     ClearInterpreterError();
@@ -62,7 +62,7 @@ bool RunStatementsWhile(int& count, int budget, int64_t deadline)
     for (; count <= budget; ++count) {
         const int index = g_CurrentLineIndex;
         if (!IsInProgram(index)) {
-            EndRun("Program finished");
+            EndRun(RunEnd::Finished, "Program finished");
             return false;
         }
         if (kDebugging && PausesBeforeStatement())

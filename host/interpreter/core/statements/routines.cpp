@@ -30,7 +30,7 @@ private:
 
 void EndProgram()
 {
-    EndRun("Program ended (END)");
+    EndRun(RunEnd::Finished, "Program ended (END)");
 }
 
 } // namespace
