@@ -14,6 +14,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/live_edit.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/program_document.h"
 #include "host/editor/debugger/watches.h"
@@ -59,7 +60,7 @@ void OnTextModified(const ui::EditorNotification& change)
     // Tidying a line that Undo has just put back would cancel the Undo, and lose what Redo could restore.
     g_LastEditedLine = change.flags & sci::SC_PERFORMED_USER ? LineAt(change.position) : -1;
     // Paused inside a FUNCTION, the run holds the lines that it stands in, so it goes on with the old text.
-    if (IsRunActive() && g_DebugPaused && IsStatementExecuting()) {
+    if (CurrentRun().IsPaused() && IsStatementExecuting()) {
         MarkPendingEdit(LineAt(change.position) + 1);
         SetStatusText("Code changes are picked up when the program next stops outside the FUNCTION: the marked lines "
                       "run as they were until then");
@@ -71,7 +72,7 @@ void ExplainReadOnlyEditor()
 {
     if (g_CoreRunActive)
         SetStatusText("The firmware core runs its own copy of the program: stop it (Shift+F5) to change the code");
-    else if (IsRunActive())
+    else if (CurrentRun().IsActive())
         SetStatusText("Pause or stop the program first");
 }
 
@@ -98,7 +99,7 @@ void OnCodeEditorNotify(const ui::EditorNotification& notification)
 
 void CatchUpWithEdits()
 {
-    if (HasPendingEditMarks() && (!IsRunActive() || g_PreparedText == GetEditorText()))
+    if (HasPendingEditMarks() && (!CurrentRun().IsActive() || g_PreparedText == GetEditorText()))
         ClearPendingEditMarks();
     const int caret_line = CaretLine();
     const bool caret_moved = std::exchange(g_last_caret_line, caret_line) != caret_line;

@@ -288,7 +288,7 @@ TEST_F(Debugger, OnTheCoreAKeyStrokeWhilePausedSaysWhyTheCodeCannotChange)
     host::g_ForceHostInterpreter = false;
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::g_DebugPaused; }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
     TypeAtEndOfLine(2, "0", *this);
     EXPECT_EQ(host::GetEditorText(), kFunctionProgram);
     EXPECT_THAT(Status(), HasSubstr("The firmware core runs its own copy of the program: stop it (Shift+F5)"));
