@@ -45,6 +45,7 @@ struct ElementShape {
     uint8_t suffix;
     uint8_t count; // of subscripts
     uint8_t end;   // the offset behind the closing bracket
+    bool evaluates; // found: a subscript is read by the evaluator, which may take the shape's entry meanwhile
     SubscriptShape subscripts[kMaxDimensions];
 
     bool Served() const { return canon != kNoSlot; }
@@ -204,8 +205,11 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     if ((array->type & kTypeStruct) || !SuffixFits(*array, shape.suffix) || !HasRank(*array, shape.count))
         return false;
     bool all_found = true;
-    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count))
+    shape.evaluates = false;
+    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count)) {
         all_found &= FindSubscriptVariable(subscript);
+        shape.evaluates |= !subscript.data && subscript.kind != SubscriptKind::kNumber;
+    }
     shape.array = array;
     shape.found = all_found && generation != 0 ? generation : kNotKept;
     return true;
@@ -279,6 +283,27 @@ private:
     return EvaluateSubscript(reference + shape.offset);
 }
 
+// The element that the shape names, its subscripts read as they stand at `p`, which moves behind the bracket.
+// Nothing is evaluated before it is sure that the full path is not needed: that reports a wrong number of subscripts,
+// say, only once it has evaluated them.
+[[gnu::always_inline]] inline uint8_t* ElementAt(const ElementShape& shape, Text& p, VarSlot*& array)
+{
+    ElementIndex element;
+    for (int dimension = 0; dimension < shape.count; ++dimension)
+        element.Add(*shape.array, dimension, ReadSubscript(shape.subscripts[dimension], p));
+    p += shape.end;
+    array = shape.array;
+    return element.Element(*array);
+}
+
+// The same for a shape whose subscripts the evaluator reads: it may meet other names there (one not made yet is looked
+// at as an element too) whose shapes take the entry that this one is in, or the one kept for text outside the
+// program, so the shape is read from a copy.
+[[gnu::noinline]] uint8_t* ElementEvaluated(ElementShape shape, Text& p, VarSlot*& array)
+{
+    return ElementAt(shape, p, array);
+}
+
 constexpr int64_t kNoVariable = 0; // what a subscript written as a number adds its number to
 
 } // namespace
@@ -330,14 +355,9 @@ uint8_t* KnownElement(Text& p, VarSlot*& array)
         if (!(shape = Prepare(p, generation)))
             return nullptr;
     }
-    // Nothing is evaluated before it is sure that the full path is not needed: that reports a wrong number of
-    // subscripts, say, only once it has evaluated them.
-    ElementIndex element;
-    for (int dimension = 0; dimension < shape->count; ++dimension)
-        element.Add(*shape->array, dimension, ReadSubscript(shape->subscripts[dimension], p));
-    p += shape->end;
-    array = shape->array;
-    return element.Element(*array);
+    if (shape->evaluates) [[unlikely]]
+        return ElementEvaluated(*shape, p, array);
+    return ElementAt(*shape, p, array);
 }
 
 } // namespace fw

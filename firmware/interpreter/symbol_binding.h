@@ -262,10 +262,11 @@ inline LevelMark SymMarkLevel()
 }
 
 // After the full path made a parameter at the running level since `before`. Where that made nothing else, and the
-// parameter shares the storage of the caller's array, the level is taken on from `before` by a step as a scalar's is,
-// the storage and the rank being the address referred to, instead of the new generation that making it gave: a SUB
-// given the same array at each call comes back to the generation of its last call.
-void SymFollowArrayParameter(const LevelMark& before);
+// parameter refers to the caller's variable, element or array, the level is taken on from `before` by a step as a
+// scalar's is, the address referred to (for an array its storage and rank) named in it, instead of whatever making
+// the local gave: a SUB given the same variable or array at each call comes back to the generation of its last call,
+// and one given another does not. Where no such step can be taken, the level gets a new generation.
+void SymFollowParameter(const LevelMark& before);
 
 // With a cache, for a local of a bound name.
 inline void SymLinkLocal(int slot, int canon)

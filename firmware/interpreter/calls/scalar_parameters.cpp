@@ -327,7 +327,7 @@ VarSlot* CallArguments::Bind(bool result) const
         }
         const LevelMark before = SymMarkLevel();
         BindOne(i); // which notes the change of the level itself
-        SymFollowArrayParameter(before);
+        SymFollowParameter(before);
         last_made = -1;
         short_way = ScalarLocalsFit(count - i - 1 + result);
     }
