@@ -173,6 +173,8 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
                  .with_result = with_result};
         if (!BuildReadyFrame(layout, frame))
             frame.layout = nullptr;
+        if (g_KeptFactsOff)
+            frame.program = g_ProgramGeneration - 1; // a program that never comes back: worked out at every call
     }
     return frame.ready ? &frame : nullptr;
 }
