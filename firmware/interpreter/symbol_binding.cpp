@@ -176,6 +176,14 @@ void SymFollowParameter(const LevelMark& before)
     SymLevelMade();
 }
 
+bool SymKeepNothingAtCall(CallFollowing& following)
+{
+    following = {.made = 0, .resting = UINT8_MAX, .misses = 0};
+    NoteGlobalChange();
+    SymUnfollowLevel();
+    return false;
+}
+
 void SymLocalMade(int slot, int canon)
 {
     NoteLocalChange(slot);

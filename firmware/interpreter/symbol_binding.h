@@ -5,6 +5,7 @@
 // -1 means that there is no cache: look the name up by its text.
 #pragma once
 
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
 
@@ -139,11 +140,17 @@ inline void SymUnfollowLevel()
         SymLevelState[g_LocalIndex] = kLevelFresh;
 }
 
+// With the tests' switch of kept facts, where every routine rests from its first call on: nothing that was kept under
+// a generation of the variables serves after a call, since each call begins a new generation of the globals.
+bool SymKeepNothingAtCall(CallFollowing& following);
+
 // Before a routine's locals are made, at its level: false where they are not to be followed, the level marked so.
 [[gnu::always_inline]] inline bool SymStartCall(CallFollowing& following)
 {
     if (following.resting == 0) [[likely]]
         return true;
+    if (g_KeptFactsOff) [[unlikely]]
+        return SymKeepNothingAtCall(following);
     if (--following.resting == 0)
         following.made = 0;
     SymUnfollowLevel();

@@ -10,7 +10,6 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/operators.h"
-#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
@@ -257,8 +256,6 @@ next_record:
     RecordCache& cache = *entry;
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
-        if (g_KeptFactsOff) // the record read afresh: its targets, selector and types as at its first run
-            Decode(cache, cache.record);
         cache.generation = kUnknown;
         if (cache.binding_count != 0 && !ResolveAll(cache)) {
             at.at = entry->record;
@@ -267,7 +264,7 @@ next_record:
             at.generation = now;
             return Outcome::FallBack;
         }
-        if (generation != 0 && !g_KeptFactsOff)
+        if (generation != 0)
             cache.generation = generation;
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
