@@ -15,6 +15,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/system/profiler/profiler.h"
 
+#include <algorithm>
 #include <span>
 
 namespace fw {
@@ -45,6 +46,7 @@ struct ElementShape {
     uint8_t suffix;
     uint8_t count; // of subscripts
     uint8_t end;   // the offset behind the closing bracket
+    bool evaluates; // found: a subscript is read by the evaluator, which may take the shape's entry meanwhile
     SubscriptShape subscripts[kMaxDimensions];
 
     bool Served() const { return canon != kNoSlot; }
@@ -204,8 +206,11 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     if ((array->type & kTypeStruct) || !SuffixFits(*array, shape.suffix) || !HasRank(*array, shape.count))
         return false;
     bool all_found = true;
-    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count))
+    shape.evaluates = false;
+    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count)) {
         all_found &= FindSubscriptVariable(subscript);
+        shape.evaluates |= !subscript.data && subscript.kind != SubscriptKind::kNumber;
+    }
     shape.array = array;
     shape.found = all_found && generation != 0 ? generation : kNotKept;
     return true;
@@ -279,6 +284,33 @@ private:
     return EvaluateSubscript(reference + shape.offset);
 }
 
+// The element that the shape names, its subscripts read as they stand at `p`, which moves behind the bracket. A
+// subscript that the evaluator reads may meet other names there (one not made yet is looked at as an element too) whose
+// shapes take the entry that this one is in, or the one kept for text outside the program: what the shape says is
+// read before it, and the later subscripts of such a shape are read from a copy (ElementEvaluated).
+// Nothing is evaluated before it is sure that the full path is not needed: that reports a wrong number of subscripts,
+// say, only once it has evaluated them.
+[[gnu::always_inline]] inline uint8_t* ElementAt(const ElementShape& shape, const SubscriptShape* subscripts, Text& p,
+                                                 VarSlot*& array)
+{
+    VarSlot& of = *shape.array;
+    const int count = shape.count;
+    const int end = shape.end;
+    ElementIndex element;
+    for (int dimension = 0; dimension < count; ++dimension)
+        element.Add(of, dimension, ReadSubscript(subscripts[dimension], p));
+    p += end;
+    array = &of;
+    return element.Element(of);
+}
+
+[[gnu::noinline]] uint8_t* ElementEvaluated(const ElementShape& shape, Text& p, VarSlot*& array)
+{
+    SubscriptShape subscripts[kMaxDimensions];
+    std::copy_n(shape.subscripts, shape.count, subscripts);
+    return ElementAt(shape, subscripts, p, array);
+}
+
 constexpr int64_t kNoVariable = 0; // what a subscript written as a number adds its number to
 
 } // namespace
@@ -330,14 +362,9 @@ uint8_t* KnownElement(Text& p, VarSlot*& array)
         if (!(shape = Prepare(p, generation)))
             return nullptr;
     }
-    // Nothing is evaluated before it is sure that the full path is not needed: that reports a wrong number of
-    // subscripts, say, only once it has evaluated them.
-    ElementIndex element;
-    for (int dimension = 0; dimension < shape->count; ++dimension)
-        element.Add(*shape->array, dimension, ReadSubscript(shape->subscripts[dimension], p));
-    p += shape->end;
-    array = shape->array;
-    return element.Element(*array);
+    if (shape->evaluates && shape->count > 1) [[unlikely]]
+        return ElementEvaluated(*shape, p, array);
+    return ElementAt(*shape, shape->subscripts, p, array);
 }
 
 } // namespace fw

@@ -94,7 +94,7 @@ struct ScalarHeader {
     uint64_t referred = header.type & kTypeReference ? value : 0;
     if (array) {
         std::memcpy(slot.dims, array->dims, sizeof slot.dims);
-        referred |= static_cast<unsigned>(array->Rank()); // as SymFollowArrayParameter names it
+        referred |= static_cast<unsigned>(array->Rank()); // as SymFollowParameter names it
     } else {
         std::memset(slot.dims, 0, sizeof slot.dims);
     }

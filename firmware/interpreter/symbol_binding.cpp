@@ -141,27 +141,47 @@ void SymBindForgetSlot(int slot)
     NoteGlobalChange();
 }
 
-void SymFollowArrayParameter(const LevelMark& before)
+void SymFollowParameter(const LevelMark& before)
 {
     const int level = g_LocalIndex;
     const int index = before.locals;
-    if (level == 0 || level >= kBindingLevels || !SymBindings || SymTextLocals != 0 || before.globals != SymBindGenG ||
-        g_Localvarcnt != index + 1)
+    if (level == 0 || level >= kBindingLevels || !SymBindings || SymTextLocals != 0 || g_Localvarcnt != index + 1)
         return;
     const VarSlot& slot = *g_slotrec[index];
+    if (!slot.IsReference())
+        return; // its value is no part of what the level is, and the step that made it, if any, named the rest
     const SymLocalLink link = SymLocalLinks[index];
-    const auto storage = reinterpret_cast<uintptr_t>(slot.value.p);
+    auto referred = reinterpret_cast<uintptr_t>(slot.value.p);
     constexpr uintptr_t kRankBits = 7;
     static_assert(kMaxDimensions <= kRankBits);
-    if (link.canon < 0 || slot.level != level || !slot.IsArray() || !slot.IsReference() || (storage & kRankBits))
+    if (slot.IsArray()) {
+        if (referred & kRankBits) {
+            SymNoteLevelChange(level);
+            return;
+        }
+        referred |= static_cast<uintptr_t>(slot.Rank());
+    }
+    // A scalar may have been made the short way, by a step that named no address, before it was bound to the
+    // caller's variable: that generation would stand for any variable referred to, so the level must not keep it.
+    if (link.canon < 0 || slot.level != level || before.globals != SymBindGenG) {
+        SymNoteLevelChange(level);
         return;
+    }
     SymLevelGen[level] = before.generation;
     SymLevelState[level] = before.state;
     uint32_t kind;
     std::memcpy(&kind, &slot.type, sizeof kind); // the type, level, size and flags, as a scalar's step takes them
-    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(link.canon << 16 | index),
-                 storage | static_cast<uintptr_t>(slot.Rank()), link.hidden != kNoSlot);
+    SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(link.canon << 16 | index), referred,
+                 link.hidden != kNoSlot);
     SymLevelMade();
+}
+
+bool SymKeepNothingAtCall(CallFollowing& following)
+{
+    following = {.made = 0, .resting = UINT8_MAX, .misses = 0};
+    NoteGlobalChange();
+    SymUnfollowLevel();
+    return false;
 }
 
 void SymLocalMade(int slot, int canon)

@@ -5,6 +5,7 @@
 // -1 means that there is no cache: look the name up by its text.
 #pragma once
 
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variables.h"
 
@@ -139,11 +140,17 @@ inline void SymUnfollowLevel()
         SymLevelState[g_LocalIndex] = kLevelFresh;
 }
 
+// With the tests' switch of kept facts, where every routine rests from its first call on: nothing that was kept under
+// a generation of the variables serves after a call, since each call begins a new generation of the globals.
+bool SymKeepNothingAtCall(CallFollowing& following);
+
 // Before a routine's locals are made, at its level: false where they are not to be followed, the level marked so.
 [[gnu::always_inline]] inline bool SymStartCall(CallFollowing& following)
 {
     if (following.resting == 0) [[likely]]
         return true;
+    if (g_KeptFactsOff) [[unlikely]]
+        return SymKeepNothingAtCall(following);
     if (--following.resting == 0)
         following.made = 0;
     SymUnfollowLevel();
@@ -262,10 +269,11 @@ inline LevelMark SymMarkLevel()
 }
 
 // After the full path made a parameter at the running level since `before`. Where that made nothing else, and the
-// parameter shares the storage of the caller's array, the level is taken on from `before` by a step as a scalar's is,
-// the storage and the rank being the address referred to, instead of the new generation that making it gave: a SUB
-// given the same array at each call comes back to the generation of its last call.
-void SymFollowArrayParameter(const LevelMark& before);
+// parameter refers to the caller's variable, element or array, the level is taken on from `before` by a step as a
+// scalar's is, the address referred to (for an array its storage and rank) named in it, instead of whatever making
+// the local gave: a SUB given the same variable or array at each call comes back to the generation of its last call,
+// and one given another does not. Where no such step can be taken, the level gets a new generation.
+void SymFollowParameter(const LevelMark& before);
 
 // With a cache, for a local of a bound name.
 inline void SymLinkLocal(int slot, int canon)

@@ -5,6 +5,7 @@
 
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
@@ -111,6 +112,7 @@ void ReadResultClause(Text p, Text definition, RoutineLayout& layout)
 void BuildLayout(Text definition, RoutineLayout& layout)
 {
     layout = {};
+    layout.following.resting = g_KeptFactsOff; // with the tests' switch, no call follows its level
     layout.line = LineOf(definition);
     layout.body = StatementEnd(definition);
     const Text caller = std::exchange(CurrentLinePtr, layout.line);

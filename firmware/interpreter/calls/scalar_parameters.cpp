@@ -173,6 +173,8 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
                  .with_result = with_result};
         if (!BuildReadyFrame(layout, frame))
             frame.layout = nullptr;
+        if (g_KeptFactsOff)
+            frame.program = g_ProgramGeneration - 1; // a program that never comes back: worked out at every call
     }
     return frame.ready ? &frame : nullptr;
 }
@@ -327,7 +329,7 @@ VarSlot* CallArguments::Bind(bool result) const
         }
         const LevelMark before = SymMarkLevel();
         BindOne(i); // which notes the change of the level itself
-        SymFollowArrayParameter(before);
+        SymFollowParameter(before);
         last_made = -1;
         short_way = ScalarLocalsFit(count - i - 1 + result);
     }

@@ -7,6 +7,7 @@
 namespace fw {
 
 constinit KeptCopies g_KeptCopies{};
+constinit bool g_KeptFactsOff = false;
 
 Text KeepCopy(Text start, Text end)
 {

@@ -26,11 +26,16 @@ inline bool InKeptCopy(Text position)
     return static_cast<uintptr_t>(position - g_KeptCopies.bytes) < sizeof g_KeptCopies.bytes;
 }
 
+// For a run of the tests that compare a program's results with and without what is kept for the places of the
+// program (QLN_NO_KEPT_FACTS=1, set for the test drivers): nothing is kept, so that every statement works out what it
+// needs from the text as at its first run. It is looked at only where a fact would be kept, never where one is used.
+extern bool g_KeptFactsOff;
+
 #ifdef QUILLON_EDITION
 // Whether what is worked out from the text at `position` may be kept for that place.
 inline bool InKeptText(Text position)
 {
-    return InProgramMemory(position) || InLibrary(position) || InKeptCopy(position);
+    return (InProgramMemory(position) || InLibrary(position) || InKeptCopy(position)) && !g_KeptFactsOff;
 }
 #endif
 

@@ -476,7 +476,7 @@ Text ArgumentEnd(Text p)
     return BracketEnd(p, true);
 }
 
-int RBElement(RBStmtComp& code, Text& p, Op op)
+int RBElement(RBStmtComp& code, Text& p, Op op, int* array_binding)
 {
     if (FindSubFun(p, true) >= 0)
         return op == Op::Element ? FunctionCall(code, p) : 0;
@@ -486,6 +486,8 @@ int RBElement(RBStmtComp& code, Text& p, Op op)
         return 0;
     code.RBOp(op, array.index, 1 - count);
     code.RBOp(static_cast<uint16_t>(count));
+    if (array_binding)
+        *array_binding = array.index;
     return array.type;
 }
 

@@ -141,7 +141,7 @@ void Convert(RBStmtComp& code, int from, int to);
 int RBEvaluateS(RBStmtComp& code, Text& p);
 int RBEvaluate(RBStmtComp& code, Text& p); // a number only
 int RBDoExpr(RBStmtComp& code, Text& p, int left, int precedence_limit);
-int RBElement(RBStmtComp& code, Text& p, Op op);
+int RBElement(RBStmtComp& code, Text& p, Op op, int* array = nullptr);
 int CheckedExpression(RBStmtComp& code, Text& p, Op check);
 bool CheckedValue(RBStmtComp& code, Text& p, int type);
 int JumpIfFalse(RBStmtComp& code, int type);

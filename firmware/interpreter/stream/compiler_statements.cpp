@@ -42,14 +42,25 @@ bool NamesAnElement(Text p)
     return IsSymbolReference(*p) && suffix[SuffixType(*suffix) != 0] == '(';
 }
 
+// The store into the element whose address the code worked out before its value. A FUNCTION in the value may have
+// erased the array or given it other storage meanwhile, as the text path finds before it stores.
+void StoreAtElement(RBStmtComp& code, int array)
+{
+    if (code.calls)
+        code.RBOp(Op::StoreAtHeld, array, -2);
+    else
+        code.RBOp(Op::StoreAt, 0, -2);
+}
+
 // variable = expression, the assignment of LET: its code up to the store. The expression must reach the end of the
 // statement, or with `until_else` the ELSE of a single-line IF, where `p` is left.
 bool Assignment(RBStmtComp& code, Text& p, bool until_else = false)
 {
     const bool element = NamesAnElement(p);
     Binding target;
+    int array = 0;
     if (element) {
-        if (!(target.type = RBElement(code, p, Op::ElementAddress)))
+        if (!(target.type = RBElement(code, p, Op::ElementAddress, &array)))
             return false;
     } else if ((target = RBBindK(code, p, true, false, true)).index < 0) {
         return false;
@@ -64,7 +75,7 @@ bool Assignment(RBStmtComp& code, Text& p, bool until_else = false)
     if (until_else ? *p != tokenELSE : !AtStatementEnd(p))
         return false;
     if (element)
-        code.RBOp(Op::StoreAt, 0, -2);
+        StoreAtElement(code, array);
     else
         code.RBOp(target.type == kTypeString ? Op::StoreString : Op::Store, target.index, -1);
     return true;
@@ -194,8 +205,9 @@ bool CompileInc(RBStmtComp& code, Text p)
 {
     const bool element = NamesAnElement(p);
     Binding target;
+    int array = 0;
     if (element) {
-        if (!(target.type = RBElement(code, p, Op::ElementAddress)))
+        if (!(target.type = RBElement(code, p, Op::ElementAddress, &array)))
             return false;
         code.RBOp(Op::LoadAt, 0, 1);
     } else if ((target = RBBindK(code, p, true, false)).index >= 0) {
@@ -215,7 +227,7 @@ bool CompileInc(RBStmtComp& code, Text p)
         return false;
     code.RBOp(target.type == kTypeFloat ? Op::AddFloatUnchecked : Op::AddInteger, 0, -1);
     if (element)
-        code.RBOp(Op::StoreAt, 0, -2);
+        StoreAtElement(code, array);
     else
         code.RBOp(Op::Store, target.index, -1);
     code.RBOp(Op::End);

@@ -600,6 +600,12 @@ next_record:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
             NEXT_OPERATION();
+        op_StoreAtHeld: // the FUNCTION's records are over, and AFTER_FUNCTION has bound the array again if it changed
+            if (!StillHolds(*static_cast<VarSlot*>(bound[Operand(word)]), top[-1].s)) [[unlikely]]
+                error("The variable no longer exists");
+            std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
+            top -= 2;
+            NEXT_OPERATION();
         op_ExitFor:
             if (g_forindex == 0)
                 LEAVE(FallBack);

@@ -157,6 +157,8 @@ enum class Op : uint8_t {
                            // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning
     SpliceCommand = 61,    // a graphics command called with values: words: their number, then S words of text
     LoadAt = 63,           // push the value at the address on top, which stays
+    StoreAtHeld = 64,      // StoreAt after code that calls a FUNCTION, which may have given array S's storage up:
+                           // "The variable no longer exists" unless the element's address still lies in it
     AddFloatUnchecked = 65, // INC of a float: no "Overflow"
     Local = 59,             // LOCAL: make the S locals named by the pairs of words that follow (below)
     LocalValue = 67,        // LOCAL with a value: make the local named by the two words that follow; push the address

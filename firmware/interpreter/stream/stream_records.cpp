@@ -38,7 +38,7 @@ int InlineWords(const uint16_t* word)
     case Op::Return: case Op::EndFunction: case Op::Selector: case Op::SelectEqual: case Op::SelectRange:
     case Op::LoadString: case Op::StringOperator: case Op::StoreString: case Op::ContinueFor: case Op::Function:
     case Op::DefaultCheck: case Op::LoadAt: case Op::AddFloatUnchecked: case Op::AppendString: case Op::LocalSet:
-    case Op::CallFunctionText: case Op::LoadSlot:
+    case Op::CallFunctionText: case Op::LoadSlot: case Op::StoreAtHeld:
         return 0;
     case Op::ShadowValue: case Op::ShadowCond: case Op::JumpIfZeroFloat: case Op::JumpIfZeroInteger: case Op::Jump:
     case Op::Element: case Op::ElementAddress: case Op::CompareJumpInteger: case Op::CompareJumpFloat:

@@ -1,11 +1,15 @@
 #include "firmware/sim/runtime/firmware_state.h"
 
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/time/routine_checks.h"
+
+#include <cstdlib>
+#include <string_view>
 
 namespace fw {
 namespace {
@@ -23,6 +27,15 @@ void GiveEmptyArguments()
 }
 
 const LifecycleHook kPowerOn{Lifecycle::PowerOn, GiveEmptyArguments};
+
+// The tests' switch of what is kept for the program's places, which the desktop program takes out of its environment.
+void ReadKeptFactsSwitch()
+{
+    const char* value = std::getenv("QLN_NO_KEPT_FACTS");
+    g_KeptFactsOff = value && std::string_view(value) == "1";
+}
+
+const LifecycleHook kKeptFacts{Lifecycle::PowerOn, ReadKeptFactsSwitch};
 
 } // namespace
 

@@ -61,6 +61,13 @@ void ForgetCompiledStatements()
         ReleaseRetiredSources();
 }
 
+void RetireSource(std::shared_ptr<Source> source)
+{
+    g_retired.push_back(std::move(source));
+    if (!IsStatementExecuting())
+        ReleaseRetiredSources();
+}
+
 void ReleaseRetiredSources()
 {
     g_retired.clear();

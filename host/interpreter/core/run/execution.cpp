@@ -11,7 +11,10 @@
 #include "host/interpreter/frontend.h"
 #include "platform/clock.h"
 
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace host {
@@ -32,8 +35,39 @@ void ExecutePendingRest()
     ExecuteInlineStatements(rest.text);
 }
 
+namespace {
+
+// The tests' switch of what is kept for the program's places (QLN_NO_KEPT_FACTS=1, which the desktop program takes out
+// of its environment): each run of a record compiles it afresh, so that no tree, no label looked up and nothing that a
+// statement found at an earlier run of it serves a later one. Read once, where a record runs for the first time.
+bool KeptFactsOff()
+{
+    static const bool off = [] {
+        const char* value = std::getenv("QLN_NO_KEPT_FACTS");
+        return value && std::string_view(value) == "1";
+    }();
+    return off;
+}
+
+// Runs the record from a source of its own, made and compiled for this run alone; the record keeps no statement, so
+// that its next run comes here again. The source stays until the record runs again or the program changes, since the
+// statement may still be running beneath a later one (a recursion) or be looked at as the record's.
+void ExecuteAfresh(ProgramLine& line)
+{
+    if (line.source)
+        RetireSource(std::move(line.source));
+    line.source = std::make_shared<Source>(line.text);
+    const std::shared_ptr<Source> source = line.source;
+    CompileSource(*source);
+    source->statement->Run();
+}
+
+} // namespace
+
 void ExecuteFirstTime(ProgramLine& line)
 {
+    if (KeptFactsOff()) [[unlikely]]
+        return ExecuteAfresh(line);
     if (!line.source)
         line.source = std::make_shared<Source>(line.text);
     // The statement may change the program, and with it the record: only the source is sure to outlive it.
