@@ -1,6 +1,7 @@
 #include "host/bridge/engine/host_engine.h"
 
 #include "common/text/ascii.h"
+#include "host/bridge/devices/device_links.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -126,6 +127,8 @@ public:
             return RunPhase::Paused;
         return WaitsForInput() ? RunPhase::WaitingForInput : RunPhase::Running;
     }
+
+    DeviceLink& Devices() override { return GetHostDeviceLink(); }
 
     bool WaitsForInput() const override { return g_RunState == RunState::WaitingForInput; }
 };
