@@ -4,7 +4,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/core/core_table.h"
-#include "host/bridge/devices/device_links.h"
+#include "host/bridge/devices/core_device_link.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"

@@ -1,12 +1,12 @@
 #include "host/bridge/engine/host_engine.h"
 
 #include "common/text/ascii.h"
-#include "host/bridge/devices/device_links.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
 #include "platform/clock.h"
 
 #include <algorithm>

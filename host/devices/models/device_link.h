@@ -37,6 +37,14 @@ public:
     // A line typed for COM port `port`, as text and as g_SerialToCore's bytes; false when the program has the port
     // closed.
     virtual bool SendToComPort(int port, const std::string& text) = 0;
+
+    // The user flipped the level of digital input GP `gp` on the board picture; g_PinState has the new level.
+    virtual void DriveInputLevel(int gp) = 0;
+    // For LIST PINS: true when the engine has put its own words for each pin's use in g_CorePinUses, false where
+    // g_PinState says.
+    virtual bool ReadPinUses() = 0;
+    // Whether the engine counts the edges of its counting pins itself, so that g_PinState has no reading of them.
+    virtual bool CountsItsPins() = 0;
 };
 
 // The link of the present run's engine, or of the last run's while none runs.

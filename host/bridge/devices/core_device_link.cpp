@@ -1,42 +1,12 @@
-#include "host/bridge/devices/device_links.h"
+#include "host/bridge/devices/core_device_link.h"
 
-#include "common/text/encoding.h"
 #include "host/devices/models/core_link.h"
-#include "host/devices/models/ir_remote.h"
 #include "host/devices/models/keypad.h"
 #include "host/interpreter/engine.h"
-#include "host/interpreter/hardware/devices/ir_receiver.h"
-#include "host/interpreter/hardware/devices/keypad.h"
-#include "host/interpreter/storage/open_files.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
 
 namespace host {
 namespace {
-
-class HostDeviceLink final : public DeviceLink {
-public:
-    KeypadPressed PressKeypadKey(int k) override
-    {
-        return DeliverKeypadKey(KeypadKeyCodes[k].code) ? KeypadPressed::Delivered : KeypadPressed::NoKeypad;
-    }
-
-    IrKeySent SendIrKey() override
-    {
-        const IrKeyPress& key = g_IrReceiver.key_to_send;
-        return DeliverIrCode(key.device, key.code) ? IrKeySent::Delivered : IrKeySent::NoReceiver;
-    }
-
-    // The host interpreter has no software serial input.
-    bool SendToSerialRx() override { return false; }
-
-    bool SendToComPort(int port, const std::string& text) override
-    {
-        ComPort& com = g_ComPorts[port];
-        if (com.bound_file == 0)
-            return false;
-        com.rx += common::ToUtf16(text);
-        return true;
-    }
-};
 
 class CoreDeviceLink final : public DeviceLink {
 public:
@@ -75,15 +45,19 @@ public:
         const CoreAnswer answer = AskCore(CoreAsk::ComPortSend, port);
         return answer ? *answer != 0 : GetHostDeviceLink().SendToComPort(port, text);
     }
+
+    void DriveInputLevel(int gp) override
+    {
+        if (!AskCore(CoreAsk::PinLevel, gp))
+            GetHostDeviceLink().DriveInputLevel(gp);
+    }
+
+    bool ReadPinUses() override { return AskCore(CoreAsk::PinUses).has_value(); }
+
+    bool CountsItsPins() override { return AskCore(CoreAsk::PinCounts).has_value(); }
 };
 
 } // namespace
-
-DeviceLink& GetHostDeviceLink()
-{
-    static HostDeviceLink link;
-    return link;
-}
 
 DeviceLink& GetCoreDeviceLink()
 {

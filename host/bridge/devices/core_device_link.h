@@ -1,11 +1,9 @@
-// The device links of the two engines.
+// The core's device link: what the device windows send goes to the core's pins and ports.
 #pragma once
 
 #include "host/devices/models/device_link.h"
 
 namespace host {
-
-DeviceLink& GetHostDeviceLink();
 
 // Where the core has no run or lacks the device, the input goes to the host interpreter's devices.
 DeviceLink& GetCoreDeviceLink();
