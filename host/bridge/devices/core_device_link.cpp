@@ -55,6 +55,9 @@ public:
     bool ReadPinUses() override { return AskCore(CoreAsk::PinUses).has_value(); }
 
     bool CountsItsPins() override { return AskCore(CoreAsk::PinCounts).has_value(); }
+
+    void FollowIrLoopBack() override { AskCore(CoreAsk::IrLoopBack); }
+    void FollowPanelCsPins() override { AskCore(CoreAsk::PanelCsPins); }
 };
 
 } // namespace

@@ -45,6 +45,10 @@ public:
     virtual bool ReadPinUses() = 0;
     // Whether the engine counts the edges of its counting pins itself, so that g_PinState has no reading of them.
     virtual bool CountsItsPins() = 0;
+
+    // The window's settings changed: IrReceiver::loop_back, and the chip-select pins of the Display window's panels.
+    virtual void FollowIrLoopBack() = 0;
+    virtual void FollowPanelCsPins() = 0;
 };
 
 // The link of the present run's engine, or of the last run's while none runs.

@@ -2,7 +2,6 @@
 // receiver; on the core it is played into the receiver pin as marks and spaces. The log also shows the codes that
 // a program on the core sends.
 #include "common/text/typed_number.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
@@ -81,7 +80,7 @@ int OnIrRemoteKey(int k)
 
 void OnLoopBackChanged()
 {
-    AskCore(CoreAsk::IrLoopBack);
+    CurrentDeviceLink().FollowIrLoopBack();
 }
 
 void Create()

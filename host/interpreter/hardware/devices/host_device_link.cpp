@@ -46,6 +46,10 @@ public:
     bool ReadPinUses() override { return false; }
 
     bool CountsItsPins() override { return false; }
+
+    // The host interpreter reads both as it goes.
+    void FollowIrLoopBack() override {}
+    void FollowPanelCsPins() override {}
 };
 
 } // namespace
