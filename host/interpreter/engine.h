@@ -3,6 +3,7 @@
 // only through CurrentEngine(), and nothing outside the bridge asks which engine it is.
 #pragma once
 
+#include "host/devices/models/device_link.h"
 #include "host/interpreter/core/run/debugging.h"
 
 #include <functional>
@@ -119,6 +120,10 @@ public:
     virtual RunPhase Phase() const = 0;
     // The program waits in INPUT for a line, paused or not.
     virtual bool WaitsForInput() const = 0;
+
+    // ---- The device windows
+    // What the windows send to the program goes this way.
+    virtual DeviceLink& Devices() = 0;
 };
 
 // What the panes and the menus hear of a run.

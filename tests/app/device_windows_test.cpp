@@ -4,6 +4,7 @@
 #include "host/devices/models/sensors.h"
 #include "host/devices/windows/device_window.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
 #include "host/toolkit/window.h"
 #include "tests/app/support/app_test.h"
 
@@ -208,6 +209,32 @@ TEST_F(DeviceWindows, OnTheCoreAKeypadClickJoinsTheRowAndColumnPins)
     EXPECT_TRUE(RunUntilConsoleShows("key 0")) << Console();
     Choose(Command::Stop);
     ASSERT_TRUE(RunUntilStopped());
+}
+
+// The window speaks to whichever engine runs the program, run after run.
+TEST_F(DeviceWindows, AKeypadClickReachesTheEngineThatRunsTheProgram)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    Show(host::Module::Keypad);
+    const std::string program = "KEYPAD k, Pressed, GP0, GP1, GP2, GP3, GP4, GP5, GP6\nPRINT \"ready\"\nDO : LOOP\n"
+                                "SUB Pressed : PRINT \"key\"; k : END SUB\n";
+    const auto press_zero = [&](const std::string& status) {
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        Click(kFirstKey + 13);
+        EXPECT_EQ(kKeypadStatus.Text(), status);
+        EXPECT_TRUE(RunUntilConsoleShows("key 0")) << Console();
+        Choose(Command::Stop);
+        ASSERT_TRUE(RunUntilStopped());
+        host::ClearConsole(); // so that the next run's lines are its own
+    };
+    StartOnHost(program);
+    press_zero("Pressed 0  (code 0)");
+    StartOnCore(program);
+    press_zero("Pressed 0  (GP3 to GP5)");
+    StartOnHost(program);
+    press_zero("Pressed 0  (code 0)");
 }
 
 TEST_F(DeviceWindows, AnIrKeyReachesTheProgramWithTheDeviceCode)

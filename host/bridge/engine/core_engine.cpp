@@ -4,6 +4,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_device_link.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"
@@ -404,6 +405,8 @@ public:
     }
 
     // The core's INPUT reads the console's keys as they come.
+    DeviceLink& Devices() override { return GetCoreDeviceLink(); }
+
     bool WaitsForInput() const override { return false; }
 };
 

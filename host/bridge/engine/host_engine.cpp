@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/frontend.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -126,6 +127,8 @@ public:
             return RunPhase::Paused;
         return WaitsForInput() ? RunPhase::WaitingForInput : RunPhase::Running;
     }
+
+    DeviceLink& Devices() override { return GetHostDeviceLink(); }
 
     bool WaitsForInput() const override { return g_RunState == RunState::WaitingForInput; }
 };

@@ -77,8 +77,8 @@ enum class CoreAsk {
     ServesOnPcPort,   // whether the core's own web server answers on the PC's forwarded port (console mode)
 };
 
-// The core's answer; none when there is no core to ask or it lacks the device, so that the asker goes the host
-// interpreter's way.
+// The core's answer; none when there is no core to ask or it lacks the device. The core's device link then hands
+// the input to the host interpreter's devices (device_link.h).
 using CoreAnswer = std::optional<int>;
 
 struct CoreStep {

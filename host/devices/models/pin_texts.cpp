@@ -1,6 +1,6 @@
 #include "host/devices/models/pin_texts.h"
 
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/ir_remote.h"
 #include "host/devices/models/number_text.h"
 #include "host/devices/models/pins.h"
@@ -194,7 +194,7 @@ std::string GetPinValueText(int gp)
 std::string FormatCountingValue(int gp)
 {
     // A core does its own counting.
-    if (AskCore(CoreAsk::PinCounts, gp))
+    if (CurrentDeviceLink().CountsItsPins())
         return "signal " + SignalText(gp);
     const double reading = ReadCountingPin(gp);
     switch (g_PinState[gp].counter) {

@@ -2,11 +2,10 @@
 // receiver; on the core it is played into the receiver pin as marks and spaces. The log also shows the codes that
 // a program on the core sends.
 #include "common/text/typed_number.h"
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
 #include "host/devices/windows/device_window.h"
-#include "host/interpreter/hardware/devices/ir_receiver.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 
@@ -61,29 +60,27 @@ int OnIrRemoteKey(int k)
         return 0;
     }
     g_IrReceiver.key_to_send = {static_cast<int>(*device), key.code};
-    if (const CoreAnswer answer = AskCore(CoreAsk::IrKey)) {
-        const int rc = *answer;
-        if (rc == 0) {
-            kStatus.SetText(kNoReceiver);
-        } else if (rc == -1) {
-            kStatus.SetText("Still sending the last key");
-        } else {
-            kStatus.SetText("Firmware core: the key goes into the receiver pin as an NEC remote sends it");
-            AddDeviceLogLine("Sent: " + KeyText(*device, key));
-        }
-        return rc;
-    }
-    if (!DeliverIrCode(*device, key.code)) {
+    switch (CurrentDeviceLink().SendIrKey()) {
+    case IrKeySent::NoReceiver:
         kStatus.SetText(kNoReceiver);
         return 0;
+    case IrKeySent::StillSending:
+        kStatus.SetText("Still sending the last key");
+        return -1;
+    case IrKeySent::IntoPin:
+        kStatus.SetText("Firmware core: the key goes into the receiver pin as an NEC remote sends it");
+        AddDeviceLogLine("Sent: " + KeyText(*device, key));
+        return 1;
+    case IrKeySent::Delivered:
+        AddDeviceLogLine("Received: " + KeyText(*device, key));
+        return 1;
     }
-    AddDeviceLogLine("Received: " + KeyText(*device, key));
-    return 1;
+    return 0;
 }
 
 void OnLoopBackChanged()
 {
-    AskCore(CoreAsk::IrLoopBack);
+    CurrentDeviceLink().FollowIrLoopBack();
 }
 
 void Create()

@@ -1,9 +1,8 @@
 // The Keypad window: a 4 x 4 matrix keypad. On the host interpreter a click hands the key's code to the program's
 // KEYPAD; on the core it joins the row and column pins that the firmware scans, for a quarter of a second.
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/keypad.h"
 #include "host/devices/windows/device_window.h"
-#include "host/interpreter/hardware/devices/keypad.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/gadgets.h"
 
@@ -45,41 +44,29 @@ void Refresh()
     ShowKeypadStatus();
 }
 
-// False when no run on the core takes the press at its pins, which then goes to the program as on the host
-// interpreter.
-bool PressCoreKeypadKey(int k)
-{
-    const CoreAnswer answer = AskCore(CoreAsk::KeypadPress, k);
-    if (!answer)
-        return false;
-    const CoreKeypadPress& press = g_CoreKeypadPress;
-    switch (CoreKeypadAnswer(*answer)) {
-    case CoreKeypadAnswer::NoKeypad:
-        kStatus.SetText(kNoKeypad);
-        break;
-    case CoreKeypadAnswer::NotWired:
-        kStatus.SetText("That key isn't wired (the KEYPAD has " + std::to_string(press.rows) + " rows, " +
-                        std::to_string(press.columns) + " columns)");
-        break;
-    case CoreKeypadAnswer::Ignored:
-        break;
-    case CoreKeypadAnswer::Pressed:
-        kStatus.SetText("Pressed " + std::string(KeypadKeyCodes[k].label) + "  (GP" + std::to_string(press.row_gp) +
-                        " to GP" + std::to_string(press.column_gp) + ")");
-        break;
-    }
-    return true;
-}
-
 void OnKeypadWindowClick(int k)
 {
     Refresh(); // so that the press's own message stays
     const KeypadKey& key = KeypadKeyCodes[k];
-    if (PressCoreKeypadKey(k))
-        return;
-    if (!DeliverKeypadKey(key.code))
-        return kStatus.SetText(kNoKeypad);
-    kStatus.SetText("Pressed " + std::string(key.label) + "  (code " + std::to_string(key.code) + ")");
+    const CoreKeypadPress& press = g_CoreKeypadPress;
+    switch (CurrentDeviceLink().PressKeypadKey(k)) {
+    case KeypadPressed::NoKeypad:
+        kStatus.SetText(kNoKeypad);
+        break;
+    case KeypadPressed::NotWired:
+        kStatus.SetText("That key isn't wired (the KEYPAD has " + std::to_string(press.rows) + " rows, " +
+                        std::to_string(press.columns) + " columns)");
+        break;
+    case KeypadPressed::Ignored:
+        break;
+    case KeypadPressed::AtPins:
+        kStatus.SetText("Pressed " + std::string(key.label) + "  (GP" + std::to_string(press.row_gp) + " to GP" +
+                        std::to_string(press.column_gp) + ")");
+        break;
+    case KeypadPressed::Delivered:
+        kStatus.SetText("Pressed " + std::string(key.label) + "  (code " + std::to_string(key.code) + ")");
+        break;
+    }
 }
 
 void Create()

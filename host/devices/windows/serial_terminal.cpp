@@ -2,6 +2,7 @@
 // and sends the user's text to COM1, COM2 or a software serial input (DEVICE SERIALRX).
 #include "common/text/encoding.h"
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/serial_input.h"
 #include "host/devices/windows/device_window.h"
@@ -53,7 +54,7 @@ void LogSerialRx(std::string_view text)
 void SendToSerialRx(const std::string& text)
 {
     g_SerialToCore = ToLineBytes(text);
-    if (!AskCore(CoreAsk::SerialRxSend))
+    if (!CurrentDeviceLink().SendToSerialRx())
         return LogSerialRx("* no DEVICE SERIALRX pin, baud in the running program (green) - nothing sent");
     LogSerialRx("GP" + std::to_string(g_SerialRxPin) + " " + std::to_string(g_SerialRxBaud) + " < " +
                 WithoutLineEnds(text));
@@ -62,15 +63,7 @@ void SendToSerialRx(const std::string& text)
 void SendToComPort(int port, const std::string& text)
 {
     g_SerialToCore = ToLineBytes(text);
-    bool is_open = false;
-    if (const CoreAnswer answer = AskCore(CoreAsk::ComPortSend, port)) {
-        is_open = *answer != 0;
-    } else {
-        is_open = g_ComPorts[port].bound_file != 0;
-        if (is_open)
-            g_ComPorts[port].rx += common::ToUtf16(text);
-    }
-    if (is_open)
+    if (CurrentDeviceLink().SendToComPort(port, text))
         AppendSerialLog(port, SerialDirection::ToProgram, WithoutLineEnds(text));
     else
         AppendSerialLog(port, SerialDirection::Note, "not open in the program - nothing received");

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/hardware/device_reset.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/variables.h"
 #include "host/interpreter/frontend.h"
@@ -314,6 +315,7 @@ void SetHitBreakOnRow(int) {}
 void AddDeviceLogLine(std::string_view) {}
 void PollDisplayTouch() {}
 void ShowGpsStatus() {}
+DeviceLink& CurrentDeviceLink() { return GetHostDeviceLink(); }
 // clang-format on
 
 } // namespace host

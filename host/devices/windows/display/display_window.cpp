@@ -2,6 +2,7 @@
 // mouse as the touch screen. It repaints from the 60 ms tick, and whenever it is shown.
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/display/display_view.h"
 #include "host/devices/models/display/panel_images.h"
@@ -237,7 +238,7 @@ void OnLcdPanelCsPinsDialog(std::string_view text)
         return;
     }
     g_BoardOptions.lcd_cs_pins = text;
-    AskCore(CoreAsk::PanelCsPins);
+    CurrentDeviceLink().FollowPanelCsPins();
     SetStatusText(PanelsStatus());
 }
 

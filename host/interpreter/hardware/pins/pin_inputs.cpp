@@ -1,6 +1,6 @@
 #include "host/interpreter/hardware/pins/pin_inputs.h"
 
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/sensors.h"
 #include "host/interpreter/core/evaluator.h"
@@ -23,15 +23,6 @@ constexpr double kAdcFullScale = 4095;
 bool g_may_have_interrupt = false;
 
 int64_t g_next_heartbeat_ms = 0;
-
-void OnPinLevelChange(int gp)
-{
-    PinState& pin = g_PinState[gp];
-    OnOneshotTriggerLevel(gp, pin.level);
-    const PinInterrupt edge = pin.level ? PinInterrupt::Rising : PinInterrupt::Falling;
-    if (pin.interrupt == edge || pin.interrupt == PinInterrupt::Both)
-        g_may_have_interrupt = pin.interrupt_pending = true;
-}
 
 // The lowest pin first.
 std::string TakePinInterrupt()
@@ -85,12 +76,20 @@ void ReadPin(int gp, InterpValue& result)
 
 } // namespace
 
+void SeeInputEdge(int gp)
+{
+    PinState& pin = g_PinState[gp];
+    OnOneshotTriggerLevel(gp, pin.level);
+    const PinInterrupt edge = pin.level ? PinInterrupt::Rising : PinInterrupt::Falling;
+    if (pin.interrupt == edge || pin.interrupt == PinInterrupt::Both)
+        g_may_have_interrupt = pin.interrupt_pending = true;
+}
+
 void TogglePinInput(int gp)
 {
     PinState& pin = g_PinState[gp];
     pin.level = !pin.level;
-    if (!AskCore(CoreAsk::PinLevel, gp) && IsRunActive())
-        OnPinLevelChange(gp);
+    CurrentDeviceLink().DriveInputLevel(gp);
     UpdatePinDisplay();
 }
 

@@ -1,7 +1,7 @@
 // LIST PINS: every GPIO of the board and what it is used for.
 #include "host/interpreter/hardware/pins/pin_listing.h"
 
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/interpreter/core/console.h"
@@ -42,7 +42,7 @@ std::optional<std::string> CoreLine(int gp)
 
 void PrintPinUsage()
 {
-    const bool from_core = AskCore(CoreAsk::PinUses).has_value();
+    const bool from_core = CurrentDeviceLink().ReadPinUses();
     std::string listing = "GPIO  Pin  Use";
     for (int gp = 0; gp <= g_Board.highest_gp; ++gp) {
         const std::optional<std::string> line = from_core ? CoreLine(gp) : HostLine(gp);

@@ -1,0 +1,76 @@
+#include "host/bridge/devices/core_device_link.h"
+
+#include "host/devices/models/core_link.h"
+#include "host/devices/models/keypad.h"
+#include "host/interpreter/engine.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
+
+namespace host {
+namespace {
+
+class CoreDeviceLink final : public DeviceLink {
+public:
+    KeypadPressed PressKeypadKey(int k) override
+    {
+        const CoreAnswer answer = AskCore(CoreAsk::KeypadPress, k);
+        if (!answer)
+            return GetHostDeviceLink().PressKeypadKey(k);
+        switch (CoreKeypadAnswer(*answer)) {
+        case CoreKeypadAnswer::NoKeypad:
+            return KeypadPressed::NoKeypad;
+        case CoreKeypadAnswer::NotWired:
+            return KeypadPressed::NotWired;
+        case CoreKeypadAnswer::Ignored:
+            return KeypadPressed::Ignored;
+        case CoreKeypadAnswer::Pressed:
+            break;
+        }
+        return KeypadPressed::AtPins;
+    }
+
+    // The core's receiver answers 1 when it takes the key, 0 when the program has no receiver and -1 while it
+    // still sends the last one.
+    IrKeySent SendIrKey() override
+    {
+        const CoreAnswer answer = AskCore(CoreAsk::IrKey);
+        if (!answer)
+            return GetHostDeviceLink().SendIrKey();
+        return *answer == 0 ? IrKeySent::NoReceiver : *answer == -1 ? IrKeySent::StillSending : IrKeySent::IntoPin;
+    }
+
+    bool SendToSerialRx() override { return AskCore(CoreAsk::SerialRxSend).has_value(); }
+
+    bool SendToComPort(int port, const std::string& text) override
+    {
+        const CoreAnswer answer = AskCore(CoreAsk::ComPortSend, port);
+        return answer ? *answer != 0 : GetHostDeviceLink().SendToComPort(port, text);
+    }
+
+    void DriveInputLevel(int gp) override
+    {
+        if (!AskCore(CoreAsk::PinLevel, gp))
+            GetHostDeviceLink().DriveInputLevel(gp);
+    }
+
+    bool ReadPinUses() override { return AskCore(CoreAsk::PinUses).has_value(); }
+
+    bool CountsItsPins() override { return AskCore(CoreAsk::PinCounts).has_value(); }
+
+    void FollowIrLoopBack() override { AskCore(CoreAsk::IrLoopBack); }
+    void FollowPanelCsPins() override { AskCore(CoreAsk::PanelCsPins); }
+};
+
+} // namespace
+
+DeviceLink& GetCoreDeviceLink()
+{
+    static CoreDeviceLink link;
+    return link;
+}
+
+DeviceLink& CurrentDeviceLink()
+{
+    return CurrentEngine().Devices();
+}
+
+} // namespace host

@@ -1,0 +1,57 @@
+// How a device window reaches the program that runs: each engine has its own link, and the window asks the link of
+// the present run's engine. The core's link sends to the pins and ports of the firmware core, through the bridge;
+// the host interpreter's link hands the input to its own devices. Either says what became of it.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// What became of a press in the Keypad window.
+enum class KeypadPressed {
+    NoKeypad,  // the program has no KEYPAD
+    NotWired,  // the core's KEYPAD has fewer rows or columns than the key needs
+    Ignored,   // the core's KEYPAD leaves that row or column out
+    AtPins,    // the core's row and column pins are joined for a moment: g_CoreKeypadPress says which
+    Delivered, // the host interpreter's KEYPAD has the key
+};
+
+// What became of a key sent from the IR Remote window.
+enum class IrKeySent {
+    NoReceiver,   // the program has no IR receiver
+    StillSending, // the core's receiver pin still carries the last key
+    IntoPin,      // the key goes into the core's receiver pin as an NEC remote sends it
+    Delivered,    // the host interpreter's receiver has the code
+};
+
+class DeviceLink {
+public:
+    virtual ~DeviceLink() = default;
+
+    // Key k (0 to 15, along the rows) of the Keypad window.
+    virtual KeypadPressed PressKeypadKey(int k) = 0;
+    // IrReceiver::key_to_send.
+    virtual IrKeySent SendIrKey() = 0;
+    // g_SerialToCore to the program's DEVICE SERIALRX; false when it has none.
+    virtual bool SendToSerialRx() = 0;
+    // A line typed for COM port `port`, as text and as g_SerialToCore's bytes; false when the program has the port
+    // closed.
+    virtual bool SendToComPort(int port, const std::string& text) = 0;
+
+    // The user flipped the level of digital input GP `gp` on the board picture; g_PinState has the new level.
+    virtual void DriveInputLevel(int gp) = 0;
+    // For LIST PINS: true when the engine has put its own words for each pin's use in g_CorePinUses, false where
+    // g_PinState says.
+    virtual bool ReadPinUses() = 0;
+    // Whether the engine counts the edges of its counting pins itself, so that g_PinState has no reading of them.
+    virtual bool CountsItsPins() = 0;
+
+    // The window's settings changed: IrReceiver::loop_back, and the chip-select pins of the Display window's panels.
+    virtual void FollowIrLoopBack() = 0;
+    virtual void FollowPanelCsPins() = 0;
+};
+
+// The link of the present run's engine, or of the last run's while none runs.
+DeviceLink& CurrentDeviceLink();
+
+} // namespace host

@@ -1,0 +1,63 @@
+#include "host/interpreter/hardware/devices/host_device_link.h"
+
+#include "common/text/encoding.h"
+#include "host/devices/models/ir_remote.h"
+#include "host/devices/models/keypad.h"
+#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/hardware/devices/ir_receiver.h"
+#include "host/interpreter/hardware/devices/keypad.h"
+#include "host/interpreter/hardware/pins/pin_inputs.h"
+#include "host/interpreter/storage/open_files.h"
+
+namespace host {
+namespace {
+
+class HostDeviceLink final : public DeviceLink {
+public:
+    KeypadPressed PressKeypadKey(int k) override
+    {
+        return DeliverKeypadKey(KeypadKeyCodes[k].code) ? KeypadPressed::Delivered : KeypadPressed::NoKeypad;
+    }
+
+    IrKeySent SendIrKey() override
+    {
+        const IrKeyPress& key = g_IrReceiver.key_to_send;
+        return DeliverIrCode(key.device, key.code) ? IrKeySent::Delivered : IrKeySent::NoReceiver;
+    }
+
+    // The host interpreter has no software serial input.
+    bool SendToSerialRx() override { return false; }
+
+    bool SendToComPort(int port, const std::string& text) override
+    {
+        ComPort& com = g_ComPorts[port];
+        if (com.bound_file == 0)
+            return false;
+        com.rx += common::ToUtf16(text);
+        return true;
+    }
+
+    void DriveInputLevel(int gp) override
+    {
+        if (IsRunActive())
+            SeeInputEdge(gp);
+    }
+
+    bool ReadPinUses() override { return false; }
+
+    bool CountsItsPins() override { return false; }
+
+    // The host interpreter reads both as it goes.
+    void FollowIrLoopBack() override {}
+    void FollowPanelCsPins() override {}
+};
+
+} // namespace
+
+DeviceLink& GetHostDeviceLink()
+{
+    static HostDeviceLink link;
+    return link;
+}
+
+} // namespace host
