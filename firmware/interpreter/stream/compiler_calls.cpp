@@ -1,6 +1,7 @@
 // The statement compiler's calls of user SUBs and FUNCTIONs, with the arguments worked out by compiled code.
 
 #include <array>
+#include <utility>
 
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/calls.h"
@@ -94,22 +95,26 @@ int RBParams(Text definition, bool& takes_default, ParameterList& list)
 }
 
 // What the words of a call say of its arguments: which are floats, which are variables passed by reference, and which
-// are elements passed by reference, with the binding of each one's array.
+// are elements passed by reference, with the binding of each one's array; and whether a FUNCTION called by a later
+// argument may have given such an element's storage up.
 struct CallWords {
     uint16_t floats = 0;
     uint16_t references = 0;
     uint16_t elements = 0;
     std::array<uint8_t, kMaxCallArguments> arrays{};
+    bool held = false;
 };
 
-void EmitCallWords(RBStmtComp& code, const CallWords& words, int count)
+void EmitCallWords(RBStmtComp& code, int routine, bool takes_default, const CallWords& words, int count)
 {
+    code.RBOp(static_cast<uint16_t>(routine | (takes_default ? kCallTakesDefault : 0)));
     code.RBOp(words.floats);
     code.RBOp(words.references);
     code.RBOp(words.elements);
+    uint16_t held = words.held ? kCallHeldElements : 0;
     for (int i = 0; i < count; ++i) {
         if (words.elements >> i & 1)
-            code.RBOp(words.arrays[i]);
+            code.RBOp(words.arrays[i] | std::exchange(held, 0));
     }
 }
 
@@ -187,7 +192,11 @@ int RBArgs(RBStmtComp& code, Text p, Text end, const ParameterList& parameters, 
                 continue;
             }
         }
+        // Whether this argument calls a FUNCTION, which may erase the array of an element passed before it.
+        const bool calls_before = std::exchange(code.calls, false);
         const int type = parameter.by_reference ? 0 : RBEvaluate(code, p);
+        words.held |= code.calls && words.elements != 0;
+        code.calls |= calls_before;
         if (!type || p != argument_end)
             return -1;
         words.floats |= type == kTypeFloat ? 1 << count : 0;
@@ -218,8 +227,7 @@ int CompiledCall(RBStmtComp& code, Text& p, int function, int type)
     if (count != parameters)
         return 0;
     code.RBOp(Op::CallFunction, count, 1 - count);
-    code.RBOp(static_cast<uint16_t>(function | (takes_default ? kCallTakesDefault : 0)));
-    EmitCallWords(code, words, count);
+    EmitCallWords(code, function, takes_default, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     p = q + 1;
@@ -268,8 +276,7 @@ bool CompileSubCall(RBStmtComp& code, Text statement)
     if (parameters < 0 || count != parameters)
         return false;
     code.RBOp(Op::CallSub, count, -count);
-    code.RBOp(static_cast<uint16_t>(sub | (takes_default ? kCallTakesDefault : 0)));
-    EmitCallWords(code, words, count);
+    EmitCallWords(code, sub, takes_default, words, count);
     code.calls = true;
     code.default_check |= takes_default;
     return true;

@@ -183,8 +183,10 @@ inline constexpr uint16_t kSpliceValuesMask = 0x1F;
 
 // The routine word of CallSub and CallFunction, followed by a word whose bits say which values are floats, one whose
 // bits say which are the slots of variables passed as themselves, one whose bits say which are the addresses of
-// elements passed as themselves, and for each such element the binding of its array.
-inline constexpr uint16_t kCallTakesDefault = 0x8000; // a parameter takes the default type
+// elements passed as themselves, and for each such element the binding of its array (the low byte).
+inline constexpr uint16_t kCallTakesDefault = 0x8000; // in the routine word: a parameter takes the default type
+// In the first array's word: a later argument calls a FUNCTION, which may have given an element's storage up.
+inline constexpr uint16_t kCallHeldElements = 0x100;
 
 inline constexpr uint8_t kCheckLegacyColours = 1;
 

@@ -80,9 +80,22 @@ std::array<char, 48> Spelled(Value value)
     return text;
 }
 
+// A FUNCTION called by a later argument may have erased the array of an element passed before it, or given it other
+// storage: the element is then no more, as the text finds it. The FUNCTION's records are over, and its caller has bound
+// each array again where it changed.
+[[gnu::noinline, gnu::cold]] void RequireElementsHeld(const CompiledArguments& arguments)
+{
+    const auto* values = static_cast<const Slot*>(arguments.words);
+    VarSlot* const* array = arguments.arrays;
+    for (int i = 0; i < arguments.count; ++i) {
+        if ((arguments.elements >> i & 1) && !StillHolds(**array++, values[i].s))
+            error("The variable no longer exists");
+    }
+}
+
 // The arguments of a call, worked out by the code: the bits of the words after the routine word say which are floats,
 // which are the slots of variables passed as themselves and which the addresses of elements, each of the array of the
-// binding named in the words that follow, which are looked up into `arrays`.
+// binding named by the low byte of the words that follow, which are looked up into `arrays`.
 CompiledArguments ArgumentsOf(const uint8_t* words, const Slot* values, int count, void* const* bound,
                               std::array<VarSlot*, kMaxCallArguments>& arrays)
 {
@@ -96,7 +109,9 @@ CompiledArguments ArgumentsOf(const uint8_t* words, const Slot* values, int coun
     if (arguments.elements != 0) [[unlikely]] {
         const uint8_t* array = words + 8;
         for (int i = 0; i < std::popcount(arguments.elements); ++i, array += 2)
-            arrays[i] = static_cast<VarSlot*>(bound[Read<uint16_t>(array)]);
+            arrays[i] = static_cast<VarSlot*>(bound[*array]);
+        if (Read<uint16_t>(words + 8) & kCallHeldElements) [[unlikely]]
+            RequireElementsHeld(arguments);
     }
     return arguments;
 }
