@@ -1,11 +1,16 @@
 // What the bridge tells a core of the devices that the windows simulate, and what it asks of one, with the core's
 // exports stood in for by the test.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
+#include "host/bridge/devices/core_device_link.h"
 #include "host/bridge/devices/core_sensors.h"
+#include "host/bridge/engine/engine.h"
+#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/sensors.h"
-#include "host/interpreter/text/device_scan.h"
+#include "host/devices/models/steppers.h"
+#include "host/interpreter/hardware/devices/host_device_link.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +43,56 @@ TEST(CoreDevices, NoCoreAnswersWhileNoneRuns)
     for (const CoreAsk ask : {CoreAsk::PinLevel, CoreAsk::PinUses, CoreAsk::KeypadPress, CoreAsk::IrKey,
                               CoreAsk::SerialRxSend, CoreAsk::ComPortSend, CoreAsk::StepperPositions})
         EXPECT_FALSE(AskCore(ask)) << int(ask);
-    EXPECT_EQ(ScanProgramForCameraModel("CAMERA OPEN"), "uses CAMERA (this core has no camera)");
+}
+
+// The dials show the core's counts from a run on it until a run on the host interpreter counts again.
+TEST(CoreDevices, TheCoresStepCountsAreShownOnlyWhileARunOnItCountedTheSteps)
+{
+    g_CoreApi.qln_stepper_pos = [](int motor) { return 100 + motor; };
+    g_StepperPositionsFromCore = false;
+    EXPECT_FALSE(GetCoreDeviceLink().ReadStepperPositions());
+    g_StepperPositionsFromCore = true;
+    EXPECT_TRUE(GetCoreDeviceLink().ReadStepperPositions());
+    EXPECT_EQ(g_StepperMotors[3].core_position, 103);
+    EXPECT_FALSE(GetHostDeviceLink().ReadStepperPositions());
+    g_CoreApi = {};
+    EXPECT_FALSE(GetCoreDeviceLink().ReadStepperPositions()) << "no core is loaded";
+    g_StepperPositionsFromCore = false;
+}
+
+TEST(CoreDevices, OnlyANetworkCoreInConsoleModeServesThePcsPort)
+{
+    const struct {
+        EngineChoice choice;
+        bool network;
+        bool serves;
+    } kCases[] = {
+        {EngineChoice::CoreConsole, true, true},
+        {EngineChoice::CoreConsole, false, false},
+        {EngineChoice::Automatic, true, false},
+    };
+    for (const auto& [choice, network, serves] : kCases) {
+        g_EngineChoice = choice;
+        g_Board.network = network;
+        EXPECT_EQ(BoardDeviceLink().ServesWebOnPcPort(), serves) << int(choice) << network;
+        EXPECT_FALSE(GetHostDeviceLink().ServesWebOnPcPort());
+    }
+    g_EngineChoice = EngineChoice::Automatic;
+    g_Board.network = false;
+}
+
+TEST(CoreDevices, TheMuteSwitchReachesTheLoadedCoreThroughTheBoardsLink)
+{
+    static std::vector<int> told;
+    g_CoreApi.qln_audio_mute = [](int on) { told.push_back(on); };
+    g_SoundMuted = true;
+    GetHostDeviceLink().FollowSoundMute();
+    EXPECT_TRUE(told.empty());
+    BoardDeviceLink().FollowSoundMute();
+    g_SoundMuted = false;
+    BoardDeviceLink().FollowSoundMute();
+    EXPECT_EQ(told, (std::vector<int>{1, 0}));
+    g_CoreApi = {};
 }
 
 TEST(CoreDevices, ListPinsOnACoreTakesTheCoresOwnWords)

@@ -138,6 +138,19 @@ TEST_F(Steppers, ADialFollowsThePinsOnTheCore)
     ExpectDriverZeroAt800mA();
 }
 
+// The dials follow whichever engine counts the steps, run after run.
+TEST_F(Steppers, ADialFollowsTheEngineThatRanTheProgramLast)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    WireMotorOne();
+    RunOnHost(kFiftySteps);
+    EXPECT_TRUE(TurnsTo(90));
+    RunOnCore(kTurnOnce);
+    EXPECT_TRUE(TurnsTo(0)) << Console();
+    RunOnHost(kFiftySteps);
+    EXPECT_TRUE(TurnsTo(90)) << "the host interpreter's count, not the core's";
+}
+
 // The example's header tells how to wire its two motors; done so, both turn on the core as the program drives them.
 TEST_F(Steppers, TheGcodeExampleTurnsBothMotorsWiredAsItsHeaderSays)
 {

@@ -38,6 +38,26 @@ TEST(DeviceScan, ALineLongerThanAnyBoardTakesIsPassedOver)
     EXPECT_TRUE(ProgramUsesCamera("PRINT 1\nCAMERA OPEN OV7670"));
 }
 
+TEST(DeviceScan, ACameraProgramNeedsACoreWithACameraOfItsModel)
+{
+    test::HeadlessHost host;
+    const struct {
+        const char* program;
+        bool core_has_camera;
+        const char* reason;
+    } kCases[] = {
+        {"PRINT 1", false, ""},
+        {"' CAMERA OPEN OV2640", false, ""},
+        {"CAMERA OPEN", false, "uses CAMERA (this core has no camera)"},
+        {"CAMERA OPEN", true, ""},
+        {"camera open ov7670", true, ""},
+        {"CAMERA OPEN OV5640", true, "uses an OV2640 or OV5640 camera (the core's camera is an OV7670)"},
+        {"CAMERA OPEN OV2640", false, "uses CAMERA (this core has no camera)"},
+    };
+    for (const auto& [program, core_has_camera, reason] : kCases)
+        EXPECT_EQ(ScanProgramForCameraModel(program, core_has_camera), reason) << program << " " << core_has_camera;
+}
+
 TEST(DeviceScan, AProgramNamesAPinOnlyByItsWholeNumber)
 {
     test::HeadlessHost host;

@@ -2,6 +2,7 @@
 
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/bridge/setup/option_memo.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
@@ -144,7 +145,7 @@ void BindSettings(ui::Settings& settings)
 }
 
 const CoreStep kAttach{CoreMoment::Attach, SendCardAndMute};
-const CoreStep kSettings{CoreAsk::HostSettings, AnswerHostSettings};
+const CoreAnswerer kSettings{CoreAsk::HostSettings, AnswerHostSettings};
 const ui::Feature kFeature({.settings = BindSettings, .stop = StopCore});
 
 } // namespace

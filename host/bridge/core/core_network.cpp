@@ -6,6 +6,7 @@
 
 #include "common/text/encoding.h"
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/bridge/engine/engine.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
@@ -188,8 +189,8 @@ const CoreStep kUnloaded{CoreMoment::Unloaded, [] {
                              g_board_address = 0;
                              g_WebExchange.waiting_for_core = false;
                          }};
-const CoreStep kBrowserRequest{CoreAsk::BrowserRequest, SendCoreBrowserRequest};
-const CoreStep kServesOnPcPort{CoreAsk::ServesOnPcPort, ServesOnPcPort};
+const CoreAnswerer kBrowserRequest{CoreAsk::BrowserRequest, SendCoreBrowserRequest};
+const CoreAnswerer kServesOnPcPort{CoreAsk::ServesOnPcPort, ServesOnPcPort};
 const ui::Feature kFeature({.start = [] { ui::OnEveryTurn(PumpIdleCoreNetwork); }});
 
 } // namespace

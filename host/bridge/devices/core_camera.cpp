@@ -1,4 +1,6 @@
 // The Camera window's picture as the core's OV7670 sees it: a frame each time the program's camera is due one.
+#include "host/bridge/devices/core_camera.h"
+
 #include "host/bridge/core/core_table.h"
 #include "host/devices/models/peripherals/camera.h"
 #include "host/interpreter/text/device_scan.h"
@@ -13,11 +15,6 @@ namespace {
 constexpr int64_t kFramePeriodMs = 100;
 
 PollTimer g_frame_timer{kFramePeriodMs};
-
-bool HasCamera()
-{
-    return g_CoreApi.qln_camera && g_CoreApi.qln_camera_frame && g_CoreApi.qln_camera_info;
-}
 
 void SendCameraFrameToCore()
 {
@@ -67,7 +64,12 @@ void PollCoreCamera()
 const CoreStep kPrepare{CoreMoment::RunStart, PrepareCoreCamera};
 const CoreStep kSwitch{CoreMoment::Attach, SwitchCoreCamera};
 const CoreStep kPoll{CorePoll::Camera, PollCoreCamera};
-const CoreStep kHasCamera{CoreAsk::HasCamera, [](int) -> CoreAnswer { return HasCamera() ? 1 : 0; }};
 
 } // namespace
+
+bool CoreHasCamera()
+{
+    return g_CoreApi.qln_camera && g_CoreApi.qln_camera_frame && g_CoreApi.qln_camera_info;
+}
+
 } // namespace host

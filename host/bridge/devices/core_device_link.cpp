@@ -1,5 +1,6 @@
 #include "host/bridge/devices/core_device_link.h"
 
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/keypad.h"
 #include "host/interpreter/engine.h"
@@ -58,6 +59,40 @@ public:
 
     void FollowIrLoopBack() override { AskCore(CoreAsk::IrLoopBack); }
     void FollowPanelCsPins() override { AskCore(CoreAsk::PanelCsPins); }
+
+    void FollowStepperWiring() override
+    {
+        if (!AskCore(CoreAsk::StepperSetup))
+            GetHostDeviceLink().FollowStepperWiring();
+    }
+
+    bool ReadStepperPositions() override
+    {
+        return AskCore(CoreAsk::StepperPositions) || GetHostDeviceLink().ReadStepperPositions();
+    }
+
+    void ReadTmcDrivers() override
+    {
+        if (!AskCore(CoreAsk::TmcDrivers))
+            GetHostDeviceLink().ReadTmcDrivers();
+    }
+
+    void SendBrowserRequest() override
+    {
+        if (!AskCore(CoreAsk::BrowserRequest))
+            GetHostDeviceLink().SendBrowserRequest();
+    }
+
+    bool ServesWebOnPcPort() override
+    {
+        return AskCore(CoreAsk::ServesOnPcPort) || GetHostDeviceLink().ServesWebOnPcPort();
+    }
+
+    void FollowSoundMute() override
+    {
+        if (!AskCore(CoreAsk::HostSettings))
+            GetHostDeviceLink().FollowSoundMute();
+    }
 };
 
 } // namespace
@@ -71,6 +106,12 @@ DeviceLink& GetCoreDeviceLink()
 DeviceLink& CurrentDeviceLink()
 {
     return CurrentEngine().Devices();
+}
+
+// The core's, loaded or not: where no core takes it, its link hands it to the host interpreter's.
+DeviceLink& BoardDeviceLink()
+{
+    return GetCoreDeviceLink();
 }
 
 } // namespace host

@@ -1,5 +1,6 @@
 // The Display window's panels on the core: with several on one SPI bus, the core learns their chip-select pins.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/display/panel_images.h"
 
 #include <vector>
@@ -19,7 +20,7 @@ CoreAnswer SendPanelCsPinsToCore(int)
 }
 
 const CoreStep kSendPanels{CoreMoment::RunStart, [] { SendPanelCsPinsToCore(0); }};
-const CoreStep kPanelsChanged{CoreAsk::PanelCsPins, SendPanelCsPinsToCore};
+const CoreAnswerer kPanelsChanged{CoreAsk::PanelCsPins, SendPanelCsPinsToCore};
 
 } // namespace
 } // namespace host

@@ -2,6 +2,7 @@
 // and what the program sends with IR SEND comes back to the window's log; a keypad's key joins the row and column
 // pins that the firmware scans, for a quarter of a second.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
 #include "host/devices/models/keypad.h"
@@ -97,11 +98,11 @@ CoreAnswer PressCoreKeypadKey(int k)
     return int(CoreKeypadAnswer::Pressed);
 }
 
-const CoreStep kIrKey{CoreAsk::IrKey, SendIrKey};
+const CoreAnswerer kIrKey{CoreAsk::IrKey, SendIrKey};
 const CoreStep kIrLoopBack{CoreMoment::Attach, SendLoopBackToCore};
-const CoreStep kIrLoopBackChanged{CoreAsk::IrLoopBack, AnswerLoopBackChanged};
+const CoreAnswerer kIrLoopBackChanged{CoreAsk::IrLoopBack, AnswerLoopBackChanged};
 const CoreStep kIrSent{CorePoll::IrSend, PollCoreIrSend};
-const CoreStep kKeypadPress{CoreAsk::KeypadPress, PressCoreKeypadKey};
+const CoreAnswerer kKeypadPress{CoreAsk::KeypadPress, PressCoreKeypadKey};
 const CoreStep kKeypadRelease{CorePoll::PinLink, ReleaseCoreKeyWhenDue};
 const CoreStep kKeypadReleaseAtEnd{CoreMoment::RunEnding, ReleaseCoreKey};
 

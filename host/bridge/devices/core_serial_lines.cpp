@@ -1,6 +1,7 @@
 // What the Serial Terminal and the GPS window send to a program on the core: lines typed for its COM ports and its
 // software serial input (DEVICE SERIALRX), and the GPS receiver's sentences on the port that the program reads.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/gps.h"
 #include "host/devices/models/serial_input.h"
 #include "host/toolkit/feature.h"
@@ -48,8 +49,8 @@ void FeedGpsToCore()
     g_CoreApi.qln_com_write(gps.core_feed_port, sentences.data(), static_cast<int>(sentences.size()));
 }
 
-const CoreStep kSerialRx{CoreAsk::SerialRxSend, SendToSerialRx};
-const CoreStep kComPort{CoreAsk::ComPortSend, SendToComPort};
+const CoreAnswerer kSerialRx{CoreAsk::SerialRxSend, SendToSerialRx};
+const CoreAnswerer kComPort{CoreAsk::ComPortSend, SendToComPort};
 const ui::Feature kFeature({.start = [] { ui::OnEveryTurn(FeedGpsToCore); }});
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Stepper Motors window's motors and TMC22xx drivers on the core: the core counts the steps at the pins that the
 // window wires, and keeps the registers that a program wrote to the drivers.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/steppers.h"
 
 #include <algorithm>
@@ -25,9 +26,10 @@ CoreAnswer SendStepperSetup(int)
     return 1;
 }
 
+// Until a run on the host interpreter begins, the core's counts stay the ones to show.
 CoreAnswer ReadStepperPositions(int)
 {
-    if (!g_CoreApi.qln_stepper_pos)
+    if (!g_StepperPositionsFromCore || !g_CoreApi.qln_stepper_pos)
         return std::nullopt;
     for (int i = 0; i < kStepperMotorCount; ++i)
         g_StepperMotors[i].core_position = g_CoreApi.qln_stepper_pos(i);
@@ -64,9 +66,9 @@ void AttachStepperMotors()
 }
 
 const CoreStep kAttach{CoreMoment::Attach, AttachStepperMotors};
-const CoreStep kSetup{CoreAsk::StepperSetup, SendStepperSetup};
-const CoreStep kPositions{CoreAsk::StepperPositions, ReadStepperPositions};
-const CoreStep kDrivers{CoreAsk::TmcDrivers, ReadTmcDrivers};
+const CoreAnswerer kSetup{CoreAsk::StepperSetup, SendStepperSetup};
+const CoreAnswerer kPositions{CoreAsk::StepperPositions, ReadStepperPositions};
+const CoreAnswerer kDrivers{CoreAsk::TmcDrivers, ReadTmcDrivers};
 
 } // namespace
 } // namespace host

@@ -1,6 +1,7 @@
 // Decides whether the firmware core can run a program on the simulated hardware.
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_camera.h"
 #include "host/bridge/engine/feature_scan.h"
 #include "host/interpreter/engine.h"
 #include "host/bridge/frontend.h"
@@ -34,7 +35,7 @@ CoreAbilities GetCoreAbilities()
 std::string FindDeviceBeyondCore(std::string_view program)
 {
     const std::string reason = g_CoreApi.qln_sensor_pin ? ScanProgramForSensors(program, false) : "";
-    return reason.empty() ? ScanProgramForCameraModel(program) : reason;
+    return reason.empty() ? ScanProgramForCameraModel(program, CoreHasCamera()) : reason;
 }
 
 std::string FindObstacle()

@@ -3,6 +3,7 @@
 #include "host/bridge/poll/core_pins.h"
 
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
@@ -256,9 +257,9 @@ CoreAnswer CountsItsPins(int)
 const CoreStep kForget{CoreMoment::RunStart, ForgetPushedSignals};
 const CoreStep kPoll{CorePoll::Pins, PollOnSchedule};
 const CoreStep kLastLook{CoreMoment::RunFinished, PollCorePins};
-const CoreStep kDrive{CoreAsk::PinLevel, DriveInputLevel};
-const CoreStep kUses{CoreAsk::PinUses, ListPinUses};
-const CoreStep kCounts{CoreAsk::PinCounts, CountsItsPins};
+const CoreAnswerer kDrive{CoreAsk::PinLevel, DriveInputLevel};
+const CoreAnswerer kUses{CoreAsk::PinUses, ListPinUses};
+const CoreAnswerer kCounts{CoreAsk::PinCounts, CountsItsPins};
 
 } // namespace
 

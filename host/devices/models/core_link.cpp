@@ -15,12 +15,6 @@ std::multimap<Key, void (*)()>& Steps()
     return steps;
 }
 
-std::map<CoreAsk, CoreAnswer (*)(int)>& Answers()
-{
-    static std::map<CoreAsk, CoreAnswer (*)(int)> answers;
-    return answers;
-}
-
 } // namespace
 
 CoreStep::CoreStep(CoreMoment moment, void (*step)())
@@ -31,12 +25,6 @@ CoreStep::CoreStep(CoreMoment moment, void (*step)())
 CoreStep::CoreStep(CorePoll order, void (*poll)())
 {
     Steps<CorePoll>().emplace(order, poll);
-}
-
-// One answerer a question: the device's file in the bridge.
-CoreStep::CoreStep(CoreAsk ask, CoreAnswer (*answer)(int))
-{
-    Answers().emplace(ask, answer);
 }
 
 void RunCoreSteps(CoreMoment moment)
@@ -51,12 +39,6 @@ void RunCorePolls()
 {
     for (const auto& [order, poll] : Steps<CorePoll>())
         poll();
-}
-
-CoreAnswer AskCore(CoreAsk ask, int argument)
-{
-    const auto found = Answers().find(ask);
-    return found == Answers().end() ? std::nullopt : found->second(argument);
 }
 
 bool PollTimer::IsDue()

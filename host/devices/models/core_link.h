@@ -4,11 +4,11 @@
 //
 //     const CoreStep kAttach{CoreMoment::Attach, SendIrLoopBack};
 //     const CoreStep kPoll{CorePoll::IrSend, PollCoreIrSend};
-//     const CoreStep kKey{CoreAsk::IrKey, SendIrKeyToCore};
+//
+// A window or a statement reaches the core through a device link (device_link.h), never by asking it here.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace host {
@@ -56,40 +56,13 @@ enum class CorePoll {
     Pins,
 };
 
-// What a window, a statement or the shell asks of the loaded core. The asker puts what goes with the question in
-// the device's model first; the bridge's answer leaves what the core said there too.
-enum class CoreAsk {
-    HostSettings,     // the drive folders, the SD card and the mute switch changed
-    HasCamera,        // whether the core has a camera to give frames to
-    PanelCsPins,      // the chip-select pins of the Display window's panels changed
-    StepperSetup,     // the Stepper Motors window's wiring changed
-    StepperPositions, // fill StepperMotor::core_position of each motor
-    TmcDrivers,       // fill g_TmcDrivers from the drivers' registers on the core
-    PinLevel,         // the user flipped the input level of the GP pin given
-    PinUses,          // fill g_CorePinUses for LIST PINS
-    PinCounts,        // whether the core counts the edges of its counting pins itself (so the host has no reading)
-    KeypadPress,      // press the key given (0 to 15) at the pins of the core's KEYPAD: fill g_CoreKeypadPress
-    IrKey,            // send IrReceiver::key_to_send into the receiver pin
-    IrLoopBack,       // IrReceiver::loop_back changed
-    SerialRxSend,     // send g_SerialToCore to DEVICE SERIALRX
-    ComPortSend,      // send g_SerialToCore to the COM port given
-    BrowserRequest,   // the Web Browser window's GET of WebExchange::last_path, when the core serves the page
-    ServesOnPcPort,   // whether the core's own web server answers on the PC's forwarded port (console mode)
-};
-
-// The core's answer; none when there is no core to ask or it lacks the device. The core's device link then hands
-// the input to the host interpreter's devices (device_link.h).
-using CoreAnswer = std::optional<int>;
-
 struct CoreStep {
     CoreStep(CoreMoment moment, void (*step)());
     CoreStep(CorePoll order, void (*poll)());
-    CoreStep(CoreAsk ask, CoreAnswer (*answer)(int argument));
 };
 
 void RunCoreSteps(CoreMoment moment);
 void RunCorePolls();
-CoreAnswer AskCore(CoreAsk ask, int argument = 0);
 
 // For a poll that is not needed in every turn: true, and starts a new period, when the last one is over.
 class PollTimer {

@@ -1,6 +1,8 @@
 // How a device window reaches the program that runs: each engine has its own link, and the window asks the link of
 // the present run's engine. The core's link sends to the pins and ports of the firmware core, through the bridge;
-// the host interpreter's link hands the input to its own devices. Either says what became of it.
+// the host interpreter's link hands the input to its own devices. Either says what became of it. What concerns the
+// board's firmware whether or not a program runs on it (the settings and wiring that it keeps, its own servers in
+// console mode) goes to the board's link instead.
 #pragma once
 
 #include <string>
@@ -49,9 +51,30 @@ public:
     // The window's settings changed: IrReceiver::loop_back, and the chip-select pins of the Display window's panels.
     virtual void FollowIrLoopBack() = 0;
     virtual void FollowPanelCsPins() = 0;
+
+    // The Stepper Motors window's wiring (g_StepperMotors) changed.
+    virtual void FollowStepperWiring() = 0;
+    // True when the engine counted the steps of the run itself and has put its counts in StepperMotor::core_position,
+    // false where the host interpreter's counts say.
+    virtual bool ReadStepperPositions() = 0;
+    // Brings g_TmcDrivers up to date with the drivers as the program set them up.
+    virtual void ReadTmcDrivers() = 0;
+
+    // The Web Browser window's GET of WebExchange::last_path, to the program's web server; the window's status and
+    // the exchange show what became of it.
+    virtual void SendBrowserRequest() = 0;
+    // Whether the board's own web server answers on the PC's forwarded port, where any browser will do.
+    virtual bool ServesWebOnPcPort() = 0;
+
+    // Options > Mute Sound (g_SoundMuted) changed.
+    virtual void FollowSoundMute() = 0;
 };
 
 // The link of the present run's engine, or of the last run's while none runs.
 DeviceLink& CurrentDeviceLink();
+
+// The link of the board's firmware, for what reaches it whether or not a program runs on it, and for what it kept of
+// the last run.
+DeviceLink& BoardDeviceLink();
 
 } // namespace host

@@ -52,7 +52,7 @@ struct CoreKeypadPress {
     int columns = 0;
 };
 
-// The core's answer to CoreAsk::KeypadPress.
+// What the core's KEYPAD made of a key pressed at its pins.
 enum class CoreKeypadAnswer { NoKeypad, NotWired, Ignored, Pressed };
 
 inline CoreKeypadPress g_CoreKeypadPress;

@@ -2,7 +2,7 @@
 // runs the program, and the TMC2208/TMC2209 drivers as the program set them up.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/number_text.h"
 #include "host/devices/models/steppers.h"
 #include "host/devices/windows/device_window.h"
@@ -51,7 +51,7 @@ bool g_positions_from_core = false;
 // The core's counts while a run on it counts the steps, else the host interpreter's.
 void FetchStepperMotorPositions()
 {
-    g_positions_from_core = g_StepperPositionsFromCore && AskCore(CoreAsk::StepperPositions);
+    g_positions_from_core = BoardDeviceLink().ReadStepperPositions();
 }
 
 int64_t GetStepperMotorPosition(int motor)
@@ -119,7 +119,7 @@ void DrawStepperMotors(ui::Painter& painter)
 
 void RefreshTmcDriverList()
 {
-    AskCore(CoreAsk::TmcDrivers);
+    CurrentDeviceLink().ReadTmcDrivers();
     if (!kDriverList.Exists())
         return;
     std::string key;
@@ -184,8 +184,8 @@ void OnStepperPinsEdit()
         (kHintLabel + i * kRowStride).SetText(StepperPinHint(motor));
         g_AnyStepperMotor |= motor.kind != MotorKind::None;
     }
-    AskCore(CoreAsk::StepperSetup);
-    if (g_StepperPositionsFromCore && AskCore(CoreAsk::StepperPositions)) {
+    BoardDeviceLink().FollowStepperWiring();
+    if (BoardDeviceLink().ReadStepperPositions()) {
         for (StepperMotor& motor : g_StepperMotors)
             motor.zero_offset = motor.core_position;
     }

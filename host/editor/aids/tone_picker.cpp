@@ -1,6 +1,7 @@
 // The Tone Picker: a left and a right frequency by typing, by note or on a logarithmic slider, heard for a while or
 // live, and written into the program as a PLAY TONE line. The gadgets are the model; nothing else keeps the fields.
 #include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/editor/editor_text.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/engine.h"
@@ -294,7 +295,7 @@ void Start()
     ui::OnCommand(ui::Command::TonePicker, OpenTonePicker);
     ui::OnToggle(ui::Command::MuteSound, g_SoundMuted, [] {
         ApplySoundVolumes();
-        AskCore(CoreAsk::HostSettings);
+        BoardDeviceLink().FollowSoundMute();
     });
     ui::OnTick(ui::FastTick::TonePreview, EndTimedPreview);
 }

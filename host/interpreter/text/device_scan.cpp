@@ -4,7 +4,6 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/gps.h"
 #include "host/devices/models/pins.h"
@@ -169,11 +168,11 @@ bool ProgramUsesCamera(std::string_view program)
     return Matches(StripCommentsForScan(program, false), kCameraUse);
 }
 
-std::string ScanProgramForCameraModel(std::string_view program)
+std::string ScanProgramForCameraModel(std::string_view program, bool core_has_camera)
 {
     if (!ProgramUsesCamera(program))
         return {};
-    if (AskCore(CoreAsk::HasCamera).value_or(0) == 0)
+    if (!core_has_camera)
         return "uses CAMERA (this core has no camera)";
     return Matches(program, kCameraModel) ? "uses an OV2640 or OV5640 camera (the core's camera is an OV7670)" : "";
 }

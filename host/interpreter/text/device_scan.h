@@ -27,8 +27,9 @@ void ScanProgramForCoreDevices(std::string_view program);
 
 bool ProgramUsesCamera(std::string_view program);
 
-// Why the core cannot run the program's camera; empty when it can, or when there is none.
-std::string ScanProgramForCameraModel(std::string_view program);
+// Why a core with a camera or without one (`core_has_camera`) cannot run the program's camera; empty when it can, or
+// when the program uses none.
+std::string ScanProgramForCameraModel(std::string_view program, bool core_has_camera);
 
 // Marks the PWM pins that SERVO drives and notes the serial ports that OPEN names. With `report`, the Serial
 // Terminal hears of the ports. The lines' arguments are worked out only when that cannot run any of the program.

@@ -5,7 +5,7 @@
 #include "common/text/split.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/devices/windows/netsim/netsim_windows.h"
@@ -110,8 +110,7 @@ void SendBrowserRequest(std::string_view address)
     RememberAddress(path);
     if (!g_Board.network)
         return SetBrowserStatus("Choose a Netwren board first (Simulate > Hardware)");
-    if (!AskCore(CoreAsk::BrowserRequest))
-        SendHostBrowserRequest(path);
+    BoardDeviceLink().SendBrowserRequest();
 }
 
 void SetBrowserStatus(std::string_view text)

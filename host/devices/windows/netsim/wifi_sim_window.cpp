@@ -3,7 +3,7 @@
 #include "common/text/ascii.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
-#include "host/devices/models/core_link.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/sim_wifi.h"
 #include "host/devices/windows/device_window.h"
@@ -134,7 +134,7 @@ void OnConditionsMoved()
 // On a network core in console mode the board's own server answers on the PC's port: any browser will do.
 void OpenWebBrowser()
 {
-    if (AskCore(CoreAsk::ServesOnPcPort))
+    if (BoardDeviceLink().ServesWebOnPcPort())
         return ui::OpenInBrowser("http://" + std::string(kLoopbackHost) + ":" + std::to_string(kWebForwardPort) + "/");
     ShowWebBrowserWindow(true);
 }

@@ -7,6 +7,7 @@
 #include "host/interpreter/hardware/devices/ir_receiver.h"
 #include "host/interpreter/hardware/devices/keypad.h"
 #include "host/interpreter/hardware/pins/pin_inputs.h"
+#include "host/interpreter/network/web_exchange.h"
 #include "host/interpreter/storage/open_files.h"
 
 namespace host {
@@ -50,6 +51,20 @@ public:
     // The host interpreter reads both as it goes.
     void FollowIrLoopBack() override {}
     void FollowPanelCsPins() override {}
+
+    // Its pin statements follow the wiring as they go, count the steps in StepperMotor::counted, and TMC22XX writes
+    // g_TmcDrivers itself.
+    void FollowStepperWiring() override {}
+    bool ReadStepperPositions() override { return false; }
+    void ReadTmcDrivers() override {}
+
+    void SendBrowserRequest() override { SendHostBrowserRequest(g_WebExchange.last_path); }
+
+    // Its web server answers the Web Browser window alone.
+    bool ServesWebOnPcPort() override { return false; }
+
+    // Its sounds take the switch from ApplySoundVolumes, which Mute Sound calls whichever engine runs.
+    void FollowSoundMute() override {}
 };
 
 } // namespace
