@@ -86,7 +86,7 @@ void SetEngine(EngineChoice engine)
 {
     if (engine == g_EngineChoice)
         return;
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program before changing the engine");
 
     if (engine == EngineChoice::Automatic) {
@@ -105,6 +105,7 @@ void SetEngine(EngineChoice engine)
         return;
     }
     g_EngineChoice = engine;
+    // No run's event: the menus have changed.
     BuildMenuBar();
     UpdateRunControls();
 }
