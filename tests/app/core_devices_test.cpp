@@ -2,6 +2,7 @@
 // exports stood in for by the test.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_sensors.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pins.h"
 #include "host/devices/models/sensors.h"

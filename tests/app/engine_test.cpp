@@ -1,6 +1,7 @@
 // Which engine runs a program, as every place that names it says, and what a run finds in the panes.
 #include "host/bridge/core/core_console.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/watches.h"

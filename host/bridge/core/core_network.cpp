@@ -7,6 +7,7 @@
 #include "common/text/encoding.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"

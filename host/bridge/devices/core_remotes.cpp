@@ -2,6 +2,7 @@
 // and what the program sends with IR SEND comes back to the window's log; a keypad's key joins the row and column
 // pins that the firmware scans, for a quarter of a second.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
 #include "host/devices/models/keypad.h"

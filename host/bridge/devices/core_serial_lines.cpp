@@ -1,6 +1,7 @@
 // What the Serial Terminal and the GPS window send to a program on the core: lines typed for its COM ports and its
 // software serial input (DEVICE SERIALRX), and the GPS receiver's sentences on the port that the program reads.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/gps.h"
 #include "host/devices/models/serial_input.h"
 #include "host/toolkit/feature.h"

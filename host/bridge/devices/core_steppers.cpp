@@ -1,6 +1,7 @@
 // The Stepper Motors window's motors and TMC22xx drivers on the core: the core counts the steps at the pins that the
 // window wires, and keeps the registers that a program wrote to the drivers.
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/steppers.h"
 
 #include <algorithm>

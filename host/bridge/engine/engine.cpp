@@ -6,6 +6,7 @@
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
+#include "host/bridge/run/core_run.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/feature.h"

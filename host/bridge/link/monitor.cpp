@@ -5,6 +5,7 @@
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/program_folders.h"
 #include "host/interpreter/engine.h"
 #include "host/toolkit/dialogs.h"

@@ -3,6 +3,7 @@
 #include "host/bridge/poll/core_pins.h"
 
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/run/core_run.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"

@@ -1,5 +1,6 @@
 #include "tests/app/support/app_test.h"
 
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/interpreter/core/run/deferred.h"
