@@ -40,7 +40,7 @@ void SelectHardware(const std::string& name)
 
 void OnBoardChosen(int index)
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program to change the board");
     if (IsConsoleMode() || !SelectBoardByIndex(index))
         return;

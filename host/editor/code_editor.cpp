@@ -4,6 +4,7 @@
 #include "host/editor/aids/name_case.h"
 #include "host/editor/aids/typing.h"
 #include "host/editor/context_menu.h"
+#include "host/editor/debugger/watches.h"
 #include "host/editor/editor_options.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/frontend.h"
@@ -11,13 +12,11 @@
 #include "host/editor/markers.h"
 #include "host/editor/styling.h"
 #include "host/editor/text/lexer.h"
-#include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/live_edit.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/program_document.h"
-#include "host/editor/debugger/watches.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/menus.h"
 
@@ -70,10 +69,8 @@ void OnTextModified(const ui::EditorNotification& change)
 // The editor is read-only while a run holds the program; a key stroke then says why, rather than nothing.
 void ExplainReadOnlyEditor()
 {
-    if (g_CoreRunActive)
-        SetStatusText("The firmware core runs its own copy of the program: stop it (Shift+F5) to change the code");
-    else if (CurrentRun().IsActive())
-        SetStatusText("Pause or stop the program first");
+    if (const std::string_view why = CurrentRun().WhyTextIsFixed(); !why.empty())
+        SetStatusText(why);
 }
 
 void OnCodeEditorNotify(const ui::EditorNotification& notification)

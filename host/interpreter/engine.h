@@ -27,8 +27,15 @@ struct EngineFact {
 // "Kestrel firmware core (CorvalisRP2350)" or "Quillon interpreter (uses CIRCLE)".
 std::string DescribeEngine(const EngineFact& fact);
 
-// The badge's words.
-std::string_view EngineBadgeText(const EngineFact& fact);
+// What the status bar's engine badge shows of GetEngineFact(): green for a firmware core, amber for the Quillon
+// interpreter.
+struct EngineBadge {
+    enum class Colour { Green, Amber };
+    std::string text; // "Engine : Kestrel Core"
+    std::string tip;
+    Colour colour = Colour::Amber;
+};
+EngineBadge GetEngineBadge();
 
 // The text that a run's start hands to the badge: "Engine: firmware core (Kestrel)" for a core run, the file
 // manager's own words for FM, "Engine: Quillon interpreter (" + reason + ")" for the host interpreter.
@@ -67,8 +74,9 @@ public:
     virtual void FollowTrace() = 0;
     // The status bar while the program goes.
     virtual std::string_view RunningStatus() const = 0;
-    // Skip Line, and edits while paused, which only an engine that runs the editor's text itself can take in.
-    virtual bool TakesEditsWhilePaused() const = 0;
+    // Why the editor's text may not change now, nor Skip Line be used, for the status bar; empty while nothing runs
+    // here, or while it is paused where the engine runs the editor's text itself and so takes in edits.
+    virtual std::string_view WhyTextIsFixed() const = 0;
 
     // ---- The main loop
     // Once a turn while a program runs.
@@ -141,6 +149,13 @@ public:
     bool IsActive() const { return Phase() != RunPhase::Ended; }
     bool IsPaused() const { return Phase() == RunPhase::Paused; }
     bool IsWaitingForInput() const { return GetEngine().WaitsForInput(); }
+    // The run is of a statement typed in the Command box (or a line of it sent to the core's prompt), not of the
+    // program; it starts without Begin.
+    bool IsTypedStatement() const { return typed_; }
+
+    // Whether the editor takes edits and Skip Line now; why not, for the status bar.
+    bool TakesEdits() const { return WhyTextIsFixed().empty(); }
+    std::string_view WhyTextIsFixed() const { return GetEngine().WhyTextIsFixed(); }
 
     // How the last run ended; RunEnd::None while one goes, or before the first.
     const RunOutcome& Outcome() const { return outcome_; }
@@ -156,7 +171,8 @@ public:
     // For the settings file, which keeps the choice.
     bool& TraceSetting() { return trace_; }
 
-    // Each listener hears of every run's start, pauses, resumes and end, in that order.
+    // Each listener hears of every run's start, pauses, resumes and end, in that order, at the moment that its engine
+    // tells the run of the change: where it stands can be asked of the run meanwhile.
     void Listen(Listener listener);
 
     // ---- Kept by the bridge
@@ -164,7 +180,8 @@ public:
     void Begin(Engine& engine);
     // The run is ending so.
     void Finish(RunOutcome outcome);
-    // Where the engine stands may have changed: the listeners hear what has.
+    // Where the engine stands may have changed: the listeners hear what has. Each engine calls it where its run
+    // starts, pauses, goes on or ends, and the main loop once a turn besides.
     void Follow();
     // Another program is in the editor: what the last run's engine kept is no longer the panes' to show.
     void Forget();
@@ -178,6 +195,7 @@ private:
     bool told_started_ = false;
     bool told_paused_ = false;
     bool begun_ = false; // Begin was called for the run that has not been seen to start yet
+    bool typed_ = false;
     std::vector<Listener> listeners_;
 };
 
@@ -204,10 +222,8 @@ std::vector<EngineVariable> ReadHostVariables();
 std::string EvaluateHostWatch(std::string_view expression, std::string& type);
 std::optional<std::string> EvaluateHostHover(std::string_view expression);
 
-// A run has stopped at a line: the panes show its values now.
-void ShowRunPaused();
-
-// A run begins: the Variables pane, the Watch values and the run marker show nothing of the run before it.
+// The core was reset: the Variables pane, the Watch values and the run marker show nothing of what it ran. (A run's
+// start does the same for the run before it, as the debugger hears of it.)
 void ClearRunPanes();
 
 // Whether the engine stops at this line of the program that it runs.

@@ -46,7 +46,8 @@ bool StopConsoleMonitor(std::string_view reason);
 // ---- Messages
 
 void SetStatusText(std::string_view text);
-void ShowEngineBadge(std::string_view text);
+// The engine that runs the program, or the next Run, has changed: the badge shows GetEngineBadge() (engine.h).
+void ShowEngineBadge();
 
 enum class DialogButtons { Ok, YesNo, YesNoCancel };
 enum class DialogAnswer { Ok, Cancel, Yes, No };
@@ -189,17 +190,19 @@ bool WillRunOnCore(const std::string& program);
 // interpreter.
 void StartRunOnChosenEngine(const std::string& program);
 
-// A run on the host interpreter begins: the input box takes keys, and the device windows show the fresh state.
-void OnRunStarting();
+// Whether a program runs, on whichever engine, or a statement typed in the Command box does. IsRunActive() is the
+// host interpreter's own run alone.
+bool IsProgramRunning();
+
+// The host interpreter's run has started, paused, gone on or ended: the panes and the menus hear of it now.
+void NoteRunChanged();
 
 // Either engine's run is about to end, with the message that the status bar will show; one on the core is wound up
 // here.
 void OnRunEnding(const RunOutcome& outcome);
 
-// It has ended: the input box goes idle.
-void OnRunEnded();
-
-// Enables the toolbar and the menus according to g_RunState and g_DebugPaused.
+// Enables the toolbar and the menus for where the run stands, as each of its events does by itself, and for what the
+// editor now holds.
 void UpdateRunControls();
 
 // Variables or pins have changed outside a run's slices: refreshes the Variables pane, the pins and the device windows.

@@ -20,15 +20,16 @@ using ui::kMainWindow;
 enum StatusField { kMessageField, kLastOutputField, kEngineField };
 
 constexpr ui::Canvas kEngineBadge{kMainWindow, 544};
-constexpr ui::Colour kCoreBadgeColour{200, 236, 200};
-constexpr ui::Colour kInterpreterBadgeColour{255, 196, 64};
+constexpr ui::Colour kGreenBadgeColour{200, 236, 200};
+constexpr ui::Colour kAmberBadgeColour{255, 196, 64};
 
 void DrawStatusBadge(ui::Painter& painter)
 {
-    const EngineFact& fact = GetEngineFact();
-    painter.FillRect(painter.Bounds(), fact.on_core ? kCoreBadgeColour : kInterpreterBadgeColour, 3);
+    const EngineBadge badge = GetEngineBadge();
+    painter.FillRect(painter.Bounds(),
+                     badge.colour == EngineBadge::Colour::Green ? kGreenBadgeColour : kAmberBadgeColour, 3);
     painter.SetFont(HeaderFont());
-    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()}, EngineBadgeText(fact), ui::kBlack);
+    painter.TextIn({8, 0, painter.Width() - 10, painter.Height()}, badge.text, ui::kBlack);
 }
 
 } // namespace
@@ -68,19 +69,9 @@ void RefreshProgramViews()
     RefreshVariablesSoon();
 }
 
-// The text is the start text of GetEngineFact()'s engine (EngineStartText), whose bracket the tooltip repeats.
-void ShowEngineBadge(std::string_view text)
+void ShowEngineBadge()
 {
-    const EngineFact& fact = GetEngineFact();
-    const std::string reason(text.substr(std::min(text.find('('), text.size())));
-    if (fact.predicted)
-        kEngineBadge.SetTip("The next Run uses the " + DescribeEngine(fact));
-    else if (fact.on_core)
-        kEngineBadge.SetTip("Kestrel firmware ran this program");
-    else
-        kEngineBadge.SetTip("The Quillon interpreter ran this program " + reason);
-    if (!fact.on_core)
-        TakeDisplayBackFromCore();
+    kEngineBadge.SetTip(GetEngineBadge().tip);
     kEngineBadge.Show();
     kEngineBadge.Redraw();
 }

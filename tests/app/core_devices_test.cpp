@@ -5,6 +5,7 @@
 #include "host/bridge/devices/core_device_link.h"
 #include "host/bridge/devices/core_sensors.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pins.h"

@@ -1,6 +1,7 @@
 // How a run on the core that ends in an error looks in the desktop program, whichever way the core reported it.
 
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/editor/code_editor.h"
 #include "host/editor/markers.h"

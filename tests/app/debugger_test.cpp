@@ -51,7 +51,7 @@ protected:
     // Runs on the host interpreter until the run pauses, and gives the line where it stands.
     int RunToPause()
     {
-        EXPECT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
+        EXPECT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::CurrentRun().IsActive(); }));
         return host::CurrentRun().IsPaused() ? host::CurrentLine().source_line : 0;
     }
 
@@ -367,7 +367,7 @@ TEST_F(Debugger, OnTheCoreABreakOnRowStopsALoopAndStepOverRunsARecursiveFunction
     host::g_ForceHostInterpreter = false;
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::CurrentRun().IsActive(); }));
     EXPECT_THAT(Status(), StartsWith("Break On: A() changed at A(3,1) (0 -> 7), stopped before line 5"));
     EXPECT_EQ(host::HitBreakOnRow(), 0);
     host::RefreshVariablesPane();
@@ -491,7 +491,7 @@ TEST_F(Debugger, OnTheCoreABreakpointKeptForAnIncludedSubNamesItsFile)
     SetProgram("#INCLUDE \"lib\"\nx = 1\nHello x\n");
     ui::RunCommand(Command::Run);
     ASSERT_TRUE(host::g_CoreRunActive);
-    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::IsRunActive(); }));
+    ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused() || !host::CurrentRun().IsActive(); }));
     EXPECT_EQ(Status(), "Breakpoint at line 3 of lib.inc, called from line 3 - Run (F5) carries on, Step (F7), Step "
                         "Back (Shift+F7)");
     EXPECT_THAT(Console(), HasSubstr("[Quillon] #INCLUDE: 1 breakpoint(s) in lib.inc (saved in its .bp file)"));
@@ -543,7 +543,7 @@ TEST_F(Debugger, UnderLiveUpdateTheVariablesFollowARunAndKeepTheSelection)
     ASSERT_TRUE(RunUntil([&] { return ui::kVariablesList.Cell(1, 2) != first; }));
     EXPECT_EQ(ui::kVariablesList.Cell(1, 0), "n");
     EXPECT_EQ(ui::kVariablesList.Selected(), 1);
-    EXPECT_TRUE(host::IsRunActive());
+    EXPECT_TRUE(host::CurrentRun().IsActive());
     AppTest::Press(kMainWindow, Shift(Key::F5));
 }
 
@@ -688,7 +688,7 @@ TEST_F(VariablesAfterARun, AreNotShownForTheNextProgramWhenItIsRefused)
         SetProgram("a = 1\nfoo bar\n");
         ui::RunCommand(Command::Run);
         Settle();
-        EXPECT_FALSE(host::IsRunActive() || host::g_CoreRunActive);
+        EXPECT_FALSE(host::CurrentRun().IsActive() || host::g_CoreRunActive);
         EXPECT_THAT(Status(), HasSubstr("problem(s) found"));
         Idle();
         EXPECT_EQ(Names(), "");

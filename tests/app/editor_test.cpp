@@ -77,7 +77,7 @@ TEST_F(Editor, TheReadmesFirstProgramTypedAsItSaysBlinks)
     bool dark = false;
     EXPECT_TRUE(RunUntil([&] {
         (host::g_PinState[25].level ? lit : dark) = true;
-        return lit && dark && host::IsRunActive();
+        return lit && dark && host::CurrentRun().IsActive();
     })) << Console();
     EXPECT_EQ(host::g_PinState[25].mode, host::PinMode::DigitalOut);
     Press(kMainWindow, ui::Shift(Key::F5));
@@ -180,7 +180,7 @@ TEST_F(Editor, TheCheckerMarksEachProblemAndRunAsksWhetherToGoOn)
     ui::RunCommand(Command::Run);
     Settle();
     EXPECT_THAT(dialogs.back().text, HasSubstr("Run anyway?"));
-    EXPECT_FALSE(host::IsRunActive());
+    EXPECT_FALSE(host::CurrentRun().IsActive());
 }
 
 TEST(Directives, ABlockOfCommentsEndsHoweverItsDirectiveIsSpaced)

@@ -1,10 +1,14 @@
 // Which engine runs a program, as every place that names it says, and what a run finds in the panes.
+#include "host/bridge/core/core_console.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/watches.h"
 #include "host/editor/markers.h"
+#include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/frontend.h"
 #include "host/toolkit/main_gadgets.h"
 #include "host/toolkit/menus.h"
 #include "host/toolkit/robot.h"
@@ -149,6 +153,133 @@ TEST_F(Engines, ARunEndsFinishedWithAnErrorOrStoppedOnEitherEngine)
         EXPECT_EQ(outcome().end, host::RunEnd::Stopped);
         EXPECT_EQ(host::g_CoreRunActive, false);
         EXPECT_EQ(events, (std::vector{RunEvent::Started, RunEvent::Paused, RunEvent::Resumed, RunEvent::Ended}));
+    }
+}
+
+// The run tells its listeners of each change at the moment that its engine makes it, on either engine, so that what
+// the run, the run marker and the toolbar say then is already the new state; a statement typed in the Command box,
+// which ends within the same turn on the host interpreter, is a run of its own.
+TEST_F(Engines, ARunTellsOfEachChangeAtOnceOnEitherEngine)
+{
+    using host::RunEnd;
+    using host::RunEvent;
+    struct Heard {
+        RunEvent event;
+        bool active = false;
+        bool paused = false;
+        RunEnd end = RunEnd::None;
+        bool typed = false;
+        bool marked = false;   // the run marker is on a line
+        bool pausable = false; // the toolbar's Pause
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+    host::CurrentRun().Listen([&](RunEvent event) {
+        const host::Run& run = host::CurrentRun();
+        heard.push_back({event, run.IsActive(), run.IsPaused(), run.Outcome().end, run.IsTypedStatement(),
+                         host::g_HighlightedLine != 0, ui::robot::FindToolbarButton(Command::Pause)->enabled});
+    });
+    for (const bool on_core : {false, true}) {
+        SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
+        host::g_ForceHostInterpreter = !on_core;
+
+        heard.clear();
+        SetProgram("PRINT \"ready\"\nDO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        Press(ui::kMainWindow, ui::Key::F6);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+        const auto events = [&] {
+            std::vector<RunEvent> events;
+            for (const Heard& h : heard)
+                events.push_back(h.event);
+            return events;
+        };
+        // Stop lets go of a paused run before it ends it.
+        ASSERT_EQ(events(), (std::vector{RunEvent::Started, RunEvent::Paused, RunEvent::Resumed, RunEvent::Ended}));
+        EXPECT_EQ(heard[0], (Heard{.event = RunEvent::Started, .active = true, .pausable = true}));
+        EXPECT_EQ(heard[1], (Heard{.event = RunEvent::Paused, .active = true, .paused = true, .marked = true}));
+        EXPECT_EQ(heard[3], (Heard{.event = RunEvent::Ended, .end = RunEnd::Stopped}));
+
+        heard.clear();
+        SetProgram("PRINT 1\nx = 1 / 0\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilStopped());
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].event, RunEvent::Started);
+        EXPECT_EQ(heard[1], (Heard{.event = RunEvent::Ended, .end = RunEnd::Error, .marked = true}));
+        ASSERT_FALSE(dialogs.empty());
+        dialogs.clear();
+
+        // The badge names the engine of the next Run, which takes the Command box's lines too.
+        ASSERT_TRUE(RunUntil([&] {
+            return (host::GetEngineBadge().colour == host::EngineBadge::Colour::Green) == on_core &&
+                   (!on_core || host::g_CoreConsole.IsAtPrompt());
+        }));
+        heard.clear();
+        Type(ui::kCommandBox, "PRINT 6 * 7\n");
+        // On the host interpreter it has begun and ended before the main loop takes another turn.
+        if (!on_core)
+            EXPECT_EQ(events(), (std::vector{RunEvent::Started, RunEvent::Ended}));
+        ASSERT_TRUE(RunUntil([] { return !host::CurrentRun().IsActive(); }));
+        EXPECT_TRUE(RunUntilConsoleShows("42"));
+        ASSERT_EQ(events(), (std::vector{RunEvent::Started, RunEvent::Ended}));
+        EXPECT_TRUE(heard[0].typed && heard[0].active);
+        EXPECT_TRUE(heard[1].typed && !heard[1].active);
+        EXPECT_EQ(heard[1].end, on_core ? RunEnd::Finished : RunEnd::None);
+    }
+}
+
+// A program that runs on the core is as much a run as one on the host interpreter, to all that waits for none, while
+// the host interpreter's own run state stays its own.
+TEST_F(Engines, WhatWaitsForTheRunWaitsForItOnEitherEngine)
+{
+    for (const bool on_core : {false, true}) {
+        SCOPED_TRACE(on_core ? "on the core" : "on the host interpreter");
+        host::g_ForceHostInterpreter = !on_core;
+        SetProgram("PRINT \"ready\"\nDO\n  PAUSE 10\nLOOP\n");
+        Press(ui::kMainWindow, ui::Key::F5);
+        ASSERT_TRUE(RunUntilConsoleShows("ready"));
+        EXPECT_TRUE(host::IsProgramRunning());
+        EXPECT_EQ(host::IsRunActive(), !on_core);
+        // The badge's words, colour and tip, as the shell draws them.
+        const host::EngineBadge badge = host::GetEngineBadge();
+        EXPECT_EQ(badge.colour, on_core ? host::EngineBadge::Colour::Green : host::EngineBadge::Colour::Amber);
+        EXPECT_EQ(badge.text, on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter");
+        EXPECT_EQ(badge.tip, on_core
+                                 ? "Kestrel firmware ran this program"
+                                 : "The Quillon interpreter ran this program (Run on Quillon Interpreter is ticked)");
+
+        host::CheckProgramCommand();
+        EXPECT_EQ(Status(), "Stop the program before checking it");
+        host::SetEngine(host::EngineChoice::CoreConsole);
+        EXPECT_EQ(Status(), "Stop the program before changing the engine");
+        EXPECT_FALSE(host::IsConsoleMode());
+        // A statement typed meanwhile runs beside the program, and is no statement typed at an idle prompt.
+        Type(ui::kCommandBox, "FM\n");
+        EXPECT_TRUE(RunUntilConsoleShows("Error: Invalid in a program"));
+        EXPECT_EQ(host::IsRunActive(), !on_core);
+        EXPECT_TRUE(host::CurrentRun().IsActive());
+
+        // The editor says why it takes no edits.
+        const std::string text = host::GetEditorText();
+        Type(ui::kCodeEditor, "x");
+        EXPECT_EQ(host::GetEditorText(), text);
+        EXPECT_EQ(Status(), on_core ? "The firmware core runs its own copy of the program: stop it (Shift+F5) to "
+                                      "change the code"
+                                    : "Pause or stop the program first");
+        Press(ui::kMainWindow, ui::Key::F6);
+        ASSERT_TRUE(RunUntil([] { return host::CurrentRun().IsPaused(); }));
+        // Only the host interpreter runs the editor's own text, and so takes in edits and Skip Line while paused.
+        EXPECT_EQ(host::CurrentRun().TakesEdits(), !on_core);
+        EXPECT_EQ(ui::robot::FindMenuItem(Command::SkipLine)->enabled, !on_core);
+
+        Press(ui::kMainWindow, Shift(ui::Key::F5));
+        ASSERT_TRUE(RunUntilStopped());
+        EXPECT_FALSE(host::IsProgramRunning());
+        EXPECT_TRUE(host::CurrentRun().TakesEdits());
     }
 }
 

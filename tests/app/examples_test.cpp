@@ -4,6 +4,7 @@
 // the choice must be the core. The run must end, or be stopped, without an error.
 #include "common/text/ascii.h"
 #include "common/text/split.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/gps.h"
 #include "host/interpreter/core/run/run_control.h"

@@ -1,3 +1,4 @@
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"

@@ -3,6 +3,7 @@
 #include "host/editor/markers.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/files/program_file.h"
 #include "tests/app/support/app_test.h"
@@ -216,7 +217,7 @@ TEST_F(ProgramFiles, AutosaveTakesAPastedProgramAndRunsIt)
     EXPECT_EQ(host::GetEditorText(), "PRINT \"pasted\"\n");
 
     // The pasted program is nowhere else, so leaving it asks first.
-    ASSERT_TRUE(RunUntil([] { return !host::IsRunActive(); }));
+    ASSERT_TRUE(RunUntil([] { return !host::CurrentRun().IsActive(); }));
     EXPECT_THAT(kMainWindow.Title(), HasSubstr("*"));
     Answer("Cancel");
     Choose(Command::New);

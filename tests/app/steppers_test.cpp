@@ -1,4 +1,5 @@
 // The Stepper Motors window: its dials follow the steps on the pins and its list the drivers, on either engine.
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/steppers.h"
 #include "tests/app/support/app_test.h"

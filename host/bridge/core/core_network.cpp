@@ -8,6 +8,7 @@
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/core_link.h"

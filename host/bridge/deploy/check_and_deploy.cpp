@@ -5,16 +5,17 @@
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 #include "host/bridge/board_choice.h"
-#include "host/bridge/frontend.h"
 #include "host/bridge/deploy/board_writers.h"
 #include "host/bridge/deploy/deploy_connection.h"
 #include "host/bridge/deploy/deploy_window.h"
+#include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
 #include "host/devices/models/board_catalogue.h"
 #include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/storage/drive_paths.h"
 #include "host/interpreter/text/program_document.h"
@@ -122,7 +123,7 @@ public:
 private:
     bool Start()
     {
-        if (IsRunActive()) {
+        if (CurrentRun().IsActive()) {
             SetStatusText("Stop the program before deploying it");
             ShowMessageDialog(kTitle, "Stop the program in Quillon first.");
             return false;

@@ -159,7 +159,7 @@ void Erase(bool erase_drives)
 
 void EraseSimulatedBoard()
 {
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return (void)ShowMessageDialog(kTitle, "Stop the program first.");
     EnsureDriveAFolder();
     EnsureDriveBFolder();

@@ -1,6 +1,7 @@
 // The Display window's panels on the core: with several on one SPI bus, the core learns their chip-select pins.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/display/panel_images.h"
 
 #include <vector>

@@ -3,6 +3,7 @@
 // pins that the firmware scans, for a quarter of a second.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/ir_remote.h"
 #include "host/devices/models/keypad.h"

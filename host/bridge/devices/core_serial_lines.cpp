@@ -2,6 +2,7 @@
 // software serial input (DEVICE SERIALRX), and the GPS receiver's sentences on the port that the program reads.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/gps.h"
 #include "host/devices/models/serial_input.h"
 #include "host/toolkit/feature.h"

@@ -2,6 +2,7 @@
 // window wires, and keeps the registers that a program wrote to the drivers.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/steppers.h"
 
 #include <algorithm>

@@ -57,7 +57,6 @@ void ShowCorePause(int line)
     g_CorePauseRequestTime = 0;
     g_CoreStepBack = 0;
     g_CorePaused = true;
-    ShowRunPaused();
 
     std::array<char, kHitTextSize> hit{};
     const int row = g_CoreApi.qln_dbg_watch_hit ? g_CoreApi.qln_dbg_watch_hit(hit.data(), kHitTextSize - 1) : -1;
@@ -69,7 +68,7 @@ void ShowCorePause(int line)
         status = (IsBreakpointLine(line) ? "Breakpoint at " : "Paused at ") + FormatLineRef(line);
     }
     SetStatusText(status + FormatCoreCallStack() + std::string(kHowToGoOn));
-    UpdateRunControls();
+    CurrentRun().Follow();
 }
 
 // On every turn of the main loop while a program runs on the core.
@@ -161,7 +160,7 @@ void PauseCoreRun()
         g_CoreStepBack = 0;
         SetStatusText("Paused at line " + std::to_string(g_CorePausedLine) + FormatCoreCallStack() +
                       std::string(kHowToGoOn));
-        return UpdateRunControls();
+        return CurrentRun().Follow();
     }
     g_CorePauseAwaited = true;
     if (g_CorePauseRequestTime == 0)
@@ -182,7 +181,7 @@ void ResumeCoreRun()
         g_CoreApi.qln_dbg_step();
     else
         g_CoreApi.qln_dbg_go();
-    UpdateRunControls();
+    CurrentRun().Follow();
     SetStatusText(kRunningOnCoreStatus);
 }
 
@@ -201,7 +200,7 @@ void StepCoreRun(StepMode mode)
         g_CoreApi.qln_dbg_step_over();
     else
         g_CoreApi.qln_dbg_step();
-    UpdateRunControls();
+    CurrentRun().Follow();
     SetStatusText("Stepping from line " + std::to_string(from));
 }
 
@@ -287,7 +286,13 @@ public:
     }
 
     std::string_view RunningStatus() const override { return kRunningOnCoreStatus; }
-    bool TakesEditsWhilePaused() const override { return false; }
+    // The core runs the copy of the program that it was sent, paused or not.
+    std::string_view WhyTextIsFixed() const override
+    {
+        return g_CoreRunActive ? "The firmware core runs its own copy of the program: stop it (Shift+F5) to change the "
+                                 "code"
+                               : "";
+    }
 
     void Serve() override
     {

@@ -6,6 +6,7 @@
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/link/monitor.h"
+#include "host/bridge/run/core_run.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/feature.h"
@@ -86,7 +87,7 @@ void SetEngine(EngineChoice engine)
 {
     if (engine == g_EngineChoice)
         return;
-    if (IsRunActive())
+    if (CurrentRun().IsActive())
         return SetStatusText("Stop the program before changing the engine");
 
     if (engine == EngineChoice::Automatic) {
@@ -105,6 +106,7 @@ void SetEngine(EngineChoice engine)
         return;
     }
     g_EngineChoice = engine;
+    // No run's event: the menus have changed.
     BuildMenuBar();
     UpdateRunControls();
 }

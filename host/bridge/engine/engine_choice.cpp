@@ -3,14 +3,15 @@
 // tell what the next Run will do.
 #include "common/text/ascii.h"
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/engine/host_engine.h"
-#include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_run.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
+#include "host/devices/models/display/display.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/toolkit/feature.h"
 
@@ -57,7 +58,7 @@ EngineFact FactFor(const std::string& host_reason, bool predicted)
 
 void PredictOnTick()
 {
-    if (IsRunActive() || IsConsoleMode())
+    if (CurrentRun().IsActive() || IsConsoleMode())
         return;
     PredictedFor now{GetEditorText(),        g_Board.name,    CoreLcdPanelOption(),
                      g_ForceHostInterpreter, g_BreakOnActive, g_CoreApi.qln_init != nullptr};
@@ -92,9 +93,20 @@ std::string DescribeEngine(const EngineFact& fact)
     return (fact.on_core ? "Kestrel firmware core (" : "Quillon interpreter (") + fact.why + ")";
 }
 
-std::string_view EngineBadgeText(const EngineFact& fact)
+// The tooltip repeats the bracket of the start text.
+EngineBadge GetEngineBadge()
 {
-    return fact.on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter";
+    const EngineFact& fact = g_fact;
+    EngineBadge badge{.text = fact.on_core ? "Engine : Kestrel Core" : "Engine : Quillon Interpreter",
+                      .colour = fact.on_core ? EngineBadge::Colour::Green : EngineBadge::Colour::Amber};
+    const std::string text = EngineStartText(fact);
+    if (fact.predicted)
+        badge.tip = "The next Run uses the " + DescribeEngine(fact);
+    else if (fact.on_core)
+        badge.tip = "Kestrel firmware ran this program";
+    else
+        badge.tip = "The Quillon interpreter ran this program " + text.substr(std::min(text.find('('), text.size()));
+    return badge;
 }
 
 std::string EngineStartText(const EngineFact& fact)
@@ -114,7 +126,9 @@ void AnnounceEngine(const EngineFact& fact)
     const bool changed = fact.on_core != g_fact.on_core || fact.why != g_fact.why;
     g_fact = fact;
     g_BadgeShowsCore = fact.on_core;
-    ShowEngineBadge(EngineStartText(fact));
+    if (!fact.on_core)
+        TakeDisplayBackFromCore();
+    ShowEngineBadge();
     if (!changed)
         return;
     UpdateConsoleTitle();
@@ -131,7 +145,6 @@ void StartRunOnChosenEngine(const std::string& program)
     std::string reason = ForcedHostReason();
     if (reason.empty())
         reason = ScanProgramForEngine(program);
-    ClearRunPanes();
     if (reason.empty()) {
         AnnounceEngine(FactFor("", false));
         CurrentRun().Begin(GetCoreEngine());

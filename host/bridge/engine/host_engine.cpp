@@ -51,7 +51,11 @@ public:
     // The interpreter looks at Trace before each statement.
     void FollowTrace() override { g_TraceMode = CurrentRun().Traces(); }
     std::string_view RunningStatus() const override { return "Running"; }
-    bool TakesEditsWhilePaused() const override { return true; }
+    // A paused run takes in the editor's edits when it goes on.
+    std::string_view WhyTextIsFixed() const override
+    {
+        return IsRunActive() && !g_DebugPaused ? "Pause or stop the program first" : "";
+    }
 
     void Serve() override
     {

@@ -27,7 +27,8 @@ bool LeavesProgramAlone(std::string_view command, std::string_view arguments)
 
 bool HandleCorePromptCommand(std::string_view line)
 {
-    if (!g_BadgeShowsCore || IsRunActive() || IsMonitorOpen() || !IsChosenCoreRunning() || !g_CoreConsole.IsAtPrompt())
+    if (!g_BadgeShowsCore || CurrentRun().IsActive() || IsMonitorOpen() || !IsChosenCoreRunning() ||
+        !g_CoreConsole.IsAtPrompt())
         return false;
 
     line = common::Trim(line);

@@ -2,7 +2,7 @@
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/host_engine.h"
 #include "host/devices/models/core_link.h"
-#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/frontend.h"
 #include "host/toolkit/feature.h"
 
 #include <utility>
@@ -11,10 +11,12 @@ namespace host {
 
 Engine& Run::GetEngine() const
 {
-    if (g_CoreRunActive)
+    // Each engine says whether it runs something: a statement typed in the Command box while a program runs on the
+    // core runs on the host interpreter, and the run stays the core's.
+    if (GetCoreEngine().Phase() != RunPhase::Ended)
         return GetCoreEngine();
     // A run on the host interpreter, or a statement typed in the Command box, which is a run of its own there.
-    if (IsRunActive())
+    if (GetHostEngine().Phase() != RunPhase::Ended)
         return GetHostEngine();
     // The core keeps the last run's variables and history for the panes while it stays loaded.
     return engine_ == &GetCoreEngine() && g_CoreRunning ? GetCoreEngine() : GetHostEngine();
@@ -73,7 +75,8 @@ void Run::Follow()
     const bool active = IsActive();
     if (active && !told_started_) {
         // A statement typed in the Command box runs without Begin.
-        if (!std::exchange(begun_, false))
+        typed_ = !std::exchange(begun_, false);
+        if (typed_)
             outcome_ = {};
         told_started_ = true;
         Tell(RunEvent::Started);
@@ -114,6 +117,16 @@ Run& CurrentRun()
 Engine& CurrentEngine()
 {
     return CurrentRun().GetEngine();
+}
+
+bool IsProgramRunning()
+{
+    return CurrentRun().IsActive();
+}
+
+void NoteRunChanged()
+{
+    CurrentRun().Follow();
 }
 
 } // namespace host

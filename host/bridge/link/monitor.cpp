@@ -5,8 +5,9 @@
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/frontend.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/program_folders.h"
-#include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/engine.h"
 #include "host/toolkit/dialogs.h"
 #include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"
@@ -26,9 +27,9 @@ void ShowMonitorControls()
     const bool open = IsMonitorOpen();
     ui::kConsoleMonitor.SetTicked(open);
     ui::EnableCommand(ui::Command::ConsoleSendCtrlC, open);
-    SetConsoleInputMode(open            ? ConsoleInputMode::Monitor
-                        : IsRunActive() ? ConsoleInputMode::Keys
-                                        : ConsoleInputMode::Idle);
+    SetConsoleInputMode(open                      ? ConsoleInputMode::Monitor
+                        : CurrentRun().IsActive() ? ConsoleInputMode::Keys
+                                                  : ConsoleInputMode::Idle);
     SetConsoleRunShortcuts(open);
     UpdateConsoleTitle();
 }
@@ -125,7 +126,7 @@ bool OpenBoardMonitorOnPort(std::string_view name)
         ShowMonitorControls();
         return true;
     }
-    if (IsRunActive()) {
+    if (CurrentRun().IsActive()) {
         ShowMessageDialog(kMonitorTitle, "Stop the simulated program first: the console can show the simulation or "
                                          "the real Zedu, not both.");
         return Refuse();

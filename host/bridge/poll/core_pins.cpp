@@ -4,6 +4,7 @@
 
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/run/core_run.h"
 #include "host/bridge/setup/setup_lines.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/board_options.h"

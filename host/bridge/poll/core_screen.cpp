@@ -2,6 +2,7 @@
 // when the core has drawn a new frame.
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/engine.h"
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/display/panel_images.h"

@@ -117,13 +117,13 @@ void ResetAndEnd()
     EndWithoutMark(RunEnd::Stopped, "Stopped (reset)");
 }
 
-void ShowRunControls()
+// The run has started: the Console is the core's terminal, and the run's listeners hear of it.
+void ShowRunStarted()
 {
     g_CoreRunActive = true;
-    g_RunState = RunState::Running;
     SetConsoleInputMode(ConsoleInputMode::Keys);
     SetConsoleRunShortcuts(true);
-    UpdateRunControls();
+    CurrentRun().Follow();
 }
 
 void ShowSetupProgress()
@@ -346,7 +346,7 @@ bool StartCoreRunWith(std::string_view program, std::string_view command)
     RunCoreSteps(CoreMoment::RunStart);
     BeginStep(CoreRunState::SettingUp);
 
-    ShowRunControls();
+    ShowRunStarted();
     RefreshProgramViews();
     SetStatusText(kRunningOnCoreStatus);
     // The edition's name, whatever the run is for: FM names itself on the badge.
@@ -366,7 +366,7 @@ void StartCorePromptCommand(std::string_view line)
     g_CoreConsole.DiscardOutput();
     TypeAndBeginStep(std::string(line) + "\r", CoreRunState::Running);
 
-    ShowRunControls();
+    ShowRunStarted();
     SetStatusText("Firmware core's > prompt: " + std::string(line) + "   (Esc = Break)");
 }
 
@@ -386,7 +386,7 @@ void StopCoreRun()
     // A program that the debugger holds would not see the break.
     RunCoreSteps(CoreMoment::Stopping);
     g_CoreApi.qln_dbg_go();
-    UpdateRunControls();
+    CurrentRun().Follow();
 
     if (g_run.break_time == 0)
         BreakCoreRun();

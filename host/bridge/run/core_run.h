@@ -12,6 +12,9 @@ enum class CoreRunState { Idle, SettingUp, Loading, Running };
 
 CoreRunState GetCoreRunState();
 
+// The present run is on the core. Only the bridge asks: the rest asks the run what it wants to know of it.
+inline bool g_CoreRunActive = false;
+
 // The running program has replaced itself, so the editor no longer shows what runs.
 inline bool g_CoreRunsOtherProgram = false;
 

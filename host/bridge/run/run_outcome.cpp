@@ -21,9 +21,9 @@ constexpr size_t kLongestCoreLine = 255;
 void Report(const CoreError& error, const std::string& status_lead, int editor_line, const std::string& note = "")
 {
     HighlightLine(editor_line);
+    // The core keeps the variables of the failed run: the panes, which hear of its end, show them while the user reads
+    // the report.
     EndRun(RunEnd::Error, status_lead + ": " + error.message + "   (firmware core)", editor_line);
-    // The core keeps the variables of the failed run; the panes show them while the user reads the report.
-    ShowRunPaused();
     const std::string message = error.message + (note.empty() ? "" : " (" + note + ")");
     if (editor_line != 0) {
         ShowLineErrorDialog("Error", editor_line, error.line_text, message);

@@ -1,5 +1,6 @@
 #include "host/editor/debugger/run_commands.h"
 
+#include "host/editor/debugger/variables_pane.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/engine.h"

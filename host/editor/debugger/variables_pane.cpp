@@ -192,8 +192,20 @@ void RefreshOnTimer()
     g_next_live_refresh = now + cost * (kRefreshCostFactor + 1);
 }
 
+// A program's run begins with clean panes; a pause shows the values where the run stands at once, and so does an end
+// by an error, whose variables the engine keeps while the user reads the report.
+void FollowRun(RunEvent event)
+{
+    const Run& run = CurrentRun();
+    if (event == RunEvent::Started && !run.IsTypedStatement())
+        ClearRunPanes();
+    else if (event == RunEvent::Paused || (event == RunEvent::Ended && run.Outcome().end == RunEnd::Error))
+        ShowRunPaused();
+}
+
 void Start()
 {
+    CurrentRun().Listen(FollowRun);
     ui::kVariablesList.On(ui::EventType::DoubleClick, EditVariableValue);
     ui::OnTick(ui::SlowTick::Variables, RefreshOnTimer);
 }

@@ -9,6 +9,9 @@ namespace host {
 
 void RefreshVariablesPane();
 
+// The values of a run that has stopped at a line, or of the line that Step Back shows.
+void ShowRunPaused();
+
 // The next refresh rebuilds the whole list.
 void ForgetShownVariables();
 

@@ -87,7 +87,7 @@ bool ShowCheckReport(bool ask_run_anyway)
 
 void CheckProgramCommand()
 {
-    if (IsRunActive() || IsStatementExecuting())
+    if (IsProgramRunning() || IsStatementExecuting())
         return SetStatusText("Stop the program before checking it");
     RescanProgram();
     if (CheckWholeProgram() > 0) {

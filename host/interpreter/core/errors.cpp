@@ -5,7 +5,6 @@
 #include "common/text/split.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/run_control.h"
-#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 
 #include <algorithm>
@@ -64,8 +63,8 @@ void ReportRunError()
     // A library line is none of the editor's.
     EndRun(RunEnd::Error, "Error in " + common::LowerCase(FormatLineLabel(source_line)) + ": " + message,
            std::max(source_line, 0));
-    // The levels of the calls stay until the next run; the panes show them while the user reads the report.
-    ShowRunPaused();
+    // The levels of the calls stay until the next run: the panes, which hear of its end, show them while the user
+    // reads the report.
     ShowLineErrorDialog("Error", source_line, statement, message);
     MarkFailedLine(source_line);
 }

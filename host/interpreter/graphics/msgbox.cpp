@@ -8,6 +8,7 @@
 #include "host/devices/models/display/pointer.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/frontend.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/statements.h"
 #include "host/interpreter/graphics/text.h"
@@ -119,7 +120,7 @@ void DrawBox(const Layout& layout, const std::vector<std::string>& lines, const 
 
 bool RunGoesOn()
 {
-    return !g_QuitFromNestedLoop && IsRunActive() && !ErrorPending();
+    return !g_QuitFromNestedLoop && IsProgramRunning() && !ErrorPending();
 }
 
 // A touch that was there before the box must end first, or it would press a button at once.

@@ -74,7 +74,7 @@ bool MatchTopicFilter(std::string_view filter, std::string_view topic)
 
 void DeliverNetworkMessage(NetworkKind kind, const std::string& source, const std::string& message)
 {
-    if (!IsRunActive())
+    if (!IsProgramRunning())
         return SetStatusText("Messages: run the program first");
     if (!g_BoardOptions.wifi_connected)
         return AddNetworkMessageLine("dropped (WiFi is not connected): " + message);

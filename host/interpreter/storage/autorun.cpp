@@ -49,7 +49,7 @@ void StartAutorunProgram()
 
 void RunAutorun()
 {
-    if (IsRunActive()) {
+    if (IsProgramRunning()) {
         FlushPendingConsoleText();
         HighlightLine(0);
         EndRun(RunEnd::Stopped, "Reset");
@@ -73,6 +73,7 @@ void RunAutorun()
     SetStatusText("Reset");
     StartAutorunProgram();
     RefreshDrivePane();
+    // The slot's program may have taken the editor's place, and whether the editor takes edits with it.
     UpdateRunControls();
 }
 

@@ -108,7 +108,7 @@ void Load()
     if (!ExpectStatementEnd() || collected == g_LibraryText || !CheckSlot3() || !Install(collected))
         return;
     AddSimulationLogLine("LIBRARY LOAD (" + Lines(g_LibraryText) + " lines)");
-    if (!g_AtCommandPrompt && IsRunActive()) {
+    if (!g_AtCommandPrompt && IsProgramRunning()) {
         FlushPendingConsoleText();
         ConsolePrint("Library installed: the program starts again");
         const std::u16string command_line = g_RunCommandLine;

@@ -1,12 +1,11 @@
 #include "host/shell/commands/toolbar.h"
 
 #include "host/devices/models/board_catalogue.h"
-#include "host/devices/models/core_link.h"
 #include "host/editor/editor_text.h"
-#include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/commands/icons.h"
+#include "host/toolkit/feature.h"
 #include "host/toolkit/main_gadgets.h"
 
 namespace host {
@@ -70,13 +69,10 @@ void CreateMainToolbar()
 
 void UpdateRunControls()
 {
-    // Every change of a run's state ends here, on either engine: its listeners hear of it first.
-    CurrentRun().Follow();
-    const bool running = CurrentRun().IsActive();
-    const bool paused = running && CurrentRun().IsPaused();
+    const host::Run& run = CurrentRun();
+    const bool running = run.IsActive();
+    const bool paused = running && run.IsPaused();
     const bool busy = running && !paused;
-    // Only an engine that runs the editor's text itself can skip a line or take in edits made while it is paused.
-    const bool fixed_text = running && !CurrentEngine().TakesEditsWhilePaused();
 
     ShowBreakOrContinue(paused);
     Enable({New, Open, ReloadFromDisk, CloseFile, CheckProgram, Deploy}, !running);
@@ -84,11 +80,18 @@ void UpdateRunControls()
     Enable({Break, Stop}, running);
     Enable({Pause}, busy);
     Enable({StepBack}, paused);
-    Enable({SkipLine}, !busy && !fixed_text);
+    Enable({SkipLine}, run.TakesEdits());
     // A program runs on its board, which must stay what it is until the run ends.
     for (int board = 0; board < static_cast<int>(kMaxBoards); ++board)
         ui::EnableCommand(FirstBoard + board, !running);
-    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, busy || fixed_text || IsEditorTextProtected());
+    ui::kCodeEditor.Send(ui::sci::SCI_SETREADONLY, !run.TakesEdits() || IsEditorTextProtected());
 }
+
+namespace {
+
+// Every change of a run's state, on either engine.
+const ui::Feature kFeature({.start = [] { CurrentRun().Listen([](RunEvent) { UpdateRunControls(); }); }});
+
+} // namespace
 
 } // namespace host

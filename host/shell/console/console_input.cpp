@@ -108,8 +108,22 @@ void KeepFocusInInputBox()
         kConsoleInput.Focus();
 }
 
+// A program's run makes the input box take keys, and the device windows show the fresh state; at any run's end the
+// input box goes idle. (The core's terminal takes keys by itself, for a line typed at its prompt too.)
+void FollowRun(RunEvent event)
+{
+    if (event == RunEvent::Started && !CurrentRun().IsTypedStatement()) {
+        SetConsoleInputMode(ConsoleInputMode::Keys);
+        RefreshProgramViews();
+    } else if (event == RunEvent::Ended) {
+        SetConsoleInputMode(IsMonitorOpen() ? ConsoleInputMode::Monitor : ConsoleInputMode::Idle);
+        RefreshProgramViews();
+    }
+}
+
 void Start()
 {
+    CurrentRun().Listen(FollowRun);
     kConsoleInput.OnChange(OnTyping);
     ui::OnCommand(Command::ConsoleSubmit, OnReturn);
     ui::OnCommand(Command::ConsoleEscape, OnEscape);
@@ -163,18 +177,6 @@ void QueueConsoleKeys(std::u16string_view keys)
         if (const int code = GetPs2ScanCode(key))
             g_Ps2Queue.insert(g_Ps2Queue.end(), {code, code | kPs2Release});
     }
-}
-
-void OnRunStarting()
-{
-    SetConsoleInputMode(ConsoleInputMode::Keys);
-    RefreshProgramViews();
-}
-
-void OnRunEnded()
-{
-    SetConsoleInputMode(IsMonitorOpen() ? ConsoleInputMode::Monitor : ConsoleInputMode::Idle);
-    RefreshProgramViews();
 }
 
 } // namespace host

@@ -1,9 +1,11 @@
 #include "tests/app/support/app_test.h"
 
+#include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/host_main.h"
 #include "host/shell/main_loop.h"
 #include "platform/folders.h"
@@ -119,7 +121,7 @@ bool AppTest::RunUntilConsoleShows(std::string_view text)
 
 bool AppTest::RunUntilStopped()
 {
-    return RunUntil([] { return !host::IsRunActive() && !host::HasDeferredAction(); });
+    return RunUntil([] { return !host::CurrentRun().IsActive() && !host::HasDeferredAction(); });
 }
 
 void AppTest::Choose(ui::Command command)

@@ -275,7 +275,7 @@ void ShowModuleWindow(Module module, bool shown)
 void PollGamepadKeys() {}
 void UpdateConsolePendingLine() {}
 bool StopConsoleMonitor(std::string_view) { return true; }
-void ShowEngineBadge(std::string_view) {}
+void ShowEngineBadge() {}
 bool CheckStopKeys() { return false; }
 bool SaveProgramBeforeRun() { return true; }
 void FocusCodeEditor() {}
@@ -294,7 +294,6 @@ void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}
 void ClearErrorMarks() {}
 void MarkFailedLine(int) {}
-void ShowRunPaused() {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
 bool CoreHoldsLibrary() { return false; }
@@ -303,9 +302,9 @@ void StartRunOnChosenEngine(const std::string& program)
 {
     StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");
 }
-void OnRunStarting() {}
+bool IsProgramRunning() { return IsRunActive(); }
+void NoteRunChanged() {}
 void OnRunEnding(const RunOutcome&) {}
-void OnRunEnded() {}
 void UpdateRunControls() {}
 void RefreshProgramViews() {}
 void OnRunRefused() {}

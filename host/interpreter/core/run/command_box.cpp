@@ -114,9 +114,11 @@ void ExecuteTyped(std::u16string_view statement)
 {
     const PositionState saved;
     g_AtCommandPrompt = true;
-    g_PromptCommandTyped = g_RunState == RunState::Stopped;
+    // Typed while a program runs on the core, it runs here beside that run, which it may end.
+    g_PromptCommandTyped = !IsProgramRunning();
     if (g_RunState == RunState::Stopped || g_RunState == RunState::Sleeping)
         g_RunState = RunState::Running;
+    NoteRunChanged();
     ClearInterpreterError();
     g_CurrentLineIndex = 0;
     g_NextLineIndex = 1;
@@ -147,6 +149,7 @@ void ExecuteTyped(std::u16string_view statement)
         g_CurrentLineIndex = saved.current_line;
         g_NextLineIndex = saved.next_line;
     }
+    NoteRunChanged();
     RefreshProgramViews();
 }
 

@@ -138,7 +138,7 @@ void PauseHostRun()
     } else {
         SetStatusText("Paused - press Run to continue");
     }
-    UpdateRunControls();
+    NoteRunChanged();
 }
 
 void ResumeHostRun()
@@ -155,7 +155,7 @@ void ResumeHostRun()
         SleepRun(g_sleep_left_ms);
     HighlightLine(0);
     SetHitBreakOnRow(-1);
-    UpdateRunControls();
+    NoteRunChanged();
     SetStatusText("Running");
 }
 

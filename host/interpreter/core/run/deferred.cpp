@@ -15,7 +15,7 @@ bool g_keep_console = false;
 
 void StartQueuedRun(bool keep_variables, bool keep_console)
 {
-    if (IsRunActive())
+    if (IsProgramRunning())
         EndRun(RunEnd::Stopped, "Stopped");
     g_KeepVariables = keep_variables;
     g_KeepConsole = keep_console;

@@ -163,14 +163,13 @@ void StartHostRun(const std::string& program, const std::string& engine)
     g_RunStartTime = platform::ElapsedMilliseconds();
     g_RunState = RunState::Running;
     RefreshProgramViews();
-    OnRunStarting();
-    UpdateRunControls();
+    NoteRunChanged();
     SetStatusText("Running on the Quillon interpreter   (Pause / Break on the toolbar, Esc = Break, Shift+F5 = Stop)");
 }
 
 void RunProgram()
 {
-    if (IsRunActive()) {
+    if (IsProgramRunning()) {
         ResumeRun();
     } else if (IsStatementExecuting()) {
         QueueDeferredAction(DeferredAction::Run);
@@ -181,7 +180,7 @@ void RunProgram()
 
 void RescanProgram()
 {
-    if (IsRunActive())
+    if (IsProgramRunning())
         return;
     if (IsStatementExecuting()) {
         if (!HasDeferredAction())
@@ -214,14 +213,13 @@ void EndRun(RunEnd end, std::string_view message, int error_line)
     g_DebugPaused = false;
     g_StepMode = StepMode::None;
     g_RunHistory.step_back_position = 0;
-    OnRunEnded();
-    UpdateRunControls();
+    NoteRunChanged();
     SetStatusText(message);
 }
 
 bool EndRunIfActive(std::string_view message)
 {
-    if (!IsRunActive() || g_PromptCommandTyped)
+    if (!IsProgramRunning() || g_PromptCommandTyped)
         return true;
     HighlightLine(0);
     EndRun(RunEnd::Stopped, message);
