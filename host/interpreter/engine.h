@@ -213,14 +213,10 @@ void StartRunPaused();
 
 // ---- Defined by the debugger
 
-// The Break On window's value of a row on the host interpreter, and the index that a whole array's row last used.
-std::string HostBreakOnValue(std::string_view name);
-std::string HostLastUsedIndex(std::string_view name);
-
-// The host interpreter's values, as its panes show them.
-std::vector<EngineVariable> ReadHostVariables();
-std::string EvaluateHostWatch(std::string_view expression, std::string& type);
-std::optional<std::string> EvaluateHostHover(std::string_view expression);
+// What the editor knows of a name in a watch: whether its text declares a SUB or FUNCTION so named (as of the last
+// scan of the text), and whether it colours the name as a keyword.
+bool IsRoutineDeclaredInEditor(std::string_view name);
+bool IsKeywordInEditor(std::string_view name);
 
 // The core was reset: the Variables pane, the Watch values and the run marker show nothing of what it ran. (A run's
 // start does the same for the run before it, as the debugger hears of it.)

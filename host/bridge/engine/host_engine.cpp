@@ -1,6 +1,7 @@
 #include "host/bridge/engine/host_engine.h"
 
 #include "common/text/ascii.h"
+#include "host/bridge/engine/host_debugger.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/run_control.h"
