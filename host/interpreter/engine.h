@@ -77,6 +77,10 @@ public:
     // Why the editor's text may not change now, nor Skip Line be used, for the status bar; empty while nothing runs
     // here, or while it is paused where the engine runs the editor's text itself and so takes in edits.
     virtual std::string_view WhyTextIsFixed() const = 0;
+    // Of the editor's text changed while the run is paused: whether the run holds the lines where it stands and goes
+    // on with them as they were (paused inside a FUNCTION), and whether the text as it stands is still to be taken in.
+    virtual bool RunsLinesAsTheyWere() const = 0;
+    virtual bool HasEditsToTakeIn(std::string_view text) const = 0;
 
     // ---- The main loop
     // Once a turn while a program runs.

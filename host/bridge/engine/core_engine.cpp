@@ -293,6 +293,9 @@ public:
                                  "code"
                                : "";
     }
+    // It takes no edits while it runs.
+    bool RunsLinesAsTheyWere() const override { return false; }
+    bool HasEditsToTakeIn(std::string_view) const override { return false; }
 
     void Serve() override
     {
