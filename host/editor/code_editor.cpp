@@ -12,8 +12,6 @@
 #include "host/editor/markers.h"
 #include "host/editor/styling.h"
 #include "host/editor/text/lexer.h"
-#include "host/interpreter/core/run/live_edit.h"
-#include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/program_document.h"
@@ -59,7 +57,7 @@ void OnTextModified(const ui::EditorNotification& change)
     // Tidying a line that Undo has just put back would cancel the Undo, and lose what Redo could restore.
     g_LastEditedLine = change.flags & sci::SC_PERFORMED_USER ? LineAt(change.position) : -1;
     // Paused inside a FUNCTION, the run holds the lines that it stands in, so it goes on with the old text.
-    if (CurrentRun().IsPaused() && IsStatementExecuting()) {
+    if (CurrentRun().IsPaused() && CurrentEngine().RunsLinesAsTheyWere()) {
         MarkPendingEdit(LineAt(change.position) + 1);
         SetStatusText("Code changes are picked up when the program next stops outside the FUNCTION: the marked lines "
                       "run as they were until then");
@@ -96,7 +94,7 @@ void OnCodeEditorNotify(const ui::EditorNotification& notification)
 
 void CatchUpWithEdits()
 {
-    if (HasPendingEditMarks() && (!CurrentRun().IsActive() || g_PreparedText == GetEditorText()))
+    if (HasPendingEditMarks() && (!CurrentRun().IsActive() || !CurrentEngine().HasEditsToTakeIn(GetEditorText())))
         ClearPendingEditMarks();
     const int caret_line = CaretLine();
     const bool caret_moved = std::exchange(g_last_caret_line, caret_line) != caret_line;

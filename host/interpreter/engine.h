@@ -77,6 +77,10 @@ public:
     // Why the editor's text may not change now, nor Skip Line be used, for the status bar; empty while nothing runs
     // here, or while it is paused where the engine runs the editor's text itself and so takes in edits.
     virtual std::string_view WhyTextIsFixed() const = 0;
+    // Of the editor's text changed while the run is paused: whether the run holds the lines where it stands and goes
+    // on with them as they were (paused inside a FUNCTION), and whether the text as it stands is still to be taken in.
+    virtual bool RunsLinesAsTheyWere() const = 0;
+    virtual bool HasEditsToTakeIn(std::string_view text) const = 0;
 
     // ---- The main loop
     // Once a turn while a program runs.
@@ -213,14 +217,10 @@ void StartRunPaused();
 
 // ---- Defined by the debugger
 
-// The Break On window's value of a row on the host interpreter, and the index that a whole array's row last used.
-std::string HostBreakOnValue(std::string_view name);
-std::string HostLastUsedIndex(std::string_view name);
-
-// The host interpreter's values, as its panes show them.
-std::vector<EngineVariable> ReadHostVariables();
-std::string EvaluateHostWatch(std::string_view expression, std::string& type);
-std::optional<std::string> EvaluateHostHover(std::string_view expression);
+// What the editor knows of a name in a watch: whether its text declares a SUB or FUNCTION so named (as of the last
+// scan of the text), and whether it colours the name as a keyword.
+bool IsRoutineDeclaredInEditor(std::string_view name);
+bool IsKeywordInEditor(std::string_view name);
 
 // The core was reset: the Variables pane, the Watch values and the run marker show nothing of what it ran. (A run's
 // start does the same for the run before it, as the debugger hears of it.)

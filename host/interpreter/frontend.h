@@ -143,8 +143,8 @@ void UpdateFirmwareFromUf2();
 void RefreshDrivePane();
 void ShowZeduDeviceWindow();
 
-// Restarts the firmware core that g_CoreRunning says is running.
-void RebootCore();
+// The board is reset: whatever firmware is loaded starts again, as at its reset button.
+void RebootLoadedFirmware();
 
 // SAVE gave the untitled program in the editor this file: it is now the program's file, saved as it stands.
 void AdoptProgramFile(const std::string& path);

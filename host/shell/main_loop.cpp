@@ -1,7 +1,6 @@
 #include "host/shell/main_loop.h"
 
-#include "host/bridge/link/monitor.h"
-#include "host/devices/models/core_link.h"
+#include "host/bridge/engine/engine.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/engine.h"
@@ -57,7 +56,7 @@ int ChooseEventWait()
     if (HasDeferredAction())
         return 0;
     if (!IsRunGoing())
-        return IsMonitorOpen() || g_CoreRunning || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
+        return HasIdleWatch() || IsWatchdogArmed() ? kWatchingWaitMs : ui::kWaitForever;
     return CurrentEngine().EventWaitMs(kRunningWaitMs);
 }
 

@@ -612,6 +612,35 @@ TEST_F(Debugger, AWatchOnAnElementLeavesAWholeArrayRowAlone)
     EXPECT_EQ(host::HitBreakOnRow(), -1) << Status();
 }
 
+// A whole array's row shows the element that the program used last, in one or two dimensions, and goes on showing it
+// whatever elements a watch reads meanwhile.
+TEST_F(Debugger, AWholeArrayRowShowsTheElementLastUsedByTheProgramNotByAWatch)
+{
+    Start();
+    constexpr char kProgram[] = "DIM B(3, 4), s$(2), C(3)\nB(2, 3) = 5 : s$(1) = \"hi\"\nx = 1\n";
+    Launch(kProgram, {3});
+    ASSERT_EQ(RunToPause(), 3);
+    const char* kRows[] = {"B()", "S$()", "C()"};
+    for (int row = 0; row < 3; ++row) {
+        (ui::kBreakOnVariable + row).SetEntries({"", kRows[row]});
+        (ui::kBreakOnVariable + row).Select(1);
+    }
+    const auto shown = [] {
+        host::BuildPinUsageList();
+        std::string text;
+        for (int row = 0; row < 3; ++row)
+            text += (ui::kBreakOnValue + row).Text() + " [" + (ui::kBreakOnLastIndex + row).Text() + "]\n";
+        return text;
+    };
+    constexpr char kShown[] = "5 [2,3]\n\"hi\" [1]\narray (3) []\n";
+    EXPECT_EQ(shown(), kShown);
+    EXPECT_EQ(Watch("B(1, 1) + B(2, 3)"), "5");
+    EXPECT_EQ(Watch("s$(2)"), "\"\"");
+    EXPECT_EQ(Watch("C(2)"), "0");
+    EXPECT_EQ(shown(), kShown);
+    AppTest::Press(kMainWindow, Shift(Key::F5));
+}
+
 TEST_F(Debugger, OnTheCoreTraceShowsEachLineUntilABreakpoint)
 {
     SKIP_WITHOUT_EDITION("rp2350");

@@ -8,6 +8,7 @@
 #include "host/devices/models/board_options.h"
 #include "host/devices/models/drive_folders.h"
 #include "host/devices/models/program_folders.h"
+#include "host/interpreter/frontend.h"
 #include "host/toolkit/feature.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -191,6 +192,12 @@ void RebootCore()
     g_CoreConsole.DiscardUnsent();
     g_CoreApi.qln_reset();
     NoteCoreBoot();
+}
+
+void RebootLoadedFirmware()
+{
+    if (g_CoreRunning)
+        RebootCore();
 }
 
 int64_t MillisecondsSinceCoreBoot()

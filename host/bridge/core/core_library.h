@@ -7,6 +7,10 @@
 
 namespace host {
 
+// The core's firmware has been started, whether or not a program runs on it. Only the bridge asks: the rest asks
+// for what it wants done (RebootLoadedFirmware, HasIdleWatch).
+inline bool g_CoreRunning = false;
+
 // Why the last LoadCore failed.
 inline std::string g_CoreError;
 

@@ -5,6 +5,7 @@
 #include "host/bridge/core/core_network.h"
 
 #include "common/text/encoding.h"
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
 #include "host/bridge/engine/engine.h"

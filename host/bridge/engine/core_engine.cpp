@@ -3,6 +3,7 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_device_link.h"
 #include "host/bridge/frontend.h"
@@ -293,6 +294,9 @@ public:
                                  "code"
                                : "";
     }
+    // It takes no edits while it runs.
+    bool RunsLinesAsTheyWere() const override { return false; }
+    bool HasEditsToTakeIn(std::string_view) const override { return false; }
 
     void Serve() override
     {

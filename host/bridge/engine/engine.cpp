@@ -142,6 +142,11 @@ void SendCoreBreak()
     g_CoreConsole.Write(kCtrlC);
 }
 
+bool HasIdleWatch()
+{
+    return IsMonitorOpen() || g_CoreRunning;
+}
+
 void ShowCoreNotWiredMessage()
 {
     SetStatusText("Not wired to the firmware core yet (Phase 0). Simulate > Engine > Automatic has it.");

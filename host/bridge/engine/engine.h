@@ -41,6 +41,10 @@ void SetEngine(EngineChoice engine);
 // host interpreter, which knows what the new program declares.
 void ForgetLastRunsEngine();
 
+// Something outside the windows must be polled while no program goes: the Console is a terminal on a board or a
+// core, or a core's firmware is loaded and runs at its prompt.
+bool HasIdleWatch();
+
 // Run, Break and the debugger's commands in console mode.
 void SendProgramToCore();
 void SendCoreBreak();

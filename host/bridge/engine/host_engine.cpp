@@ -1,8 +1,10 @@
 #include "host/bridge/engine/host_engine.h"
 
 #include "common/text/ascii.h"
+#include "host/bridge/engine/host_debugger.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/live_edit.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/frontend.h"
@@ -56,6 +58,9 @@ public:
     {
         return IsRunActive() && !g_DebugPaused ? "Pause or stop the program first" : "";
     }
+
+    bool RunsLinesAsTheyWere() const override { return IsStatementExecuting(); }
+    bool HasEditsToTakeIn(std::string_view text) const override { return g_PreparedText != text; }
 
     void Serve() override
     {

@@ -1,7 +1,7 @@
 // The run: which engine has it, where it stands, how it ended, and who hears of it.
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/engine/core_engine.h"
 #include "host/bridge/engine/host_engine.h"
-#include "host/devices/models/core_link.h"
 #include "host/interpreter/frontend.h"
 #include "host/toolkit/feature.h"
 

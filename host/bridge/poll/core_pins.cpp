@@ -2,6 +2,7 @@
 // voltages and signals of the host's sliders passed the other way. Inputs keep the level that the host drives.
 #include "host/bridge/poll/core_pins.h"
 
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_asks.h"
 #include "host/bridge/run/core_run.h"

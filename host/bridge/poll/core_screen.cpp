@@ -1,5 +1,6 @@
 // The core's screen, copied into the host's Display picture from the 60 ms timer, at most once in 33 ms and only
 // when the core has drawn a new frame.
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/engine/engine.h"
 #include "host/bridge/run/core_run.h"

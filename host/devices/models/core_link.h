@@ -13,9 +13,6 @@
 
 namespace host {
 
-// The core's firmware has been started, whether or not a program runs on it.
-inline bool g_CoreRunning = false;
-
 // The program of the present or the last run on the core, with LF line ends.
 inline std::string g_CoreRunProgram;
 

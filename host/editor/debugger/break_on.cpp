@@ -6,11 +6,11 @@
 #include "host/devices/models/pin_texts.h"
 #include "host/devices/models/pins.h"
 #include "host/editor/debugger/command_window.h"
-#include "host/editor/debugger/host_values.h"
 #include "host/editor/debugger/variables_pane.h"
 #include "host/editor/debugger/watches.h"
 #include "host/interpreter/core/formatting.h"
 #include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/variables/named_values.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
 #include "host/toolkit/feature.h"
@@ -43,21 +43,6 @@ std::string ReadTarget(int row)
     return target;
 }
 
-std::string ElementKey(std::string_view array_key, const ArrayIndex& index, const ArrayShape& shape)
-{
-    std::string key(array_key.substr(0, array_key.size() - 1));
-    key += std::to_string(index.first);
-    if (shape.dims == 2)
-        key += "," + std::to_string(index.second);
-    return key + ")";
-}
-
-// The element that a whole array's row looks at; empty when the program has used none.
-std::string LastUsedElement(const Variable& array)
-{
-    return array.last_used ? ElementKey(array.Key(), *array.last_used, array.Shape()) : std::string();
-}
-
 struct RowReading {
     common::WatchedValue value;
     std::string text;
@@ -70,20 +55,13 @@ std::optional<RowReading> ReadRow(const BreakOnRow& row)
     if (const auto pin = g_BreakOnPinEntries.find(row.variable); pin != g_BreakOnPinEntries.end()) {
         reading.value.number = RefreshPinReading(pin->second);
         reading.text = FormatNumber(reading.value.number);
-    } else if (row.variable.ends_with("()")) {
-        const Variable* array = FindVisibleVariable(row.variable);
-        if (!array || !array->last_used)
-            return std::nullopt;
-        reading.element = LastUsedElement(*array);
-        const HostValue value = ReadHostElement(*array, reading.element);
-        reading.text = value.text;
-        reading.value = {{}, value.number, value.is_string};
     } else {
-        const std::optional<HostValue> value = ReadHostValue(row.variable);
-        if (!value)
+        const std::optional<WatchedReading> watched = ReadWatchedName(row.variable);
+        if (!watched)
             return std::nullopt;
-        reading.text = value->text;
-        reading.value = {{}, value->number, value->is_string};
+        reading.element = watched->element;
+        reading.text = watched->value.text;
+        reading.value = {{}, watched->value.number, watched->value.is_string};
     }
     return reading;
 }
@@ -375,26 +353,6 @@ void BuildPinUsageList()
         if ((ui::kBreakOnLastIndex + row).Text() != index)
             (ui::kBreakOnLastIndex + row).SetText(index);
     }
-}
-
-std::string HostBreakOnValue(std::string_view name)
-{
-    if (const Variable* variable = FindVisibleVariable(name); variable && variable->IsArray()) {
-        if (!variable->last_used)
-            return DescribeArrayShape(variable->Shape());
-        const HostValue value = ReadHostElement(*variable, LastUsedElement(*variable));
-        return value.is_string ? "\"" + value.text + "\"" : value.text;
-    }
-    const std::optional<HostValue> value = ReadHostValue(name);
-    if (!value)
-        return {};
-    return value->is_string ? "\"" + value->text + "\"" : value->text;
-}
-
-std::string HostLastUsedIndex(std::string_view name)
-{
-    const Variable* array = FindVisibleVariable(name);
-    return array && array->last_used ? IndexOfElement(LastUsedElement(*array)) : "";
 }
 
 } // namespace host

@@ -4,15 +4,13 @@
 #include "common/text/ascii.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
-#include "host/devices/models/pin_texts.h"
-#include "host/devices/models/pins.h"
 #include "host/editor/debugger/break_on.h"
-#include "host/editor/debugger/host_values.h"
 #include "host/editor/debugger/live_update.h"
 #include "host/editor/debugger/watches.h"
 #include "host/editor/frontend.h"
 #include "host/interpreter/core/formatting.h"
 #include "host/interpreter/core/run/debugging.h"
+#include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
@@ -36,58 +34,6 @@ std::string g_shown_keys;
 int64_t g_next_live_refresh = 0;
 bool g_refresh_soon = true;
 bool g_hide_until_run = false; // the tables still hold a finished program's variables, which the next run replaces
-
-std::string PinText(int gp)
-{
-    const int pin = GetPhysicalPin(gp);
-    return "GP" + std::to_string(gp) + (pin ? " (pin " + std::to_string(pin) + ")" : "");
-}
-
-std::string PinUse(int gp)
-{
-    const PinState& pin = g_PinState[gp];
-    switch (pin.mode) {
-    case PinMode::DigitalOut: return "Output";
-    case PinMode::DigitalIn: return pin.interrupt != PinInterrupt::None ? "Interrupt" : "Input";
-    case PinMode::AnalogIn: return "Analog in";
-    case PinMode::Pwm: return pin.is_servo ? "Servo" : "PWM";
-    case PinMode::Special: return pin.role;
-    case PinMode::Counting: return "Counting (" + GetCounterModeName(gp) + ")";
-    case PinMode::Off: break;
-    }
-    return "Off";
-}
-
-EngineVariable HostRow(const Variable& variable, int level)
-{
-    std::string name = variable.Key();
-    std::string type;
-    std::string value;
-    if (variable.IsStructure()) {
-        name.resize(name.size() - 2);
-        type = "STRUCT";
-        value = "AS " + common::ToUtf8(variable.value.text);
-        if (variable.Shape().dims > 0)
-            value += " (" + DescribeArrayShape(variable.Shape()).substr(7);
-    } else {
-        const SimVar& record = variable.value;
-        type = record.IsString()                                                          ? "STRING"
-               : record.IsInteger() || record.AsNumber() == std::trunc(record.AsNumber()) ? "INTEGER"
-                                                                                          : "FLOAT";
-        if (variable.IsArray())
-            value = DescribeArrayShape(variable.Shape());
-        else
-            value = record.IsString() ? "\"" + common::ToUtf8(record.text) + "\"" : FormatValueRecordText(record);
-    }
-    std::string pin;
-    std::string use;
-    if (const auto named = g_PinNames.find(common::UpperCase(name)); named != g_PinNames.end()) {
-        pin = PinText(named->second);
-        use = PinUse(named->second);
-    }
-    const std::string scope = level == 0 ? "global" : std::string(g_ScopeTable[level].RoutineName());
-    return {.name = name, .type = type, .value = value, .pin = pin, .use = use, .scope = scope};
-}
 
 std::vector<ui::ListRow> MakeRows(const std::vector<EngineVariable>& variables)
 {
@@ -213,18 +159,6 @@ void Start()
 const ui::Feature kFeature({.start = Start});
 
 } // namespace
-
-std::vector<EngineVariable> ReadHostVariables()
-{
-    std::vector<EngineVariable> rows;
-    for (int level = 0; level <= g_ScopeLevel; ++level) {
-        for (const Variable* variable : g_ScopeTable[level].variables) {
-            if (!variable->value.is_const)
-                rows.push_back(HostRow(*variable, level));
-        }
-    }
-    return rows;
-}
 
 void RefreshVariablesPane()
 {

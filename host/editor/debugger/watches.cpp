@@ -7,11 +7,7 @@
 #include "host/editor/frontend.h"
 #include "host/editor/text/declared_names.h"
 #include "host/editor/text/lexer.h"
-#include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/formatting.h"
-#include "host/interpreter/core/program/program_lines.h"
-#include "host/interpreter/core/run/debugging.h"
-#include "host/interpreter/core/variables/scopes.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/text/name_spellings.h"
@@ -30,91 +26,6 @@ constexpr size_t kLongestTip = 200;
 constexpr int kValueColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kMostWatchesKept = 1000;
-
-// Reading these consumes input or data, moves the random sequence or runs code.
-constexpr std::string_view kChangingNames[] = {"INKEY$", "RND",  "INPUT$", "SPI", "SPI2",
-                                               "LINPUT", "DIR$", "EVAL",   "CALL"};
-
-bool IsRoutineOfProgram(std::string_view name)
-{
-    return g_DeclaredNames.routines.Find(name) || IsFunctionName(name);
-}
-
-// A pin's own name, as in PIN(GP21), which is no variable.
-bool IsGpName(std::string_view name)
-{
-    return name.size() > 2 && name.starts_with("GP") && std::ranges::all_of(name.substr(2), [](char c) { return common::IsDigit(c); });
-}
-
-bool Exists(std::string_view name, bool is_array)
-{
-    if (!is_array && IsGpName(name))
-        return true;
-    const std::string key = is_array ? std::string(name) + "()" : std::string(name);
-    for (int level = g_ScopeLevel; level >= 0; --level) {
-        if (FindVariableInScope(level, key))
-            return true;
-    }
-    return GetKeywordStyle(name) != CodeStyle::Plain;
-}
-
-struct HostResult {
-    bool ok = false;
-    bool consumed_all = false;
-    std::string value;
-    bool is_string = false;
-};
-
-// Reading an element marks it as the array's last used one, which a Break On row on the whole array looks at.
-class LastUsedElements {
-public:
-    LastUsedElements()
-    {
-        for (int level = 0; level <= g_ScopeLevel; ++level) {
-            for (Variable* variable : g_ScopeTable[level].variables) {
-                if (variable->IsArray())
-                    saved_.emplace_back(VariableRef(*variable), variable->last_used);
-            }
-        }
-    }
-    ~LastUsedElements()
-    {
-        for (const auto& [array, last_used] : saved_) {
-            if (Variable* variable = array.Owner())
-                variable->last_used = last_used;
-        }
-    }
-    LastUsedElements(const LastUsedElements&) = delete;
-    LastUsedElements& operator=(const LastUsedElements&) = delete;
-
-private:
-    std::vector<std::pair<VariableRef, std::optional<ArrayIndex>>> saved_;
-};
-
-// The statement that the run stands at is left exactly as it was.
-HostResult EvaluateOnHost(std::string_view expression)
-{
-    const LastUsedElements kept_last_used;
-    const InterpError saved_error = g_InterpError;
-    const bool was_pending = ErrorPending();
-    ClearInterpreterError();
-    HostResult result;
-    {
-        const ScannerGuard guard(common::ToUtf16(expression));
-        const InterpValue value = EvalExpression();
-        result.consumed_all = !ErrorPending() && AtStatementEnd();
-        if (!ExpectStatementEnd()) {
-            result.value = g_InterpError.message;
-        } else {
-            result.ok = true;
-            result.is_string = value.IsString();
-            result.value = result.is_string ? common::ToUtf8(value.text) : FormatNumber(value.number);
-        }
-    }
-    g_InterpError = saved_error;
-    g_StepFlags.error_pending = was_pending;
-    return result;
-}
 
 void AddWatchFromSelection()
 {
@@ -194,46 +105,6 @@ const ui::Feature kFeature({.settings = BindSettings, .start = Start});
 
 } // namespace
 
-std::string ScreenWatchExpression(std::string_view expression)
-{
-    for (size_t at = 0; at < expression.size();) {
-        const char ch = expression[at];
-        if (ch == '"') {
-            const size_t close = expression.find('"', at + 1);
-            if (close == std::string_view::npos)
-                break;
-            at = close + 1;
-        } else if (ch == '&') {
-            ++at;
-            while (at < expression.size() && source::IsIdentifierChar(expression[at]))
-                ++at;
-        } else if (common::IsLetter(ch) || ch == '_') {
-            size_t end = at;
-            while (end < expression.size() && source::IsIdentifierChar(expression[end]))
-                ++end;
-            if (end < expression.size() && (expression[end] == '$' || expression[end] == '%' || expression[end] == '!'))
-                ++end;
-            const std::string name = common::UpperCase(expression.substr(at, end - at));
-            const size_t next = expression.find_first_not_of(" \t", end);
-            const bool bracket = next != std::string_view::npos && expression[next] == '(';
-            at = end;
-            if (std::ranges::find(kChangingNames, name) != std::end(kChangingNames))
-                return "(not worked out: " + name + " would change what the program sees)";
-            if (IsRoutineOfProgram(name))
-                return "(not worked out: it would run the FUNCTION " + name + ")";
-            if (!Exists(name, bracket))
-                return "(no variable " + name + " yet)";
-        } else {
-            ++at;
-        }
-        // A name character right after a number belongs to it: "1E5" holds no name.
-        while (at < expression.size() && common::IsDigit(expression[at - 1]) &&
-               source::IsIdentifierChar(expression[at]))
-            ++at;
-    }
-    return {};
-}
-
 std::string EvaluateWatch(std::string_view expression, std::string& type)
 {
     type.clear();
@@ -241,17 +112,6 @@ std::string EvaluateWatch(std::string_view expression, std::string& type)
     if (expression.empty())
         return {};
     return CurrentEngine().Watch(expression, type);
-}
-
-std::string EvaluateHostWatch(std::string_view expression, std::string& type)
-{
-    if (std::string refusal = ScreenWatchExpression(expression); !refusal.empty())
-        return refusal;
-    const HostResult result = EvaluateOnHost(expression);
-    if (!result.ok)
-        return "(" + result.value + ")";
-    type = result.is_string ? "String" : "Number";
-    return result.is_string ? "\"" + result.value + "\"" : result.value;
 }
 
 void AddWatch(std::string_view text)
@@ -337,15 +197,14 @@ void ShowHoverValueTip(int position)
     Sci(sci::SCI_CALLTIPSHOW, static_cast<intptr_t>(start), reinterpret_cast<intptr_t>(tip.c_str()));
 }
 
-std::optional<std::string> EvaluateHostHover(std::string_view expression)
+bool IsRoutineDeclaredInEditor(std::string_view name)
 {
-    // Unlike a watch, a tip says nothing at all about what it may not work out.
-    if (!ScreenWatchExpression(expression).empty())
-        return std::nullopt;
-    const HostResult result = EvaluateOnHost(expression);
-    if (!result.ok || !result.consumed_all)
-        return std::nullopt;
-    return result.is_string ? "\"" + result.value + "\"" : result.value;
+    return g_DeclaredNames.routines.Find(name) != nullptr;
+}
+
+bool IsKeywordInEditor(std::string_view name)
+{
+    return GetKeywordStyle(name) != CodeStyle::Plain;
 }
 
 } // namespace host

@@ -1,6 +1,5 @@
 // The Watch pane and the values shown when the mouse rests on a name in the code editor while a run is paused.
-// Looking at a value never changes the program: on the host interpreter an expression that would read input, draw a
-// random number, move data or run a routine is refused before anything is evaluated.
+// Looking at a value never changes the program: the engine refuses what would, before anything is evaluated.
 #pragma once
 
 #include <string>
@@ -13,9 +12,6 @@ inline std::vector<std::string> g_WatchList;
 
 // The value, and "Number", "String" or empty as the type; a note in brackets when it was not worked out.
 std::string EvaluateWatch(std::string_view expression, std::string& type);
-
-// Why the host interpreter must not evaluate it; empty when it may.
-std::string ScreenWatchExpression(std::string_view expression);
 
 void AddWatch(std::string_view expression);
 void RefreshWatchValues();

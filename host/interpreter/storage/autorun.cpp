@@ -1,6 +1,5 @@
 // The simulated board starts: after a power cycle, CPU RESTART or a watchdog.
 #include "host/devices/models/board_options.h"
-#include "host/devices/models/core_link.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/errors.h"
@@ -54,8 +53,7 @@ void RunAutorun()
         HighlightLine(0);
         EndRun(RunEnd::Stopped, "Reset");
     }
-    if (g_CoreRunning)
-        RebootCore();
+    RebootLoadedFirmware();
     g_BootselMode = false;
     g_BootReason = g_PendingRestartReason.empty() ? "Power On" : std::exchange(g_PendingRestartReason, "");
     StopWatchdog();

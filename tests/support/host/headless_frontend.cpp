@@ -288,7 +288,7 @@ void AdoptProgramFile(const std::string& path)
 void ShowZeduDeviceWindow() {}
 void ShowConsoleWindow(bool) {}
 void RevealConsoleWindow() {}
-void RebootCore() {}
+void RebootLoadedFirmware() {}
 bool ConfirmSaveChanges() { return Host().answer_to_questions != DialogAnswer::Cancel; }
 void ShowSourceLine(int) {}
 void MarkErrorLine(int) {}

@@ -1,4 +1,4 @@
-#include "host/editor/debugger/host_values.h"
+#include "host/interpreter/core/variables/named_values.h"
 
 #include "common/text/encoding.h"
 #include "host/interpreter/core/formatting.h"
@@ -84,6 +84,35 @@ std::string DescribeArrayShape(const ArrayShape& shape)
 std::string FormatValueRecordText(const SimVar& value)
 {
     return value.IsInteger() ? std::to_string(value.integer) : FormatNumber(value.number);
+}
+
+std::string LastUsedElementKey(const Variable& array)
+{
+    if (!array.last_used)
+        return {};
+    const std::string array_key = array.Key();
+    std::string key = array_key.substr(0, array_key.size() - 1);
+    key += std::to_string(array.last_used->first);
+    if (array.Shape().dims == 2)
+        key += "," + std::to_string(array.last_used->second);
+    return key + ")";
+}
+
+std::optional<WatchedReading> ReadWatchedName(std::string_view name)
+{
+    if (name.ends_with("()")) {
+        const Variable* array = FindVisibleVariable(name);
+        if (!array || !array->last_used)
+            return std::nullopt;
+        WatchedReading reading;
+        reading.element = LastUsedElementKey(*array);
+        reading.value = ReadHostElement(*array, reading.element);
+        return reading;
+    }
+    const std::optional<HostValue> value = ReadHostValue(name);
+    if (!value)
+        return std::nullopt;
+    return WatchedReading{*value, {}};
 }
 
 } // namespace host

@@ -31,4 +31,15 @@ std::string DescribeArrayShape(const ArrayShape& shape);
 // An integer's exact value, or FormatNumber of any other number.
 std::string FormatValueRecordText(const SimVar& value);
 
+// The key of the element that the program last used, "A(3)" or "A(2,3)"; empty when it has used none.
+std::string LastUsedElementKey(const Variable& array);
+
+// What a Break On row on the name sees: a scalar, an element, or of a whole array "A()" the element last used, which
+// it names. Nothing when there is no such variable yet, or the program has used none of the array's elements.
+struct WatchedReading {
+    HostValue value;
+    std::string element; // of a whole array
+};
+std::optional<WatchedReading> ReadWatchedName(std::string_view name);
+
 } // namespace host
