@@ -95,6 +95,12 @@ public:
     // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
     // interpreter's key queue is to take it.
     virtual bool TakeBoardKey(int character) = 0;
+    // Keys typed for the program in the Console's input box, or on the Display window where TakeBoardKey left them:
+    // INKEY$ and ON KEY take them, and ON PS2 hears each as a press and a release.
+    virtual void TypeKeys(std::u16string_view keys) = 0;
+    // The line sent with Enter from the Console's input box while the program takes keys: its text and a carriage
+    // return, for INKEY$ and ON KEY.
+    virtual void TypeKeyLine(std::u16string_view line) = 0;
 
     // ---- What the debugger shows; lines are the engine's, EditorLine gives the editor's
     // The line where a paused run stands, then those run before it, newest first.
