@@ -162,6 +162,13 @@ public:
     // The run is of a statement typed in the Command box (or a line of it sent to the core's prompt), not of the
     // program; it starts without Begin.
     bool IsTypedStatement() const { return typed_; }
+    // A statement typed in the Command box, or a line of the board's presets, executes now, beside the program's run
+    // or as a run of its own (a line sent to the core's prompt is none). Esc then breaks it rather than being a key
+    // for the program, and a program that it loads is scanned once it has returned.
+    bool ExecutesCommandLine() const;
+    // A statement's code is on the stack, as while it waits for events, even where the run has ended beneath it: the
+    // program in the editor is not to be replaced meanwhile.
+    bool IsInsideStatement() const;
 
     // Whether the editor takes edits and Skip Line now; why not, for the status bar.
     bool TakesEdits() const { return WhyTextIsFixed().empty(); }

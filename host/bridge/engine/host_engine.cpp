@@ -156,4 +156,14 @@ Engine& GetHostEngine()
     return engine;
 }
 
+bool IsHostAtCommandPrompt()
+{
+    return g_AtCommandPrompt;
+}
+
+bool IsHostInsideStatement()
+{
+    return IsStatementExecuting();
+}
+
 } // namespace host

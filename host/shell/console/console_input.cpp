@@ -6,7 +6,6 @@
 #include "host/bridge/run/core_input.h"
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/console.h"
-#include "host/interpreter/core/run/run_state.h"
 #include "host/editor/debugger/run_commands.h"
 #include "host/interpreter/engine.h"
 #include "host/shell/console/console_rows.h"
@@ -74,7 +73,7 @@ void OnReturn()
 
 void OnEscape()
 {
-    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !g_AtCommandPrompt)
+    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !CurrentRun().ExecutesCommandLine())
         CurrentEngine().TypeKeys(u"\x1B");
     else
         BreakOrContinue();
