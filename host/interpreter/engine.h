@@ -95,6 +95,12 @@ public:
     // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
     // interpreter's key queue is to take it.
     virtual bool TakeBoardKey(int character) = 0;
+    // Keys typed for the program in the Console's input box, or on the Display window where TakeBoardKey left them:
+    // INKEY$ and ON KEY take them, and ON PS2 hears each as a press and a release.
+    virtual void TypeKeys(std::u16string_view keys) = 0;
+    // The line sent with Enter from the Console's input box while the program takes keys: its text and a carriage
+    // return, for INKEY$ and ON KEY.
+    virtual void TypeKeyLine(std::u16string_view line) = 0;
 
     // ---- What the debugger shows; lines are the engine's, EditorLine gives the editor's
     // The line where a paused run stands, then those run before it, newest first.
@@ -156,6 +162,13 @@ public:
     // The run is of a statement typed in the Command box (or a line of it sent to the core's prompt), not of the
     // program; it starts without Begin.
     bool IsTypedStatement() const { return typed_; }
+    // A statement typed in the Command box, or a line of the board's presets, executes now, beside the program's run
+    // or as a run of its own (a line sent to the core's prompt is none). Esc then breaks it rather than being a key
+    // for the program, and a program that it loads is scanned once it has returned.
+    bool ExecutesCommandLine() const;
+    // A statement's code is on the stack, as while it waits for events, even where the run has ended beneath it: the
+    // program in the editor is not to be replaced meanwhile.
+    bool IsInsideStatement() const;
 
     // Whether the editor takes edits and Skip Line now; why not, for the status bar.
     bool TakesEdits() const { return WhyTextIsFixed().empty(); }

@@ -61,6 +61,33 @@ TEST_F(ConsoleWindow, ComesUpForAProgramThatPrints)
     EXPECT_TRUE(ui::kMainWindow.IsActive());
 }
 
+// While a program takes keys, what is typed in the Console reaches INKEY$ at once, and ON PS2 hears each key's press
+// and release; Esc is a key for it, not a Break, and Enter a carriage return for INKEY$ alone.
+TEST_F(ConsoleWindow, KeysTypedForAProgramReachItsInkeyAndPs2)
+{
+    Start();
+    Choose(Command::ViewConsole);
+    StartOnHost("ON PS2 Scan\nPRINT \"ready\"\nDO\n  k$ = INKEY$\n  IF k$ <> \"\" THEN PRINT \"key\"; ASC(k$)\nLOOP\n"
+                "SUB Scan\n  PRINT \"scan \"; HEX$(KX.PS2)\nEND SUB\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    Type(ui::kConsoleInput, "a");
+    ASSERT_TRUE(RunUntilConsoleShows("key 97"));
+    ASSERT_TRUE(RunUntilConsoleShows("scan F01C"));
+    EXPECT_THAT(Console(), testing::HasSubstr("scan 1C\n"));
+    EXPECT_EQ(ui::kConsoleInput.Text(), "");
+
+    Press(ui::kConsoleWindow, ui::Key::Escape);
+    ASSERT_TRUE(RunUntilConsoleShows("scan F076"));
+    ASSERT_TRUE(RunUntilConsoleShows("key 27"));
+
+    Type(ui::kConsoleInput, "\n");
+    ASSERT_TRUE(RunUntilConsoleShows("key 13"));
+    Type(ui::kConsoleInput, "b");
+    ASSERT_TRUE(RunUntilConsoleShows("scan F032"));
+    EXPECT_THAT(Console(), testing::Not(testing::HasSubstr("scan 5A")));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+}
+
 TEST_F(ConsoleWindow, PrintAtOverwritesPartOfAnEarlierRow)
 {
     Start();

@@ -6,6 +6,7 @@
 #include "host/devices/windows/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
 
@@ -55,6 +56,24 @@ TEST_F(CoreRun, ShowsTheOutputAndMarksTheFailingLine)
     EXPECT_TRUE(host::HasErrorMarker(3));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_THAT(dialogs.back().text, HasSubstr("x = 1 / 0"));
+}
+
+// The Console is the core's terminal while its program runs: what is typed there, Esc and Enter among it, reaches the
+// program's INKEY$ as it is, and Esc breaks nothing.
+TEST_F(CoreRun, KeysTypedInTheConsoleReachTheProgramsInkey)
+{
+    StartOnCore("PRINT \"ready\"\nDO\n  k$ = INKEY$\n  IF k$ <> \"\" THEN PRINT \"key\"; ASC(k$)\nLOOP\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    Type(ui::kConsoleInput, "a");
+    ASSERT_TRUE(RunUntilConsoleShows("key 97"));
+    Press(ui::kConsoleWindow, ui::Key::Escape);
+    ASSERT_TRUE(RunUntilConsoleShows("key 27"));
+    Type(ui::kConsoleInput, "\n");
+    ASSERT_TRUE(RunUntilConsoleShows("key 13"));
+    EXPECT_TRUE(host::CurrentRun().IsActive());
+    EXPECT_FALSE(host::CurrentRun().IsPaused());
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+    EXPECT_TRUE(RunUntilStopped());
 }
 
 // A program that replaces itself leaves another program in the core's memory, which the next run must not take for

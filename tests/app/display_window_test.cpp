@@ -72,6 +72,21 @@ TEST_F(DisplayWindow, ABacklightPinWaitsForTheNextRun)
     EXPECT_EQ(Status(), "Display: backlight pin (none) (the firmware core gets it at the next Run)");
 }
 
+// On a board with a USB host, the Display window is the keyboard of a program on the Quillon interpreter as well.
+TEST_F(DisplayWindow, IsTheKeyboardOfAProgramOnTheInterpreter)
+{
+    ChooseBoardAtStart("CorvalisRP2350USB");
+    Start();
+    Choose(Command::WindowDisplay);
+    StartOnHost("ON PS2 Scan\nPRINT \"ready\"\nDO\n  k$ = INKEY$\n  IF k$ <> \"\" THEN PRINT \"key\"; ASC(k$)\nLOOP\n"
+                "SUB Scan\n  PRINT \"scan \"; HEX$(KX.PS2)\nEND SUB\n");
+    ASSERT_TRUE(RunUntilConsoleShows("ready"));
+    Press(kWindow, ui::CharacterKey('A'));
+    ASSERT_TRUE(RunUntilConsoleShows("key 97"));
+    ASSERT_TRUE(RunUntilConsoleShows("scan F01C"));
+    Press(ui::kMainWindow, Shift(ui::Key::F5));
+}
+
 } // namespace
 
 namespace {

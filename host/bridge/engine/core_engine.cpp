@@ -6,6 +6,7 @@
 #include "host/bridge/core/core_library.h"
 #include "host/bridge/core/core_table.h"
 #include "host/bridge/devices/core_device_link.h"
+#include "host/bridge/engine/host_engine.h"
 #include "host/bridge/frontend.h"
 #include "host/bridge/run/core_input.h"
 #include "host/bridge/run/core_run.h"
@@ -327,6 +328,11 @@ public:
             return false;
         return true;
     }
+
+    // The core takes typing at its terminal and keyboard; what is left goes to the host interpreter's keys, which
+    // the Command box's statements read beside the core's run.
+    void TypeKeys(std::u16string_view keys) override { GetHostEngine().TypeKeys(keys); }
+    void TypeKeyLine(std::u16string_view line) override { GetHostEngine().TypeKeyLine(line); }
 
     std::vector<int> History() override
     {

@@ -80,6 +80,12 @@ public:
 
     bool TypeAtTerminal(std::string_view) override { return false; }
     bool TakeBoardKey(int) override { return false; }
+    void TypeKeys(std::u16string_view keys) override { QueueTypedKeys(keys); }
+    void TypeKeyLine(std::u16string_view line) override
+    {
+        g_KeyBuffer += line;
+        g_KeyBuffer += u'\r';
+    }
 
     std::vector<int> History() override { return GetHostStepBackHistory(); }
     int StepBackPosition() const override { return g_RunHistory.step_back_position; }
@@ -148,6 +154,16 @@ Engine& GetHostEngine()
 {
     static HostEngine engine;
     return engine;
+}
+
+bool IsHostAtCommandPrompt()
+{
+    return g_AtCommandPrompt;
+}
+
+bool IsHostInsideStatement()
+{
+    return IsStatementExecuting();
 }
 
 } // namespace host

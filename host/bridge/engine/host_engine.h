@@ -7,4 +7,8 @@ namespace host {
 
 Engine& GetHostEngine();
 
+// The Command box's statements and the board's presets run on the host interpreter, whichever engine has the run.
+bool IsHostAtCommandPrompt();
+bool IsHostInsideStatement();
+
 } // namespace host

@@ -32,6 +32,16 @@ std::vector<int> Run::History() const
     return GetEngine().History();
 }
 
+bool Run::ExecutesCommandLine() const
+{
+    return IsHostAtCommandPrompt();
+}
+
+bool Run::IsInsideStatement() const
+{
+    return IsHostInsideStatement();
+}
+
 void Run::SetTrace(bool on)
 {
     trace_ = on;

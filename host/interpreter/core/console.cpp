@@ -4,8 +4,10 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/key_tables.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/hooks.h"
+#include "host/interpreter/core/run/keyboard_interrupts.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/graphics/text.h"
 #include "host/interpreter/storage/open_files.h"
@@ -20,6 +22,8 @@ using common::kEscape;
 constexpr size_t kLongestUnfinishedLine = size_t{1} << 16;
 
 const RunReset kReset{[] { g_KeyBuffer.clear(); }};
+
+constexpr int kPs2Release = 0xF000;
 
 void FinishConsoleLine()
 {
@@ -39,6 +43,17 @@ size_t EndOfEscapeSequence(std::string_view text, size_t at)
 }
 
 } // namespace
+
+void QueueTypedKeys(std::u16string_view keys)
+{
+    g_KeyBuffer += keys;
+    if (g_OnPs2Routine.empty())
+        return;
+    for (const char16_t key : keys) {
+        if (const int code = GetPs2ScanCode(key))
+            g_Ps2Queue.insert(g_Ps2Queue.end(), {code, code | kPs2Release});
+    }
+}
 
 void WriteConsoleOutput(std::u16string_view text, bool newline)
 {

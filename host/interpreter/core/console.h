@@ -12,6 +12,10 @@ inline std::u16string g_ConsolePendingText;
 // Keys typed for the program, which INKEY$ takes from the front.
 inline std::u16string g_KeyBuffer;
 
+// Keys typed for the program: they join g_KeyBuffer, and where the program has ON PS2, each is queued for it as a
+// press and a release too.
+void QueueTypedKeys(std::u16string_view keys);
+
 // Adds to the unfinished line, and with `newline` finishes it.
 void WriteConsoleOutput(std::u16string_view text, bool newline);
 

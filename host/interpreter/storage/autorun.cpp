@@ -1,5 +1,6 @@
 // The simulated board starts: after a power cycle, CPU RESTART or a watchdog.
 #include "host/devices/models/board_options.h"
+#include "host/devices/models/boot_mode.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/errors.h"

@@ -3,6 +3,7 @@
 #include "host/interpreter/storage/program_commands.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
+#include "host/devices/models/boot_mode.h"
 #include "host/devices/models/frontend.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"

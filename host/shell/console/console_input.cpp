@@ -5,10 +5,7 @@
 #include "host/bridge/link/monitor.h"
 #include "host/bridge/run/core_input.h"
 #include "host/devices/models/core_link.h"
-#include "host/devices/models/key_tables.h"
 #include "host/interpreter/core/console.h"
-#include "host/interpreter/core/run/keyboard_interrupts.h"
-#include "host/interpreter/core/run/run_state.h"
 #include "host/editor/debugger/run_commands.h"
 #include "host/interpreter/engine.h"
 #include "host/shell/console/console_rows.h"
@@ -22,8 +19,6 @@ namespace {
 using ui::Command;
 using ui::kConsoleInput;
 using ui::kConsoleOutput;
-
-constexpr int kPs2Release = 0xF000;
 
 struct TerminalKey {
     Command command;
@@ -65,7 +60,7 @@ void OnTyping()
     if (TypeAtTerminal(kConsoleInput.Text()))
         kConsoleInput.SetText({});
     else if (IsProgramTakingKeys())
-        QueueConsoleKeys(common::ToUtf16(TakeTypedText()));
+        CurrentEngine().TypeKeys(common::ToUtf16(TakeTypedText()));
 }
 
 void OnReturn()
@@ -78,8 +73,8 @@ void OnReturn()
 
 void OnEscape()
 {
-    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !g_AtCommandPrompt)
-        QueueConsoleKeys(u"\x1B");
+    if (IsProgramTakingKeys() && !CurrentRun().IsPaused() && !CurrentRun().ExecutesCommandLine())
+        CurrentEngine().TypeKeys(u"\x1B");
     else
         BreakOrContinue();
 }
@@ -159,23 +154,12 @@ void ShowInputPrompt(std::string_view row)
 void SubmitConsoleInput()
 {
     if (IsProgramTakingKeys()) {
-        g_KeyBuffer += common::ToUtf16(TakeTypedText()) + u'\r';
+        CurrentEngine().TypeKeyLine(common::ToUtf16(TakeTypedText()));
     } else if (CurrentRun().IsWaitingForInput() && !CurrentRun().IsPaused()) {
         const std::string answer = TakeTypedText();
         CompleteInputRow(GetInputPromptLine() + answer);
         SetConsoleInputMode(ConsoleInputMode::Keys);
         AnswerConsoleInput(answer);
-    }
-}
-
-void QueueConsoleKeys(std::u16string_view keys)
-{
-    g_KeyBuffer += keys;
-    if (g_OnPs2Routine.empty())
-        return;
-    for (const char16_t key : keys) {
-        if (const int code = GetPs2ScanCode(key))
-            g_Ps2Queue.insert(g_Ps2Queue.end(), {code, code | kPs2Release});
     }
 }
 

@@ -40,7 +40,7 @@ void EditInputAnswer(int character)
     ui::kConsoleInput.SetText(answer);
 }
 
-void SendKeyToHostProgram(int key, int character)
+void TypeKeyForProgram(int key, int character)
 {
     if (const int usage = GetUsbKeyUsage(key))
         g_LastKeyUsage = usage;
@@ -49,7 +49,7 @@ void SendKeyToHostProgram(int key, int character)
     if (CurrentRun().IsWaitingForInput())
         EditInputAnswer(character);
     else
-        QueueConsoleKeys(std::u16string(1, char16_t(character)));
+        CurrentEngine().TypeKeys(std::u16string(1, char16_t(character)));
 }
 
 void SendKeyToProgram(int key)
@@ -58,7 +58,7 @@ void SendKeyToProgram(int key)
     if (character == 0)
         return;
     if (!CurrentEngine().TakeBoardKey(WithControlKey(character)))
-        SendKeyToHostProgram(key, character);
+        TypeKeyForProgram(key, character);
 }
 
 void BindProgramKeys()

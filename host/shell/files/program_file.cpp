@@ -269,7 +269,8 @@ void OfferReload(const std::string& name)
 // The stamp is taken before anything is asked, so the activations that the dialog causes find nothing new.
 void CheckProgramFileChanged()
 {
-    if (!g_stamp || CurrentRun().IsActive() || IsStatementExecuting() || GetFileStamp(g_ProgramPath) == g_stamp)
+    if (!g_stamp || CurrentRun().IsActive() || CurrentRun().IsInsideStatement() ||
+        GetFileStamp(g_ProgramPath) == g_stamp)
         return;
     g_stamp = GetFileStamp(g_ProgramPath);
     if (g_stamp)
@@ -401,7 +402,7 @@ bool LoadNewProgram(std::string_view text, const std::string& path, bool run_aft
         ResetDeviceSimulations();
     if (run_after)
         QueueRun(keep_state, command_line);
-    else if (g_AtCommandPrompt)
+    else if (CurrentRun().ExecutesCommandLine())
         QueueDeferredAction(DeferredAction::Rescan);
     else
         RescanProgram();

@@ -4,6 +4,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/devices/models/board_keywords.h"
+#include "host/devices/models/boot_mode.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/program_lines.h"
 #include "host/interpreter/core/run/execution.h"

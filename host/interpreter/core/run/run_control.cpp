@@ -1,6 +1,7 @@
 #include "host/interpreter/core/run/run_control.h"
 
 #include "common/text/split.h"
+#include "host/devices/models/boot_mode.h"
 #include "host/interpreter/check/checker.h"
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/program/data_items.h"

@@ -23,9 +23,6 @@ inline bool g_KeepConsole = false;
 inline std::u16string g_PendingCommandLine;
 inline std::u16string g_RunCommandLine;
 
-// After UPDATE FIRMWARE the simulated board runs nothing until it is reset.
-inline bool g_BootselMode = false;
-
 // Run, or Continue when paused. The bridge chooses the engine.
 void RunProgram();
 
