@@ -221,8 +221,9 @@ TEST_F(Engines, ARunTellsOfEachChangeAtOnceOnEitherEngine)
         heard.clear();
         Type(ui::kCommandBox, "PRINT 6 * 7\n");
         // On the host interpreter it has begun and ended before the main loop takes another turn.
-        if (!on_core)
+        if (!on_core) {
             EXPECT_EQ(events(), (std::vector{RunEvent::Started, RunEvent::Ended}));
+        }
         ASSERT_TRUE(RunUntil([] { return !host::CurrentRun().IsActive(); }));
         EXPECT_TRUE(RunUntilConsoleShows("42"));
         ASSERT_EQ(events(), (std::vector{RunEvent::Started, RunEvent::Ended}));

@@ -7,6 +7,7 @@
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/gps.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "platform/clock.h"
@@ -110,21 +111,24 @@ TEST_P(Examples, RunAsTheirHeaderSays)
     Settle();
     for (const ui::robot::Dialog& dialog : dialogs)
         ADD_FAILURE() << dialog.title << ": " << dialog.text;
-    if (!c.chosen || header.engines == "core")
+    if (!c.chosen || header.engines == "core") {
         ASSERT_EQ(host::g_CoreRunActive, c.chosen) << Console() << Status();
+    }
     // Examples that wait for the user, or serve for a minute, are stopped as the user would stop them.
     const int64_t patience = platform::ElapsedMilliseconds() + 6000;
-    if (!RunUntil([&] { return !host::IsRunActive() && !host::g_CoreRunActive || platform::ElapsedMilliseconds() > patience; }))
+    if (!RunUntil([&] { return !host::CurrentRun().IsActive() || platform::ElapsedMilliseconds() > patience; })) {
         FAIL() << "the run never ended";
-    if (host::IsRunActive() || host::g_CoreRunActive)
+    }
+    if (host::CurrentRun().IsActive())
         ui::RunCommand(ui::Command::Stop);
     ASSERT_TRUE(RunUntilStopped());
     EXPECT_THAT(Console(), testing::Not(testing::HasSubstr("Error")));
     EXPECT_THAT(Status(), testing::Not(testing::HasSubstr("Error")));
     EXPECT_THAT(Console(), testing::Not(testing::IsEmpty()));
     // What the GPS window sends is what the program hears, on either engine.
-    if (c.example == "gps")
+    if (c.example == "gps") {
         EXPECT_THAT(Console(), testing::HasSubstr("Satellites in view: " + std::to_string(host::g_GpsState.satellites)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& info) {
