@@ -237,6 +237,7 @@ TEST_F(SerialTerminal, TextSentToAnOpenPortIsReadAndTheReplyLogged)
 TEST_F(SerialTerminal, OnTheCoreTextGoesToTheProgramsPortAndItsSoftwareSerialInput)
 {
     SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
     Start();
     host::ShowModuleWindow(host::Module::SerialTerminal, true);
     StartOnCore(R"(SETPIN GP1, GP0, COM1
