@@ -73,8 +73,9 @@ TEST_F(Deploy, TheLineUnderThePortsDoesNotSayNoneWhileTheCorePortIsThere)
     EXPECT_THAT(ui::robot::FindClippedGadgets(kDeployWindow), testing::IsEmpty());
     const std::string line = test::kPortCount.Text();
     EXPECT_THAT(line, testing::Not(HasSubstr("No serial ports found")));
-    if (line.find(" serial port(s) found.") == std::string::npos)
+    if (line.find(" serial port(s) found.") == std::string::npos) {
         EXPECT_THAT(line, StartsWith("QUILLON CORE stands in for a board (no serial port found)"));
+    }
 }
 
 // The only port there is needs no choosing, and a program that stops with an error at once has not been deployed

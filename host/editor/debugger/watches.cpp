@@ -190,10 +190,8 @@ void ShowHoverValueTip(int position)
     if (!value)
         return;
     std::string tip = expression + " = " + *value;
-    if (tip.size() > kLongestTip) {
-        tip.resize(kLongestTip);
-        tip += " ...";
-    }
+    if (tip.size() > kLongestTip)
+        tip.replace(kLongestTip, std::string::npos, " ...");
     Sci(sci::SCI_CALLTIPSHOW, static_cast<intptr_t>(start), reinterpret_cast<intptr_t>(tip.c_str()));
 }
 
