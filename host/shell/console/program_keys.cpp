@@ -89,6 +89,9 @@ void OnDisplayWheel(const ui::Event& event)
 void Start()
 {
     ui::OnCommands(ui::Command::FirstProgramKey, ui::kKeyCodeCount, SendKeyToProgram);
+    // A run's start binds the keys at once, before the program can wait for one; the tick follows the core's
+    // keyboard, which a program may start later.
+    CurrentRun().Listen([](RunEvent) { BindProgramKeys(); });
     ui::OnTick(ui::FastTick::ProgramKeys, BindProgramKeys);
     kDisplayWindow.On(ui::EventKind::Wheel, OnDisplayWheel);
 }
