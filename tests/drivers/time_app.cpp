@@ -10,6 +10,7 @@
 #include "host/devices/models/core_link.h"
 #include "host/interpreter/core/run/deferred.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/engine.h"
 #include "host/shell/host_main.h"
 #include "host/shell/main_loop.h"
 #include "host/toolkit/main_gadgets.h"
@@ -81,7 +82,7 @@ bool ConsoleShows(std::string_view text)
 
 bool IsStopped()
 {
-    return !host::IsRunActive() && !host::HasDeferredAction();
+    return !host::CurrentRun().IsActive() && !host::HasDeferredAction();
 }
 
 bool PressRun(std::string_view program)
