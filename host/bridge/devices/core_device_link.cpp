@@ -9,6 +9,13 @@
 namespace host {
 namespace {
 
+// Asks the core; where no core answers, the host interpreter's link takes it.
+void AskCoreElseHost(CoreAsk ask, void (DeviceLink::*on_host)())
+{
+    if (!AskCore(ask))
+        (GetHostDeviceLink().*on_host)();
+}
+
 class CoreDeviceLink final : public DeviceLink {
 public:
     KeypadPressed PressKeypadKey(int k) override
@@ -60,39 +67,23 @@ public:
     void FollowIrLoopBack() override { AskCore(CoreAsk::IrLoopBack); }
     void FollowPanelCsPins() override { AskCore(CoreAsk::PanelCsPins); }
 
-    void FollowStepperWiring() override
-    {
-        if (!AskCore(CoreAsk::StepperSetup))
-            GetHostDeviceLink().FollowStepperWiring();
-    }
+    void FollowStepperWiring() override { AskCoreElseHost(CoreAsk::StepperSetup, &DeviceLink::FollowStepperWiring); }
 
     bool ReadStepperPositions() override
     {
         return AskCore(CoreAsk::StepperPositions) || GetHostDeviceLink().ReadStepperPositions();
     }
 
-    void ReadTmcDrivers() override
-    {
-        if (!AskCore(CoreAsk::TmcDrivers))
-            GetHostDeviceLink().ReadTmcDrivers();
-    }
+    void ReadTmcDrivers() override { AskCoreElseHost(CoreAsk::TmcDrivers, &DeviceLink::ReadTmcDrivers); }
 
-    void SendBrowserRequest() override
-    {
-        if (!AskCore(CoreAsk::BrowserRequest))
-            GetHostDeviceLink().SendBrowserRequest();
-    }
+    void SendBrowserRequest() override { AskCoreElseHost(CoreAsk::BrowserRequest, &DeviceLink::SendBrowserRequest); }
 
     bool ServesWebOnPcPort() override
     {
         return AskCore(CoreAsk::ServesOnPcPort) || GetHostDeviceLink().ServesWebOnPcPort();
     }
 
-    void FollowSoundMute() override
-    {
-        if (!AskCore(CoreAsk::HostSettings))
-            GetHostDeviceLink().FollowSoundMute();
-    }
+    void FollowSoundMute() override { AskCoreElseHost(CoreAsk::HostSettings, &DeviceLink::FollowSoundMute); }
 };
 
 } // namespace
