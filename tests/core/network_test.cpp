@@ -901,5 +901,33 @@ TEST_P(EachNetworkEdition, AnUploadArrivesWhole)
     }
 }
 
+// Console output reaches a telnet client byte for byte, with the protocol's escapes: 255 doubled, 13 followed by 0.
+TEST_P(EachNetworkEdition, TelnetCarriesEveryByte)
+{
+    const int telnet_port = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(1, telnet_port, 23, 0);
+    EXPECT_THAT(core_->Type("OPTION TELNET CONSOLE ON"), HasSubstr("Connected 192.168.1.42"));
+    const int client = ConnectTo(telnet_port);
+    ReadUntil(client, "\xFF\xFE\x22");
+    core_->Type("FOR i = 1 TO 255 : PRINT CHR$(i); : NEXT : PRINT \"end\"");
+    std::string expected;
+    for (int i = 1; i <= 255; ++i) {
+        expected += static_cast<char>(i);
+        if (i == 255)
+            expected += '\xFF';
+        else if (i == 13)
+            expected += '\0';
+    }
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (got.find(expected + "end") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char piece[2048];
+        if (const ssize_t n = recv(client, piece, sizeof piece, 0); n > 0)
+            got.append(piece, static_cast<size_t>(n));
+    }
+    EXPECT_THAT(got, HasSubstr(expected + "end"));
+    close(client);
+}
+
 } // namespace
 } // namespace test
