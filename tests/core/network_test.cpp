@@ -801,7 +801,8 @@ TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
     EXPECT_EQ(Curl("/", "-i"), kPage);
 }
 
-// A long string of every length up to its array's 3200 bytes goes out whole, in order.
+// A long string of every length up to its array's 3200 bytes goes out whole, in order, and so does an array larger
+// than the free heap, which the bytes leave straight from.
 TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
 {
     const int port = FreePort();
@@ -809,19 +810,28 @@ TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
     const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
                     sink.string() + ",creat,append");
     AwaitListener(port);
-    core_->Type("DIM INTEGER a%(400): FOR i = 1 TO 400: a%(i) = i * 7919 + (i << 40): NEXT");
+    const auto pattern = [](int64_t elements) {
+        std::string bytes;
+        for (int64_t i = 1; i <= elements; ++i) {
+            const int64_t value = i * 7919 + (i << 40);
+            bytes.append(reinterpret_cast<const char*>(&value), 8);
+        }
+        return bytes;
+    };
+    const std::string fill = ": FOR i% = 1 TO BOUND(a%()) : a%(i%) = i% * 7919 + (i% << 40) : NEXT";
+    core_->Type("DIM INTEGER a%(400)" + fill);
     EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port)), HasSubstr("Connected"));
-    std::string expected;
-    for (int64_t i = 1; i <= 400; ++i) {
-        const int64_t value = i * 7919 + (i << 40);
-        expected.append(reinterpret_cast<const char*>(&value), 8);
-    }
+    const std::string expected = pattern(400);
     std::string sent;
     for (const int length : {1, 255, 256, 1024, 1025, 3200}) {
         EXPECT_EQ(core_->Type("a%(0) = " + std::to_string(length) + ": WEB TCP CLIENT WRITE a%()"), "")
             << length << " bytes";
         sent += expected.substr(0, static_cast<size_t>(length));
     }
+    core_->Type("ERASE a%: DIM INTEGER a%(KX.INFO(HEAP) / 8 * 0.6)" + fill);
+    const int64_t elements = std::stoll(core_->Type("PRINT BOUND(a%())"));
+    EXPECT_EQ(core_->Type("a%(0) = BOUND(a%()) * 8: WEB TCP CLIENT WRITE a%()"), "") << elements << " elements";
+    sent += pattern(elements);
     core_->Type("WEB CLOSE TCP CLIENT");
     EXPECT_TRUE(WaitUntil([&] {
         std::error_code ignored;
