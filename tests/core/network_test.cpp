@@ -635,6 +635,38 @@ std::string Receive(int sock)
     return n > 0 ? std::string(piece, static_cast<size_t>(n)) : std::string();
 }
 
+// The PC's port 123, which is the time server 192.168.1.1 to the board. A test at a time has it: this waits for it.
+int TimeServerSocket()
+{
+    int sock = -1;
+    WaitUntil([&] {
+        sock = UdpSocket(123);
+        if (PortOf(sock) == 123)
+            return true;
+        close(sock);
+        return false;
+    });
+    return sock;
+}
+
+// An NTP answer in server mode with both times at these seconds, to the request that came from `from`.
+void AnswerTime(int sock, uint32_t seconds)
+{
+    char request[48];
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    if (recvfrom(sock, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size) < 0)
+        return;
+    uint8_t reply[48] = {0x24, 2};
+    for (int at : {32, 40}) {
+        reply[at] = static_cast<uint8_t>(seconds >> 24);
+        reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
+        reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
+        reply[at + 3] = static_cast<uint8_t>(seconds);
+    }
+    sendto(sock, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+}
+
 TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
 {
     const int forward = FreePort();
@@ -657,25 +689,11 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     // A time server of our own on 192.168.1.1 port 123, which is this PC's port 123: first with no transmit time,
     // then with one.
     Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 0, 0);
-    const int ntp123 = UdpSocket(123);
-    if (PortOf(ntp123) != 123)
-        GTEST_SKIP() << "port 123 cannot be taken here";
+    const int ntp123 = TimeServerSocket();
+    ASSERT_EQ(PortOf(ntp123), 123) << "port 123 stays taken";
     std::thread zero([&] {
-        char request[48];
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        uint8_t reply[48] = {0x24, 2};
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        const uint32_t seconds = 3976214400u; // 1 January 2026, in NTP's era
-        for (int at : {32, 40}) {
-            reply[at] = static_cast<uint8_t>(seconds >> 24);
-            reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
-            reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
-            reply[at + 3] = static_cast<uint8_t>(seconds);
-        }
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+        AnswerTime(ntp123, 0);
+        AnswerTime(ntp123, 3976214400u); // 1 January 2026
     });
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("invalid ntp response"));
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("got ntp response: 01/01/2026 00:00:0"));
@@ -937,6 +955,33 @@ TEST_P(EachNetworkEdition, TelnetCarriesEveryByte)
     }
     EXPECT_THAT(got, HasSubstr(expected + "end"));
     close(client);
+}
+
+// NTP's seconds start again from 0 on 7 February 2036: a time on either side of that day, up to 2106, sets the clock.
+TEST_P(EachNetworkEdition, NtpTellsItsErasApart)
+{
+    struct Time {
+        uint32_t seconds;
+        const char* shown; // to the tens of seconds: the answer's delay is added
+        const char* date;
+    };
+    static constexpr Time kTimes[] = {
+        {3976214400u, "01/01/2026 00:00:0", "01-01-2026"}, {4294967295u, "07/02/2036 06:28:1", "07-02-2036"},
+        {1u, "07/02/2036 06:28:1", "07-02-2036"},          {123010304u, "01/01/2040 00:00:0", "01-01-2040"},
+        {2208988799u, "07/02/2106 06:28:1", "07-02-2106"},
+    };
+    const int server = TimeServerSocket();
+    ASSERT_EQ(PortOf(server), 123) << "port 123 stays taken";
+    std::thread answers([&] {
+        for (const Time& time : kTimes)
+            AnswerTime(server, time.seconds);
+    });
+    for (const Time& time : kTimes) {
+        EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr(std::string("got ntp response: ") + time.shown));
+        EXPECT_EQ(core_->Type("PRINT DATE$"), std::string(time.date) + "\n");
+    }
+    answers.join();
+    close(server);
 }
 
 } // namespace
