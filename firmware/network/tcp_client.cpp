@@ -9,6 +9,8 @@
 #include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -460,6 +462,8 @@ void ReleaseTls()
     corvalis_tls_clear_ca();
 }
 const LifecycleHook kReleaseTls{Lifecycle::PowerOff, ReleaseTls};
+
+const IoResetStep kReset{IoResetStage::Network, FreeClient};
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -616,6 +618,12 @@ std::string_view PageField(std::string_view expression, char (&number)[40])
         return {};
     }
 }
+
+// A program's routine goes with the program, however it ended: the next one must not jump to its address.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    TCPreceiveInterrupt = nullptr;
+    TCPreceived = false;
+}};
 
 void ClosePage()
 {

@@ -8,6 +8,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
@@ -147,6 +149,12 @@ void udp_recv_func(void*, udp_pcb*, pbuf* p, const ip_addr_t* address, u16_t)
     if (UDPinterrupt)
         IntSignal();
 }
+
+// A program's routine goes with the program, however it ended: the next one must not jump to its address.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    UDPinterrupt = nullptr;
+    UDPreceive = false;
+}};
 
 void UdpSend(Text text)
 {

@@ -919,7 +919,8 @@ TEST_P(EachNetworkEdition, AnUploadArrivesWhole)
         std::ofstream(sent, std::ios::binary) << body;
         core_->Launch(Receiver(size));
         core_->WaitFor("serving");
-        const std::string code = Curl("/upload", "-m 120 -o /dev/null -w '%{http_code}' --data-binary @" + sent.string());
+        const std::string code =
+            Curl("/upload", "-m 120 -o /dev/null -w '%{http_code}' --data-binary @" + sent.string());
         EXPECT_EQ(code, "200") << size << " bytes";
         EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("received")) << size << " bytes";
         std::ifstream in(core_->DriveA() / "got.bin", std::ios::binary);
@@ -977,11 +978,70 @@ TEST_P(EachNetworkEdition, NtpTellsItsErasApart)
             AnswerTime(server, time.seconds);
     });
     for (const Time& time : kTimes) {
-        EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr(std::string("got ntp response: ") + time.shown));
+        EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""),
+                    HasSubstr(std::string("got ntp response: ") + time.shown));
         EXPECT_EQ(core_->Type("PRINT DATE$"), std::string(time.date) + "\n");
     }
     answers.join();
     close(server);
+}
+
+// A program that armed the TCP, UDP and MQTT routines and subscribed ends in one of the ways a program ends. MQTT is
+// closed by then, and the next program, which arms nothing, is served a request, a datagram and a message on the old
+// subscription without any old routine running.
+TEST_P(EachNetworkEdition, WhatAProgramArmedEndsWithIt)
+{
+    const int udp = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, udp, 5000, 0);
+    EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
+    const int broker_port = FreePort();
+    std::ofstream(core_->DriveA() / "broker.conf")
+        << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\nallow_anonymous true\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + (core_->DriveA() / "broker.conf").string());
+    AwaitListener(broker_port);
+    const std::string connect = "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(broker_port) + ", \"\", \"\"";
+    const std::string armed = "WEB TCP INTERRUPT served\nWEB UDP INTERRUPT heard\n" + connect +
+                              ", told\nWEB MQTT SUBSCRIBE \"a/topic\"\nPRINT \"armed\"\n";
+    const std::string routines = "SUB served\n PRINT \"a served\"\nEND SUB\nSUB heard\n PRINT \"a heard\"\nEND SUB\n"
+                                 "SUB told\n PRINT \"a told\"\nEND SUB\n";
+    struct Ending {
+        const char* way;
+        const char* last_line;
+    };
+    static constexpr Ending kEndings[] = {
+        {"END", "END\n"}, {"an error", "ERROR \"stopped\"\n"}, {"the break key", "DO : LOOP\n"},
+        {"NEW", "DO : LOOP\n"}, {"RUN of another program", "RUN \"b.bas\"\n"},
+    };
+    for (const Ending& ending : kEndings) {
+        const std::string way = ending.way;
+        // Each time a datagram of its own ends it, since KX.MESSAGE$ keeps the last.
+        const std::string ping = "ping " + way;
+        std::ofstream(core_->DriveA() / "b.bas")
+            << connect << "\nPRINT \"b runs\"\nDIM INTEGER r%(256)\nDO\n FOR i = 1 TO 8\n  WEB TCP READ i, r%()\n"
+            << "  IF r%(0) THEN WEB TRANSMIT CODE i, 204 : PRINT \"b answered\"\n NEXT\nLOOP UNTIL KX.MESSAGE$ = \""
+            << ping << "\"\nPRINT \"b heard \"; KX.MESSAGE$\n";
+        core_->Launch(armed + ending.last_line + routines);
+        core_->WaitFor("armed");
+        if (way == "the break key" || way == "NEW")
+            core_->Break();
+        else if (way != "RUN of another program")
+            core_->WaitForPrompt();
+        if (way == "NEW")
+            core_->Type("NEW");
+        if (way != "RUN of another program") {
+            EXPECT_THAT(core_->Type(connect + ": WEB MQTT CLOSE"), HasSubstr("Connected")) << "after " << way;
+            core_->Send("RUN \"b.bas\"\r");
+        }
+        ASSERT_THAT(core_->WaitFor("b runs"), Not(HasSubstr("Error"))) << "after " << way;
+        Shell("mosquitto_pub -p " + std::to_string(broker_port) + " -t a/topic -m late");
+        EXPECT_EQ(Curl("/", "-o /dev/null -w '%{http_code}'"), "204") << "after " << way;
+        const int sock = UdpSocket();
+        SendTo(sock, udp, ping);
+        close(sock);
+        const std::string rest = core_->WaitForPrompt();
+        EXPECT_THAT(rest, HasSubstr("b answered\nb heard " + ping + "\n"));
+        EXPECT_THAT(rest, Not(HasSubstr("Error"))) << "after " << way;
+    }
 }
 
 } // namespace
