@@ -894,39 +894,54 @@ TEST_P(EachNetworkEdition, AStalledTransferDisturbsNoOtherClient)
     EXPECT_LT(first.size() - body - 4, blob.size());
 }
 
-// A program that reads connection 1 in a tight loop and keeps every byte in a file, until the request's head and
-// `body` bytes after it have come; then it answers 200.
-std::string Receiver(size_t body)
+// A program that reads connection 1 and keeps every byte in a file, until the request's head and `body` bytes after it
+// have come; then it answers 200. It pauses `pause` milliseconds after each piece, 0 for a tight loop.
+std::string Receiver(size_t body, int pause)
 {
     return "OPEN \"got.bin\" FOR OUTPUT AS #1\nDIM INTEGER r%(256)\ntotal = 0 : need = 0\nPRINT \"serving\"\nDO\n"
            " WEB TCP READ 1, r%()\n n = r%(0)\n IF n THEN\n"
            "  IF need = 0 THEN need = LINSTR(r%(), CHR$(13) + CHR$(10) + CHR$(13) + CHR$(10)) + 3 + " +
            std::to_string(body) +
            "\n  FOR at = 1 TO n STEP 255 : PRINT #1, LGETSTR$(r%(), at, MIN(255, n - at + 1)); : NEXT\n"
-           "  total = total + n\n ENDIF\nLOOP UNTIL need > 0 AND total >= need\nCLOSE #1\nWEB TRANSMIT CODE 1, 200\n"
+           "  total = total + n\n  IF " + std::to_string(pause) + " THEN PAUSE " + std::to_string(pause) +
+           "\n ENDIF\nLOOP UNTIL need > 0 AND total >= need\nCLOSE #1\nWEB TRANSMIT CODE 1, 200\n"
            "PRINT \"received\"; total\n";
 }
 
 // Whatever the size and pace of an upload, every byte reaches WEB TCP READ, in order.
 TEST_P(EachNetworkEdition, AnUploadArrivesWhole)
 {
+    struct Upload {
+        size_t size;
+        int pause;           // of the program after each piece
+        const char* options; // of curl
+    };
+    static constexpr Upload kUploads[] = {
+        {40 * 1024, 0, ""},
+        {40 * 1024, 100, ""},                         // a program slower than the client
+        {200 * 1024, 0, "--limit-rate 400k"},         // a client slower than the program
+        {1024 * 1024, 0, ""},
+        {4 * 1024 * 1024, 0, ""},
+    };
     const std::filesystem::path sent = core_->DriveA() / "sent.bin";
     std::mt19937 random(5);
-    for (const size_t size : {40u * 1024, 1024u * 1024, 4u * 1024 * 1024}) {
-        std::string body(size, 0);
+    for (const Upload& upload : kUploads) {
+        std::string body(upload.size, 0);
         for (char& c : body)
             c = static_cast<char>(1 + random() % 255); // no zero, which the server reads as a space
         std::ofstream(sent, std::ios::binary) << body;
-        core_->Launch(Receiver(size));
+        core_->Launch(Receiver(upload.size, upload.pause));
         core_->WaitFor("serving");
-        const std::string code =
-            Curl("/upload", "-m 120 -o /dev/null -w '%{http_code}' --data-binary @" + sent.string());
-        EXPECT_EQ(code, "200") << size << " bytes";
-        EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("received")) << size << " bytes";
+        const std::string code = Curl("/upload", std::string("-m 120 -o /dev/null -w '%{http_code}' ") +
+                                                     upload.options + " --data-binary @" + sent.string());
+        const std::string what = std::to_string(upload.size) + " bytes, pause " + std::to_string(upload.pause) +
+                                 ", curl " + upload.options;
+        EXPECT_EQ(code, "200") << what;
+        EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("received")) << what;
         std::ifstream in(core_->DriveA() / "got.bin", std::ios::binary);
         const std::string got{std::istreambuf_iterator<char>(in), {}};
-        ASSERT_TRUE(got.starts_with("POST /upload ")) << got.substr(0, 40);
-        ASSERT_TRUE(got.ends_with(body)) << size << " bytes sent, " << got.size() << " received with the head";
+        ASSERT_TRUE(got.starts_with("POST /upload ")) << what << ": " << got.substr(0, 40);
+        ASSERT_TRUE(got.ends_with(body)) << what << ": " << got.size() << " bytes received with the head";
     }
 }
 
