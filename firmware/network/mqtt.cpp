@@ -10,6 +10,8 @@
 #include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
@@ -360,6 +362,13 @@ void SubUnsub(Text text, bool subscribe)
 
 // The MQTT client's memory may be the C library's (over TLS): a reboot must not forget it.
 const LifecycleHook kCloseMqtt{Lifecycle::PowerOff, [] { FreeClient(); }};
+
+// The connection, its subscriptions and the routine that they call end with the program that made them.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    FreeClient();
+    MQTTInterrupt = nullptr;
+    MQTTComplete = false;
+}};
 
 } // namespace
 

@@ -635,6 +635,38 @@ std::string Receive(int sock)
     return n > 0 ? std::string(piece, static_cast<size_t>(n)) : std::string();
 }
 
+// The PC's port 123, which is the time server 192.168.1.1 to the board. A test at a time has it: this waits for it.
+int TimeServerSocket()
+{
+    int sock = -1;
+    WaitUntil([&] {
+        sock = UdpSocket(123);
+        if (PortOf(sock) == 123)
+            return true;
+        close(sock);
+        return false;
+    });
+    return sock;
+}
+
+// An NTP answer in server mode with both times at these seconds, to the request that came from `from`.
+void AnswerTime(int sock, uint32_t seconds)
+{
+    char request[48];
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    if (recvfrom(sock, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size) < 0)
+        return;
+    uint8_t reply[48] = {0x24, 2};
+    for (int at : {32, 40}) {
+        reply[at] = static_cast<uint8_t>(seconds >> 24);
+        reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
+        reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
+        reply[at + 3] = static_cast<uint8_t>(seconds);
+    }
+    sendto(sock, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+}
+
 TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
 {
     const int forward = FreePort();
@@ -657,25 +689,11 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     // A time server of our own on 192.168.1.1 port 123, which is this PC's port 123: first with no transmit time,
     // then with one.
     Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 0, 0);
-    const int ntp123 = UdpSocket(123);
-    if (PortOf(ntp123) != 123)
-        GTEST_SKIP() << "port 123 cannot be taken here";
+    const int ntp123 = TimeServerSocket();
+    ASSERT_EQ(PortOf(ntp123), 123) << "port 123 stays taken";
     std::thread zero([&] {
-        char request[48];
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        uint8_t reply[48] = {0x24, 2};
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        const uint32_t seconds = 3976214400u; // 1 January 2026, in NTP's era
-        for (int at : {32, 40}) {
-            reply[at] = static_cast<uint8_t>(seconds >> 24);
-            reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
-            reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
-            reply[at + 3] = static_cast<uint8_t>(seconds);
-        }
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+        AnswerTime(ntp123, 0);
+        AnswerTime(ntp123, 3976214400u); // 1 January 2026
     });
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("invalid ntp response"));
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("got ntp response: 01/01/2026 00:00:0"));
@@ -801,7 +819,8 @@ TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
     EXPECT_EQ(Curl("/", "-i"), kPage);
 }
 
-// A long string of every length up to its array's 3200 bytes goes out whole, in order.
+// A long string of every length up to its array's 3200 bytes goes out whole, in order, and so does an array larger
+// than the free heap, which the bytes leave straight from.
 TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
 {
     const int port = FreePort();
@@ -809,19 +828,28 @@ TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
     const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
                     sink.string() + ",creat,append");
     AwaitListener(port);
-    core_->Type("DIM INTEGER a%(400): FOR i = 1 TO 400: a%(i) = i * 7919 + (i << 40): NEXT");
+    const auto pattern = [](int64_t elements) {
+        std::string bytes;
+        for (int64_t i = 1; i <= elements; ++i) {
+            const int64_t value = i * 7919 + (i << 40);
+            bytes.append(reinterpret_cast<const char*>(&value), 8);
+        }
+        return bytes;
+    };
+    const std::string fill = ": FOR i% = 1 TO BOUND(a%()) : a%(i%) = i% * 7919 + (i% << 40) : NEXT";
+    core_->Type("DIM INTEGER a%(400)" + fill);
     EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port)), HasSubstr("Connected"));
-    std::string expected;
-    for (int64_t i = 1; i <= 400; ++i) {
-        const int64_t value = i * 7919 + (i << 40);
-        expected.append(reinterpret_cast<const char*>(&value), 8);
-    }
+    const std::string expected = pattern(400);
     std::string sent;
     for (const int length : {1, 255, 256, 1024, 1025, 3200}) {
         EXPECT_EQ(core_->Type("a%(0) = " + std::to_string(length) + ": WEB TCP CLIENT WRITE a%()"), "")
             << length << " bytes";
         sent += expected.substr(0, static_cast<size_t>(length));
     }
+    core_->Type("ERASE a%: DIM INTEGER a%(KX.INFO(HEAP) / 8 * 0.6)" + fill);
+    const int64_t elements = std::stoll(core_->Type("PRINT BOUND(a%())"));
+    EXPECT_EQ(core_->Type("a%(0) = BOUND(a%()) * 8: WEB TCP CLIENT WRITE a%()"), "") << elements << " elements";
+    sent += pattern(elements);
     core_->Type("WEB CLOSE TCP CLIENT");
     EXPECT_TRUE(WaitUntil([&] {
         std::error_code ignored;
@@ -864,6 +892,171 @@ TEST_P(EachNetworkEdition, AStalledTransferDisturbsNoOtherClient)
     ASSERT_NE(body, std::string::npos);
     EXPECT_EQ(first.find_first_not_of('S', body + 4), std::string::npos);
     EXPECT_LT(first.size() - body - 4, blob.size());
+}
+
+// A program that reads connection 1 and keeps every byte in a file, until the request's head and `body` bytes after it
+// have come; then it answers 200. It pauses `pause` milliseconds after each piece, 0 for a tight loop.
+std::string Receiver(size_t body, int pause)
+{
+    return "OPEN \"got.bin\" FOR OUTPUT AS #1\nDIM INTEGER r%(256)\ntotal = 0 : need = 0\nPRINT \"serving\"\nDO\n"
+           " WEB TCP READ 1, r%()\n n = r%(0)\n IF n THEN\n"
+           "  IF need = 0 THEN need = LINSTR(r%(), CHR$(13) + CHR$(10) + CHR$(13) + CHR$(10)) + 3 + " +
+           std::to_string(body) +
+           "\n  FOR at = 1 TO n STEP 255 : PRINT #1, LGETSTR$(r%(), at, MIN(255, n - at + 1)); : NEXT\n"
+           "  total = total + n\n  IF " + std::to_string(pause) + " THEN PAUSE " + std::to_string(pause) +
+           "\n ENDIF\nLOOP UNTIL need > 0 AND total >= need\nCLOSE #1\nWEB TRANSMIT CODE 1, 200\n"
+           "PRINT \"received\"; total\n";
+}
+
+// Whatever the size and pace of an upload, every byte reaches WEB TCP READ, in order.
+TEST_P(EachNetworkEdition, AnUploadArrivesWhole)
+{
+    struct Upload {
+        size_t size;
+        int pause;           // of the program after each piece
+        const char* options; // of curl
+    };
+    static constexpr Upload kUploads[] = {
+        {40 * 1024, 0, ""},
+        {40 * 1024, 100, ""},                         // a program slower than the client
+        {200 * 1024, 0, "--limit-rate 400k"},         // a client slower than the program
+        {1024 * 1024, 0, ""},
+        {4 * 1024 * 1024, 0, ""},
+    };
+    const std::filesystem::path sent = core_->DriveA() / "sent.bin";
+    std::mt19937 random(5);
+    for (const Upload& upload : kUploads) {
+        std::string body(upload.size, 0);
+        for (char& c : body)
+            c = static_cast<char>(1 + random() % 255); // no zero, which the server reads as a space
+        std::ofstream(sent, std::ios::binary) << body;
+        core_->Launch(Receiver(upload.size, upload.pause));
+        core_->WaitFor("serving");
+        const std::string code = Curl("/upload", std::string("-m 120 -o /dev/null -w '%{http_code}' ") +
+                                                     upload.options + " --data-binary @" + sent.string());
+        const std::string what = std::to_string(upload.size) + " bytes, pause " + std::to_string(upload.pause) +
+                                 ", curl " + upload.options;
+        EXPECT_EQ(code, "200") << what;
+        EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("received")) << what;
+        std::ifstream in(core_->DriveA() / "got.bin", std::ios::binary);
+        const std::string got{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_TRUE(got.starts_with("POST /upload ")) << what << ": " << got.substr(0, 40);
+        ASSERT_TRUE(got.ends_with(body)) << what << ": " << got.size() << " bytes received with the head";
+    }
+}
+
+// Console output reaches a telnet client byte for byte, with the protocol's escapes: 255 doubled, 13 followed by 0.
+TEST_P(EachNetworkEdition, TelnetCarriesEveryByte)
+{
+    const int telnet_port = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(1, telnet_port, 23, 0);
+    EXPECT_THAT(core_->Type("OPTION TELNET CONSOLE ON"), HasSubstr("Connected 192.168.1.42"));
+    const int client = ConnectTo(telnet_port);
+    ReadUntil(client, "\xFF\xFE\x22");
+    core_->Type("FOR i = 1 TO 255 : PRINT CHR$(i); : NEXT : PRINT \"end\"");
+    std::string expected;
+    for (int i = 1; i <= 255; ++i) {
+        expected += static_cast<char>(i);
+        if (i == 255)
+            expected += '\xFF';
+        else if (i == 13)
+            expected += '\0';
+    }
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (got.find(expected + "end") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char piece[2048];
+        if (const ssize_t n = recv(client, piece, sizeof piece, 0); n > 0)
+            got.append(piece, static_cast<size_t>(n));
+    }
+    EXPECT_THAT(got, HasSubstr(expected + "end"));
+    close(client);
+}
+
+// NTP's seconds start again from 0 on 7 February 2036: a time on either side of that day, up to 2106, sets the clock.
+TEST_P(EachNetworkEdition, NtpTellsItsErasApart)
+{
+    struct Time {
+        uint32_t seconds;
+        const char* shown; // to the tens of seconds: the answer's delay is added
+        const char* date;
+    };
+    static constexpr Time kTimes[] = {
+        {3976214400u, "01/01/2026 00:00:0", "01-01-2026"}, {4294967295u, "07/02/2036 06:28:1", "07-02-2036"},
+        {1u, "07/02/2036 06:28:1", "07-02-2036"},          {123010304u, "01/01/2040 00:00:0", "01-01-2040"},
+        {2208988799u, "07/02/2106 06:28:1", "07-02-2106"},
+    };
+    const int server = TimeServerSocket();
+    ASSERT_EQ(PortOf(server), 123) << "port 123 stays taken";
+    std::thread answers([&] {
+        for (const Time& time : kTimes)
+            AnswerTime(server, time.seconds);
+    });
+    for (const Time& time : kTimes) {
+        EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""),
+                    HasSubstr(std::string("got ntp response: ") + time.shown));
+        EXPECT_EQ(core_->Type("PRINT DATE$"), std::string(time.date) + "\n");
+    }
+    answers.join();
+    close(server);
+}
+
+// A program that armed the TCP, UDP and MQTT routines and subscribed ends in one of the ways a program ends. MQTT is
+// closed by then, and the next program, which arms nothing, is served a request, a datagram and a message on the old
+// subscription without any old routine running.
+TEST_P(EachNetworkEdition, WhatAProgramArmedEndsWithIt)
+{
+    const int udp = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, udp, 5000, 0);
+    EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
+    const int broker_port = FreePort();
+    std::ofstream(core_->DriveA() / "broker.conf")
+        << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\nallow_anonymous true\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + (core_->DriveA() / "broker.conf").string());
+    AwaitListener(broker_port);
+    const std::string connect = "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(broker_port) + ", \"\", \"\"";
+    const std::string armed = "WEB TCP INTERRUPT served\nWEB UDP INTERRUPT heard\n" + connect +
+                              ", told\nWEB MQTT SUBSCRIBE \"a/topic\"\nPRINT \"armed\"\n";
+    const std::string routines = "SUB served\n PRINT \"a served\"\nEND SUB\nSUB heard\n PRINT \"a heard\"\nEND SUB\n"
+                                 "SUB told\n PRINT \"a told\"\nEND SUB\n";
+    struct Ending {
+        const char* way;
+        const char* last_line;
+    };
+    static constexpr Ending kEndings[] = {
+        {"END", "END\n"}, {"an error", "ERROR \"stopped\"\n"}, {"the break key", "DO : LOOP\n"},
+        {"NEW", "DO : LOOP\n"}, {"RUN of another program", "RUN \"b.bas\"\n"},
+    };
+    for (const Ending& ending : kEndings) {
+        const std::string way = ending.way;
+        // Each time a datagram of its own ends it, since KX.MESSAGE$ keeps the last.
+        const std::string ping = "ping " + way;
+        std::ofstream(core_->DriveA() / "b.bas")
+            << connect << "\nPRINT \"b runs\"\nDIM INTEGER r%(256)\nDO\n FOR i = 1 TO 8\n  WEB TCP READ i, r%()\n"
+            << "  IF r%(0) THEN WEB TRANSMIT CODE i, 204 : PRINT \"b answered\"\n NEXT\nLOOP UNTIL KX.MESSAGE$ = \""
+            << ping << "\"\nPRINT \"b heard \"; KX.MESSAGE$\n";
+        core_->Launch(armed + ending.last_line + routines);
+        core_->WaitFor("armed");
+        if (way == "the break key" || way == "NEW")
+            core_->Break();
+        else if (way != "RUN of another program")
+            core_->WaitForPrompt();
+        if (way == "NEW")
+            core_->Type("NEW");
+        if (way != "RUN of another program") {
+            EXPECT_THAT(core_->Type(connect + ": WEB MQTT CLOSE"), HasSubstr("Connected")) << "after " << way;
+            core_->Send("RUN \"b.bas\"\r");
+        }
+        ASSERT_THAT(core_->WaitFor("b runs"), Not(HasSubstr("Error"))) << "after " << way;
+        Shell("mosquitto_pub -p " + std::to_string(broker_port) + " -t a/topic -m late");
+        EXPECT_EQ(Curl("/", "-o /dev/null -w '%{http_code}'"), "204") << "after " << way;
+        const int sock = UdpSocket();
+        SendTo(sock, udp, ping);
+        close(sock);
+        const std::string rest = core_->WaitForPrompt();
+        EXPECT_THAT(rest, HasSubstr("b answered\nb heard " + ping + "\n"));
+        EXPECT_THAT(rest, Not(HasSubstr("Error"))) << "after " << way;
+    }
 }
 
 } // namespace
