@@ -1,5 +1,6 @@
 ' Camera: an OV7670 camera module sends pictures to the display.
-' Point the Camera window at a picture or the PC's camera; each capture shows it, scaled down, on the panel.
+' The Camera window opens with the program and shows a test scene; tick Picture there, or press Choose Picture...,
+' to show a picture file instead. Each capture shows that view, scaled down, on the panel in the Display window.
 ' Choose CorvalisRP2350 in Simulate > Hardware and type the two set-up lines below in the command box once first.
 ' Board: CorvalisRP2350 -- the camera statements of the RP2040 boards drive no OV7670
 ' Set-up: OPTION SYSTEM I2C GP20, GP21

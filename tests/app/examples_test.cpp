@@ -11,6 +11,7 @@
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "platform/clock.h"
+#include "host/toolkit/robot.h"
 #include "tests/app/support/app_test.h"
 
 #include <filesystem>
@@ -88,7 +89,32 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.example << (c.chosen ? " on the engine chosen" : " on the host");
 }
 
-class Examples : public test::AppTest, public testing::WithParamInterface<Case> {};
+class Examples : public test::AppTest, public testing::WithParamInterface<Case> {
+protected:
+    // As a user presses them with the mouse, on the Display window that the panel's set-up opened, once the program
+    // says that they wait: the button, then the switch on its raised half, where it turns over. The picture is shown
+    // twice the panel's size.
+    void PressTheControls()
+    {
+        ASSERT_TRUE(RunUntilConsoleShows("Press the controls")) << Console();
+        constexpr ui::Image kPicture{ui::HostWindowId::Display, 292};
+        for (const auto& [at, answer] : {std::pair{ui::Point{120, 60}, "Touched control 1"},
+                                         std::pair{ui::Point{390, 60}, "Touched control 2"}}) {
+            ui::robot::Mouse(kPicture, ui::EventType::LeftDown, at);
+            Hold(300);
+            ui::robot::Mouse(kPicture, ui::EventType::LeftUp, at);
+            EXPECT_TRUE(RunUntilConsoleShows(answer)) << Console();
+            Hold(300); // the core sees the pen lifted before the next press
+
+        }
+    }
+
+    void Hold(int milliseconds)
+    {
+        const int64_t until = platform::ElapsedMilliseconds() + milliseconds;
+        (void)RunUntil([&] { return platform::ElapsedMilliseconds() > until; });
+    }
+};
 
 TEST_P(Examples, RunAsTheirHeaderSays)
 {
@@ -114,6 +140,8 @@ TEST_P(Examples, RunAsTheirHeaderSays)
     if (!c.chosen || header.engines == "core") {
         ASSERT_EQ(host::g_CoreRunActive, c.chosen) << Console() << Status();
     }
+    if (c.example == "controls")
+        PressTheControls();
     // Examples that wait for the user, or serve for a minute, are stopped as the user would stop them.
     const int64_t patience = platform::ElapsedMilliseconds() + 6000;
     if (!RunUntil([&] { return !host::CurrentRun().IsActive() || platform::ElapsedMilliseconds() > patience; })) {
