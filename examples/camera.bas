@@ -5,6 +5,8 @@
 ' Board: CorvalisRP2350 -- the camera statements of the RP2040 boards drive no OV7670
 ' Set-up: OPTION SYSTEM I2C GP20, GP21
 ' Set-up: OPTION LCDPANEL VIRTUAL_C
+' Undo: OPTION LCDPANEL DISABLE
+' Undo: OPTION SYSTEM I2C DISABLE
 ' Engines: host -- a core sees the camera only through the desktop program's Camera window, which a core run alone lacks
 CAMERA OPEN GP0, GP1, GP2, GP3, GP4, GP5
 CLS

@@ -34,6 +34,7 @@ std::string EditionOf(std::string_view board)
 
 struct Header {
     std::vector<std::string> setup;
+    std::vector<std::string> undo;
     std::string board{kFreshBoard};
     std::string engines; // "host", "core" or empty for both, as the header's own line says
 };
@@ -56,6 +57,8 @@ Header ReadHeader(const std::string& text)
             break;
         if (const std::string_view setup = AfterLead(line, "' Set-up:"); !setup.empty())
             header.setup.emplace_back(setup);
+        if (const std::string_view undo = AfterLead(line, "' Undo:"); !undo.empty())
+            header.undo.emplace_back(BeforeReason(undo));
         if (const std::string_view board = AfterLead(line, "' Board:"); !board.empty())
             header.board = BeforeReason(board);
         if (const std::string_view engines = AfterLead(line, "' Engines:"); !engines.empty())
@@ -162,5 +165,60 @@ TEST_P(Examples, RunAsTheirHeaderSays)
 INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& info) {
     return info.param.example + (info.param.chosen ? "_on_the_engine_chosen" : "_on_the_host");
 });
+
+// A set-up line stays for the examples that follow, as an option stays on a board, until it is undone as the header
+// of its example says: gps.bas, whose pins sound.bas's set-up takes, fails before that and runs once it is undone.
+class OneAfterAnother : public test::AppTest {
+protected:
+    static Header HeaderOf(const std::string& example)
+    {
+        return ReadHeader(test::GetFile(test::SourceFolder() / "examples" / (example + ".bas")));
+    }
+
+    void TypeLines(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines)
+            Type(ui::kCommandBox, line + "\n");
+        Settle();
+    }
+
+    // Runs it on the engine that its header names, and gives all that the user was told of it.
+    std::string RunExample(const Header& header)
+    {
+        dialogs.clear();
+        TypeLines(header.setup);
+        host::g_ForceHostInterpreter = header.engines == "host";
+        ui::RunCommand(ui::Command::Run);
+        Settle();
+        const int64_t patience = platform::ElapsedMilliseconds() + 3000;
+        (void)RunUntil([&] { return !host::CurrentRun().IsActive() || platform::ElapsedMilliseconds() > patience; });
+        if (host::CurrentRun().IsActive())
+            ui::RunCommand(ui::Command::Stop);
+        EXPECT_TRUE(RunUntilStopped());
+        std::string told = Console() + Status();
+        for (const ui::robot::Dialog& dialog : dialogs)
+            told += dialog.title + ": " + dialog.text;
+        return told;
+    }
+};
+
+TEST_F(OneAfterAnother, AnExampleRunsOnceTheSetUpThatTookItsPinsIsUndone)
+{
+    const Header sound = HeaderOf("sound"), gps = HeaderOf("gps");
+    ASSERT_THAT(sound.undo, testing::ElementsAre("OPTION AUDIO DISABLE"));
+    SKIP_WITHOUT_EDITION(EditionOf(gps.board));
+    ChooseBoardAtStart(gps.board);
+    for (const char* example : {"sound.bas", "gps.bas"})
+        fs::copy_file(test::SourceFolder() / "examples" / example, folder / example);
+    Start((folder / "sound.bas").string());
+    TypeLines(sound.setup);
+    EXPECT_THAT(RunExample(sound), testing::Not(testing::HasSubstr("Error")));
+
+    Answer((folder / "gps.bas").string());
+    Choose(ui::Command::Open);
+    EXPECT_THAT(RunExample(gps), testing::HasSubstr("Pin 2 is reserved on startup"));
+    TypeLines(sound.undo);
+    EXPECT_THAT(RunExample(gps), testing::Not(testing::HasSubstr("Error")));
+}
 
 } // namespace
