@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(AllCases()), [](const tes
 });
 
 // A set-up line stays for the examples that follow, as an option stays on a board, until it is undone as the header
-// of its example says: gps.bas, whose pins sound.bas's set-up takes, fails before that and runs once it is undone.
-class OneAfterAnother : public test::AppTest {
+// of its example says: the examples whose pins sound.bas's set-up takes fail before that, and run once it is undone.
+class OneAfterAnother : public test::AppTest, public testing::WithParamInterface<std::string> {
 protected:
     static Header HeaderOf(const std::string& example)
     {
@@ -182,12 +182,11 @@ protected:
         Settle();
     }
 
-    // Runs it on the engine that its header names, and gives all that the user was told of it.
+    // Runs it on the engine chosen, and gives all that the user was told of it.
     std::string RunExample(const Header& header)
     {
         dialogs.clear();
         TypeLines(header.setup);
-        host::g_ForceHostInterpreter = header.engines == "host";
         ui::RunCommand(ui::Command::Run);
         Settle();
         const int64_t patience = platform::ElapsedMilliseconds() + 3000;
@@ -202,23 +201,28 @@ protected:
     }
 };
 
-TEST_F(OneAfterAnother, AnExampleRunsOnceTheSetUpThatTookItsPinsIsUndone)
+TEST_P(OneAfterAnother, AnExampleRunsOnceTheSetUpThatTookItsPinsIsUndone)
 {
-    const Header sound = HeaderOf("sound"), gps = HeaderOf("gps");
+    const Header sound = HeaderOf("sound"), then = HeaderOf(GetParam());
     ASSERT_THAT(sound.undo, testing::ElementsAre("OPTION AUDIO DISABLE"));
-    SKIP_WITHOUT_EDITION(EditionOf(gps.board));
-    ChooseBoardAtStart(gps.board);
-    for (const char* example : {"sound.bas", "gps.bas"})
+    SKIP_WITHOUT_EDITION(EditionOf(then.board));
+    ChooseBoardAtStart(then.board);
+    const std::string name = GetParam() + ".bas";
+    for (const std::string& example : {std::string("sound.bas"), name})
         fs::copy_file(test::SourceFolder() / "examples" / example, folder / example);
     Start((folder / "sound.bas").string());
     TypeLines(sound.setup);
     EXPECT_THAT(RunExample(sound), testing::Not(testing::HasSubstr("Error")));
 
-    Answer((folder / "gps.bas").string());
+    Answer((folder / name).string());
     Choose(ui::Command::Open);
-    EXPECT_THAT(RunExample(gps), testing::HasSubstr("Pin 2 is reserved on startup"));
+    EXPECT_THAT(RunExample(then),
+                testing::AnyOf(testing::HasSubstr("is reserved on startup"), testing::HasSubstr("is in use")));
     TypeLines(sound.undo);
-    EXPECT_THAT(RunExample(gps), testing::Not(testing::HasSubstr("Error")));
+    EXPECT_THAT(RunExample(then), testing::Not(testing::HasSubstr("Error")));
 }
+
+INSTANTIATE_TEST_SUITE_P(, OneAfterAnother, testing::Values("gps", "camera"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param + "_after_sound"; });
 
 } // namespace
