@@ -15,6 +15,7 @@
 #include "tests/app/support/app_test.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -224,5 +225,54 @@ TEST_P(OneAfterAnother, AnExampleRunsOnceTheSetUpThatTookItsPinsIsUndone)
 
 INSTANTIATE_TEST_SUITE_P(, OneAfterAnother, testing::Values("gps", "camera"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param + "_after_sound"; });
+
+// The frame of text_frames.bas stays in view once the run is over, on either engine, and each part of it has its
+// colour: the box's, the stock's and the overlay's.
+class TextFrames : public test::AppTest, public testing::WithParamInterface<bool> {
+protected:
+    // The text colour that the row shows at that column, or none.
+    static std::optional<ui::Colour> TextColourAt(int row, int column)
+    {
+        for (const ui::TextRun& run : ui::kConsoleOutput.RowRuns(row))
+            if (column >= run.start && column < run.start + run.length && run.text != ui::kTransparent)
+                return run.text;
+        return std::nullopt;
+    }
+};
+
+TEST_P(TextFrames, TheFrameStaysInViewInItsColours)
+{
+    const bool chosen = GetParam();
+    const fs::path path = test::SourceFolder() / "examples" / "text_frames.bas";
+    const Header header = ReadHeader(test::GetFile(path));
+    if (chosen)
+        SKIP_WITHOUT_EDITION(EditionOf(header.board));
+    ChooseBoardAtStart(header.board);
+    fs::copy_file(path, folder / path.filename());
+    Start((folder / path.filename()).string());
+    host::g_ForceHostInterpreter = !chosen;
+    ui::RunCommand(ui::Command::Run);
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_EQ(host::g_CoreRunActive, false);
+
+    EXPECT_EQ(ui::kConsoleOutput.FirstShownRow(), 0);
+    ASSERT_GE(ui::kConsoleOutput.RowCount(), 10) << Console();
+    EXPECT_THAT(ui::kConsoleOutput.Row(0), testing::StartsWith("╔══════╡Notes╞"));
+    EXPECT_THAT(ui::kConsoleOutput.Row(1), testing::StartsWith("║Drawing changes the ║Shelf1:12"));
+    EXPECT_THAT(ui::kConsoleOutput.Row(9), testing::StartsWith("The frame has 80 columns"));
+
+    const std::optional<ui::Colour> box = TextColourAt(1, 0), stock = TextColourAt(1, 22), overlay = TextColourAt(4, 10);
+    ASSERT_TRUE(box && stock && overlay) << Console();
+    EXPECT_GT(box->green, 150);
+    EXPECT_GT(box->blue, 150); // cyan
+    EXPECT_GT(stock->green, 150);
+    EXPECT_LT(stock->blue, 100); // green
+    EXPECT_GT(overlay->red, 150);
+    EXPECT_LT(overlay->blue, 100); // yellow
+}
+
+INSTANTIATE_TEST_SUITE_P(, TextFrames, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "on_the_engine_chosen" : "on_the_host";
+});
 
 } // namespace
