@@ -166,9 +166,14 @@ void MoveTo(Screen& screen, int row, int column)
     CursorRow(screen);
 }
 
+void PlaceScreenRow(Screen& screen, int row);
+
 void LineFeed(Screen& screen)
 {
     if (screen.row == kTerminalRows - 1) {
+        // The first row leaves the screen as it stands.
+        if (screen.changed.contains(0) && !screen.rows.empty())
+            PlaceScreenRow(screen, 0);
         if (!screen.rows.empty())
             screen.rows.erase(screen.rows.begin());
         ++screen.top;
