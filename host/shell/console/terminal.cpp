@@ -80,6 +80,7 @@ struct Terminal {
     bool is_flush_due = false;
     int64_t flushed_at = 0;
     CellPen pen;
+    int64_t pen_clear_count = 0; // a cleared Console starts again in its own colours
     std::optional<Screen> screen;
 };
 
@@ -272,6 +273,7 @@ void ContinueSequence(char16_t character)
     const std::u16string& parameters = g_terminal.parameters;
     if (character == u'J' && parameters == u"2") {
         ClearConsole();
+        g_terminal.pen_clear_count = ConsoleClearCount(); // the board's own clearing keeps its colours
         g_terminal.line.Clear();
         g_terminal.screen.reset();
         return;
@@ -344,6 +346,10 @@ char16_t BoardCharacter(char16_t byte)
 
 void ConsumeTerminalText(std::string_view text)
 {
+    if (g_terminal.pen_clear_count != ConsoleClearCount()) {
+        g_terminal.pen = {};
+        g_terminal.pen_clear_count = ConsoleClearCount();
+    }
     for (const char16_t byte : common::ToUtf16(text)) {
         const char16_t character = BoardCharacter(byte);
         switch (g_terminal.escape) {
