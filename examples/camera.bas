@@ -1,6 +1,6 @@
 ' Camera: an OV7670 camera module sends pictures to the display.
-' The Camera window opens with the program and shows a test scene; tick Picture there, or press Choose Picture...,
-' to show a picture file instead. Each capture shows that view, scaled down, on the panel in the Display window.
+' Window > Camera shows what the camera sees: a test scene with a red box to drag, or a picture file (Picture, then
+' Choose Picture...). Each capture shows that view, scaled down, on the panel in the Display window.
 ' Choose CorvalisRP2350 in Simulate > Hardware and type the set-up lines below in the command box once first.
 ' Board: CorvalisRP2350 -- the camera statements of the RP2040 boards drive no OV7670
 ' Set-up: OPTION SYSTEM I2C GP20, GP21
