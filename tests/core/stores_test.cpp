@@ -1,0 +1,181 @@
+// What each store of a core's flash leaves when the core's process is killed at any of its writes to the flash image,
+// or when the disk takes no more: the old contents or the new, whole, with nothing else lost and nothing reported as
+// kept that was not.
+#include "tests/support/core_driver.h"
+#include "tests/support/process.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr int kMostWrites = 80;
+
+// What the board holds: its options, program, slot 1, saved variables and library, and whether the boot was quiet.
+constexpr std::string_view kLooks[] = {"OPTION LIST", "RUN",   "FLASH RUN 1", "VAR RESTORE : PRINT v; w",
+                                       "Greet",       "Greet2"};
+
+struct Store {
+    const char* name;
+    std::vector<std::string> lines; // typed at the prompt; each may end its own store
+    std::string_view between = {};  // the words of a state between two of the command's own stores
+};
+
+const Store kStores[] = {
+    {"option", {"OPTION TAB 4"}},
+    {"option_twice", {"OPTION TAB 4", "OPTION TAB 3"}},
+    {"var_save", {"w = 2 : VAR SAVE w"}},
+    {"var_clear", {"VAR CLEAR"}},
+    {"load", {"LOAD \"new\""}},
+    {"flash_overwrite", {"LOAD \"new\"", "FLASH OVERWRITE 1"}},
+    {"flash_load", {"FLASH LOAD 1"}},
+    // "Library Saved" is shown before the program is cleared, when the program's SUB is in both.
+    {"library_save", {"LOAD \"lib2\"", "LIBRARY SAVE"}, "Error: Duplicate name"},
+};
+
+class Stores : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_EDITION(GetParam());
+        PutFile(drive_ / "lib.bas", "SUB Greet\n  PRINT \"library\"\nEND SUB\n");
+        PutFile(drive_ / "lib2.bas", "SUB Greet2\n  PRINT \"library 2\"\nEND SUB\n");
+        PutFile(drive_ / "old.bas", "PRINT \"old\"\n");
+        PutFile(drive_ / "new.bas", "PRINT \"new\"\n");
+        PutFile(drive_ / "program.bas", "PRINT \"program\"\n");
+        fs::create_directory(images_);
+        ASSERT_EQ(RunCore(kOld, {"LOAD \"lib\"", "LIBRARY SAVE", "LOAD \"old\"", "FLASH SAVE 1", "LOAD \"program\"",
+                                 "v = 1 : VAR SAVE v", "OPTION TAB 8"}),
+                  0);
+    }
+
+    // The core run as a program of its own, which CUT_WRITES_AT (see cut_writes.cpp) cuts short at that write.
+    int RunCore(const fs::path& image, const std::vector<std::string>& lines, int cut_at = 0,
+                std::string_view how = "kill")
+    {
+        std::vector<std::string> command{"env",
+                                         "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
+                                         "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(),
+                                         "CUT_WRITES_AT=" + std::to_string(cut_at),
+                                         "CUT_WRITES_HOW=" + std::string(how),
+                                         DriverPath("run_core"),
+                                         "--edition",
+                                         GetParam(),
+                                         "--flash",
+                                         image,
+                                         "--drive-a",
+                                         drive_,
+                                         "--type"};
+        command.insert(command.end(), lines.begin(), lines.end());
+        Process core(command);
+        return core.Wait().value_or(-1);
+    }
+
+    // What a board started on a copy of the image shows: the boot's own words, then each of kLooks.
+    std::vector<std::string> Look(const fs::path& image)
+    {
+        const fs::path copy = folder_ / "look.bin";
+        fs::copy_file(image, copy, fs::copy_options::overwrite_existing);
+        CoreDriver core(GetParam(), {.start = false, .flash = copy});
+        std::vector<std::string> looks{core.Start()};
+        for (const std::string_view line : kLooks)
+            looks.push_back("> " + std::string(line) + "\n" + core.Type(line));
+        return looks;
+    }
+
+    fs::path Copy(const fs::path& from, const char* name)
+    {
+        fs::copy_file(from, images_ / name, fs::copy_options::overwrite_existing);
+        return images_ / name;
+    }
+
+    TemporaryFolder folder_;
+    const fs::path drive_ = folder_ / "A";
+    const fs::path images_ = folder_ / "images";
+    const fs::path kOld = images_ / "old.bin";
+};
+
+// A command may make several stores, such as LOAD, which stores the program and then clears the saved variables: each
+// of the board's areas shows what it held before the command or after one of its lines, and the boot is as quiet.
+TEST_P(Stores, AKillAtAnyWriteOfTheImageLeavesTheOldOrTheNewWhole)
+{
+    const std::vector<std::string> old = Look(kOld);
+    for (const Store& store : kStores) {
+        std::vector<std::vector<std::string>> allowed{old};
+        const fs::path done = images_ / "done.bin";
+        for (size_t typed = 1; typed <= store.lines.size(); ++typed) {
+            fs::copy_file(kOld, done, fs::copy_options::overwrite_existing);
+            ASSERT_EQ(RunCore(done, {store.lines.begin(), store.lines.begin() + typed}), 0) << store.name;
+            allowed.push_back(Look(done));
+        }
+        ASSERT_NE(allowed.back(), old) << store.name << " changed nothing";
+
+        int cut_at = 1;
+        for (; cut_at <= kMostWrites; ++cut_at) {
+            const fs::path cut = Copy(kOld, "cut.bin");
+            if (RunCore(cut, store.lines, cut_at) == 0)
+                break;
+            const std::vector<std::string> looks = Look(cut);
+            const auto is_between = [&](const std::string& look) {
+                return !store.between.empty() && look.find(store.between) != std::string::npos;
+            };
+            EXPECT_TRUE(looks[0] == old[0] || is_between(looks[0])) << store.name << " killed before write " << cut_at;
+            for (size_t area = 1; area < looks.size(); ++area) {
+                const auto held = [&](const auto& state) { return state[area] == looks[area]; };
+                EXPECT_TRUE(std::ranges::any_of(allowed, held) || is_between(looks[area]))
+                    << store.name << " killed before write " << cut_at << " shows\n"
+                    << looks[area] << "where it held\n"
+                    << old[area] << "and came to hold\n"
+                    << allowed.back()[area];
+            }
+        }
+        EXPECT_GT(cut_at, 1) << store.name << " wrote nothing";
+        EXPECT_LE(cut_at, kMostWrites) << store.name;
+    }
+}
+
+// A disk that takes nothing more: the board says so at each command that stores, and at the next start nothing has
+// changed.
+TEST_P(Stores, AStoreThatCannotBeKeptSaysSo)
+{
+    const fs::path image = Copy(kOld, "full.bin");
+    const std::vector<std::string> before = Look(image);
+    Process full({"env", "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
+                  "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(), "CUT_WRITES_AT=1", "CUT_WRITES_HOW=full",
+                  DriverPath("run_core"), "--edition", GetParam(), "--flash", image, "--drive-a", drive_, "--type",
+                  "OPTION TAB 4", "w = 2 : VAR SAVE w", "LOAD \"new\""});
+    ASSERT_EQ(full.Wait(), 0) << full.Errors();
+    const std::string told = full.Output();
+    size_t times = 0;
+    for (size_t at = told.find("cannot be written"); at != std::string::npos; at = told.find("cannot be", at + 1))
+        ++times;
+    EXPECT_EQ(times, 3u) << told;
+    EXPECT_THAT(told, HasSubstr("[Quillon] The flash image cannot be written (No space left on device): nothing will "
+                                "be kept"));
+    EXPECT_EQ(Look(image), before);
+}
+
+// On a new board, no room for the image at all.
+TEST_P(Stores, NoRoomForANewImageIsToldAtTheFirstStore)
+{
+    const fs::path image = images_ / "new.bin";
+    Process full({"env", "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
+                  "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(), "CUT_WRITES_AT=1", "CUT_WRITES_HOW=full",
+                  DriverPath("run_core"), "--edition", GetParam(), "--flash", image, "--type", "OPTION TAB 4"});
+    ASSERT_EQ(full.Wait(), 0) << full.Errors();
+    EXPECT_THAT(full.Output(), HasSubstr("> OPTION TAB 4\n\n[Quillon] The flash image cannot be written (No space "
+                                         "left on device): nothing will be kept\n"));
+    EXPECT_FALSE(fs::exists(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Stores, testing::Values("rp2350", "zedu"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace test
