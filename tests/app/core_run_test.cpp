@@ -1,8 +1,12 @@
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/run/core_run.h"
+#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/models/program_folders.h"
+#include "host/devices/windows/device_window.h"
 #include "host/devices/windows/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -35,8 +39,8 @@ protected:
     {
         std::string printed;
         for (const std::string_view row : std::views::split(console, '\n') | std::views::transform([](auto row) {
-                                               return std::string_view(row.begin(), row.end());
-                                           })) {
+                                              return std::string_view(row.begin(), row.end());
+                                          })) {
             if (!row.empty() && !row.starts_with("[Quillon]"))
                 printed += std::string(row) + '\n';
         }
@@ -259,8 +263,8 @@ TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
     const std::string real = test::GetFile(fs::canonical(core));
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
-        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
-                                   " (the file is incomplete))"},
+        {real.substr(0, 4096),
+         "(the firmware core didn't start: Could not load " + core.string() + " (the file is incomplete))"},
         {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
          "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
     };
@@ -408,6 +412,23 @@ TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
     EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
     EXPECT_THAT(console, Not(HasSubstr("reached")));
     EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
+}
+
+// A flash image that cannot be written is told where the user looks, not only on the standard error stream, and the
+// run goes on.
+TEST_F(CoreRun, AFlashImageThatCannotBeWrittenIsToldInTheConsoleAndTheLog)
+{
+    Choose(ui::Command::WindowZeduDevice); // which holds the simulation log
+    host::StopCore();
+    const std::filesystem::path image = host::GetAppFolder() + host::GetCoreFlashFileName();
+    std::filesystem::remove(image);
+    std::filesystem::create_directories(image);
+    EXPECT_EQ(Printed(RunOnCore("PRINT \"still runs\"\n")), "still runs\n");
+    const std::string told = "[Quillon] The flash image " + image.string() +
+                             " cannot be written (Permission denied): "
+                             "the board's options, programs and saved variables will not be kept";
+    EXPECT_THAT(Console(), HasSubstr(told));
+    EXPECT_THAT(host::kActivityLog.Text(), HasSubstr(told.substr(std::string_view("[Quillon] ").size())));
 }
 
 } // namespace
