@@ -8,6 +8,7 @@ WHAT = {
     "flash": "FLASH SAVE 1",
     "var": "VAR SAVE of one variable more",
     "option": "OPTION TAB",
+    "nothing": "REM, what typing a line costs",
 }
 
 
@@ -16,4 +17,4 @@ def measure():
         output = run([TIME_STORES, "--edition", edition])[0]
         for line in output.splitlines():
             name, milliseconds = line.split()
-            yield f"{chip}: {WHAT[name]}", f"{float(milliseconds):.1f} ms", ""
+            yield f"{chip}: {WHAT[name]}", f"{float(milliseconds):.2f} ms", ""

@@ -3,6 +3,7 @@
 //   flash     FLASH SAVE 1, on an erased slot
 //   var       VAR SAVE of one variable more
 //   option    OPTION TAB, changed
+//   nothing   REM, for what the typing and the prompt cost
 // Each prints "name milliseconds", the fastest of a few turns, from the typed line to the prompt after it.
 #include "tests/support/core_driver.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,20 @@ std::string ProgramOfLines(int count)
         program += "x" + std::to_string(line) + " = " + std::to_string(line) + " * 2 : PRINT \"line\"; x" +
                    std::to_string(line) + "\r";
     return program;
+}
+
+// Types the text and waits, more finely than CoreDriver::Type, for the prompt that follows what it prints.
+void TypeAndWait(test::CoreDriver& core, std::string_view text, std::string_view printed)
+{
+    core.Read();
+    core.Send(text);
+    std::string seen;
+    for (;;) {
+        seen += core.Read();
+        if (seen.find(printed) != std::string::npos && seen.ends_with("> "))
+            return;
+        usleep(20);
+    }
 }
 
 // The fastest turn, in milliseconds: a busy machine only ever adds time.
@@ -50,12 +66,12 @@ int main(int argc, char** argv)
     const std::string program = ProgramOfLines(kProgramLines) + "\x1A";
     const auto nothing = [](int) {};
 
-    std::printf("autosave %.1f\n", Fastest(nothing, [&](int) { core.Type("AUTOSAVE", program); }));
-    std::printf("flash %.1f\n",
-                Fastest([&](int) { core.Type("FLASH ERASE 1"); }, [&](int) { core.Type("FLASH SAVE 1"); }));
-    std::printf("var %.1f\n",
+    const auto type = [&](const std::string& line) { TypeAndWait(core, line + "\r", line); };
+    std::printf("autosave %.2f\n", Fastest(nothing, [&](int) { TypeAndWait(core, "AUTOSAVE\r" + program, "Saved "); }));
+    std::printf("flash %.2f\n", Fastest([&](int) { core.Type("FLASH ERASE 1"); }, [&](int) { type("FLASH SAVE 1"); }));
+    std::printf("var %.2f\n",
                 Fastest([&](int turn) { core.Type("v" + std::to_string(turn) + " = " + std::to_string(turn)); },
-                        [&](int turn) { core.Type("VAR SAVE v" + std::to_string(turn)); }));
-    std::printf("option %.1f\n",
-                Fastest(nothing, [&](int turn) { core.Type(turn % 2 ? "OPTION TAB 4" : "OPTION TAB 8"); }));
+                        [&](int turn) { type("VAR SAVE v" + std::to_string(turn)); }));
+    std::printf("option %.2f\n", Fastest(nothing, [&](int turn) { type(turn % 2 ? "OPTION TAB 4" : "OPTION TAB 8"); }));
+    std::printf("nothing %.2f\n", Fastest(nothing, [&](int) { type("REM"); }));
 }
