@@ -204,9 +204,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 
 bool NameTemporaryFile(std::span<char> name)
 {
-    const int length =
-        std::snprintf(name.data(), name.size(), "%.*s%d-%u%.*s", int(kTemporaryPrefix.size()), kTemporaryPrefix.data(),
-                      int(getpid()), g_serial++, int(kTemporarySuffix.size()), kTemporarySuffix.data());
+    const int length = std::snprintf(name.data(), name.size(), "%.*s%d-%u%.*s", int(kTemporaryPrefix.size()),
+                                     kTemporaryPrefix.data(), int(getpid()), g_serial++, int(kTemporarySuffix.size()),
+                                     kTemporarySuffix.data());
     return length > 0 && size_t(length) < name.size();
 }
 

@@ -39,8 +39,8 @@ protected:
     {
         std::string printed;
         for (const std::string_view row : std::views::split(console, '\n') | std::views::transform([](auto row) {
-                                              return std::string_view(row.begin(), row.end());
-                                          })) {
+                                               return std::string_view(row.begin(), row.end());
+                                           })) {
             if (!row.empty() && !row.starts_with("[Quillon]"))
                 printed += std::string(row) + '\n';
         }
@@ -263,8 +263,8 @@ TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
     const std::string real = test::GetFile(fs::canonical(core));
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
-        {real.substr(0, 4096),
-         "(the firmware core didn't start: Could not load " + core.string() + " (the file is incomplete))"},
+        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
+                                   " (the file is incomplete))"},
         {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
          "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
     };
