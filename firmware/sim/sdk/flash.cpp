@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/console_rings.h"
@@ -55,6 +55,8 @@ QLN_KEPT bool told_since_input = false;
 // For the host's thread: the text is written before the count grows.
 QLN_KEPT std::atomic<int> failures = 0;
 QLN_KEPT char failure_text[512] = "";
+// The runs of sectors that one write takes: at most every other sector.
+QLN_KEPT_ZEROED std::array<platform::FilePiece, kSectors / 2 + 1> pieces;
 
 std::string_view FlashBytes(size_t offset, size_t count)
 {
@@ -128,25 +130,27 @@ void WriteImage(Moment moment)
     if (!whole_file_there && half_store)
         return;
 
-    std::vector<platform::FilePiece> pieces;
+    size_t count = 0;
     std::bitset<kSectors> written;
     for (size_t sector = 0; sector < kSectors; ++sector) {
         if (!unwritten[sector] || (half_store && IsHeld(sector)))
             continue;
         written.set(sector);
         const size_t offset = sector * FLASH_SECTOR_SIZE;
-        if (!pieces.empty() && pieces.back().offset + pieces.back().bytes.size() == offset)
-            pieces.back().bytes = FlashBytes(pieces.back().offset, pieces.back().bytes.size() + FLASH_SECTOR_SIZE);
+        platform::FilePiece* last = count ? &pieces[count - 1] : nullptr;
+        if (last && last->offset + last->bytes.size() == offset)
+            last->bytes = FlashBytes(last->offset, last->bytes.size() + FLASH_SECTOR_SIZE);
         else
-            pieces.push_back({offset, FlashBytes(offset, FLASH_SECTOR_SIZE)});
+            pieces[count++] = {offset, FlashBytes(offset, FLASH_SECTOR_SIZE)};
     }
-    if (pieces.empty())
+    if (count == 0)
         return;
 
     // The options in it include the WiFi pass phrase and the console PIN.
-    const bool done = whole_file_there ? platform::PatchFileAtomically(g_flash_path, kSimFlashSize, pieces)
-                                       : platform::WriteFileAtomically(g_flash_path, FlashBytes(0, kSimFlashSize),
-                                                                       platform::FileAccess::OwnerOnly);
+    const bool done = whole_file_there
+                          ? platform::PatchFileAtomically(g_flash_path, kSimFlashSize, std::span(pieces).first(count))
+                          : platform::WriteFileAtomically(g_flash_path, FlashBytes(0, kSimFlashSize),
+                                                          platform::FileAccess::OwnerOnly);
     if (done) {
         unwritten &= whole_file_there ? ~written : std::bitset<kSectors>();
         any_unwritten = unwritten.any();
