@@ -9,6 +9,8 @@ WHAT = {
     "var": "VAR SAVE of one variable more",
     "option": "OPTION TAB",
     "nothing": "REM, what typing a line costs",
+    "var_in_program": "VAR SAVE, in a running program's loop",
+    "option_in_program": "OPTION TAB, in a running program's loop",
 }
 
 
@@ -17,4 +19,6 @@ def measure():
         output = run([TIME_STORES, "--edition", edition])[0]
         for line in output.splitlines():
             name, milliseconds = line.split()
-            yield f"{chip}: {WHAT[name]}", f"{float(milliseconds):.2f} ms", ""
+            value = float(milliseconds)
+            shown = f"{value * 1000:.0f} µs" if name.endswith("in_program") else f"{value:.2f} ms"
+            yield f"{chip}: {WHAT[name]}", shown, ""

@@ -80,11 +80,18 @@ struct JournalEnd {
 };
 constexpr uint64_t kJournalMagic = 0x4C4E524A4E4C51; // "QLNJRNL"
 
+// FNV-1a over whole words, then over the bytes that are left.
 uint64_t Checksum(std::string_view bytes)
 {
+    constexpr uint64_t kPrime = 0x100000001B3;
     uint64_t hash = 0xCBF29CE484222325;
+    for (; bytes.size() >= sizeof(uint64_t); bytes.remove_prefix(sizeof(uint64_t))) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data(), sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
     for (const char c : bytes)
-        hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3;
+        hash = (hash ^ static_cast<uint8_t>(c)) * kPrime;
     return hash;
 }
 

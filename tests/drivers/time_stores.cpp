@@ -4,6 +4,7 @@
 //   var       VAR SAVE of one variable more
 //   option    OPTION TAB, changed
 //   nothing   REM, for what the typing and the prompt cost
+// and VAR SAVE and OPTION TAB again in a running program's loop, as the board's TIMER counts them.
 // Each prints "name milliseconds", the fastest of a few turns, from the typed line to the prompt after it.
 #include "tests/support/core_driver.h"
 
@@ -74,4 +75,12 @@ int main(int argc, char** argv)
                         [&](int turn) { type("VAR SAVE v" + std::to_string(turn)); }));
     std::printf("option %.2f\n", Fastest(nothing, [&](int turn) { type(turn % 2 ? "OPTION TAB 4" : "OPTION TAB 8"); }));
     std::printf("nothing %.2f\n", Fastest(nothing, [&](int) { type("REM"); }));
+    // A running program's stores, which no prompt waits for: the milliseconds of one, as the board's TIMER counts.
+    std::printf("%s", core.Run("v = 1 : t = TIMER\n"
+                               "FOR i = 1 TO 400 : VAR SAVE v : NEXT\n"
+                               "PRINT \"var_in_program \"; STR$((TIMER - t) / 400, 0, 4)\n"
+                               "t = TIMER\n"
+                               "FOR i = 1 TO 200 : OPTION TAB 4 : OPTION TAB 8 : NEXT\n"
+                               "PRINT \"option_in_program \"; STR$((TIMER - t) / 400, 0, 4)\n")
+                          .c_str());
 }
