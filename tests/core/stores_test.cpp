@@ -1,12 +1,14 @@
 // What each store of a core's flash leaves when the core's process is killed at any of its writes to the flash image,
 // or when the disk takes no more: the old contents or the new, whole, with nothing else lost and nothing reported as
 // kept that was not.
+#include "firmware/editions/edition.h"
 #include "tests/support/core_driver.h"
 #include "tests/support/process.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <random>
 
 namespace test {
 namespace {
@@ -174,7 +176,54 @@ TEST_P(Stores, NoRoomForANewImageIsToldAtTheFirstStore)
     EXPECT_FALSE(fs::exists(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Stores, testing::Values("rp2350", "zedu"),
+// Bytes of one area of the image changed at random places: the board still comes up, and what the other areas hold
+// is as it was. A damaged program area, slot or library is erased, and a damaged option record resets the options.
+TEST_P(Stores, DamageToOneAreaOfTheImageLeavesTheOthersAlone)
+{
+    const fw::Edition& edition = *fw::FindEdition(GetParam());
+    const uint32_t vars = edition.option_offset + 0x1000;
+    const uint32_t slot_1 = vars + 0x4000;
+    const uint32_t library = slot_1 + 2 * edition.slot_size;
+    const uint32_t program = library + edition.slot_size;
+    // Which of kLooks may change with the area: the options' record is damaged in its first word, which makes it
+    // invalid whatever else the damage spares.
+    struct Area {
+        const char* name;
+        uint32_t offset;
+        uint32_t size;
+        std::vector<size_t> may_change;
+    };
+    const Area areas[] = {
+        {"options", edition.option_offset, 4, {1}}, {"saved variables", vars, 0x200, {4}},
+        {"flash slot 1", slot_1, 0x200, {3}},       {"library", library, 0x200, {5, 6}},
+        {"program", program, 0x200, {2}},           {"what lies beyond", program + edition.slot_size, 0x10000, {}},
+    };
+    const std::vector<std::string> old = Look(kOld);
+    const std::string image = GetFile(kOld);
+    std::mt19937 random(65);
+    for (const Area& area : areas) {
+        for (int trial = 0; trial < 4; ++trial) {
+            std::string damaged = image;
+            const uint32_t at = area.offset + random() % area.size;
+            const uint32_t count = 1 + random() % std::min<uint32_t>(16, area.offset + area.size - at);
+            for (uint32_t i = 0; i < count; ++i)
+                damaged[at + i] = static_cast<char>(damaged[at + i] ^ (1 + random() % 255));
+            PutFile(images_ / "damaged.bin", damaged);
+            const std::vector<std::string> looks = Look(images_ / "damaged.bin");
+            for (size_t look = 1; look < looks.size(); ++look) {
+                if (std::ranges::find(area.may_change, look) == area.may_change.end())
+                    EXPECT_EQ(looks[look], old[look])
+                        << area.name << " damaged at " << std::hex << at << " for " << count;
+            }
+            if (area.name == std::string_view("options")) {
+                EXPECT_THAT(looks[0], HasSubstr("Options were damaged and have been erased"));
+                EXPECT_THAT(looks[1], HasSubstr("OPTION LIBRARY_FLASH_SIZE"));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Stores, testing::Values("rp2350", "zedu", "hdmi"),
                          [](const auto& info) { return info.param; });
 
 } // namespace
