@@ -223,7 +223,7 @@ TEST_P(Stores, DamageToOneAreaOfTheImageLeavesTheOthersAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Stores, testing::Values("rp2350", "zedu", "hdmi"),
+INSTANTIATE_TEST_SUITE_P(Editions, Stores, testing::Values("rp2350", "zedu", "vga"),
                          [](const auto& info) { return info.param; });
 
 } // namespace
