@@ -19,9 +19,10 @@ using testing::Not;
 
 constexpr int kMostWrites = 80;
 
-// What the board holds: its options, program, slot 1, saved variables and library, and whether the boot was quiet.
-constexpr std::string_view kLooks[] = {"OPTION LIST", "RUN",   "FLASH RUN 1", "VAR RESTORE : PRINT v; w",
-                                       "Greet",       "Greet2"};
+// What the board holds: its options, saved variables, library, program and slot 1. RUN comes late, since the stored
+// program may store things itself.
+constexpr std::string_view kLooks[] = {"OPTION LIST", "VAR RESTORE : PRINT v; w", "Greet", "Greet2", "RUN",
+                                       "FLASH RUN 1"};
 
 struct Store {
     const char* name;
@@ -37,6 +38,8 @@ const Store kStores[] = {
     {"load", {"LOAD \"new\""}},
     {"flash_overwrite", {"LOAD \"new\"", "FLASH OVERWRITE 1"}},
     {"flash_load", {"FLASH LOAD 1"}},
+    {"run_file", {"RUN \"new\""}},
+    {"stores_of_a_program", {"RUN \"saver\""}},
     // "Library Saved" is shown before the program is cleared, when the program's SUB is in both.
     {"library_save", {"LOAD \"lib2\"", "LIBRARY SAVE"}, "Error: Duplicate name"},
 };
@@ -51,6 +54,7 @@ protected:
         PutFile(drive_ / "old.bas", "PRINT \"old\"\n");
         PutFile(drive_ / "new.bas", "PRINT \"new\"\n");
         PutFile(drive_ / "program.bas", "PRINT \"program\"\n");
+        PutFile(drive_ / "saver.bas", "w = 2 : VAR SAVE w\nOPTION TAB 4\nPRINT \"saved\"\n");
         fs::create_directory(images_);
         ASSERT_EQ(RunCore(kOld, {"LOAD \"lib\"", "LIBRARY SAVE", "LOAD \"old\"", "FLASH SAVE 1", "LOAD \"program\"",
                                  "v = 1 : VAR SAVE v", "OPTION TAB 8"}),
@@ -194,9 +198,9 @@ TEST_P(Stores, DamageToOneAreaOfTheImageLeavesTheOthersAlone)
         std::vector<size_t> may_change;
     };
     const Area areas[] = {
-        {"options", edition.option_offset, 4, {1}}, {"saved variables", vars, 0x200, {4}},
-        {"flash slot 1", slot_1, 0x200, {3}},       {"library", library, 0x200, {5, 6}},
-        {"program", program, 0x200, {2}},           {"what lies beyond", program + edition.slot_size, 0x10000, {}},
+        {"options", edition.option_offset, 4, {1}}, {"saved variables", vars, 0x200, {2}},
+        {"flash slot 1", slot_1, 0x200, {6}},       {"library", library, 0x200, {3, 4}},
+        {"program", program, 0x200, {5}},           {"what lies beyond", program + edition.slot_size, 0x10000, {}},
     };
     const std::vector<std::string> old = Look(kOld);
     const std::string image = GetFile(kOld);
