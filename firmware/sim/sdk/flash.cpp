@@ -63,7 +63,8 @@ std::string_view FlashBytes(size_t offset, size_t count)
     return {reinterpret_cast<const char*>(sim_flash) + offset, count};
 }
 
-void NoteChange(uint32_t offset, size_t count)
+// The buffer's bytes from offset on have changed: the file takes them with the store that they belong to.
+void host_flash_changed(uint32_t offset, size_t count)
 {
     for (size_t sector = offset / FLASH_SECTOR_SIZE; sector * FLASH_SECTOR_SIZE < offset + count; ++sector)
         unwritten.set(sector);
@@ -203,7 +204,7 @@ void flash_range_erase(uint32_t offset, size_t count)
     if (count == 0)
         return;
     std::memset(sim_flash + offset, kErasedFlash, count);
-    NoteChange(offset, count);
+    host_flash_changed(offset, count);
     HoldErase(offset, count);
 }
 
@@ -215,7 +216,7 @@ void flash_range_program(uint32_t offset, const void* data, size_t count)
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < count; ++i)
         sim_flash[offset + i] &= bytes[i];
-    NoteChange(offset, count);
+    host_flash_changed(offset, count);
     ReleaseErasesUnder(offset, count);
 }
 
