@@ -63,7 +63,7 @@ std::string_view FlashBytes(size_t offset, size_t count)
     return {reinterpret_cast<const char*>(sim_flash) + offset, count};
 }
 
-// The buffer's bytes from offset on have changed: the file takes them with the store that they belong to.
+// The buffer's `count` bytes at `offset` have changed: the file takes them with the store that they belong to.
 void host_flash_changed(uint32_t offset, size_t count)
 {
     for (size_t sector = offset / FLASH_SECTOR_SIZE; sector * FLASH_SECTOR_SIZE < offset + count; ++sector)
