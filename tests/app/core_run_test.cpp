@@ -1,8 +1,12 @@
+#include "host/bridge/core/core_library.h"
 #include "host/bridge/run/core_run.h"
+#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/models/program_folders.h"
+#include "host/devices/windows/device_window.h"
 #include "host/devices/windows/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -408,6 +412,23 @@ TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
     EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
     EXPECT_THAT(console, Not(HasSubstr("reached")));
     EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
+}
+
+// A flash image that cannot be written is told where the user looks, not only on the standard error stream, and the
+// run goes on.
+TEST_F(CoreRun, AFlashImageThatCannotBeWrittenIsToldInTheConsoleAndTheLog)
+{
+    Choose(ui::Command::WindowZeduDevice); // which holds the simulation log
+    host::StopCore();
+    const std::filesystem::path image = host::GetAppFolder() + host::GetCoreFlashFileName();
+    std::filesystem::remove(image);
+    std::filesystem::create_directories(image);
+    EXPECT_EQ(Printed(RunOnCore("PRINT \"still runs\"\n")), "still runs\n");
+    const std::string told = "[Quillon] The flash image " + image.string() +
+                             " cannot be written (Permission denied): "
+                             "the board's options, programs and saved variables will not be kept";
+    EXPECT_THAT(Console(), HasSubstr(told));
+    EXPECT_THAT(host::kActivityLog.Text(), HasSubstr(told.substr(std::string_view("[Quillon] ").size())));
 }
 
 } // namespace

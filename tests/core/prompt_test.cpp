@@ -91,11 +91,16 @@ TEST(Prompt, BlankFlashGetsTheFactoryOptionsOfItsEdition)
     }
 }
 
-TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
+// A damaged record costs the options alone, and the boot says so; flash that never held options is a new board's.
+TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordCostsTheOptionsAlone)
 {
     CoreDriver core;
     core.Configure({"OPTION TAB 8"});
+    core.Store("SUB Greet\n  PRINT \"library\"\nEND SUB\n");
+    EXPECT_THAT(core.Type("LIBRARY SAVE"), HasSubstr("Library Saved"));
     core.Store("PRINT \"kept\"");
+    core.Type("FLASH SAVE 1");
+    core.Type("v = 7 : VAR SAVE v");
     core.Restart();
     EXPECT_EQ(core.Type("RUN"), "kept\n");
     core.Stop();
@@ -105,14 +110,24 @@ TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
 
     image[edition.option_offset] ^= 0x01;
     WriteFile(core.FlashImage(), image);
-    core.Start();
+    EXPECT_THAT(core.Start(), HasSubstr("\nOptions were damaged and have been erased\n"));
     EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
+    EXPECT_EQ(core.Type("RUN"), "kept\n");
+    EXPECT_EQ(core.Type("FLASH RUN 1"), "kept\n");
+    EXPECT_EQ(core.Type("VAR RESTORE : PRINT v"), " 7\n");
+    EXPECT_EQ(core.Type("Greet"), "library\n");
     core.Stop();
     image = ReadFile(core.FlashImage());
     EXPECT_EQ(OptionsIn(image, edition).magic, edition.option_magic);
     EXPECT_EQ(OptionsIn(image, edition).tab, 2);
-    core.Start();
-    EXPECT_EQ(core.Type("RUN"), "") << "all flash storage was erased with the record";
+    EXPECT_THAT(core.Start(), testing::Not(HasSubstr("damaged")));
+
+    core.Stop();
+    std::fill_n(image.begin() + edition.option_offset, 4096, '\xFF');
+    WriteFile(core.FlashImage(), image);
+    EXPECT_THAT(core.Start(), testing::Not(HasSubstr("damaged")));
+    EXPECT_EQ(core.Type("RUN"), "");
+    EXPECT_EQ(core.Type("VAR RESTORE : PRINT v"), " 0\n");
 }
 
 // The bytes of the stored form, found in the flash image: a line's header, its number, a label, an empty statement
