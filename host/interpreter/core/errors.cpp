@@ -4,6 +4,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/interpreter/core/console.h"
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 
@@ -27,7 +28,8 @@ void SetInterpreterError(std::string_view message)
 
 bool CheckAllocation(int64_t count, size_t item_bytes)
 {
-    return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory);
+    return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory) &&
+           ChargeRunMemory(static_cast<size_t>(std::max<int64_t>(count, 0)) * item_bytes);
 }
 
 void ApplyOnErrorMode()
