@@ -4,7 +4,6 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/interpreter/core/console.h"
-#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/frontend.h"
 
@@ -26,10 +25,10 @@ void SetInterpreterError(std::string_view message)
     }
 }
 
-bool CheckAllocation(int64_t count, size_t item_bytes)
+bool RefuseAllocation()
 {
-    return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory) &&
-           ChargeRunMemory(static_cast<size_t>(std::max<int64_t>(count, 0)) * item_bytes);
+    SetInterpreterError(kNotEnoughMemory);
+    return false;
 }
 
 void ApplyOnErrorMode()
