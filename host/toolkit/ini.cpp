@@ -48,8 +48,8 @@ std::optional<IniFile> IniFile::Read(const std::filesystem::path& path, std::str
     if (failure)
         return std::nullopt;
     if (size > kLargestFile) {
-        refusal = path.string() + " is " + common::FormatMegabytes(size) + ", more than a settings or project file ever holds (" +
-                  common::FormatMegabytes(kLargestFile) + "), so it was not read.";
+        refusal = path.string() + " is " + common::FormatFileSize(size) + ", more than a settings or project file ever holds (" +
+                  common::FormatFileSize(kLargestFile) + "), so it was not read.";
         return std::nullopt;
     }
     const std::optional<std::string> bytes = platform::ReadFile(path);

@@ -175,7 +175,7 @@ TEST_F(ProgramFiles, AProgramFileLargerThanAnyBoardsProgramIsRefusedWhereverItOp
         fs::resize_file(path, kHuge);
     };
     const auto refusal = [](const fs::path& path) {
-        return path.string() + " is 5120.0 MB, more than a Kestrel program ever holds (8.0 MB), so it was not opened.";
+        return path.string() + " is 5.0 GB, more than a Kestrel program ever holds (8.0 MB), so it was not opened.";
     };
     const fs::path last = folder / "last.bas";
     make_huge(last);

@@ -121,8 +121,8 @@ std::optional<std::string> WhyTooLarge(const std::string& path)
     const uintmax_t size = fs::file_size(path, failure);
     if (failure || size <= kLargestProgramFile)
         return std::nullopt;
-    return path + " is " + common::FormatMegabytes(size) + ", more than a Kestrel program ever holds (" +
-           common::FormatMegabytes(kLargestProgramFile) + "), so it was not opened.";
+    return path + " is " + common::FormatFileSize(size) + ", more than a Kestrel program ever holds (" +
+           common::FormatFileSize(kLargestProgramFile) + "), so it was not opened.";
 }
 
 // The editor keeps its text when the file cannot be read, or when it is no program and the user keeps it out.
