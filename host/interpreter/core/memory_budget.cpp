@@ -60,9 +60,4 @@ bool MeasureRunMemory()
     return Require(used <= g_budget, kNotEnoughMemory);
 }
 
-size_t RunMemoryBudget()
-{
-    return g_budget;
-}
-
 } // namespace host

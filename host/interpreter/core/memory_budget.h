@@ -39,7 +39,4 @@ inline size_t g_MemoryAskLeft = kSmallestMeasureStep;
 // and works out the budget.
 void StartRunMemoryBudget();
 
-// The present run's budget, in bytes.
-size_t RunMemoryBudget();
-
 } // namespace host
