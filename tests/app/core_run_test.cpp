@@ -1,4 +1,5 @@
 #include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/run/core_run.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
@@ -337,6 +338,29 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
 } // namespace
 
 namespace {
+
+// Under OPTION AUTORUN a program that restarts the board boots it some seventy times a second; Stop reaches the
+// prompt all the same, every time, and the board stays there.
+TEST_F(CoreRun, StopBringsThePromptBackFromAnAutorunProgramThatRestartsTheBoard)
+{
+    const auto boots = [] { return host::g_CoreApi.qln_boot_count(); };
+    for (const char* program : {"OPTION AUTORUN ON\nCPU RESTART\n", "OPTION AUTORUN ON\nPRINT \"round\"\nCPU RESTART\n",
+                                "OPTION AUTORUN ON\nON ERROR RESTART\nx = 1 / 0\n"}) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            StartOnCore(program);
+            const int restarts = boots();
+            ASSERT_TRUE(RunUntil([&] { return boots() > restarts + 5; })) << program;
+            Press(ui::kMainWindow, Shift(ui::Key::F5));
+            ASSERT_TRUE(RunUntilStopped());
+            EXPECT_EQ(Status(), "Stopped   (firmware core)") << program << attempt;
+            const int stopped = boots();
+            Settle();
+            EXPECT_TRUE(host::g_CoreApi.qln_at_prompt()) << program << attempt;
+            EXPECT_EQ(boots(), stopped) << program << attempt;
+        }
+        RunOnCore("OPTION AUTORUN OFF\n");
+    }
+}
 
 TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
 {

@@ -289,6 +289,37 @@ TEST(Prompt, StartupAndPromptSubsTakeEffectAfterARestart)
     EXPECT_THAT(core.WaitFor("ready> "), HasSubstr(" 42"));
 }
 
+// A program that restarts the board at once, under OPTION AUTORUN, boots it some seventy times a second. The break
+// key, pressed once at any moment of that, brings the prompt: the program reads it between its statements, or the next
+// start finds it in the console and does not run the program, which on its own may read nothing before it restarts.
+class AutorunLoop : public testing::TestWithParam<const char*> {};
+
+TEST_P(AutorunLoop, OneBreakKeyBringsThePromptEveryTime)
+{
+    REQUIRE_EDITION(GetParam());
+    CoreDriver core(GetParam());
+    const auto boots = [] { return QLN(qln_boot_count)(); };
+    for (const std::string_view program : {"CPU RESTART\n", "PRINT \"round\";\nCPU RESTART\n",
+                                           "ON ERROR RESTART\nx = 1 / 0\n"}) {
+        core.Store(program);
+        core.Configure({"OPTION AUTORUN ON"});
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const int before = boots();
+            core.Send("CPU RESTART\r");
+            core.Await([&] { return boots() >= before + 5 + attempt; }, "the restarts");
+            core.Send("\x03");
+            core.WaitForPrompt();
+            const int at_prompt = boots();
+            EXPECT_EQ(core.Type("PRINT 6 * 7"), " 42\n") << program << attempt;
+            EXPECT_EQ(boots(), at_prompt) << program << attempt;
+        }
+        core.Configure({"OPTION AUTORUN OFF"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AutorunLoop, testing::Values("rp2350", "zedu"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A program with 100 names, `Total` the most used.
 std::string ProgramWithManyNames()
 {

@@ -216,13 +216,14 @@ void StartMouse()
 
 // --- The greeting
 
+// What was typed while the board started is dropped, but the break key among it stays pressed: it is the way out of
+// an autorun program that restarts the board before it reads the console (the prompt's start honours it).
 void PrepareTerminal()
 {
     do {
         DiscardConsoleInput();
         PollUsbConsole();
     } while (kbhitConsole() > 0);
-    KXAbort = false;
     SSPrintString("\33[?7h"); // wrap at the right margin
 }
 
