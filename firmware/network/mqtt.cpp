@@ -64,6 +64,8 @@ InterruptRoutine MQTTInterrupt = nullptr;
 constinit BrokerReader broker_reader;
 altcp_connected_fn lwip_connected = nullptr;
 altcp_recv_fn lwip_receive = nullptr;
+altcp_err_fn lwip_error = nullptr;
+const char* tls_refusal = nullptr; // why the broker's TLS handshake failed, while CONNECT waits
 
 enum class Handed { On, Closed, Aborted };
 
@@ -126,6 +128,15 @@ err_t ConnectedToBroker(void* arg, altcp_pcb* pcb, err_t err)
         pcb->recv = ReceiveFromBroker;
     }
     return result;
+}
+
+// The connection is gone; over TLS its handshake's state still stands while this runs, so it can say why.
+void BrokerConnectionFailed(void* arg, err_t err)
+{
+    auto& client = *static_cast<mqtt_client_t*>(arg);
+    if (over_tls && client.conn && client.conn_state != kConnected)
+        tls_refusal = TlsRefusal(client.conn, broker_check);
+    lwip_error(arg, err);
 }
 
 const char* StatusText(int status)
@@ -231,7 +242,10 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
     if (mqtt_client->conn) {
         lwip_connected = mqtt_client->conn->connected;
         mqtt_client->conn->connected = ConnectedToBroker;
+        lwip_error = mqtt_client->conn->err;
+        mqtt_client->conn->err = BrokerConnectionFailed;
     }
+    tls_refusal = nullptr;
     // A broker must prove the name or address that the program gave, or any certificate from the CA would do.
     if (over_tls && mqtt_client->conn)
         TlsExpectPeer(mqtt_client->conn, name, address, broker_check);
@@ -247,9 +261,9 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
         mqtt_set_inpub_callback(mqtt_client, mqtt_incoming_publish_cb, mqtt_incoming_data_cb, nullptr);
         return;
     }
-    char message[80];
-    std::snprintf(message, sizeof message, "MQTT fail: %s, phase p%d", StatusText(connection_status),
-                  mqtt_client ? mqtt_client->conn_state : 0);
+    char message[kErrorMessageSize];
+    std::snprintf(message, sizeof message, "MQTT fail: %s, phase p%d%s%s", StatusText(connection_status),
+                  mqtt_client ? mqtt_client->conn_state : 0, tls_refusal ? ": " : "", tls_refusal ? tls_refusal : "");
     FreeClient();
     error("$", message);
 }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -306,6 +307,17 @@ protected:
               "-CAcreateserial -days $3 -extfile $1.ext -out $1.pem 2>/dev/null; }; "
               "make localhost DNS:localhost 2; make elsewhere DNS:elsewhere 2; make address IP:192.168.1.1 2; "
               "make loopback IP:127.0.0.1 2; make expired DNS:localhost,IP:192.168.1.1 -1");
+        SetBoardClock(std::time(nullptr));
+    }
+
+    // Certificates are judged by the board's clock, which starts in 2024 until it is set.
+    void SetBoardClock(std::time_t when)
+    {
+        std::tm utc{};
+        gmtime_r(&when, &utc);
+        char line[80];
+        std::strftime(line, sizeof line, "DATE$ = \"%d-%m-%Y\": TIME$ = \"%H:%M:%S\"", &utc);
+        core_->Type(line);
     }
 
     // openssl s_server with one of the certificates, on a free port.
@@ -368,11 +380,10 @@ TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
     EXPECT_THAT(Fetch("localhost", address), HasSubstr("TLS client error -15: wrong name on certificate"));
 }
 
-// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way.
-TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
+// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way, and a
+// refusal says why, as the TLS client's does.
+TEST_P(TlsPeer, MqttOverTlsChecksTheBrokerAndSaysWhyItRefused)
 {
-    if (std::string_view(GetParam()) != "webrp2350")
-        GTEST_SKIP() << "one broker on port 8883 at a time";
     const int taken = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at = Loopback(8883);
     const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
@@ -391,8 +402,26 @@ TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
     };
     EXPECT_THAT(connect("address"), HasSubstr("Connected"));
     const std::string refused = connect("localhost");
-    EXPECT_THAT(refused, HasSubstr("MQTT fail"));
+    EXPECT_THAT(refused, HasSubstr("MQTT fail: disconnected, phase p0: wrong name on certificate"));
     EXPECT_THAT(refused, Not(HasSubstr("Connected\n")));
+    EXPECT_THAT(connect("expired"), HasSubstr("MQTT fail: disconnected, phase p0: expired certificate"));
+    core_->Type("WEB TLS CA \"other.pem\"");
+    EXPECT_THAT(connect("address"), HasSubstr("MQTT fail: disconnected, phase p0: untrusted certificate"));
+}
+
+// The board's clock, not the PC's, says whether a certificate has expired or is not valid yet.
+TEST_P(TlsPeer, CertificateDatesAreJudgedByTheBoardsClock)
+{
+    const int good = Server("localhost");
+    const int expired = Server("expired");
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
+    core_->Type("DATE$ = \"01-01-2040\"");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: expired certificate"));
+    // Three days ago, the one that expired yesterday by the PC's clock (and was issued today) was not valid yet.
+    SetBoardClock(std::time(nullptr) - 3 * 24 * 3600);
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: certificate not valid yet"));
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr("TLS client error -15: certificate not valid yet"));
 }
 
 // Each refusal names its cause, within the board's 63 characters of a message.
