@@ -391,16 +391,22 @@ TEST_P(TlsPeer, MqttOverTlsChecksTheBrokerAndSaysWhyItRefused)
     if (!free)
         GTEST_SKIP() << "port 8883 is taken here";
     core_->Type("WEB TLS CA \"ca.pem\"");
-    const auto connect = [&](const std::string& certificate) {
+    const auto connect = [&](const std::string& certificate, const std::string& then = "") {
         const std::filesystem::path conf = dir_ / (certificate + ".conf");
         std::ofstream(conf) << "user root\nlog_dest none\nlistener 8883 127.0.0.1\nallow_anonymous true\ncertfile "
                             << (dir_ / (certificate + ".pem")).string() << "\nkeyfile " << (dir_ / "server.key").string()
                             << "\n";
         const Peer broker("exec /usr/sbin/mosquitto -c " + conf.string());
         AwaitListener(8883);
-        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT CLOSE");
+        if (!then.empty())
+            Shell("mosquitto_pub -p 8883 --cafile " + (dir_ / "ca.pem").string() + " --insecure " + then);
+        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT SUBSCRIBE \"t/#\": t = TIMER: "
+                           "DO WHILE LEN(KX.TOPIC$) = 0 AND TIMER - t < 5000: LOOP: "
+                           "PRINT LEN(KX.TOPIC$); LEN(KX.MESSAGE$): WEB MQTT CLOSE");
     };
-    EXPECT_THAT(connect("address"), HasSubstr("Connected"));
+    // A retained message with a long topic and payload comes through the TLS layer as through TCP.
+    EXPECT_THAT(connect("address", "-r -q 1 -t t/" + std::string(300, 't') + " -m " + std::string(300, 'm')),
+                HasSubstr("Connected\n 255 255\n"));
     const std::string refused = connect("localhost");
     EXPECT_THAT(refused, HasSubstr("MQTT fail: disconnected, phase p0: wrong name on certificate"));
     EXPECT_THAT(refused, Not(HasSubstr("Connected\n")));
