@@ -220,8 +220,7 @@ TEST_F(MainWindow, TheSmallestWindowShowsMostOfTheBoardAndTheFirstLeavesTheLists
     Start();
     const ui::Rect command = ui::kCommandWindow.Bounds();
     EXPECT_TRUE(ui::kCommandWindow.IsShown());
-    EXPECT_LE(command.Right(), ui::kVariablesList.ScreenBounds().x) << "the Command window covers Variables";
-    EXPECT_LE(command.Right(), ui::kPinsList.ScreenBounds().x) << "the Command window covers Pins In Use";
+    EXPECT_GE(command.y, kMainWindow.Bounds().Bottom()) << "the Command window covers the main window's panes";
     EXPECT_GE(ui::kVariablesList.Bounds().height, 60);
     EXPECT_GE(ui::kPinsList.Bounds().height, 60);
 

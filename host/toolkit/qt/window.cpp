@@ -28,16 +28,23 @@ bool IsResizable(WindowStyle style)
     return style == WindowStyle::Main || style == WindowStyle::Resizable;
 }
 
-// Only a window of the dialog type is kept above its owner on X11.
+// A dialog or a small tool belongs to the main window: on X11 it is transient for it, so the window manager keeps it
+// above the main window and minimises it with it. The tool windows are windows of their own, stacked and minimised
+// as the user chooses, above the others only while their Always On Top box is ticked.
+bool IsOwned(WindowStyle style)
+{
+    return style == WindowStyle::Dialog || style == WindowStyle::SmallTool;
+}
+
 Qt::WindowFlags FlagsOf(WindowStyle style)
 {
     constexpr Qt::WindowFlags kCaption =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style) {
     case WindowStyle::Main: return Qt::Window;
-    case WindowStyle::Resizable: return Qt::Dialog | kCaption | Qt::WindowMinMaxButtonsHint;
+    case WindowStyle::Resizable: return Qt::Window | kCaption | Qt::WindowMinMaxButtonsHint;
     case WindowStyle::Tool:
-    case WindowStyle::Device: return Qt::Dialog | kCaption | Qt::WindowMinimizeButtonHint;
+    case WindowStyle::Device: return Qt::Window | kCaption | Qt::WindowMinimizeButtonHint;
     case WindowStyle::Dialog: return Qt::Dialog | kCaption;
     case WindowStyle::SmallTool: return Qt::Tool | kCaption;
     }
@@ -76,11 +83,12 @@ void CentreOn(Frame& frame, QPoint centre)
 }
 
 // A window manager shortens a title that does not fit in its bar by cutting out its middle ("C...racter LCD"), so
-// a window is at least as wide as its title in a bold caption font, beside the icon and the three buttons.
+// a window of a fixed size is at least as wide as its title in a bold caption font, beside the icon and the three
+// buttons. One that can be resized keeps the width that the user or the layout gave it, whatever its title says.
 int TitleWidth(const Frame& frame)
 {
     constexpr int kIconAndButtons = 120;
-    if (frame.style == WindowStyle::Main)
+    if (IsResizable(frame.style))
         return 0;
     QFont caption = frame.font();
     caption.setBold(true);
@@ -100,9 +108,9 @@ void PlaceInCascade(Frame& frame)
 
     const Frame* main = FindFrame(HostWindowId::Main);
     const QRect area = (main ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QPoint start = main ? QPoint(main->frameGeometry().left() + kStep,
-                                       main->centralWidget()->mapToGlobal(QPoint()).y())
-                              : area.topLeft();
+    const QPoint start =
+        main ? QPoint(main->frameGeometry().left() + kStep, main->centralWidget()->mapToGlobal(QPoint()).y())
+             : area.topLeft();
     const int rows = std::max((area.bottom() - start.y()) / kStep - 1, 1);
     const int widest_left = std::max(area.left(), area.right() - frame.frameSize().width());
     const auto corner_of = [&](int place) {
@@ -143,7 +151,7 @@ TextLine* FindStatusField(HostWindowId window, int field)
 } // namespace
 
 Frame::Frame(HostWindowId id, WindowStyle style)
-    : QMainWindow(style == WindowStyle::Main ? nullptr : FindFrame(HostWindowId::Main)), id(id), style(style)
+    : QMainWindow(IsOwned(style) ? FindFrame(HostWindowId::Main) : nullptr), id(id), style(style)
 {
     setWindowFlags(FlagsOf(style));
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -208,6 +216,13 @@ void Window::Create(std::string_view title, Size size, WindowStyle style, Item c
 void Window::Destroy() const
 {
     const ProgramChange change;
+    // The main window's end is every window's end, whether it owns them or not.
+    if (id == HostWindowId::Main) {
+        for (auto& [other, frame] : g_frames) {
+            if (other != id && frame && !frame->parent())
+                delete frame.data();
+        }
+    }
     delete FindFrame(id);
 }
 
