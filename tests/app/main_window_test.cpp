@@ -237,6 +237,31 @@ TEST_F(MainWindow, TheSmallestWindowShowsMostOfTheBoardAndTheFirstLeavesTheLists
     Press(kMainWindow, Shift(Key::F5));
 }
 
+// Too narrow for the captions, the toolbar shows every button by its icon, rather than folding the last ones away.
+TEST_F(MainWindow, AtItsNarrowestTheToolbarKeepsEveryButtonInSightByItsIcon)
+{
+    Start();
+    const auto all_in_sight = [] {
+        for (const Command command : {Command::New, Command::Open, Command::Save, Command::CheckProgram,
+                                      Command::Deploy, Command::Run, Command::Pause, Command::Break, Command::Stop,
+                                      Command::Step, Command::StepOver, Command::StepBack, Command::Trace}) {
+            const ui::Rect bounds = robot::FindToolbarButton(command)->bounds;
+            if (bounds.width <= 0 || bounds.Right() > kMainWindow.ContentSize().width)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(all_in_sight());
+    const int captioned = robot::FindToolbarButton(Command::StepOver)->bounds.width;
+    kMainWindow.Resize({760, 480});
+    Settle();
+    EXPECT_TRUE(all_in_sight());
+    EXPECT_LT(robot::FindToolbarButton(Command::StepOver)->bounds.width, captioned / 2) << "the icon alone";
+    kMainWindow.Resize({1000, 660});
+    Settle();
+    EXPECT_EQ(robot::FindToolbarButton(Command::StepOver)->bounds.width, captioned);
+}
+
 TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)
 {
     using enum host::DialogAnswer;
