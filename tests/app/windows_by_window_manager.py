@@ -89,11 +89,14 @@ class Desktop:
         self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
+SERVO_PROGRAM = 'SETPIN GP4, PWM\nDO\n  SERVO 2, 50\n  PAUSE 100\nLOOP\n'
+
+
 class Quillon:
-    def __init__(self, desktop, home, settings=""):
+    def __init__(self, desktop, home, settings="", program_text='PRINT "hello"\n', name="hello.bas"):
         self.desktop = desktop
-        program = home / "hello.bas"
-        program.write_text('PRINT "hello"\n')
+        program = home / name
+        program.write_text(program_text)
         if settings:
             (home / ".config/Quillon").mkdir(parents=True, exist_ok=True)
             (home / ".config/Quillon/Quillon.ini").write_text(settings)
@@ -102,7 +105,7 @@ class Quillon:
                            QLN_SOUND_OUTPUT="none")
         self.process = subprocess.Popen([QUILLON, str(program)], env=environment, cwd=home,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.main = wait_for(lambda: desktop.find("hello.bas"))
+        self.main = wait_for(lambda: desktop.find(name))
         self.command = wait_for(lambda: desktop.find("Quillon - Command and Breakpoints"))
 
     def run_program(self):
@@ -171,6 +174,24 @@ def try_stacking(desktop, quillon):
               "Normal" in desktop.property(window, "WM_STATE"), f"the {name} window stays when another minimises")
 
 
+def try_device_windows(desktop, home):
+    """A device window that a program opens comes up in front of the main window, which a click brings back."""
+    label = "%dx%d" % desktop.size
+    quillon = Quillon(desktop, home, program_text=SERVO_PROGRAM, name="servo.bas")
+    try:
+        quillon.desktop.run("xdotool", "windowactivate", "--sync", str(quillon.main))
+        quillon.desktop.run("xdotool", "key", "--window", str(quillon.main), "F5")
+        servos = wait_for(lambda: desktop.find("Quillon - Servos"))
+        if not check(servos, label + ": the program opens the Servos window"):
+            return
+        check(wait_for(lambda: desktop.is_above(servos, quillon.main), 5),
+              label + ": the Servos window comes up in front of the main window")
+        check("not found" in desktop.property(servos, "WM_TRANSIENT_FOR"),
+              label + ": the Servos window belongs to no other window")
+    finally:
+        quillon.close()
+
+
 def try_always_on_top(desktop, quillon):
     main, console = quillon.main, quillon.console
     check("_NET_WM_STATE_ABOVE" in desktop.property(console, "_NET_WM_STATE"),
@@ -196,6 +217,7 @@ with tempfile.TemporaryDirectory() as folder:
                     try_stacking(desktop, quillon)
             finally:
                 quillon.close()
+            try_device_windows(desktop, Path(folder) / f"{width}x{height}")
             if width == 1920:
                 home = Path(folder) / "on_top"
                 home.mkdir()

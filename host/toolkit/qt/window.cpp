@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <map>
@@ -130,6 +131,36 @@ void PlaceInCascade(Frame& frame)
     frame.move(corner_of(place));
 }
 
+// A window manager may put a window that comes up without the focus behind the one that has it; openbox does, and
+// for a moment after the user's last key or click it also lets no window raise itself. Such a window comes up in
+// front all the same: raised once the manager has taken it in, which its first exposure tells, and once more after
+// that moment.
+class RaiseWhenExposed : public QObject {
+public:
+    explicit RaiseWhenExposed(Frame& frame) : QObject(frame.windowHandle()), frame_(&frame)
+    {
+        frame.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        constexpr int kRaiseAgainMs = 600;
+        if (event->type() != QEvent::Expose || !frame_ || !frame_->windowHandle()->isExposed())
+            return false;
+        frame_->raise();
+        QTimer::singleShot(kRaiseAgainMs, frame_, [frame = frame_] {
+            if (frame && frame->isVisible())
+                frame->raise();
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<Frame> frame_;
+};
+
 void Reveal(Frame& frame, bool take_focus)
 {
     frame.setAttribute(Qt::WA_ShowWithoutActivating, !take_focus);
@@ -140,6 +171,8 @@ void Reveal(Frame& frame, bool take_focus)
     else if (!frame.testAttribute(Qt::WA_Moved))
         Window(frame.id).CenterOnMainWindow();
     frame.show();
+    if (!take_focus && frame.windowHandle())
+        new RaiseWhenExposed(frame);
 }
 
 TextLine* FindStatusField(HostWindowId window, int field)
