@@ -106,12 +106,18 @@ void PlaceInCascade(Frame& frame)
 {
     constexpr int kStep = 28;    // more than a title bar
     constexpr int kColumn = 240; // between two columns' first windows
+    constexpr int kGap = 4;
+    constexpr int kRoomToSpare = 3 * kStep; // so that the screen's edge moves none of the first rows
 
     const Frame* main = FindFrame(HostWindowId::Main);
     const QRect area = (main ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QPoint start =
-        main ? QPoint(main->frameGeometry().left() + kStep, main->centralWidget()->mapToGlobal(QPoint()).y())
-             : area.topLeft();
+    QPoint start = area.topLeft();
+    if (main) {
+        const QRect beside = main->frameGeometry();
+        const bool has_room = area.right() - beside.right() - kGap >= frame.frameSize().width() + kRoomToSpare;
+        start = QPoint(has_room ? beside.right() + 1 + kGap : beside.left() + kStep,
+                       main->centralWidget()->mapToGlobal(QPoint()).y());
+    }
     const int rows = std::max((area.bottom() - start.y()) / kStep - 1, 1);
     const int widest_left = std::max(area.left(), area.right() - frame.frameSize().width());
     const auto corner_of = [&](int place) {
@@ -121,8 +127,9 @@ void PlaceInCascade(Frame& frame)
     const auto is_taken = [&](QPoint corner) {
         return std::ranges::any_of(g_frames, [&](const auto& entry) {
             const Frame* other = entry.second.data();
+            // The screen's edge may have moved a window of the same row and column left.
             return other && other != &frame && other->style == WindowStyle::Device && other->isVisible() &&
-                   other->pos() == corner;
+                   other->pos().y() == corner.y() && std::abs(other->pos().x() - corner.x()) < kColumn / 2;
         });
     };
     int place = 0;
