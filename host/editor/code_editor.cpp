@@ -150,6 +150,7 @@ void SetupCodeEditor()
 {
     ui::kCodeEditor.OnNotify(OnCodeEditorNotify);
     ui::kCodeEditor.FilterMouse(FilterEditorMouse);
+    ui::kCodeEditor.FilterTyping(TypeWithAids);
     BuildKeywordStyleMap();
     SetUpTextLayout();
     SetUpMargins();

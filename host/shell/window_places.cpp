@@ -49,6 +49,41 @@ void ResetMainWindow()
     kMainWindow.Maximise();
 }
 
+// A first start, when no window has a place of its own yet, stands the windows side by side on the work area so
+// that none covers another: the main window at the top, and under it the Command and Breakpoints window with the
+// Console to its right. A low screen takes height from the Console first and then from the main window, never below
+// their least; a narrow one takes width from the Console.
+void PlaceFirstLayout()
+{
+    constexpr int kGap = 4;
+    constexpr int kFrameWidth = 2;   // a window manager's borders, left and right
+    constexpr int kFrameHeight = 26; // its title bar and borders
+    constexpr int kLeastConsoleHeight = 260;
+    constexpr int kLeastConsoleWidth = 420;
+
+    const ui::Rect area = ui::WorkArea();
+    const ui::Rect command = ui::kCommandWindow.Bounds();
+    const int console_width = std::max(
+        std::min(g_ConsolePlace.size.width, area.width - command.width - 2 * kFrameWidth - kGap), kLeastConsoleWidth);
+    const int row_width = command.width + console_width + 2 * kFrameWidth + kGap;
+    const int main_width =
+        std::max(std::min(kUsualMainWindow.width, area.width - kFrameWidth), kSmallestMainWindow.width);
+    const int free_height = area.height - 2 * kFrameHeight - kGap;
+    const int main_height =
+        std::max(std::min(kUsualMainWindow.height, free_height - kLeastConsoleHeight), kSmallestMainWindow.height);
+    const int console_height =
+        std::max(std::min(g_ConsolePlace.size.height, free_height - main_height), kSmallestConsole.height);
+
+    const int left = area.x + std::max((area.width - std::max(row_width, main_width + kFrameWidth)) / 2, 0);
+    const int row_top = area.y + main_height + kFrameHeight + kGap;
+    g_MainPlace = {.corner = {left, area.y}, .size = {main_width, main_height}};
+    g_CommandPlace.corner = {left, row_top};
+    g_ConsolePlace = {.corner = {left + command.width + kFrameWidth + kGap, row_top},
+                      .size = {console_width, console_height}};
+    kMainWindow.Resize(g_MainPlace.size);
+    kConsoleWindow.Resize(g_ConsolePlace.size);
+}
+
 void Start()
 {
     ui::ObserveWindows(ui::EventKind::Moved, RecordWindowGeometry);
@@ -62,6 +97,8 @@ const ui::Feature kFeature({.settings = BindSettings, .start = Start});
 
 void RestoreWindowPlaces()
 {
+    if (g_MainPlace.corner == WindowPlace::kUnknown)
+        PlaceFirstLayout();
     g_MainPlace.RestoreCorner(kMainWindow);
     g_ConsolePlace.RestoreCorner(kConsoleWindow);
     if (g_start_maximised)

@@ -59,6 +59,9 @@ struct CodeEditor : Gadget {
     void OnNotify(std::function<void(const EditorNotification&)> listener) const;
     // Gets LeftDown, DoubleClick, LeftUp, RightDown and MouseMove first; true keeps one from the editor.
     void FilterMouse(std::function<bool(const Event&)> filter) const;
+    // Gets each character typed without Ctrl or Alt, and Return as CR, before the editor does. The filter may have the
+    // editor type it there and then by calling `type`; true keeps the editor from typing it afterwards.
+    void FilterTyping(std::function<bool(int character, const std::function<void()>& type)> filter) const;
 };
 
 } // namespace ui

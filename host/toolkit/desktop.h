@@ -12,6 +12,9 @@ namespace ui {
 // The first is the primary one.
 std::vector<Rect> Monitors();
 
+// What the primary monitor leaves for windows beside the desktop's own panels.
+Rect WorkArea();
+
 // Whether a window whose corner is here could be reached by its title bar.
 bool IsPointOnScreen(Point corner);
 

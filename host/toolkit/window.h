@@ -7,8 +7,9 @@
 
 namespace ui {
 
-// Every window but the main one is owned by it and starts centred on it, but for device windows, which start in a
-// cascade down from its code pane, below its menu bar and toolbar. All start hidden.
+// Every window but the main one starts centred on it, but for device windows, which start in a cascade down from its
+// code pane, below its menu bar and toolbar. All start hidden. Only dialogs and small tools stay above the main
+// window; the others stack as the user clicks them, and minimise alone.
 enum class WindowStyle {
     Main,
     Resizable,

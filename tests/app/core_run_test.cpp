@@ -40,8 +40,8 @@ protected:
     {
         std::string printed;
         for (const std::string_view row : std::views::split(console, '\n') | std::views::transform([](auto row) {
-                                               return std::string_view(row.begin(), row.end());
-                                           })) {
+                                              return std::string_view(row.begin(), row.end());
+                                          })) {
             if (!row.empty() && !row.starts_with("[Quillon]"))
                 printed += std::string(row) + '\n';
         }
@@ -264,8 +264,8 @@ TEST_F(BrokenCore, IsReportedAndTheHostRunsTheProgram)
     const std::string real = test::GetFile(fs::canonical(core));
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "(no x64/ folder, or no corvalis_rp2350_x64.so in it)"},
-        {real.substr(0, 4096), "(the firmware core didn't start: Could not load " + core.string() +
-                                   " (the file is incomplete))"},
+        {real.substr(0, 4096),
+         "(the firmware core didn't start: Could not load " + core.string() + " (the file is incomplete))"},
         {test::GetFile("/lib/x86_64-linux-gnu/libz.so.1"),
          "(the firmware core didn't start: " + core.string() + " is an older firmware core"},
     };
@@ -296,15 +296,27 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
     SKIP_WITHOUT_EDITION("rp2350");
     ChooseBoardAtStart("CorvalisRP2350");
     Start();
+    SetProgram("CIRCLE 10, 10, 5\n"); // which the automatic choice leaves to the host interpreter
+    ASSERT_TRUE(RunUntil([] { return host::GetEngineBadge().text == "Engine : Quillon Interpreter"; }));
     Choose(ui::Command::EngineCore);
     EXPECT_EQ(Status(), "Engine: the firmware core (Kestrel). F5 runs the program on it.");
     EXPECT_EQ(ui::kConsoleWindow.Title(), "Quillon - Console  (the firmware core: Kestrel)");
     ASSERT_TRUE(RunUntilConsoleShows("> "));
 
+    // The badge names the core that F5 types into, as the Console's title does, and the end of the program ends
+    // "Running" in the status; an error marks its line.
+    EXPECT_EQ(host::GetEngineBadge().text, "Engine : Kestrel Core");
     SetProgram("PRINT \"typed in\" ; 6 * 7\n");
     Press(ui::kMainWindow, ui::Key::F5);
     ASSERT_TRUE(RunUntilConsoleShows("typed in 42"));
-    EXPECT_EQ(Status(), "Running on the firmware core (Kestrel). Esc, or Ctrl+C in the console, breaks.");
+    EXPECT_EQ(host::GetEngineBadge().text, "Engine : Kestrel Core");
+    EXPECT_TRUE(RunUntil([this] { return Status() == "Program finished   (firmware core)"; })) << Status();
+    SetProgram("PRINT \"hello\"\nCLS : PRINT \"hello\"\n"); // a core with no display refuses CLS
+    Press(ui::kMainWindow, ui::Key::F5);
+    EXPECT_TRUE(RunUntil([this] { return Status().starts_with("Error"); })) << Status();
+    EXPECT_EQ(Status(), "Error in Line 2: Display not configured   (firmware core)");
+    EXPECT_TRUE(host::HasErrorMarker(2));
+    EXPECT_EQ(host::GetEngineBadge().text, "Engine : Kestrel Core");
 
     // The Console reads the core's output as a terminal does.
     SetProgram("PRINT \"a\" + CHR$(9) + \"b\"\nPRINT \"gone\" + CHR$(13) + \"kept\"\nPRINT \"xy\" + CHR$(8) + \"z\"\n"

@@ -754,6 +754,18 @@ TEST_F(VariablesAfterARun, GoWhenAnotherProgramIsOpenedOrANewOneBegun)
     }
 }
 
+// Before any run the pane lists what the program declares, spelled as in its declarations.
+TEST_F(VariablesAfterARun, AreNamedAsDeclaredBeforeTheFirstRun)
+{
+    Start();
+    test::PutFile(folder / "declared.bas", "DIM myList(3), Colours$ = \"red\"\nmyList(1) = 2 : PRINT colours$\n");
+    Answer((folder / "declared.bas").string());
+    Choose(Command::Open);
+    ASSERT_THAT(ui::kMainWindow.Title(), HasSubstr("declared.bas"));
+    Idle();
+    EXPECT_EQ(Names(), "Colours$ myList() ");
+}
+
 // A run that fails deep in its SUBs leaves each level's locals to look at, on either engine, as a pause there would,
 // already while its error is reported.
 TEST_F(VariablesAfterARun, ShowEachLevelsLocalsAfterAnErrorInASub)

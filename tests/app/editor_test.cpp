@@ -10,6 +10,8 @@
 #include "host/interpreter/text/include_map.h"
 #include "tests/app/support/app_test.h"
 
+#include <set>
+
 namespace {
 
 using testing::EndsWith;
@@ -44,6 +46,34 @@ TEST_F(Editor, TypingClosesTheLoopTheBracketAndTheQuoteAndUndoingAllOfItIsUnmodi
     Settle();
     EXPECT_EQ(host::GetEditorText(), "");
     EXPECT_THAT(kMainWindow.Title(), testing::Not(HasSubstr("*")));
+}
+
+// A closing quote or bracket typed where the editor put one moves over it, and what the editor adds for a key (a
+// closer, capitals, an indent, a block's end) goes with that key. Undo, pressed as often as it goes, shows only texts
+// that the editor had while they were typed, and ends with none.
+TEST_F(Editor, UndoTakesBackEachKeyWithWhatTheEditorAddedForItAndShowsOnlyTextThatWasThere)
+{
+    Start();
+    for (const auto& [typed, shown] : {std::pair{"PRINT \"abc\"", "PRINT \"abc\""},
+                                       std::pair{"print \"abc\" : x = len(a$)", "PRINT \"abc\" : x = LEN(a$)"},
+                                       std::pair{"do\nprint(x)", "DO\n  PRINT(x)\nLOOP"}}) {
+        SCOPED_TRACE(typed);
+        SetProgram("");
+        std::set<std::string> had{""};
+        for (const char key : std::string_view(typed)) {
+            Type(ui::kCodeEditor, std::string(1, key));
+            had.insert(host::GetEditorText());
+        }
+        Settle();
+        EXPECT_EQ(host::GetEditorText(), shown);
+        int undos = 0;
+        while (ui::kCodeEditor.Send(ui::sci::SCI_CANUNDO) && undos++ < 20) {
+            Press(kMainWindow, ui::Ctrl('Z'));
+            Settle();
+            EXPECT_TRUE(had.contains(host::GetEditorText())) << "undo shows " << host::GetEditorText();
+        }
+        EXPECT_EQ(host::GetEditorText(), "");
+    }
 }
 
 // The README's first program, typed key by key as the README says: without the leading blanks and without the LOOP,

@@ -220,8 +220,7 @@ TEST_F(MainWindow, TheSmallestWindowShowsMostOfTheBoardAndTheFirstLeavesTheLists
     Start();
     const ui::Rect command = ui::kCommandWindow.Bounds();
     EXPECT_TRUE(ui::kCommandWindow.IsShown());
-    EXPECT_LE(command.Right(), ui::kVariablesList.ScreenBounds().x) << "the Command window covers Variables";
-    EXPECT_LE(command.Right(), ui::kPinsList.ScreenBounds().x) << "the Command window covers Pins In Use";
+    EXPECT_GE(command.y, kMainWindow.Bounds().Bottom()) << "the Command window covers the main window's panes";
     EXPECT_GE(ui::kVariablesList.Bounds().height, 60);
     EXPECT_GE(ui::kPinsList.Bounds().height, 60);
 
@@ -236,6 +235,31 @@ TEST_F(MainWindow, TheSmallestWindowShowsMostOfTheBoardAndTheFirstLeavesTheLists
     EXPECT_GT(gp7.width, 0);
     EXPECT_LE(gp7.Bottom(), host::kBoardPanel.Bounds().height);
     Press(kMainWindow, Shift(Key::F5));
+}
+
+// Too narrow for the captions, the toolbar shows every button by its icon, rather than folding the last ones away.
+TEST_F(MainWindow, AtItsNarrowestTheToolbarKeepsEveryButtonInSightByItsIcon)
+{
+    Start();
+    const auto all_in_sight = [] {
+        for (const Command command : {Command::New, Command::Open, Command::Save, Command::CheckProgram,
+                                      Command::Deploy, Command::Run, Command::Pause, Command::Break, Command::Stop,
+                                      Command::Step, Command::StepOver, Command::StepBack, Command::Trace}) {
+            const ui::Rect bounds = robot::FindToolbarButton(command)->bounds;
+            if (bounds.width <= 0 || bounds.Right() > kMainWindow.ContentSize().width)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(all_in_sight());
+    const int captioned = robot::FindToolbarButton(Command::StepOver)->bounds.width;
+    kMainWindow.Resize({760, 480});
+    Settle();
+    EXPECT_TRUE(all_in_sight());
+    EXPECT_LT(robot::FindToolbarButton(Command::StepOver)->bounds.width, captioned / 2) << "the icon alone";
+    kMainWindow.Resize({1000, 660});
+    Settle();
+    EXPECT_EQ(robot::FindToolbarButton(Command::StepOver)->bounds.width, captioned);
 }
 
 TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)

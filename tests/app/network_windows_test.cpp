@@ -54,6 +54,7 @@ constexpr ui::Combo kAddress{kBrowser, 314};
 constexpr ui::Button kGo{kBrowser, 315};
 constexpr ui::Label kBrowserStatus{kBrowser, 316};
 constexpr ui::TextEditor kRaw{kBrowser, 319};
+constexpr char kRunningHint[] = "The program is running: press Go to ask it for the page in the address box";
 
 void Screenshot(ui::Window window, std::string_view name)
 {
@@ -212,11 +213,14 @@ TEST_F(NetworkWindows, TheBrowserShowsTheProgramsPageAndLinksComeBackAsRequests)
     Click(kWebBrowserButton);
     ASSERT_TRUE(kBrowser.IsShown());
     EXPECT_THAT(ui::robot::FindClippedGadgets(kBrowser), IsEmpty());
+    EXPECT_EQ(kBrowserStatus.Text(), "Run a program that sets WEB TCP INTERRUPT, then press Go");
     Click(kGo);
-    EXPECT_EQ(kBrowserStatus.Text(), "Nothing answers at http://192.168.1.50: run a program that sets WEB TCP INTERRUPT");
+    EXPECT_EQ(kBrowserStatus.Text(),
+              "Nothing answers at http://192.168.1.50: run a program that sets WEB TCP INTERRUPT");
 
     StartOnHost(kHostServer);
     ASSERT_TRUE(RunUntil([] { return host::g_WebExchange.tcp_interrupt == "SERVE"; }));
+    EXPECT_EQ(kBrowserStatus.Text(), kRunningHint);
     Click(kGo);
     ASSERT_TRUE(RunUntil([] { return kBrowserStatus.Text().starts_with("HTTP/1.1 200 OK   ("); }));
     EXPECT_THAT(kRaw.Text(), HasSubstr("--- request (connection 1) ---\nGET / HTTP/1.1\n"));
@@ -242,8 +246,8 @@ bool IsPortFree(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      ::listen(socket, 1) == 0;
+    const bool free =
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(socket, 1) == 0;
     ::close(socket);
     return free;
 }
@@ -284,7 +288,8 @@ TEST_F(NetworkWindows, CurlAndTheBrowserGetTheSamePageFromTheCore)
     if (!IsPortFree(8080))
         GTEST_SKIP() << "Port 8080 of this PC is in use";
     StartNetworkBoard("TcpServerPort = 80\n");
-    std::ofstream(DriveA() / "page.html") << "<html><body><h1>From the core</h1><a href=\"next\">next</a></body></html>";
+    std::ofstream(DriveA() / "page.html")
+        << "<html><body><h1>From the core</h1><a href=\"next\">next</a></body></html>";
     StartOnCore(kCoreServer);
     ASSERT_TRUE(RunUntilConsoleShows("serving"));
     ASSERT_TRUE(RunUntil([] { return host::CoreBoardAddress() != 0; }));
@@ -292,11 +297,13 @@ TEST_F(NetworkWindows, CurlAndTheBrowserGetTheSamePageFromTheCore)
                                                "http://127.0.0.1:8080 on this PC")));
 
     // Another test's core may have taken the port since it was found free.
-    if (std::ranges::any_of(WifiLog(), [](const std::string& row) { return row.ends_with("8080 is in use: not forwarded"); }))
+    if (std::ranges::any_of(WifiLog(),
+                            [](const std::string& row) { return row.ends_with("8080 is in use: not forwarded"); }))
         GTEST_SKIP() << "Port 8080 of this PC was taken";
     const std::string page = Curl("/");
     EXPECT_THAT(page, HasSubstr("<h1>From the core</h1>"));
     Click(kWebBrowserButton);
+    EXPECT_EQ(kBrowserStatus.Text(), kRunningHint) << "the hint to run a program, while one serves";
     Click(kGo);
     ASSERT_TRUE(RunUntil([] { return kBrowserStatus.Text().starts_with("HTTP/1.1 200 OK"); }));
     EXPECT_THAT(kRaw.Text(), HasSubstr("--- reply ---"));

@@ -21,6 +21,15 @@ constexpr std::string_view kCoreDialogTitle = "Quillon - Firmware Core";
 constexpr std::string_view kMonitorTitle = "Quillon - Monitor";
 
 std::unique_ptr<BoardLink> g_link;
+std::string g_recent_text;
+constexpr size_t kRecentTextBytes = 4096;
+
+void Remember(std::string_view text)
+{
+    g_recent_text += text;
+    if (g_recent_text.size() > kRecentTextBytes)
+        g_recent_text.erase(0, g_recent_text.size() - kRecentTextBytes);
+}
 
 void ShowMonitorControls()
 {
@@ -37,8 +46,10 @@ void ShowMonitorControls()
 void PumpConsoleMonitor()
 {
     if (g_link) {
-        if (const std::string text = LinkBytesToText(g_link->Read(kBytesPerTurn)); !text.empty())
+        if (const std::string text = LinkBytesToText(g_link->Read(kBytesPerTurn)); !text.empty()) {
+            Remember(text);
             ConsumeTerminalText(text);
+        }
         if (!g_link->Alive())
             StopConsoleMonitor("the line went dead: is the Zedu's cable still in?");
     }
@@ -86,6 +97,16 @@ const ui::Feature kFeature({.start = Start, .stop = [] { g_link.reset(); }});
 BoardLink* MonitoredLink()
 {
     return g_link.get();
+}
+
+const std::string& RecentMonitorText()
+{
+    return g_recent_text;
+}
+
+void ForgetRecentMonitorText()
+{
+    g_recent_text.clear();
 }
 
 bool IsMonitoringCore()

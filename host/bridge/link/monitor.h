@@ -18,6 +18,10 @@ inline bool IsMonitorOpen()
 
 bool IsMonitoringCore();
 
+// The last few thousand characters that the monitor showed since it was last forgotten, escape sequences and all.
+const std::string& RecentMonitorText();
+void ForgetRecentMonitorText();
+
 // Takes the place of any monitor that is open.
 void OpenBoardMonitor(std::unique_ptr<BoardLink> link);
 

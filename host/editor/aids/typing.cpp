@@ -8,6 +8,8 @@
 #include "host/editor/text/line_edits.h"
 #include "host/interpreter/text/source_line.h"
 
+#include <functional>
+
 namespace host {
 namespace {
 
@@ -21,18 +23,41 @@ void AutoCapsAfterChar(char typed)
         CapitaliseWordBefore(CaretPosition() - 1);
 }
 
+// Here an opener gets its closer; a closer typed over one that the editor put in is TypeWithAids' business.
 void AutoCloseBrackets(char typed)
 {
     const int line = CaretLine();
     const int caret = CaretPosition();
-    const AutoCloseAction action = DecideAutoClose(GetEditorLine(line), caret - LineStart(line));
-    if (action == AutoCloseAction::None)
-        return;
-    const UndoStep step;
-    if (action == AutoCloseAction::DeleteNext)
-        ReplaceRange(caret, caret + 1, "");
-    else
+    if (DecideAutoClose(GetEditorLine(line), caret - LineStart(line)) == AutoCloseAction::InsertCloser)
         ReplaceRange(caret, caret, typed == '(' ? ")" : "\"");
+}
+
+// The line as it will be once the character is typed at the caret, and where the caret will then stand in it.
+std::pair<std::string, size_t> LineAfterTyping(char typed)
+{
+    const int caret = CaretPosition();
+    const size_t column = caret - LineStart(CaretLine());
+    std::string line(GetEditorLine(CaretLine()));
+    line.insert(std::min(column, line.size()), 1, typed);
+    return {std::move(line), column + 1};
+}
+
+bool IsOnlyCaret()
+{
+    return Sci(sci::SCI_GETSELECTIONS) == 1 && Sci(sci::SCI_GETSELECTIONEMPTY) && !Sci(sci::SCI_GETOVERTYPE);
+}
+
+// Whether an aid will change the text once the character is in: a closer to add, a word to capitalise, or a new
+// line to indent or a block to close.
+bool MayBeAided(char typed)
+{
+    if (typed == '\r')
+        return g_EditorOptions.auto_caps || g_EditorOptions.auto_indent || g_EditorOptions.auto_complete;
+    if (g_EditorOptions.auto_close && (typed == '(' || typed == '"'))
+        return true;
+    const int caret = CaretPosition();
+    return g_EditorOptions.auto_caps && caret > 0 && !source::IsIdentifierChar(typed) && !source::IsSuffix(typed) &&
+           source::IsIdentifierChar(static_cast<char>(Sci(sci::SCI_GETCHARAT, caret - 1)));
 }
 
 // Fills the new line up to the caret with `indent`, and puts `below` after it.
@@ -68,6 +93,27 @@ void AutoIndentNewLine(int line)
 }
 
 } // namespace
+
+bool TypeWithAids(int character, const std::function<void()>& type)
+{
+    if (IsEditorReadOnly() || character > 127)
+        return false;
+    const char typed = static_cast<char>(character);
+    if (g_EditorOptions.auto_close && (typed == ')' || typed == '"') && IsOnlyCaret()) {
+        const auto [line, caret] = LineAfterTyping(typed);
+        if (DecideAutoClose(line, caret) == AutoCloseAction::DeleteNext) {
+            Sci(sci::SCI_CHARRIGHT);
+            if (g_EditorOptions.auto_caps)
+                AutoCapsAfterChar(typed);
+            return true;
+        }
+    }
+    if (!MayBeAided(typed))
+        return false;
+    const UndoStep step;
+    type();
+    return true;
+}
 
 void OnCharacterTyped(int character)
 {

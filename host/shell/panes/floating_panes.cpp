@@ -187,7 +187,8 @@ void PlaceFloatingPanes()
     const ui::Rect main = kMainWindow.Bounds();
     PlacePane(kZeduWindow, g_ZeduPlace, {main.Right() - kZeduWindow.Bounds().width - 30, main.y + 90});
     // Its usual place is over the foot of the code pane, moved left as far as it must be to leave the right pane in
-    // sight, which the user watches while typing commands; only the screen's edge makes it narrower.
+    // sight, which the user watches while typing commands; only the screen's edge makes it narrower. Below the main
+    // window, where the first layout puts it, it keeps its width.
     FitCommandWindowWidth(kUsualCommandWindowWidth);
     const int width = kCommandWindow.Bounds().width + kFrameAllowance;
     ui::Point corner{main.x + 30, main.Bottom() - kCommandWindow.Bounds().height - 70};
@@ -196,7 +197,7 @@ void PlaceFloatingPanes()
         corner.x = std::max(*pane_left - width, ui::Monitors().front().x + kFrameAllowance);
     PlacePane(kCommandWindow, g_CommandPlace, corner);
     const ui::Rect placed = kCommandWindow.Bounds();
-    if (pane_left && placed.x < *pane_left)
+    if (pane_left && placed.x < *pane_left && placed.y < main.Bottom())
         FitCommandWindowWidth(std::min(*pane_left - placed.x - kFrameAllowance, kUsualCommandWindowWidth));
 }
 

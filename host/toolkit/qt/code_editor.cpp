@@ -16,6 +16,7 @@ using Kind = EditorNotification::Kind;
 
 std::map<HostGadgetId, std::function<void(const EditorNotification&)>> g_listeners;
 std::map<HostGadgetId, std::function<bool(const Event&)>> g_mouse_filters;
+std::map<HostGadgetId, std::function<bool(int, const std::function<void()>&)>> g_typing_filters;
 
 class Editor : public QsciScintillaBase {
 public:
@@ -49,6 +50,17 @@ protected:
     {
         if (!IsFiltered(EventType::MouseMove, *event))
             QsciScintillaBase::mouseMoveEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool typed = text.size() == 1 && (text[0].isPrint() || text[0] == '\r');
+        const auto& filter = g_typing_filters[id_];
+        if (plain && typed && filter && filter(text[0].unicode(), [&] { QsciScintillaBase::keyPressEvent(event); }))
+            return event->accept();
+        QsciScintillaBase::keyPressEvent(event);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -144,6 +156,11 @@ void CodeEditor::OnNotify(std::function<void(const EditorNotification&)> listene
 void CodeEditor::FilterMouse(std::function<bool(const Event&)> filter) const
 {
     g_mouse_filters[id] = std::move(filter);
+}
+
+void CodeEditor::FilterTyping(std::function<bool(int, const std::function<void()>&)> filter) const
+{
+    g_typing_filters[id] = std::move(filter);
 }
 
 } // namespace ui

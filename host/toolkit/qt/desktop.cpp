@@ -31,6 +31,11 @@ std::vector<Rect> Monitors()
     return monitors;
 }
 
+Rect WorkArea()
+{
+    return FromQt(QGuiApplication::primaryScreen()->availableGeometry());
+}
+
 bool IsPointOnScreen(Point corner)
 {
     constexpr Point kGrip{60, 10};

@@ -75,6 +75,53 @@ QWidget* ButtonOf(QAction* action)
     return static_cast<QToolBar*>(action->parent())->widgetForAction(action);
 }
 
+constexpr char kCaptionedWidth[] = "quillon_captioned_width";
+
+// A toolbar too narrow for its captions shows its buttons' icons alone, each with its tip, rather than folding the
+// last of them into an overflow menu that only a small mark shows.
+class CaptionFolder : public QObject {
+public:
+    explicit CaptionFolder(QToolBar* toolbar) : QObject(toolbar), toolbar_(toolbar)
+    {
+        toolbar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Refit();
+        return false;
+    }
+
+private:
+    void Refit()
+    {
+        // The layout's hint is the room for every button as they are shown now; with captions, it is kept.
+        const bool captioned = toolbar_->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        if (captioned)
+            captioned_width_ = toolbar_->sizeHint().width();
+        const bool fits = toolbar_->width() >= captioned_width_;
+        if (fits == captioned)
+            return;
+        toolbar_->setToolButtonStyle(fits ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // A button kept wide for another caption is as wide as its icon without one.
+        for (QToolButton* button : toolbar_->findChildren<QToolButton*>()) {
+            if (const QVariant width = button->property(kCaptionedWidth); !width.isValid()) {
+                continue;
+            } else if (fits) {
+                button->setFixedWidth(width.toInt());
+            } else {
+                button->setMinimumWidth(0);
+                button->setMaximumWidth(QWIDGETSIZE_MAX);
+            }
+        }
+    }
+
+    QToolBar* toolbar_;
+    int captioned_width_ = 0;
+};
+
 } // namespace
 
 std::string EscapeCaption(std::string_view text)
@@ -126,6 +173,7 @@ void CreateToolbar(Window window, const std::vector<ToolbarButton>& buttons)
         Attach(action, button.command, kToolbar, true, window.id);
         SetToolbarButtonText(button.command, button.caption, button.tip);
     }
+    new CaptionFolder(toolbar);
 }
 
 void SetToolbarButtonText(Command command, std::string_view caption, std::string_view tip)
@@ -143,7 +191,10 @@ void FitToolbarButtonCaptions(Command command, std::string_view wider_caption)
         return;
     const QString caption = action->text();
     action->setText(ToQt(wider_caption));
-    ButtonOf(action)->setFixedWidth(ButtonOf(action)->sizeHint().width());
+    QWidget* button = ButtonOf(action);
+    const int width = button->sizeHint().width();
+    button->setFixedWidth(width);
+    button->setProperty(kCaptionedWidth, width);
     action->setText(caption);
 }
 

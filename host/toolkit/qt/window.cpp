@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <map>
@@ -28,16 +29,23 @@ bool IsResizable(WindowStyle style)
     return style == WindowStyle::Main || style == WindowStyle::Resizable;
 }
 
-// Only a window of the dialog type is kept above its owner on X11.
+// A dialog or a small tool belongs to the main window: on X11 it is transient for it, so the window manager keeps it
+// above the main window and minimises it with it. The tool windows are windows of their own, stacked and minimised
+// as the user chooses, above the others only while their Always On Top box is ticked.
+bool IsOwned(WindowStyle style)
+{
+    return style == WindowStyle::Dialog || style == WindowStyle::SmallTool;
+}
+
 Qt::WindowFlags FlagsOf(WindowStyle style)
 {
     constexpr Qt::WindowFlags kCaption =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style) {
     case WindowStyle::Main: return Qt::Window;
-    case WindowStyle::Resizable: return Qt::Dialog | kCaption | Qt::WindowMinMaxButtonsHint;
+    case WindowStyle::Resizable: return Qt::Window | kCaption | Qt::WindowMinMaxButtonsHint;
     case WindowStyle::Tool:
-    case WindowStyle::Device: return Qt::Dialog | kCaption | Qt::WindowMinimizeButtonHint;
+    case WindowStyle::Device: return Qt::Window | kCaption | Qt::WindowMinimizeButtonHint;
     case WindowStyle::Dialog: return Qt::Dialog | kCaption;
     case WindowStyle::SmallTool: return Qt::Tool | kCaption;
     }
@@ -76,11 +84,12 @@ void CentreOn(Frame& frame, QPoint centre)
 }
 
 // A window manager shortens a title that does not fit in its bar by cutting out its middle ("C...racter LCD"), so
-// a window is at least as wide as its title in a bold caption font, beside the icon and the three buttons.
+// a window of a fixed size is at least as wide as its title in a bold caption font, beside the icon and the three
+// buttons. One that can be resized keeps the width that the user or the layout gave it, whatever its title says.
 int TitleWidth(const Frame& frame)
 {
     constexpr int kIconAndButtons = 120;
-    if (frame.style == WindowStyle::Main)
+    if (IsResizable(frame.style))
         return 0;
     QFont caption = frame.font();
     caption.setBold(true);
@@ -97,12 +106,18 @@ void PlaceInCascade(Frame& frame)
 {
     constexpr int kStep = 28;    // more than a title bar
     constexpr int kColumn = 240; // between two columns' first windows
+    constexpr int kGap = 4;
+    constexpr int kRoomToSpare = 3 * kStep; // so that the screen's edge moves none of the first rows
 
     const Frame* main = FindFrame(HostWindowId::Main);
     const QRect area = (main ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QPoint start = main ? QPoint(main->frameGeometry().left() + kStep,
-                                       main->centralWidget()->mapToGlobal(QPoint()).y())
-                              : area.topLeft();
+    QPoint start = area.topLeft();
+    if (main) {
+        const QRect beside = main->frameGeometry();
+        const bool has_room = area.right() - beside.right() - kGap >= frame.frameSize().width() + kRoomToSpare;
+        start = QPoint(has_room ? beside.right() + 1 + kGap : beside.left() + kStep,
+                       main->centralWidget()->mapToGlobal(QPoint()).y());
+    }
     const int rows = std::max((area.bottom() - start.y()) / kStep - 1, 1);
     const int widest_left = std::max(area.left(), area.right() - frame.frameSize().width());
     const auto corner_of = [&](int place) {
@@ -112,8 +127,9 @@ void PlaceInCascade(Frame& frame)
     const auto is_taken = [&](QPoint corner) {
         return std::ranges::any_of(g_frames, [&](const auto& entry) {
             const Frame* other = entry.second.data();
+            // The screen's edge may have moved a window of the same row and column left.
             return other && other != &frame && other->style == WindowStyle::Device && other->isVisible() &&
-                   other->pos() == corner;
+                   other->pos().y() == corner.y() && std::abs(other->pos().x() - corner.x()) < kColumn / 2;
         });
     };
     int place = 0;
@@ -121,6 +137,36 @@ void PlaceInCascade(Frame& frame)
         ++place;
     frame.move(corner_of(place));
 }
+
+// A window manager may put a window that comes up without the focus behind the one that has it; openbox does, and
+// for a moment after the user's last key or click it also lets no window raise itself. Such a window comes up in
+// front all the same: raised once the manager has taken it in, which its first exposure tells, and once more after
+// that moment.
+class RaiseWhenExposed : public QObject {
+public:
+    explicit RaiseWhenExposed(Frame& frame) : QObject(frame.windowHandle()), frame_(&frame)
+    {
+        frame.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        constexpr int kRaiseAgainMs = 600;
+        if (event->type() != QEvent::Expose || !frame_ || !frame_->windowHandle()->isExposed())
+            return false;
+        frame_->raise();
+        QTimer::singleShot(kRaiseAgainMs, frame_, [frame = frame_] {
+            if (frame && frame->isVisible())
+                frame->raise();
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<Frame> frame_;
+};
 
 void Reveal(Frame& frame, bool take_focus)
 {
@@ -132,6 +178,8 @@ void Reveal(Frame& frame, bool take_focus)
     else if (!frame.testAttribute(Qt::WA_Moved))
         Window(frame.id).CenterOnMainWindow();
     frame.show();
+    if (!take_focus && frame.windowHandle())
+        new RaiseWhenExposed(frame);
 }
 
 TextLine* FindStatusField(HostWindowId window, int field)
@@ -143,7 +191,7 @@ TextLine* FindStatusField(HostWindowId window, int field)
 } // namespace
 
 Frame::Frame(HostWindowId id, WindowStyle style)
-    : QMainWindow(style == WindowStyle::Main ? nullptr : FindFrame(HostWindowId::Main)), id(id), style(style)
+    : QMainWindow(IsOwned(style) ? FindFrame(HostWindowId::Main) : nullptr), id(id), style(style)
 {
     setWindowFlags(FlagsOf(style));
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -208,6 +256,13 @@ void Window::Create(std::string_view title, Size size, WindowStyle style, Item c
 void Window::Destroy() const
 {
     const ProgramChange change;
+    // The main window's end is every window's end, whether it owns them or not.
+    if (id == HostWindowId::Main) {
+        for (auto& [other, frame] : g_frames) {
+            if (other != id && frame && !frame->parent())
+                delete frame.data();
+        }
+    }
     delete FindFrame(id);
 }
 

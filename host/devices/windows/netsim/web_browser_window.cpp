@@ -9,6 +9,7 @@
 #include "host/devices/models/frontend.h"
 #include "host/devices/windows/device_window.h"
 #include "host/devices/windows/netsim/netsim_windows.h"
+#include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/toolkit/feature.h"
@@ -28,6 +29,26 @@ constexpr ui::Label kStatus{kWindow, 316};
 constexpr ui::Tabs kViews{kWindow, 317};
 constexpr ui::WebView kPage{kWindow, 318};
 constexpr ui::TextEditor kRaw{kWindow, 319};
+
+// Until the first request, the status line says what to do; a run's start brings that back, as its end does when no
+// request came meanwhile.
+bool g_shows_hint = true;
+
+std::string Hint()
+{
+    const Run& run = CurrentRun();
+    if (run.IsActive() && !run.IsTypedStatement())
+        return "The program is running: press Go to ask it for the page in the address box";
+    return "Run a program that sets WEB TCP INTERRUPT, then press Go";
+}
+
+void FollowRun(RunEvent event)
+{
+    if (event == RunEvent::Started)
+        g_shows_hint = true;
+    if (g_shows_hint && (event == RunEvent::Started || event == RunEvent::Ended))
+        kStatus.SetText(Hint());
+}
 
 // CR LF pairs stay, lone line feeds become CR LF; the editor shows lines either way.
 std::string WithCrLf(std::string_view text)
@@ -62,8 +83,8 @@ bool OnBrowserNavigate(const std::string& url)
         SendBrowserRequest(path);
         return false;
     }
-    SetBrowserStatus("Quillon's browser only reaches the Netwren (http://" + g_BoardOptions.wifi_ip_address + "), not " +
-                     url);
+    SetBrowserStatus("Quillon's browser only reaches the Netwren (http://" + g_BoardOptions.wifi_ip_address +
+                     "), not " + url);
     return false;
 }
 
@@ -76,9 +97,8 @@ void Create()
             Row({kAddressCaption.Create("http://" + g_BoardOptions.wifi_ip_address, Align::Right).Width(130),
                  kAddress.CreateEditable({"/"}, "/").Grow(),
                  kGo.CreateDefault("Go").Width(92).OnClick([] { SendBrowserRequest(kAddress.Text()); })}),
-            kStatus.Create("Run a program that sets WEB TCP INTERRUPT, then press Go"),
-            kViews.Create({{"Page", kPage.Create(OnBrowserNavigate)},
-                           {"Request and reply", kRaw.CreateReadOnly()}})
+            kStatus.Create(Hint()),
+            kViews.Create({{"Page", kPage.Create(OnBrowserNavigate)}, {"Request and reply", kRaw.CreateReadOnly()}})
                 .Grow(),
         }));
     kWindow.AddShortcut(ui::Key::Return, ui::Command::BrowserGo);
@@ -87,6 +107,7 @@ void Create()
 void Start()
 {
     RegisterDeviceWindow(kWindow, {.create = Create});
+    CurrentRun().Listen(FollowRun);
     ui::OnCommand(ui::Command::BrowserGo, [] { SendBrowserRequest(kAddress.Text()); });
 }
 
@@ -115,6 +136,7 @@ void SendBrowserRequest(std::string_view address)
 
 void SetBrowserStatus(std::string_view text)
 {
+    g_shows_hint = false;
     kStatus.SetText(text);
 }
 

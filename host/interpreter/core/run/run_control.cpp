@@ -193,6 +193,8 @@ void RescanProgram()
     g_InterpOptions = {};
     ResetPinStates();
     PrepareProgramText(GetEditorText());
+    // The panes show the globals that the pre-run declares before any run has collected the spellings.
+    CollectDeclarationSpellings(GetEditorText());
     const bool was_checking = std::exchange(g_CheckMode, true);
     PrescanProgram();
     g_CheckMode = was_checking;
