@@ -53,8 +53,11 @@ CASES = [
      "may not include host/bridge/run/core_run.h"),
     ("host/editor/e.cpp", 'const char* open = "/*";\nint n = 1\'000;\n#include "host/bridge/run/core_run.h"\n// */\n',
      "may not include host/bridge/run/core_run.h"),
-    # The firmware sees only itself and the two boxes below it.
+    # The firmware sees only itself and the boxes below it; the chip below it sees only the editions' table.
     ("firmware/interpreter/f.cpp", '#include "host/interpreter/value.h"\n', "may not include host/interpreter/value.h"),
+    ("firmware/sim/display/d.cpp", '#include "firmware/graphics/display.h"\n', "may not include firmware/graphics/display.h"),
+    ("firmware/sim/s.h", '#include "../interpreter/text.h"\n', "(firmware/interpreter/text.h)"),
+    ("firmware/editions/e.h", '#include "firmware/sim/core_api.h"\n', "may not include firmware/sim/core_api.h"),
     ("firmware/sim/s.inc", "#include <QWidget>\n", "may not include QWidget"),
     ("common/c.cpp", '#include "platform/files.h"\n', "may not include platform/files.h"),
     # What the arrows allow.
@@ -63,6 +66,8 @@ CASES = [
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
     ("firmware/f.cpp", '#include "firmware/sim/core_api.h"\n', None),
+    ("firmware/sim/chip/c.cpp", '#include "firmware/editions/edition.h"\n#include "firmware/sim/sdk/gpio.h"\n'
+                                '#include "common/paths.h"\n', None),
     ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),
     ("host/main.cpp", '#include "host/shell/host_main.h"\n', None),
     ("firmware/network/n.cpp", '#include "lwip/tcp.h"\n#include "common/paths.h"\n', None),

@@ -13,7 +13,6 @@ struct WallTime {
     int microsecond;
 };
 WallTime CurrentTime();
-int64_t CurrentEpoch();
 
 // The clock broken down, with the year's century and months from 1.
 void gettimefromepoch(int* year, int* month, int* day, int* hour, int* minute, int* second);
