@@ -131,7 +131,7 @@ void FlushConsoleStatusLine()
 {
     const std::string line = common::ToUtf8(std::exchange(g_terminal.line, {}));
     g_terminal.row.Finish(line);
-    if (IsMonitorOpen() && !IsMonitoringCore())
+    if (const BoardLink* link = MonitoredLink(); link && link->ShowsLinesOnStatusBar())
         SetLastOutputText("Real Zedu: " + line);
 }
 

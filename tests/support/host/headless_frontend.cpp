@@ -296,8 +296,8 @@ void ClearErrorMarks() {}
 void MarkFailedLine(int) {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
-bool CoreHoldsLibrary() { return false; }
-bool WillRunOnCore(const std::string&) { return false; }
+bool EngineHoldsLibrary() { return false; }
+CheckPurpose CheckPurposeOfRun(const std::string&) { return CheckPurpose::Simulation; }
 void StartRunOnChosenEngine(const std::string& program)
 {
     StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");
