@@ -42,7 +42,4 @@ void LayoutMainWindow();
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,
                                std::string_view check_text, bool& ticked);
 
-// A message with OK alone that tells how a run failed: it warns, where ShowMessageDialog's tells.
-void ShowErrorDialog(std::string_view title, std::string_view text);
-
 } // namespace host

@@ -58,6 +58,10 @@ enum class DialogAnswer { Ok, Cancel, Yes, No };
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text,
                                DialogButtons buttons = DialogButtons::Ok);
 
+// A message with OK alone that tells of an error, such as the one that ends a run: it warns, where
+// ShowMessageDialog's tells.
+void ShowErrorDialog(std::string_view title, std::string_view text);
+
 // ---- The PC's file dialogs, which XMODEM, YMODEM and ZMODEM use in place of a terminal program
 
 // Patterns are written "All files (*.*)|*.*". `start` is a folder, or a folder and a suggested name; empty for the

@@ -97,6 +97,11 @@ DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, Di
     return buttons == DialogButtons::Ok ? DialogAnswer::Ok : Host().answer_to_questions;
 }
 
+void ShowErrorDialog(std::string_view title, std::string_view text)
+{
+    ShowMessageDialog(title, text);
+}
+
 std::vector<std::string> AskPcOpenFiles(std::string_view title, std::string_view start, std::string_view)
 {
     Host().dialogs.push_back({std::string(title), std::string(start)});
