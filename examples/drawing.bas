@@ -1,6 +1,7 @@
 ' Drawing: circles, boxes, lines and text on the display.
 ' Show the Display window to watch it.
 ' Set-up: OPTION LCDPANEL VIRTUAL_C
+' Undo: OPTION LCDPANEL DISABLE
 CLS RGB(0, 0, 64)
 FOR r = 10 TO 60 STEP 10
   CIRCLE KX.HRES / 2, KX.VRES / 2, r, 2, 1, RGB(255, 255 - r * 4, r * 4)

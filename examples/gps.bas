@@ -2,6 +2,7 @@
 ' Choose CorvalisRP2350 in Simulate > Hardware, then a place in the GPS window; the receiver sends its NMEA sentences
 ' once a second.
 ' Board: CorvalisRP2350 -- STAR is an RP2350 statement
+' GP0 and GP1 must be free: if sound.bas's OPTION AUDIO GP0, GP1 is still set, type OPTION AUDIO DISABLE first.
 ' Engines: host -- a core hears the receiver only through the desktop program's GPS window, which a core run alone lacks
 SETPIN GP1, GP0, COM1
 OPEN "COM1:9600" AS GPS, 0

@@ -2,6 +2,8 @@
 ' Listen on the PC's speakers; KX.INFO(SOUND) says what the audio output is doing. Type
 ' OPTION AUDIO GP0, GP1 in the command box once first: it tells the board where its speaker is wired.
 ' Set-up: OPTION AUDIO GP0, GP1
+' Undo: OPTION AUDIO DISABLE -- the board keeps GP0 and GP1 for its speaker until then, so gps.bas and camera.bas
+' can't use them
 DATA 0, 2, 4, 5, 7, 9, 11, 12
 FOR note = 1 TO 8
   READ steps

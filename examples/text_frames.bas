@@ -1,4 +1,5 @@
 ' Text frames: a window system of character cells, on the console (and on the display when there is one).
+' The Console shows the frame in its colours, as a terminal on the board's serial line would.
 ' Boxes split into panels, text wraps inside them, and an overlay pops up above the rest.
 ' The RP2350 boards have FRAME; the RP2040 boards do not, so choose CorvalisRP2350 in Simulate > Hardware.
 ' Board: CorvalisRP2350 -- FRAME is an RP2350 statement
@@ -15,7 +16,9 @@ NEXT item
 FRAME OVERLAY 10, 22, 4, RGB(YELLOW)
 FRAME PRINT 10, "Pops up over the box"
 FRAME SHOW 10, 10, 4
+' The last line goes into a panel of its own below the box, and the cursor, shown, waits on the row after it.
+FRAME PANEL 3, 0, 9, wide, 2
+FRAME PRINT 3, "The frame has " + STR$(FRAME(WIDTH)) + " columns" + CHR$(10), RGB(WHITE)
+FRAME CURSOR ON
 FRAME WRITE
-columns = FRAME(WIDTH)
 FRAME CLOSE
-PRINT "The frame had"; columns; " columns"

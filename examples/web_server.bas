@@ -5,6 +5,7 @@
 ' Board: NetwrenRP2350 -- only the network boards have a radio
 ' Engines: core -- the host interpreter's network is the desktop program's WiFi Sim window, which a host run alone lacks
 ' Set-up: OPTION TCP SERVER PORT 80
+' Undo: OPTION TCP SERVER PORT 0 -- port 0 starts no server
 OPEN "page.html" FOR OUTPUT AS #1
 PRINT #1, "<h1>Hello from the board</h1><p>Visit number {visits}</p>"
 CLOSE #1

@@ -36,6 +36,24 @@ bool NameTemporaryFile(std::span<char> name);
 [[nodiscard]] bool PatchFile(const std::filesystem::path& path, size_t file_size, size_t offset,
                              std::string_view bytes);
 
+// Bytes for a place in a file.
+struct FilePiece {
+    size_t offset;
+    std::string_view bytes;
+};
+
+// Overwrites pieces of an existing file of `file_size` bytes so that a process killed meanwhile leaves either all of
+// them or none, once FinishPatch has run at the next opening. The pieces go first into a journal after the file's
+// end, then into their places, and the journal is cut away. Where the disk has no room for the journal the pieces are
+// written in place without it. False, with errno, when the file is not that long or they could not be written.
+// Nothing here waits for the disk, so a crash of the PC itself may still leave a mixture.
+[[nodiscard]] bool PatchFileAtomically(const std::filesystem::path& path, size_t file_size,
+                                       std::span<const FilePiece> pieces);
+
+// Completes what a killed PatchFileAtomically left of its journal, or drops a journal that is not whole, so that the
+// file is `file_size` bytes again. A file without a journal is left alone.
+void FinishPatch(const std::filesystem::path& path, size_t file_size);
+
 // These never throw: what cannot be examined is neither.
 bool IsFile(const std::filesystem::path& path);
 bool IsFolder(const std::filesystem::path& path);

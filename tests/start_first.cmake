@@ -5,3 +5,7 @@
 set(waiting_out_time_outs
     core.Transfers.ASilentPeerIsNamedAndTheBoardComesBack) # 21 ZMODEM waits of 3 s for a receiver
 set_tests_properties(${waiting_out_time_outs} PROPERTIES COST 1000 LABELS long)
+
+# MQTT over TLS is port 8883, which the board reaches as the PC's own port 8883: one broker there at a time.
+set_tests_properties(core.TlsPeer.MqttOverTlsChecksTheBrokerAndSaysWhyItRefused/webrp2350
+                     core.TlsPeer.MqttOverTlsChecksTheBrokerAndSaysWhyItRefused/web PROPERTIES RESOURCE_LOCK port_8883)

@@ -3,12 +3,15 @@
 
 #include "firmware/network/mqtt.h"
 
+#include "firmware/network/mqtt_reader.h"
 #include "firmware/network/name_lookup.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/tcp_client.h"
 #include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
+
+#include "firmware/devices/pins/external_io.h"
 
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
@@ -27,10 +30,10 @@
 #include "lwip/dns.h"
 #include "lwip/ip4_addr.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace fw {
@@ -59,97 +62,98 @@ int mqtt_msglen = 0;
 bool MQTTComplete = false;
 InterruptRoutine MQTTInterrupt = nullptr;
 
-// lwIP's MQTT client keeps every byte of a packet's "remaining length" in its header buffer without counting them, so
-// a broker that sends more than the four that the protocol allows overruns it. The broker's bytes pass this framing
-// first, and a length that runs on ends the connection.
-class BrokerFraming {
-public:
-    // False once a length runs past its four bytes.
-    bool Take(const pbuf* chain)
-    {
-        for (const pbuf* piece = chain; piece; piece = piece->next) {
-            const auto* bytes = static_cast<const uint8_t*>(piece->payload);
-            for (uint32_t at = 0; at < piece->len;) {
-                if (body_left_ > 0) {
-                    const uint32_t skipped = std::min<uint32_t>(body_left_, piece->len - at);
-                    body_left_ -= skipped;
-                    at += skipped;
-                    continue;
-                }
-                const uint8_t byte = bytes[at++];
-                if (length_bytes_ < 0) { // the packet's type
-                    length_bytes_ = 0;
-                    length_ = 0;
-                    continue;
-                }
-                length_ |= static_cast<uint32_t>(byte & 0x7F) << (7 * length_bytes_);
-                if ((byte & 0x80) == 0) {
-                    body_left_ = length_;
-                    length_bytes_ = -1;
-                } else if (++length_bytes_ == kMostLengthBytes) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMostLengthBytes = 4;
-    int length_bytes_ = -1; // of the length being read; -1 while a packet's type is awaited
-    uint32_t length_ = 0;
-    uint32_t body_left_ = 0;
-};
-
-BrokerFraming broker_framing;
+// The broker's packets pass the reader before lwIP's client sees them (see mqtt_reader.h).
+constinit BrokerReader broker_reader;
 altcp_connected_fn lwip_connected = nullptr;
 altcp_recv_fn lwip_receive = nullptr;
+altcp_err_fn lwip_error = nullptr;
+const char* tls_refusal = nullptr; // why the broker's TLS handshake failed, while CONNECT waits
 
-err_t ReceiveFramed(void* arg, altcp_pcb* pcb, pbuf* p, err_t err)
+enum class Handed { On, Closed, Aborted };
+
+// lwIP's client takes one whole packet, and may let the connection go; the stack may have no buffer to hand it in.
+Handed HandOn(mqtt_client_t& client, altcp_pcb* pcb, std::span<const uint8_t> packet)
 {
-    if (p && err == ERR_OK && !broker_framing.Take(p)) {
-        pbuf_free(p);
+    pbuf* whole =
+        pbuf_alloc_reference(const_cast<uint8_t*>(packet.data()), static_cast<u16_t>(packet.size()), PBUF_REF);
+    if (!whole) {
+        altcp_abort(pcb);
+        return Handed::Aborted;
+    }
+    lwip_receive(&client, pcb, whole, ERR_OK);
+    return client.conn == pcb ? Handed::On : Handed::Closed;
+}
+
+err_t ReceiveFromBroker(void* arg, altcp_pcb* pcb, pbuf* p, err_t err)
+{
+    if (!p || err != ERR_OK)
+        return lwip_receive(arg, pcb, p, err);
+    auto& client = *static_cast<mqtt_client_t*>(arg);
+    bool malformed = false;
+    Handed handed = Handed::On;
+    for (const pbuf* piece = p; piece && !malformed && handed == Handed::On; piece = piece->next) {
+        std::span<const uint8_t> bytes(static_cast<const uint8_t*>(piece->payload), piece->len);
+        while (!bytes.empty() && !malformed && handed == Handed::On) {
+            const BrokerReader::Result result = broker_reader.Read(bytes);
+            malformed = result == BrokerReader::Result::Malformed;
+            if (result == BrokerReader::Result::Packet)
+                handed = HandOn(client, pcb, broker_reader.Packet());
+        }
+    }
+    pbuf_free(p);
+    if (handed == Handed::Closed) // as lwIP's client answers when it closes in its own receiver
+        return ERR_OK;
+    if (handed == Handed::Aborted)
+        return ERR_ABRT;
+    if (malformed) {
         altcp_abort(pcb);
         return ERR_ABRT;
     }
-    return lwip_receive(arg, pcb, p, err);
+    // lwIP's client acknowledged the packets that it was handed; the rest of what came is acknowledged here.
+    for (uint32_t read = broker_reader.TakeUnaccounted(); read > 0;) {
+        const u16_t piece = static_cast<u16_t>(std::min<uint32_t>(read, 0xFFFF));
+        altcp_recved(pcb, piece);
+        read -= piece;
+    }
+    // The broker is alive while a long packet is still on its way.
+    client.server_watchdog = 0;
+    return ERR_OK;
 }
 
-// The client sets its receiver once the connection stands; the framing goes in front of it then.
-err_t ConnectedFramed(void* arg, altcp_pcb* pcb, err_t err)
+// The client sets its receiver once the connection stands; the reader goes in front of it then.
+err_t ConnectedToBroker(void* arg, altcp_pcb* pcb, err_t err)
 {
     const err_t result = lwip_connected(arg, pcb, err);
-    if (result == ERR_OK && pcb->recv && pcb->recv != ReceiveFramed) {
+    if (result == ERR_OK && pcb->recv && pcb->recv != ReceiveFromBroker) {
         lwip_receive = pcb->recv;
-        broker_framing = {};
-        pcb->recv = ReceiveFramed;
+        broker_reader = {};
+        pcb->recv = ReceiveFromBroker;
     }
     return result;
+}
+
+// The connection is gone; over TLS its handshake's state still stands while this runs, so it can say why.
+void BrokerConnectionFailed(void* arg, err_t err)
+{
+    auto& client = *static_cast<mqtt_client_t*>(arg);
+    if (over_tls && client.conn && client.conn_state != kConnected)
+        tls_refusal = TlsRefusal(client.conn, broker_check);
+    lwip_error(arg, err);
 }
 
 const char* StatusText(int status)
 {
     switch (status) {
-    case 0:
-        return "ok";
-    case 1:
-        return "bad proto ver";
-    case 2:
-        return "bad client id";
-    case 3:
-        return "server unavail";
-    case 4:
-        return "bad user/pass";
-    case 5:
-        return "not authorized";
-    case 255:
-        return "no reply";
-    case 256:
-        return "disconnected";
-    case 257:
-        return "tcp/tls timeout";
-    default:
-        return "unknown";
+    case 0: return "ok";
+    case 1: return "bad proto ver";
+    case 2: return "bad client id";
+    case 3: return "server unavail";
+    case 4: return "bad user/pass";
+    case 5: return "not authorized";
+    case 255: return "no reply";
+    case 256: return "disconnected";
+    case 257: return "tcp/tls timeout";
+    default: return "unknown";
     }
 }
 
@@ -229,8 +233,8 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
     if (!optionsuppressstatus)
         KXPrintf("Connecting to %s port %u%s\r\n", ipaddr_ntoa(&address), port, over_tls ? " (TLS)" : "");
     connection_status = kNoReply;
-    const err_t err = mqtt_client_connect(mqtt_client, &address, static_cast<u16_t>(port), mqtt_connection_cb,
-                                          nullptr, &mqtt_client_info);
+    const err_t err = mqtt_client_connect(mqtt_client, &address, static_cast<u16_t>(port), mqtt_connection_cb, nullptr,
+                                          &mqtt_client_info);
     if (err != ERR_OK) {
         FreeClient();
         char message[48];
@@ -239,8 +243,11 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
     }
     if (mqtt_client->conn) {
         lwip_connected = mqtt_client->conn->connected;
-        mqtt_client->conn->connected = ConnectedFramed;
+        mqtt_client->conn->connected = ConnectedToBroker;
+        lwip_error = mqtt_client->conn->err;
+        mqtt_client->conn->err = BrokerConnectionFailed;
     }
+    tls_refusal = nullptr;
     // A broker must prove the name or address that the program gave, or any certificate from the CA would do.
     if (over_tls && mqtt_client->conn)
         TlsExpectPeer(mqtt_client->conn, name, address, broker_check);
@@ -256,9 +263,9 @@ void mqtt_example_init(const ip_addr_t& address, int port, const char* name)
         mqtt_set_inpub_callback(mqtt_client, mqtt_incoming_publish_cb, mqtt_incoming_data_cb, nullptr);
         return;
     }
-    char message[80];
-    std::snprintf(message, sizeof message, "MQTT fail: %s, phase p%d", StatusText(connection_status),
-                  mqtt_client ? mqtt_client->conn_state : 0);
+    char message[kErrorMessageSize];
+    std::snprintf(message, sizeof message, "MQTT fail: %s, phase p%d%s%s", StatusText(connection_status),
+                  mqtt_client ? mqtt_client->conn_state : 0, tls_refusal ? ": " : "", tls_refusal ? tls_refusal : "");
     FreeClient();
     error("$", message);
 }
@@ -302,6 +309,23 @@ void Connect(Text text)
     mqtt_example_init(broker, port, name);
 }
 
+// The length of a packet whose body has `body` bytes (a program's packets stay below 16384).
+size_t PacketLength(size_t body)
+{
+    return 1 + (body < 128 ? 1 : 2) + body;
+}
+
+// lwIP's output ring cannot tell a full ring from an empty one, so a packet that fills it exactly is never sent. What a
+// program sends leaves room, some of it for the acknowledgements and pings that lwIP adds of its own; until then the
+// client is as busy as when lwIP finds no room.
+bool OutputHasRoom(size_t packet)
+{
+    constexpr size_t kKeptFree = 32;
+    const mqtt_ringbuf_t& ring = mqtt_client->output;
+    const size_t used = (ring.put + MQTT_OUTPUT_RINGBUF_SIZE - ring.get) % MQTT_OUTPUT_RINGBUF_SIZE;
+    return packet + kKeptFree <= MQTT_OUTPUT_RINGBUF_SIZE - used;
+}
+
 template <typename Request>
 void Retry(Request request)
 {
@@ -332,7 +356,10 @@ void Publish(Text text)
         error("MQTT not connected");
     if (topic.size() + message.size() + (qos ? 4 : 2) > 253)
         error("MQTT topic and message too long");
+    const size_t packet = PacketLength(2 + topic.size() + (qos ? 2 : 0) + message.size());
     Retry([&] {
+        if (!OutputHasRoom(packet))
+            return static_cast<err_t>(ERR_MEM);
         return mqtt_publish(mqtt_client, topic.data(), message.data(), static_cast<u16_t>(message.size()),
                             static_cast<u8_t>(qos), static_cast<u8_t>(retain), mqtt_request_cb, nullptr);
     });
@@ -348,7 +375,10 @@ void SubUnsub(Text text, bool subscribe)
     if (!mqtt_client)
         error("MQTT not connected");
     mqtt_subs = {};
+    const size_t packet = PacketLength(2 + 2 + std::strlen(topic) + (subscribe ? 1 : 0));
     Retry([&] {
+        if (!OutputHasRoom(packet))
+            return static_cast<err_t>(ERR_MEM);
         return mqtt_sub_unsub(mqtt_client, topic, static_cast<u8_t>(qos), mqtt_submessage_cb, nullptr,
                               subscribe ? 1 : 0);
     });
@@ -360,6 +390,13 @@ void SubUnsub(Text text, bool subscribe)
 
 // The MQTT client's memory may be the C library's (over TLS): a reboot must not forget it.
 const LifecycleHook kCloseMqtt{Lifecycle::PowerOff, [] { FreeClient(); }};
+
+// The connection, its subscriptions and the routine that they call end with the program that made them.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    FreeClient();
+    MQTTInterrupt = nullptr;
+    MQTTComplete = false;
+}};
 
 } // namespace
 

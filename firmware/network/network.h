@@ -129,7 +129,7 @@ inline void ForgetNetworkReads()
     if constexpr (kEdition.has_network)
         ClearTcpClientRead();
 }
-inline void close_tcpclient() // by do_end
+inline void close_tcpclient()
 {
     if constexpr (kEdition.has_network)
         CloseTcpClient();

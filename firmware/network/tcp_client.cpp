@@ -9,6 +9,8 @@
 #include "firmware/network/tls_peer.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -351,11 +353,9 @@ void Write(Text text)
     const int64_t count = array[0];
     if (count < 0 || count > (array.count - 1) * 8)
         error("Number out of bounds");
-    // A copy, since the array may change while the bytes go out: temporary memory, which a long string of any
-    // length fits and the statement's end frees.
-    char* const copy = static_cast<char*>(GetTempMemory(count + 1));
-    std::memcpy(copy, array.data() + 1, static_cast<size_t>(count));
-    const std::string_view bytes{copy, static_cast<size_t>(count)};
+    // Straight from the array: the stack copies each piece as it takes it, and no statement runs before the last one
+    // is taken, so an array of any size goes out without a copy of it on the heap.
+    const std::string_view bytes{reinterpret_cast<const char*>(array.data() + 1), static_cast<size_t>(count)};
     int size = altcp_sndbuf(c.connection);
     if (size == 0)
         size = 2048;
@@ -462,6 +462,8 @@ void ReleaseTls()
     corvalis_tls_clear_ca();
 }
 const LifecycleHook kReleaseTls{Lifecycle::PowerOff, ReleaseTls};
+
+const IoResetStep kReset{IoResetStage::Network, FreeClient};
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/array_arguments.h"
 #include "firmware/interpreter/basic.h"
@@ -61,6 +63,10 @@ struct TcpServerState {
     bool peer_closed[kSlots];
     bool has_data[kSlots];
     uint8_t* receive_buffer[kSlots];
+    // What arrived beyond the request text's 2048 unread bytes, as lwIP delivered it: the window stays closed by these
+    // bytes until WEB TCP READ makes room for them, so the peer is held back and nothing is lost. The window bounds
+    // the chain, well inside a pbuf's 16-bit length.
+    pbuf* held[kSlots];
     uint32_t acknowledged[kSlots];
     uint32_t receive_length[kSlots];
     uint32_t total[kSlots];
@@ -112,6 +118,9 @@ void FreeReceiveBuffer(int slot)
     FreeMemory(TCPstate->receive_buffer[slot]);
     TCPstate->receive_buffer[slot] = nullptr;
     TCPstate->receive_length[slot] = 0;
+    if (TCPstate->held[slot])
+        pbuf_free(TCPstate->held[slot]);
+    TCPstate->held[slot] = nullptr;
 }
 
 // The slot that a callback serves, or -1 when its connection no longer holds it.
@@ -177,6 +186,38 @@ void Received()
         IntSignal();
 }
 
+// Moves as much of the held bytes as the unread text has room for into it, and opens the window by as much. Without
+// memory for the text everything stays held, for the next arrival or read to try again.
+void TakeHeld(int slot)
+{
+    pbuf*& held = TCPstate->held[slot];
+    if (!held || !Live(slot))
+        return;
+    const uint32_t unread = TCPstate->has_data[slot] ? TCPstate->receive_length[slot] : 0;
+    const auto n = static_cast<u16_t>(std::min<uint32_t>(held->tot_len, kMaxUnread - unread));
+    if (n == 0)
+        return;
+    auto* block = static_cast<uint8_t*>(GetMemoryNull(unread + n + 1));
+    if (!block)
+        return;
+    if (unread)
+        std::memcpy(block, TCPstate->receive_buffer[slot], unread);
+    FreeMemory(TCPstate->receive_buffer[slot]);
+    TCPstate->receive_buffer[slot] = block;
+    if (pbuf_copy_partial(held, block + unread, n, 0) != n)
+        KXPrintf("Warning: Netwren Internal error\r\n");
+    held = pbuf_free_header(held, n);
+    for (int i = 0; i < n; ++i) {
+        if (block[unread + i] == 0)
+            block[unread + i] = ' ';
+    }
+    TCPstate->receive_length[slot] = unread + n;
+    TCPstate->has_data[slot] = true;
+    tcp_recved(TCPstate->connection[slot], n);
+    TCPstate->last_activity[slot] = time_us_64();
+    Received();
+}
+
 err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
 {
     if (slot < 0)
@@ -184,7 +225,7 @@ err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
     if (!p) {
         // The peer has finished sending. What it sent before is a request all the same: while a program may answer
         // it, the slot stays open until the answer closes it (or the time-out does).
-        if (CurrentLinePtr && TCPstate->receive_length[slot] > 0) {
+        if (CurrentLinePtr && (TCPstate->receive_length[slot] > 0 || TCPstate->held[slot])) {
             TCPstate->peer_closed[slot] = true;
             return ERR_OK;
         }
@@ -201,28 +242,13 @@ err_t tcp_server_recv(void*, tcp_pcb* pcb, pbuf* p, err_t, int slot)
         tcp_output(pcb);
         return tcp_server_close(slot);
     }
-    const uint32_t unread = TCPstate->has_data[slot] ? TCPstate->receive_length[slot] : 0;
-    if (unread + n > kMaxUnread)
-        return ERR_MEM; // lwIP keeps the packet and offers it again once the text is read
-    auto* block = static_cast<uint8_t*>(GetMemoryNull(unread + n + 1));
-    if (!block)
-        return ERR_MEM;
-    if (unread)
-        std::memcpy(block, TCPstate->receive_buffer[slot], unread);
-    FreeMemory(TCPstate->receive_buffer[slot]);
-    TCPstate->receive_buffer[slot] = block;
-    if (pbuf_copy_partial(p, block + unread, static_cast<u16_t>(n), 0) != n)
-        KXPrintf("Warning: Netwren Internal error\r\n");
-    for (int i = 0; i < n; ++i) {
-        if (block[unread + i] == 0)
-            block[unread + i] = ' ';
-    }
-    TCPstate->receive_length[slot] = unread + n;
-    TCPstate->has_data[slot] = true;
-    tcp_recved(pcb, static_cast<u16_t>(n));
-    TCPstate->last_activity[slot] = time_us_64();
-    pbuf_free(p);
-    Received();
+    // Refusing the packet would not do: lwIP joins what it queued out of order to the next piece in order, and a chain
+    // longer than the text's room would then be refused for ever.
+    if (pbuf* held = TCPstate->held[slot])
+        pbuf_cat(held, p);
+    else
+        TCPstate->held[slot] = p;
+    TakeHeld(slot);
     return ERR_OK;
 }
 
@@ -593,6 +619,12 @@ std::string_view PageField(std::string_view expression, char (&number)[40])
     }
 }
 
+// A program's routine goes with the program, however it ended: the next one must not jump to its address.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    TCPreceiveInterrupt = nullptr;
+    TCPreceived = false;
+}};
+
 void ClosePage()
 {
     if (page_fn && IsFileOpen(page_fn))
@@ -711,6 +743,7 @@ void TcpRead(Text text)
     const IntegerArray array = parseintegerarray(args[1], {.argument = 2});
     const int64_t capacity = (array.count - 1) * 8;
     array[0] = 0;
+    TakeHeld(slot); // what memory was short for before
     if (!TCPstate->has_data[slot]) {
         std::memset(array.data(), 0, array.count * sizeof(int64_t));
         return;
@@ -721,6 +754,7 @@ void TcpRead(Text text)
     array[0] = TCPstate->receive_length[slot];
     TCPstate->has_data[slot] = false;
     TCPstate->answering[slot] = TCPstate->generation[slot];
+    TakeHeld(slot); // the next piece, ready for the next read
 }
 
 void TcpSend(Text text)
@@ -789,8 +823,8 @@ void TcpServerTimeouts()
             // A peer that has finished sending cannot make a late request, so its slot is not held back; and one
             // whose request the program took left nothing unanswered that it still waits for.
             const bool peer_closed = TCPstate->peer_closed[slot];
-            const bool unanswered =
-                TCPstate->has_data[slot] || (TCPstate->receive_length[slot] && !peer_closed);
+            const bool unanswered = TCPstate->has_data[slot] || TCPstate->held[slot] ||
+                                    (TCPstate->receive_length[slot] && !peer_closed);
             tcp_server_close(slot);
             if (peer_closed && !unanswered)
                 continue;

@@ -1,10 +1,14 @@
 // TLS peer checks. mbedTLS compares a server's name with the certificate's DNS names, but has no check of an address
 // against its IP entries; that one is made here, in the verification callback of the connection, which also keeps
-// what the verification found so that a refused handshake can say why.
+// what the verification found so that a refused handshake can say why. The callback also judges each certificate's
+// dates by the board's clock: the installed mbedTLS reads the PC's clock and has no time hook to give it another.
 
 #include "firmware/network/tls_peer.h"
 
 #include "firmware/network/tcp_client.h"
+#include "firmware/system/time/clock.h"
+
+#include "common/time/calendar.h"
 
 #include "lwip/altcp_tls.h"
 
@@ -37,10 +41,27 @@ bool ListsAddress(const mbedtls_x509_crt& certificate, uint32_t address)
     return false;
 }
 
+int64_t Epoch(const mbedtls_x509_time& time)
+{
+    return common::EpochFromCivil({time.year, time.mon, time.day, time.hour, time.min, time.sec});
+}
+
+// mbedTLS found a certificate expired or not yet valid by the PC's clock; these are the board's findings instead.
+void JudgeDates(const mbedtls_x509_crt& certificate, uint32_t& flags)
+{
+    const int64_t now = corvalis_mbedtls_time(nullptr);
+    flags &= ~(MBEDTLS_X509_BADCERT_EXPIRED | MBEDTLS_X509_BADCERT_FUTURE);
+    if (now > Epoch(certificate.valid_to))
+        flags |= MBEDTLS_X509_BADCERT_EXPIRED;
+    if (now < Epoch(certificate.valid_from))
+        flags |= MBEDTLS_X509_BADCERT_FUTURE;
+}
+
 // Called for each certificate of the chain, the server's own last (depth 0).
 int Verify(void* argument, mbedtls_x509_crt* certificate, int depth, uint32_t* flags)
 {
     auto& check = *static_cast<TlsPeerCheck*>(argument);
+    JudgeDates(*certificate, *flags);
     if (depth == 0) {
         check.certificate_seen = true;
         if (check.address && corvalis_tls_verify_is_required() && !ListsAddress(*certificate, check.address))
@@ -59,6 +80,14 @@ bool LooksLikeTls(const mbedtls_ssl_context& ssl)
 }
 
 } // namespace
+
+mbedtls_time_t corvalis_mbedtls_time(mbedtls_time_t* out)
+{
+    const mbedtls_time_t now = CurrentEpoch();
+    if (out)
+        *out = now;
+    return now;
+}
 
 void TlsExpectPeer(altcp_pcb* connection, const char* name, const ip_addr_t& address, TlsPeerCheck& check)
 {

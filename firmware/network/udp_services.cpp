@@ -8,6 +8,8 @@
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/web_connection.h"
 
+#include "firmware/devices/pins/external_io.h"
+
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
@@ -27,6 +29,7 @@
 #include "lwip/raw.h"
 #include "lwip/udp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,7 +40,8 @@ namespace fw {
 namespace {
 
 constexpr const char* kDefaultNtpServer = "pool.ntp.org";
-constexpr int64_t kNtpToUnixUs = 2208988800LL * 1000000;
+constexpr uint64_t kNtpToUnixSeconds = 2208988800;
+constexpr int64_t kNtpToUnixUs = kNtpToUnixSeconds * 1000000;
 constexpr uint16_t kPingId = 0xB2B2;
 
 struct {
@@ -64,9 +68,13 @@ udp_pcb* udppcb = nullptr;
 bool UDPreceive = false;
 InterruptRoutine UDPinterrupt = nullptr;
 
+// Microseconds since 1900. The stamp's 32 bits of seconds run out on 7 February 2036 and start again at 0: a stamp that
+// would fall before 1970, which no clock set from it can mean, is one of the era after that day (up to 2106).
 uint64_t ntp_stamp_us(const uint8_t* stamp)
 {
-    const uint64_t seconds = static_cast<uint64_t>(stamp[0]) << 24 | stamp[1] << 16 | stamp[2] << 8 | stamp[3];
+    uint64_t seconds = static_cast<uint64_t>(stamp[0]) << 24 | stamp[1] << 16 | stamp[2] << 8 | stamp[3];
+    if (seconds < kNtpToUnixSeconds)
+        seconds += uint64_t{1} << 32;
     const uint64_t fraction = static_cast<uint64_t>(stamp[4]) << 24 | stamp[5] << 16 | stamp[6] << 8 | stamp[7];
     return seconds * 1000000 + (fraction * 1000000 >> 32);
 }
@@ -142,6 +150,12 @@ void udp_recv_func(void*, udp_pcb*, pbuf* p, const ip_addr_t* address, u16_t)
         IntSignal();
 }
 
+// A program's routine goes with the program, however it ended: the next one must not jump to its address.
+const IoResetStep kReset{IoResetStage::Network, [] {
+    UDPinterrupt = nullptr;
+    UDPreceive = false;
+}};
+
 void UdpSend(Text text)
 {
     const Arguments args(text, 5);
@@ -210,11 +224,15 @@ void cmd_ntp(Text text)
         error("invalid ntp response");
     if (!ntp_state.done)
         error("NTP timeout");
-    const int64_t t2 = static_cast<int64_t>(ntp_stamp_us(ntp_stamps));
-    const int64_t t3 = static_cast<int64_t>(ntp_stamp_us(ntp_stamps + 8));
-    // A server that sends no transmit time has told us nothing.
-    if (t3 == 0)
+    const auto unset = [](const uint8_t* stamp) {
+        return std::all_of(stamp, stamp + 8, [](uint8_t byte) { return byte == 0; });
+    };
+    // A server that sends no transmit time has told us nothing; one without a receive time is taken to have answered
+    // at once.
+    if (unset(ntp_stamps + 8))
         error("invalid ntp response");
+    const int64_t t3 = static_cast<int64_t>(ntp_stamp_us(ntp_stamps + 8));
+    const int64_t t2 = unset(ntp_stamps) ? t3 : static_cast<int64_t>(ntp_stamp_us(ntp_stamps));
     const int64_t delay = static_cast<int64_t>(ntp_recv_us - ntp_sent_us) - (t3 - t2);
     const int64_t half = delay < -1 ? 0 : delay / 2;
     const int64_t now = static_cast<int64_t>(time_us_64());

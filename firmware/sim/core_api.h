@@ -1,4 +1,4 @@
-// The core API: the 89 functions that every core library exports, and the only way in which a host reaches the
+// The core API: the 90 functions that every core library exports, and the only way in which a host reaches the
 // firmware.
 //
 // All of them are called from one host thread while the firmware runs on its own, and none blocks except qln_stop.
@@ -42,6 +42,9 @@ int qln_boot_count(void);
 // The text of the last failure of qln_init.
 const char* qln_last_error(void);
 const char* qln_build_info(void);
+// How many stores since qln_init the flash image file could not take, with the last one's reason in buf (empty when
+// none).
+int qln_flash_problem(char* buf, int size);
 
 // ---- Console and program ----
 
@@ -213,5 +216,5 @@ int qln_ws2812_get(int gp, void* buf, int size, int* latches, int* one_ns);
     X(qln_dbg_watch_set) X(qln_dbg_watch_hit) X(qln_dbg_watch_restart) X(qln_sensor_pin) X(qln_sensor_values) \
     X(qln_pulse_width) X(qln_camera) X(qln_camera_frame) X(qln_camera_info) X(qln_camera_state) X(qln_stepper_set) \
     X(qln_stepper_pos) X(qln_stepper_zero) X(qln_tmc_get) X(qln_sd_card) X(qln_set_drive) X(qln_audio_mute) \
-    X(qln_ws2812_get)
+    X(qln_ws2812_get) X(qln_flash_problem)
 // clang-format on

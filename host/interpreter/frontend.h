@@ -4,6 +4,7 @@
 
 #include "host/interpreter/check/checker.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,13 @@ void UpdateConsolePendingLine();
 void SetConsoleCursorRow(int row);
 std::string GetConsoleCursorRowText();
 
-// FRAME's text screen: the row (from 0) takes the text, after empty rows up to it where the console has fewer.
-void SetConsoleRow(int row, std::string_view text);
+// FRAME's text screen: the row (from 0) takes the text, after empty rows up to it where the console has fewer. Each
+// character has its colours, as 0xRRGGBB; the console shows them where it can.
+struct ConsoleCellColours {
+    uint32_t text;
+    uint32_t background;
+};
+void SetConsoleRow(int row, std::string_view text, const std::vector<ConsoleCellColours>& colours);
 
 // Forgets the cursor and what was shown of an unfinished line.
 void ResetConsoleLineState();

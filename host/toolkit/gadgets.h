@@ -175,6 +175,16 @@ struct TextEditor : Gadget {
     bool IsBeingDragged() const; // the user is making a selection with the mouse
 };
 
+// Characters of a row in colours of their own; kTransparent keeps the usual colour. Positions count UTF-16 units.
+struct TextRun {
+    int start = 0;
+    int length = 0;
+    Colour text = kTransparent;
+    Colour background = kTransparent;
+
+    bool operator==(const TextRun&) const = default;
+};
+
 // Read-only rows that follow the newest one. Changes cost little, since the view catches up when the windows repaint.
 // The oldest rows beyond the limit go, but not while some text is selected.
 struct Log : TextEditor {
@@ -185,7 +195,14 @@ struct Log : TextEditor {
     void Clear() const { SetText({}); }
     int RowCount() const;
     std::string Row(int index) const;
-    void SetRow(int index, std::string_view row) const;
+    void SetRow(int index, std::string_view row) const; // in the usual colours
+    void SetRow(int index, std::string_view row, std::vector<TextRun> runs) const;
+    std::vector<TextRun> RowRuns(int index) const;
+
+    // The view keeps rows `first` to `last` in sight instead of following the newest row, the last where they don't
+    // fit, until Clear or KeepInView(-1, -1).
+    void KeepInView(int first, int last) const;
+    int FirstShownRow() const; // as the view stands once it has caught up
 };
 
 // `paint` is called whenever the canvas must be shown; it draws the whole of it from the model and changes no window.

@@ -1,11 +1,10 @@
 #include "host/toolkit/ini.h"
 
 #include "common/text/ascii.h"
+#include "common/text/byte_count.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "platform/files.h"
-
-#include <cstdio>
 
 namespace ui {
 namespace {
@@ -22,13 +21,6 @@ auto* FindIn(Items& items, const std::unordered_map<std::string, size_t>& index,
 {
     const auto found = index.find(Folded(name));
     return found == index.end() ? nullptr : &items[found->second];
-}
-
-std::string Megabytes(uintmax_t bytes)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
-    return text;
 }
 
 } // namespace
@@ -56,8 +48,8 @@ std::optional<IniFile> IniFile::Read(const std::filesystem::path& path, std::str
     if (failure)
         return std::nullopt;
     if (size > kLargestFile) {
-        refusal = path.string() + " is " + Megabytes(size) + ", more than a settings or project file ever holds (" +
-                  Megabytes(kLargestFile) + "), so it was not read.";
+        refusal = path.string() + " is " + common::FormatFileSize(size) + ", more than a settings or project file ever holds (" +
+                  common::FormatFileSize(kLargestFile) + "), so it was not read.";
         return std::nullopt;
     }
     const std::optional<std::string> bytes = platform::ReadFile(path);

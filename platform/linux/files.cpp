@@ -5,9 +5,11 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -68,6 +70,96 @@ std::optional<pid_t> WriterOf(std::string_view name)
 bool IsGone(pid_t process)
 {
     return process != getpid() && kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// A journal of PatchFileAtomically: for each piece its offset, its length and its bytes, then this trailer.
+struct JournalEnd {
+    uint64_t body_size;
+    uint64_t checksum;
+    uint64_t magic;
+};
+constexpr uint64_t kJournalMagic = 0x4C4E524A4E4C51; // "QLNJRNL"
+
+// FNV-1a over whole words, then over the bytes that are left.
+uint64_t Checksum(std::string_view bytes)
+{
+    constexpr uint64_t kPrime = 0x100000001B3;
+    uint64_t hash = 0xCBF29CE484222325;
+    for (; bytes.size() >= sizeof(uint64_t); bytes.remove_prefix(sizeof(uint64_t))) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data(), sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<uint8_t>(c)) * kPrime;
+    return hash;
+}
+
+void PutWord(std::string& out, uint64_t word)
+{
+    out.append(reinterpret_cast<const char*>(&word), sizeof word);
+}
+
+bool WriteAllAt(int file, std::string_view bytes, off_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = TEMP_FAILURE_RETRY(pwrite(file, bytes.data(), bytes.size(), offset));
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(written);
+        offset += written;
+    }
+    return true;
+}
+
+bool ReadAllAt(int file, char* bytes, size_t count, off_t offset)
+{
+    while (count > 0) {
+        const ssize_t got = TEMP_FAILURE_RETRY(pread(file, bytes, count, offset));
+        if (got <= 0)
+            return false;
+        bytes += got;
+        count -= got;
+        offset += got;
+    }
+    return true;
+}
+
+std::string MakeJournal(std::span<const FilePiece> pieces)
+{
+    std::string journal;
+    for (const FilePiece& piece : pieces) {
+        PutWord(journal, piece.offset);
+        PutWord(journal, piece.bytes.size());
+        journal.append(piece.bytes);
+    }
+    const JournalEnd end{.body_size = journal.size(), .checksum = Checksum(journal), .magic = kJournalMagic};
+    journal.append(reinterpret_cast<const char*>(&end), sizeof end);
+    return journal;
+}
+
+// The pieces of a whole journal, each inside the file; nothing when it is cut short, damaged or not one.
+std::optional<std::vector<FilePiece>> ReadJournal(std::string_view body, size_t file_size)
+{
+    std::vector<FilePiece> pieces;
+    while (!body.empty()) {
+        uint64_t place[2];
+        if (body.size() < sizeof place)
+            return std::nullopt;
+        std::memcpy(place, body.data(), sizeof place);
+        body.remove_prefix(sizeof place);
+        const auto [offset, length] = place;
+        if (length > body.size() || offset > file_size || length > file_size - offset)
+            return std::nullopt;
+        pieces.push_back({offset, body.substr(0, length)});
+        body.remove_prefix(length);
+    }
+    return pieces;
+}
+
+bool IsDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 } // namespace
@@ -171,6 +263,57 @@ bool EnsureFolder(const std::filesystem::path& path)
     std::error_code ignored;
     std::filesystem::create_directories(path, ignored);
     return IsFolder(path);
+}
+
+bool PatchFileAtomically(const std::filesystem::path& path, size_t file_size, std::span<const FilePiece> pieces)
+{
+    const int file = TEMP_FAILURE_RETRY(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (file < 0)
+        return false;
+    const off_t end = static_cast<off_t>(file_size);
+    bool written = lseek(file, 0, SEEK_END) == end;
+    if (!written)
+        errno = EINVAL;
+    if (written) {
+        if (!WriteAllAt(file, MakeJournal(pieces), end)) {
+            const int reason = errno;
+            written = ftruncate(file, end) == 0 && IsDiskFull(reason);
+            errno = reason;
+        }
+    }
+    for (size_t i = 0; written && i < pieces.size(); ++i)
+        written = WriteAllAt(file, pieces[i].bytes, static_cast<off_t>(pieces[i].offset));
+    written = written && ftruncate(file, end) == 0;
+    const int reason = errno;
+    const bool closed = close(file) == 0;
+    errno = reason;
+    return closed && written;
+}
+
+void FinishPatch(const std::filesystem::path& path, size_t file_size)
+{
+    const int file = TEMP_FAILURE_RETRY(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (file < 0)
+        return;
+    const off_t size = lseek(file, 0, SEEK_END);
+    const off_t start = static_cast<off_t>(file_size);
+    JournalEnd end{};
+    if (size > start && size - start >= off_t{sizeof end} &&
+        ReadAllAt(file, reinterpret_cast<char*>(&end), sizeof end, size - off_t{sizeof end})) {
+        std::string body;
+        if (end.magic == kJournalMagic && end.body_size == uint64_t(size - start) - sizeof end) {
+            body.resize(end.body_size);
+            if (!ReadAllAt(file, body.data(), body.size(), start) || Checksum(body) != end.checksum)
+                body.clear();
+        }
+        if (const auto pieces = ReadJournal(body, file_size)) {
+            for (const FilePiece& piece : *pieces)
+                WriteAllAt(file, piece.bytes, static_cast<off_t>(piece.offset));
+        }
+    }
+    if (size > start)
+        static_cast<void>(ftruncate(file, start));
+    close(file);
 }
 
 } // namespace platform

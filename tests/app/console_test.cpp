@@ -1,4 +1,5 @@
 #include "host/interpreter/core/run/run_control.h"
+#include "host/shell/console/console_rows.h"
 #include "host/toolkit/main_gadgets.h"
 #include "tests/app/support/app_test.h"
 
@@ -111,6 +112,23 @@ TEST_F(ConsoleWindow, ShowsACoresLineCharactersAsTheBoardsScreensDo)
                                           "PRINT CHR$(179); \" caf\"; CHR$(130); \" \"; CHR$(179)\n");
     EXPECT_THAT(console, testing::HasSubstr("\u2554\u2550\u2550\u2550\u2557\n\u2502 caf\u00e9 \u2502\n"));
     EXPECT_THAT(console, testing::Not(testing::HasSubstr("\u00c9")));
+}
+
+// Once the board places its cursor the Console is its screen, and text beyond the screen's last row moves the screen
+// down, as on a terminal: the view follows the cursor, and nothing is written over the rows above.
+TEST_F(ConsoleWindow, ABoardsScreenScrollsAndTheViewFollowsItsCursor)
+{
+    SKIP_WITHOUT_EDITION("rp2350");
+    ChooseBoardAtStart("CorvalisRP2350");
+    Start();
+    const std::string console = RunOnCore("FRAME CREATE\nFRAME CLOSE\nFOR i = 1 TO 60 : PRINT \"line\"; i : NEXT\n");
+    std::string expected;
+    for (int i = 1; i <= 60; ++i)
+        expected += "line " + std::to_string(i) + "\n";
+    EXPECT_THAT(console, testing::HasSubstr(expected));
+    const int last = kConsoleOutput.RowCount() - 1;
+    ASSERT_GT(last, 50);
+    EXPECT_GT(kConsoleOutput.FirstShownRow(), last - host::kTerminalRows);
 }
 
 } // namespace

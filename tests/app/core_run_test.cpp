@@ -1,8 +1,13 @@
+#include "host/bridge/core/core_library.h"
+#include "host/bridge/core/core_table.h"
 #include "host/bridge/run/core_run.h"
+#include "host/devices/models/board.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/display/display.h"
 #include "host/devices/models/modules.h"
 #include "host/devices/models/pins.h"
+#include "host/devices/models/program_folders.h"
+#include "host/devices/windows/device_window.h"
 #include "host/devices/windows/frontend.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/run/run_control.h"
@@ -334,6 +339,29 @@ TEST_F(ConsoleMode, TheConsoleIsATerminalOnTheCoreAndF5TypesTheProgram)
 
 namespace {
 
+// Under OPTION AUTORUN a program that restarts the board boots it some seventy times a second; Stop reaches the
+// prompt all the same, every time, and the board stays there.
+TEST_F(CoreRun, StopBringsThePromptBackFromAnAutorunProgramThatRestartsTheBoard)
+{
+    const auto boots = [] { return host::g_CoreApi.qln_boot_count(); };
+    for (const char* program : {"OPTION AUTORUN ON\nCPU RESTART\n", "OPTION AUTORUN ON\nPRINT \"round\"\nCPU RESTART\n",
+                                "OPTION AUTORUN ON\nON ERROR RESTART\nx = 1 / 0\n"}) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            StartOnCore(program);
+            const int restarts = boots();
+            ASSERT_TRUE(RunUntil([&] { return boots() > restarts + 5; })) << program;
+            Press(ui::kMainWindow, Shift(ui::Key::F5));
+            ASSERT_TRUE(RunUntilStopped());
+            EXPECT_EQ(Status(), "Stopped   (firmware core)") << program << attempt;
+            const int stopped = boots();
+            Settle();
+            EXPECT_TRUE(host::g_CoreApi.qln_at_prompt()) << program << attempt;
+            EXPECT_EQ(boots(), stopped) << program << attempt;
+        }
+        RunOnCore("OPTION AUTORUN OFF\n");
+    }
+}
+
 TEST_F(CoreRun, TheChosenDriveFolderIsTheCoresDriveA)
 {
     namespace fs = std::filesystem;
@@ -408,6 +436,23 @@ TEST_F(CorePanel, ARemovedCardStaysOutThroughTheFirstRunsRestarts)
     EXPECT_THAT(console, HasSubstr("OPTION SDCARD GP22,GP18,GP19,GP16"));
     EXPECT_THAT(console, Not(HasSubstr("reached")));
     EXPECT_THAT(Status(), HasSubstr("Error in Line 1"));
+}
+
+// A flash image that cannot be written is told where the user looks, not only on the standard error stream, and the
+// run goes on.
+TEST_F(CoreRun, AFlashImageThatCannotBeWrittenIsToldInTheConsoleAndTheLog)
+{
+    Choose(ui::Command::WindowZeduDevice); // which holds the simulation log
+    host::StopCore();
+    const std::filesystem::path image = host::GetAppFolder() + host::GetCoreFlashFileName();
+    std::filesystem::remove(image);
+    std::filesystem::create_directories(image);
+    EXPECT_EQ(Printed(RunOnCore("PRINT \"still runs\"\n")), "still runs\n");
+    const std::string told = "[Quillon] The flash image " + image.string() +
+                             " cannot be written (Permission denied): "
+                             "the board's options, programs and saved variables will not be kept";
+    EXPECT_THAT(Console(), HasSubstr(told));
+    EXPECT_THAT(host::kActivityLog.Text(), HasSubstr(told.substr(std::string_view("[Quillon] ").size())));
 }
 
 } // namespace

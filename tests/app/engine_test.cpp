@@ -70,6 +70,10 @@ TEST_F(Engines, EveryLabelNamesTheEngineThatRunsTheProgramAndWhy)
         {ReadExample("camera.bas"), false,
          "uses CAMERA: for the core, type OPTION SYSTEM I2C and its pins in the Command box"},
         {"CIRCLE 10, 10, 5\n", false, "uses CIRCLE"},
+        // Neither needs a display: CLS is no drawing word, and FRAME's BOX draws in character cells.
+        {"CLS : PRINT \"hello\"\n", true, "CorvalisRP2350"},
+        {"PRINT : FRAME BOX 0, 0, 10, 4 : BOX 0, 0, 5, 5\n", false, "uses BOX"},
+        {"FRAME CREATE : FRAME BOX 0, 0, 10, 4 : FRAME WRITE\n", true, "CorvalisRP2350"},
     };
     for (const Case& c : cases) {
         const std::string engine = (c.on_core ? "Kestrel firmware core (" : "Quillon interpreter (") + c.why + ")";

@@ -1,4 +1,5 @@
 #include "host/devices/models/drive_folders.h"
+#include "host/editor/code_editor.h"
 #include "host/editor/editor_text.h"
 #include "host/editor/markers.h"
 #include "host/interpreter/core/errors.h"
@@ -6,6 +7,7 @@
 #include "host/interpreter/engine.h"
 #include "host/interpreter/frontend.h"
 #include "host/shell/files/program_file.h"
+#include "host/shell/files/project.h"
 #include "tests/app/support/app_test.h"
 #include "tests/support/process.h"
 
@@ -160,6 +162,57 @@ TEST_F(ProgramFiles, AChangeOutsideIsOfferedAndKeepsTheBreakpoints)
     EXPECT_EQ(host::GetEditorText(), "PRINT 10\nPRINT 2\nPRINT 3\n");
     EXPECT_EQ(host::GetBreakpointLines(), std::vector<int>{2});
     EXPECT_EQ(Status(), "Reloaded watched.bas");
+}
+
+// A file of gigabytes, which takes no room on the disk: read whole, it held the start up for a minute at twice its
+// size in memory. Wherever a program file is opened it is refused at once with its name and size, and the editor
+// keeps what it had.
+TEST_F(ProgramFiles, AProgramFileLargerThanAnyBoardsProgramIsRefusedWhereverItOpens)
+{
+    constexpr uintmax_t kHuge = uintmax_t{5} << 30;
+    const auto make_huge = [](const fs::path& path) {
+        test::PutFile(path, "PRINT 1\n");
+        fs::resize_file(path, kHuge);
+    };
+    const auto refusal = [](const fs::path& path) {
+        return path.string() + " is 5.0 GB, more than a Kestrel program ever holds (8.0 MB), so it was not opened.";
+    };
+    const fs::path last = folder / "last.bas";
+    make_huge(last);
+    const fs::path project = folder / "Robot/Robot.qlnproj";
+    test::PutFile(project, "[Project]\nName = Robot\nMain = main.bas\nDriveA = Drive A\n");
+    make_huge(folder / "Robot/main.bas");
+
+    WriteSettings("[Main]\nLastFile = " + last.string() + "\n");
+    Start();
+    ASSERT_EQ(dialogs.size(), 1u) << "at start-up, the last file";
+    EXPECT_EQ(dialogs.back().text, refusal(last));
+    EXPECT_EQ(host::GetEditorText(), "");
+
+    SetProgram("PRINT \"mine\"\n");
+    host::MarkEditorTextSaved();
+    host::OpenProgramFile(last.string());
+    EXPECT_EQ(dialogs.back().text, refusal(last)) << "opened";
+    ASSERT_TRUE(host::OpenProjectFolder(project.string(), true));
+    EXPECT_EQ(dialogs.back().text, refusal(folder / "Robot/main.bas")) << "a project's main file";
+    EXPECT_EQ(host::GetEditorText(), "PRINT \"mine\"\n");
+
+    const fs::path grows = folder / "grows.bas";
+    test::PutFile(grows, "PRINT 2\n");
+    host::OpenProgramFile(grows.string());
+    ASSERT_EQ(host::GetEditorText(), "PRINT 2\n");
+    fs::resize_file(grows, kHuge);
+    Answer("Yes");
+    kMainWindow.Activate();
+    Settle();
+    EXPECT_EQ(dialogs.back().text, refusal(grows)) << "reloaded after a change outside";
+    EXPECT_THAT(Status(), HasSubstr("not reloaded"));
+    const size_t shown = dialogs.size();
+    Answer("Yes");
+    Choose(Command::ReloadFromDisk);
+    ASSERT_EQ(dialogs.size(), shown + 2) << "the question about the changes, then the refusal";
+    EXPECT_EQ(dialogs.back().text, refusal(grows)) << "reloaded";
+    EXPECT_EQ(host::GetEditorText(), "PRINT 2\n");
 }
 
 TEST_F(ProgramFiles, SavingTheOpenProgramFromThePromptIsNoChangeOutside)

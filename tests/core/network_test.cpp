@@ -4,22 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
-#include <random>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -302,6 +307,17 @@ protected:
               "-CAcreateserial -days $3 -extfile $1.ext -out $1.pem 2>/dev/null; }; "
               "make localhost DNS:localhost 2; make elsewhere DNS:elsewhere 2; make address IP:192.168.1.1 2; "
               "make loopback IP:127.0.0.1 2; make expired DNS:localhost,IP:192.168.1.1 -1");
+        SetBoardClock(std::time(nullptr));
+    }
+
+    // Certificates are judged by the board's clock, which starts in 2024 until it is set.
+    void SetBoardClock(std::time_t when)
+    {
+        std::tm utc{};
+        gmtime_r(&when, &utc);
+        char line[80];
+        std::strftime(line, sizeof line, "DATE$ = \"%d-%m-%Y\": TIME$ = \"%H:%M:%S\"", &utc);
+        core_->Type(line);
     }
 
     // openssl s_server with one of the certificates, on a free port.
@@ -364,11 +380,10 @@ TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
     EXPECT_THAT(Fetch("localhost", address), HasSubstr("TLS client error -15: wrong name on certificate"));
 }
 
-// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way.
-TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
+// MQTT over TLS, which is port 8883 and so the PC's port 8883, checks the broker's address the same way, and a
+// refusal says why, as the TLS client's does.
+TEST_P(TlsPeer, MqttOverTlsChecksTheBrokerAndSaysWhyItRefused)
 {
-    if (std::string_view(GetParam()) != "webrp2350")
-        GTEST_SKIP() << "one broker on port 8883 at a time";
     const int taken = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at = Loopback(8883);
     const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
@@ -376,19 +391,43 @@ TEST_P(TlsPeer, MqttOverTlsChecksTheBrokersAddress)
     if (!free)
         GTEST_SKIP() << "port 8883 is taken here";
     core_->Type("WEB TLS CA \"ca.pem\"");
-    const auto connect = [&](const std::string& certificate) {
+    const auto connect = [&](const std::string& certificate, const std::string& then = "") {
         const std::filesystem::path conf = dir_ / (certificate + ".conf");
         std::ofstream(conf) << "user root\nlog_dest none\nlistener 8883 127.0.0.1\nallow_anonymous true\ncertfile "
                             << (dir_ / (certificate + ".pem")).string() << "\nkeyfile " << (dir_ / "server.key").string()
                             << "\n";
         const Peer broker("exec /usr/sbin/mosquitto -c " + conf.string());
         AwaitListener(8883);
-        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT CLOSE");
+        if (!then.empty())
+            Shell("mosquitto_pub -p 8883 --cafile " + (dir_ / "ca.pem").string() + " --insecure " + then);
+        return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT SUBSCRIBE \"t/#\": t = TIMER: "
+                           "DO WHILE LEN(KX.TOPIC$) = 0 AND TIMER - t < 5000: LOOP: "
+                           "PRINT LEN(KX.TOPIC$); LEN(KX.MESSAGE$): WEB MQTT CLOSE");
     };
-    EXPECT_THAT(connect("address"), HasSubstr("Connected"));
+    // A retained message with a long topic and payload comes through the TLS layer as through TCP.
+    EXPECT_THAT(connect("address", "-r -q 1 -t t/" + std::string(300, 't') + " -m " + std::string(300, 'm')),
+                HasSubstr("Connected\n 255 255\n"));
     const std::string refused = connect("localhost");
-    EXPECT_THAT(refused, HasSubstr("MQTT fail"));
+    EXPECT_THAT(refused, HasSubstr("MQTT fail: disconnected, phase p0: wrong name on certificate"));
     EXPECT_THAT(refused, Not(HasSubstr("Connected\n")));
+    EXPECT_THAT(connect("expired"), HasSubstr("MQTT fail: disconnected, phase p0: expired certificate"));
+    core_->Type("WEB TLS CA \"other.pem\"");
+    EXPECT_THAT(connect("address"), HasSubstr("MQTT fail: disconnected, phase p0: untrusted certificate"));
+}
+
+// The board's clock, not the PC's, says whether a certificate has expired or is not valid yet.
+TEST_P(TlsPeer, CertificateDatesAreJudgedByTheBoardsClock)
+{
+    const int good = Server("localhost");
+    const int expired = Server("expired");
+    core_->Type("WEB TLS CA \"ca.pem\"");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr(kPageOverTls));
+    core_->Type("DATE$ = \"01-01-2040\"");
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: expired certificate"));
+    // Three days ago, the one that expired yesterday by the PC's clock (and was issued today) was not valid yet.
+    SetBoardClock(std::time(nullptr) - 3 * 24 * 3600);
+    EXPECT_THAT(Fetch("localhost", good), HasSubstr("TLS client error -15: certificate not valid yet"));
+    EXPECT_THAT(Fetch("localhost", expired), HasSubstr("TLS client error -15: certificate not valid yet"));
 }
 
 // Each refusal names its cause, within the board's 63 characters of a message.
@@ -635,6 +674,38 @@ std::string Receive(int sock)
     return n > 0 ? std::string(piece, static_cast<size_t>(n)) : std::string();
 }
 
+// The PC's port 123, which is the time server 192.168.1.1 to the board. A test at a time has it: this waits for it.
+int TimeServerSocket()
+{
+    int sock = -1;
+    WaitUntil([&] {
+        sock = UdpSocket(123);
+        if (PortOf(sock) == 123)
+            return true;
+        close(sock);
+        return false;
+    });
+    return sock;
+}
+
+// An NTP answer in server mode with both times at these seconds, to the request that came from `from`.
+void AnswerTime(int sock, uint32_t seconds)
+{
+    char request[48];
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    if (recvfrom(sock, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size) < 0)
+        return;
+    uint8_t reply[48] = {0x24, 2};
+    for (int at : {32, 40}) {
+        reply[at] = static_cast<uint8_t>(seconds >> 24);
+        reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
+        reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
+        reply[at + 3] = static_cast<uint8_t>(seconds);
+    }
+    sendto(sock, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+}
+
 TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
 {
     const int forward = FreePort();
@@ -657,25 +728,11 @@ TEST_F(WebServer, UdpRepliesGoToThePortTheBoardAddressesAndNtpChecksItsAnswer)
     // A time server of our own on 192.168.1.1 port 123, which is this PC's port 123: first with no transmit time,
     // then with one.
     Export<int(int, int, int, int)>("qln_net_forward")(0, forward, 0, 0);
-    const int ntp123 = UdpSocket(123);
-    if (PortOf(ntp123) != 123)
-        GTEST_SKIP() << "port 123 cannot be taken here";
+    const int ntp123 = TimeServerSocket();
+    ASSERT_EQ(PortOf(ntp123), 123) << "port 123 stays taken";
     std::thread zero([&] {
-        char request[48];
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        uint8_t reply[48] = {0x24, 2};
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
-        recvfrom(ntp123, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        const uint32_t seconds = 3976214400u; // 1 January 2026, in NTP's era
-        for (int at : {32, 40}) {
-            reply[at] = static_cast<uint8_t>(seconds >> 24);
-            reply[at + 1] = static_cast<uint8_t>(seconds >> 16);
-            reply[at + 2] = static_cast<uint8_t>(seconds >> 8);
-            reply[at + 3] = static_cast<uint8_t>(seconds);
-        }
-        sendto(ntp123, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), size);
+        AnswerTime(ntp123, 0);
+        AnswerTime(ntp123, 3976214400u); // 1 January 2026
     });
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("invalid ntp response"));
     EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""), HasSubstr("got ntp response: 01/01/2026 00:00:0"));
@@ -801,7 +858,8 @@ TEST_P(EachNetworkEdition, ARequestFollowedByAHalfCloseIsAnswered)
     EXPECT_EQ(Curl("/", "-i"), kPage);
 }
 
-// A long string of every length up to its array's 3200 bytes goes out whole, in order.
+// A long string of every length up to its array's 3200 bytes goes out whole, in order, and so does an array larger
+// than the free heap, which the bytes leave straight from.
 TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
 {
     const int port = FreePort();
@@ -809,19 +867,28 @@ TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
     const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
                     sink.string() + ",creat,append");
     AwaitListener(port);
-    core_->Type("DIM INTEGER a%(400): FOR i = 1 TO 400: a%(i) = i * 7919 + (i << 40): NEXT");
+    const auto pattern = [](int64_t elements) {
+        std::string bytes;
+        for (int64_t i = 1; i <= elements; ++i) {
+            const int64_t value = i * 7919 + (i << 40);
+            bytes.append(reinterpret_cast<const char*>(&value), 8);
+        }
+        return bytes;
+    };
+    const std::string fill = ": FOR i% = 1 TO BOUND(a%()) : a%(i%) = i% * 7919 + (i% << 40) : NEXT";
+    core_->Type("DIM INTEGER a%(400)" + fill);
     EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port)), HasSubstr("Connected"));
-    std::string expected;
-    for (int64_t i = 1; i <= 400; ++i) {
-        const int64_t value = i * 7919 + (i << 40);
-        expected.append(reinterpret_cast<const char*>(&value), 8);
-    }
+    const std::string expected = pattern(400);
     std::string sent;
     for (const int length : {1, 255, 256, 1024, 1025, 3200}) {
         EXPECT_EQ(core_->Type("a%(0) = " + std::to_string(length) + ": WEB TCP CLIENT WRITE a%()"), "")
             << length << " bytes";
         sent += expected.substr(0, static_cast<size_t>(length));
     }
+    core_->Type("ERASE a%: DIM INTEGER a%(KX.INFO(HEAP) / 8 * 0.6)" + fill);
+    const int64_t elements = std::stoll(core_->Type("PRINT BOUND(a%())"));
+    EXPECT_EQ(core_->Type("a%(0) = BOUND(a%()) * 8: WEB TCP CLIENT WRITE a%()"), "") << elements << " elements";
+    sent += pattern(elements);
     core_->Type("WEB CLOSE TCP CLIENT");
     EXPECT_TRUE(WaitUntil([&] {
         std::error_code ignored;
@@ -866,5 +933,380 @@ TEST_P(EachNetworkEdition, AStalledTransferDisturbsNoOtherClient)
     EXPECT_LT(first.size() - body - 4, blob.size());
 }
 
+// A program that reads connection 1 and keeps every byte in a file, until the request's head and `body` bytes after it
+// have come; then it answers 200. It pauses `pause` milliseconds after each piece, 0 for a tight loop.
+std::string Receiver(size_t body, int pause)
+{
+    return "OPEN \"got.bin\" FOR OUTPUT AS #1\nDIM INTEGER r%(256)\ntotal = 0 : need = 0\nPRINT \"serving\"\nDO\n"
+           " WEB TCP READ 1, r%()\n n = r%(0)\n IF n THEN\n"
+           "  IF need = 0 THEN need = LINSTR(r%(), CHR$(13) + CHR$(10) + CHR$(13) + CHR$(10)) + 3 + " +
+           std::to_string(body) +
+           "\n  FOR at = 1 TO n STEP 255 : PRINT #1, LGETSTR$(r%(), at, MIN(255, n - at + 1)); : NEXT\n"
+           "  total = total + n\n  IF " + std::to_string(pause) + " THEN PAUSE " + std::to_string(pause) +
+           "\n ENDIF\nLOOP UNTIL need > 0 AND total >= need\nCLOSE #1\nWEB TRANSMIT CODE 1, 200\n"
+           "PRINT \"received\"; total\n";
+}
+
+// Whatever the size and pace of an upload, every byte reaches WEB TCP READ, in order.
+TEST_P(EachNetworkEdition, AnUploadArrivesWhole)
+{
+    struct Upload {
+        size_t size;
+        int pause;           // of the program after each piece
+        const char* options; // of curl
+    };
+    static constexpr Upload kUploads[] = {
+        {40 * 1024, 0, ""},
+        {40 * 1024, 100, ""},                         // a program slower than the client
+        {200 * 1024, 0, "--limit-rate 400k"},         // a client slower than the program
+        {1024 * 1024, 0, ""},
+        {4 * 1024 * 1024, 0, ""},
+    };
+    const std::filesystem::path sent = core_->DriveA() / "sent.bin";
+    std::mt19937 random(5);
+    for (const Upload& upload : kUploads) {
+        std::string body(upload.size, 0);
+        for (char& c : body)
+            c = static_cast<char>(1 + random() % 255); // no zero, which the server reads as a space
+        std::ofstream(sent, std::ios::binary) << body;
+        core_->Launch(Receiver(upload.size, upload.pause));
+        core_->WaitFor("serving");
+        const std::string code = Curl("/upload", std::string("-m 120 -o /dev/null -w '%{http_code}' ") +
+                                                     upload.options + " --data-binary @" + sent.string());
+        const std::string what = std::to_string(upload.size) + " bytes, pause " + std::to_string(upload.pause) +
+                                 ", curl " + upload.options;
+        EXPECT_EQ(code, "200") << what;
+        EXPECT_THAT(core_->WaitForPrompt(), HasSubstr("received")) << what;
+        std::ifstream in(core_->DriveA() / "got.bin", std::ios::binary);
+        const std::string got{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_TRUE(got.starts_with("POST /upload ")) << what << ": " << got.substr(0, 40);
+        ASSERT_TRUE(got.ends_with(body)) << what << ": " << got.size() << " bytes received with the head";
+    }
+}
+
+// Console output reaches a telnet client byte for byte, with the protocol's escapes: 255 doubled, 13 followed by 0.
+TEST_P(EachNetworkEdition, TelnetCarriesEveryByte)
+{
+    const int telnet_port = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(1, telnet_port, 23, 0);
+    EXPECT_THAT(core_->Type("OPTION TELNET CONSOLE ON"), HasSubstr("Connected 192.168.1.42"));
+    const int client = ConnectTo(telnet_port);
+    ReadUntil(client, "\xFF\xFE\x22");
+    core_->Type("FOR i = 1 TO 255 : PRINT CHR$(i); : NEXT : PRINT \"end\"");
+    std::string expected;
+    for (int i = 1; i <= 255; ++i) {
+        expected += static_cast<char>(i);
+        if (i == 255)
+            expected += '\xFF';
+        else if (i == 13)
+            expected += '\0';
+    }
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (got.find(expected + "end") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char piece[2048];
+        if (const ssize_t n = recv(client, piece, sizeof piece, 0); n > 0)
+            got.append(piece, static_cast<size_t>(n));
+    }
+    EXPECT_THAT(got, HasSubstr(expected + "end"));
+    close(client);
+}
+
+// NTP's seconds start again from 0 on 7 February 2036: a time on either side of that day, up to 2106, sets the clock.
+TEST_P(EachNetworkEdition, NtpTellsItsErasApart)
+{
+    struct Time {
+        uint32_t seconds;
+        const char* shown; // to the tens of seconds: the answer's delay is added
+        const char* date;
+    };
+    static constexpr Time kTimes[] = {
+        {3976214400u, "01/01/2026 00:00:0", "01-01-2026"}, {4294967295u, "07/02/2036 06:28:1", "07-02-2036"},
+        {1u, "07/02/2036 06:28:1", "07-02-2036"},          {123010304u, "01/01/2040 00:00:0", "01-01-2040"},
+        {2208988799u, "07/02/2106 06:28:1", "07-02-2106"},
+    };
+    const int server = TimeServerSocket();
+    ASSERT_EQ(PortOf(server), 123) << "port 123 stays taken";
+    std::thread answers([&] {
+        for (const Time& time : kTimes)
+            AnswerTime(server, time.seconds);
+    });
+    for (const Time& time : kTimes) {
+        EXPECT_THAT(core_->Type("WEB NTP 0, \"192.168.1.1\""),
+                    HasSubstr(std::string("got ntp response: ") + time.shown));
+        EXPECT_EQ(core_->Type("PRINT DATE$"), std::string(time.date) + "\n");
+    }
+    answers.join();
+    close(server);
+}
+
+// A program that armed the TCP, UDP and MQTT routines and subscribed ends in one of the ways a program ends. MQTT is
+// closed by then, and the next program, which arms nothing, is served a request, a datagram and a message on the old
+// subscription without any old routine running.
+TEST_P(EachNetworkEdition, WhatAProgramArmedEndsWithIt)
+{
+    const int udp = FreePort();
+    Export<int(int, int, int, int)>("qln_net_forward")(0, udp, 5000, 0);
+    EXPECT_THAT(core_->Type("OPTION UDP SERVER PORT 5000"), HasSubstr("Starting UDP server"));
+    const int broker_port = FreePort();
+    std::ofstream(core_->DriveA() / "broker.conf")
+        << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\nallow_anonymous true\n";
+    const Peer broker("exec /usr/sbin/mosquitto -c " + (core_->DriveA() / "broker.conf").string());
+    AwaitListener(broker_port);
+    const std::string connect = "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(broker_port) + ", \"\", \"\"";
+    const std::string armed = "WEB TCP INTERRUPT served\nWEB UDP INTERRUPT heard\n" + connect +
+                              ", told\nWEB MQTT SUBSCRIBE \"a/topic\"\nPRINT \"armed\"\n";
+    const std::string routines = "SUB served\n PRINT \"a served\"\nEND SUB\nSUB heard\n PRINT \"a heard\"\nEND SUB\n"
+                                 "SUB told\n PRINT \"a told\"\nEND SUB\n";
+    struct Ending {
+        const char* way;
+        const char* last_line;
+    };
+    static constexpr Ending kEndings[] = {
+        {"END", "END\n"}, {"an error", "ERROR \"stopped\"\n"}, {"the break key", "DO : LOOP\n"},
+        {"NEW", "DO : LOOP\n"}, {"RUN of another program", "RUN \"b.bas\"\n"},
+    };
+    for (const Ending& ending : kEndings) {
+        const std::string way = ending.way;
+        // Each time a datagram of its own ends it, since KX.MESSAGE$ keeps the last.
+        const std::string ping = "ping " + way;
+        std::ofstream(core_->DriveA() / "b.bas")
+            << connect << "\nPRINT \"b runs\"\nDIM INTEGER r%(256)\nDO\n FOR i = 1 TO 8\n  WEB TCP READ i, r%()\n"
+            << "  IF r%(0) THEN WEB TRANSMIT CODE i, 204 : PRINT \"b answered\"\n NEXT\nLOOP UNTIL KX.MESSAGE$ = \""
+            << ping << "\"\nPRINT \"b heard \"; KX.MESSAGE$\n";
+        core_->Launch(armed + ending.last_line + routines);
+        core_->WaitFor("armed");
+        if (way == "the break key" || way == "NEW")
+            core_->Break();
+        else if (way != "RUN of another program")
+            core_->WaitForPrompt();
+        if (way == "NEW")
+            core_->Type("NEW");
+        if (way != "RUN of another program") {
+            EXPECT_THAT(core_->Type(connect + ": WEB MQTT CLOSE"), HasSubstr("Connected")) << "after " << way;
+            core_->Send("RUN \"b.bas\"\r");
+        }
+        ASSERT_THAT(core_->WaitFor("b runs"), Not(HasSubstr("Error"))) << "after " << way;
+        Shell("mosquitto_pub -p " + std::to_string(broker_port) + " -t a/topic -m late");
+        EXPECT_EQ(Curl("/", "-o /dev/null -w '%{http_code}'"), "204") << "after " << way;
+        const int sock = UdpSocket();
+        SendTo(sock, udp, ping);
+        close(sock);
+        const std::string rest = core_->WaitForPrompt();
+        EXPECT_THAT(rest, HasSubstr("b answered\nb heard " + ping + "\n"));
+        EXPECT_THAT(rest, Not(HasSubstr("Error"))) << "after " << way;
+    }
+}
+
+// mosquitto on a free port, open to clients without a user name.
+class Mosquitto {
+public:
+    explicit Mosquitto(const std::filesystem::path& folder) : port_(FreePort())
+    {
+        const std::filesystem::path conf = folder / ("broker" + std::to_string(port_) + ".conf");
+        std::ofstream(conf) << "user root\nlog_dest none\nlistener " << port_ << " 127.0.0.1\nallow_anonymous true\n";
+        process_.emplace("exec /usr/sbin/mosquitto -c " + conf.string());
+        AwaitListener(port_);
+    }
+    int Port() const { return port_; }
+    std::string Publish(const std::string& options) const
+    {
+        return Shell("mosquitto_pub -p " + std::to_string(port_) + " " + options + " 2>&1");
+    }
+
+private:
+    int port_;
+    std::optional<Peer> process_;
+};
+
+// Stands between the board and a broker and passes on what the broker says in pieces of 1 to `longest` bytes, a
+// moment apart, so that each reaches the board in a TCP segment of its own.
+class CuttingRelay {
+public:
+    CuttingRelay(int broker_port, size_t longest, unsigned seed = 1)
+        : listener_(socket(AF_INET, SOCK_STREAM, 0)), broker_port_(broker_port), longest_(longest), random_(seed)
+    {
+        sockaddr_in at = Loopback(0);
+        bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener_, 1);
+        socklen_t size = sizeof at;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~CuttingRelay()
+    {
+        ended_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    CuttingRelay(const CuttingRelay&) = delete;
+    CuttingRelay& operator=(const CuttingRelay&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    bool Ready(int sock, int milliseconds) const
+    {
+        pollfd ready{sock, POLLIN, 0};
+        return poll(&ready, 1, milliseconds) > 0;
+    }
+
+    void Run()
+    {
+        while (!ended_ && !Ready(listener_, 100)) {
+        }
+        if (ended_)
+            return;
+        const int board = accept(listener_, nullptr, nullptr);
+        const int broker = ConnectTo(broker_port_);
+        const int one = 1;
+        setsockopt(board, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char piece[4096];
+        for (bool open = true; open && !ended_;) {
+            pollfd both[2] = {{board, POLLIN, 0}, {broker, POLLIN, 0}};
+            if (poll(both, 2, 50) <= 0)
+                continue;
+            if (both[0].revents) {
+                const ssize_t n = recv(board, piece, sizeof piece, 0);
+                open = n > 0 && send(broker, piece, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+            }
+            if (open && both[1].revents) {
+                const ssize_t n = recv(broker, piece, sizeof piece, 0);
+                open = n > 0;
+                for (ssize_t at = 0; open && at < n;) {
+                    const ssize_t cut = std::min<ssize_t>(n - at, 1 + static_cast<ssize_t>(random_() % longest_));
+                    open = send(board, piece + at, static_cast<size_t>(cut), MSG_NOSIGNAL) == cut;
+                    at += cut;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+        }
+        close(board);
+        close(broker);
+    }
+
+    int listener_;
+    int port_ = 0;
+    int broker_port_;
+    size_t longest_;
+    std::mt19937 random_;
+    std::atomic<bool> ended_ = false;
+    std::thread thread_;
+};
+
+// Subscribes to t/# on the broker behind the port and shows each message heard: the lengths of its topic and
+// payload, and the last characters of each.
+std::string Listener(int port)
+{
+    return "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(port) +
+           ", \"\", \"\", heard\nWEB MQTT SUBSCRIBE \"t/#\", 1\nPRINT \"ready\"\nDO : LOOP\nSUB heard\n"
+           " IF LEN(KX.TOPIC$) THEN PRINT \"heard\"; LEN(KX.TOPIC$); LEN(KX.MESSAGE$); \" \"; RIGHT$(KX.TOPIC$, 6); "
+           "\" \"; RIGHT$(KX.MESSAGE$, 6)\nEND SUB\n";
+}
+
+// A line as the listener shows it.
+std::string Heard(const std::string& topic, const std::string& payload)
+{
+    const std::string kept_topic = topic.substr(0, 255), kept_payload = payload.substr(0, 255);
+    const auto last = [](const std::string& text) {
+        return text.substr(text.size() - std::min<size_t>(6, text.size()));
+    };
+    return "heard " + std::to_string(kept_topic.size()) + " " + std::to_string(kept_payload.size()) + " " +
+           last(kept_topic) + " " + last(kept_payload) + "\r\n";
+}
+
+int Occurrences(std::string_view text, std::string_view word)
+{
+    int count = 0;
+    for (size_t at = 0; (at = text.find(word, at)) != text.npos; at += word.size())
+        ++count;
+    return count;
+}
+
+std::string Letters(size_t length, int seed)
+{
+    std::string text(length, ' ');
+    for (size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return text;
+}
+
+// Every message reaches the board whole, though each byte of it comes in a segment of its own.
+TEST_P(EachNetworkEdition, AMessageCutAtEveryByteArrivesWhole)
+{
+    const Mosquitto broker(core_->DriveA());
+    const CuttingRelay relay(broker.Port(), 1);
+    core_->Launch(Listener(relay.Port()));
+    core_->WaitFor("ready");
+    const std::string kMessages[][3] = {
+        {"0", "t/a", "m1"}, {"1", "t/kitchen/temp", "21.5"}, {"2", "t/long", Letters(300, 1)}, {"1", "t/empty", ""}};
+    for (const auto& [qos, topic, payload] : kMessages) {
+        broker.Publish("-q " + qos + " -t " + topic + (payload.empty() ? " -n" : " -m " + payload));
+        EXPECT_EQ(Occurrences(core_->WaitFor(Heard(topic, payload)), "heard"), 1) << topic;
+    }
+    core_->Break();
+}
+
+// Topics of any length are cut to 255 characters, and the connection stays.
+TEST_P(EachNetworkEdition, ALongTopicIsCutAndTheConnectionStays)
+{
+    const Mosquitto broker(core_->DriveA());
+    core_->Launch(Listener(broker.Port()));
+    core_->WaitFor("ready");
+    for (const size_t length : {254, 255, 294, 295, 300, 1000, 5000}) {
+        const std::string topic = "t/" + Letters(length - 2, static_cast<int>(length));
+        const std::string payload = Letters(length % 7 ? 300 : 20, 3);
+        broker.Publish("-q 1 -t " + topic + " -m " + payload);
+        EXPECT_EQ(Occurrences(core_->WaitFor(Heard(topic, payload)), "heard"), 1) << length << " characters";
+    }
+    core_->Break();
+}
+
+// A burst of messages, each cut at random places and joined to its neighbours: the board stays connected, and every
+// message that it shows is whole.
+TEST_P(EachNetworkEdition, ABurstCutAtRandomPlacesKeepsTheConnection)
+{
+    const Mosquitto broker(core_->DriveA());
+    const CuttingRelay relay(broker.Port(), 90, 7);
+    core_->Launch(Listener(relay.Port()));
+    core_->WaitFor("ready");
+    std::string lines;
+    constexpr int kMessages = 400;
+    for (int i = 1; i <= kMessages; ++i)
+        lines += "n" + std::to_string(100000 + i) + Letters(static_cast<size_t>(i % 40), i) + "\n";
+    std::ofstream(core_->DriveA() / "burst.txt") << lines;
+    broker.Publish("-q 1 -t t/burst -l < " + (core_->DriveA() / "burst.txt").string());
+    broker.Publish("-q 1 -t t/end -m done");
+    const std::string heard = core_->WaitFor(Heard("t/end", "done"));
+    std::istringstream shown(heard);
+    int messages = 0;
+    for (std::string line; std::getline(shown, line, '\r');) {
+        if (line.rfind("\nheard 7 ", 0) != 0)
+            continue;
+        ++messages;
+        EXPECT_THAT(line, testing::MatchesRegex("\nheard 7 [0-9]+ /burst [0-9a-z]+")) << line;
+    }
+    EXPECT_GT(messages, 0);
+    core_->Break();
+}
+
+// A message of exactly 253 bytes by the board's count (topic, payload and 4, or 2 at QoS 0) is sent; one more is
+// refused.
+TEST_P(EachNetworkEdition, TheLongestPublishIsSent)
+{
+    const Mosquitto broker(core_->DriveA());
+    core_->Launch(
+        "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(broker.Port()) +
+        ", \"\", \"\"\nWEB MQTT PUBLISH \"size/252\", STRING$(240, \"a\")\n"
+        "WEB MQTT PUBLISH \"size/253\", STRING$(241, \"b\")\nWEB MQTT PUBLISH \"size/0q\", STRING$(244, \"c\"), 0\n"
+        "PRINT \"sent\"\nWEB MQTT PUBLISH \"size/254\", STRING$(242, \"d\")\n");
+    const std::string end = core_->WaitForPrompt();
+    EXPECT_THAT(end, HasSubstr("sent\n"));
+    EXPECT_THAT(end, HasSubstr("MQTT topic and message too long"));
+    std::string retained =
+        Shell("mosquitto_sub -p " + std::to_string(broker.Port()) + " -t 'size/#' -C 3 -W 5 -F '%t %l' | sort");
+    EXPECT_EQ(retained, "size/0q 244\nsize/252 240\nsize/253 241\n");
+}
 } // namespace
 } // namespace test

@@ -91,11 +91,16 @@ TEST(Prompt, BlankFlashGetsTheFactoryOptionsOfItsEdition)
     }
 }
 
-TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
+// A damaged record costs the options alone, and the boot says so; flash that never held options is a new board's.
+TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordCostsTheOptionsAlone)
 {
     CoreDriver core;
     core.Configure({"OPTION TAB 8"});
+    core.Store("SUB Greet\n  PRINT \"library\"\nEND SUB\n");
+    EXPECT_THAT(core.Type("LIBRARY SAVE"), HasSubstr("Library Saved"));
     core.Store("PRINT \"kept\"");
+    core.Type("FLASH SAVE 1");
+    core.Type("v = 7 : VAR SAVE v");
     core.Restart();
     EXPECT_EQ(core.Type("RUN"), "kept\n");
     core.Stop();
@@ -105,14 +110,24 @@ TEST(Prompt, AnOptionSurvivesARestartAndADamagedRecordStartsAfresh)
 
     image[edition.option_offset] ^= 0x01;
     WriteFile(core.FlashImage(), image);
-    core.Start();
+    EXPECT_THAT(core.Start(), HasSubstr("\nOptions were damaged and have been erased\n"));
     EXPECT_EQ(core.Type("PRINT 6*7"), " 42\n");
+    EXPECT_EQ(core.Type("RUN"), "kept\n");
+    EXPECT_EQ(core.Type("FLASH RUN 1"), "kept\n");
+    EXPECT_EQ(core.Type("VAR RESTORE : PRINT v"), " 7\n");
+    EXPECT_EQ(core.Type("Greet"), "library\n");
     core.Stop();
     image = ReadFile(core.FlashImage());
     EXPECT_EQ(OptionsIn(image, edition).magic, edition.option_magic);
     EXPECT_EQ(OptionsIn(image, edition).tab, 2);
-    core.Start();
-    EXPECT_EQ(core.Type("RUN"), "") << "all flash storage was erased with the record";
+    EXPECT_THAT(core.Start(), testing::Not(HasSubstr("damaged")));
+
+    core.Stop();
+    std::fill_n(image.begin() + edition.option_offset, 4096, '\xFF');
+    WriteFile(core.FlashImage(), image);
+    EXPECT_THAT(core.Start(), testing::Not(HasSubstr("damaged")));
+    EXPECT_EQ(core.Type("RUN"), "");
+    EXPECT_EQ(core.Type("VAR RESTORE : PRINT v"), " 0\n");
 }
 
 // The bytes of the stored form, found in the flash image: a line's header, its number, a label, an empty statement
@@ -273,6 +288,37 @@ TEST(Prompt, StartupAndPromptSubsTakeEffectAfterARestart)
     core.Send("PRINT 6*7\r");
     EXPECT_THAT(core.WaitFor("ready> "), HasSubstr(" 42"));
 }
+
+// A program that restarts the board at once, under OPTION AUTORUN, boots it some seventy times a second. The break
+// key, pressed once at any moment of that, brings the prompt: the program reads it between its statements, or the next
+// start finds it in the console and does not run the program, which on its own may read nothing before it restarts.
+class AutorunLoop : public testing::TestWithParam<const char*> {};
+
+TEST_P(AutorunLoop, OneBreakKeyBringsThePromptEveryTime)
+{
+    REQUIRE_EDITION(GetParam());
+    CoreDriver core(GetParam());
+    const auto boots = [] { return QLN(qln_boot_count)(); };
+    for (const std::string_view program : {"CPU RESTART\n", "PRINT \"round\";\nCPU RESTART\n",
+                                           "ON ERROR RESTART\nx = 1 / 0\n"}) {
+        core.Store(program);
+        core.Configure({"OPTION AUTORUN ON"});
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const int before = boots();
+            core.Send("CPU RESTART\r");
+            core.Await([&] { return boots() >= before + 5 + attempt; }, "the restarts");
+            core.Send("\x03");
+            core.WaitForPrompt();
+            const int at_prompt = boots();
+            EXPECT_EQ(core.Type("PRINT 6 * 7"), " 42\n") << program << attempt;
+            EXPECT_EQ(boots(), at_prompt) << program << attempt;
+        }
+        core.Configure({"OPTION AUTORUN OFF"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AutorunLoop, testing::Values("rp2350", "zedu"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A program with 100 names, `Total` the most used.
 std::string ProgramWithManyNames()

@@ -63,14 +63,19 @@ TEST_P(StoredPrograms, AnAutosaveEndedByAKeyInItsTextRunsNoneOfTheRest)
         EXPECT_EQ(core_->Type("RUN"), "old\n") << testing::PrintToString(key);
     }
 
-    // The break key, as the desktop program sends it when it gives up a load: the text that was on its way is dropped.
-    core_->Send("AUTOSAVE\rPRINT \"new\"\r");
-    core_->WaitFor("PRINT \"new\"");
-    core_->Send("\x03" + rest + "\x1A");
-    const std::string answer = core_->WaitForPrompt();
-    EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards")));
-    EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine");
-    EXPECT_EQ(core_->Type("RUN"), "old\n");
+    // The break key, once AUTOSAVE has begun: in the text it ends it as the others do, and with nothing after it, as
+    // the desktop program sends it when it gives up a load, it says so too.
+    for (const std::string& after : {rest + "\x1A", std::string()}) {
+        core_->Send("AUTOSAVE\rPRINT \"new\"\r");
+        core_->WaitFor("PRINT \"new\"");
+        core_->Send("\x03" + after);
+        const std::string answer = core_->WaitForPrompt();
+        EXPECT_THAT(answer, HasSubstr(after.empty() ? "AUTOSAVE cancelled: nothing was stored"
+                                                    : "Error : The text went on after its end: nothing was stored"));
+        EXPECT_THAT(answer + core_->Type("PRINT 6 * 7"), Not(HasSubstr("afterwards")));
+        EXPECT_EQ(GetFile(core_->DriveA() / "keep.txt"), "mine");
+        EXPECT_EQ(core_->Type("RUN"), "old\n");
+    }
 
     // A person who ends the text with F1 sends nothing after it.
     EXPECT_THAT(core_->Type("AUTOSAVE", "PRINT \"new\"\r\x1BOP"), HasSubstr("Saved "));

@@ -2,8 +2,10 @@
 
 #include "host/interpreter/core/console.h"
 #include "platform/files.h"
+#include "platform/heap_use.h"
 #include "tests/support/host/headless_host.h"
 
+#include <cstdlib>
 #include <gmock/gmock.h>
 
 namespace host {
@@ -55,6 +57,54 @@ TEST(Bounds, ATickPeriodOfAnyLengthIsArmed)
              "SUB u : n = n + 1 : END SUB");
     EXPECT_EQ(host.status, "Program finished");
     EXPECT_EQ(host.Output(), "armed\n") << "the long periods are not due, the short one is";
+}
+
+// Each test runs in a process of its own, so the budget set here is the only one it sees.
+class MemoryBudget : public testing::Test {
+protected:
+    static constexpr size_t kBudgetMb = 64;
+
+    void SetUp() override { setenv("QLN_MEMORY_BUDGET_MB", std::to_string(kBudgetMb).c_str(), 1); }
+    void TearDown() override { unsetenv("QLN_MEMORY_BUDGET_MB"); }
+};
+
+// Programs that would take gigabytes, each by another way of growing: the run ends at the budget, the heap having
+// grown by little more than it.
+TEST_F(MemoryBudget, AProgramThatGrowsWithoutEndStopsAtTheBudget)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"new strings into an array",
+         "DIM s$(10000000)\nFOR i = 1 TO 10000000\n  s$(i) = STRING$(1000, \"x\")\nNEXT"},
+        {"one string copied into an array",
+         "DIM s$(10000000)\na$ = STRING$(1000, \"x\")\nFOR i = 1 TO 10000000\n  s$(i) = a$\nNEXT"},
+        {"a string that grows", "a$ = \"\"\nDO\n  a$ = a$ + STRING$(100000, \"y\")\nLOOP UNTIL LEN(a$) > 1E9"},
+        {"the elements of a numeric array", "DIM a(1E12)\nFOR i = 1 TO 1E12 STEP 64\n  a(i) = i\nNEXT"},
+        {"the elements of a two-dimensional array", "DIM b%(1000000, 1000)\nFOR i = 0 TO 1000\n  FOR j = 0 TO 1000000 STEP 64\n    b%(j, i) = 1\n  NEXT\nNEXT"},
+    };
+    for (const auto& [what, program] : cases) {
+        test::HeadlessHost host;
+        const size_t heap_before = platform::HeapBytesInUse();
+        host.Run(program);
+        EXPECT_THAT(host.status, testing::EndsWith("Not enough memory")) << what;
+        EXPECT_LT(platform::HeapBytesInUse(), heap_before + (kBudgetMb + 16) * (1 << 20)) << what;
+    }
+}
+
+TEST_F(MemoryBudget, WhatARunTookIsItsOwnAndTheNextRunStartsAfresh)
+{
+    test::HeadlessHost host;
+    // Most of the budget, twice over in one session: the second run does not pay for the first.
+    const std::string_view program = "DIM s$(20000)\nFOR i = 1 TO 20000\n  s$(i) = STRING$(1000, CHR$(65 + i MOD 26))\n"
+                                     "NEXT\nPRINT LEN(s$(20000)); s$(19999) = s$(20000)";
+    EXPECT_EQ(host.Run(program), " 1000 0\n");
+    EXPECT_EQ(host.status, "Program finished");
+    EXPECT_EQ(host.Run(program), " 1000 0\n");
+    EXPECT_EQ(host.status, "Program finished");
+
+    // Past the budget, an error that ON ERROR IGNORE swallows leaves the variable as it was.
+    EXPECT_EQ(host.Run("ON ERROR IGNORE\nDIM s$(1000000)\nFOR i = 1 TO 1000000\n  s$(i) = STRING$(1000, \"z\")\n"
+                       "  IF KX.ERRNO THEN EXIT FOR\nNEXT\nPRINT KX.ERRMSG$; LEN(s$(i)); i < 1000000"),
+              "Not enough memory 0 1\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program checker, which must find what would stop a run half-way and nothing else.
 
 #include "host/interpreter/check/checker.h"
+#include "host/interpreter/check/console_keys.h"
 #include "host/interpreter/core/program/preparation.h"
 #include "tests/support/host/headless_host.h"
 
@@ -9,10 +10,10 @@
 namespace host {
 namespace {
 
-std::vector<int> ProblemLines(std::string_view program)
+std::vector<int> ProblemLines(std::string_view program, CheckPurpose purpose = CheckPurpose::Simulation)
 {
     test::HeadlessHost::Current().editor_text = program;
-    CheckWholeProgram();
+    CheckWholeProgram(purpose);
     std::vector<int> lines;
     for (const CheckProblem& problem : g_CheckProblems)
         lines.push_back(problem.source_line);
@@ -54,6 +55,23 @@ TEST(Checker, ListsEachKindOfProblemOnItsLine)
     EXPECT_THAT(ProblemLines("b$ = MID$(\"abc\", 2)\nd$ = CWD$()\nSELECT CASE 1\nCASE 1\nEND SELECT\nIF 1 THEN\n"
                              "ELSE IF 2 THEN\nEND IF\nSUB s(a, b)\nEND SUB\ns 1\nTIMER = 0\n"),
                 testing::IsEmpty());
+}
+
+// A character that the board's console takes for a key is what Check and Deploy's send refuses, in its words; the
+// host interpreter takes it as any other.
+TEST(Checker, FindsForADeploymentTheKeysThatTheSendRefuses)
+{
+    const test::HeadlessHost host;
+    for (const std::string_view key : {"\x03", "\x1A", "\x1B", "\x7F", "\u0080", "\u0091", "\u009F"}) {
+        const std::string program =
+            "PRINT 1\nPRINT \"a" + std::string(key) + "b\"\nPRINT 2 ' " + std::string(key) + "\nPRINT 3\n";
+        EXPECT_THAT(ProblemLines(program), testing::IsEmpty()) << program;
+        EXPECT_THAT(ProblemLines(program, CheckPurpose::Deployment), testing::ElementsAre(2, 3)) << program;
+        const std::optional<KeyInProgram> refusal = FindKeyInProgram(program);
+        ASSERT_TRUE(refusal) << program;
+        EXPECT_EQ(g_CheckProblems[0].message, refusal->message);
+    }
+    EXPECT_THAT(ProblemLines("PRINT \"caf\u00E9 \u00A0 ~\"\n", CheckPurpose::Deployment), testing::IsEmpty());
 }
 
 // They come from the board's keyword files, which must name every system value that the cores have.

@@ -70,6 +70,68 @@ TEST(Files, AKillInTheMiddleOfASaveLeavesTheOldFileOrTheNew)
     EXPECT_EQ(ReadFile(path), "after");
 }
 
+// Pieces far apart in a file, changed together: a kill at any moment leaves all of them old or all new once the next
+// opening has finished the patch.
+TEST(Files, AKilledPatchLeavesEveryPieceOldOrEveryPieceNew)
+{
+    const test::TemporaryFolder folder;
+    const fs::path path = folder / "flash.bin";
+    constexpr size_t kSize = 4 << 20;
+    constexpr size_t kPlaces[] = {0, 1 << 20, kSize - (256 << 10)};
+    const std::string versions[2] = {std::string(256 << 10, 'a'), std::string(256 << 10, 'b')};
+    std::string start(kSize, '.');
+    for (const size_t place : kPlaces)
+        start.replace(place, versions[0].size(), versions[0]);
+    test::PutFile(path, start);
+
+    for (int round = 0; round < 30; ++round) {
+        const pid_t patcher = fork();
+        ASSERT_GE(patcher, 0);
+        if (patcher == 0) {
+            for (int patch = 1;; ++patch) {
+                const std::string& bytes = versions[patch % 2];
+                const FilePiece pieces[] = {{kPlaces[0], bytes}, {kPlaces[1], bytes}, {kPlaces[2], bytes}};
+                if (!PatchFileAtomically(path, kSize, pieces))
+                    _exit(1);
+            }
+        }
+        usleep(static_cast<useconds_t>(500 + round * 977 % 10000));
+        kill(patcher, SIGKILL);
+        int status = 0;
+        waitpid(patcher, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+        FinishPatch(path, kSize);
+        const std::optional<std::string> left = ReadFile(path);
+        ASSERT_EQ(left.value_or("").size(), kSize) << "round " << round;
+        const char first = (*left)[kPlaces[0]];
+        for (const size_t place : kPlaces) {
+            ASSERT_EQ(left->substr(place, versions[0].size()), std::string(versions[0].size(), first))
+                << "round " << round << ", at " << place;
+        }
+        ASSERT_EQ(left->substr(versions[0].size(), 16), std::string(16, '.'));
+    }
+}
+
+// What a kill in the middle of the journal leaves after the file's end is dropped, and the file is as it was.
+TEST(Files, AJournalCutShortIsDroppedAndAFileOfAnotherSizeRefused)
+{
+    const test::TemporaryFolder folder;
+    const fs::path path = folder / "image";
+    test::PutFile(path, "0123456789" + std::string(2000, 'j'));
+    FinishPatch(path, 10);
+    EXPECT_EQ(ReadFile(path), "0123456789");
+    FinishPatch(path, 10);
+    EXPECT_EQ(ReadFile(path), "0123456789");
+
+    const FilePiece pieces[] = {{2, "ab"}, {8, "yz"}};
+    EXPECT_FALSE(PatchFileAtomically(path, 11, pieces));
+    EXPECT_EQ(errno, EINVAL);
+    ASSERT_TRUE(PatchFileAtomically(path, 10, pieces));
+    EXPECT_EQ(ReadFile(path), "01ab4567yz");
+    EXPECT_FALSE(PatchFileAtomically(folder / "none", 10, pieces));
+}
+
 // A writer that has gone leaves its file wherever it was writing; one that still runs is left alone, and so is
 // whatever lies behind a link.
 TEST(Files, TheLeftoversOfGoneWritersGoAtAnyDepthButNotThroughLinks)

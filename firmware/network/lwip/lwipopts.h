@@ -74,7 +74,8 @@
 #define ALTCP_MBEDTLS_AUTHMODE MBEDTLS_SSL_VERIFY_OPTIONAL
 
 // Applications.
-#define MQTT_OUTPUT_RINGBUF_SIZE 256
+// Room for the longest PUBLISH and SUBSCRIBE that a program can send (256 and 263 bytes), with some to spare.
+#define MQTT_OUTPUT_RINGBUF_SIZE 512
 #define MQTT_VAR_HEADER_BUFFER_LEN 300
 #define MQTT_REQ_MAX_IN_FLIGHT 4
 #define TFTP_MAX_FILENAME_LEN 255

@@ -10,6 +10,9 @@ namespace fw {
 // No program line is being executed and the firmware's own console buffer is empty.
 bool FirmwareIsIdle();
 
+// A line of a program is being executed.
+bool ProgramIsRunning();
+
 // Makes a running program reach a reboot check after its current statement.
 void AskFirmwareToPoll();
 

@@ -61,6 +61,11 @@ void host_irq_enable()
         --g_irq_off;
 }
 
+bool InterruptsHeldOff()
+{
+    return g_irq_off > 0;
+}
+
 void FollowTickWith(void (*work)(), uint32_t us)
 {
     follow_up = work;

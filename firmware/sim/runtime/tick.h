@@ -16,6 +16,8 @@ inline constexpr uint32_t kTickPeriodUs = 1000;
 // the ticks that fall meanwhile are made up for afterwards.
 void host_irq_disable();
 void host_irq_enable();
+// Whether either of the two holds interrupt work off.
+bool InterruptsHeldOff();
 
 // True while the tick has pre-empted the firmware.
 bool InInterruptWork();

@@ -6,12 +6,14 @@
 #include "firmware/sim/runtime/console_rings.h"
 #include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/reboot.h"
+#include "firmware/sim/sdk/flash.h"
 
 namespace fw {
 
 uint32_t tud_cdc_n_available(int)
 {
     qln_rx_polled();
+    host_flash_firmware_rests();
     host_check_reset();
     const int count = host_rx_available();
     if (count == 0 && FirmwareIsIdle())
@@ -33,6 +35,8 @@ void tud_cdc_n_read_flush(int)
 
 uint32_t tud_cdc_n_write(int, const void* data, uint32_t n)
 {
+    // What the board says comes after the stores that it made before.
+    host_flash_before_output();
     for (const char c : std::string_view(static_cast<const char*>(data), n))
         host_tx_put(c);
     return n;

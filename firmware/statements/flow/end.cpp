@@ -4,6 +4,7 @@
 
 #include "firmware/devices/pins/adc_capture.h"
 #include "firmware/devices/pins/analogue.h"
+#include "firmware/devices/pins/external_io.h"
 #include "firmware/devices/pio/pio_dma.h"
 #include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
@@ -119,8 +120,9 @@ void do_end(bool end_hook)
     ForgetPlayInterrupt();
     ForgetMathRandomSeed();
     RestoreTerminal();
-    if constexpr (kEdition.has_network)
-        close_tcpclient();
+    // What the program opened on the network, as at RUN and NEW: MQTT and the TCP client closed, and no TCP, UDP or
+    // MQTT routine left for the next program to jump to.
+    IoResetStep::Run(IoResetStage::Network);
     RestartConfiguredMouse();
 }
 

@@ -129,12 +129,18 @@ void cmd_autosave()
     if (append)
         AppendStoredProgram(text);
     const uint8_t break_key = std::exchange(BreakKey, 0);
-    const int last_key = ReceiveProgram(text, mode == 'N');
+    // A break key that came before AUTOSAVE took the console over was sent as part of the text all the same, and
+    // the console dropped what came before it.
+    const bool broken_already = std::exchange(KXAbort, false);
+    const int last_key = broken_already ? kKeyBreak : ReceiveProgram(text, mode == 'N');
     const bool went_on = DropRest(last_key);
     BreakKey = break_key;
     DiscardConsoleInput();
-    if (last_key == kKeyBreak)
-        return; // given up: nothing is stored
+    // The break key, given up by whoever sent the text; one that the text went on after was part of it.
+    if (last_key == kKeyBreak && !went_on) {
+        KXPrintString("AUTOSAVE cancelled: nothing was stored\r\n");
+        return;
+    }
     if (text.overflowed())
         StandardError(Err::NotEnoughMemory);
     // The key was part of the program, whose end is lost with what came after it.

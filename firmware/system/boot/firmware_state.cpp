@@ -43,6 +43,10 @@ bool FirmwareIsIdle()
 {
     return !Snapshot(CurrentLinePtr) && ConsoleRxBufHead == ConsoleRxBufTail;
 }
+bool ProgramIsRunning()
+{
+    return Snapshot(CurrentLinePtr) != nullptr;
+}
 void AskFirmwareToPoll()
 {
     RoutineChecksDue = true;

@@ -27,6 +27,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/line_editor.h"
+#include "firmware/system/console/serial_console.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/time/timers.h"
 
@@ -109,9 +110,20 @@ void RunStartupSub()
         RunSubIfDefined("KX.STARTUP");
 }
 
+// The break key, pressed while the board started, keeps the program from starting. A program that restarts the board
+// at once reads no key in between, and the board would otherwise never show its prompt again.
+bool BrokenWhileStarting()
+{
+    PollUsbConsole();
+    if (!KXAbort)
+        return false;
+    KXAbort = false;
+    return true;
+}
+
 void StartAutorunProgram()
 {
-    if (!Option.Autorun || !ProgramValid)
+    if (!Option.Autorun || !ProgramValid || BrokenWhileStarting())
         return;
     const Text program = ProgMemory;
     ClearRuntime(true);

@@ -14,6 +14,7 @@ enum class RestartCode : uint32_t {
     InvalidClock = 9991,
     HardwareWatchdog = 9992,
     Silent = 9993,
+    OptionsReset = 9994, // the option record was damaged: the defaults replace it, and the boot says so
     CommandTimeout = 9995,
     BasicWatchdog = 9998,
 };

@@ -53,6 +53,8 @@
 #include "firmware/video/rgb332_panels.h"
 #include "firmware/video/video.h"
 
+#include <algorithm>
+
 namespace fw {
 
 namespace {
@@ -70,10 +72,33 @@ void IdentifyChip()
     zedu_get_unique_board_id_string(id_out, sizeof id_out);
 }
 
+bool HoldsNoOptions()
+{
+    return std::all_of(flash_option_contents, flash_option_contents + sizeof(OptionRecord),
+                       [](uint8_t byte) { return byte == kErasedByte; });
+}
+
+// A damaged record costs the options alone: the stored program, the slots, the library and the saved variables stay.
+// The library is known only by its record, so the damaged one's word for it is kept while the image there is whole.
+[[noreturn]] void ResetDamagedOptions()
+{
+    const OptionRecord damaged = Option;
+    ResetOptions(true);
+    if (damaged.LIBRARY_FLASH_SIZE == kSlotSize && LibraryImageValid(flash_libmemory)) {
+        Option.LIBRARY_FLASH_SIZE = kSlotSize;
+        Option.LibraryStamp = damaged.LibraryStamp;
+        SaveOptions();
+    }
+    SoftReset(RestartCode::OptionsReset);
+}
+
 void LoadValidOptions()
 {
     LoadOptions();
     if (!OptionsValid(Option)) {
+        if (!HoldsNoOptions())
+            ResetDamagedOptions();
+        // A new board's flash.
         ResetAllFlash();
         SoftReset(RestartCode::FlashReset);
     }
@@ -191,13 +216,14 @@ void StartMouse()
 
 // --- The greeting
 
+// What was typed while the board started is dropped, but the break key among it stays pressed: it is the way out of
+// an autorun program that restarts the board before it reads the console (the prompt's start honours it).
 void PrepareTerminal()
 {
     do {
         DiscardConsoleInput();
         PollUsbConsole();
     } while (kbhitConsole() > 0);
-    KXAbort = false;
     SSPrintString("\33[?7h"); // wrap at the right margin
 }
 
@@ -231,6 +257,7 @@ void ReportRestart()
     }
     switch (CurrentRestartCode()) {
     case RestartCode::InvalidClock: KXPrintString("\r\nInvalid clock speed - reset to default\r\n"); break;
+    case RestartCode::OptionsReset: KXPrintString("\r\nOptions were damaged and have been erased\r\n"); break;
     case RestartCode::CommandTimeout: KXPrintString("\r\nCommand timeout\r\n"); break;
     case RestartCode::BasicWatchdog: KXPrintString("\r\nKestrel Watchdog timeout\r\n"); break;
     case RestartCode::HardwareWatchdog:

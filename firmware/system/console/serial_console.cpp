@@ -121,7 +121,7 @@ char SerialConsolePutC(char c, bool flush)
     if (console_uart >= 0 && !TelnetIsOnlyConsole())
         PutOnUart(c);
     if constexpr (kEdition.has_network) {
-        TelnetPutC(c, flush);
+        TelnetPutC(static_cast<uint8_t>(c), flush); // a byte: a negative value would ask for a flush
         ProcessWeb(1);
     }
     return c;

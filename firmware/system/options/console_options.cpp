@@ -47,13 +47,13 @@ void ConsoleSize(Text text)
 
 // --- The UARTs
 
-// The lower limit is what the UART's divider can reach.
+// The lower limit is what the UART's divider can reach. A rate out of range is out of bounds whichever end it misses.
 int GetBaudRate(Text text)
 {
-    const int baud = getint(text, Option.CPU_Speed * int64_t{1000} / 1048560, 921600);
-    if (baud < 100)
+    const int64_t baud = getinteger(text);
+    if (baud < 100 || baud < Option.CPU_Speed * int64_t{1000} / 1048560 || baud > 921600)
         StandardError(Err::NumberOutOfBounds);
-    return baud;
+    return static_cast<int>(baud);
 }
 
 struct UartPins {

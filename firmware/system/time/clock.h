@@ -1,6 +1,8 @@
 // The wall clock (UTC) and TIMER. Both are the microsecond uptime plus an offset.
 #pragma once
 
+#include "firmware/sim/runtime/firmware_state.h" // CurrentEpoch, declared for the chip's drives
+
 #include <cstdint>
 
 namespace fw {

@@ -1,6 +1,8 @@
 // The host's end of the core's console. Nothing here blocks, and nothing is lost while somebody reads.
 #pragma once
 
+#include "host/interpreter/check/console_keys.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,17 +42,6 @@ private:
 };
 
 inline CoreConsole g_CoreConsole;
-
-// A character that the board's console would read as a key, or as the end of the text, if it came in a program.
-struct KeyInProgram {
-    int line = 0; // of the program, 1 for the first
-    std::string line_text;
-    std::string message; // names the character and says how to write it instead
-};
-
-// The first such character, which stops the program from going to a board: what came after it would be typed at
-// the prompt as commands. A Ctrl-Z that only blank space follows is the end of an old file, and no key.
-std::optional<KeyInProgram> FindKeyInProgram(std::string_view program);
 
 // What to type so that the core stores the program, without echo. The program holds no key (FindKeyInProgram).
 std::string MakeAutosaveKeys(std::string_view program);

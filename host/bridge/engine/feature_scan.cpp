@@ -9,9 +9,8 @@ namespace {
 using source::IsOneOf;
 
 constexpr std::string_view kHostOnlyWords = "IMAGE MOUSE GAMEPAD KEYBOARD CSUB SLAVE BITBANG DEVICE";
-// CLS among them: on a core that has no display it stops with "Display not configured".
 constexpr std::string_view kDisplayWords =
-    "CLS TEXT BOX CIRCLE PIXEL RBOX ARC TRIANGLE POLYGON BLIT SPRITE FRAMEBUFFER COLOUR "
+    "TEXT BOX CIRCLE PIXEL RBOX ARC TRIANGLE POLYGON BLIT SPRITE FRAMEBUFFER COLOUR "
     "COLOR FONT MODE TILE MAP TURTLE DRAW3D MANDELBROT GETSCANLINE DEFINEFONT";
 constexpr std::string_view kTouchWords = "TOUCH GUI CTRLVAL";
 constexpr std::string_view kNetworkWords = "WEB TCP UDP MQTT NTP WIFI";
@@ -94,9 +93,12 @@ private:
                                                                                  : "";
     }
 
-    // The second word of a statement that the core has, which would be an obstacle anywhere else.
+    // The second word of a statement that the core has, which would be an obstacle anywhere else. FRAME's words
+    // (BOX, CLS, COLOUR...) draw character cells on the console, which every core has.
     bool IsHarmlessSubKeyword(const Word& word) const
     {
+        if (word.previous == "FRAME")
+            return true;
         if (word.previous == "GAMEPAD")
             return IsOneOf(word.text, "COLOUR COLOR");
         return core_.display && IsOneOf(word.previous, "FRAMEBUFFER SPRITE BLIT");

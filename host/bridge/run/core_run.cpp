@@ -48,6 +48,7 @@ struct CoreRun {
     int64_t step_time = 0;   // when the present step began
     int64_t quiet_since = 0; // 0 while the core is busy
     int64_t break_time = 0;  // of the user's Ctrl-C
+    int break_boots = 0;     // the core's boot count when it was sent
 
     std::deque<SetupLine> setup_queue;
     SetupLine setup_line; // the last one sent
@@ -101,6 +102,14 @@ bool IsReadyForTyping(std::string_view output)
         g_run.answer.erase(0, g_run.answer.size() - kAnswerLimit);
     const bool is_quiet = output.empty() && g_run.answer.find("> ") != std::string::npos && g_CoreConsole.IsAtPrompt();
     return MeasureQuiet(is_quiet) >= kQuietBeforeTypingMs;
+}
+
+// A break that the board reads before it restarts ends nothing, and the next start honours only one that is still
+// waiting in its console: so after each restart it is sent again.
+void SendBreak()
+{
+    g_run.break_boots = g_CoreApi.qln_boot_count();
+    g_CoreConsole.Write(kCtrlC);
 }
 
 void EndWithoutMark(RunEnd end, std::string_view message)
@@ -248,6 +257,8 @@ void PumpProgram(std::string_view output)
         FinishCoreRun();
     else if (g_run.break_time != 0 && MillisecondsSince(g_run.break_time) > kBreakLimitMs)
         ResetAndEnd();
+    else if (g_run.break_time != 0 && g_CoreApi.qln_boot_count() != g_run.break_boots)
+        SendBreak(); // the program restarted the board, perhaps with the key read and not yet acted on
 }
 
 void PumpCoreConsole()
@@ -376,7 +387,7 @@ void BreakCoreRun()
         return EndWithoutMark(RunEnd::Stopped, "Stopped");
     g_run.break_time = platform::ElapsedMilliseconds();
     g_CoreConsole.DiscardUnsent();
-    g_CoreConsole.Write(kCtrlC);
+    SendBreak();
 }
 
 void StopCoreRun()

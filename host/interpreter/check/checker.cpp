@@ -1,6 +1,7 @@
 #include "host/interpreter/check/checker.h"
 
 #include "common/text/encoding.h"
+#include "host/interpreter/check/console_keys.h"
 #include "host/interpreter/check/statement_check.h"
 #include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/program/preparation.h"
@@ -58,9 +59,15 @@ std::string ListProblems()
 int CheckWholeProgram(CheckPurpose purpose)
 {
     g_CheckProblems.clear();
-    PrepareProgramText(GetEditorText());
+    const std::string program = GetEditorText();
+    PrepareProgramText(program);
     for (const auto& [line, message] : g_PreparedProblems)
         AddCheckProblem(line, message);
+    // What Check and Deploy would then refuse to type into the board.
+    if (purpose == CheckPurpose::Deployment) {
+        for (const KeyInProgram& key : FindKeysInProgram(program, kMaxProblems))
+            AddCheckProblem(key.line, key.message);
+    }
     CheckBlockStructure();
     CheckStatements(purpose);
     std::ranges::stable_sort(g_CheckProblems, {}, &CheckProblem::source_line);

@@ -25,9 +25,10 @@ void SetInterpreterError(std::string_view message)
     }
 }
 
-bool CheckAllocation(int64_t count, size_t item_bytes)
+bool RefuseAllocation()
 {
-    return Require(count <= static_cast<int64_t>(kMaxAllocationBytes / item_bytes), kNotEnoughMemory);
+    SetInterpreterError(kNotEnoughMemory);
+    return false;
 }
 
 void ApplyOnErrorMode()

@@ -2,8 +2,10 @@
 // it sees ErrorPending(). After the statement, ON ERROR swallows the error or the run ends with it.
 #pragma once
 
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/step_flags.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,8 +73,17 @@ inline uintptr_t g_ShallowestCheckedFrame = 0;
 // The most that one string or work buffer may take. The system would promise more, and kill the host when it is used.
 inline constexpr size_t kMaxAllocationBytes = size_t{512} << 20;
 
-// Call before allocating a size that the program chose. Raises "Not enough memory" when it is too large.
-[[nodiscard]] bool CheckAllocation(int64_t count, size_t item_bytes);
+// Raises "Not enough memory". False.
+[[gnu::cold]] bool RefuseAllocation();
+
+// Call before allocating a size that the program chose. Raises "Not enough memory" when it is too large, or when it
+// takes the run past its memory budget.
+[[nodiscard, gnu::always_inline]] inline bool CheckAllocation(int64_t count, size_t item_bytes)
+{
+    if (count > static_cast<int64_t>(kMaxAllocationBytes / item_bytes)) [[unlikely]]
+        return RefuseAllocation();
+    return ChargeRunMemory(static_cast<size_t>(std::max<int64_t>(count, 0)) * item_bytes) && !ErrorPending();
+}
 
 
 // What ON ERROR set, and what it last swallowed.

@@ -11,6 +11,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/syntax.h"
+#include "host/interpreter/core/variables/array_arguments.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/graphics/arguments.h"
 #include "host/interpreter/graphics/raster.h"
@@ -167,11 +168,12 @@ void Create()
     const int64_t camera = EvalIntInRange(1, common::kSolidCameras);
     if (!Comma())
         return;
-    const ArrayRef vertices = ScanArrayArgument();
-    if (!vertices)
+    ArrayRef vertices;
+    std::vector<double> coordinates;
+    if (ScanTypedNumericArray(coordinates, false, &vertices) < 0)
         return;
     const ArrayShape shape = vertices.Shape();
-    if (!Require(!vertices.IsString() && shape.dims == 2 && shape.FirstExtent() == 3 && vertices.Count() >= 3 * nv,
+    if (!Require(shape.dims == 2 && shape.FirstExtent() == 3 && vertices.Count() >= 3 * nv,
                  "Vertex array must be (2, n) with n at least the vertex count") ||
         !Comma())
         return;
@@ -208,7 +210,7 @@ void Create()
     s.camera = static_cast<int>(camera);
     for (int i = 0; i < nv; ++i)
         s.base_vertices[i] = s.vertices[i] =
-            Quaternion::FromPoint(vertices.NumberAt(3 * i), vertices.NumberAt(3 * i + 1), vertices.NumberAt(3 * i + 2));
+            Quaternion::FromPoint(coordinates[3 * i], coordinates[3 * i + 1], coordinates[3 * i + 2]);
     const int base = g_InterpOptions.base;
     int start = 0;
     for (int f = 0; f < nf; ++f) {

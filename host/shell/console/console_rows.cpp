@@ -17,6 +17,10 @@ using ui::kConsoleOutput;
 
 // Counts the rows added and the clearings, which is how an UnfinishedRow knows that it is still the last.
 int64_t g_change_count = 0;
+int64_t g_clear_count = 0;
+
+// The screen's first row, which the view keeps in sight, or -1 to follow the newest one.
+int g_kept_row = -1;
 
 // Set by PRINT @.
 struct Cursor {
@@ -128,6 +132,8 @@ void ConsolePrint(std::string_view text)
     ++g_change_count;
     kConsoleOutput.Append(text);
     ReportLastOutput(text);
+    if (g_kept_row >= 0 && kConsoleOutput.RowCount() > g_kept_row + kTerminalRows)
+        KeepConsoleScreenInView(-1, -1);
 }
 
 void WriteConsoleLine(std::string_view text)
@@ -160,12 +166,49 @@ void SetConsoleCursorRow(int row)
     MoveCursorTo(row);
 }
 
-void SetConsoleRow(int row, std::string_view text)
+void SetConsoleRow(int row, std::string_view text, const std::vector<ConsoleCellColours>& colours)
+{
+    std::vector<CellPen> pens;
+    pens.reserve(colours.size());
+    for (const ConsoleCellColours& cell : colours)
+        pens.push_back({ui::Colour::FromRgb(cell.text), ui::Colour::FromRgb(cell.background)});
+    PlaceConsoleRow(row, text, RunsOf(pens));
+    // A frame's screen starts at the Console's first row.
+    if (g_kept_row < 0)
+        KeepConsoleScreenInView(0, 0);
+}
+
+void PlaceConsoleRow(int row, std::string_view text, std::vector<ui::TextRun> runs)
 {
     row = std::clamp(row, 0, kConsoleRowLimit - 1);
     while (kConsoleOutput.RowCount() <= row)
         ConsolePrint({});
-    kConsoleOutput.SetRow(row, text);
+    kConsoleOutput.SetRow(row, text, std::move(runs));
+}
+
+std::vector<ui::TextRun> RunsOf(std::span<const CellPen> pens)
+{
+    std::vector<ui::TextRun> runs;
+    for (size_t start = 0; start < pens.size();) {
+        size_t end = start + 1;
+        while (end < pens.size() && pens[end] == pens[start])
+            ++end;
+        if (pens[start] != CellPen{})
+            runs.push_back({int(start), int(end - start), pens[start].text, pens[start].background});
+        start = end;
+    }
+    return runs;
+}
+
+void KeepConsoleScreenInView(int top, int cursor)
+{
+    g_kept_row = top;
+    kConsoleOutput.KeepInView(top, cursor);
+}
+
+int64_t ConsoleClearCount()
+{
+    return g_clear_count;
 }
 
 std::string GetConsoleCursorRowText()
@@ -187,6 +230,8 @@ int GetConsoleRowCount()
 void ClearConsole()
 {
     ++g_change_count;
+    ++g_clear_count;
+    g_kept_row = -1;
     kConsoleOutput.Clear();
     g_ConsolePendingText.clear();
     ResetConsoleLineState();

@@ -1,9 +1,13 @@
 // The Console's text. What the host interpreter calls is declared in its frontend.h.
 #pragma once
 
+#include "host/toolkit/gadgets.h"
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -32,5 +36,28 @@ void CompleteInputRow(std::string_view row);
 
 // Every row and the unfinished line, with LF between them.
 std::string GetConsoleText();
+
+// The colours that one character is shown in; kTransparent is the Console's own.
+struct CellPen {
+    ui::Colour text = ui::kTransparent;
+    ui::Colour background = ui::kTransparent;
+
+    bool operator==(const CellPen&) const = default;
+};
+
+// The runs of a row whose characters have these pens, one each.
+std::vector<ui::TextRun> RunsOf(std::span<const CellPen> pens);
+
+// A row that the program placed, after empty rows up to it where the Console has fewer.
+void PlaceConsoleRow(int row, std::string_view text, std::vector<ui::TextRun> runs);
+
+// Output that places its rows (a frame, a terminal's cursor) draws a screen: the view keeps the screen's rows from
+// `top` to `cursor` in sight instead of following the newest one, until the Console is cleared or rows are added
+// beyond a screen's height below `top`. kTerminalRows is that height, as a board's terminal has it. -1 follows again.
+inline constexpr int kTerminalRows = 24;
+void KeepConsoleScreenInView(int top, int cursor);
+
+// Counts the clearings, so that what remembers rows by their number knows when they are gone.
+int64_t ConsoleClearCount();
 
 } // namespace host

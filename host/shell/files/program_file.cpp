@@ -1,5 +1,6 @@
 #include "host/shell/files/program_file.h"
 
+#include "common/text/byte_count.h"
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/bridge/engine/engine.h"
@@ -37,6 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTitle = "Quillon";
 constexpr std::string_view kPatterns = "Kestrel programs (*.bas)|*.bas|All files (*.*)|*.*";
+// A board keeps at most some 200 KB of program, a few hundred kilobytes of text; a program file larger than this is
+// no program for any of them, nor one that the editor could be used on.
+constexpr uintmax_t kLargestProgramFile = 8 << 20;
 
 // Tells one state of a file from the next.
 struct FileStamp {
@@ -109,9 +113,25 @@ bool AgreeToOpenNonProgram(const std::string& path, const std::string& reason)
                              DialogButtons::YesNo) == DialogAnswer::Yes;
 }
 
+// Why the file is too large to be opened, or nothing. Read whole, one of many gigabytes would hold the program up
+// for minutes and take as much memory again, so its size is asked first.
+std::optional<std::string> WhyTooLarge(const std::string& path)
+{
+    std::error_code failure;
+    const uintmax_t size = fs::file_size(path, failure);
+    if (failure || size <= kLargestProgramFile)
+        return std::nullopt;
+    return path + " is " + common::FormatFileSize(size) + ", more than a Kestrel program ever holds (" +
+           common::FormatFileSize(kLargestProgramFile) + "), so it was not opened.";
+}
+
 // The editor keeps its text when the file cannot be read, or when it is no program and the user keeps it out.
 bool LoadProgramIntoEditor(const std::string& path)
 {
+    if (const std::optional<std::string> refusal = WhyTooLarge(path)) {
+        ShowMessageDialog(kTitle, *refusal);
+        return false;
+    }
     const std::optional<std::string> bytes = platform::ReadFile(path);
     if (!bytes) {
         ShowMessageDialog(kTitle, "Cannot open " + path);

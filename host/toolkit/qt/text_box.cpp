@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <map>
+#include <ranges>
 #include <set>
 
 namespace ui {
@@ -41,14 +43,42 @@ public:
         Schedule();
     }
 
-    void SetRow(int index, std::string_view text)
+    void SetRow(int index, std::string_view text, std::vector<TextRun> runs)
     {
-        if (size_t(index) >= rows_.size() || rows_[index] == text)
+        if (size_t(index) >= rows_.size())
+            return;
+        const int64_t row = first_row_ + index;
+        const auto old_runs = runs_.find(row);
+        const bool same_runs = old_runs == runs_.end() ? runs.empty() : old_runs->second == runs;
+        if (rows_[index] == text && same_runs)
             return;
         rows_[index] = text;
-        if (first_row_ + index < shown_end_)
-            changed_.insert(first_row_ + index);
+        if (runs.empty())
+            runs_.erase(row);
+        else
+            runs_[row] = std::move(runs);
+        if (row < shown_end_)
+            changed_.insert(row);
         Schedule();
+    }
+
+    std::vector<TextRun> RowRuns(int index) const
+    {
+        const auto found = runs_.find(first_row_ + index);
+        return found == runs_.end() ? std::vector<TextRun>() : found->second;
+    }
+
+    void KeepInView(int first, int last)
+    {
+        kept_first_ = first < 0 ? -1 : first_row_ + first;
+        kept_last_ = last < first ? kept_first_ : first_row_ + last;
+        Schedule();
+    }
+
+    int FirstShownRow() const
+    {
+        const QTextBlock top = firstVisibleBlock();
+        return top.isValid() ? top.blockNumber() : 0;
     }
 
     std::string Contents() const override { return Joined(0); }
@@ -57,8 +87,10 @@ public:
     {
         clear();
         rows_.clear();
+        runs_.clear();
         changed_.clear();
         first_row_ = shown_first_ = shown_end_ = 0;
+        kept_first_ = kept_last_ = -1;
         if (!text.empty())
             Append(text);
     }
@@ -68,14 +100,20 @@ public:
         // Text must not move under a selection that is being dragged.
         if (IsBeingDragged())
             return Schedule();
-        if (first_row_ >= shown_end_)
+        if (first_row_ >= shown_end_) {
             setPlainText(Shown(Joined(0), true));
-        else
+            PaintRows(runs_ | std::views::keys);
+        } else {
             EditDocument();
+        }
         changed_.clear();
         shown_first_ = first_row_;
         shown_end_ = first_row_ + RowCount();
-        if (!textCursor().hasSelection())
+        if (textCursor().hasSelection())
+            return;
+        if (kept_first_ >= first_row_)
+            KeepRowsInView(int(kept_first_ - first_row_), int(kept_last_ - first_row_));
+        else
             FollowNewestRow();
     }
 
@@ -124,6 +162,7 @@ private:
         const bool selecting = IsBeingDragged() || textCursor().hasSelection();
         for (const int limit = row_limit_ * (selecting ? kSelectionAllowance : 1); RowCount() > limit; ++first_row_)
             rows_.pop_front();
+        runs_.erase(runs_.begin(), runs_.lower_bound(first_row_));
     }
 
     void Schedule()
@@ -150,6 +189,16 @@ private:
             edit.movePosition(QTextCursor::End);
             edit.insertText('\n' + Shown(Joined(first_new), true));
         }
+        // Inserted text takes the colours of what stood before it, so every row that changed or came is painted anew;
+        // as long as no row has had colours, none is needed.
+        if (painted_) {
+            std::vector<int64_t> rows(changed_.lower_bound(first_row_), changed_.end());
+            for (int64_t row = std::max(shown_end_, first_row_); row < first_row_ + RowCount(); ++row)
+                rows.push_back(row);
+            PaintRows(rows, edit);
+        } else {
+            PaintRows(runs_ | std::views::keys, edit);
+        }
         edit.endEditBlock();
         if (anchor != position)
             RestoreSelection(anchor, position);
@@ -164,6 +213,65 @@ private:
         selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
         verticalScrollBar()->setValue(scrolled_to);
+    }
+
+    template <typename Rows>
+    void PaintRows(Rows&& rows)
+    {
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        PaintRows(rows, edit);
+        edit.endEditBlock();
+    }
+
+    // Each row in the usual colours, then its runs over them.
+    template <typename Rows>
+    void PaintRows(Rows&& rows, QTextCursor& edit)
+    {
+        for (const int64_t row : rows) {
+            if (row < first_row_)
+                continue;
+            const QTextBlock block = document()->findBlockByNumber(int(row - first_row_));
+            if (!block.isValid())
+                continue;
+            const auto found = runs_.find(row);
+            if (found == runs_.end() && !painted_)
+                continue;
+            edit.setPosition(block.position());
+            edit.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            edit.setCharFormat(QTextCharFormat());
+            if (found == runs_.end())
+                continue;
+            painted_ = true;
+            for (const TextRun& run : found->second) {
+                const int start = std::clamp(run.start, 0, block.length() - 1);
+                const int end = std::clamp(run.start + run.length, start, block.length() - 1);
+                QTextCharFormat format;
+                if (run.text.alpha != 0)
+                    format.setForeground(ToQt(run.text));
+                if (run.background.alpha != 0)
+                    format.setBackground(ToQt(run.background));
+                edit.setPosition(block.position() + start);
+                edit.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+                edit.setCharFormat(format);
+            }
+        }
+    }
+
+    // Coming from the newest row, as little scrolling as shows the first row, which puts it at the top; then as little
+    // as shows the last.
+    void KeepRowsInView(int first, int last)
+    {
+        const int sideways = horizontalScrollBar()->value();
+        moveCursor(QTextCursor::End);
+        for (const int index : {first, last}) {
+            const QTextBlock block = document()->findBlockByNumber(index);
+            if (!block.isValid())
+                continue;
+            setTextCursor(QTextCursor(block));
+            ensureCursorVisible();
+        }
+        horizontalScrollBar()->setValue(sideways);
     }
 
     void FollowNewestRow()
@@ -182,6 +290,10 @@ private:
     int64_t shown_first_ = 0;
     int64_t shown_end_ = 0;
     std::set<int64_t> changed_;
+    std::map<int64_t, std::vector<TextRun>> runs_;
+    bool painted_ = false; // some row has been given colours since the last SetContents
+    int64_t kept_first_ = -1;
+    int64_t kept_last_ = -1;
 };
 
 Item RegisterTextBox(HostGadgetId id, TextBox* box, std::string_view text)
@@ -283,8 +395,34 @@ std::string Log::Row(int index) const
 
 void Log::SetRow(int index, std::string_view row) const
 {
+    SetRow(index, row, {});
+}
+
+void Log::SetRow(int index, std::string_view row, std::vector<TextRun> runs) const
+{
     if (auto* log = Find<LogBox>(id))
-        log->SetRow(index, row);
+        log->SetRow(index, row, std::move(runs));
+}
+
+std::vector<TextRun> Log::RowRuns(int index) const
+{
+    const auto* log = Find<LogBox>(id);
+    return log ? log->RowRuns(index) : std::vector<TextRun>();
+}
+
+void Log::KeepInView(int first, int last) const
+{
+    if (auto* log = Find<LogBox>(id))
+        log->KeepInView(first, last);
+}
+
+int Log::FirstShownRow() const
+{
+    auto* log = Find<LogBox>(id);
+    if (!log)
+        return 0;
+    log->CatchUp();
+    return log->FirstShownRow();
 }
 
 } // namespace ui

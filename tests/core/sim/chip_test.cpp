@@ -184,19 +184,31 @@ TEST_F(Chip, FlashFollowsNorRulesAndAShortImageStaysErased)
     ASSERT_TRUE(platform::WriteFileAtomically(core->FlashImage(), "\x42"));
     core->Start();
     core->Type("program flash");
+    core->Stop();
     EXPECT_EQ(std::filesystem::file_size(core->FlashImage()), 16u << 20);
-    core->Restart();
+    core->Start();
     EXPECT_EQ(core->Type("show flash"), "42 FF 0 55 ");
 }
 
-TEST_F(Chip, AFailedFlashWriteIsReportedOnceAndMadeUpFor)
+// Each store that the image cannot take is told on the board's console, and to the host, once.
+TEST_F(Chip, AFailedFlashWriteIsReportedAtEachStoreAndMadeUpFor)
 {
     std::filesystem::create_directory(core->FlashImage());
     testing::internal::CaptureStderr();
-    core->Type("program flash");
+    const std::string told = core->Type("program flash");
     const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(report, testing::StartsWith("[Quillon] cannot write the flash image"));
+    constexpr std::string_view kTold = "\n[Quillon] The flash image cannot be written (Permission denied): nothing "
+                                       "will be kept\n";
+    EXPECT_EQ(told, kTold);
+    EXPECT_THAT(report, testing::StartsWith("[Quillon] The flash image " + core->FlashImage().string() +
+                                            " cannot be written (Permission denied)"));
     EXPECT_EQ(std::ranges::count(report, '\n'), 1);
+    char text[512];
+    EXPECT_EQ(QLN(qln_flash_problem)(text, sizeof text), 1);
+    EXPECT_EQ(text, report.substr(std::string_view("[Quillon] ").size(), report.size() - 11));
+    EXPECT_EQ(core->Type("show flash"), "FF FF 0 55 ") << "nothing changed, so nothing was tried again";
+    EXPECT_EQ(core->Type("program flash"), kTold);
+    EXPECT_EQ(QLN(qln_flash_problem)(text, sizeof text), 2);
 
     std::filesystem::remove(core->FlashImage());
     core->Type("program flash");

@@ -21,7 +21,7 @@ TEST(CoreLibrary, EveryEditionExportsTheCoreApiAndNothingElse)
 #define NAME_OF(function) #function,
     const std::vector<std::string> api = {QLN_CORE_API_FUNCTIONS(NAME_OF)};
 #undef NAME_OF
-    ASSERT_EQ(api.size(), 89u);
+    ASSERT_EQ(api.size(), 90u);
     for (const std::string& edition : BuiltEditions()) {
         Process nm({"nm", "-D", "-j", "--defined-only", CoreLibraryPath(edition)});
         ASSERT_EQ(nm.Wait(), 0);

@@ -52,7 +52,7 @@ void SetConsoleCursorRow(int row)
     Host().cursor_row = cursor;
 }
 
-void SetConsoleRow(int row, std::string_view text)
+void SetConsoleRow(int row, std::string_view text, const std::vector<ConsoleCellColours>&)
 {
     const size_t at = std::min(row, kLastConsoleRow);
     Host().console.resize(std::max(Host().console.size(), at + 1));

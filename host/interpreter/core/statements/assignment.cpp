@@ -1,6 +1,7 @@
 // Statements that write a variable, or part of one.
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/parser.h"
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
@@ -15,13 +16,15 @@ namespace {
 // Out of the way of the numbers' path.
 [[gnu::noinline]] void StoreText(SimVar& variable, std::u16string& text)
 {
-    variable.text = std::move(text);
+    if (ChargeRunMemory(text.size() * sizeof(char16_t)))
+        variable.text = std::move(text);
 }
 
 // Out of the way of the numbers' path.
 [[gnu::noinline]] void CopyText(SimVar& variable, const std::u16string& text)
 {
-    variable.text = text;
+    if (ChargeRunMemory(text.size() * sizeof(char16_t)))
+        variable.text = text;
 }
 
 // Takes the text.

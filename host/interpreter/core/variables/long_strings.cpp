@@ -1,6 +1,7 @@
 #include "host/interpreter/core/variables/long_strings.h"
 
 #include "host/interpreter/core/errors.h"
+#include "host/interpreter/core/memory_budget.h"
 
 namespace host {
 
@@ -41,6 +42,8 @@ void StoreLongString(const ArrayRef& array, std::u16string_view text)
     if (!Require(static_cast<int64_t>(text.size()) <= capacity, "Long string too long for " + array.Name() +
                                                                     "() (room for " + std::to_string(capacity) +
                                                                     " characters)"))
+        return;
+    if (!ChargeRunMemory(text.size() * sizeof(char16_t)))
         return;
     if (SimVar* element = array.Touch(0)) {
         element->integer = static_cast<int64_t>(text.size());

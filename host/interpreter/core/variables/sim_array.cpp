@@ -1,5 +1,7 @@
 #include "host/interpreter/core/variables/sim_array.h"
 
+#include "host/interpreter/core/memory_budget.h"
+
 #include <new>
 
 namespace host {
@@ -12,7 +14,7 @@ constinit size_t g_element_bytes = 0;
 
 void ReserveElements(size_t count)
 {
-    if (g_element_bytes + count * sizeof(SimVar) > kMaxElementBytes)
+    if (g_element_bytes + count * sizeof(SimVar) > kMaxElementBytes || !ChargeRunMemory(count * sizeof(SimVar)))
         throw std::bad_alloc();
     g_element_bytes += count * sizeof(SimVar);
 }
@@ -30,6 +32,8 @@ uint64_t SlotsAlong(int64_t upper)
 
 void CopyElement(SimVar& to, const SimVar& from)
 {
+    if (!ChargeRunMemory(from.text.size() * sizeof(char16_t)))
+        throw std::bad_alloc();
     to.exists = true;
     to.text = from.text;
     if (from.IsInteger())

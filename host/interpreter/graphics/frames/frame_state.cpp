@@ -195,7 +195,7 @@ bool WriteFrameToDisplay()
                 DrawCharCellOnDisplay(cell, c, r);
         }
         if (row_changed)
-            SetConsoleRow(static_cast<int>(r), GetTextScreenRow(r));
+            SetConsoleRow(static_cast<int>(r), GetTextScreenRow(r), GetTextScreenRowColours(r));
         changed |= row_changed;
     }
     if (drawing)
@@ -232,6 +232,17 @@ std::string GetTextScreenRow(int64_t row)
         text += code < ' ' ? u' ' : common::Cp437Character(code);
     }
     return common::ToUtf8(text);
+}
+
+std::vector<ConsoleCellColours> GetTextScreenRowColours(int64_t row)
+{
+    std::vector<ConsoleCellColours> colours;
+    colours.reserve(static_cast<size_t>(g_Frame.cols));
+    for (int64_t column = 0; column < g_Frame.cols; ++column) {
+        const FrameCell cell = ShownCell(column, row);
+        colours.push_back({Rgb121PaletteColour(cell >> 8), Rgb121PaletteColour(cell >> 12)});
+    }
+    return colours;
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 
 #include "common/text/text_cells.h"
 #include "host/interpreter/core/value.h"
+#include "host/interpreter/frontend.h"
 
 #include <cstdint>
 #include <map>
@@ -127,6 +128,8 @@ bool GetPanelCursorOnGrid(int64_t id, int64_t& column, int64_t& row);
 
 // A row of the shown screen as text: control codes as spaces and the codes from 128 as code page 437.
 std::string GetTextScreenRow(int64_t row);
+// The colours of its cells, as the display shows them.
+std::vector<ConsoleCellColours> GetTextScreenRowColours(int64_t row);
 
 // The lines of a box into the grid, and a panel for each of its cells, numbered on from highestPanelId.
 void DrawFrameBox(int64_t x, int64_t y, int64_t w, int64_t h, int64_t cols, int64_t rows, int64_t colour_index,
