@@ -33,17 +33,17 @@ inline void PushCallFrame(Text return_to, Text definition)
 // Drops the innermost frame with the locals and loops of its level. Its entries stay readable at `gosubindex`.
 void PopCallFrame();
 
-// The same for RETURN and END SUB: where the level holds no local and no loop and no profile times it, as at nearly
-// every return from a GOSUB, the frame is dropped here, without the release of the level that finds nothing to do.
+// The same for RETURN and END SUB: a GOSUB's frame whose level holds no local and no loop and that no profile times,
+// as at nearly every return from a GOSUB, is dropped here, without the release of the level that finds nothing to do.
 #ifdef QUILLON_EDITION
 inline void PopReturnFrame()
 {
     const int level = g_LocalIndex;
-    const bool bare = level > 0 && !g_perf_subtime_us &&
+    const bool bare = !substack[gosubindex - 1] && level > 0 && !g_perf_subtime_us &&
                       (g_Localvarcnt == 0 || g_slotrec[g_Localvarcnt - 1]->level < level) &&
                       (g_forindex == 0 || g_forstack[g_forindex - 1].level < level) &&
                       (g_doindex == 0 || g_dostack[g_doindex - 1].level < level);
-    if (!bare) [[unlikely]]
+    if (!bare)
         return PopCallFrame();
     g_LocalIndex = level - 1;
     --gosubindex;
