@@ -1,8 +1,10 @@
 // The one return stack of GOSUB, SUB and FUNCTION calls and BASIC interrupts. Each frame is also a variable level.
 #pragma once
 
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/profiler/profiler.h"
 
 #pragma GCC visibility push(hidden)
@@ -30,6 +32,24 @@ inline void PushCallFrame(Text return_to, Text definition)
 
 // Drops the innermost frame with the locals and loops of its level. Its entries stay readable at `gosubindex`.
 void PopCallFrame();
+
+// The same for RETURN and END SUB: a GOSUB's frame whose level holds no local and no loop and that no profile times,
+// as at nearly every return from a GOSUB, is dropped here, without the release of the level that finds nothing to do.
+#ifdef QUILLON_EDITION
+inline void PopReturnFrame()
+{
+    const int level = g_LocalIndex;
+    const bool bare = !substack[gosubindex - 1] && level > 0 && !g_perf_subtime_us &&
+                      (g_Localvarcnt == 0 || g_slotrec[g_Localvarcnt - 1]->level < level) &&
+                      (g_forindex == 0 || g_forstack[g_forindex - 1].level < level) &&
+                      (g_doindex == 0 || g_dostack[g_doindex - 1].level < level);
+    if (!bare)
+        return PopCallFrame();
+    g_LocalIndex = level - 1;
+    --gosubindex;
+    TempMemoryLevelEnded();
+}
+#endif
 
 } // namespace fw
 

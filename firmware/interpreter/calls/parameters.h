@@ -63,7 +63,7 @@ public:
     VarSlot* Bind() const;
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds
-    static constexpr int kMostArguments = 4; // as a list that it takes holds
+    static constexpr int kMostArguments = kMostLocals; // as a list that it takes holds: a SUB's every parameter
 
     struct Local {
         uint64_t value; // or the address referred to

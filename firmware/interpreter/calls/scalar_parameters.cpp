@@ -360,8 +360,12 @@ struct QuickArgument {
     uint8_t token;  // kNameAndNumber's operator
     uint8_t suffix; // the type of the name's suffix, 0 for none
     int16_t canon;
-    Value number;
+    uint8_t number_type; // the number's, as its value has it
+    int64_t number_bits;
+
+    Value Number() const { return {.i = number_bits, .type = number_type}; }
 };
+static_assert(sizeof(QuickArgument) == 16);
 constexpr int kQuickArguments = QuickCall::kMostArguments;
 
 struct QuickList {
@@ -402,7 +406,8 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                     .token = place.token,
                     .suffix = place.reference_suffix,
                     .canon = -1,
-                    .number = place.number};
+                    .number_type = static_cast<uint8_t>(place.number.type),
+                    .number_bits = place.number.i};
         const bool by_reference = layout.parameters[count].passing == Passing::ByReference;
         const bool evaluated_or_number =
             place.kind == ArgumentPlace::Kind::kOther || place.kind == ArgumentPlace::Kind::kNumber;
@@ -510,7 +515,7 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
             if (passing == Passing::ByReference)
                 return false;
-            given = argument.number;
+            given = argument.Number();
         } else {
             VarSlot* const slot = QuickScalar(argument);
             if (!slot)
@@ -521,18 +526,18 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
                 // An integer plus or minus a whole number given to an integer, as `n% - 1` is: the sum as the
                 // operator makes it, wrapping, taken as ScalarArgument takes it, without the operator's dispatch.
                 const auto op = static_cast<Operator>(argument.token);
-                if (slot->ValueType() == kTypeInteger && argument.number.type == kTypeInteger &&
+                if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
                     (ready.header.type & kValueTypeMask) == kTypeInteger &&
                     (op == Operator::Add || op == Operator::Subtract)) {
                     const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
-                    const auto right = static_cast<uint64_t>(argument.number.i);
+                    const auto right = static_cast<uint64_t>(argument.number_bits);
                     locals_[i] = {.value = op == Operator::Add ? left + right : left - right,
                                   .type = ready.header.type,
                                   .size = ready.header.size};
                     continue;
                 }
                 given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
-                                      argument.number);
+                                      argument.Number());
             } else if (passing == Passing::ByValue || slot->IsConstant()) {
                 given = LoadValue(slot->Data(), slot->ValueType());
             } else {
@@ -585,7 +590,7 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const ArgumentPlace& place = ArgumentPlaceAt(starts_[i]);
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
             ends_[i] = starts_[i] + place.end;
-            value = argument.number;
+            value = argument.Number();
             continue;
         }
         VarSlot* const slot = QuickScalar(argument);
@@ -594,7 +599,7 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const Value held = LoadValue(slot->Data(), slot->ValueType());
         if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
             ends_[i] = starts_[i] + place.end;
-            value = ApplyOperator(static_cast<Operator>(argument.token), held, argument.number);
+            value = ApplyOperator(static_cast<Operator>(argument.token), held, argument.Number());
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
             ends_[i] = SkipSpaces(starts_[i] + place.reference_end);
             value = held;

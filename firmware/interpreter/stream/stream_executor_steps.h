@@ -103,7 +103,7 @@ inline bool Holds(Relation relation, int64_t a, int64_t b)
 {
     if (gosubindex == 0 || !gosubstack[gosubindex - 1])
         return false;
-    PopCallFrame();
+    PopReturnFrame();
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
     return true;

@@ -182,7 +182,7 @@ void cmd_return()
         checkend(cmdline);
     if (gosubindex == 0 || !gosubstack[gosubindex - 1])
         error(kNothingToReturnTo);
-    PopCallFrame();
+    PopReturnFrame();
     nextstmt = gosubstack[gosubindex];
     CurrentLinePtr = errorstack[gosubindex];
 }
