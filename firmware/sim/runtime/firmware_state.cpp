@@ -47,6 +47,10 @@ bool ProgramIsRunning()
 {
     return Snapshot(CurrentLinePtr) != nullptr;
 }
+bool StatementIsRunning()
+{
+    return __atomic_load_n(&ExecDepth, __ATOMIC_RELAXED) > 0;
+}
 void AskFirmwareToPoll()
 {
     RoutineChecksDue = true;

@@ -11,6 +11,9 @@ bool FirmwareIsIdle();
 // A line of a program is being executed.
 bool ProgramIsRunning();
 
+// A statement is being executed: of a program, of the line typed at the prompt or of a routine that the firmware runs.
+bool StatementIsRunning();
+
 // Makes a running program reach a reboot check after its current statement.
 void AskFirmwareToPoll();
 
