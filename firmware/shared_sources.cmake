@@ -2,6 +2,8 @@
 # need only the chip. Each is compiled once, not once an edition; see that script before editing by hand.
 
 set(core_sources_for_every_edition
+    debugger/live_values.cpp
+    debugger/watches.cpp
     devices/buses/i2c_bus.cpp
     devices/buses/wii_controllers.cpp
     devices/ir/ir_remote.cpp
@@ -83,8 +85,6 @@ set(core_sources_for_every_edition
     interpreter/word_replace.cpp
     sim/buses/spi_user_device.cpp
     sim/buses/wii_report.cpp
-    sim/debugger/live_values.cpp
-    sim/debugger/watches.cpp
     sim/drives/disk.cpp
     sim/drives/host_folders.cpp
     sim/drives/lfs.cpp
@@ -107,7 +107,6 @@ set(core_sources_for_every_edition
     sim/pin_devices/ws2812_capture.cpp
     sim/runtime/console_rings.cpp
     sim/runtime/fault.cpp
-    sim/runtime/firmware_state.cpp
     sim/runtime/program_signature.cpp
     sim/runtime/stacks.cpp
     sim/runtime/tick.cpp
@@ -159,6 +158,7 @@ set(core_sources_for_every_edition
     storage/transfers/ymodem.cpp
     storage/transfers/zmodem_statement.cpp
     system/boot/cpu_statements.cpp
+    system/boot/firmware_state.cpp
     system/boot/stack_check.cpp
     system/console/console_output.cpp
     system/console/history.cpp

@@ -15,7 +15,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
-#include "firmware/sim/debugger/debugger.h"
+#include "firmware/debugger/debugger.h"
 #include "firmware/sim/sdk/flash.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/system/boot/prompt.h"

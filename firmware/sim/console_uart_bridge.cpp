@@ -2,11 +2,12 @@
 // the host sits on the USB port and nothing is attached, but the UART must still send, or its writer would wait for
 // ever.
 
+#include "firmware/editions/edition.h"
 #include "firmware/sim/runtime/console_rings.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/sdk/irq.h"
-#include "firmware/system/console/console.h"
-#include "firmware/system/console/serial_console.h"
+#include "firmware/sim/sdk/uart.h"
 
 namespace fw {
 

@@ -2,6 +2,7 @@
 
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/sim/chip/audio_taps.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/pwm.h"
 #include "firmware/sim/sdk/spi.h"
@@ -189,6 +190,18 @@ uint16_t LastLeftLevel()
 uint16_t LastRightLevel()
 {
     return right;
+}
+
+AudioWiring CurrentAudioWiring()
+{
+    AudioPath path = AudioPath::None;
+    if (Option.audio_i2s_bclk)
+        path = AudioPath::I2s;
+    else if (Option.AUDIO_L)
+        path = AudioPath::Pwm;
+    else if (Option.AUDIO_CLK_PIN)
+        path = Option.AUDIO_MISO_PIN ? AudioPath::Codec : AudioPath::Dac;
+    return {.path = path, .slice = Option.AUDIO_SLICE, .cpu_khz = Option.CPU_Speed};
 }
 
 } // namespace fw

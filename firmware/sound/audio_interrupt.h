@@ -15,8 +15,4 @@ void SPIAudio(uint16_t left, uint16_t right);
 // One frame from the play buffers: 1 when the play has ended, 0 for a frame, -1 for none.
 int advance_swing_buffer(int& left, int& right);
 
-// For the simulated chip: whether the next wrap would take the last frame of the buffer playing while the other is
-// still empty, so that the buffer would be played again. Tick thread.
-bool AudioWouldReplay();
-
 } // namespace fw

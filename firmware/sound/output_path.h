@@ -86,8 +86,5 @@ constexpr unsigned kI2sMachine = 1;
 // The audio interrupt, on the tick thread; see audio_interrupt.cpp.
 void on_pwm_wrap();
 void InitAudioOutput(int wrap);
-// For the simulated DAC: the levels last sent.
-uint16_t LastLeftLevel();
-uint16_t LastRightLevel();
 
 } // namespace fw

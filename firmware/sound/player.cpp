@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/pwm.h"
 #include "firmware/sound/audio_interrupt.h"
 #include "firmware/sound/file_players.h"

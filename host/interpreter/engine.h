@@ -95,6 +95,9 @@ public:
     // A key typed on the board's own keyboard, the Display window, with Ctrl applied. False when the host
     // interpreter's key queue is to take it.
     virtual bool TakeBoardKey(int character) = 0;
+    // The program has a keyboard of the board's own besides the console, the core's PS/2 keyboard, so that the keys
+    // typed on the Display window are its keys.
+    virtual bool HasBoardKeyboard() const = 0;
     // Keys typed for the program in the Console's input box, or on the Display window where TakeBoardKey left them:
     // INKEY$ and ON KEY take them, and ON PS2 hears each as a press and a release.
     virtual void TypeKeys(std::u16string_view keys) = 0;
@@ -239,8 +242,9 @@ bool IsKeywordInEditor(std::string_view name);
 // start does the same for the run before it, as the debugger hears of it.)
 void ClearRunPanes();
 
-// Whether the engine stops at this line of the program that it runs.
-bool IsBreakpointLine(int line);
+// Whether the engine stops at this line of the program that it runs, which is `expanded` from its #INCLUDE files or
+// the editor's text.
+bool IsBreakpointLine(int line, bool expanded);
 
 // No Break On row watches a pin, which only the host interpreter can do.
 bool NoBreakRowOnPin();
@@ -249,8 +253,8 @@ bool NoBreakRowOnPin();
 std::string FormatBreakOnHit(std::string_view text);
 
 // The lines of the program that the engine runs at which it must stop: those of the editor's breakpoints, or of a
-// program expanded from #INCLUDE files, whose files keep their own. With `report` the Console is told of those.
-std::vector<int> GetEngineBreakpoints(bool report);
+// program `expanded` from #INCLUDE files, whose files keep their own. With `report` the Console is told of those.
+std::vector<int> GetEngineBreakpoints(bool report, bool expanded);
 
 // A Break On row as an engine that watches by itself takes it; nothing is watched when the variable is empty.
 struct BreakOnWatch {

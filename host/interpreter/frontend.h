@@ -2,6 +2,8 @@
 // windows, and the tests define them without any. All texts are UTF-8; everything runs on the GUI thread.
 #pragma once
 
+#include "host/interpreter/check/checker.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +63,10 @@ enum class DialogAnswer { Ok, Cancel, Yes, No };
 // Modal. Closing it counts as its last button.
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text,
                                DialogButtons buttons = DialogButtons::Ok);
+
+// A message with OK alone that tells of an error, such as the one that ends a run: it warns, where
+// ShowMessageDialog's tells.
+void ShowErrorDialog(std::string_view title, std::string_view text);
 
 // ---- The PC's file dialogs, which XMODEM, YMODEM and ZMODEM use in place of a terminal program
 
@@ -186,11 +192,13 @@ bool HandleCorePromptCommand(std::string_view line);
 // FM. False, with the reason, when the core did not start.
 bool OpenCoreFileManager(std::string& error);
 
-// The core is the engine and has a library, whose routines the checker cannot know.
-bool CoreHoldsLibrary();
+// The engine of the next run, or the board's firmware in console mode, holds a library, whose routines the checker
+// cannot know.
+bool EngineHoldsLibrary();
 
-// The next run of this program goes to the firmware core, by the rules that StartRunOnChosenEngine follows.
-bool WillRunOnCore(const std::string& program);
+// What the check of this program before its run is for: the engine that StartRunOnChosenEngine will choose for it
+// may have what the host interpreter does not simulate (CheckPurpose::CoreRun), or not.
+CheckPurpose CheckPurposeOfRun(const std::string& program);
 
 // Starts the run on the engine that the bridge chooses for it (engine.h), which calls StartHostRun for the host
 // interpreter.

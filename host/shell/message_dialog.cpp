@@ -28,23 +28,33 @@ ui::Font DialogFont()
     return ui::InterfaceFont(std::max((g_EditorOptions.font.points + 3) / 2, 9));
 }
 
-} // namespace
-
-DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,
-                               std::string_view check_text, bool& ticked)
+DialogAnswer Show(std::string_view title, std::string_view text, DialogButtons buttons, std::string_view check_text,
+                  bool& ticked, ui::MessageIcon icon)
 {
     const std::vector<Choice> choices = ChoicesOf(buttons);
-    // A question has buttons to answer it; a message with OK alone tells, and the one that ends a run in an error
-    // ("Quillon - Error") warns.
-    const ui::MessageIcon icon = buttons != DialogButtons::Ok  ? ui::MessageIcon::Question
-                                 : title.ends_with(" - Error") ? ui::MessageIcon::Warning
-                                                               : ui::MessageIcon::Information;
     ui::Message message{std::string(title), std::string(text), {}, std::string(check_text), DialogFont(), icon};
     for (const Choice& choice : choices)
         message.buttons.emplace_back(choice.caption);
     const ui::MessageAnswer answer = ui::ShowMessage(message);
     ticked = answer.ticked;
     return choices[answer.button].answer;
+}
+
+} // namespace
+
+// A question has buttons to answer it; a message with OK alone tells.
+DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons,
+                               std::string_view check_text, bool& ticked)
+{
+    const ui::MessageIcon icon =
+        buttons != DialogButtons::Ok ? ui::MessageIcon::Question : ui::MessageIcon::Information;
+    return Show(title, text, buttons, check_text, ticked, icon);
+}
+
+void ShowErrorDialog(std::string_view title, std::string_view text)
+{
+    bool ticked = false;
+    Show(title, text, DialogButtons::Ok, {}, ticked, ui::MessageIcon::Warning);
 }
 
 DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, DialogButtons buttons)

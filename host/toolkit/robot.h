@@ -46,6 +46,7 @@ struct Dialog {
     std::string text;      // the message, the prompt or the proposed path
     Size size;             // of a message's window
     bool has_icon = false; // a message's, beside its text
+    MessageIcon icon = MessageIcon::None; // the one that the message asked for
 };
 
 // A message takes a button's caption, "Return" or "Escape", with "+" in front to tick the check box first.

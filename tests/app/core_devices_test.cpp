@@ -51,13 +51,14 @@ TEST(CoreDevices, TheCoresStepCountsAreShownOnlyWhileARunOnItCountedTheSteps)
 {
     g_CoreApi.qln_stepper_pos = [](int motor) { return 100 + motor; };
     g_StepperPositionsFromCore = false;
-    EXPECT_FALSE(GetCoreDeviceLink().ReadStepperPositions());
+    EXPECT_FALSE(GetCoreDeviceLink().StepperPositions().counted);
     g_StepperPositionsFromCore = true;
-    EXPECT_TRUE(GetCoreDeviceLink().ReadStepperPositions());
-    EXPECT_EQ(g_StepperMotors[3].core_position, 103);
-    EXPECT_FALSE(GetHostDeviceLink().ReadStepperPositions());
+    const StepperCounts counts = GetCoreDeviceLink().StepperPositions();
+    EXPECT_TRUE(counts.counted);
+    EXPECT_EQ(counts.steps[3], 103);
+    EXPECT_FALSE(GetHostDeviceLink().StepperPositions().counted);
     g_CoreApi = {};
-    EXPECT_FALSE(GetCoreDeviceLink().ReadStepperPositions()) << "no core is loaded";
+    EXPECT_FALSE(GetCoreDeviceLink().StepperPositions().counted) << "no core is loaded";
     g_StepperPositionsFromCore = false;
 }
 

@@ -266,6 +266,7 @@ TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)
 {
     using enum host::DialogAnswer;
     using host::DialogButtons;
+    using ui::MessageIcon;
     Start();
     const std::tuple<DialogButtons, const char*, host::DialogAnswer> cases[] = {
         {DialogButtons::YesNo, "Escape", No},        {DialogButtons::YesNoCancel, "Escape", Cancel},
@@ -276,7 +277,16 @@ TEST_F(MainWindow, MessagesGiveTheChosenButtonAndFitTheirTextBesideAnIcon)
         Answer(action);
         EXPECT_EQ(host::ShowMessageDialog("Quillon", "Well?", buttons), answer) << action;
         EXPECT_TRUE(dialogs.back().has_icon) << action;
+        EXPECT_EQ(dialogs.back().icon, buttons == DialogButtons::Ok ? MessageIcon::Information : MessageIcon::Question);
     }
+    // A message that tells of an error warns, whatever its title says; one that tells anything else does not.
+    Answer("Return");
+    host::ShowMessageDialog("Quillon - Error", "Nothing went wrong");
+    EXPECT_EQ(dialogs.back().icon, MessageIcon::Information);
+    StartOnHost("x = 0\nPRINT 1 / x\n");
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_EQ(dialogs.back().title, "Quillon - Error");
+    EXPECT_EQ(dialogs.back().icon, MessageIcon::Warning);
     host::ShowMessageDialog("Quillon", std::string(200, '\n'));
     EXPECT_EQ(dialogs.back().size.height, 520 + 66);
     host::ShowMessageDialog("Quillon", std::string(2000, 'x'));

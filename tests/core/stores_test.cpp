@@ -49,6 +49,10 @@ const Store kStores[] = {
     {"library_save", {"LOAD \"lib2\"", "LIBRARY SAVE"}},
 };
 
+// A sanitized core wants its runtime first among the libraries; the shim that cuts the writes goes first instead,
+// which the runtime is told to allow. Without the sanitizers the setting is not read.
+constexpr std::string_view kShimGoesFirst = "ASAN_OPTIONS=verify_asan_link_order=0";
+
 class Stores : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
@@ -72,6 +76,7 @@ protected:
                 std::string_view how = "kill")
     {
         std::vector<std::string> command{"env",
+                                         std::string(kShimGoesFirst),
                                          "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
                                          "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(),
                                          "CUT_WRITES_AT=" + std::to_string(cut_at),
@@ -163,7 +168,7 @@ TEST_P(Stores, AStoreThatCannotBeKeptSaysSo)
 {
     const fs::path image = Copy(kOld, "full.bin");
     const std::vector<std::string> before = Look(image);
-    Process full({"env", "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
+    Process full({"env", std::string(kShimGoesFirst), "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
                   "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(), "CUT_WRITES_AT=1", "CUT_WRITES_HOW=full",
                   DriverPath("run_core"), "--edition", GetParam(), "--flash", image, "--drive-a", drive_, "--type",
                   "OPTION TAB 4", "w = 2 : VAR SAVE w", "LOAD \"new\""});
@@ -182,7 +187,7 @@ TEST_P(Stores, AStoreThatCannotBeKeptSaysSo)
 TEST_P(Stores, NoRoomForANewImageIsToldAtTheFirstStore)
 {
     const fs::path image = images_ / "new.bin";
-    Process full({"env", "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
+    Process full({"env", std::string(kShimGoesFirst), "LD_PRELOAD=" + DriverPath("cut_writes.so").string(),
                   "CUT_WRITES_FOLDER=" + fs::canonical(images_).string(), "CUT_WRITES_AT=1", "CUT_WRITES_HOW=full",
                   DriverPath("run_core"), "--edition", GetParam(), "--flash", image, "--type", "OPTION TAB 4"});
     ASSERT_EQ(full.Wait(), 0) << full.Errors();

@@ -33,8 +33,31 @@ CASES = [
     ("host/x.cpp", '#include "firmware/sim/core_api.h"\n', "host/x.cpp is in no box"),
     ("host/shell/s.cpp", 'extern "C" int qln_reset(void);\n', "may not call the core (qln_reset)"),
     ("host/devices/models/m.cpp", "extern \"C\" {\nint qln_console_write(const char*, int);\n}\n", "may not call the core"),
-    # The firmware sees only itself and the two boxes below it.
+    # A project path with "." or "..", which the compiler follows out of the view through its links into the tree.
+    ("firmware/f.cpp", '#include "firmware/../host/interpreter/frontend.h"\n',
+     'may not include firmware/../host/interpreter/frontend.h (host/interpreter/frontend.h): a project path'),
+    ("host/editor/e.cpp", '#include "./host/toolkit/../../firmware/sim/core_api.h"\n', "(firmware/sim/core_api.h)"),
+    ("common/c.cpp", '#include "common/../platform/files.h"\n', "(platform/files.h)"),
+    ("host/shell/s.cpp", '#include "host/./bridge/run/core_run.h"\n', 'without "." or ".."'),
+    ("host/editor/e.cpp", "#include <../shell/host/bridge/run/core_run.h>\n", 'by <> is spelled without "." or ".."'),
+    ("host/editor/e.cpp", '#include "../../../outside.h"\n', "it reaches out of the tree"),
+    # A header held in a macro, whichever way the directive is written.
+    ("firmware/f.cpp", '#define FRONTEND "host/interpreter/frontend.h"\n#include FRONTEND\n', "held in a macro"),
+    ("host/editor/e.cpp", "#define AT(h) <h>\n#include AT(host/bridge/run/core_run.h)\n", "held in a macro"),
+    # The other directives and spellings that include a file.
+    ("host/editor/e.cpp", '#include_next "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '#import "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '%:include "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '#inc\\\nlude "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", '#/* a */include /* b\n */ "host/bridge/run/core_run.h"\n',
+     "may not include host/bridge/run/core_run.h"),
+    ("host/editor/e.cpp", 'const char* open = "/*";\nint n = 1\'000;\n#include "host/bridge/run/core_run.h"\n// */\n',
+     "may not include host/bridge/run/core_run.h"),
+    # The firmware sees only itself and the boxes below it; the chip below it sees only the editions' table.
     ("firmware/interpreter/f.cpp", '#include "host/interpreter/value.h"\n', "may not include host/interpreter/value.h"),
+    ("firmware/sim/display/d.cpp", '#include "firmware/graphics/display.h"\n', "may not include firmware/graphics/display.h"),
+    ("firmware/sim/s.h", '#include "../interpreter/text.h"\n', "(firmware/interpreter/text.h)"),
+    ("firmware/editions/e.h", '#include "firmware/sim/core_api.h"\n', "may not include firmware/sim/core_api.h"),
     ("firmware/sim/s.inc", "#include <QWidget>\n", "may not include QWidget"),
     ("common/c.cpp", '#include "platform/files.h"\n', "may not include platform/files.h"),
     # What the arrows allow.
@@ -43,9 +66,12 @@ CASES = [
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
     ("firmware/f.cpp", '#include "firmware/sim/core_api.h"\n', None),
+    ("firmware/sim/chip/c.cpp", '#include "firmware/editions/edition.h"\n#include "firmware/sim/sdk/gpio.h"\n'
+                                '#include "common/paths.h"\n', None),
     ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),
     ("host/main.cpp", '#include "host/shell/host_main.h"\n', None),
     ("firmware/network/n.cpp", '#include "lwip/tcp.h"\n#include "common/paths.h"\n', None),
+    ("host/editor/e.cpp", '/*\n#include "host/bridge/run/core_run.h"\n*/\nconst char* s = R"(*/ #include)";\n', None),
 ]
 
 

@@ -9,10 +9,12 @@
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_edges.h"
 #include "firmware/devices/pins/pin_io.h"
+#include "firmware/devices/pins/pin_table.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/lent_storage.h"
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/time/ir_decoder.h"
@@ -265,6 +267,11 @@ void cmd_ir()
     static constexpr Subcommand kForms[] = {{"CLOSE", IrCloseCommand}, {"SEND", IrSend}};
     if (!TrySubcommand(cmdline, kForms))
         IrOpen(cmdline);
+}
+
+int IrReceiverGpio()
+{
+    return IrState != 0 && IRpin != kNoPin ? static_cast<int>(GpioOf(IRpin)) : -1;
 }
 
 } // namespace fw

@@ -6,10 +6,13 @@
 #include "common/keyboard/ps2_keys.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
 #include "firmware/devices/keyboard/ps2_link.h"
+#include "firmware/devices/keyboard/ps2_mouse.h"
 #include "firmware/devices/pins/pin_edges.h"
 #include "firmware/devices/pins/pin_io.h"
 #include "firmware/devices/pins/pin_table.h"
+#include "firmware/sim/chip/registers.h"
 #include "firmware/sim/chip/sio.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/console/console.h"
@@ -358,6 +361,26 @@ void clearrepeat()
     ClearSlatewiseKeys();
     if constexpr (kEdition.has_usb_host)
         ClearUsbKeyRepeat();
+}
+
+Ps2Gpios Ps2ChannelGpios(int channel)
+{
+    const auto gpio_of = [](int pin) {
+        if (pin <= 0)
+            return -1;
+        const unsigned gpio = GpioOf(pin);
+        return gpio < kMaxGpios ? static_cast<int>(gpio) : -1;
+    };
+    if (channel == 0 && static_cast<int8_t>(Option.KeyboardConfig) > 0)
+        return {gpio_of(Option.KEYBOARD_CLOCK), gpio_of(Option.KEYBOARD_DATA)};
+    if (channel == 1)
+        return {gpio_of(MOUSE_CLOCK), gpio_of(MOUSE_DATA)};
+    return {};
+}
+
+int Ps2KeyboardLayout()
+{
+    return std::clamp<int>(Option.KeyboardConfig, common::kLayoutUS, common::kLayoutBR);
 }
 
 } // namespace fw

@@ -8,6 +8,7 @@
 #include "firmware/devices/steppers/steppers.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/sim/chip/sio.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/options/option_record.h"
@@ -246,6 +247,13 @@ void RemovePinInterrupt(int pin)
             IntPinDisarm(pin);
         }
     }
+}
+
+bool ProgramOwnsSpi(int spi)
+{
+    const bool locked = spi == 0 ? SPI0locked : SPI1locked;
+    const uint8_t tx_pin = spi == 0 ? SPI0TXpin : SPI1TXpin;
+    return !locked && tx_pin != kNoPin && PinEntry(tx_pin) >= kReservedForFunction;
 }
 
 } // namespace fw

@@ -11,11 +11,13 @@
 #include "common/text/ascii.h"
 #include "firmware/devices/gps/gps_receiver.h"
 #include "firmware/devices/pins/pin_config.h"
+#include "firmware/devices/pins/pin_table.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
@@ -376,6 +378,13 @@ int SerialTxStatus(int port)
 bool SerialPortIsOpen(int port)
 {
     return IsPort(port) && PortNumbered(port).open;
+}
+
+bool UartServesComPort(int uart)
+{
+    const bool gps_here = Option.GPSTX && PinCan(Option.GPSTX, uart == 0 ? kCanUart0Tx : kCanUart1Tx);
+    const bool console_here = (Option.SerialConsole & kSerialConsolePortMask) == uart + 1;
+    return (gps_here || SerialPortIsOpen(uart + 1)) && !console_here;
 }
 
 InterruptRoutine SerialInterruptDue()

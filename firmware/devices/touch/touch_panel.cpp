@@ -14,6 +14,7 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/network/network.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/output_path.h"
@@ -449,6 +450,13 @@ Point GetCalibration(int x, int y)
     sleep_ms(25);
     calibrate = false;
     return raw;
+}
+
+TouchWiring ResistiveTouchWiring()
+{
+    return {.resistive = Option.TOUCH_CAP == kTouchResistive,
+            .cs_gpio = Option.CombinedCS || !Option.TOUCH_CS ? -1 : static_cast<int>(GpioOf(Option.TOUCH_CS)),
+            .irq_gpio = Option.TOUCH_IRQ ? static_cast<int>(GpioOf(Option.TOUCH_IRQ)) : -1};
 }
 
 } // namespace fw

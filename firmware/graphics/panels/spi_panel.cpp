@@ -3,6 +3,7 @@
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/spi.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/system/options/option_record.h"
 
@@ -58,6 +59,21 @@ void DefineRegionSSD1331(const Rect& window)
 } // namespace
 
 int LCD_CD_PIN, LCD_CS_PIN, LCD_Reset_PIN;
+
+SpiPanelFacts SpiPanel()
+{
+    const int type = Option.DISPLAY_TYPE;
+    return {
+        // The others speak a command set of their own.
+        .decoded = IsSpiColourPanel(type) && type != kSSD1331 && type != kILI9481 && type != kILI9488W,
+        .has_cd = Option.LCD_CD != 0,
+        .cs_gpio = Option.LCD_CS ? LCD_CS_PIN : -1,
+        .cd_gpio = LCD_CD_PIN,
+        .takes_18_bit_pixels = Takes18BitPixels(type),
+        .inverts_pixels = type == kGC9A01,
+        .reads_back_rgb565 = ReadsBackRGB565(type),
+    };
+}
 
 constexpr CommandPort kSpiPanelPort = {[](int code) { SendAlone(false, code); },
                                        [](int value) { SendAlone(true, value); }};

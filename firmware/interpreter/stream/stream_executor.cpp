@@ -17,7 +17,7 @@
 #include "firmware/interpreter/stream/stream_locals.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/stream/stream_records.h"
-#include "firmware/sim/debugger/debugger.h"
+#include "firmware/debugger/debugger.h"
 #include "firmware/statements/flow/loop_stacks.h"
 #include "firmware/system/boot/stack_check.h"
 #include "firmware/system/profiler/profiler.h"

@@ -2,14 +2,12 @@
 // firmware through its own UART interrupt handler, at about the rate that the port's baud rate allows.
 #include <array>
 
-#include "firmware/devices/pins/pin_table.h"
-#include "firmware/devices/serial/serial_ports.h"
 #include "firmware/sim/core_api.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/ring.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/uart.h"
-#include "firmware/system/options/option_record.h"
 
 namespace fw {
 namespace {
@@ -41,15 +39,9 @@ IrqHandler HandlerOf(int uart)
     return irq_get_exclusive_handler(uart == 0 ? UART0_IRQ : UART1_IRQ);
 }
 
-bool GpsUsesUart(int uart)
-{
-    return Option.GPSTX && PinCan(Option.GPSTX, uart == 0 ? kCanUart0Tx : kCanUart1Tx);
-}
-
 bool IsOpen(int uart)
 {
-    const bool console_here = (Option.SerialConsole & kSerialConsolePortMask) == uart + 1;
-    return HandlerOf(uart) && (GpsUsesUart(uart) || SerialPortIsOpen(uart + 1)) && !console_here;
+    return HandlerOf(uart) && UartServesComPort(uart);
 }
 
 void TickUart(int uart)

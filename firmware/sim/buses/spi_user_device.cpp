@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/sensors/spi_adc.h"
-#include "firmware/devices/pins/pin_config.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/time.h"
 
 namespace fw {
@@ -20,11 +20,7 @@ double ClockMs()
 
 int qln_spi_user(int spi)
 {
-    const bool locked = spi == 0 ? SPI0locked : SPI1locked;
-    const uint8_t tx_pin = spi == 0 ? SPI0TXpin : SPI1TXpin;
-    if (spi < 0 || spi > 1 || locked || tx_pin == kNoPin)
-        return -1;
-    return PinEntry(tx_pin) >= kReservedForFunction ? spi : -1;
+    return spi >= 0 && spi <= 1 && ProgramOwnsSpi(spi) ? spi : -1;
 }
 
 void qln_spi_user_open(int spi)

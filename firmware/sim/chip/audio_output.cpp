@@ -8,14 +8,12 @@
 
 #include "firmware/sim/chip/audio_taps.h"
 #include "firmware/sim/core_api.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/pwm.h"
-#include "firmware/sound/audio_interrupt.h"
-#include "firmware/sound/output_path.h"
-#include "firmware/system/options/option_record.h"
 #include "platform/sound_output.h"
 
 namespace fw {
@@ -46,11 +44,10 @@ int16_t FromLevel(uint32_t level, uint32_t period)
     return static_cast<int16_t>(static_cast<int64_t>(level) * 65'535 / period - 32'768);
 }
 
-bool AudioSliceRuns(uint32_t& top)
+bool AudioSliceRuns(const AudioWiring& wiring, uint32_t& top)
 {
-    const unsigned slice = Option.AUDIO_SLICE;
-    if (!irq_get_exclusive_handler(PWM_IRQ_WRAP_0) ||
-        !(Option.AUDIO_L || Option.AUDIO_CLK_PIN || Option.audio_i2s_bclk))
+    const unsigned slice = wiring.slice;
+    if (!irq_get_exclusive_handler(PWM_IRQ_WRAP_0) || wiring.path == AudioPath::None)
         return false;
     if (slice >= kPwmSlices || !(pwm_hw().irq[0].inte >> slice & 1) || !(pwm_hw().slice[slice].csr & PwmSlice::kEnable))
         return false;
@@ -58,16 +55,16 @@ bool AudioSliceRuns(uint32_t& top)
     return true;
 }
 
-bool InterruptStillOn()
+bool InterruptStillOn(const AudioWiring& wiring)
 {
-    return pwm_hw().irq[0].inte >> Option.AUDIO_SLICE & 1;
+    return pwm_hw().irq[0].inte >> wiring.slice & 1;
 }
 
 // One frame of what the output now carries; false when the output has none (a codec decodes by itself).
-bool SampleOutput(uint32_t period, int16_t* frame)
+bool SampleOutput(const AudioWiring& wiring, uint32_t period, int16_t* frame)
 {
     const IrqHandler handler = irq_get_exclusive_handler(PWM_IRQ_WRAP_0);
-    if (Option.audio_i2s_bclk) {
+    if (wiring.path == AudioPath::I2s) {
         if (fifo_level < 2)
             handler();
         uint32_t words[2] = {};
@@ -83,13 +80,13 @@ bool SampleOutput(uint32_t period, int16_t* frame)
         return true;
     }
     handler();
-    if (Option.AUDIO_L) {
-        const uint32_t cc = pwm_hw().slice[Option.AUDIO_SLICE].cc;
+    if (wiring.path == AudioPath::Pwm) {
+        const uint32_t cc = pwm_hw().slice[wiring.slice].cc;
         frame[0] = FromLevel(cc & 0xFFFF, period);
         frame[1] = FromLevel(cc >> 16, period);
         return true;
     }
-    if (!Option.AUDIO_MISO_PIN) {
+    if (wiring.path == AudioPath::Dac) {
         frame[0] = static_cast<int16_t>(LastLeftLevel() * 16 - 32'768);
         frame[1] = static_cast<int16_t>(LastRightLevel() * 16 - 32'768);
         return true;
@@ -115,8 +112,9 @@ void qln_audio_tick(uint64_t now)
     const uint64_t elapsed_us = !first && now - s_last <= kMaxElapsedUs ? now - s_last : kTickPeriodUs;
     s_last = now;
 
+    const AudioWiring wiring = CurrentAudioWiring();
     uint32_t top = 0;
-    if (!AudioSliceRuns(top)) {
+    if (!AudioSliceRuns(wiring, top)) {
         s_due = 0;
         if (s_tail > 0 && s_rate > 0) {
             const int frames = static_cast<int>(std::min<double>(
@@ -131,7 +129,7 @@ void qln_audio_tick(uint64_t now)
         return;
 
     const uint32_t period = top + 1;
-    const double rate = Option.CPU_Speed * 1000.0 / period;
+    const double rate = wiring.cpu_khz * 1000.0 / period;
     const double due = static_cast<double>(elapsed_us) * rate / 1e6 + s_due;
     const int wanted = static_cast<int>(std::min<double>(due, kMaxFramesPerTick));
     s_tail = rate * kTailSeconds;
@@ -142,14 +140,14 @@ void qln_audio_tick(uint64_t now)
     for (; calls < wanted; ++calls) {
         if (AudioWouldReplay() && due - calls < rate * kMaxDeferredSeconds)
             break;
-        if (!SampleOutput(period, &s_buf[2 * made]) && InterruptStillOn())
+        if (!SampleOutput(wiring, period, &s_buf[2 * made]) && InterruptStillOn(wiring))
             continue;
-        if (!InterruptStillOn())
+        if (!InterruptStillOn(wiring))
             break;
         ++made;
     }
     s_due = due - calls;
-    if (!InterruptStillOn())
+    if (!InterruptStillOn(wiring))
         s_due = 0;
     Send(made);
 }

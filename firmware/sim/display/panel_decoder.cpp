@@ -1,15 +1,11 @@
 #include "firmware/sim/display/panel_decoder.h"
 
-#include "firmware/graphics/display.h"
-#include "firmware/graphics/panels/panels.h"
+#include "firmware/editions/edition.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sim/runtime/memory.h"
-#include "firmware/system/options/option_record.h"
-#include "firmware/video/rgb222_display.h"
-#include "firmware/video/refresh_servant.h"
-#include "firmware/video/video.h"
 
 #include <array>
 #include <atomic>
@@ -21,8 +17,36 @@ namespace {
 constexpr int kMaxPanels = 8;
 constexpr int kGpioCount = 48;
 constexpr int kMemorySide = 640;
-constexpr Rect kMemoryArea = Rect::OfSize(0, 0, kMemorySide, kMemorySide);
 constexpr uint32_t kOpaqueAlpha = 0xFF000000;
+
+// The commands of the controllers (the MIPI display command set) that the panels act on.
+enum Command : uint8_t {
+    kSetColumns = 0x2A,
+    kSetPages = 0x2B,
+    kMemoryWrite = 0x2C,
+    kMemoryRead = 0x2E,
+    kSetScrollStart = 0x37,
+    kGetScanLine = 0x45,
+};
+
+// Both corners belong to the window, as the controllers' column and page commands set them.
+struct Window {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Place {
+    int x = 0, y = 0;
+};
+
+bool IsInMemory(int x, int y)
+{
+    return x >= 0 && x < kMemorySide && y >= 0 && y < kMemorySide;
+}
+
+int IndexInMemory(int x, int y)
+{
+    return y * kMemorySide + x;
+}
 
 struct Wiring {
     int count = 0; // 0: one panel, on the chip select of the options
@@ -42,17 +66,17 @@ uint32_t* MemoryOf(int panel)
     return panel == 0 ? host_frame_buffers() : further_memories[panel - 1];
 }
 
-// The others speak a command set of their own.
-bool IsDecodedType(int type)
-{
-    return IsSpiColourPanel(type) && type != kSSD1331 && type != kILI9481 && type != kILI9488W;
-}
-
-// Repeats the top bits of each channel below them, so that full intensity stays full.
+// A 16-bit pixel in 24 bits, with the top bits of each channel repeated below them, so that full intensity stays full.
 int WidenRGB565(uint16_t value)
 {
-    const int colour = UnpackRGB565(value);
+    const int colour = (value >> 8 & 0xF8) << 16 | (value >> 3 & 0xFC) << 8 | (value << 3 & 0xF8);
     return colour | (colour >> 5 & 0x070007) | (colour >> 6 & 0x000300);
+}
+
+// A 24-bit colour as a panel keeps it in 16 bits.
+uint16_t PackRGB565(int colour)
+{
+    return (colour >> 8 & 0xF800) | (colour >> 5 & 0x7E0) | (colour >> 3 & 0x1F);
 }
 
 class Controller {
@@ -70,22 +94,21 @@ public:
             ++s_lcd_writes;
     }
 
-    void TakeData(std::span<const uint8_t> bytes, uint32_t* memory)
+    void TakeData(std::span<const uint8_t> bytes, uint32_t* memory, const SpiPanelFacts& panel)
     {
         if (command_ != kMemoryWrite) {
             for (const uint8_t byte : bytes)
                 TakeParameter(byte);
             return;
         }
-        const int type = Option.DISPLAY_TYPE;
-        const int pixel_bytes = Takes18BitPixels(type) ? 3 : 2;
-        const uint16_t inversion = type == kGC9A01 ? 0xFFFF : 0;
+        const int pixel_bytes = panel.takes_18_bit_pixels ? 3 : 2;
+        const uint16_t inversion = panel.inverts_pixels ? 0xFFFF : 0;
         for (const uint8_t byte : bytes) {
             collected_ = collected_ << 8 | byte;
             if (++count_ < pixel_bytes)
                 continue;
-            if (kMemoryArea.Contains(position_.x, position_.y)) {
-                memory[kMemoryArea.IndexOf(position_.x, position_.y)] =
+            if (IsInMemory(position_.x, position_.y)) {
+                memory[IndexInMemory(position_.x, position_.y)] =
                     kOpaqueAlpha | (pixel_bytes == 3 ? collected_ : WidenRGB565(collected_ ^ inversion));
             }
             NextPixel();
@@ -94,12 +117,12 @@ public:
     }
 
     // The scan line is always at the top of the frame.
-    bool Answer(std::span<uint8_t> bytes, const uint32_t* memory)
+    bool Answer(std::span<uint8_t> bytes, const uint32_t* memory, const SpiPanelFacts& panel)
     {
         if (command_ != kMemoryRead && command_ != kGetScanLine)
             return false;
         for (uint8_t& byte : bytes)
-            byte = command_ == kGetScanLine || std::exchange(dummy_is_due_, false) ? 0 : NextPixelByte(memory);
+            byte = command_ == kGetScanLine || std::exchange(dummy_is_due_, false) ? 0 : NextPixelByte(memory, panel);
         return true;
     }
 
@@ -125,11 +148,11 @@ private:
         }
     }
 
-    uint8_t NextPixelByte(const uint32_t* memory)
+    uint8_t NextPixelByte(const uint32_t* memory, const SpiPanelFacts& panel)
     {
-        const bool is_stored = kMemoryArea.Contains(position_.x, position_.y);
-        const int colour = is_stored ? static_cast<int>(memory[kMemoryArea.IndexOf(position_.x, position_.y)]) : 0;
-        const bool is_rgb565 = ReadsBackRGB565(Option.DISPLAY_TYPE);
+        const bool is_stored = IsInMemory(position_.x, position_.y);
+        const int colour = is_stored ? static_cast<int>(memory[IndexInMemory(position_.x, position_.y)]) : 0;
+        const bool is_rgb565 = panel.reads_back_rgb565;
         const int answer = is_rgb565 ? PackRGB565(colour) : colour & 0xFCFCFC;
         const int bytes_left = (is_rgb565 ? 2 : 3) - ++count_;
         if (bytes_left == 0)
@@ -151,8 +174,8 @@ private:
     int count_ = 0;          // of the bytes of the current parameter list or pixel
     uint32_t collected_ = 0; // the last four of them
     bool dummy_is_due_ = false;
-    Rect window_{};
-    Point position_{};
+    Window window_{};
+    Place position_{};
     int scroll_start_ = 0;
 };
 
@@ -163,49 +186,32 @@ int PanelCount()
     return std::max(host_lcd_wiring.count, 1);
 }
 
-bool pan_selected(int panel)
+bool pan_selected(int panel, const SpiPanelFacts& facts)
 {
     if (host_lcd_wiring.count == 0)
-        return !Option.LCD_CS || !(GpioOutputs() & GpioBit(LCD_CS_PIN));
+        return facts.cs_gpio < 0 || !(GpioOutputs() & GpioBit(facts.cs_gpio));
     const int gpio = host_lcd_wiring.chip_selects[panel];
     return gpio >= 0 && gpio < kGpioCount && (GpioDirections() & ~GpioOutputs() & GpioBit(gpio));
 }
 
-bool IsListening()
+bool IsListening(const SpiPanelFacts& facts)
 {
-    return kEdition.has_panels && IsDecodedType(Option.DISPLAY_TYPE) && Option.LCD_CD;
-}
-
-void CopyPicture(int panel, int width, int height, uint32_t* pixels)
-{
-    const Point offset = WindowOffset(Option.DISPLAY_TYPE, Option.DISPLAY_ORIENTATION);
-    const uint32_t* memory = MemoryOf(panel);
-    for (int y = 0; y < height; ++y) {
-        const int row = offset.y + (y + s_pan[panel].scroll_start()) % height;
-        for (int column = offset.x; column < offset.x + width; ++column)
-            *pixels++ =
-                kOpaqueAlpha | (kMemoryArea.Contains(column, row) ? memory[kMemoryArea.IndexOf(column, row)] : 0);
-    }
-}
-
-void Report(int* destination, int value)
-{
-    if (destination)
-        *destination = value;
+    return kEdition.has_panels && facts.decoded && facts.has_cd;
 }
 
 } // namespace
 
 void qln_lcd_bytes(const uint8_t* bytes, size_t count)
 {
-    if (!IsListening() || count == 0)
+    const SpiPanelFacts facts = SpiPanel();
+    if (!IsListening(facts) || count == 0)
         return;
-    const bool is_data = GpioOutputs() & GpioBit(LCD_CD_PIN);
+    const bool is_data = GpioOutputs() & GpioBit(facts.cd_gpio);
     for (int panel = 0; panel < PanelCount(); ++panel) {
-        if (!pan_selected(panel))
+        if (!pan_selected(panel, facts))
             continue;
         if (is_data)
-            s_pan[panel].TakeData({bytes, count}, MemoryOf(panel));
+            s_pan[panel].TakeData({bytes, count}, MemoryOf(panel), facts);
         for (size_t i = 0; !is_data && i < count; ++i)
             s_pan[panel].TakeCommand(bytes[i]);
     }
@@ -213,62 +219,37 @@ void qln_lcd_bytes(const uint8_t* bytes, size_t count)
 
 bool qln_lcd_read(uint8_t* bytes, size_t count)
 {
-    for (int panel = 0; IsListening() && panel < PanelCount(); ++panel) {
-        if (pan_selected(panel))
-            return s_pan[panel].Answer({bytes, count}, MemoryOf(panel));
+    const SpiPanelFacts facts = SpiPanel();
+    for (int panel = 0; IsListening(facts) && panel < PanelCount(); ++panel) {
+        if (pan_selected(panel, facts))
+            return s_pan[panel].Answer({bytes, count}, MemoryOf(panel), facts);
     }
     return false;
+}
+
+int DecodedPanelCount()
+{
+    return PanelCount();
+}
+
+int DecodedPanelWrites()
+{
+    return s_lcd_writes;
+}
+
+void CopyDecodedPicture(int panel, int offset_x, int offset_y, int width, int height, uint32_t* pixels)
+{
+    const uint32_t* memory = MemoryOf(panel);
+    for (int y = 0; y < height; ++y) {
+        const int row = offset_y + (y + s_pan[panel].scroll_start()) % height;
+        for (int column = offset_x; column < offset_x + width; ++column)
+            *pixels++ = kOpaqueAlpha | (IsInMemory(column, row) ? memory[IndexInMemory(column, row)] : 0);
+    }
 }
 
 } // namespace fw
 
 using namespace fw;
-
-int qln_display_info(int* w, int* h, int* changes)
-{
-    if constexpr (kEdition.has_video)
-        return VideoDisplayInfo(w, h, changes);
-    if (kEdition.has_buffered_panels && IsRgb222Display(Option.DISPLAY_TYPE))
-        return Rgb222DisplayInfo(w, h, changes);
-    if (kEdition.has_buffered_panels && IsBufferedPanel(Option.DISPLAY_TYPE))
-        return PanelPictureInfo(w, h, changes);
-    const bool is_decoded = IsDecodedType(Option.DISPLAY_TYPE);
-    const int writes = s_lcd_writes;
-    const Rect picture = DisplayArea();
-    const bool has_picture = is_decoded && writes != 0 && !picture.IsEmpty();
-    Report(w, has_picture ? picture.Width() : 0);
-    Report(h, has_picture ? picture.Height() : 0);
-    Report(changes, has_picture ? writes : 0);
-    return has_picture ? 1 : is_decoded ? -1 : 0;
-}
-
-int qln_display_frame_panel(int panel, uint32_t* px, int max)
-{
-    if constexpr (kEdition.has_video)
-        return VideoDisplayFrame(panel, px, max);
-    if (kEdition.has_buffered_panels && IsRgb222Display(Option.DISPLAY_TYPE))
-        return panel == 0 ? Rgb222DisplayFrame(px, max) : 0;
-    if (kEdition.has_buffered_panels && IsBufferedPanel(Option.DISPLAY_TYPE))
-        return panel == 0 ? PanelPictureFrame(px, max) : 0;
-    const Rect picture = DisplayArea();
-    if (panel < 0 || panel >= PanelCount() || !IsDecodedType(Option.DISPLAY_TYPE) || picture.IsEmpty() ||
-        max < picture.PixelCount() || !px)
-        return 0;
-    CopyPicture(panel, picture.Width(), picture.Height(), px);
-    return picture.PixelCount();
-}
-
-int qln_display_frame(uint32_t* px, int max)
-{
-    return qln_display_frame_panel(0, px, max);
-}
-
-const char* qln_display_loop()
-{
-    if constexpr (kEdition.has_video)
-        return VideoDisplayLoop();
-    return IsDecodedType(Option.DISPLAY_TYPE) ? "SPI LCD" : "";
-}
 
 void* qln_lcd_panels(int count, const int* cs_gp)
 {

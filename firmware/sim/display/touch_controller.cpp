@@ -1,10 +1,10 @@
 #include "firmware/sim/display/touch_controller.h"
 
-#include "firmware/devices/pins/pin_table.h"
+#include "firmware/editions/edition.h"
 #include "firmware/sim/chip/pin_levels.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
-#include "firmware/system/options/option_record.h"
+#include "firmware/sim/runtime/firmware_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,9 +24,9 @@ constinit std::atomic<bool> s_tdown = false;
 uint8_t s_tcmd;
 int s_tidx;
 
-bool IsResistive()
+bool IsResistive(const TouchWiring& wiring)
 {
-    return kEdition.has_panels && Option.TOUCH_CAP == kTouchResistive;
+    return kEdition.has_panels && wiring.resistive;
 }
 
 // Eight counts a pixel, from 100.
@@ -53,7 +53,8 @@ uint8_t Exchange(uint8_t sent)
 
 bool qln_touch_xfer(const uint8_t* sent, uint8_t* received, size_t count)
 {
-    if (!IsResistive() || Option.CombinedCS || !Option.TOUCH_CS || (GpioOutputs() & GpioBit(GpioOf(Option.TOUCH_CS))))
+    const TouchWiring wiring = ResistiveTouchWiring();
+    if (!IsResistive(wiring) || wiring.cs_gpio < 0 || (GpioOutputs() & GpioBit(wiring.cs_gpio)))
         return false;
     std::transform(sent, sent + count, received, Exchange);
     return true;
@@ -67,10 +68,11 @@ void qln_touch(int x, int y, int down)
     s_tx = std::max(x, 0);
     s_ty = std::max(y, 0);
     s_tdown = down != 0;
-    if (!IsResistive() || !Option.TOUCH_IRQ)
+    const TouchWiring wiring = ResistiveTouchWiring();
+    if (!IsResistive(wiring) || wiring.irq_gpio < 0)
         return;
     if (down)
-        DriveFromOutside(GpioOf(Option.TOUCH_IRQ), false);
+        DriveFromOutside(wiring.irq_gpio, false);
     else
-        ReleaseOutsideDrive(GpioOf(Option.TOUCH_IRQ));
+        ReleaseOutsideDrive(wiring.irq_gpio);
 }

@@ -4,11 +4,10 @@
 #include <array>
 #include <atomic>
 
-#include "firmware/devices/ir/ir_remote.h"
-#include "firmware/devices/pins/pin_config.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/ring.h"
 #include "firmware/sim/sdk/gpio.h"
@@ -34,7 +33,7 @@ constinit Playback s_irf{};
 // The receiver pin while the firmware listens, else -1.
 int qln_ir_rx_gp()
 {
-    return IrState != 0 && IRpin != kNoPin ? static_cast<int>(GpioOf(IRpin)) : -1;
+    return IrReceiverGpio();
 }
 
 // Called with the playback not running.

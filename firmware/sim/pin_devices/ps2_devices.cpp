@@ -10,18 +10,17 @@
 #include <utility>
 
 #include "common/keyboard/ps2_keys.h"
-#include "firmware/devices/keyboard/ps2_mouse.h"
-#include "firmware/devices/pins/pin_table.h"
+#include "firmware/editions/edition.h"
 #include "firmware/sim/chip/pin_levels.h"
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sim/chip/sio.h"
 #include "firmware/sim/core_api.h"
 #include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/ring.h"
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/gpio.h"
-#include "firmware/system/options/option_record.h"
 
 namespace fw {
 namespace {
@@ -79,25 +78,13 @@ struct Pins {
     int clock = kNoGpio, data = kNoGpio;
 };
 
-int GpioOfPin(int pin)
-{
-    if (pin <= 0)
-        return kNoGpio;
-    const unsigned gpio = GpioOf(pin);
-    return gpio < kMaxGpios ? static_cast<int>(gpio) : kNoGpio;
-}
-
 // The pins the firmware has configured for a channel; none in the editions whose keyboards come over USB.
 Pins qln_ps2_pins(int ch)
 {
     if constexpr (kEdition.has_usb_host)
         return {};
-    Pins pins;
-    if (ch == kKeyboard && static_cast<int8_t>(Option.KeyboardConfig) > 0) {
-        pins = {GpioOfPin(Option.KEYBOARD_CLOCK), GpioOfPin(Option.KEYBOARD_DATA)};
-    } else if (ch == kMouse) {
-        pins = {GpioOfPin(MOUSE_CLOCK), GpioOfPin(MOUSE_DATA)};
-    }
+    const Ps2Gpios gpios = Ps2ChannelGpios(ch);
+    const Pins pins = {gpios.clock, gpios.data};
     return pins.clock == kNoGpio || pins.data == kNoGpio ? Pins{} : pins;
 }
 
@@ -420,16 +407,10 @@ void ps2_key(int code, Held held)
     Queue(s_ps2[kKeyboard], std::span(entries).first(n));
 }
 
-// The keyboard is one of the layout the firmware expects, so that what the host types arrives as typed.
-int KeyboardLayout()
-{
-    return std::clamp<int>(Option.KeyboardConfig, common::kLayoutUS, common::kLayoutBR);
-}
-
 void KeyOfCode(int key)
 {
     using namespace common;
-    const int layout = KeyboardLayout();
+    const int layout = Ps2KeyboardLayout();
     const bool control_letter = key >= 1 && key <= 26 && key != kFirmwareBackspace && key != kFirmwareTab &&
                                 key != '\n' && key != kFirmwareEnter;
     if (control_letter) {

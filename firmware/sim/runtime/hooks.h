@@ -76,6 +76,8 @@ enum class TickStage {
     PwmWraps,
     Audio,
     AdcDma,
+    DebuggerLines, // the debugger's allowance of lines followed in full
+    Profiler,
     Alarms,
 };
 using TickStep = Hook<TickStage, uint64_t>;

@@ -19,7 +19,6 @@
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/runtime/tick.h"
-#include "firmware/system/interrupts/statement_flags.h"
 #include "platform/files.h"
 #include "platform/fixed_memory.h"
 
@@ -73,7 +72,7 @@ void host_flash_changed(uint32_t offset, size_t count)
         unwritten.set(sector);
     any_unwritten = true;
     failed_since_change = false;
-    StatementChecks.flash_changed = true;
+    AskForStatementEnd(true);
 }
 
 void HoldErase(uint32_t offset, size_t count)
@@ -229,7 +228,7 @@ void host_flash_statement_ended()
     // Interrupts off would mean an open stream, whose store the next statement's end takes.
     if (!MayWriteNow() || InterruptsHeldOff())
         return;
-    StatementChecks.flash_changed = false;
+    AskForStatementEnd(false);
     WriteImage(Moment::StoresEnded);
 }
 

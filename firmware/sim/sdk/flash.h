@@ -19,8 +19,8 @@ void flash_do_cmd_cs(const uint8_t* tx, uint8_t* rx, size_t count);
 inline void flash_flush_cache() {}
 
 // Where the image file learns that stores have ended: the statement loop calls the first after a statement that
-// changed the flash (StatementChecks.flash_changed); the console, before the board says something and when the
-// firmware asks for input.
+// changed the flash (AskForStatementEnd); the console, before the board says something and when the firmware asks for
+// input.
 void host_flash_statement_ended();
 void host_flash_before_output();
 void host_flash_firmware_rests();

@@ -8,6 +8,7 @@
 #include "firmware/network/network.h"
 #include "firmware/sim/chip/qmi.h"
 #include "firmware/sim/chip/systick.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/clocks.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/time.h"

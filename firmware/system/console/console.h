@@ -65,7 +65,6 @@ bool DeliverConsoleByte(uint8_t byte);
 // The next raw byte, or -1. Runs the background work, and ends the program if the break key arrived.
 int getConsole();
 int kbhitConsole();
-int ConsoleRxFree();
 void DiscardConsoleInput();
 
 // The next key with escape sequences decoded, or `kNoKey`.

@@ -1,6 +1,7 @@
 // The console's receive ring, and the keys that are decoded from it.
 
 #include "firmware/graphics/gui/touch_processing.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/usb/usb.h"
 #include "firmware/graphics/pictures/screen_shot.h"
 #include "firmware/graphics/text/display_console.h"

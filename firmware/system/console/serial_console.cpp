@@ -2,6 +2,7 @@
 
 #include "firmware/network/network.h"
 #include "firmware/sim/runtime/clocks.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/reboot.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/time.h"

@@ -4,9 +4,6 @@
 
 namespace fw {
 
-// The UART that carries the console (0 or 1), or -1.
-int ConsoleUart();
-
 // Sets that UART up and installs its interrupt handler. Its pins are reserved with the other system pins.
 void StartSerialConsole();
 

@@ -3,6 +3,7 @@
 
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/devices/keyboard/i2c_keyboards.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/serial_console.h"

@@ -76,7 +76,7 @@ void TakeSample(uint64_t)
     if (pcs_running)
         PcsSample(InterruptedInstruction());
 }
-const TickStep kSampler{TickStage::Alarms, TakeSample};
+const TickStep kSampler{TickStage::Profiler, TakeSample};
 
 std::string_view RoutineName(int routine)
 {

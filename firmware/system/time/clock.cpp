@@ -1,6 +1,7 @@
 #include "firmware/system/time/clock.h"
 
 #include "common/time/calendar.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/sdk/time.h"
 

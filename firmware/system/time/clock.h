@@ -1,6 +1,8 @@
 // The wall clock (UTC) and TIMER. Both are the microsecond uptime plus an offset.
 #pragma once
 
+#include "firmware/sim/runtime/firmware_state.h" // CurrentEpoch, declared for the chip's drives
+
 #include <cstdint>
 
 namespace fw {
@@ -13,7 +15,6 @@ struct WallTime {
     int microsecond;
 };
 WallTime CurrentTime();
-int64_t CurrentEpoch();
 
 // The clock broken down, with the year's century and months from 1.
 void gettimefromepoch(int* year, int* month, int* day, int* hour, int* minute, int* second);

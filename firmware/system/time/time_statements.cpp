@@ -4,6 +4,7 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/string_functions.h"
+#include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/system/time/clock.h"
 #include "firmware/system/time/timers.h"
 

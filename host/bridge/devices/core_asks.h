@@ -24,6 +24,7 @@ enum class CoreAsk {
     KeypadPress,      // press the key given (0 to 15) at the pins of the core's KEYPAD: fill g_CoreKeypadPress
     IrKey,            // send IrReceiver::key_to_send into the receiver pin
     IrLoopBack,       // IrReceiver::loop_back changed
+    WiiController,    // the Wii window's controller (WiiState::kind) changed
     SerialRxSend,     // send g_SerialToCore to DEVICE SERIALRX
     ComPortSend,      // send g_SerialToCore to the COM port given
     BrowserRequest,   // the Web Browser window's GET of WebExchange::last_path, when the core serves the page

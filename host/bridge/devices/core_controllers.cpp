@@ -2,6 +2,7 @@
 // passed on in every turn of a run.
 #include "common/text/split.h"
 #include "host/bridge/core/core_table.h"
+#include "host/bridge/devices/core_asks.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/frontend.h"
 #include "host/devices/models/peripherals/game_controllers.h"
@@ -40,6 +41,15 @@ void PrepareCoreWii()
         ShowModuleWindow(Module::Wii, true);
 }
 
+// The run on the core that is given a controller is given the one that the window now shows.
+CoreAnswer FollowWiiKind(int)
+{
+    WiiState& wii = g_WiiState;
+    if (wii.core_kind != WiiKind::None)
+        wii.core_kind = wii.kind;
+    return 1;
+}
+
 void PushCoreWii()
 {
     if (!g_CoreApi.qln_wii)
@@ -66,6 +76,7 @@ const CoreStep kPrepareWii{CoreMoment::RunStart, PrepareCoreWii};
 const CoreStep kPushWii{CorePoll::UsbInput, PushCoreWii};
 const CoreStep kEndWii{CoreMoment::RunEnding, [] { g_WiiState.core_kind = WiiKind::None; }};
 const CoreStep kPushGamepads{CorePoll::UsbInput, PushCoreGamepads};
+const CoreAnswerer kWiiKind{CoreAsk::WiiController, FollowWiiKind};
 
 } // namespace
 } // namespace host

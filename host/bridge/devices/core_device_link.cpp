@@ -1,8 +1,10 @@
 #include "host/bridge/devices/core_device_link.h"
 
 #include "host/bridge/devices/core_asks.h"
+#include "host/bridge/link/board_link.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/keypad.h"
+#include "host/devices/models/serial_input.h"
 #include "host/interpreter/engine.h"
 #include "host/interpreter/hardware/devices/host_device_link.h"
 
@@ -18,22 +20,23 @@ void AskCoreElseHost(CoreAsk ask, void (DeviceLink::*on_host)())
 
 class CoreDeviceLink final : public DeviceLink {
 public:
-    KeypadPressed PressKeypadKey(int k) override
+    KeypadPress PressKeypadKey(int k) override
     {
         const CoreAnswer answer = AskCore(CoreAsk::KeypadPress, k);
         if (!answer)
             return GetHostDeviceLink().PressKeypadKey(k);
+        const CoreKeypadPress& press = g_CoreKeypadPress;
         switch (CoreKeypadAnswer(*answer)) {
         case CoreKeypadAnswer::NoKeypad:
-            return KeypadPressed::NoKeypad;
+            return {KeypadPressed::NoKeypad};
         case CoreKeypadAnswer::NotWired:
-            return KeypadPressed::NotWired;
+            return {KeypadPressed::NotWired, press.rows, press.columns};
         case CoreKeypadAnswer::Ignored:
-            return KeypadPressed::Ignored;
+            return {KeypadPressed::Ignored};
         case CoreKeypadAnswer::Pressed:
             break;
         }
-        return KeypadPressed::AtPins;
+        return {KeypadPressed::AtPins, press.rows, press.columns, press.row_gp, press.column_gp};
     }
 
     // The core's receiver answers 1 when it takes the key, 0 when the program has no receiver and -1 while it
@@ -46,10 +49,15 @@ public:
         return *answer == 0 ? IrKeySent::NoReceiver : *answer == -1 ? IrKeySent::StillSending : IrKeySent::IntoPin;
     }
 
-    bool SendToSerialRx() override { return AskCore(CoreAsk::SerialRxSend).has_value(); }
+    bool SendToSerialRx(const std::string& text) override
+    {
+        g_SerialToCore = TextToLinkBytes(text);
+        return AskCore(CoreAsk::SerialRxSend).has_value();
+    }
 
     bool SendToComPort(int port, const std::string& text) override
     {
+        g_SerialToCore = TextToLinkBytes(text);
         const CoreAnswer answer = AskCore(CoreAsk::ComPortSend, port);
         return answer ? *answer != 0 : GetHostDeviceLink().SendToComPort(port, text);
     }
@@ -65,13 +73,19 @@ public:
     bool CountsItsPins() override { return AskCore(CoreAsk::PinCounts).has_value(); }
 
     void FollowIrLoopBack() override { AskCore(CoreAsk::IrLoopBack); }
+    void FollowWiiKind() override { AskCore(CoreAsk::WiiController); }
     void FollowPanelCsPins() override { AskCore(CoreAsk::PanelCsPins); }
 
     void FollowStepperWiring() override { AskCoreElseHost(CoreAsk::StepperSetup, &DeviceLink::FollowStepperWiring); }
 
-    bool ReadStepperPositions() override
+    StepperCounts StepperPositions() override
     {
-        return AskCore(CoreAsk::StepperPositions) || GetHostDeviceLink().ReadStepperPositions();
+        if (!AskCore(CoreAsk::StepperPositions))
+            return GetHostDeviceLink().StepperPositions();
+        StepperCounts counts{.counted = true};
+        for (int motor = 0; motor < kStepperMotorCount; ++motor)
+            counts.steps[motor] = g_StepperMotors[motor].core_position;
+        return counts;
     }
 
     void ReadTmcDrivers() override { AskCoreElseHost(CoreAsk::TmcDrivers, &DeviceLink::ReadTmcDrivers); }

@@ -65,9 +65,10 @@ void ShowCorePause(int line)
     std::string status;
     if (row >= 0) {
         SetHitBreakOnRow(row);
-        status = FormatBreakOnHit(hit.data()) + ", stopped before " + FormatLineRef(line);
+        status = FormatBreakOnHit(hit.data()) + ", stopped before " + FormatLineRef(line, g_CoreRunUsesIncludes);
     } else {
-        status = (IsBreakpointLine(line) ? "Breakpoint at " : "Paused at ") + FormatLineRef(line);
+        status = (IsBreakpointLine(line, g_CoreRunUsesIncludes) ? "Breakpoint at " : "Paused at ") +
+                 FormatLineRef(line, g_CoreRunUsesIncludes);
     }
     SetStatusText(status + FormatCoreCallStack() + std::string(kHowToGoOn));
     CurrentRun().Follow();
@@ -91,11 +92,11 @@ void PollCorePause()
     }
 
     g_CorePausedLine = line;
-    HighlightLine(g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line));
+    HighlightLine(g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line, g_CoreRunUsesIncludes));
     const bool asked = g_CorePauseAwaited || g_CorePauseRequestTime != 0;
-    if (CurrentRun().Traces() && !asked && !IsBreakpointLine(line)) {
+    if (CurrentRun().Traces() && !asked && !IsBreakpointLine(line, g_CoreRunUsesIncludes)) {
         g_LastTraceStepTime = now;
-        return SetStatusText("Trace: " + FormatLineRef(line));
+        return SetStatusText("Trace: " + FormatLineRef(line, g_CoreRunUsesIncludes));
     }
     ShowCorePause(line);
 }
@@ -104,7 +105,7 @@ void SendBreakpoints(bool report)
 {
     if (!g_CoreRunning || !g_CoreApi.qln_dbg_break)
         return;
-    const std::vector<int> lines = GetEngineBreakpoints(report);
+    const std::vector<int> lines = GetEngineBreakpoints(report, g_CoreRunUsesIncludes);
     g_CoreApi.qln_dbg_break_clear();
     for (const int line : lines)
         g_CoreApi.qln_dbg_break(line, 1);
@@ -193,7 +194,7 @@ void StepCoreRun(StepMode mode)
         return PauseCoreRun();
     if (mode == StepMode::NextLine)
         return SetStatusText("Skip Line can't be done on the firmware core: a real Zedu has no way to skip a line");
-    const int from = EditorLineOfCoreLine(g_CorePausedLine);
+    const int from = EditorLineOfCoreLine(g_CorePausedLine, g_CoreRunUsesIncludes);
     g_CorePaused = false;
     g_CorePausedLine = 0;
     g_CoreStepBack = 0;
@@ -214,7 +215,7 @@ std::string FormatCoreCallStack()
     const int count = g_CoreApi.qln_dbg_calls(calls.data(), kCallStackSize);
     std::string text;
     for (int call = 0; call < std::min(count, kMostCallsShown); ++call)
-        text += (call == 0 ? ", called from " : ", from ") + FormatLineRef(calls[call]);
+        text += (call == 0 ? ", called from " : ", from ") + FormatLineRef(calls[call], g_CoreRunUsesIncludes);
     return count > kMostCallsShown ? text + " ..." : text;
 }
 
@@ -318,6 +319,8 @@ public:
         return true;
     }
 
+    bool HasBoardKeyboard() const override { return IsCoreKeyboardActive(); }
+
     bool TakeBoardKey(int character) override
     {
         if (IsCoreKeyboardActive())
@@ -346,7 +349,10 @@ public:
     int StepBackPosition() const override { return g_CoreStepBack; }
     void SetStepBackPosition(int position) override { g_CoreStepBack = position; }
 
-    int EditorLine(int line) const override { return g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line); }
+    int EditorLine(int line) const override
+    {
+        return g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(line, g_CoreRunUsesIncludes);
+    }
     std::string CallStack() override { return FormatCoreCallStack(); }
 
     std::optional<std::vector<EngineVariable>> Variables() override

@@ -135,9 +135,10 @@ void AnnounceEngine(const EngineFact& fact)
     BuildMenuBar();
 }
 
-bool WillRunOnCore(const std::string& program)
+CheckPurpose CheckPurposeOfRun(const std::string& program)
 {
-    return ForcedHostReason().empty() && ScanProgramForEngine(program).empty();
+    const bool on_core = ForcedHostReason().empty() && ScanProgramForEngine(program).empty();
+    return on_core ? CheckPurpose::CoreRun : CheckPurpose::Simulation;
 }
 
 void StartRunOnChosenEngine(const std::string& program)

@@ -80,6 +80,7 @@ public:
 
     bool TypeAtTerminal(std::string_view) override { return false; }
     bool TakeBoardKey(int) override { return false; }
+    bool HasBoardKeyboard() const override { return false; }
     void TypeKeys(std::u16string_view keys) override { QueueTypedKeys(keys); }
     void TypeKeyLine(std::u16string_view line) override
     {

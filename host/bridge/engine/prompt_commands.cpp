@@ -47,7 +47,7 @@ bool HandleCorePromptCommand(std::string_view line)
     return true;
 }
 
-bool CoreHoldsLibrary()
+bool EngineHoldsLibrary()
 {
     return (IsConsoleMode() || g_BadgeShowsCore) && !LookupBoardSetting("LIB").empty();
 }

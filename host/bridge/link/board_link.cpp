@@ -13,6 +13,8 @@ public:
     std::string PortName() const override { return std::string(kCorePortName); }
     void Write(std::string_view bytes) override { g_CoreConsole.Write(bytes); }
     std::string Read(size_t limit) override { return g_CoreConsole.Read(limit); }
+    std::string Describe() const override { return "the firmware core: Kestrel"; }
+    bool ShowsLinesOnStatusBar() const override { return false; }
 };
 
 } // namespace

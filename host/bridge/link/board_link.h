@@ -27,6 +27,11 @@ public:
 
     // False once a real board's line has gone: its cable pulled, or its port taken away.
     virtual bool Alive() const { return true; }
+
+    // What the Console's title says that it is a terminal on.
+    virtual std::string Describe() const = 0;
+    // The lines that come are a real board's, which the status bar shows as they end; the core's belong to its runs.
+    virtual bool ShowsLinesOnStatusBar() const = 0;
 };
 
 // Null when the core does not start; g_CoreError tells why.

@@ -35,6 +35,8 @@ public:
 
     std::string Read(size_t limit) override { return port_->Read(limit); }
     bool Alive() const override { return port_->Alive(); }
+    std::string Describe() const override { return "monitoring the real Zedu on " + name_; }
+    bool ShowsLinesOnStatusBar() const override { return true; }
 
 private:
     std::string name_;

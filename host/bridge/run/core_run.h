@@ -18,6 +18,10 @@ inline bool g_CoreRunActive = false;
 // The running program has replaced itself, so the editor no longer shows what runs.
 inline bool g_CoreRunsOtherProgram = false;
 
+// The present or the last run on the core is that of a program expanded from its #INCLUDE files, whose lines the
+// core numbers after the expansion.
+inline bool g_CoreRunUsesIncludes = false;
+
 inline constexpr std::string_view kRunningOnCoreStatus =
     "Running on the firmware core (Kestrel)   (Esc = Break, Shift+F5 = Stop)";
 

@@ -30,8 +30,8 @@ void Report(const CoreError& error, const std::string& status_lead, int editor_l
         return MarkFailedLine(editor_line);
     }
     const std::string_view line_text = common::Trim(error.line_text);
-    ShowMessageDialog("Quillon - Error",
-                      line_text.empty() ? message : "    " + std::string(line_text) + "\n\n" + message);
+    ShowErrorDialog("Quillon - Error",
+                    line_text.empty() ? message : "    " + std::string(line_text) + "\n\n" + message);
 }
 
 // The core refuses a program that holds a line too long for it without saying which; it is the first such line of
@@ -59,11 +59,11 @@ void EndRunWithCoreError(const CoreError& error)
     if (error.line == 0)
         return Report(error, "Error", 0);
 
-    const int editor_line = g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(error.line);
+    const int editor_line = g_CoreRunsOtherProgram ? 0 : EditorLineOfCoreLine(error.line, g_CoreRunUsesIncludes);
     if (editor_line != 0)
         return Report(error, "Error in " + FormatLineLabel(editor_line), editor_line);
     const std::string place = g_CoreRunsOtherProgram ? "line " + std::to_string(error.line) + " of the other program"
-                                                     : FormatLineRef(error.line);
+                                                     : FormatLineRef(error.line, g_CoreRunUsesIncludes);
     Report(error, "Error in " + place, 0, place);
 }
 

@@ -39,8 +39,12 @@ constexpr KnownBoard kKnownBoards[] = {
     {"CorvalisHDMIUSB", "hdmiusb"},
 };
 
+// The check compares the suffixes rather than FindEdition's pointer with null: with -fsanitize=undefined, GCC cannot
+// fold a comparison of an element's address, and the sanitize preset would not compile.
 static_assert(std::ranges::all_of(kKnownBoards, [](const KnownBoard& board) {
-    return board.suffix.empty() || fw::FindEdition(board.suffix) != nullptr;
+    return board.suffix.empty() || std::ranges::any_of(fw::kEditions, [&](const fw::Edition& edition) {
+        return edition.suffix == board.suffix;
+    });
 }), "a board names an edition that the editions' table lacks");
 
 constexpr BoardGeometry kStandardGeometry{459, 22, 178, 28, 21.9, 47, 82.75};

@@ -5,6 +5,10 @@
 // console mode) goes to the board's link instead.
 #pragma once
 
+#include "host/devices/models/steppers.h"
+
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -14,8 +18,15 @@ enum class KeypadPressed {
     NoKeypad,  // the program has no KEYPAD
     NotWired,  // the core's KEYPAD has fewer rows or columns than the key needs
     Ignored,   // the core's KEYPAD leaves that row or column out
-    AtPins,    // the core's row and column pins are joined for a moment: g_CoreKeypadPress says which
+    AtPins,    // the core's row and column pins are joined for a moment
     Delivered, // the host interpreter's KEYPAD has the key
+};
+
+// A press in the Keypad window: what became of it, and where the core's KEYPAD has its keys.
+struct KeypadPress {
+    KeypadPressed what = KeypadPressed::NoKeypad;
+    int rows = 0, columns = 0;       // of the core's KEYPAD, where the key is not wired
+    int row_gp = -1, column_gp = -1; // the pins joined, at the core's pins
 };
 
 // What became of a key sent from the IR Remote window.
@@ -26,18 +37,26 @@ enum class IrKeySent {
     Delivered,    // the host interpreter's receiver has the code
 };
 
+// The steps of the Stepper Motors window's motors, as the engine has them.
+struct StepperCounts {
+    std::array<int64_t, kStepperMotorCount> steps{};
+    // The engine counted them itself, and its counts go on from where they stand when the wiring changes (the core
+    // counts the steps of a run on it, and keeps those of its last); else the host interpreter's motion gives them.
+    bool counted = false;
+};
+
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
 
     // Key k (0 to 15, along the rows) of the Keypad window.
-    virtual KeypadPressed PressKeypadKey(int k) = 0;
+    virtual KeypadPress PressKeypadKey(int k) = 0;
     // IrReceiver::key_to_send.
     virtual IrKeySent SendIrKey() = 0;
-    // g_SerialToCore to the program's DEVICE SERIALRX; false when it has none.
-    virtual bool SendToSerialRx() = 0;
-    // A line typed for COM port `port`, as text and as g_SerialToCore's bytes; false when the program has the port
-    // closed.
+    // A line typed in the Serial Terminal for the program's DEVICE SERIALRX; false when it has none.
+    virtual bool SendToSerialRx(const std::string& text) = 0;
+    // A line typed for COM port `port`; false when the program has the port closed. The board's lines carry a byte
+    // for each character, "?" for one beyond Latin-1.
     virtual bool SendToComPort(int port, const std::string& text) = 0;
 
     // The user flipped the level of digital input GP `gp` on the board picture; g_PinState has the new level.
@@ -48,15 +67,15 @@ public:
     // Whether the engine counts the edges of its counting pins itself, so that g_PinState has no reading of them.
     virtual bool CountsItsPins() = 0;
 
-    // The window's settings changed: IrReceiver::loop_back, and the chip-select pins of the Display window's panels.
+    // The window's settings changed: IrReceiver::loop_back, the chip-select pins of the Display window's panels, and
+    // the Wii window's controller (WiiState::kind).
     virtual void FollowIrLoopBack() = 0;
     virtual void FollowPanelCsPins() = 0;
+    virtual void FollowWiiKind() = 0;
 
     // The Stepper Motors window's wiring (g_StepperMotors) changed.
     virtual void FollowStepperWiring() = 0;
-    // True when the engine counted the steps of the run itself and has put its counts in StepperMotor::core_position,
-    // false where the host interpreter's counts say.
-    virtual bool ReadStepperPositions() = 0;
+    virtual StepperCounts StepperPositions() = 0;
     // Brings g_TmcDrivers up to date with the drivers as the program set them up.
     virtual void ReadTmcDrivers() = 0;
 

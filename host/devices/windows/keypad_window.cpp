@@ -48,8 +48,8 @@ void OnKeypadWindowClick(int k)
 {
     Refresh(); // so that the press's own message stays
     const KeypadKey& key = KeypadKeyCodes[k];
-    const CoreKeypadPress& press = g_CoreKeypadPress;
-    switch (CurrentDeviceLink().PressKeypadKey(k)) {
+    const KeypadPress press = CurrentDeviceLink().PressKeypadKey(k);
+    switch (press.what) {
     case KeypadPressed::NoKeypad:
         kStatus.SetText(kNoKeypad);
         break;

@@ -1,6 +1,5 @@
 // The Serial Terminal: the far end of the board's serial ports. It shows what a program sends on COM1 and COM2,
 // and sends the user's text to COM1, COM2 or a software serial input (DEVICE SERIALRX).
-#include "common/text/encoding.h"
 #include "host/devices/models/core_link.h"
 #include "host/devices/models/device_link.h"
 #include "host/devices/models/frontend.h"
@@ -37,15 +36,6 @@ std::string WithoutLineEnds(std::string text)
     return text;
 }
 
-// The board's serial lines carry bytes: characters beyond Latin-1 have no byte and go as "?".
-std::string ToLineBytes(std::string_view utf8)
-{
-    std::string bytes;
-    for (const char16_t unit : common::ToUtf16(utf8))
-        bytes += unit < 0x100 ? static_cast<char>(unit) : '?';
-    return bytes;
-}
-
 void LogSerialRx(std::string_view text)
 {
     kLog.Append(std::string("SERIALRX ") + std::string(text));
@@ -53,8 +43,7 @@ void LogSerialRx(std::string_view text)
 
 void SendToSerialRx(const std::string& text)
 {
-    g_SerialToCore = ToLineBytes(text);
-    if (!CurrentDeviceLink().SendToSerialRx())
+    if (!CurrentDeviceLink().SendToSerialRx(text))
         return LogSerialRx("* no DEVICE SERIALRX pin, baud in the running program (green) - nothing sent");
     LogSerialRx("GP" + std::to_string(g_SerialRxPin) + " " + std::to_string(g_SerialRxBaud) + " < " +
                 WithoutLineEnds(text));
@@ -62,7 +51,6 @@ void SendToSerialRx(const std::string& text)
 
 void SendToComPort(int port, const std::string& text)
 {
-    g_SerialToCore = ToLineBytes(text);
     if (CurrentDeviceLink().SendToComPort(port, text))
         AppendSerialLog(port, SerialDirection::ToProgram, WithoutLineEnds(text));
     else

@@ -46,18 +46,16 @@ constexpr ui::Colour kText{30, 30, 40};
 int64_t g_last_tick = 0;
 std::string g_drawn_key;
 std::string g_driver_key;
-bool g_positions_from_core = false;
+StepperCounts g_counts;
 
-// The core's counts while a run on it counts the steps, else the host interpreter's.
 void FetchStepperMotorPositions()
 {
-    g_positions_from_core = BoardDeviceLink().ReadStepperPositions();
+    g_counts = BoardDeviceLink().StepperPositions();
 }
 
 int64_t GetStepperMotorPosition(int motor)
 {
-    const StepperMotor& stepper = g_StepperMotors[motor];
-    return (g_positions_from_core ? stepper.core_position : HostStepperMotorPosition(motor)) - stepper.zero_offset;
+    return g_counts.steps[motor] - g_StepperMotors[motor].zero_offset;
 }
 
 std::string DrawnKey()
@@ -185,9 +183,9 @@ void OnStepperPinsEdit()
         g_AnyStepperMotor |= motor.kind != MotorKind::None;
     }
     BoardDeviceLink().FollowStepperWiring();
-    if (BoardDeviceLink().ReadStepperPositions()) {
-        for (StepperMotor& motor : g_StepperMotors)
-            motor.zero_offset = motor.core_position;
+    if (const StepperCounts counts = BoardDeviceLink().StepperPositions(); counts.counted) {
+        for (int i = 0; i < kStepperMotorCount; ++i)
+            g_StepperMotors[i].zero_offset = counts.steps[i];
     }
     Redraw();
 }

@@ -1,6 +1,7 @@
 // The Wii controller window: a Nunchuck or a Classic controller, six sliders and up to fifteen buttons. It edits the
 // controller that the host interpreter's WII reads, and hands a run on the core the same controller.
 #include "common/text/split.h"
+#include "host/devices/models/device_link.h"
 #include "host/devices/models/peripherals/game_controllers.h"
 #include "host/devices/windows/controller_windows.h"
 #include "host/devices/windows/device_window.h"
@@ -118,8 +119,7 @@ void ToggleWiiWindow(WiiKind kind)
 {
     if (g_WiiState.kind != kind) {
         SetWiiKind(kind);
-        if (g_WiiState.core_kind != WiiKind::None)
-            g_WiiState.core_kind = kind;
+        CurrentDeviceLink().FollowWiiKind();
     }
     OpenWiiWindow();
 }

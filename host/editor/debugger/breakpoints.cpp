@@ -77,9 +77,9 @@ bool HasBreakpointAt(int line)
     return HasBreakpointMarker(line) || g_RoutineBreakpoints.contains(line);
 }
 
-bool IsBreakpointLine(int core_line)
+bool IsBreakpointLine(int core_line, bool expanded)
 {
-    return g_CoreRunUsesIncludes ? g_ExpandedBreakpoints.contains(core_line) : HasBreakpointAt(core_line);
+    return expanded ? g_ExpandedBreakpoints.contains(core_line) : HasBreakpointAt(core_line);
 }
 
 void NoteExpandedBreakpoint(int core_line)
@@ -87,12 +87,12 @@ void NoteExpandedBreakpoint(int core_line)
     g_ExpandedBreakpoints.insert(core_line);
 }
 
-std::vector<int> GetEngineBreakpoints(bool report)
+std::vector<int> GetEngineBreakpoints(bool report, bool expanded)
 {
     RebuildRoutineBreakpointMap();
     g_ExpandedBreakpoints.clear();
     std::vector<int> lines;
-    if (!g_CoreRunUsesIncludes) {
+    if (!expanded) {
         for (const int line : GetBreakpointLines())
             lines.push_back(BreakTargetLine(line));
         return lines;

@@ -294,7 +294,7 @@ private:
             return;
         if (g_BoardFunctions.contains(name))
             ReportNotSimulated(name, "function");
-        else if (!IsLanguageWord(name) && !declarations_.IsMember(name) && !CoreHoldsLibrary())
+        else if (!IsLanguageWord(name) && !declarations_.IsMember(name) && !EngineHoldsLibrary())
             Report(name + "( ) is not a known function, or an array that has not been DIMmed");
     }
 

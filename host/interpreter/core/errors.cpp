@@ -79,7 +79,7 @@ void ShowLineErrorDialog(std::string_view kind, int source_line, std::string_vie
 {
     const std::string text =
         FormatLineLabel(source_line) + ":\n    " + std::string(common::Trim(line_text)) + "\n\n" + std::string(message);
-    ShowMessageDialog("Quillon - " + std::string(kind), text);
+    ShowErrorDialog("Quillon - " + std::string(kind), text);
 }
 
 } // namespace host

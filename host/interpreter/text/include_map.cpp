@@ -80,17 +80,17 @@ int FindExpandedLine(std::string_view file, int line)
     return found == origins.end() ? 0 : static_cast<int>(found - origins.begin()) + 1;
 }
 
-int EditorLineOfCoreLine(int core_line)
+int EditorLineOfCoreLine(int core_line, bool expanded)
 {
-    if (!g_CoreRunUsesIncludes)
+    if (!expanded)
         return core_line;
     const LineOrigin* origin = FindOrigin(core_line);
     return origin && origin->file.empty() ? origin->line : 0;
 }
 
-std::string FormatLineRef(int core_line)
+std::string FormatLineRef(int core_line, bool expanded)
 {
-    const LineOrigin* origin = g_CoreRunUsesIncludes ? FindOrigin(core_line) : nullptr;
+    const LineOrigin* origin = expanded ? FindOrigin(core_line) : nullptr;
     if (!origin)
         return "line " + std::to_string(core_line);
     return "line " + std::to_string(origin->line) + (origin->file.empty() ? "" : " of " + origin->file);

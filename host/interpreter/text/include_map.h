@@ -12,9 +12,6 @@
 
 namespace host {
 
-// The present or the last run on the core is that of an expanded program.
-inline bool g_CoreRunUsesIncludes = false;
-
 struct LineOrigin {
     std::string file; // without its folder; empty for the editor's own text
     int line;         // from 1; 0 for the line that marks the start of an included file
@@ -39,11 +36,12 @@ void BuildIncludeLineMap(std::string_view program);
 // An empty name stands for the editor's text.
 int FindExpandedLine(std::string_view file, int line);
 
-// 0 for a line that the editor does not hold.
-int EditorLineOfCoreLine(int core_line);
+// A line of the program that an engine runs, in the editor's text: the same line unless the program is `expanded`
+// from its #INCLUDE files, 0 for a line that the editor does not hold.
+int EditorLineOfCoreLine(int core_line, bool expanded);
 
-// "line 12", or "line 3 of lib.inc".
-std::string FormatLineRef(int core_line);
+// "line 12", or "line 3 of lib.inc" for a line of an `expanded` program.
+std::string FormatLineRef(int core_line, bool expanded);
 
 // Where the PC would hold the file that an #INCLUDE names. Neither need exist.
 struct IncludeFilePaths {

@@ -235,10 +235,8 @@ void RevealConsoleWindow()
 void UpdateConsoleTitle()
 {
     std::string title = "Quillon - Console";
-    if (IsMonitoringCore())
-        title += "  (the firmware core: Kestrel)";
-    else if (IsMonitorOpen())
-        title += "  (monitoring the real Zedu on " + MonitoredLink()->PortName() + ")";
+    if (const BoardLink* link = MonitoredLink())
+        title += "  (" + link->Describe() + ")";
     else
         title += "  - Engine: " + DescribeEngine(GetEngineFact());
     kConsoleWindow.SetTitle(title);

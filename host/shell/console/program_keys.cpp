@@ -1,6 +1,5 @@
 // The Display window as the board's own keyboard, while a program runs.
 #include "common/text/ascii.h"
-#include "host/bridge/run/core_input.h"
 #include "host/devices/models/board.h"
 #include "host/devices/models/key_tables.h"
 #include "host/devices/models/pc_input.h"
@@ -63,7 +62,7 @@ void SendKeyToProgram(int key)
 
 void BindProgramKeys()
 {
-    const bool wanted = CurrentRun().IsActive() && (g_Board.usb || IsCoreKeyboardActive());
+    const bool wanted = CurrentRun().IsActive() && (g_Board.usb || CurrentEngine().HasBoardKeyboard());
     if (wanted == g_keys_bound)
         return;
     g_keys_bound = wanted;

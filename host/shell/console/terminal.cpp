@@ -393,7 +393,7 @@ void FlushConsoleStatusLine()
     const std::string line = common::ToUtf8(g_terminal.line.text);
     ShowLine(true);
     g_terminal.line.Clear();
-    if (IsMonitorOpen() && !IsMonitoringCore())
+    if (const BoardLink* link = MonitoredLink(); link && link->ShowsLinesOnStatusBar())
         SetLastOutputText("Real Zedu: " + line);
 }
 

@@ -100,7 +100,8 @@ void WorkMessage(QDialog& window, const Message& message)
 {
     const QList<QLabel*> labels = window.findChildren<QLabel*>();
     const bool has_icon = std::ranges::any_of(labels, [](const QLabel* label) { return !label->pixmap().isNull(); });
-    const Dialog seen{Dialog::Kind::Message, message.title, message.text, FromQt(window.size()), has_icon};
+    const Dialog seen{Dialog::Kind::Message, message.title, message.text, FromQt(window.size()), has_icon,
+                      message.icon};
     QString answer = ToQt(g_ScriptedUser.answer(seen).value_or("Escape"));
     if (answer.startsWith('+')) {
         window.findChild<QCheckBox*>()->click();

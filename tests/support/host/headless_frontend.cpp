@@ -97,6 +97,11 @@ DialogAnswer ShowMessageDialog(std::string_view title, std::string_view text, Di
     return buttons == DialogButtons::Ok ? DialogAnswer::Ok : Host().answer_to_questions;
 }
 
+void ShowErrorDialog(std::string_view title, std::string_view text)
+{
+    ShowMessageDialog(title, text);
+}
+
 std::vector<std::string> AskPcOpenFiles(std::string_view title, std::string_view start, std::string_view)
 {
     Host().dialogs.push_back({std::string(title), std::string(start)});
@@ -296,8 +301,8 @@ void ClearErrorMarks() {}
 void MarkFailedLine(int) {}
 bool HandleCorePromptCommand(std::string_view) { return false; }
 bool OpenCoreFileManager(std::string&) { return false; }
-bool CoreHoldsLibrary() { return false; }
-bool WillRunOnCore(const std::string&) { return false; }
+bool EngineHoldsLibrary() { return false; }
+CheckPurpose CheckPurposeOfRun(const std::string&) { return CheckPurpose::Simulation; }
 void StartRunOnChosenEngine(const std::string& program)
 {
     StartHostRun(program, "Engine: Quillon interpreter (no firmware core without the desktop program)");

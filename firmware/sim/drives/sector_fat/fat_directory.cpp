@@ -7,7 +7,7 @@
 #include "common/time/calendar.h"
 #include "common/time/fat_time.h"
 #include "firmware/sim/drives/sector_fat/fat_volume.h"
-#include "firmware/system/time/clock.h"
+#include "firmware/sim/runtime/firmware_state.h"
 
 #include <algorithm>
 #include <cstdio>

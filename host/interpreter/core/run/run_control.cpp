@@ -100,7 +100,7 @@ bool PassesCheck(const std::string& program)
 {
     HighlightLine(0);
     // What the host interpreter lacks is no problem for a run that the firmware core takes.
-    const CheckPurpose purpose = WillRunOnCore(program) ? CheckPurpose::CoreRun : CheckPurpose::Simulation;
+    const CheckPurpose purpose = CheckPurposeOfRun(program);
     if (!HasIncludeLines(program))
         return CheckWholeProgram(purpose) == 0 || ShowCheckReport(true);
     g_CheckProblems.clear();

@@ -7,6 +7,7 @@
 #include "host/interpreter/hardware/devices/ir_receiver.h"
 #include "host/interpreter/hardware/devices/keypad.h"
 #include "host/interpreter/hardware/pins/pin_inputs.h"
+#include "host/interpreter/hardware/steppers/stepper_controller.h"
 #include "host/interpreter/network/web_exchange.h"
 #include "host/interpreter/storage/open_files.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 class HostDeviceLink final : public DeviceLink {
 public:
-    KeypadPressed PressKeypadKey(int k) override
+    KeypadPress PressKeypadKey(int k) override
     {
-        return DeliverKeypadKey(KeypadKeyCodes[k].code) ? KeypadPressed::Delivered : KeypadPressed::NoKeypad;
+        return {DeliverKeypadKey(KeypadKeyCodes[k].code) ? KeypadPressed::Delivered : KeypadPressed::NoKeypad};
     }
 
     IrKeySent SendIrKey() override
@@ -27,7 +28,7 @@ public:
     }
 
     // The host interpreter has no software serial input.
-    bool SendToSerialRx() override { return false; }
+    bool SendToSerialRx(const std::string&) override { return false; }
 
     bool SendToComPort(int port, const std::string& text) override
     {
@@ -50,12 +51,19 @@ public:
 
     // The host interpreter reads both as it goes.
     void FollowIrLoopBack() override {}
+    void FollowWiiKind() override {}
     void FollowPanelCsPins() override {}
 
     // Its pin statements follow the wiring as they go, count the steps in StepperMotor::counted, and TMC22XX writes
     // g_TmcDrivers itself.
     void FollowStepperWiring() override {}
-    bool ReadStepperPositions() override { return false; }
+    StepperCounts StepperPositions() override
+    {
+        StepperCounts counts;
+        for (int motor = 0; motor < kStepperMotorCount; ++motor)
+            counts.steps[motor] = HostStepperMotorPosition(motor);
+        return counts;
+    }
     void ReadTmcDrivers() override {}
 
     void SendBrowserRequest() override { SendHostBrowserRequest(g_WebExchange.last_path); }

@@ -1,10 +1,10 @@
-#include "firmware/sim/debugger/live_values.h"
+#include "firmware/debugger/live_values.h"
 
 #include "firmware/sim/core_api.h"
-#include "firmware/sim/debugger/debugger.h"
-#include "firmware/sim/debugger/exchange.h"
-#include "firmware/sim/debugger/references.h"
-#include "firmware/sim/debugger/variable_list.h"
+#include "firmware/debugger/debugger.h"
+#include "firmware/debugger/exchange.h"
+#include "firmware/debugger/references.h"
+#include "firmware/debugger/variable_list.h"
 
 #include <mutex>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "firmware/sim/debugger/variable_list.h"
+#include "firmware/debugger/variable_list.h"
 
-#include "firmware/sim/debugger/variable_history.h"
+#include "firmware/debugger/variable_history.h"
 
 namespace fw {
 namespace {

@@ -1,4 +1,4 @@
-#include "firmware/sim/debugger/stored_value.h"
+#include "firmware/debugger/stored_value.h"
 
 #include "common/text/split.h"
 #include "firmware/interpreter/calls/call_stack.h"

@@ -2,8 +2,8 @@
 // each line, and every difference is logged, so that the log can be undone on a copy.
 #pragma once
 
-#include "firmware/sim/debugger/exchange.h"
-#include "firmware/sim/debugger/stored_value.h"
+#include "firmware/debugger/exchange.h"
+#include "firmware/debugger/stored_value.h"
 
 #include <span>
 

@@ -1,13 +1,13 @@
-#include "firmware/sim/debugger/debugger.h"
+#include "firmware/debugger/debugger.h"
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/sim/core_api.h"
-#include "firmware/sim/debugger/live_values.h"
-#include "firmware/sim/debugger/variable_history.h"
-#include "firmware/sim/debugger/watches.h"
+#include "firmware/debugger/live_values.h"
+#include "firmware/debugger/variable_history.h"
+#include "firmware/debugger/watches.h"
 #include "firmware/sim/runtime/boot_loop.h"
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/runtime/hooks.h"
@@ -101,7 +101,7 @@ void Release(int pause_depth)
     s_dbg_paused_line = 0;
 }
 
-const TickStep kFollowAgain{TickStage::Alarms, [](uint64_t) { s_lines_to_follow = kFollowedLinesPerTick; }};
+const TickStep kFollowAgain{TickStage::DebuggerLines, [](uint64_t) { s_lines_to_follow = kFollowedLinesPerTick; }};
 
 } // namespace
 

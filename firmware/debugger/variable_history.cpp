@@ -1,6 +1,6 @@
-#include "firmware/sim/debugger/variable_history.h"
+#include "firmware/debugger/variable_history.h"
 
-#include "firmware/sim/debugger/debugger.h"
+#include "firmware/debugger/debugger.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "firmware/sim/debugger/watches.h"
+#include "firmware/debugger/watches.h"
 
 #include "common/basic/watch_condition.h"
 #include "firmware/sim/core_api.h"
-#include "firmware/sim/debugger/debugger.h"
-#include "firmware/sim/debugger/exchange.h"
-#include "firmware/sim/debugger/references.h"
+#include "firmware/debugger/debugger.h"
+#include "firmware/debugger/exchange.h"
+#include "firmware/debugger/references.h"
 #include "firmware/sim/runtime/kept.h"
 
 #include <mutex>

@@ -6,6 +6,7 @@
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/interrupts/statement_flags.h"
 #include "firmware/system/time/routine_checks.h"
 
 #include <cstdlib>
@@ -54,6 +55,10 @@ bool StatementIsRunning()
 void AskFirmwareToPoll()
 {
     RoutineChecksDue = true;
+}
+void AskForStatementEnd(bool wanted)
+{
+    StatementChecks.flash_changed = wanted;
 }
 
 const uint8_t* StoredProgram()

@@ -2,7 +2,7 @@
 // not used, because it could make a variable, run a FUNCTION or raise an error in the program that is being looked at.
 #pragma once
 
-#include "firmware/sim/debugger/stored_value.h"
+#include "firmware/debugger/stored_value.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "firmware/sim/debugger/references.h"
+#include "firmware/debugger/references.h"
 
 #include "common/text/ascii.h"
 #include "common/text/split.h"
-#include "firmware/sim/debugger/variable_history.h"
+#include "firmware/debugger/variable_history.h"
 
 #include <charconv>
 #include <cstring>
