@@ -16,6 +16,7 @@
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/network/network.h"
 #include "firmware/debugger/debugger.h"
+#include "firmware/sim/sdk/flash.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/profiler/profiler.h"
@@ -157,6 +158,8 @@ void AttendStatementFlags()
 {
     if (g_TempMemoryIsChanged)
         ClearTempMemory();
+    if (StatementChecks.flash_changed)
+        host_flash_statement_ended();
     if (OptionNoCheck)
         return;
     if (RoutineChecksDue | KXAbort)

@@ -24,10 +24,12 @@ constexpr int kMostWrites = 80;
 constexpr std::string_view kLooks[] = {"OPTION LIST", "VAR RESTORE : PRINT v; w", "Greet", "Greet2", "RUN",
                                        "FLASH RUN 1"};
 
+using Lines = std::vector<std::string>;
+
 struct Store {
     const char* name;
-    std::vector<std::string> lines; // typed at the prompt; each may end its own store
-    std::string_view between = {};  // the words of a state between two of the command's own stores
+    Lines lines;                // typed at the prompt: the stores of each land together
+    std::vector<Lines> between; // typed, they leave a state between two statements of a program that `lines` runs
 };
 
 const Store kStores[] = {
@@ -39,9 +41,12 @@ const Store kStores[] = {
     {"flash_overwrite", {"LOAD \"new\"", "FLASH OVERWRITE 1"}},
     {"flash_load", {"FLASH LOAD 1"}},
     {"run_file", {"RUN \"new\""}},
-    {"stores_of_a_program", {"RUN \"saver\""}},
-    // "Library Saved" is shown before the program is cleared, when the program's SUB is in both.
-    {"library_save", {"LOAD \"lib2\"", "LIBRARY SAVE"}, "Error: Duplicate name"},
+    {"run_file_in_a_program", {"RUN \"runner\""}, {{"LOAD \"runner\""}}},
+    {"stores_of_a_program",
+     {"RUN \"saver\""},
+     {{"LOAD \"saver\""}, {"LOAD \"saver\"", "w = 2 : VAR SAVE w"}}},
+    // "Library Saved" is shown before the program is cleared, when the program's SUB would be in both.
+    {"library_save", {"LOAD \"lib2\"", "LIBRARY SAVE"}},
 };
 
 // A sanitized core wants its runtime first among the libraries; the shim that cuts the writes goes first instead,
@@ -58,6 +63,7 @@ protected:
         PutFile(drive_ / "old.bas", "PRINT \"old\"\n");
         PutFile(drive_ / "new.bas", "PRINT \"new\"\n");
         PutFile(drive_ / "program.bas", "PRINT \"program\"\n");
+        PutFile(drive_ / "runner.bas", "RUN \"new\"\n");
         PutFile(drive_ / "saver.bas", "w = 2 : VAR SAVE w\nOPTION TAB 4\nPRINT \"saved\"\n");
         fs::create_directory(images_);
         ASSERT_EQ(RunCore(kOld, {"LOAD \"lib\"", "LIBRARY SAVE", "LOAD \"old\"", "FLASH SAVE 1", "LOAD \"program\"",
@@ -100,6 +106,14 @@ protected:
         return looks;
     }
 
+    static std::string Joined(const std::vector<std::string>& looks)
+    {
+        std::string text;
+        for (const std::string& look : looks)
+            text += look;
+        return text;
+    }
+
     fs::path Copy(const fs::path& from, const char* name)
     {
         fs::copy_file(from, images_ / name, fs::copy_options::overwrite_existing);
@@ -112,39 +126,36 @@ protected:
     const fs::path kOld = images_ / "old.bin";
 };
 
-// A command may make several stores, such as LOAD, which stores the program and then clears the saved variables: each
-// of the board's areas shows what it held before the command or after one of its lines, and the boot is as quiet.
+// A command may make several stores, such as LOAD, which clears the saved variables and then stores the program: the
+// board shows as a whole what it held before the command or after one of its lines, and the boot is as quiet. A
+// program that a line runs stores statement by statement.
 TEST_P(Stores, AKillAtAnyWriteOfTheImageLeavesTheOldOrTheNewWhole)
 {
     const std::vector<std::string> old = Look(kOld);
+    const fs::path done = images_ / "done.bin";
+    const auto after = [&](const Lines& lines) {
+        fs::copy_file(kOld, done, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(RunCore(done, lines), 0) << lines.back();
+        return Look(done);
+    };
     for (const Store& store : kStores) {
         std::vector<std::vector<std::string>> allowed{old};
-        const fs::path done = images_ / "done.bin";
-        for (size_t typed = 1; typed <= store.lines.size(); ++typed) {
-            fs::copy_file(kOld, done, fs::copy_options::overwrite_existing);
-            ASSERT_EQ(RunCore(done, {store.lines.begin(), store.lines.begin() + typed}), 0) << store.name;
-            allowed.push_back(Look(done));
-        }
+        for (const Lines& lines : store.between)
+            allowed.push_back(after(lines));
+        for (size_t typed = 1; typed <= store.lines.size(); ++typed)
+            allowed.push_back(after({store.lines.begin(), store.lines.begin() + typed}));
         ASSERT_NE(allowed.back(), old) << store.name << " changed nothing";
 
         int cut_at = 1;
         for (; cut_at <= kMostWrites; ++cut_at) {
-            const fs::path cut = Copy(kOld, "cut.bin");
-            if (RunCore(cut, store.lines, cut_at) == 0)
+            if (RunCore(Copy(kOld, "cut.bin"), store.lines, cut_at) == 0)
                 break;
-            const std::vector<std::string> looks = Look(cut);
-            const auto is_between = [&](const std::string& look) {
-                return !store.between.empty() && look.find(store.between) != std::string::npos;
-            };
-            EXPECT_TRUE(looks[0] == old[0] || is_between(looks[0])) << store.name << " killed before write " << cut_at;
-            for (size_t area = 1; area < looks.size(); ++area) {
-                const auto held = [&](const auto& state) { return state[area] == looks[area]; };
-                EXPECT_TRUE(std::ranges::any_of(allowed, held) || is_between(looks[area]))
-                    << store.name << " killed before write " << cut_at << " shows\n"
-                    << looks[area] << "where it held\n"
-                    << old[area] << "and came to hold\n"
-                    << allowed.back()[area];
-            }
+            const std::vector<std::string> looks = Look(images_ / "cut.bin");
+            EXPECT_TRUE(std::ranges::find(allowed, looks) != allowed.end())
+                << store.name << " killed before write " << cut_at << " shows\n"
+                << Joined(looks) << "where it held\n"
+                << Joined(old) << "and came to hold\n"
+                << Joined(allowed.back());
         }
         EXPECT_GT(cut_at, 1) << store.name << " wrote nothing";
         EXPECT_LE(cut_at, kMostWrites) << store.name;
@@ -220,9 +231,10 @@ TEST_P(Stores, DamageToOneAreaOfTheImageLeavesTheOthersAlone)
             PutFile(images_ / "damaged.bin", damaged);
             const std::vector<std::string> looks = Look(images_ / "damaged.bin");
             for (size_t look = 1; look < looks.size(); ++look) {
-                if (std::ranges::find(area.may_change, look) == area.may_change.end())
+                if (std::ranges::find(area.may_change, look) == area.may_change.end()) {
                     EXPECT_EQ(looks[look], old[look])
                         << area.name << " damaged at " << std::hex << at << " for " << count;
+                }
             }
             if (area.name == std::string_view("options")) {
                 EXPECT_THAT(looks[0], HasSubstr("Options were damaged and have been erased"));

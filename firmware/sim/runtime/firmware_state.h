@@ -13,8 +13,14 @@ bool FirmwareIsIdle();
 // A line of a program is being executed.
 bool ProgramIsRunning();
 
+// A statement is being executed: of a program, of the line typed at the prompt or of a routine that the firmware runs.
+bool StatementIsRunning();
+
 // Makes a running program reach a reboot check after its current statement.
 void AskFirmwareToPoll();
+
+// Makes the statement loop call host_flash_statement_ended (sdk/flash.h) after each statement, or no longer.
+void AskForStatementEnd(bool wanted);
 
 // The stored program; null until the firmware has set its program memory up.
 const uint8_t* StoredProgram();

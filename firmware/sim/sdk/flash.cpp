@@ -23,11 +23,13 @@
 #include "platform/fixed_memory.h"
 
 // The image file takes the flash's changes in batches, each of which a killed process leaves out or whole
-// (platform::PatchFileAtomically). The stores of a command typed at the prompt (LOAD stores the program and then clears
-// the saved variables) go together, before the board next says something or when it asks for input again. A running
-// program's stores are written as each ends: when interrupts come back on, or at the next statement. Every store
-// erases its area and then programs it, so an erase that no program has followed yet is half of a store: until the
-// firmware asks for input, or its boot ends, the file takes everything but that half.
+// (platform::PatchFileAtomically). A batch holds the stores of a statement, whether of a running program or of the line
+// typed at the prompt: the file takes them when the statement ends, when the firmware asks for input, when it says
+// something between two command lines (the prompt after one, or the boot's messages) and when a boot ends. So the
+// stores of one command land together, such as LOAD's (it clears the saved variables, then stores the program), and
+// LIBRARY SAVE's, which says "Library Saved" before it clears the program. What a statement says midway does not end
+// its stores. Every store erases its area and then programs it; outside statements an erase that no program has
+// followed yet may be half of a store, which the file takes with the rest of it.
 namespace fw {
 namespace {
 
@@ -70,6 +72,7 @@ void host_flash_changed(uint32_t offset, size_t count)
         unwritten.set(sector);
     any_unwritten = true;
     failed_since_change = false;
+    AskForStatementEnd(true);
 }
 
 void HoldErase(uint32_t offset, size_t count)
@@ -113,20 +116,20 @@ void Report(int reason)
 }
 
 enum class Moment {
-    StoreEnds,     // not inside a store, unless between its erase and its first program
-    FirmwareRests, // between stores
+    BetweenCommandLines, // not inside a store, unless between its erase and its first program
+    StoresEnded,         // after a statement, or where the firmware waits for input
 };
 
 void WriteImage(Moment moment)
 {
-    // Between stores, every erase has had all the programs that its store makes.
-    if (moment == Moment::FirmwareRests)
+    // After its statement, every erase has had all the programs that its store makes.
+    if (moment == Moment::StoresEnded)
         held_count = 0;
     if (!any_unwritten || failed_since_change)
         return;
     std::error_code unknown;
     const bool whole_file_there = std::filesystem::file_size(g_flash_path, unknown) == kSimFlashSize;
-    const bool half_store = moment == Moment::StoreEnds && held_count > 0;
+    const bool half_store = moment == Moment::BetweenCommandLines && held_count > 0;
     // A new file gets every sector, so it waits until none is half of a store.
     if (!whole_file_there && half_store)
         return;
@@ -173,7 +176,7 @@ size_t CountInside(uint32_t offset, size_t count)
 }
 
 // A reboot or a stop finds every change in the file.
-const LifecycleHook kWriteAtPowerOff{Lifecycle::PowerOff, [] { WriteImage(Moment::FirmwareRests); }};
+const LifecycleHook kWriteAtPowerOff{Lifecycle::PowerOff, [] { WriteImage(Moment::StoresEnded); }};
 
 } // namespace
 
@@ -220,24 +223,26 @@ void flash_range_program(uint32_t offset, const void* data, size_t count)
     ReleaseErasesUnder(offset, count);
 }
 
-void host_flash_store_may_end()
+void host_flash_statement_ended()
 {
-    if (ProgramIsRunning())
-        host_flash_before_output();
+    // Interrupts off would mean an open stream, whose store the next statement's end takes.
+    if (!MayWriteNow() || InterruptsHeldOff())
+        return;
+    AskForStatementEnd(false);
+    WriteImage(Moment::StoresEnded);
 }
 
 void host_flash_before_output()
 {
-    if (MayWriteNow() && !InterruptsHeldOff())
-        WriteImage(Moment::StoreEnds);
+    if (MayWriteNow() && !InterruptsHeldOff() && !StatementIsRunning())
+        WriteImage(Moment::BetweenCommandLines);
 }
 
 void host_flash_firmware_rests()
 {
-    // Interrupts off would mean an open stream.
     if (!MayWriteNow() || InterruptsHeldOff())
         return;
-    WriteImage(Moment::FirmwareRests);
+    WriteImage(Moment::StoresEnded);
     told_since_input = false;
 }
 

@@ -1,5 +1,5 @@
-// Changing the flash (sim_flash in runtime/memory.h). Each change is in the image file once the command or the store
-// that made it has ended, and at the latest when the boot ends. For the firmware thread only.
+// Changing the flash (sim_flash in runtime/memory.h). Each change is in the image file once the statement that made it
+// has ended, and at the latest when the boot ends. For the firmware thread only.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +18,10 @@ void flash_range_program(uint32_t offset, const void* data, size_t count);
 void flash_do_cmd_cs(const uint8_t* tx, uint8_t* rx, size_t count);
 inline void flash_flush_cache() {}
 
-// Where the layer tells the image file that a store may have ended: a running program's, when interrupts come back on
-// or between statements; any, before the board says something. When the firmware asks for console input, it rests
-// between stores.
-void host_flash_store_may_end();
+// Where the image file learns that stores have ended: the statement loop calls the first after a statement that
+// changed the flash (AskForStatementEnd); the console, before the board says something and when the firmware asks for
+// input.
+void host_flash_statement_ended();
 void host_flash_before_output();
 void host_flash_firmware_rests();
 

@@ -4,7 +4,6 @@
 
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/runtime/tick.h"
-#include "firmware/sim/sdk/flash.h"
 
 namespace fw {
 namespace {
@@ -36,9 +35,6 @@ void restore_interrupts(uint32_t status)
         return;
     ThawChipTime();
     host_irq_enable();
-    // The firmware writes its flash with interrupts off.
-    if (!InterruptsHeldOff())
-        host_flash_store_may_end();
 }
 
 void irq_set_exclusive_handler(int irq, IrqHandler handler)

@@ -5,7 +5,6 @@
 
 #include "firmware/sim/runtime/clocks.h"
 #include "firmware/sim/runtime/reboot.h"
-#include "firmware/sim/sdk/flash.h"
 
 namespace fw {
 namespace {
@@ -65,7 +64,6 @@ void busy_wait_until(uint64_t us)
 
 void tight_loop_contents()
 {
-    host_flash_store_may_end();
     host_check_reset();
 }
 

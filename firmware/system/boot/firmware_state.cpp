@@ -6,6 +6,7 @@
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/interrupts/statement_flags.h"
 #include "firmware/system/time/routine_checks.h"
 
 #include <cstdlib>
@@ -47,9 +48,17 @@ bool ProgramIsRunning()
 {
     return Snapshot(CurrentLinePtr) != nullptr;
 }
+bool StatementIsRunning()
+{
+    return __atomic_load_n(&ExecDepth, __ATOMIC_RELAXED) > 0;
+}
 void AskFirmwareToPoll()
 {
     RoutineChecksDue = true;
+}
+void AskForStatementEnd(bool wanted)
+{
+    StatementChecks.flash_changed = wanted;
 }
 
 const uint8_t* StoredProgram()

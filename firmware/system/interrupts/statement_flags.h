@@ -25,7 +25,7 @@ union StatementFlags {
         bool temp_memory_changed; // firmware thread: a statement took temporary memory
         bool routine_checks_due;  // the tick: `routinechecks` is due
         bool abort;               // console input: the break key arrived
-        uint8_t unused;           // stays zero
+        bool flash_changed;       // firmware thread: a statement changed the flash, whose image takes it at the end
         InterruptSummary interrupts;
     };
 };
