@@ -155,6 +155,9 @@ Passing ReferenceArgument(RBStmtComp& code, Text& p, Text end, const Parameter& 
         return parameter.by_reference ? Passing::Refused : ConstantArgument(code, p, end, index, words);
     if (*q == '(') {
         type = RBElement(attempt, name, Op::ElementAddress);
+        // An element that does not compile wrote no operation whose array could be read back.
+        if (!type || attempt.refused)
+            return Passing::Refused;
         words.arrays[index] = static_cast<uint8_t>(attempt.words[attempt.last_operation] >> 8);
         words.elements |= 1 << index;
     } else if (const Binding variable = RBBindK(attempt, name, true, false, false, true); variable.index >= 0) {
