@@ -102,6 +102,10 @@ def main():
             terminal.wait_for(lambda: terminal.screen.display[7][20] == "!", "changed cell")
             terminal.send("k")
             terminal.wait_for(lambda: b"done Ada" in terminal.received, "end of the program")
+            # The answer's echo may still have been arriving when the key went: a sequence cut there belongs to it.
+            cut = terminal.received.rfind(b"\x1b", 0, before)
+            if cut >= 0 and (sequence := ESCAPE.match(terminal.received, cut)) and sequence.end() > before:
+                before = sequence.end()
             write = terminal.received[before:terminal.received.index(b"done Ada")]
             printed = ESCAPE.sub(b"", write)
             if printed != b"!":
