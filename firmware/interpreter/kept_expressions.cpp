@@ -118,7 +118,7 @@ private:
         } else if (c == '(') {
             bracketed_ = true;
             Expression(++p);
-            if (*p != ')')
+            if (!good_ || *p != ')') // a failed operand may have left no place to read
                 return Fail();
             p = SkipSpaces(p + 1);
         } else {
