@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/core_driver.h"
+#include "tests/support/loopback.h"
 
 namespace test {
 namespace {
@@ -94,28 +95,6 @@ TEST(Network, ScanIntoAnArrayNeedsRoomForItsLines)
     EXPECT_THAT(core.Type("DIM INTEGER a%(0): WEB SCAN a%()"), HasSubstr("Array too small"));
     EXPECT_THAT(core.Type("DIM INTEGER b%(12): WEB SCAN b%()"), HasSubstr("Array too small"));
     EXPECT_THAT(core.Type("DIM INTEGER c%(100): WEB SCAN c%(): PRINT LINSTR(c%(), \"Cafe\") > 0"), HasSubstr(" 1\n"));
-}
-
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<uint16_t>(port));
-    return at;
-}
-
-int FreePort()
-{
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
-    close(sock);
-    return ntohs(at.sin_port);
 }
 
 std::string Shell(const std::string& command)
@@ -1124,14 +1103,11 @@ private:
 class CuttingRelay {
 public:
     CuttingRelay(int broker_port, size_t longest, unsigned seed = 1)
-        : listener_(socket(AF_INET, SOCK_STREAM, 0)), broker_port_(broker_port), longest_(longest), random_(seed)
+        : broker_port_(broker_port), longest_(longest), random_(seed)
     {
-        sockaddr_in at = Loopback(0);
-        bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        listen(listener_, 1);
-        socklen_t size = sizeof at;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
+        const Listener listener = ListenOnLoopback(1);
+        listener_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { Run(); });
     }
     ~CuttingRelay()
@@ -1186,7 +1162,7 @@ private:
         close(broker);
     }
 
-    int listener_;
+    int listener_ = -1;
     int port_ = 0;
     int broker_port_;
     size_t longest_;

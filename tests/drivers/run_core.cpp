@@ -3,6 +3,7 @@
 #include "common/basic/error_report.h"
 #include "common/text/split.h"
 #include "tests/support/core_terminal.h"
+#include "tests/support/loopback.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -189,13 +190,9 @@ public:
         for (size_t cut; (cut = answer.find(kCut)) != answer.npos; answer.remove_prefix(cut + kCut.size()))
             pieces_.emplace_back(answer.substr(0, cut));
         pieces_.emplace_back(answer);
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-        bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        listen(listener_, 4);
-        socklen_t size = sizeof at;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
+        const test::Listener listener = test::ListenOnLoopback(4);
+        listener_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { Serve(); });
     }
     ~Peer()
