@@ -34,7 +34,7 @@ CASES = [
     ("host/shell/s.cpp", 'extern "C" int qln_reset(void);\n', "may not call the core (qln_reset)"),
     ("host/devices/models/m.cpp", "extern \"C\" {\nint qln_console_write(const char*, int);\n}\n", "may not call the core"),
     # A project path with "." or "..", which the compiler follows out of the view through its links into the tree.
-    ("firmware/f.cpp", '#include "firmware/../host/interpreter/frontend.h"\n',
+    ("firmware/system/f.cpp", '#include "firmware/../host/interpreter/frontend.h"\n',
      'may not include firmware/../host/interpreter/frontend.h (host/interpreter/frontend.h): a project path'),
     ("host/editor/e.cpp", '#include "./host/toolkit/../../firmware/sim/core_api.h"\n', "(firmware/sim/core_api.h)"),
     ("common/c.cpp", '#include "common/../platform/files.h"\n', "(platform/files.h)"),
@@ -42,7 +42,7 @@ CASES = [
     ("host/editor/e.cpp", "#include <../shell/host/bridge/run/core_run.h>\n", 'by <> is spelled without "." or ".."'),
     ("host/editor/e.cpp", '#include "../../../outside.h"\n', "it reaches out of the tree"),
     # A header held in a macro, whichever way the directive is written.
-    ("firmware/f.cpp", '#define FRONTEND "host/interpreter/frontend.h"\n#include FRONTEND\n', "held in a macro"),
+    ("firmware/system/f.cpp", '#define FRONTEND "host/interpreter/frontend.h"\n#include FRONTEND\n', "held in a macro"),
     ("host/editor/e.cpp", "#define AT(h) <h>\n#include AT(host/bridge/run/core_run.h)\n", "held in a macro"),
     # The other directives and spellings that include a file.
     ("host/editor/e.cpp", '#include_next "host/bridge/run/core_run.h"\n', "may not include host/bridge/run/core_run.h"),
@@ -58,6 +58,16 @@ CASES = [
     ("firmware/sim/display/d.cpp", '#include "firmware/graphics/display.h"\n', "may not include firmware/graphics/display.h"),
     ("firmware/sim/s.h", '#include "../interpreter/text.h"\n', "(firmware/interpreter/text.h)"),
     ("firmware/editions/e.h", '#include "firmware/sim/core_api.h"\n', "may not include firmware/sim/core_api.h"),
+    # Above the kernel: the services and devices see only the faces of the boxes above them, which see nothing of
+    # each other but those faces, and only the statements see them all.
+    ("firmware/storage/s.cpp", '#include "firmware/statements/flow/loop_stacks.h"\n',
+     "may not include firmware/statements/flow/loop_stacks.h"),
+    ("firmware/system/console/c.cpp", '#include "firmware/network/tcp_client.h"\n', "may not include firmware/network/"),
+    ("firmware/usb/u.cpp", '#include "firmware/sound/tones.h"\n', "may not include firmware/sound/tones.h"),
+    ("firmware/network/n.h", '#include "firmware/statements/io/input.h"\n', "may not include firmware/statements/"),
+    ("firmware/debugger/d.cpp", '#include "firmware/system/console/console.h"\n', "may not include firmware/system/"),
+    ("firmware/statements/s.cpp", '#include "firmware/debugger/debugger.h"\n', "may not include firmware/debugger/"),
+    ("firmware/x.cpp", '#include "firmware/sim/core_api.h"\n', "firmware/x.cpp is in no box"),
     ("firmware/sim/s.inc", "#include <QWidget>\n", "may not include QWidget"),
     ("common/c.cpp", '#include "platform/files.h"\n', "may not include platform/files.h"),
     # What the arrows allow.
@@ -65,7 +75,10 @@ CASES = [
     ("host/shell/s.cpp", '#include "host/bridge/run/core_run.h"\n#include "host/editor/margin.h"\n'
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
-    ("firmware/f.cpp", '#include "firmware/sim/core_api.h"\n', None),
+    ("firmware/devices/d.cpp", '#include "firmware/sim/core_api.h"\n#include "firmware/usb/usb.h"\n'
+                               '#include "firmware/statements/io/print.h"\n#include "firmware/interpreter/text.h"\n', None),
+    ("firmware/video/v.cpp", '#include "firmware/network/network.h"\n#include "firmware/graphics/display.h"\n', None),
+    ("firmware/statements/s.cpp", '#include "firmware/network/tcp_client.h"\n#include "firmware/sound/tones.h"\n', None),
     ("firmware/sim/chip/c.cpp", '#include "firmware/editions/edition.h"\n#include "firmware/sim/sdk/gpio.h"\n'
                                 '#include "common/paths.h"\n', None),
     ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),

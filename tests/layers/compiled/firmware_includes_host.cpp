@@ -1,2 +1,2 @@
-// The firmware may not see the desktop program: compiled against the firmware's view, this include must not be found.
+// The firmware may not see the desktop program: compiled against the view of its services and devices, this include must not be found.
 #include "host/interpreter/engine.h"
