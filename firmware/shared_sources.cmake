@@ -138,7 +138,6 @@ set(core_sources_for_every_edition
     statements/math/math_random.cpp
     statements/math/pid_channels.cpp
     statements/structures/struct_command.cpp
-    statements/text/long_string.cpp
     statements/text/long_string_functions.cpp
     statements/variables/array_commands.cpp
     statements/variables/partial_assignment.cpp
@@ -165,6 +164,7 @@ set(core_sources_for_every_edition
     system/console/line_reader.cpp
     system/interrupts/settick.cpp
     system/text/format.cpp
+    system/text/long_string.cpp
     system/text/sort.cpp
     system/time/clock.cpp
     system/time/ir_decoder.cpp

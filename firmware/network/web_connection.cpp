@@ -1,14 +1,14 @@
 // The firmware's WiFi layer: the WiFi options, the join at start-up and on request, the LED heartbeat, the network
 // pump and the WEB statement with its scan.
 
+#include "firmware/network/web_connection.h"
+#include "firmware/network/mqtt.h"
 #include "firmware/network/network.h"
 #include "firmware/network/radio/cyw43.h"
 #include "firmware/network/radio/radio_poll.h"
-#include "firmware/network/mqtt.h"
 #include "firmware/network/tcp_client.h"
-#include "firmware/network/udp_services.h"
 #include "firmware/network/tcp_server.h"
-#include "firmware/network/web_connection.h"
+#include "firmware/network/udp_services.h"
 
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
@@ -17,10 +17,10 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/statements/text/long_string.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/system/text/long_string.h"
 #include "firmware/system/time/timers.h"
 
 #include "lwip/dhcp.h"
@@ -41,10 +41,10 @@ namespace fw {
 
 namespace {
 
-constexpr const char* kCountries[] = {
-    "XX", "AU", "AT", "BE", "BR", "CA", "CL", "CN", "CO", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HK", "HU",
-    "IS", "IN", "IL", "IT", "JP", "KE", "LV", "LI", "LT", "LU", "MY", "MT", "MX", "NL", "NZ", "NG", "NO", "PE",
-    "PH", "PL", "PT", "SG", "SK", "SI", "ZA", "KR", "ES", "SE", "CH", "TW", "TH", "TR", "GB", "US"};
+constexpr const char* kCountries[] = {"XX", "AU", "AT", "BE", "BR", "CA", "CL", "CN", "CO", "CZ", "DK", "EE", "FI",
+                                      "FR", "DE", "GR", "HK", "HU", "IS", "IN", "IL", "IT", "JP", "KE", "LV", "LI",
+                                      "LT", "LU", "MY", "MT", "MX", "NL", "NZ", "NG", "NO", "PE", "PH", "PL", "PT",
+                                      "SG", "SK", "SI", "ZA", "KR", "ES", "SE", "CH", "TW", "TH", "TR", "GB", "US"};
 constexpr int kCountryCount = sizeof kCountries / sizeof kCountries[0];
 
 bool startupcomplete = false;
@@ -91,9 +91,8 @@ int scan_result(void*, const cyw43_ev_scan_result_t* result)
         std::memcpy(scan->names[scan->count++], ssid, sizeof ssid);
     char line[160];
     const uint8_t* m = result->bssid;
-    std::snprintf(line, sizeof line,
-                  "ssid: %-32s rssi: %4d chan: %3d mac: %02x:%02x:%02x:%02x:%02x:%02x sec: %u\r\n", ssid,
-                  result->rssi, result->channel, m[0], m[1], m[2], m[3], m[4], m[5], result->auth_mode);
+    std::snprintf(line, sizeof line, "ssid: %-32s rssi: %4d chan: %3d mac: %02x:%02x:%02x:%02x:%02x:%02x sec: %u\r\n",
+                  ssid, result->rssi, result->channel, m[0], m[1], m[2], m[3], m[4], m[5], result->auth_mode);
     if (!scan->destination) {
         KXPrintf("%s", line);
     } else if (scan->destination->size() + static_cast<int>(std::strlen(line)) < scan->destination->capacity()) {

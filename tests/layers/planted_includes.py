@@ -62,7 +62,7 @@ CASES = [
     # each other but those faces, and only the statements see them all.
     ("firmware/storage/s.cpp", '#include "firmware/statements/flow/loop_stacks.h"\n',
      "may not include firmware/statements/flow/loop_stacks.h"),
-    ("firmware/system/console/c.cpp", '#include "firmware/network/tcp_client.h"\n', "may not include firmware/network/"),
+    ("firmware/system/c.cpp", '#include "firmware/network/tcp_client.h"\n', "may not include firmware/network/"),
     ("firmware/usb/u.cpp", '#include "firmware/sound/tones.h"\n', "may not include firmware/sound/tones.h"),
     ("firmware/network/n.h", '#include "firmware/statements/io/input.h"\n', "may not include firmware/statements/"),
     ("firmware/debugger/d.cpp", '#include "firmware/system/console/console.h"\n', "may not include firmware/system/"),
@@ -76,9 +76,11 @@ CASES = [
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
     ("firmware/devices/d.cpp", '#include "firmware/sim/core_api.h"\n#include "firmware/usb/usb.h"\n'
-                               '#include "firmware/statements/io/print.h"\n#include "firmware/interpreter/text.h"\n', None),
+                               '#include "firmware/statements/io/print.h"\n#include "firmware/interpreter/text.h"\n',
+     None),
     ("firmware/video/v.cpp", '#include "firmware/network/network.h"\n#include "firmware/graphics/display.h"\n', None),
-    ("firmware/statements/s.cpp", '#include "firmware/network/tcp_client.h"\n#include "firmware/sound/tones.h"\n', None),
+    ("firmware/statements/s.cpp", '#include "firmware/network/tcp_client.h"\n#include "firmware/sound/tones.h"\n',
+     None),
     ("firmware/sim/chip/c.cpp", '#include "firmware/editions/edition.h"\n#include "firmware/sim/sdk/gpio.h"\n'
                                 '#include "common/paths.h"\n', None),
     ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),

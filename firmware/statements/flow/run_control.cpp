@@ -1,7 +1,7 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
-#include "firmware/usb/usb.h"
 #include "firmware/statements/flow/run_control.h"
+#include "firmware/usb/usb.h"
 
 #include <algorithm>
 #include <string_view>
@@ -21,12 +21,12 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/context.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/storage/flash/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/boot/stack_check.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
 #include "firmware/video/video.h"

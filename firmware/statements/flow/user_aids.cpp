@@ -8,11 +8,11 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/statements/variables/declarations.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/console/listing.h"
 
 namespace fw {
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text/ascii.h"
+#include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/devices/pins/pin_config.h"
 #include "firmware/devices/pins/pin_table.h"
 #include "firmware/graphics/display.h"
@@ -14,16 +15,15 @@
 #include "firmware/interpreter/keywords/typed_names.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/devices/buses/i2c_bus.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/list_variables.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/paths.h"
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_listing.h"
 #include "firmware/system/options/option_record.h"
 

@@ -12,10 +12,10 @@
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/listing/listing.h"
-#include "firmware/statements/text/long_string.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/text/long_string.h"
 
 namespace fw {
 namespace {

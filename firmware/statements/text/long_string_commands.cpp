@@ -7,9 +7,9 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/statements/bytes/byte_arguments.h"
-#include "firmware/statements/text/long_string.h"
 #include "firmware/statements/variables/partial_assignment.h"
 #include "firmware/storage/files/file_table.h"
+#include "firmware/system/text/long_string.h"
 
 namespace fw {
 namespace {
@@ -289,8 +289,7 @@ void cmd_lmid()
         StandardError(Err::ArgumentCount);
     const LongString string = GetWritableLongString(args[0]);
     const TargetWitness witness(LastSlot());
-    string.Resize(
-        AssignMiddle(args, {string.data(), static_cast<size_t>(string.capacity())}, string.size(), witness));
+    string.Resize(AssignMiddle(args, {string.data(), static_cast<size_t>(string.capacity())}, string.size(), witness));
 }
 
 } // namespace fw

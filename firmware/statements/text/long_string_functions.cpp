@@ -6,7 +6,7 @@
 #include "firmware/interpreter/regex/regex.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/text/long_string.h"
+#include "firmware/system/text/long_string.h"
 
 namespace fw {
 namespace {

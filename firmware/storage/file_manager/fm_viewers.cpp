@@ -2,12 +2,13 @@
 // audio, launching a program and editing a file, and keeping its panels in "/.fm" between runs.
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/codec/crc.h"
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/pictures/picture_statements.h"
 #include "firmware/graphics/text/fonts.h"
@@ -17,13 +18,11 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/sound/file_players.h"
 #include "firmware/sound/player.h"
 #include "firmware/sound/player_state.h"
 #include "firmware/sound/vs1053.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/file_manager.h"
 #include "firmware/storage/file_manager/fm_screen.h"
@@ -35,6 +34,7 @@
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/routine_checks.h"
 
@@ -71,7 +71,8 @@ bool HasExtension(const char* name, const char* extension)
 bool ContainsBas(const char* name)
 {
     for (; *name; ++name)
-        if (name[0] == '.' && std::tolower(name[1]) == 'b' && std::tolower(name[2]) == 'a' && std::tolower(name[3]) == 's')
+        if (name[0] == '.' && std::tolower(name[1]) == 'b' && std::tolower(name[2]) == 'a' &&
+            std::tolower(name[3]) == 's')
             return true;
     return false;
 }
@@ -521,7 +522,8 @@ void fm_edit_selected(FmRun& run)
 void fm_player_key(FmRun& run, int key)
 {
     switch (key) {
-    case 'T': case kKeyF6:
+    case 'T':
+    case kKeyF6:
         if (!AudioIsPlaying()) {
             run.SetStatus("No audio playing");
         } else {
@@ -530,7 +532,11 @@ void fm_player_key(FmRun& run, int key)
             run.shown_track = -1;
         }
         return;
-    case '-': case kKeyF7: case '+': case '=': case kKeyF8: {
+    case '-':
+    case kKeyF7:
+    case '+':
+    case '=':
+    case kKeyF8: {
         fm_adjust_volume(run, key == '-' || key == kKeyF7 ? -kVolumeStep : kVolumeStep);
         break;
     }

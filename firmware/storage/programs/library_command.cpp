@@ -16,7 +16,6 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
@@ -26,6 +25,7 @@
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/storage/programs/program_store.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_record.h"
 

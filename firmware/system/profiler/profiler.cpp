@@ -23,8 +23,8 @@
 #include "firmware/sim/runtime/tick.h"
 #include "firmware/sim/sdk/alarm.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/statements/listing/listing.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/console/listing.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "firmware/statements/text/long_string.h"
+#include "firmware/system/text/long_string.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,9 @@
-#include "firmware/statements/listing/listing.h"
+#include "firmware/system/console/listing.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/graphics/display.h"
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
@@ -11,7 +12,6 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/io/print.h"
 #include "firmware/statements/listing/detokeniser.h"
 #include "firmware/storage/files/file_table.h"
