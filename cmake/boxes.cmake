@@ -40,12 +40,23 @@ endfunction()
 # own, so it is not passed on to the targets that link it.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/boxes.txt quillon_box_rows REGEX "^[a-z]+:")
 
-# quillon_box_row(<box> <own variable> <seen variable>): the box's own paths and the paths it may include.
+# quillon_box_row(<box> <own variable> <seen variable>): the box's own paths and the paths it may include, where a
+# box named among them stands for all that the named box holds and sees.
 function(quillon_box_row box own seen)
     foreach(row IN LISTS quillon_box_rows)
         if(row MATCHES "^${box}: *([^>]*)-> *(.*)$")
             separate_arguments(own_paths UNIX_COMMAND "${CMAKE_MATCH_1}")
-            separate_arguments(seen_paths UNIX_COMMAND "${CMAKE_MATCH_2}")
+            separate_arguments(listed UNIX_COMMAND "${CMAKE_MATCH_2}")
+            set(seen_paths)
+            foreach(path IN LISTS listed)
+                if(path MATCHES "/")
+                    list(APPEND seen_paths ${path})
+                else()
+                    quillon_box_row(${path} named_own named_seen)
+                    list(APPEND seen_paths ${named_own} ${named_seen})
+                endif()
+            endforeach()
+            list(REMOVE_DUPLICATES seen_paths)
             set(${own} ${own_paths} PARENT_SCOPE)
             set(${seen} ${seen_paths} PARENT_SCOPE)
             return()
