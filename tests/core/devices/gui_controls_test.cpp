@@ -23,15 +23,6 @@ void Pen(int x, int y, bool down)
     QLN(qln_touch)(x, y, down ? 1 : 0);
 }
 
-// Long enough for the touch processing, which looks at the panel every 50 ms.
-void Tap(int x, int y)
-{
-    Pen(x, y, true);
-    Hold(150);
-    Pen(x, y, false);
-    Hold(150);
-}
-
 class GuiControls : public testing::Test {
 protected:
     void SetUp() override
@@ -41,21 +32,56 @@ protected:
                         "OPTION TOUCH GP12, GP11", "GUI CALIBRATE 0, 100, 100, 1250, 1250", "OPTION GUI CONTROLS 20"});
     }
 
-    // Runs the controls, then answers each "?" typed on the console with the line that `report` prints.
+    // Runs the controls, then answers each "?" typed on the console with the line that `report` prints, and each
+    // "!" with the milliseconds that the board's tick has counted, by which the touch processing goes.
     void Launch(const std::string& controls, const std::string& report, const std::string& subs = "")
     {
-        core.Launch(controls + "\nPRINT \"ready\"\nDO\n  IF INKEY$ = \"?\" THEN " + report + "\nLOOP\n" + subs);
+        core.Launch(controls + "\nSETTICK 5, CountTicks, 4\nPRINT \"ready\"\nDO\n  k$ = INKEY$\n  IF k$ = \"?\" THEN " +
+                    report + "\n  IF k$ = \"!\" THEN PRINT ticks\nLOOP\nSUB CountTicks\n  ticks = ticks + 5\nEND SUB\n" +
+                    subs);
         core.WaitFor("ready\r\n");
+        launched_ = true;
     }
 
-    std::string Ask()
+    std::string Ask(std::string_view question = "?")
     {
-        core.Send("?");
+        core.Send(question);
         std::string line = core.WaitFor("\n");
         return line.substr(0, line.find_last_not_of("\r\n") + 1);
     }
 
+    // Waits until the board's tick has counted this long, and the program has run on after it. The touch
+    // processing looks at the panel every 50 ms of that tick, which falls behind the PC's clock when the PC is
+    // busy, so a pen held as long on that clock could come up before the board had looked.
+    void HoldOnBoard(int milliseconds)
+    {
+        if (!launched_)
+            return Hold(milliseconds);
+        const int start = std::stoi(Ask("!"));
+        while (std::stoi(Ask("!")) - start < milliseconds)
+            Hold(10);
+    }
+
+    // Long enough for the touch processing to see the pen go down and come up.
+    void Tap(int x, int y)
+    {
+        Pen(x, y, true);
+        HoldOnBoard(150);
+        Pen(x, y, false);
+        HoldOnBoard(150);
+    }
+
+    // On a 320 x 240 screen the keys are (240 - 15) / 4 = 56 pixels and 61 apart; a box in the lower left puts the
+    // keypad at the top right. Keys count from the bottom left, three to a row.
+    void Key(int key) { Tap(170 + 61 * (key % 3), 211 - 61 * (key / 3)); }
+
+    // The digits of a format keypad stand where those of the numeric keypad do; 0 is key 1 and n is key n + 2.
+    void Digit(int digit) { Key(digit == 0 ? 1 : digit + 2); }
+
     CoreDriver core;
+
+private:
+    bool launched_ = false;
 };
 
 TEST_F(GuiControls, AButtonRaisesThePenRoutinesWithItsReference)
@@ -123,18 +149,14 @@ TEST_F(GuiControls, AHeldSpinArrowRepeatsAfterHalfASecond)
     Hold(1500); // past the first repeat
     Pen(120, 120, false);
     Hold(150);
-    Tap(30, 120);
+    Pen(30, 120, true); // the pen routine's marks are counted, so the board is not asked for its time meanwhile
+    Hold(150);
+    Pen(30, 120, false);
+    Hold(150);
     // One press where the pen slid to, which ends the repeat, and one on the down arrow.
     const std::string marks = core.Read();
     EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 2) << marks;
     EXPECT_EQ(Ask(), " 0");
-}
-
-// On a 320 x 240 screen the keys are (240 - 15) / 4 = 56 pixels and 61 apart; a box in the lower left puts the keypad
-// at the top right. Keys count from the bottom left, three to a row.
-void Key(int key)
-{
-    Tap(170 + 61 * (key % 3), 211 - 61 * (key / 3));
 }
 
 TEST_F(GuiControls, TheKeypadEntersANumber)
@@ -150,12 +172,6 @@ TEST_F(GuiControls, TheKeypadEntersANumber)
     for (const int key : {9, 0, 3, 0, 3, 0, 1}) // 7, Alt, ".", Alt, "." refused, Alt, Can
         Key(key);
     EXPECT_EQ(Ask(), " 1.5");
-}
-
-// The digits of a format keypad stand where those of the numeric keypad do; 0 is key 1 and n is key n + 2.
-void Digit(int digit)
-{
-    Key(digit == 0 ? 1 : digit + 2);
 }
 
 TEST_F(GuiControls, ATimeBoxRefusesTheHour24)
@@ -219,8 +235,9 @@ SUB PenDown
   PRINT TOUCH(REF); CTRLVAL(#8)
 END SUB)");
     core.WaitFor("ready\r\n");
-    Tap(280, 90);
+    Pen(280, 90, true);
     EXPECT_EQ(core.WaitFor("\n"), " 8 50\r\n");
+    Pen(280, 90, false);
 }
 
 // In font 1 the three buttons of "Pick~one" are 24 pixels wide and 16 apart, centred, from y 129 to 153.
