@@ -5,7 +5,6 @@
 #include "firmware/sim/core_api.h"
 #include "tests/support/core_driver.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -136,26 +135,24 @@ TEST_F(GuiControls, AHeldSpinArrowRepeatsAfterHalfASecond)
     Pen(30, 120, true);
     core.WaitFor(" 0 ");
     core.WaitFor("\n");
-    Hold(300);
+    core.WaitFor("\n"); // the step that the limit refused, which ends the repeat
     Pen(30, 120, false);
-    Hold(100);
-    core.Read(); // the step that the limit refused
+    HoldOnBoard(150);
     EXPECT_EQ(Ask(), " 0");
 
-    // A pen that slides off a held arrow still lets go of it.
+    // A pen that slides off a held arrow still lets go of it: the repeat presses where the pen slid to, on nothing
+    // that repeats, and the next press is a tap of its own.
     Pen(200, 120, true);
     core.WaitFor("\n");
     Pen(120, 120, true);
-    Hold(1500); // past the first repeat
+    core.WaitFor("\n"); // the first repeat
     Pen(120, 120, false);
-    Hold(150);
-    Pen(30, 120, true); // the pen routine's marks are counted, so the board is not asked for its time meanwhile
-    Hold(150);
+    HoldOnBoard(150);
+    Pen(30, 120, true);
+    core.WaitFor("\n");
     Pen(30, 120, false);
-    Hold(150);
-    // One press where the pen slid to, which ends the repeat, and one on the down arrow.
-    const std::string marks = core.Read();
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 2) << marks;
+    Hold(700); // past a first repeat, had either press gone on
+    EXPECT_EQ(core.Read(), "");
     EXPECT_EQ(Ask(), " 0");
 }
 
@@ -203,10 +200,12 @@ TEST_F(GuiControls, ALongListScrollsByItsArrows)
     Launch(kLongList, "PRINT CTRLVAL(#7)");
     EXPECT_EQ(Ask(), " 0");
     Tap(80, 35);
-    Pen(80, 215, true); // the lower arrow row: once, then after 500 ms every 100 ms
-    Hold(1200);
+    // The lower arrow row scrolls once, then after 500 ms every 100 ms: held past the first repeat, and short of
+    // the eighth.
+    Pen(80, 215, true);
+    HoldOnBoard(600);
     Pen(80, 215, false);
-    Hold(150);
+    HoldOnBoard(150);
     Tap(80, 95); // the first row of items
     const int chosen = std::stoi(Ask());
     EXPECT_GE(chosen, 2);
@@ -358,20 +357,15 @@ TEST_F(GuiControls, ATextBoxOpensItsKeyboardAfterThePenRoutine)
 // The pen-down routine removes the box whose keyboard it was about to open; the other controls take touches again.
 TEST_F(GuiControls, DeletingTheEditedControlClosesItsKeyboard)
 {
-    core.Launch(R"(GUI TEXTBOX #16, 20, 20, 100, 30
-GUI BUTTON #1, "ok", 200, 20, 60, 30
-GUI INTERRUPT Down
-PRINT "ready"
-DO : LOOP
-SUB Down
-  PRINT TOUCH(REF)
-  IF TOUCH(REF) = 16 THEN GUI DELETE #16
-END SUB)");
-    core.WaitFor("ready\r\n");
-    Tap(60, 35);
+    Launch("GUI TEXTBOX #16, 20, 20, 100, 30\nGUI BUTTON #1, \"ok\", 200, 20, 60, 30\nGUI INTERRUPT Down",
+           "PRINT CTRLVAL(#1)", "SUB Down\n  PRINT TOUCH(REF)\n  IF TOUCH(REF) = 16 THEN GUI DELETE #16\nEND SUB");
+    Pen(60, 35, true);
     EXPECT_EQ(core.WaitFor("\n"), " 16\r\n");
-    Tap(230, 35);
+    Pen(60, 35, false);
+    HoldOnBoard(150);
+    Pen(230, 35, true);
     EXPECT_EQ(core.WaitFor("\n"), " 1\r\n");
+    Pen(230, 35, false);
 }
 
 // The click output sounds for as long as GUI BEEP asks, counted down by the 1 ms tick while the program runs on.
