@@ -49,9 +49,10 @@ protected:
         return line.substr(0, line.find_last_not_of("\r\n") + 1);
     }
 
-    // Waits until the board's tick has counted this long, and the program has run on after it. The touch
-    // processing looks at the panel every 50 ms of that tick, which falls behind the PC's clock when the PC is
-    // busy, so a pen held as long on that clock could come up before the board had looked.
+    // Waits until the board's tick has counted at least this long, and the program has run on after it: the count
+    // falls short of the tick only when its routine comes late. The touch processing looks at the panel every
+    // 50 ms of that tick, which falls behind the PC's clock when the PC is busy, so a pen held as long on the PC's
+    // clock could come up before the board had looked.
     void HoldOnBoard(int milliseconds)
     {
         if (!launched_)
