@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,13 +195,19 @@ TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
     EXPECT_THAT(Curl("/", "-i"), HasSubstr("HTTP/1.0 404"));
 }
 
-// A peer process on the PC, ended with the test.
+// A peer process on the PC, ended with the test, and by the system if the test process dies first: a peer left
+// behind would keep the test's output open, so that the test seemed to hang.
 class Peer {
 public:
-    explicit Peer(const std::string& command) : pid_(fork())
+    explicit Peer(const std::string& command)
     {
+        const pid_t test = getpid();
+        pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != test) // it had gone before the line above
+                _exit(127);
             execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             _exit(127);
         }
@@ -224,7 +231,7 @@ public:
     }
 
 private:
-    pid_t pid_;
+    pid_t pid_ = -1;
 };
 
 // Waits until the peer itself listens at the port, without connecting to it, so that a server that serves one
