@@ -193,7 +193,7 @@ RecordCache* Jump(RecordCache& jump, const RecordCache* finished, bool* ran)
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
-    RBJumpToLine(jump); // which the checks above make sure of
+    RBTakeLineJump(jump); // which the checks above make sure of, as RBJumpToLine has led it there before
     ++RBRan;
     if constexpr (kToHandled)
         return HandledBetween(target, finished, target.command, *ran);

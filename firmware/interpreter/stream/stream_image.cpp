@@ -335,12 +335,13 @@ bool RBInImage(Text p)
     return InImage(ProgMemory, p) || (LibraryPresent() && InImage(LibMemory, p));
 }
 
-const uint8_t* RBFind(Text p)
+namespace stream {
+namespace {
+
+// RBFind's way for a key that its cache does not hold, or a place in the library: apart, so that the common way saves
+// no registers.
+[[gnu::noinline]] const uint8_t* FindUncached(Text p)
 {
-    if (!RBLive)
-        return nullptr;
-    if (*p == 0)
-        ++p;
     uint32_t key;
     if (InImage(ProgMemory, p))
         key = static_cast<uint32_t>(p - ProgMemory);
@@ -367,6 +368,25 @@ const uint8_t* RBFind(Text p)
         }
     }
     return nullptr;
+}
+
+} // namespace
+} // namespace stream
+
+// A place of the program that the cache holds, as the body of a FUNCTION at each of its calls, is found here alone.
+const uint8_t* RBFind(Text p)
+{
+    if (!RBLive)
+        return nullptr;
+    if (*p == 0)
+        ++p;
+    const uint32_t key = static_cast<uint32_t>(p - ProgMemory);
+    if (InImage(ProgMemory, p)) {
+        const CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> 26];
+        if (slot.key == key && slot.record > RBAbsent)
+            return reinterpret_cast<const uint8_t*>(slot.record);
+    }
+    return FindUncached(p);
 }
 
 const char* RBStatus()
