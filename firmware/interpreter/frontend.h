@@ -1,6 +1,7 @@
 // What the interpreter asks of the firmware above it: the console, the prompt, the end of a run, the debugger, the
 // editor's place, the flash, and a few facts of the statements and the display. Each is defined by the part of the
-// firmware that owns it, whose own header includes this one. Firmware thread only.
+// firmware named beside it, whose header includes this one where the rest of the firmware uses it too. Firmware
+// thread only.
 #pragma once
 
 #include <atomic>
