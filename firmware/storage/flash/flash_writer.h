@@ -14,6 +14,9 @@ void disable_interrupts_zedu();
 void enable_interrupts_zedu();
 extern volatile bool irqs_off_zedu;
 
+// Whole sectors and whole pages: safe_flash_range_erase and safe_flash_range_program, which the interpreter's compiled
+// stream uses too, are declared in interpreter/frontend.h.
+
 // The stream: FlashWriteInit(kProgramOffset), erase the area, write, FlashWriteClose(). Interrupts are masked while it
 // is open, and only one stream is open at a time.
 void FlashWriteInit(uint32_t area_offset);

@@ -241,6 +241,9 @@ extern OptionRecord Option;
 
 // The percentage of the display's height that the console leaves free: `VResreserved`, unless changed since loading.
 extern uint8_t OptionVResreserved;
+
+// Whether the library has its slot of flash: FlashLibraryStored, which the interpreter asks too, in
+// interpreter/frontend.h.
 #endif
 
 // Whether `platform` names the Slatewise handheld, which has options and KX.INFO values of its own.
