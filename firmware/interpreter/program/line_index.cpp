@@ -15,7 +15,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/sim/runtime/memory.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/if_table.h"
 
 namespace fw {
 namespace {

@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "common/codec/crc.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_compiler.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/storage/flash/flash_map.h"
-#include "firmware/storage/flash/flash_writer.h"
-#include "firmware/system/boot/chip.h"
-#include "firmware/system/options/option_record.h"
 #include "platform/faults.h"
 
 namespace fw {
@@ -215,7 +213,7 @@ uint32_t AreaSize()
 
 bool LibraryPresent()
 {
-    return RamLibMemory || Option.LIBRARY_FLASH_SIZE == kSlotSize;
+    return RamLibMemory || FlashLibraryStored();
 }
 
 ImageWriter::ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t records_offset)
@@ -298,11 +296,6 @@ uint32_t RBBuildId()
 uint32_t RBImageCrc(Text image)
 {
     return Crc(image, kSlotSize);
-}
-
-void ApplyCompileOption()
-{
-    RBMode = Option.Compile <= 2 ? static_cast<CompileMode>(Option.Compile) : CompileMode::Off;
 }
 
 void RBPrepare()

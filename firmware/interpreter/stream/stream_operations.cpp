@@ -12,16 +12,17 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/statements/flow/jumps.h"
-#include "firmware/system/boot/prompt.h"
+#include "firmware/interpreter/jumps.h"
 
 namespace fw {
 namespace stream {

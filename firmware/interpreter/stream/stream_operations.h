@@ -10,7 +10,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/flow/jumps.h"
+#include "firmware/interpreter/jumps.h"
 
 #pragma GCC visibility push(hidden)
 

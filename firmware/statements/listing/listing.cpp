@@ -13,7 +13,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"

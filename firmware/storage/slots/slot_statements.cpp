@@ -9,7 +9,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/statements/listing/listing.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/flash/flash_writer.h"
