@@ -123,7 +123,7 @@ set(core_sources_for_every_edition
     statements/bytes/byte_arguments.cpp
     statements/bytes/checksums.cpp
     statements/bytes/math_aes.cpp
-    statements/flow/loop_stacks.cpp
+    interpreter/loop_stacks.cpp
     statements/frames/frame_drawing.cpp
     statements/frames/frame_function.cpp
     statements/frames/frame_input.cpp

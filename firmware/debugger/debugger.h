@@ -5,6 +5,7 @@
 // BASIC error, and the one wait, which a reboot leaves by a long jump, has no such object beneath it.
 #pragma once
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/text.h"
 
 #include <atomic>
@@ -12,13 +13,6 @@
 #pragma GCC visibility push(hidden)
 
 namespace fw {
-
-// Set by the host's first debugger call after a boot.
-extern std::atomic<bool> qln_dbg_on;
-
-// While that is set, before each line of the program in program memory, with the line's first statement (past its
-// header, number, label and spaces). It returns when the line may run.
-void qln_line_hook(Text line, Text statement);
 
 // The firmware is parked or waits at its prompt, so the host's thread may read its variables.
 bool IsFirmwareAtRest();

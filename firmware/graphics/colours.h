@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/graphics/palette.h"
+#include "firmware/interpreter/frontend.h"
 
 #include <cstdint>
 
@@ -97,8 +98,7 @@ inline constexpr Palette RGB121map = common::kRgb121Palette;
 
 // The colour numbers of OPTION LEGACY ON and of sprite files.
 inline constexpr Palette LDS1map = common::kLegacyPalette;
-
-extern bool LDS1; // OPTION LEGACY ON: colour arguments are indexes into `LDS1map`
+// Whether OPTION LEGACY ON makes colour arguments indexes into it: LDS1, in interpreter/frontend.h.
 
 // Evaluates a colour argument, in the legacy form while that is on.
 int getColour(const uint8_t* argument, bool allow_none = false);

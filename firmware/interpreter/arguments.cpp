@@ -4,9 +4,9 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/system/boot/stack_check.h"
 
 #include <algorithm>
 #include <array>

@@ -1,21 +1,14 @@
 #include "firmware/interpreter/errors.h"
 
-#include "firmware/devices/pins/pin_table.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/error_report.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/devices/touch/pointer.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/storage/files/file_errors.h"
-#include "firmware/storage/flash/flash_writer.h"
-#include "firmware/system/boot/restart.h"
-#include "firmware/system/console/console.h"
-#include "firmware/system/time/timers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,7 +120,7 @@ private:
         else if (escape == '@')
             Append({&character, 1});
         else if (escape == '|')
-            Append(PinRow(argument.integer).name);
+            Append(PinLabel(argument.integer));
         else
             Append(IntToStr(number, argument.integer, escape == '\\' ? 16 : 10));
     }
@@ -167,13 +160,8 @@ void SyntaxError()
 void RaiseError(const char* format, const ErrorArgument* arguments, int count)
 {
     const Recovery recovery = PendingRecovery();
-    // A redirection outlives an error that is skipped inside a FUNCTION which the redirected statement called.
-    if (recovery == Recovery::None || (recovery == Recovery::Skip && ExecDepth <= ConsoleRedirectDepth))
-        ConsoleRedirect = 0;
-    enable_interrupts_zedu();
+    CancelStatementSettings(recovery);
     SymPreparing = false;
-    ScrewUpTimer = 0;
-    CursorSuspend = false;
 
     RecordError(Message(format, {arguments, static_cast<size_t>(count)}), optionlogging && recovery != Recovery::Catch);
     if (DefinedSubFunMem)
@@ -181,9 +169,6 @@ void RaiseError(const char* format, const ErrorArgument* arguments, int count)
 
     if (recovery != Recovery::None)
         Recover();
-    if (OptionErrorSkip > kOnErrorSkipLimit)
-        SoftReset(RestartCode::Silent);
-    OptionFileErrorAbort = true;
     ReportError();
 }
 

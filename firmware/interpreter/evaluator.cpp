@@ -9,11 +9,11 @@
 #include "firmware/interpreter/kept_literals.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/system/boot/stack_check.h"
-#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <cstring>

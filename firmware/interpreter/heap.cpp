@@ -5,8 +5,7 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/storage/flash/flash_map.h"
-#include "firmware/system/boot/chip.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 #include <algorithm>
 #include <bit>

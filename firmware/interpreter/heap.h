@@ -5,7 +5,7 @@
 // in the routines named ...Null. Interrupt work may free, but never allocate.
 #pragma once
 
-#include "firmware/system/interrupts/statement_flags.h"
+#include "firmware/interpreter/statement_flags.h"
 
 #include <cstddef>
 #include <cstdint>

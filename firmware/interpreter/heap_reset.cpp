@@ -1,19 +1,15 @@
 // Wiping the heap. Everything that keeps pointers into it across statements is told here.
-#include "firmware/devices/steppers/steppers.h"
-#include "firmware/graphics/cleanup.h"
+#include "firmware/editions/edition.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/heap_layout.h"
 #include "firmware/interpreter/name_index.h"
+#include "firmware/interpreter/program/flash_map.h"
+#include "firmware/interpreter/program/if_table.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/network/json.h"
-#include "firmware/sound/sound.h"
-#include "firmware/statements/flow/if_table.h"
-#include "firmware/statements/frames/frames.h"
-#include "firmware/storage/flash/flash_map.h"
-#include "firmware/system/boot/chip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,12 +18,7 @@ namespace fw {
 
 void InitHeap(bool all)
 {
-    BBCSoundRelease();
-    if constexpr (kEdition.is_rp2350) {
-        stepper_close_subsystem();
-        Tmc22xxForget();
-        StepperForgetRetired();
-    }
+    ReleaseHeapUsers();
 
     std::ranges::fill(heap_map, 0);
     if (all)
@@ -42,10 +33,7 @@ void InitHeap(bool all)
     VarChunksForget();
     NameIndexForget();
     StructTableForget();
-    ForgetGraphicsMemory();
-    ForgetFrames();
-    if constexpr (kEdition.has_network)
-        JsonArenaForget();
+    ForgetHeapUsers();
 }
 
 void m_alloc(MemoryReset what)

@@ -3,8 +3,8 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/system/boot/stack_check.h"
 
 #include <algorithm>
 #include <span>

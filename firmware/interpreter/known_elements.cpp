@@ -11,9 +11,9 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <span>

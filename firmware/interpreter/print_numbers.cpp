@@ -1,7 +1,7 @@
 #include "firmware/interpreter/print_numbers.h"
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/number_text.h"
-#include "firmware/system/console/console.h"
 
 namespace fw {
 

@@ -1,9 +1,10 @@
 #include "firmware/interpreter/statement_loop.h"
 
-#include "firmware/graphics/text/display_console.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/error_recovery.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -13,15 +14,7 @@
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/network/network.h"
-#include "firmware/debugger/debugger.h"
 #include "firmware/sim/sdk/flash.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/system/boot/prompt.h"
-#include "firmware/system/profiler/profiler.h"
-#include "firmware/system/time/timers.h"
-#include "firmware/devices/touch/touch_panel.h"
 
 namespace fw {
 
@@ -38,8 +31,6 @@ constinit int TraceBuffIndex = 0;
 constinit bool TraceOn = false;
 
 namespace {
-
-constexpr int kTraceDelayUs = 1000;
 
 void CallSub(Text statement)
 {
@@ -135,14 +126,6 @@ void InitBasic()
     SymInit();
 }
 
-void TraceLine(Text line)
-{
-    if (!InProgramMemory(line))
-        return;
-    KXPrintf("[%d]", OwnLineNumber(line));
-    uSec(kTraceDelayUs);
-}
-
 void DispatchStatement(Text statement)
 {
     Dispatch(statement);
@@ -211,29 +194,6 @@ void ExecuteProgram(Text p)
         p = nextstmt;
     }
     ExecDepth = callers_depth;
-}
-
-void CheckAbort()
-{
-    if constexpr (kEdition.has_network) {
-        if (WIFIconnected || WebScanActive)
-            ProcessWeb(1);
-    }
-    routinechecks();
-    if (!KXAbort)
-        return;
-
-    KXAbort = false;
-    calibrate = false;
-    WDTimer = 0;
-    ShowCursor(false);
-    AbortEnd = true;
-    do_end(false);
-    if (fm_program_launched_from_fm) {
-        CurrentLinePtr = nullptr;
-        cmdline = kEmptyText;
-    }
-    ReturnToPrompt();
 }
 
 } // namespace fw

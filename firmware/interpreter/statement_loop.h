@@ -33,6 +33,7 @@ void ExecuteProgram(Text p);
 void DispatchStatement(Text statement);
 
 // Serves the network and the slow devices, and ends the run if the break key was pressed. Every long wait calls it.
+// The end of a run defines it (statements/flow/run_control.cpp).
 void CheckAbort();
 
 } // namespace fw

@@ -4,10 +4,8 @@
 
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/statement_flags.h"
 #include "firmware/interpreter/statement_loop.h"
-#include "firmware/system/console/console.h"
-#include "firmware/system/interrupts/interrupts.h"
-#include "firmware/system/time/routine_checks.h"
 
 namespace fw {
 
@@ -18,7 +16,7 @@ inline void NoteLine(Text line)
     TraceBuffIndex = (TraceBuffIndex + 1) & (kTraceLines - 1);
 }
 
-// What TRACE ON prints as a line starts.
+// What TRACE ON prints as a line starts. TRACE defines it (statements/flow/user_aids.cpp).
 void TraceLine(Text line);
 
 // DispatchStatement under ON ERROR SKIP or IGNORE: a statement that fails counts as having ended.

@@ -3,10 +3,10 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program_text.h"
-#include "firmware/storage/programs/program_store.h"
 
 #include <algorithm>
 #include <cstring>

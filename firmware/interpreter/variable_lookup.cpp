@@ -6,11 +6,11 @@
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/system/profiler/profiler.h"
 
 #include <algorithm>
 #include <array>

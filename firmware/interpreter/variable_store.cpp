@@ -1,7 +1,7 @@
 #include "firmware/interpreter/variable_store.h"
 
 #include "firmware/interpreter/heap.h"
-#include "firmware/system/boot/chip.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The slots of the variable table, and how they are emptied. Looking up and creating is in variable_lookup.cpp.
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/variables.h"
 
 #include "common/text/ascii.h"
-#include "firmware/graphics/gui/controls.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/evaluator.h"
@@ -12,7 +12,7 @@
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/interpreter/loop_stacks.h"
 
 #include <algorithm>
 #include <bit>

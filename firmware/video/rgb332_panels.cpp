@@ -9,7 +9,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/video/refresh_servant.h"
 

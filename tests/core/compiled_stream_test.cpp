@@ -68,5 +68,21 @@ TEST(CompiledStream, ADamagedImageInFlashIsBuiltAgain)
     }
 }
 
+// A FUNCTION of the library is found in the stream as the program's are, from either image, at every call.
+TEST(CompiledStream, RoutinesOfTheLibraryAndOfTheProgramCallEachOtherCompiled)
+{
+    CoreDriver core;
+    core.Configure({"OPTION COMPILE ON"});
+    PutFile(core.DriveA() / "lib.bas", "FUNCTION Fib%(n%)\n  IF n% < 2 THEN\n    Fib% = Twice%(n%) \\ 2\n  ELSE\n"
+                                       "    Fib% = Fib%(n% - 1) + Fib%(n% - 2)\n  ENDIF\nEND FUNCTION\n");
+    EXPECT_EQ(core.Type("LIBRARY LOAD \"lib\""), "");
+    core.Store("FOR i% = 1 TO 3\n  PRINT Fib%(i% * 5);\nNEXT i%\nPRINT\nPRINT KX.INFO(COMPILE)\n"
+               "FUNCTION Twice%(n%)\n  Twice% = n% * 2\nEND FUNCTION\n");
+    const std::string output = core.Type("RUN");
+    EXPECT_THAT(output, testing::StartsWith(" 5 55 610\n")) << output;
+    const long long code = std::stoll(output.substr(output.find("CODE ") + 5));
+    EXPECT_GT(code, 2000) << output;
+}
+
 } // namespace
 } // namespace test

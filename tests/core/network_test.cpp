@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,13 +195,19 @@ TEST_F(WebServer, AProgramAnswersPagesAndFilesThroughTheForward)
     EXPECT_THAT(Curl("/", "-i"), HasSubstr("HTTP/1.0 404"));
 }
 
-// A peer process on the PC, ended with the test.
+// A peer process on the PC, ended with the test, and by the system if the test process dies first: a peer left
+// behind would keep the test's output open, so that the test seemed to hang.
 class Peer {
 public:
-    explicit Peer(const std::string& command) : pid_(fork())
+    explicit Peer(const std::string& command)
     {
+        const pid_t test = getpid();
+        pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != test) // it had gone before the line above
+                _exit(127);
             execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             _exit(127);
         }
@@ -214,24 +221,33 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
+    pid_t Id() const { return pid_; }
+
+    // False once it has ended. It is left for the destructor to collect, so that its number is not given to another.
+    bool Running() const
+    {
+        siginfo_t ended{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+    }
+
 private:
-    pid_t pid_;
+    pid_t pid_ = -1;
 };
 
-void AwaitListener(int port)
+// Waits until the peer itself listens at the port, without connecting to it, so that a server that serves one
+// connection keeps it for the board. One that ends first, as a server that could not have its port does, fails.
+testing::AssertionResult AwaitListener(const Peer& peer, int port)
 {
-    for (int i = 0; i < 100; ++i) {
-        const int sock = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        at.sin_port = htons(static_cast<uint16_t>(port));
-        const bool up = connect(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        close(sock);
-        if (up)
-            return;
-        usleep(50000);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!peer.Running())
+            return testing::AssertionFailure() << "the peer ended before it listened at port " << port;
+        if (ListensAt(peer.Id(), port))
+            return testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return testing::AssertionFailure() << "the peer did not listen at port " << port << " within "
+                                       << kPatience.count() << " s";
 }
 
 // A Python server on the port: `body` works with its listening socket `s`.
@@ -250,7 +266,7 @@ TEST_F(WebClient, RequestsTakeWhatFitsAndStreamsFillTheirRing)
     // Answers each piece it reads with 40 bytes.
     const Peer peer(
         PythonServer(port, "while True:\n c,_=s.accept()\n while c.recv(100): c.sendall(b\"0123456789\"*4)\n"));
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(peer, port));
     const std::string open = "WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port);
     EXPECT_THAT(core_->Type(open), HasSubstr("Connected"));
     EXPECT_EQ(core_->Type("DIM INTEGER small%(3): WEB TCP CLIENT REQUEST \"x\", small%(): "
@@ -307,7 +323,7 @@ protected:
         servers_.push_back(std::make_unique<Peer>("exec openssl s_server -quiet -www -accept 127.0.0.1:" +
                                                   std::to_string(port) + " -cert " + d + "/" + certificate +
                                                   ".pem -key " + d + "/server.key"));
-        AwaitListener(port);
+        EXPECT_TRUE(AwaitListener(*servers_.back(), port)) << certificate;
         return port;
     }
 
@@ -363,9 +379,13 @@ TEST_P(TlsPeer, AnAddressIsCheckedAgainstTheCertificatesAddresses)
 // refusal says why, as the TLS client's does.
 TEST_P(TlsPeer, MqttOverTlsChecksTheBrokerAndSaysWhyItRefused)
 {
+    // The test of the other edition waits while this one has the port, and this one for it.
+    ASSERT_TRUE(ReservePort(8883, std::chrono::minutes(3))) << "another test held port 8883 all along";
     const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1; // as the broker binds, past the connections of a broker before it that wait out their close
+    setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in at = Loopback(8883);
-    const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    const bool free = bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && listen(taken, 1) == 0;
     close(taken);
     if (!free)
         GTEST_SKIP() << "port 8883 is taken here";
@@ -376,7 +396,7 @@ TEST_P(TlsPeer, MqttOverTlsChecksTheBrokerAndSaysWhyItRefused)
                             << (dir_ / (certificate + ".pem")).string() << "\nkeyfile " << (dir_ / "server.key").string()
                             << "\n";
         const Peer broker("exec /usr/sbin/mosquitto -c " + conf.string());
-        AwaitListener(8883);
+        EXPECT_TRUE(AwaitListener(broker, 8883));
         if (!then.empty())
             Shell("mosquitto_pub -p 8883 --cafile " + (dir_ / "ca.pem").string() + " --insecure " + then);
         return core_->Type("WEB MQTT CONNECT \"192.168.1.1\", 8883, \"\", \"\": WEB MQTT SUBSCRIBE \"t/#\": t = TIMER: "
@@ -414,13 +434,16 @@ TEST_P(TlsPeer, ARefusedHandshakeSaysWhy)
 {
     const int expired = Server("expired");
     const int plain = FreePort();
-    const Peer http("exec socat TCP-LISTEN:" + std::to_string(plain) +
-                    ",bind=127.0.0.1,reuseaddr,fork SYSTEM:'printf \"HTTP/1.0 400 Bad request\\r\\n\\r\\n\"'");
-    AwaitListener(plain);
+    // Answers whatever comes with an HTTP refusal, then waits for the client to leave.
+    const Peer http(PythonServer(plain, "while True:\n c,_=s.accept()\n try:\n  c.settimeout(30)\n  c.recv(4096)\n"
+                                        "  c.sendall(b\"HTTP/1.0 400 Bad request\\r\\n\\r\\n\")\n"
+                                        "  c.shutdown(socket.SHUT_WR)\n  while c.recv(4096): pass\n"
+                                        " except OSError: pass\n c.close()\n"));
+    ASSERT_TRUE(AwaitListener(http, plain));
     const int broker_port = FreePort();
     std::ofstream(dir_ / "broker.conf") << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\n";
     const Peer broker("exec /usr/sbin/mosquitto -c " + (dir_ / "broker.conf").string());
-    AwaitListener(broker_port);
+    ASSERT_TRUE(AwaitListener(broker, broker_port));
 
     core_->Type("WEB TLS CA \"ca.pem\"");
     EXPECT_THAT(Fetch("localhost", expired), HasSubstr("TLS client error -15: expired certificate"));
@@ -446,7 +469,7 @@ TEST_F(WebClient, AStaticAddressStillResolvesNamesAndReconnectsKeepOneTftpServer
     const Peer peer("exec /usr/bin/python3 -c 'import socket\ns=socket.socket()\n"
                     "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\ns.bind((\"127.0.0.1\"," +
                     std::to_string(port) + "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\n'");
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(peer, port));
     EXPECT_THAT(core_->Type("WEB OPEN TCP CLIENT \"localhost\", " + std::to_string(port)),
                 HasSubstr("tcp address 192.168.1.1"));
     core_->Type("WEB CLOSE TCP CLIENT");
@@ -464,7 +487,7 @@ TEST_F(WebClient, AnAnswerAfterABreakLandsNowhere)
                     std::to_string(port) +
                     "))\ns.listen()\nc,_=s.accept()\nc.recv(10)\ntime.sleep(1)\nc.sendall(b\"z\"*4000)\n"
                     "time.sleep(5)\n'");
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(peer, port));
     core_->Type("WEB OPEN TCP CLIENT \"192.168.1.1\", " + std::to_string(port));
     core_->Launch("ask\nSUB ask\n LOCAL answer%(600)\n WEB TCP CLIENT REQUEST \"q\", answer%(), 20000\nEND SUB\n");
     usleep(300000);
@@ -482,7 +505,7 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
     std::ofstream(core_->DriveA() / "broker.conf")
         << "user root\nlog_dest none\nlistener " << port << " 127.0.0.1\nallow_anonymous false\npassword_file " << d << "/users\n";
     const Peer broker("exec /usr/sbin/mosquitto -c " + d + "/broker.conf");
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(broker, port));
     const std::string at = "\"192.168.1.1\", " + std::to_string(port);
 
     EXPECT_THAT(core_->Type("WEB MQTT CONNECT " + at + ", \"board\", \"wrong\""),
@@ -508,7 +531,7 @@ TEST_F(WebClient, ABrokerWhoseLengthRunsOnIsLeft)
     // Answers the CONNECT with a CONNACK whose remaining length never ends.
     const Peer broker(
         PythonServer(port, "c,_=s.accept()\nc.recv(100)\nc.sendall(b\"\\x20\"+b\"\\xff\"*400)\nc.recv(100)\n"));
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(broker, port));
     EXPECT_THAT(core_->Type("WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(port) + ", \"board\", \"secret\""),
                 HasSubstr("MQTT fail: disconnected"));
     EXPECT_EQ(core_->Type("PRINT 1+1"), " 2\n");
@@ -845,7 +868,7 @@ TEST_P(EachNetworkEdition, ClientWritesOfAnyLengthArriveWhole)
     const std::filesystem::path sink = core_->DriveA() / "sink.bin";
     const Peer peer("exec socat -u TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork OPEN:" +
                     sink.string() + ",creat,append");
-    AwaitListener(port);
+    ASSERT_TRUE(AwaitListener(peer, port));
     const auto pattern = [](int64_t elements) {
         std::string bytes;
         for (int64_t i = 1; i <= elements; ++i) {
@@ -1031,7 +1054,7 @@ TEST_P(EachNetworkEdition, WhatAProgramArmedEndsWithIt)
     std::ofstream(core_->DriveA() / "broker.conf")
         << "user root\nlog_dest none\nlistener " << broker_port << " 127.0.0.1\nallow_anonymous true\n";
     const Peer broker("exec /usr/sbin/mosquitto -c " + (core_->DriveA() / "broker.conf").string());
-    AwaitListener(broker_port);
+    ASSERT_TRUE(AwaitListener(broker, broker_port));
     const std::string connect = "WEB MQTT CONNECT \"192.168.1.1\", " + std::to_string(broker_port) + ", \"\", \"\"";
     const std::string armed = "WEB TCP INTERRUPT served\nWEB UDP INTERRUPT heard\n" + connect +
                               ", told\nWEB MQTT SUBSCRIBE \"a/topic\"\nPRINT \"armed\"\n";
@@ -1085,7 +1108,7 @@ public:
         const std::filesystem::path conf = folder / ("broker" + std::to_string(port_) + ".conf");
         std::ofstream(conf) << "user root\nlog_dest none\nlistener " << port_ << " 127.0.0.1\nallow_anonymous true\n";
         process_.emplace("exec /usr/sbin/mosquitto -c " + conf.string());
-        AwaitListener(port_);
+        EXPECT_TRUE(AwaitListener(*process_, port_));
     }
     int Port() const { return port_; }
     std::string Publish(const std::string& options) const

@@ -45,10 +45,10 @@ PIO START 0, 0
 )");
     // Three cycles a period: 10,000 rising edges a second.
     core->Await([&] { return std::stoi(core->Type("PRINT PIN(GP7)")) > 1000; }, "counted edges");
-    const int first = std::stoi(core->Type("PRINT PIN(GP7)"));
-    core->Type("PAUSE 100");
-    const int second = std::stoi(core->Type("PRINT PIN(GP7)"));
-    EXPECT_NEAR(second - first, 1000, 400);
+    // Counted against the board's own clock, in one line, so that the console's delays on a busy PC do not count.
+    const std::string per_100_ms =
+        core->Type("t = TIMER : a = PIN(GP7) : PAUSE 100 : b = PIN(GP7) : PRINT INT((b - a) * 100 / (TIMER - t))");
+    EXPECT_NEAR(std::stoi(per_100_ms), 1000, 400);
 }
 
 TEST_P(Pio, ASideSetPinFollowsTheProgramAndAnotherBlocksPinStaysStill)

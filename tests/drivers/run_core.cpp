@@ -146,25 +146,11 @@ void ServeTerminal(test::CoreDriver& core)
     }
 }
 
-int FreePort()
-{
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-    bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    getsockname(sock, reinterpret_cast<sockaddr*>(&at), &size);
-    close(sock);
-    return ntohs(at.sin_port);
-}
-
 // Sends the bytes as one peer and gives what came back before the board closed or went quiet for a second.
 std::string Exchange(int port, const std::string& bytes)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in at{.sin_family = AF_INET,
-                         .sin_port = htons(static_cast<uint16_t>(port)),
-                         .sin_addr = {htonl(INADDR_LOOPBACK)},
-                         .sin_zero = {}};
+    const sockaddr_in at = test::Loopback(port);
     std::string answer;
     if (connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
         send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
@@ -292,7 +278,7 @@ int Perform(const Request& request)
     int port = 0;
     if (request.network) {
         QLN(qln_wifi_networks)(kNetworks);
-        port = FreePort();
+        port = test::FreePort();
         QLN(qln_net_forward)(1, port, 80, 0);
     }
     core.Start();

@@ -79,6 +79,8 @@ TEST_F(MemoryBudget, AProgramThatGrowsWithoutEndStopsAtTheBudget)
          "DIM s$(10000000)\na$ = STRING$(1000, \"x\")\nFOR i = 1 TO 10000000\n  s$(i) = a$\nNEXT"},
         {"a string that grows", "a$ = \"\"\nDO\n  a$ = a$ + STRING$(100000, \"y\")\nLOOP UNTIL LEN(a$) > 1E9"},
         {"the elements of a numeric array", "DIM a(1E12)\nFOR i = 1 TO 1E12 STEP 64\n  a(i) = i\nNEXT"},
+        {"the text of an array that holds nothing yet", "DIM i%(2147483647)\nMATH V_PRINT i%()"},
+        {"the text of a matrix's rows", "DIM m%(1000000000, 4)\nMATH M_PRINT m%()"},
         {"the elements of a two-dimensional array", "DIM b%(1000000, 1000)\nFOR i = 0 TO 1000\n  FOR j = 0 TO 1000000 STEP 64\n    b%(j, i) = 1\n  NEXT\nNEXT"},
     };
     for (const auto& [what, program] : cases) {

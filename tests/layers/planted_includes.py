@@ -56,12 +56,18 @@ CASES = [
     # The firmware sees only itself and the boxes below it; the chip below it sees only the editions' table.
     ("firmware/interpreter/f.cpp", '#include "host/interpreter/value.h"\n', "may not include host/interpreter/value.h"),
     ("firmware/sim/display/d.cpp", '#include "firmware/graphics/display.h"\n', "may not include firmware/graphics/display.h"),
+    # The interpreter's kernel sees the chip below it, but none of the firmware above it.
+    ("firmware/interpreter/i.cpp", '#include "firmware/system/console/console.h"\n',
+     "may not include firmware/system/console/console.h"),
+    ("firmware/interpreter/stream/s.h", '#include "../../statements/flow/run_control.h"\n',
+     "(firmware/statements/flow/run_control.h)"),
+    ("firmware/interpreter/program/p.cpp", '#include "firmware/interpreter/../debugger/debugger.h"\n', "a project path"),
     ("firmware/sim/s.h", '#include "../interpreter/text.h"\n', "(firmware/interpreter/text.h)"),
     ("firmware/editions/e.h", '#include "firmware/sim/core_api.h"\n', "may not include firmware/sim/core_api.h"),
     # Above the kernel: the services and devices see only the faces of the boxes above them, which see nothing of
     # each other but those faces, and only the statements see them all.
-    ("firmware/storage/s.cpp", '#include "firmware/statements/flow/loop_stacks.h"\n',
-     "may not include firmware/statements/flow/loop_stacks.h"),
+    ("firmware/storage/s.cpp", '#include "firmware/statements/io/input.h"\n',
+     "may not include firmware/statements/io/input.h"),
     ("firmware/system/c.cpp", '#include "firmware/network/tcp_client.h"\n', "may not include firmware/network/"),
     ("firmware/usb/u.cpp", '#include "firmware/sound/tones.h"\n', "may not include firmware/sound/tones.h"),
     ("firmware/network/n.h", '#include "firmware/statements/io/input.h"\n', "may not include firmware/statements/"),
@@ -81,6 +87,9 @@ CASES = [
     ("firmware/video/v.cpp", '#include "firmware/network/network.h"\n#include "firmware/graphics/display.h"\n', None),
     ("firmware/statements/s.cpp", '#include "firmware/network/tcp_client.h"\n#include "firmware/sound/tones.h"\n',
      None),
+    ("firmware/interpreter/i.cpp", '#include "firmware/sim/sdk/flash.h"\n#include "firmware/editions/edition.h"\n'
+                                   '#include "firmware/interpreter/stream/stream.h"\n#include "platform/faults.h"\n', None),
+    ("firmware/statements/flow/s.cpp", '#include "firmware/interpreter/frontend.h"\n', None),
     ("firmware/sim/chip/c.cpp", '#include "firmware/editions/edition.h"\n#include "firmware/sim/sdk/gpio.h"\n'
                                 '#include "common/paths.h"\n', None),
     ("host/interpreter/core/i.cpp", '#include "../functions/f.h"\n#include "host/devices/models/pins.h"\n', None),

@@ -183,4 +183,9 @@ int UartBlockOf(int tx_pin, int rx_pin)
     });
 }
 
+const char* PinLabel(int64_t pin)
+{
+    return PinRow(pin).name;
+}
+
 } // namespace fw

@@ -11,7 +11,7 @@
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/console/console.h"
 
 namespace fw {

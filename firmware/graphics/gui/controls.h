@@ -3,6 +3,7 @@
 // touch_processing.h says belongs to the 1 ms tick.
 #pragma once
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/text.h"
 
 #include <cstdint>
@@ -158,9 +159,6 @@ void ClearGuiControlTable();
 void HideAllControls();
 // The forms of GUI that concern the controls; false for any other.
 bool RunGuiControlForm(const uint8_t* text);
-
-// A string array is about to be freed: a LISTBOX that shows it becomes empty.
-void ForgetListArray(const void* elements);
 
 // Defaults remembered from the last control made: width, height, colours, limits, step and gauge units. The colours
 // are the GUI's own, apart from those that COLOUR leaves.

@@ -38,6 +38,9 @@ bool HasFont(int number);
 // Also sets the console's size while the display is the console. Raises an error for an empty slot.
 void SetFont(int code);
 
+// Forgets the fonts of the last program, and selects another font if the current one has gone with them.
+void ForgetProgramFonts();
+
 // A font that has gone with its program reads as font 1.
 common::FontView FontOf(int code);
 int GetFontWidth(int code);

@@ -135,4 +135,10 @@ void fun_at()
     ReturnString("");
 }
 
+bool IsJustificationArgument(const uint8_t* argument)
+{
+    Justification justification{};
+    return GetJustificationArg(argument, justification);
+}
+
 } // namespace fw

@@ -6,10 +6,10 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/system/profiler/profiler.h"
 
 #include <cstdint>
 

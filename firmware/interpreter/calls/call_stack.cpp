@@ -1,9 +1,9 @@
 #include "firmware/interpreter/calls/call_stack.h"
 
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 

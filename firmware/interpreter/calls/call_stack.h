@@ -2,10 +2,10 @@
 #pragma once
 
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/flow/loop_stacks.h"
-#include "firmware/system/profiler/profiler.h"
+#include "firmware/interpreter/loop_stacks.h"
 
 #pragma GCC visibility push(hidden)
 

@@ -1,6 +1,5 @@
 #include "firmware/interpreter/calls/calls.h"
 
-#include "firmware/system/profiler/profiler.h"
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -11,18 +10,18 @@
 #include "firmware/interpreter/calls/csub_calls.h"
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/variables/declarations.h"
-#include "firmware/system/boot/prompt.h"
-#include "firmware/system/boot/stack_check.h"
+#include "firmware/interpreter/declarations.h"
 
 namespace fw {
 namespace {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#include "firmware/devices/pins/pin_io.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/csub_records.h"
 #include "firmware/interpreter/program/images.h"

@@ -12,7 +12,7 @@
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/variables/declarations.h"
+#include "firmware/interpreter/declarations.h"
 
 namespace fw {
 namespace {

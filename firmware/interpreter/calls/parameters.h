@@ -6,8 +6,8 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/system/profiler/profiler.h"
 
 namespace fw {
 

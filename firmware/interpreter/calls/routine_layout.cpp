@@ -9,7 +9,7 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/variables/declarations.h"
+#include "firmware/interpreter/declarations.h"
 
 namespace fw {
 namespace {

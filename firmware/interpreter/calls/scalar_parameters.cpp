@@ -10,6 +10,7 @@
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"

@@ -4,7 +4,6 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/statements/variables/partial_assignment.h"
 
 #include <cmath>
 #include <numbers>
@@ -250,12 +249,6 @@ void fun_bit()
 }
 
 // FLAG(bit)
-void fun_flag()
-{
-    const int64_t bit = getint(ep, 0, 63);
-    ReturnInteger(g_flag >> bit & 1);
-}
-
 // BOUND(array() [, dimension]); dimension 0 gives OPTION BASE
 void fun_bound()
 {

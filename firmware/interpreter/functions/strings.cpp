@@ -5,7 +5,6 @@
 #include "firmware/interpreter/regex/regex.h"
 #include "firmware/interpreter/string_functions.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/system/console/console.h"
 
 #include <algorithm>
 #include <cstring>
@@ -251,27 +250,6 @@ void fun_trim()
     if (side != 'L')
         text = WithoutTrailing(text, characters);
     ReturnString(text);
-}
-
-// TAB(column)
-void fun_tab()
-{
-    constexpr std::string_view kNewLine = "\r\n";
-    const int column = getint(ep, 1, kMaxStringLength);
-    const bool passed = KXCharPos > column;
-    const int spaces = passed ? column - 1 : column - KXCharPos;
-    if (passed && kNewLine.size() + spaces > kMaxStringLength)
-        error("String too long");
-    uint8_t* const result = TempString(passed ? kNewLine : "");
-    uint8_t filler[kStringSize];
-    Mstrcat(result, StrFill(filler, ' ', spaces));
-    ReturnTempString(result);
-}
-
-void fun_inkey()
-{
-    const int key = KXInkey();
-    ReturnTempString(StrFill(NewTempString(), key, key != kNoKey));
 }
 
 // BYTE(variable$, index), which may lie beyond the string's present length

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/sim/runtime/memory.h"
-#include "firmware/storage/flash/flash_map.h"
-#include "firmware/system/options/option_record.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 namespace fw {
 namespace {

@@ -15,7 +15,7 @@
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/sim/runtime/memory.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/if_table.h"
 
 namespace fw {
 namespace {
@@ -157,12 +157,13 @@ Text findlabel(Text text)
     return line;
 }
 
-Text NumberedTarget(Text text, NumberEnds ends)
-{
-    static constinit PositionCache<Text, 128> targets;
-    if (const Text* known = targets.Find(text))
-        return *known;
+namespace {
 
+constinit PositionCache<Text, 128> numbered_targets; // by the place of the number
+
+// NumberedTarget's way for a place that the cache does not hold: apart, so that the common way saves no registers.
+[[gnu::noinline]] Text ReadNumberedTarget(Text text, NumberEnds ends)
+{
     // As the evaluator reads a short whole number: digits, and then no name character.
     constexpr int kSafeDigits = 18;
     int64_t number = 0;
@@ -176,15 +177,27 @@ Text NumberedTarget(Text text, NumberEnds ends)
     if (!alone)
         return nullptr;
     const Text line = findline(number);
-    targets.Keep(text, line);
+    numbered_targets.Keep(text, line);
     return line;
+}
+
+} // namespace
+
+Text NumberedTarget(Text text, NumberEnds ends)
+{
+    if (const Text* known = numbered_targets.Find(text))
+        return *known;
+    return ReadNumberedTarget(text, ends);
 }
 
 Text FindJumpTarget(Text text)
 {
+    // Only a number's place is kept there, so that a label goes on to be found by its name.
+    if (const Text* known = numbered_targets.Find(text))
+        return *known;
     if (StartsName(*text))
         return findlabel(text);
-    const Text numbered = NumberedTarget(text, NumberEnds::Argument);
+    const Text numbered = ReadNumberedTarget(text, NumberEnds::Argument);
     return numbered ? numbered : findline(getinteger(text));
 }
 

@@ -1,9 +1,9 @@
 #include "firmware/interpreter/program/preparation.h"
 
 #include "firmware/editions/edition.h"
-#include "firmware/graphics/text/fonts.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/program/images.h"
@@ -16,14 +16,9 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/variable_store.h"
-#include "firmware/storage/editor/editor_session.h"
-#include "firmware/storage/file_manager/hand_over.h"
-#include "firmware/statements/flow/block_search.h"
-#include "firmware/statements/flow/if_table.h"
-#include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/detokeniser.h"
-#include "firmware/system/console/console.h"
-#include "firmware/system/options/option_record.h"
+#include "firmware/interpreter/program/block_search.h"
+#include "firmware/interpreter/program/if_table.h"
+#include "firmware/interpreter/detokeniser.h"
 
 namespace fw {
 namespace {
@@ -82,41 +77,19 @@ private:
     int declared_globals_ = 0;
 };
 
-// Enters an image's fonts in the font table, and returns its first record.
-const BinaryRecord* RegisterRecords(Text image)
+// An image's first record.
+const BinaryRecord* FirstRecord(Text image)
 {
     const ImageParts parts = SplitImage(image);
-    for (const BinaryRecord& record : parts) {
-        if (record.IsFont())
-            FontTable[record.key % kFontSlots] = record.Data();
-    }
     return parts.intact ? parts.begin().record : nullptr;
-}
-
-const uint8_t* FontData(int font_code)
-{
-    return FontTable[FontNumberOf(font_code) - 1];
-}
-
-// `old_data` is what the current font was drawn from before the table changed.
-void FontsChanged(const uint8_t* old_data)
-{
-    const int fallback = FontData(Option.DefaultFont) ? Option.DefaultFont : FontCode(1);
-    if (!FontData(gui_font))
-        SetFont(fallback);
-    else if (FontData(gui_font) != old_data)
-        SetFont(gui_font);
-    if (!FontData(PromptFont))
-        PromptFont = fallback;
 }
 
 void SelectImages()
 {
-    const uint8_t* old_font = FontData(gui_font);
-    initFonts();
-    CFunctionLibrary = LibraryInUse() ? RegisterRecords(LibMemory) : nullptr;
-    CFunctionFlash = RegisterRecords(ProgMemory);
-    FontsChanged(old_font);
+    const bool library = LibraryInUse();
+    LoadProgramFonts(library ? LibMemory : nullptr, ProgMemory);
+    CFunctionLibrary = library ? FirstRecord(LibMemory) : nullptr;
+    CFunctionFlash = FirstRecord(ProgMemory);
 
     SymSetLibrary(LibraryInUse() ? LibMemory : nullptr);
     SymSetProgram(ProgMemory);
@@ -225,13 +198,6 @@ void HeapReleaseForBuffer()
 {
     FreePreparedTables();
     VarChunksFree();
-}
-
-void ForgetProgramFonts()
-{
-    const uint8_t* old_font = FontData(gui_font);
-    initFonts();
-    FontsChanged(old_font);
 }
 
 } // namespace fw

@@ -38,8 +38,9 @@ void RebuildPreparedTables();
 // Frees those and the variable chunks, to make room for one large buffer. No variable may exist.
 void HeapReleaseForBuffer();
 
-// Forgets the fonts of the last program, and selects another font if the current one has gone with them.
-void ForgetProgramFonts();
+// Enters the fonts of the library (null when none is in use) and of the program in the display's font table, and
+// selects another font if the current one has gone. The display's fonts define it (graphics/text/program_fonts.cpp).
+void LoadProgramFonts(Text library, Text program);
 
 } // namespace fw
 

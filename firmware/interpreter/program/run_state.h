@@ -1,4 +1,5 @@
-// Clearing what a run leaves behind.
+// Clearing what a run leaves behind. The interpreter clears its own control stacks; the rest reaches every part of
+// the firmware, which defines it (statements/flow/run_state.cpp).
 #pragma once
 
 namespace fw {
@@ -15,5 +16,10 @@ void ClearRuntime(bool all);
 
 // The same before another program is stored; the stored one is not erased. Without `full` PSRAM keeps its bytes.
 void ClearProgram(bool full);
+
+// What InitHeap tells the parts that keep blocks of the heap: before it is wiped, those that must let go of theirs
+// (sound, the steppers), and after it, those that only forget their pointers (graphics memory, frames, JSON).
+void ReleaseHeapUsers();
+void ForgetHeapUsers();
 
 } // namespace fw

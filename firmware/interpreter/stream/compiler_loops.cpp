@@ -6,7 +6,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
-#include "firmware/statements/flow/block_search.h"
+#include "firmware/interpreter/program/block_search.h"
 
 namespace fw::stream {
 namespace {

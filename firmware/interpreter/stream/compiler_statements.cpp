@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "common/text/ascii.h"
-#include "firmware/graphics/text/text.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/statements/flow/block_search.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/block_search.h"
+#include "firmware/interpreter/program/if_table.h"
 
 namespace fw::stream {
 namespace {
@@ -339,8 +339,7 @@ std::string_view JustificationAt(Text p, Text end)
     if (letters.size() > kMaxNameLength)
         return {};
     std::memcpy(name.data(), letters.data(), letters.size());
-    Justification justification{};
-    return GetJustificationArg(name.data(), justification) ? letters : std::string_view();
+    return IsJustificationArgument(name.data()) ? letters : std::string_view();
 }
 
 // TEXT, BOX, LINE and the others: each argument worked out and replaced by a placeholder in the text that the

@@ -15,7 +15,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/if_table.h"
 
 namespace fw::stream {
 

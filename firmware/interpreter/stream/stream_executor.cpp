@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "firmware/interpreter/calls/call_stack.h"
-#include "firmware/graphics/colours.h"
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
@@ -17,10 +19,7 @@
 #include "firmware/interpreter/stream/stream_locals.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/stream/stream_records.h"
-#include "firmware/debugger/debugger.h"
-#include "firmware/statements/flow/loop_stacks.h"
-#include "firmware/system/boot/stack_check.h"
-#include "firmware/system/profiler/profiler.h"
+#include "firmware/interpreter/loop_stacks.h"
 
 namespace fw {
 namespace stream {
@@ -193,7 +192,7 @@ RecordCache* Jump(RecordCache& jump, const RecordCache* finished, bool* ran)
     if (jump.flags & kStartsLine)
         NoteLine(jump.start);
     nextstmt = jump.end;
-    RBJumpToLine(jump); // which the checks above make sure of
+    RBTakeLineJump(jump); // which the checks above make sure of, as RBJumpToLine has led it there before
     ++RBRan;
     if constexpr (kToHandled)
         return HandledBetween(target, finished, target.command, *ran);

@@ -10,7 +10,7 @@
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/stream/stream_records.h"
-#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/interpreter/loop_stacks.h"
 
 namespace fw::stream {
 

@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "common/codec/crc.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_compiler.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/storage/flash/flash_map.h"
-#include "firmware/storage/flash/flash_writer.h"
-#include "firmware/system/boot/chip.h"
-#include "firmware/system/options/option_record.h"
 #include "platform/faults.h"
 
 namespace fw {
@@ -215,7 +213,7 @@ uint32_t AreaSize()
 
 bool LibraryPresent()
 {
-    return RamLibMemory || Option.LIBRARY_FLASH_SIZE == kSlotSize;
+    return RamLibMemory || FlashLibraryStored();
 }
 
 ImageWriter::ImageWriter(uint32_t map_offset, uint32_t tab_offset, uint32_t records_offset)
@@ -300,11 +298,6 @@ uint32_t RBImageCrc(Text image)
     return Crc(image, kSlotSize);
 }
 
-void ApplyCompileOption()
-{
-    RBMode = Option.Compile <= 2 ? static_cast<CompileMode>(Option.Compile) : CompileMode::Off;
-}
-
 void RBPrepare()
 {
     RBLive = false;
@@ -335,12 +328,13 @@ bool RBInImage(Text p)
     return InImage(ProgMemory, p) || (LibraryPresent() && InImage(LibMemory, p));
 }
 
-const uint8_t* RBFind(Text p)
+namespace stream {
+namespace {
+
+// RBFind's way for a key that its cache does not hold, or a place in the library: apart, so that the common way saves
+// no registers.
+[[gnu::noinline]] const uint8_t* FindUncached(Text p)
 {
-    if (!RBLive)
-        return nullptr;
-    if (*p == 0)
-        ++p;
     uint32_t key;
     if (InImage(ProgMemory, p))
         key = static_cast<uint32_t>(p - ProgMemory);
@@ -367,6 +361,25 @@ const uint8_t* RBFind(Text p)
         }
     }
     return nullptr;
+}
+
+} // namespace
+} // namespace stream
+
+// A place of the program that the cache holds, as the body of a FUNCTION at each of its calls, is found here alone.
+const uint8_t* RBFind(Text p)
+{
+    if (!RBLive)
+        return nullptr;
+    if (*p == 0)
+        ++p;
+    const uint32_t key = static_cast<uint32_t>(p - ProgMemory);
+    if (InImage(ProgMemory, p)) {
+        const CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> 26];
+        if (slot.key == key && slot.record > RBAbsent)
+            return reinterpret_cast<const uint8_t*>(slot.record);
+    }
+    return FindUncached(p);
 }
 
 const char* RBStatus()

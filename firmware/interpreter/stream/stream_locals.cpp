@@ -6,10 +6,10 @@
 
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/local_lists.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/stream/stream_image.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/statements/variables/declarations.h"
-#include "firmware/system/profiler/profiler.h"
+#include "firmware/interpreter/declarations.h"
 
 namespace fw::stream {
 namespace {

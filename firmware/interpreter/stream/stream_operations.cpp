@@ -12,16 +12,17 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
-#include "firmware/statements/flow/jumps.h"
-#include "firmware/system/boot/prompt.h"
+#include "firmware/interpreter/jumps.h"
 
 namespace fw {
 namespace stream {
@@ -263,16 +264,35 @@ void RBOpStr(Operator op, Slot* top)
     top[-1].i = ApplyOperator(op, Value::String(top[-1].s), Value::String(top[0].s)).i;
 }
 
+namespace {
+
+// As the statement loop hands a statement to its handler.
+[[gnu::always_inline]] inline void HandLineJump(const RecordCache& entry)
+{
+    cmdtoken = entry.command;
+    CountCommand(entry.command);
+    CmdTokenPtr = entry.token;
+    cmdline = RBCommandLine(entry);
+}
+
+// And as the handler runs it, its line found.
+[[gnu::always_inline]] inline void TakeLineJump(const RecordCache& entry, bool gosub)
+{
+    if (gosub) {
+        PushCallFrame(nextstmt, nullptr);
+        IgnorePIN = false;
+    }
+    CurrentLinePtr = nextstmt = entry.line_to;
+}
+
+} // namespace
+
 bool RBJumpToLine(RecordCache& entry)
 {
     const bool gosub = entry.command == kGosubCommand;
     if ((!gosub && entry.command != kGotoCommand) || entry.line_by_text || (gosub && gosubindex >= kMaxCallDepth))
         return false;
-    // As the statement loop hands a statement to its handler.
-    cmdtoken = entry.command;
-    CountCommand(entry.command);
-    CmdTokenPtr = entry.token;
-    cmdline = RBCommandLine(entry);
+    HandLineJump(entry);
     if (!entry.line_to) {
         entry.line_to = NumberedTarget(cmdline, NumberEnds::Argument);
         if (!entry.line_to) {
@@ -280,12 +300,14 @@ bool RBJumpToLine(RecordCache& entry)
             return false;
         }
     }
-    if (gosub) {
-        PushCallFrame(nextstmt, nullptr);
-        IgnorePIN = false;
-    }
-    CurrentLinePtr = nextstmt = entry.line_to;
+    TakeLineJump(entry, gosub);
     return true;
+}
+
+void RBTakeLineJump(RecordCache& entry)
+{
+    HandLineJump(entry);
+    TakeLineJump(entry, entry.command == kGosubCommand);
 }
 
 SelectorForm RBSelectorForm(const RecordCache& entry)

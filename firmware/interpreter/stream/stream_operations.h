@@ -10,7 +10,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/statements/flow/jumps.h"
+#include "firmware/interpreter/jumps.h"
 
 #pragma GCC visibility push(hidden)
 
@@ -75,6 +75,8 @@ void RBOpStr(Operator op, Slot* top);
 // GOTO or GOSUB to a line number, as its handler runs it, the line found once for the record. False, with nothing
 // done, where the handler must run it: another statement, the call stack full, or a target that is not a line number.
 bool RBJumpToLine(RecordCache& entry);
+// The same for a record that RBJumpToLine has taken before, its line found, where the call stack has room.
+void RBTakeLineJump(RecordCache& entry);
 
 // Where the arguments of a record's command begin, as the statement loop hands them to its handler.
 inline Text RBCommandLine(const RecordCache& entry)

@@ -20,12 +20,12 @@
 #include "firmware/sim/sdk/system.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/flow/if_table.h"
-#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/interpreter/program/if_table.h"
+#include "firmware/interpreter/loop_stacks.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 
 namespace fw {

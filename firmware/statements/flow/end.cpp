@@ -20,7 +20,7 @@
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/math/math_random.h"
-#include "firmware/statements/variables/declarations.h"
+#include "firmware/interpreter/declarations.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/boot/restart.h"

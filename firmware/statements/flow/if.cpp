@@ -11,8 +11,8 @@
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/statements/flow/block_search.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/block_search.h"
+#include "firmware/interpreter/program/if_table.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {

@@ -1,6 +1,6 @@
 // Statements that move execution within a program: GOTO, GOSUB, ON, CALL, and the starts and ends of routines.
 
-#include "firmware/statements/flow/jumps.h"
+#include "firmware/interpreter/jumps.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,13 @@
 // RUN, CHAIN, EXECUTE, NEW and CLEAR.
 
-#include "firmware/statements/flow/run_control.h"
+#include "firmware/devices/touch/touch_panel.h"
+#include "firmware/graphics/text/display_console.h"
+#include "firmware/interpreter/statement_loop.h"
+#include "firmware/storage/file_manager/hand_over.h"
+#include "firmware/system/console/console.h"
+#include "firmware/system/time/routine_checks.h"
 #include "firmware/usb/usb.h"
+#include "firmware/statements/flow/run_control.h"
 
 #include <algorithm>
 #include <string_view>
@@ -21,12 +27,12 @@
 #include "firmware/sim/sdk/time.h"
 #include "firmware/sound/sound.h"
 #include "firmware/statements/flow/context.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/system/console/listing.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/boot/stack_check.h"
-#include "firmware/system/console/listing.h"
 #include "firmware/system/profiler/profiler.h"
 #include "firmware/system/time/timers.h"
 #include "firmware/video/video.h"
@@ -235,6 +241,29 @@ void cmd_clear()
         error("Invalid in a subroutine");
     RequireNoGlobalLent();
     ClearVars(0);
+}
+
+void CheckAbort()
+{
+    if constexpr (kEdition.has_network) {
+        if (WIFIconnected || WebScanActive)
+            ProcessWeb(1);
+    }
+    routinechecks();
+    if (!KXAbort)
+        return;
+
+    KXAbort = false;
+    calibrate = false;
+    WDTimer = 0;
+    ShowCursor(false);
+    AbortEnd = true;
+    do_end(false);
+    if (fm_program_launched_from_fm) {
+        CurrentLinePtr = nullptr;
+        cmdline = kEmptyText;
+    }
+    ReturnToPrompt();
 }
 
 } // namespace fw

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "firmware/interpreter/basic_string.h"
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/text.h"
 
 #pragma GCC visibility push(hidden)
@@ -10,10 +11,6 @@ namespace fw {
 
 // KX.CMDLINE$, a string of the language.
 extern uint8_t cmdlinebuff[kStringSize];
-
-// The clean-up after any run. With `end_hook` it also runs SUB KX.END, or keeps the argument at `cmdline` for the
-// prompt to run.
-void do_end(bool end_hook);
 
 // Clears the run state, prepares the program at ProgMemory and runs the library's own statements; the statement loop
 // then goes on at the program's first line. A faulty program is reported instead, and the result is false.

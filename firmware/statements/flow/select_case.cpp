@@ -7,7 +7,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
-#include "firmware/statements/flow/block_search.h"
+#include "firmware/interpreter/program/block_search.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {

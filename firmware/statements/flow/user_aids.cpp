@@ -7,12 +7,14 @@
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/statement_steps.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/variables/declarations.h"
+#include "firmware/system/console/listing.h"
+#include "firmware/interpreter/declarations.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
-#include "firmware/system/console/listing.h"
+#include "firmware/system/time/timers.h"
 
 namespace fw {
 namespace {
@@ -113,6 +115,15 @@ void cmd_help()
         PrintHelpTopics(fnbr, pattern);
         FileClose(fnbr);
     }
+}
+
+void TraceLine(Text line)
+{
+    constexpr int kTraceDelayUs = 1000;
+    if (!InProgramMemory(line))
+        return;
+    KXPrintf("[%d]", OwnLineNumber(line));
+    uSec(kTraceDelayUs);
 }
 
 } // namespace fw

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
@@ -18,8 +19,5 @@ void PrintText(std::string_view text);
 
 // A number as PRINT writes it, with a space in place of a plus sign. Returns `buffer`.
 char* NumberAsPrinted(char (&buffer)[kNumberTextSize], Value number);
-
-// Ends the console's line unless the print position is at its start.
-void StartNewLine();
 
 } // namespace fw

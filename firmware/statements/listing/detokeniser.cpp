@@ -1,4 +1,4 @@
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // DIM, LOCAL, STATIC, CONST and ERASE.
 
-#include "firmware/statements/variables/declarations.h"
+#include "firmware/interpreter/declarations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -111,4 +111,11 @@ void cmd_flags()
     g_flag = getinteger(cmdline + 1);
 }
 
+// FLAG(bit)
+void fun_flag()
+{
+    const int64_t bit = getint(ep, 0, 63);
+    ReturnInteger(g_flag >> bit & 1);
+}
+
 } // namespace fw

@@ -5,12 +5,10 @@
 #include <span>
 
 #include "firmware/interpreter/arguments.h"
+#include "firmware/statements/variables/flags.h"
 #include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
-
-// The program's 64 flags: FLAG(n) and KX.FLAGS.
-extern uint64_t g_flag;
 
 // The arguments in the brackets of a statement such as MID$(s$, 1) = ..., whose keyword holds the opening one.
 Arguments BracketedArguments(int minimum, int maximum);

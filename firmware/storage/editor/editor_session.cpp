@@ -22,7 +22,7 @@
 #include "firmware/network/network.h"
 #include "firmware/statements/flow/context.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"
 #include "firmware/storage/editor/editor_screen.h"

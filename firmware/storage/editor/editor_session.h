@@ -1,16 +1,14 @@
 // Starting and leaving EDIT and EDIT FILE, and writing the text back.
 #pragma once
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/storage/files/file_table.h"
 
 namespace fw {
 
 // Where the next EDIT opens: a line of program memory (set by error reporting), or else a line number (set on
-// leaving the editor), and the column.
-extern Text StartEditPoint;
-extern int StartEditLine; // -1 for none
-extern int StartEditChar;
+// leaving the editor), and the column: StartEditPoint, StartEditLine and StartEditChar, in interpreter/frontend.h.
 
 // The file manager's requests of EDIT FILE: the position to open at, and whether it ended with F2.
 extern bool fm_pending_edit_seek_valid;

@@ -5,7 +5,7 @@
 #include "firmware/sim/drives/host_folders.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/options/option_record.h"
 
 #include <algorithm>

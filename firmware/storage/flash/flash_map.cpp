@@ -1,4 +1,4 @@
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 #include "firmware/interpreter/errors.h"
 #include "firmware/sim/runtime/memory.h"

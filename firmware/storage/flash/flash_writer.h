@@ -1,7 +1,8 @@
 // Erasing and programming the flash, and a byte stream over it. Firmware thread only.
 #pragma once
 
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/frontend.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 #include <cstdint>
 
@@ -13,9 +14,8 @@ void disable_interrupts_zedu();
 void enable_interrupts_zedu();
 extern volatile bool irqs_off_zedu;
 
-// Whole sectors and whole pages. These mask interrupts themselves, unless they are masked already.
-void safe_flash_range_erase(uint32_t offset, uint32_t count);
-void safe_flash_range_program(uint32_t offset, const void* data, uint32_t count);
+// Whole sectors and whole pages: safe_flash_range_erase and safe_flash_range_program, which the interpreter's compiled
+// stream uses too, are declared in interpreter/frontend.h.
 
 // The stream: FlashWriteInit(kProgramOffset), erase the area, write, FlashWriteClose(). Interrupts are masked while it
 // is open, and only one stream is open at a time.

@@ -14,7 +14,7 @@
 #include "firmware/network/network.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/flash/saved_variables.h"
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/storage/programs/program_store.h"

@@ -11,7 +11,7 @@
 #include "firmware/interpreter/symbol_writer.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/system/console/keys.h"
 #include "firmware/system/options/option_record.h"

@@ -5,7 +5,7 @@
 
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 
 namespace fw {
 

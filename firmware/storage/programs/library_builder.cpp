@@ -11,7 +11,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/programs/image_writer.h"
 #include "firmware/system/options/option_record.h"
 

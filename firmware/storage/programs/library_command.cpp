@@ -19,7 +19,7 @@
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/programs/library_builder.h"
 #include "firmware/storage/programs/library_source.h"
 #include "firmware/storage/programs/program_files.h"

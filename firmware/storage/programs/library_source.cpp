@@ -15,7 +15,7 @@
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/image_writer.h"
 #include "firmware/storage/programs/program_store.h"

@@ -19,7 +19,7 @@
 #include "firmware/interpreter/text.h"
 #include "firmware/statements/io/data_statements.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/image_writer.h"
 #include "firmware/storage/slots/slot.h"

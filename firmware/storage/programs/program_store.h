@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/text.h"
 
 namespace fw {
@@ -11,10 +12,6 @@ namespace fw {
 // With `announce`, both print "Saved ... bytes".
 void SaveProgramToFlash(const char* source, bool announce);
 void SaveProgramToRAM(const char* source, bool announce, uint8_t* slot);
-
-// For the symbol routines: erases the library, or the program, whose symbol table is damaged. Returns the name of
-// what was erased, for the one message that tells of it, or null when it was neither.
-const char* DiscardDamagedImage(bool library);
 
 // Erases the library area, and records that no library is stored.
 void EraseStoredLibrary();

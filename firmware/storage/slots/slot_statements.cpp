@@ -9,7 +9,8 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
+#include "firmware/system/console/listing.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/program_files.h"
@@ -17,7 +18,6 @@
 #include "firmware/storage/slots/slot.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
-#include "firmware/system/console/listing.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/usb/usb.h"
 

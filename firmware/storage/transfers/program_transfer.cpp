@@ -14,7 +14,7 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/programs/program_files.h"
 
 namespace fw {

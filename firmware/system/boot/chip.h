@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/program/flash_map.h" // PSRAMsize
+
 namespace fw {
 
 extern bool rp2350a;       // the package has 30 GPIOs, not 48; true on the RP2040 as well
-extern uint32_t PSRAMsize; // of the PSRAM heap, which is the chip less its top 2 MB; 0 for none
 extern char id_out[12];    // the board's unique id
 extern uint32_t ticks_per_second;
 

@@ -6,7 +6,7 @@
 #include "firmware/sim/runtime/hooks.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/system/console/console.h"
-#include "firmware/system/interrupts/statement_flags.h"
+#include "firmware/interpreter/statement_flags.h"
 #include "firmware/system/time/routine_checks.h"
 
 #include <cstdlib>

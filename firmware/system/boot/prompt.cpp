@@ -20,7 +20,7 @@
 #include "firmware/sim/runtime/jump.h"
 #include "firmware/sim/sdk/time.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/prompt_shortcuts.h"
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/boot/stack_check.h"

@@ -3,18 +3,14 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/frontend.h"
+
 #pragma GCC visibility push(hidden)
 
 namespace fw {
 
-// Abandons whatever is running and goes to the prompt loop's restart point.
-[[noreturn]] void ReturnToPrompt();
-
 // Abandons the running command line and runs the one now in `tknbuf` in its place, as EXECUTE "RUN" does.
 [[noreturn]] void RunNewCommandLine();
-
-// The console PIN was given. Whatever starts a program clears it.
-extern bool IgnorePIN;
 
 // RUN really started a program, so END's clean-up is due when the command line is done.
 extern bool ProgramRunStarted;

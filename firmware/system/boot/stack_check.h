@@ -3,33 +3,15 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/stack_guard.h"
+
 #pragma GCC visibility push(hidden)
 
 namespace fw {
 
-// Below `stackwarn` a near miss is remembered for the next prompt; below `heapend` it is an error.
-extern uintptr_t heapend;
-extern uintptr_t stackwarn;
-
-// Sets the two limits, and paints the unused stack so that its deepest use can be found later.
+// Sets the two limits of stack_guard.h, and paints the unused stack so that its deepest use can be found later.
 void StackPaintCore0();
 int StackPeakBytes();
-
-void StackNearLimit(uintptr_t stack_pointer);
-
-// Call it on entering anything that a BASIC program can make recurse.
-[[gnu::always_inline]] inline void TestStackOverflow()
-{
-    uintptr_t stack_pointer;
-    asm("mov %%rsp, %0" : "=r"(stack_pointer));
-    if (stack_pointer < stackwarn) [[unlikely]]
-        StackNearLimit(stack_pointer);
-}
-
-// The lowest word of the second core's stack, which the compiled stream of the editions that have it looks at
-// between statements: anything else there means that the second core ran off its stack.
-inline constexpr uint32_t kCore1StackGuard = 0x12345678;
-extern volatile uint32_t Core1StackGuardWord;
 
 // Prints the warning about a near miss, once.
 void ReportStackNearMiss();

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "firmware/editions/edition.h"
+#include "firmware/interpreter/frontend.h"
+#include "firmware/interpreter/statement_flags.h"
 #include "firmware/system/console/keys.h"
-#include "firmware/system/interrupts/statement_flags.h"
 
 #include <cstdint>
 
@@ -20,12 +21,8 @@ extern int KXCharPos;            // the print column, 1 at the left
 extern int ConsoleRedirect;      // the file number that takes all output, or 0
 extern int ConsoleRedirectDepth; // `ExecDepth` when the redirection began
 
-// These two keep `KXCharPos`.
-void KXPrintString(const char* text);
+// This keeps `KXCharPos`, as KXPrintString (interpreter/frontend.h) does.
 char KXputchar(char c, bool flush = true);
-
-// printf to the console, for at most 255 characters. Not for floats, which BASIC prints by rules of its own.
-[[gnu::format(printf, 1, 2)]] void KXPrintf(const char* format, ...);
 
 void putConsole(int c, bool flush = true);
 
@@ -50,7 +47,7 @@ extern volatile int ConsoleRxBufHead; // advanced by the producers, which may be
 extern volatile int ConsoleRxBufTail;
 
 extern volatile uint8_t BreakKey; // 0 for none
-inline constexpr volatile bool& KXAbort = StatementChecks.abort; // the break key arrived; `CheckAbort` acts on it
+// KXAbort, the break key's flag, is in statement_flags.h.
 extern bool EchoOption;           // `KXgetline` echoes what is typed
 extern bool PrintScreenOn;
 extern volatile bool PrintScreenPending;

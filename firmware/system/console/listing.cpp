@@ -13,7 +13,7 @@
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/statements/io/print.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"

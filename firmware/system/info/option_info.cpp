@@ -2,7 +2,7 @@
 
 #include "firmware/interpreter/numeric_functions.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/info/info_tables.h"
 #include "firmware/system/options/option_names.h"

@@ -8,7 +8,7 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/boot/restart.h"

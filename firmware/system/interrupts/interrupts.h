@@ -2,7 +2,7 @@
 // routine of the first source that is due. Routines do not nest. The sources are listed in sources.cpp.
 #pragma once
 
-#include "firmware/system/interrupts/statement_flags.h"
+#include "firmware/interpreter/statement_flags.h"
 
 #include <cstdint>
 
@@ -33,16 +33,7 @@ InterruptRoutine TakeFlaggedRoutine(InterruptRoutine routine, Flag& flag)
     return routine;
 }
 
-// Why the dispatcher must look at all: a part of the statement loop's flags.
-inline constexpr volatile InterruptSummary& IntReady = StatementChecks.interrupts;
-
-bool DispatchInterrupt();
-
-// Between statements: true when it has pointed `nextstmt` at a routine.
-inline bool check_interrupt()
-{
-    return IntReady.any != 0 && DispatchInterrupt();
-}
+// IntReady, DispatchInterrupt and check_interrupt, which the statement loop calls, are in statement_flags.h.
 
 // The statement to resume; not null exactly while a routine runs.
 extern const uint8_t* InterruptReturn;

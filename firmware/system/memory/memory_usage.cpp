@@ -12,7 +12,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"

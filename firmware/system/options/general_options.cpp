@@ -6,7 +6,7 @@
 #include "firmware/devices/buses/rtc.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/storage/files/drives.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/cpu_clock.h"
 #include "firmware/system/boot/restart.h"
@@ -254,5 +254,10 @@ constexpr OptionForm kForms[] = {
 } // namespace
 
 constinit const OptionForms kGeneralOptions = kForms;
+
+void ApplyCompileOption()
+{
+    RBMode = Option.Compile <= 2 ? static_cast<CompileMode>(Option.Compile) : CompileMode::Off;
+}
 
 } // namespace fw

@@ -5,7 +5,7 @@
 #include "firmware/graphics/panels/panel_table.h"
 #include "firmware/graphics/text/fonts.h"
 #include "firmware/network/network.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"

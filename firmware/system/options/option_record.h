@@ -3,6 +3,7 @@
 #pragma once
 
 #include "firmware/editions/edition.h"
+#include "firmware/interpreter/frontend.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -241,10 +242,8 @@ extern OptionRecord Option;
 // The percentage of the display's height that the console leaves free: `VResreserved`, unless changed since loading.
 extern uint8_t OptionVResreserved;
 
-inline bool FlashLibraryStored()
-{
-    return Option.LIBRARY_FLASH_SIZE == kEdition.slot_size;
-}
+// Whether the library has its slot of flash: FlashLibraryStored, which the interpreter asks too, in
+// interpreter/frontend.h.
 #endif
 
 // Whether `platform` names the Slatewise handheld, which has options and KX.INFO values of its own.

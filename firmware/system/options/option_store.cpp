@@ -204,4 +204,9 @@ void ResetOptions(bool keep_devices)
     WaitForHardware(250'000);
 }
 
+bool FlashLibraryStored()
+{
+    return Option.LIBRARY_FLASH_SIZE == kEdition.slot_size;
+}
+
 } // namespace fw

@@ -7,22 +7,13 @@
 
 #include <cstdint>
 
+#include "firmware/interpreter/profile_counts.h"
+
 #pragma GCC visibility push(hidden)
 
 namespace fw {
 
-inline constexpr int kProfiledCommands = 1024;
-inline constexpr int kProfiledRoutines = 512;
-
-extern int g_option_profiling;
-extern uint32_t* g_perf_cmdcount;      // by command row
-extern uint32_t* g_perf_subcall_count; // by SUB or FUNCTION number
-extern uint64_t* g_perf_subtime_us;    // including the routines that it called
-extern uint64_t* g_perf_subexcl_us;    // itself alone
-extern uint32_t g_perf_usercmd_count;  // statements that called a SUB by its name
-extern uint32_t g_perf_findvar_calls;
-extern uint32_t g_perf_findvar_locals;
-extern uint32_t g_perf_findvar_globals;
+// The counters themselves and the counting points are declared where the interpreter counts, in profile_counts.h.
 extern uint64_t g_perf_start_us;
 
 // One program counter and one program line a tick, counted in open-addressed tables of `g_pcs_size` pairs.
@@ -53,29 +44,6 @@ void StartProfiling(uint32_t sample_buffer_size);
 void StopProfiling();
 void ResetPerfCounters();  // at RUN
 void PrintProfileReport(); // at END, when profiling is on
-
-inline void CountCommand(int row)
-{
-    if (g_perf_cmdcount && row < kProfiledCommands) [[unlikely]]
-        ++g_perf_cmdcount[row];
-}
-void CountUserCommand(int routine); // a SUB called by its name
-void CountInterruptCall(const uint8_t* sub);
-
-// Each call frame, whatever pushed it, opens one of these, and popping it closes it. The SUB times come from here.
-// Without a profile they cost a test.
-void EnterTimedFrame(int routine);
-void LeaveTimedFrame();
-inline void EnterLocalFrame(int routine) // -1 for a GOSUB or an interrupt; counts a call of a routine
-{
-    if (g_perf_subtime_us) [[unlikely]]
-        EnterTimedFrame(routine);
-}
-inline void LeaveLocalFrame()
-{
-    if (g_perf_subtime_us) [[unlikely]]
-        LeaveTimedFrame();
-}
 
 } // namespace fw
 

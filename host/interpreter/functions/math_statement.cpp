@@ -5,7 +5,9 @@
 #include "host/interpreter/core/console.h"
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/formatting.h"
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/options.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/scanner.h"
 #include "host/interpreter/core/variables/array_arguments.h"
 #include "host/interpreter/core/variables/variables.h"
@@ -146,20 +148,29 @@ void MathPrint(bool matrix)
             return PrintTextOfValue(value);
         return FormatIntegerInBase(value.IsInteger() ? value.integer : RoundAway(value.number), 16);
     };
-    const ArrayShape shape = array.Shape();
+    // An array may hold billions of elements that take no room until written, so the text of a line counts against
+    // the run's memory as it grows, and a stop is heard while it is made.
     std::vector<std::string> parts;
+    const auto add = [&](int64_t k) {
+        parts.push_back(element(k));
+        return ChargeRunMemory(sizeof(std::string) + parts.back().size() + 1) &&
+               (--g_StatementsUntilClockRead > 0 || ServiceEventsIfDue());
+    };
+    const ArrayShape shape = array.Shape();
     if (matrix && shape.dims == 2) {
         const int64_t columns = shape.FirstExtent();
         for (int64_t j = 0; j < shape.SecondExtent(); ++j) {
             parts.clear();
             for (int64_t i = 0; i < columns; ++i)
-                parts.push_back(element(i + j * columns));
+                if (!add(i + j * columns))
+                    return;
             WriteConsoleLine(Join(parts));
         }
         return;
     }
     for (int64_t k = 0; k < array.Count(); ++k)
-        parts.push_back(element(k));
+        if (!add(k))
+            return;
     WriteConsoleLine(Join(parts));
 }
 

@@ -5,7 +5,6 @@
 #include "firmware/sim/core_api.h"
 #include "tests/support/core_driver.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -23,15 +22,6 @@ void Pen(int x, int y, bool down)
     QLN(qln_touch)(x, y, down ? 1 : 0);
 }
 
-// Long enough for the touch processing, which looks at the panel every 50 ms.
-void Tap(int x, int y)
-{
-    Pen(x, y, true);
-    Hold(150);
-    Pen(x, y, false);
-    Hold(150);
-}
-
 class GuiControls : public testing::Test {
 protected:
     void SetUp() override
@@ -41,21 +31,57 @@ protected:
                         "OPTION TOUCH GP12, GP11", "GUI CALIBRATE 0, 100, 100, 1250, 1250", "OPTION GUI CONTROLS 20"});
     }
 
-    // Runs the controls, then answers each "?" typed on the console with the line that `report` prints.
+    // Runs the controls, then answers each "?" typed on the console with the line that `report` prints, and each
+    // "!" with the milliseconds that the board's tick has counted, by which the touch processing goes.
     void Launch(const std::string& controls, const std::string& report, const std::string& subs = "")
     {
-        core.Launch(controls + "\nPRINT \"ready\"\nDO\n  IF INKEY$ = \"?\" THEN " + report + "\nLOOP\n" + subs);
+        core.Launch(controls + "\nSETTICK 5, CountTicks, 4\nPRINT \"ready\"\nDO\n  k$ = INKEY$\n  IF k$ = \"?\" THEN " +
+                    report + "\n  IF k$ = \"!\" THEN PRINT ticks\nLOOP\nSUB CountTicks\n  ticks = ticks + 5\nEND SUB\n" +
+                    subs);
         core.WaitFor("ready\r\n");
+        launched_ = true;
     }
 
-    std::string Ask()
+    std::string Ask(std::string_view question = "?")
     {
-        core.Send("?");
+        core.Send(question);
         std::string line = core.WaitFor("\n");
         return line.substr(0, line.find_last_not_of("\r\n") + 1);
     }
 
+    // Waits until the board's tick has counted at least this long, and the program has run on after it: the count
+    // falls short of the tick only when its routine comes late. The touch processing looks at the panel every
+    // 50 ms of that tick, which falls behind the PC's clock when the PC is busy, so a pen held as long on the PC's
+    // clock could come up before the board had looked.
+    void HoldOnBoard(int milliseconds)
+    {
+        if (!launched_)
+            return Hold(milliseconds);
+        const int start = std::stoi(Ask("!"));
+        while (std::stoi(Ask("!")) - start < milliseconds)
+            Hold(10);
+    }
+
+    // Long enough for the touch processing to see the pen go down and come up.
+    void Tap(int x, int y)
+    {
+        Pen(x, y, true);
+        HoldOnBoard(150);
+        Pen(x, y, false);
+        HoldOnBoard(150);
+    }
+
+    // On a 320 x 240 screen the keys are (240 - 15) / 4 = 56 pixels and 61 apart; a box in the lower left puts the
+    // keypad at the top right. Keys count from the bottom left, three to a row.
+    void Key(int key) { Tap(170 + 61 * (key % 3), 211 - 61 * (key / 3)); }
+
+    // The digits of a format keypad stand where those of the numeric keypad do; 0 is key 1 and n is key n + 2.
+    void Digit(int digit) { Key(digit == 0 ? 1 : digit + 2); }
+
     CoreDriver core;
+
+private:
+    bool launched_ = false;
 };
 
 TEST_F(GuiControls, AButtonRaisesThePenRoutinesWithItsReference)
@@ -110,31 +136,25 @@ TEST_F(GuiControls, AHeldSpinArrowRepeatsAfterHalfASecond)
     Pen(30, 120, true);
     core.WaitFor(" 0 ");
     core.WaitFor("\n");
-    Hold(300);
+    core.WaitFor("\n"); // the step that the limit refused, which ends the repeat
     Pen(30, 120, false);
-    Hold(100);
-    core.Read(); // the step that the limit refused
+    HoldOnBoard(150);
     EXPECT_EQ(Ask(), " 0");
 
-    // A pen that slides off a held arrow still lets go of it.
+    // A pen that slides off a held arrow still lets go of it: the repeat presses where the pen slid to, on nothing
+    // that repeats, and the next press is a tap of its own.
     Pen(200, 120, true);
     core.WaitFor("\n");
     Pen(120, 120, true);
-    Hold(1500); // past the first repeat
+    core.WaitFor("\n"); // the first repeat
     Pen(120, 120, false);
-    Hold(150);
-    Tap(30, 120);
-    // One press where the pen slid to, which ends the repeat, and one on the down arrow.
-    const std::string marks = core.Read();
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 2) << marks;
+    HoldOnBoard(150);
+    Pen(30, 120, true);
+    core.WaitFor("\n");
+    Pen(30, 120, false);
+    Hold(700); // past a first repeat, had either press gone on
+    EXPECT_EQ(core.Read(), "");
     EXPECT_EQ(Ask(), " 0");
-}
-
-// On a 320 x 240 screen the keys are (240 - 15) / 4 = 56 pixels and 61 apart; a box in the lower left puts the keypad
-// at the top right. Keys count from the bottom left, three to a row.
-void Key(int key)
-{
-    Tap(170 + 61 * (key % 3), 211 - 61 * (key / 3));
 }
 
 TEST_F(GuiControls, TheKeypadEntersANumber)
@@ -150,12 +170,6 @@ TEST_F(GuiControls, TheKeypadEntersANumber)
     for (const int key : {9, 0, 3, 0, 3, 0, 1}) // 7, Alt, ".", Alt, "." refused, Alt, Can
         Key(key);
     EXPECT_EQ(Ask(), " 1.5");
-}
-
-// The digits of a format keypad stand where those of the numeric keypad do; 0 is key 1 and n is key n + 2.
-void Digit(int digit)
-{
-    Key(digit == 0 ? 1 : digit + 2);
 }
 
 TEST_F(GuiControls, ATimeBoxRefusesTheHour24)
@@ -187,10 +201,12 @@ TEST_F(GuiControls, ALongListScrollsByItsArrows)
     Launch(kLongList, "PRINT CTRLVAL(#7)");
     EXPECT_EQ(Ask(), " 0");
     Tap(80, 35);
-    Pen(80, 215, true); // the lower arrow row: once, then after 500 ms every 100 ms
-    Hold(1200);
+    // The lower arrow row scrolls once, then after 500 ms every 100 ms: held past the first repeat, and short of
+    // the eighth.
+    Pen(80, 215, true);
+    HoldOnBoard(600);
     Pen(80, 215, false);
-    Hold(150);
+    HoldOnBoard(150);
     Tap(80, 95); // the first row of items
     const int chosen = std::stoi(Ask());
     EXPECT_GE(chosen, 2);
@@ -219,8 +235,9 @@ SUB PenDown
   PRINT TOUCH(REF); CTRLVAL(#8)
 END SUB)");
     core.WaitFor("ready\r\n");
-    Tap(280, 90);
+    Pen(280, 90, true);
     EXPECT_EQ(core.WaitFor("\n"), " 8 50\r\n");
+    Pen(280, 90, false);
 }
 
 // In font 1 the three buttons of "Pick~one" are 24 pixels wide and 16 apart, centred, from y 129 to 153.
@@ -341,20 +358,15 @@ TEST_F(GuiControls, ATextBoxOpensItsKeyboardAfterThePenRoutine)
 // The pen-down routine removes the box whose keyboard it was about to open; the other controls take touches again.
 TEST_F(GuiControls, DeletingTheEditedControlClosesItsKeyboard)
 {
-    core.Launch(R"(GUI TEXTBOX #16, 20, 20, 100, 30
-GUI BUTTON #1, "ok", 200, 20, 60, 30
-GUI INTERRUPT Down
-PRINT "ready"
-DO : LOOP
-SUB Down
-  PRINT TOUCH(REF)
-  IF TOUCH(REF) = 16 THEN GUI DELETE #16
-END SUB)");
-    core.WaitFor("ready\r\n");
-    Tap(60, 35);
+    Launch("GUI TEXTBOX #16, 20, 20, 100, 30\nGUI BUTTON #1, \"ok\", 200, 20, 60, 30\nGUI INTERRUPT Down",
+           "PRINT CTRLVAL(#1)", "SUB Down\n  PRINT TOUCH(REF)\n  IF TOUCH(REF) = 16 THEN GUI DELETE #16\nEND SUB");
+    Pen(60, 35, true);
     EXPECT_EQ(core.WaitFor("\n"), " 16\r\n");
-    Tap(230, 35);
+    Pen(60, 35, false);
+    HoldOnBoard(150);
+    Pen(230, 35, true);
     EXPECT_EQ(core.WaitFor("\n"), " 1\r\n");
+    Pen(230, 35, false);
 }
 
 // The click output sounds for as long as GUI BEEP asks, counted down by the 1 ms tick while the program runs on.

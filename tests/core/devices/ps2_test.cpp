@@ -107,8 +107,13 @@ protected:
         REQUIRE_EDITION("rp2350");
         core.Configure({"OPTION SYSTEM SPI GP18, GP19, GP16", "OPTION LCDPANEL ILI9341, LANDSCAPE, GP15, GP14, GP13",
                         "OPTION MOUSE GP2, GP3"});
-        // The firmware sets the mouse up once, at start-up, in an exchange that a loaded PC can stall past the
-        // firmware's time limits; the board is then started again, as a user would.
+        AwaitWheelMouse();
+    }
+
+    // The firmware sets the mouse up once, at start-up, in an exchange that a loaded PC can stall past the
+    // firmware's time limits; the board is then started again, as a user would.
+    void AwaitWheelMouse()
+    {
         core.SetPatience(std::chrono::seconds(3)); // it takes under a second
         for (int start = 1;; ++start) {
             try {
@@ -255,8 +260,8 @@ TEST_F(Ps2Mouse, AClickIsSeenByTheInterruptsThatRunMeanwhile)
 // The pointer presses the GUI controls as a finger would: a GUI CLICK, then the mouse's left button.
 TEST_F(Ps2Mouse, ThePointerPressesTheControls)
 {
-    core.Configure({"OPTION GUI CONTROLS 20"});
-    core.Await([] { return QLN(qln_ps2_active)(kMouse) == 2; }, "the mouse to report again");
+    core.Configure({"OPTION GUI CONTROLS 20"}); // which starts the board again, and with it the mouse
+    AwaitWheelMouse();
     core.Launch("GUI BUTTON #3, \"Go\", 20, 20, 80, 40\n"
                 "GUI INTERRUPT PenDown, PenUp\n"
                 "GUI CLICK 50, 40\n"

@@ -69,7 +69,8 @@ Parameter ScanParameter()
     parameter.structure_type = AcceptStructureType();
     if (parameter.structure_type.empty())
         parameter.type = ScanDeclaredType(parameter.name);
-    parameter.plain_scalar = !parameter.is_array && parameter.structure_type.empty() && passing == Passing::AsCalled;
+    parameter.is_scalar = !parameter.is_array && parameter.structure_type.empty();
+    parameter.plain_scalar = parameter.is_scalar && passing == Passing::AsCalled;
     return parameter;
 }
 
@@ -182,14 +183,39 @@ void BindScalar(const Binding& binding)
         BindBack(binding.level, *variable, argument->source);
 }
 
-// What BindScalar does for the common parameter: a plain scalar of a plain signature, new at its level, its name found
-// fit for the program, given an expression or a scalar variable that is still there. False, having done nothing, for
-// any other, which BindScalar or BindArray takes with its checks and messages.
+// BindPlainScalar for a scalar parameter with BYVAL, which takes any value but a whole array, or BYREF, which takes a
+// scalar variable of its own type that is still there.
+[[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, const CallArgument* argument, int level)
+{
+    Symbol& symbol = *parameter.symbol;
+    if (!argument || !parameter.is_scalar || argument->is_whole_array || symbol.approved_for != g_ProgramVersion)
+        return false;
+    const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
+    Variable* caller = nullptr;
+    if (parameter.passing == Passing::ByReference) {
+        caller = argument->source.IsElement() ? nullptr : argument->source.Owner();
+        if (!caller || caller->value.type != type)
+            return false;
+    }
+
+    Variable& variable = AddVariable(level, symbol, type);
+    AssignVariable(variable.value, argument->value);
+    if (caller)
+        BindBack(level, variable, argument->source);
+    return true;
+}
+
+// What BindScalar does for the common parameter: a scalar of a plain signature, new at its level, its name found fit
+// for the program, given an expression or a scalar variable that is still there, or by BindPassedScalar's rules with
+// BYVAL or BYREF. False, having done nothing, for any other, which BindScalar or BindArray takes with its checks and
+// messages.
 [[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, const CallArgument* argument, int level)
 {
     Symbol& symbol = *parameter.symbol;
-    if (!argument || !parameter.plain_scalar || argument->is_whole_array ||
-        argument->source.IsElement() || symbol.approved_for != g_ProgramVersion)
+    if (!parameter.plain_scalar) [[unlikely]]
+        return BindPassedScalar(parameter, argument, level);
+    if (!argument || argument->is_whole_array || argument->source.IsElement() ||
+        symbol.approved_for != g_ProgramVersion)
         return false;
     Variable* caller = argument->source.Owner();
     if (argument->source && !caller)

@@ -28,6 +28,7 @@ struct Parameter {
     std::optional<ValueType> type; // from its suffix or AS; else OPTION DEFAULT decides at each call
     std::string structure_type;
     Passing passing = Passing::AsCalled;
+    bool is_scalar = false;    // neither an array nor a structure
     bool plain_scalar = false; // a scalar without BYVAL or BYREF
 };
 

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/run/trace.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/step_flags.h"
@@ -43,10 +44,12 @@ namespace host {
 
 // Whether a statement of the program may go on to the next record itself, as the step would go on to it: no error,
 // wait or end of the run to see to, no statement of ON ERROR SKIP's to count, nothing to attend to between statements,
-// no debugger to stop at each record, and no rest of a single-line IF to run in place of one.
+// no debugger to stop at each record, and no rest of a single-line IF to run in place of one. A FUNCTION's loop looks
+// at the clock by itself and leaves what needs attention to the slice, so a statement of its body need not.
 inline bool MayPassRecordsInPlace()
 {
-    return IsStepQuiet() && !IsDebuggerActive() && !g_AtCommandPrompt && g_Flow.pending_rest.index == 0;
+    const bool quiet = IsStepQuiet() || (g_FunctionDepth > 0 && IsStepQuiet<false>());
+    return quiet && !IsDebuggerActive() && !g_AtCommandPrompt && g_Flow.pending_rest.index == 0;
 }
 
 // Runs a record that has run before as the step runs it, for a statement that has found that it goes on there and

@@ -20,6 +20,28 @@ void JumpToNextBranch()
     g_Flow.branch_test_jumped = true;
 }
 
+void Else();
+
+// A plain ELSE: reached from a failed test it only lets the branch after it begin.
+class ElseStatement final : public Statement {
+public:
+    ElseStatement() { only_opens_next_ = true; }
+    void Run() const override { Else(); }
+};
+
+// After a failed test of a block IF or ELSEIF. A next branch that is a plain ELSE, or the END IF itself, does nothing
+// when the test reaches it: it is passed here as the step would pass it, its record noted, where it has run before.
+[[gnu::noinline]] void GoToNextBranch()
+{
+    const int next = CurrentLine().link;
+    const ProgramLine& line = ProgramLineAt(next);
+    if (line.statement && line.statement->OnlyOpensNext() && IsInProgram(next) && MayPassRecordsInPlace()) {
+        NoteRecordBegun(line, next);
+        return JumpTo(next + 1);
+    }
+    JumpToNextBranch();
+}
+
 // True, after leaving the block, when the branch before this one has run.
 bool LeavesBlock()
 {
@@ -36,7 +58,7 @@ public:
     {
         const bool holds = condition_.IsTrue();
         if (!ErrorPending() && !RefuseInSingleLineIf("Multi-line IF") && !holds)
-            JumpToNextBranch();
+            GoToNextBranch();
     }
 
 private:
@@ -52,7 +74,7 @@ public:
         if (RefuseInSingleLineIf("ELSEIF") || LeavesBlock() || !Require(condition_.has_value(), kExpectedThen))
             return;
         if (!condition_->IsTrue() && !ErrorPending())
-            JumpToNextBranch();
+            GoToNextBranch();
     }
 
 private:
@@ -361,7 +383,7 @@ StatementPtr CompileElseIf()
 
 StatementPtr CompileElse()
 {
-    return MakeAction<Else>();
+    return std::make_unique<ElseStatement>();
 }
 
 StatementPtr CompileSelect()

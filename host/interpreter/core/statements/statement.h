@@ -17,8 +17,13 @@ public:
     // made no GOSUB and waited for nothing, whatever its expressions call.
     bool OnlyWritesVariable() const { return only_writes_variable_; }
 
+    // Whether, reached from the failed test of its block, the statement only lets the next record begin: a plain ELSE,
+    // and END IF, END SELECT, REM and DATA, which do nothing at all.
+    bool OnlyOpensNext() const { return only_opens_next_; }
+
 protected:
     bool only_writes_variable_ = false;
+    bool only_opens_next_ = false;
 };
 
 using StatementPtr = std::unique_ptr<Statement>;

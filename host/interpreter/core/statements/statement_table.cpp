@@ -51,6 +51,7 @@ constexpr std::string_view kEndSelect = "ENDSELECT";
 // END IF, END SELECT, REM and DATA, which the step passes over.
 class Nothing final : public Statement {
 public:
+    Nothing() { only_opens_next_ = true; }
     void Run() const override {}
 };
 

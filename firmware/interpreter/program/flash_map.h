@@ -1,4 +1,5 @@
-// Where things lie in the board's flash and PSRAM. The offsets are a stored format.
+// Where things lie in the board's flash and PSRAM. The offsets are a stored format. The interpreter keeps its program,
+// its library and its compiled stream there; the flash's storage (storage/flash/) defines the addresses declared here.
 #pragma once
 
 #include "firmware/editions/edition.h"
@@ -6,6 +7,8 @@
 #include <cstdint>
 
 namespace fw {
+
+extern uint32_t PSRAMsize; // of the PSRAM heap, which is the chip less its top 2 MB; 0 for none; start-up finds it
 
 constexpr uint32_t kFlashPageSize = 256;    // the unit of programming
 constexpr uint32_t kFlashSectorSize = 4096; // the unit of erasing

@@ -1,4 +1,5 @@
-// What the compiled stream needs of the statements that move execution within a program.
+// What the compiled stream needs of the statements that move execution within a program, which define it
+// (statements/flow/jumps.cpp).
 #pragma once
 
 #include "firmware/interpreter/text.h"

@@ -1,4 +1,4 @@
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/if_table.h"
 
 #include <algorithm>
 #include <span>

@@ -1,8 +1,11 @@
-#include "firmware/graphics/gui/controls.h"
+// Clearing a run, or the whole program, in every part of the firmware that keeps state for it.
 #include "firmware/interpreter/program/run_state.h"
 
-#include "firmware/system/profiler/profiler.h"
 #include <cstring>
+
+#include "firmware/graphics/gui/controls.h"
+#include "firmware/graphics/text/fonts.h"
+#include "firmware/system/profiler/profiler.h"
 
 #include "firmware/devices/pins/external_io.h"
 #include "firmware/editions/edition.h"
@@ -19,16 +22,20 @@
 #include "firmware/devices/keyboard/ps2_keyboard.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/hand_over.h"
+#include "firmware/network/json.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/touch/pointer.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/statements/frames/frames.h"
+#include "firmware/devices/steppers/steppers.h"
+#include "firmware/graphics/cleanup.h"
+#include "firmware/interpreter/loop_stacks.h"
 #include "firmware/statements/flow/run_control.h"
 #include "firmware/statements/io/data_statements.h"
 #include "firmware/statements/variables/partial_assignment.h"
 #include "firmware/storage/files/file_table.h"
-#include "firmware/storage/flash/flash_map.h"
+#include "firmware/interpreter/program/flash_map.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/prompt.h"
 #include "firmware/system/console/console.h"
@@ -80,12 +87,22 @@ void WipeMemory(bool all)
 
 } // namespace
 
-void ClearControlStacks()
+void ReleaseHeapUsers()
 {
-    g_forindex = 0;
-    g_doindex = 0;
-    gosubindex = 0;
-    DefinedSubFunMem = false;
+    BBCSoundRelease();
+    if constexpr (kEdition.is_rp2350) {
+        stepper_close_subsystem();
+        Tmc22xxForget();
+        StepperForgetRetired();
+    }
+}
+
+void ForgetHeapUsers()
+{
+    ForgetGraphicsMemory();
+    ForgetFrames();
+    if constexpr (kEdition.has_network)
+        JsonArenaForget();
 }
 
 void ClearStack()

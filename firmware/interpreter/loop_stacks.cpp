@@ -1,10 +1,13 @@
-#include "firmware/statements/flow/loop_stacks.h"
+#include "firmware/interpreter/loop_stacks.h"
 
 #include <span>
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/calls/call_stack.h"
+#include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/variables.h"
 
 namespace fw {
@@ -168,6 +171,14 @@ void ForgetLoopsOver(const void* begin, const void* end)
         if (entry.fast.state == FastTest::State::Compiled && within(entry.fast.variable))
             entry.fast.state = FastTest::State::Unusable;
     }
+}
+
+void ClearControlStacks()
+{
+    g_forindex = 0;
+    g_doindex = 0;
+    gosubindex = 0;
+    DefinedSubFunMem = false;
 }
 
 } // namespace fw

@@ -1,3 +1,4 @@
+#include "firmware/devices/touch/pointer.h"
 #include "firmware/interpreter/error_report.h"
 
 #include "firmware/graphics/display.h"
@@ -14,11 +15,15 @@
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/hand_over.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/listing/detokeniser.h"
+#include "firmware/interpreter/detokeniser.h"
+#include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/file_table.h"
+#include "firmware/storage/flash/flash_writer.h"
 #include "firmware/system/boot/prompt.h"
+#include "firmware/system/boot/restart.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/system/time/timers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -206,8 +211,21 @@ void ReportAndCleanUp()
 
 } // namespace
 
+void CancelStatementSettings(Recovery recovery)
+{
+    // A redirection outlives an error that is skipped inside a FUNCTION which the redirected statement called.
+    if (recovery == Recovery::None || (recovery == Recovery::Skip && ExecDepth <= ConsoleRedirectDepth))
+        ConsoleRedirect = 0;
+    enable_interrupts_zedu();
+    ScrewUpTimer = 0;
+    CursorSuspend = false;
+}
+
 void ReportError()
 {
+    if (OptionErrorSkip > kOnErrorSkipLimit)
+        SoftReset(RestartCode::Silent);
+    OptionFileErrorAbort = true;
     CatchError(ReportAndCleanUp); // a second error must not start another report
     ReturnToPrompt();
 }

@@ -1,4 +1,5 @@
-// What DIM, LOCAL and STATIC share with parameter lists and the statement compiler.
+// What DIM, LOCAL and STATIC share with parameter lists and the statement compiler. The statements define it
+// (statements/variables/declarations.cpp), as each keeps its own parsing.
 #pragma once
 
 #include "firmware/interpreter/text.h"

@@ -1,4 +1,4 @@
-#include "firmware/statements/flow/block_search.h"
+#include "firmware/interpreter/program/block_search.h"
 
 #include <array>
 
@@ -8,7 +8,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/sim/runtime/memory.h"
-#include "firmware/statements/flow/if_table.h"
+#include "firmware/interpreter/program/if_table.h"
 
 namespace fw {
 namespace {

@@ -11,7 +11,7 @@
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"
 #include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/variables/partial_assignment.h"
+#include "firmware/statements/variables/flags.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/console/console.h"

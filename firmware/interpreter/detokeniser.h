@@ -1,4 +1,5 @@
-// Turning a stored line back into the text that was typed.
+// Turning a stored line back into the text that was typed. LIST defines it (statements/listing/detokeniser.cpp), as
+// it follows OPTION CASE.
 #pragma once
 
 #include <array>

@@ -33,6 +33,24 @@ static_assert(sizeof(StatementFlags) == sizeof(uint64_t));
 
 extern volatile StatementFlags StatementChecks;
 
+// Set by each tick and cleared by `routinechecks`, so that the statement loop can poll without reading the clock.
+inline constexpr volatile bool& RoutineChecksDue = StatementChecks.routine_checks_due;
+
+// The break key arrived; `CheckAbort` acts on it.
+inline constexpr volatile bool& KXAbort = StatementChecks.abort;
+
+// Why the interrupt dispatcher must look at all: a part of the statement loop's flags.
+inline constexpr volatile InterruptSummary& IntReady = StatementChecks.interrupts;
+
+// The interrupts' dispatcher (system/interrupts/interrupts.h).
+bool DispatchInterrupt();
+
+// Between statements: true when it has pointed `nextstmt` at a routine.
+inline bool check_interrupt()
+{
+    return IntReady.any != 0 && DispatchInterrupt();
+}
+
 } // namespace fw
 
 #pragma GCC visibility pop

@@ -1,0 +1,14 @@
+local function parts(n, k)
+  if n == 0 then
+    return 1
+  elseif n < 0 or k == 0 then
+    return 0
+  else
+    return parts(n - k, k) + parts(n, k - 1)
+  end
+end
+local s = 0
+for r = 1, 4 do
+  s = (s * 13 + parts(44 + r, 12)) % 1000003
+end
+print("result " .. s)
