@@ -179,9 +179,10 @@ TEST_F(Editor, RespellingASubMakesItsCallsFollowInOneUndo)
         Press(kMainWindow, Key::Backspace);
     Type(ui::kCodeEditor, "drawIT");
     Press(kMainWindow, Key::Up);
-    EXPECT_TRUE(RunUntil([this] { return Status().ends_with("(Edit > Undo puts them back)"); }));
+    // An earlier respelling may have left its own count in the status bar: wait for this one's.
+    constexpr std::string_view kChanged = "2 calls changed to match the SUB / FUNCTION name (Edit > Undo puts them back)";
+    EXPECT_TRUE(RunUntil([this, kChanged] { return Status() == kChanged; })) << Status();
     EXPECT_EQ(host::GetEditorText(), "drawIT\nPRINT \"DrawIt\" ' DrawIt\ndrawIT\nSUB drawIT\nEND SUB\n");
-    EXPECT_EQ(Status(), "2 calls changed to match the SUB / FUNCTION name (Edit > Undo puts them back)");
     ui::kCodeEditor.Send(ui::sci::SCI_UNDO);
     EXPECT_EQ(Line(0), "DrawIt");
     EXPECT_EQ(Line(3), "SUB drawIT");
