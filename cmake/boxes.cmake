@@ -39,6 +39,8 @@ endfunction()
 # folders and files that the box's row of boxes.txt names, each a link to the real one. The view is the target's
 # own, so it is not passed on to the targets that link it.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/boxes.txt quillon_box_rows REGEX "^[a-z]+:")
+# A changed row makes the views again at the next build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/boxes.txt)
 
 # quillon_box_row(<box> <own variable> <seen variable>): the box's own paths and the paths it may include, where a
 # box named among them stands for all that the named box holds and sees.
