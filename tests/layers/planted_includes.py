@@ -68,6 +68,8 @@ CASES = [
     # each other but those faces, and only the statements see them all.
     ("firmware/storage/s.cpp", '#include "firmware/statements/io/input.h"\n',
      "may not include firmware/statements/io/input.h"),
+    ("firmware/storage/s.cpp", '#include "firmware/statements/flow/run_control.h"\n',
+     "may not include firmware/statements/flow/run_control.h"),
     ("firmware/system/c.cpp", '#include "firmware/network/tcp_client.h"\n', "may not include firmware/network/"),
     ("firmware/usb/u.cpp", '#include "firmware/sound/tones.h"\n', "may not include firmware/sound/tones.h"),
     ("firmware/network/n.h", '#include "firmware/statements/io/input.h"\n', "may not include firmware/statements/"),
@@ -82,7 +84,7 @@ CASES = [
                          '#include "host/devices/windows/device_window.h"\n', None),
     ("host/devices/windows/w.cpp", '#include "host/interpreter/frontend.h"\n#include "host/toolkit/window.h"\n', None),
     ("firmware/devices/d.cpp", '#include "firmware/sim/core_api.h"\n#include "firmware/usb/usb.h"\n'
-                               '#include "firmware/statements/io/print.h"\n#include "firmware/interpreter/text.h"\n',
+                               '#include "firmware/system/statement_calls.h"\n#include "firmware/interpreter/text.h"\n',
      None),
     ("firmware/video/v.cpp", '#include "firmware/network/network.h"\n#include "firmware/graphics/display.h"\n', None),
     ("firmware/statements/s.cpp", '#include "firmware/network/tcp_client.h"\n#include "firmware/sound/tones.h"\n',

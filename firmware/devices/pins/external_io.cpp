@@ -6,10 +6,9 @@
 #include "firmware/graphics/display.h"
 #include "firmware/sim/sdk/adc.h"
 #include "firmware/sim/sdk/irq.h"
-#include "firmware/statements/math/math_random.h"
-#include "firmware/statements/math/pid_channels.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 namespace {

@@ -19,9 +19,9 @@
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/irq.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 

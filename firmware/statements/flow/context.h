@@ -1,12 +1,6 @@
 // Setting the variables, the loops and the heap aside while something else needs the memory. They go to PSRAM, or
-// without that to the file "/.vars" on drive A:, and are only of use until the firmware restarts.
+// without that to the file "/.vars" on drive A:, and are only of use until the firmware restarts. SaveContext and
+// RestoreContext, which the editor and the program files call too, are declared in firmware/system/statement_calls.h.
 #pragma once
 
-namespace fw {
-
-void SaveContext();
-
-// "Internal error" when no context has been saved since the firmware started.
-void RestoreContext(bool keep_file = false);
-
-} // namespace fw
+#include "firmware/system/statement_calls.h"

@@ -4,10 +4,11 @@
 // as ANSI escape sequences and code page 437 characters to the serial console, and as characters to the display.
 #pragma once
 
+#include "firmware/system/statement_calls.h"
+
 namespace fw {
 
-// Frees the frame, its panels and overlays, and sends nothing. END, RUN and CLOSE call it; FRAME CREATE may follow.
-void closeframe();
+// closeframe, which closing the files calls too, is declared in firmware/system/statement_calls.h.
 
 // After the heap was wiped: forgets the frame without freeing its blocks.
 void ForgetFrames();

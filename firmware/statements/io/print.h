@@ -7,15 +7,12 @@
 #include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 
-// When the text starts with "#n" or "#n,", sends all console output to that file until `ConsoleRedirect` is cleared.
-// Returns the rest of the text.
-Text OutputRedirect(Text text);
-
-// Prints through KXputchar, so any byte may occur.
-void PrintText(std::string_view text);
+// OutputRedirect and PrintText, which the listing commands call too, are declared in
+// firmware/system/statement_calls.h.
 
 // A number as PRINT writes it, with a space in place of a plus sign. Returns `buffer`.
 char* NumberAsPrinted(char (&buffer)[kNumberTextSize], Value number);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "firmware/system/statement_calls.h"
+
 namespace fw {
 
 void seedRand(uint32_t seed);
@@ -10,7 +12,6 @@ void seedRand(uint32_t seed);
 // From 0 up to but not including 1. Seeds itself from the clock when it has no seed.
 double genRand();
 
-// When a run ends or starts.
-void ForgetMathRandomSeed();
+// ForgetMathRandomSeed, for when a run ends or starts, is declared in firmware/system/statement_calls.h.
 
 } // namespace fw

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "firmware/interpreter/text.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 
@@ -9,9 +10,7 @@ namespace fw {
 void MathPidCommand(Text arguments);
 void MathPidStep(Text arguments);
 
-// The routine of the first channel whose time has come, which starts its next period; else null.
-Text TakeDuePidRoutine();
-bool AnyPidChannelActive();
-void ClearPidChannels();
+// TakeDuePidRoutine, AnyPidChannelActive and ClearPidChannels, which the interrupt sources and the pins call too,
+// are declared in firmware/system/statement_calls.h.
 
 } // namespace fw

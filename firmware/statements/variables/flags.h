@@ -1,10 +1,5 @@
-// The program's 64 flags, which FLAG sets and FLAG(n) and KX.FLAGS read.
+// The program's 64 flags, which FLAG sets and FLAG(n) and KX.FLAGS read. g_flag is declared with what the services
+// ask of the statements, in firmware/system/statement_calls.h.
 #pragma once
 
-#include <cstdint>
-
-namespace fw {
-
-extern uint64_t g_flag;
-
-} // namespace fw
+#include "firmware/system/statement_calls.h"

@@ -1,5 +1,6 @@
 // EDIT [file$] and EDIT FILE file$: filling the buffer, leaving, and writing the text back.
 
+#include "firmware/system/statement_calls.h"
 #include "firmware/usb/usb.h"
 #include "firmware/storage/editor/editor_session.h"
 
@@ -20,8 +21,6 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/network/network.h"
-#include "firmware/statements/flow/context.h"
-#include "firmware/statements/flow/run_control.h"
 #include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/editor/colour_coding.h"
 #include "firmware/storage/editor/editor_commands.h"

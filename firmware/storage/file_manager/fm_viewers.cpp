@@ -22,7 +22,6 @@
 #include "firmware/sound/player.h"
 #include "firmware/sound/player_state.h"
 #include "firmware/sound/vs1053.h"
-#include "firmware/statements/flow/run_control.h"
 #include "firmware/storage/editor/editor_session.h"
 #include "firmware/storage/file_manager/file_manager.h"
 #include "firmware/storage/file_manager/fm_screen.h"
@@ -36,6 +35,7 @@
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 #include "firmware/system/time/routine_checks.h"
 
 namespace fw {

@@ -13,7 +13,6 @@
 #include "firmware/network/network.h"
 #include "firmware/sim/runtime/kept.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_errors.h"
 #include "firmware/storage/files/sd_card.h"
@@ -22,6 +21,7 @@
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/system/time/timers.h"
 

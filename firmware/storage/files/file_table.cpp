@@ -7,10 +7,10 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/errors.h"
 #include "firmware/devices/keyboard/ps2_keyboard.h"
-#include "firmware/statements/frames/frames.h"
 #include "firmware/storage/files/open_file.h"
 #include "firmware/storage/files/sd_card.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 

@@ -13,7 +13,6 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/network/network.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/statements/flow/run_control.h"
 #include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/flash/saved_variables.h"
 #include "firmware/storage/programs/program_files.h"
@@ -21,6 +20,7 @@
 #include "firmware/storage/programs/program_text_buffer.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/keys.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 namespace {

@@ -14,8 +14,6 @@
 #include "firmware/interpreter/program/run_state.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/storage/files/paths.h"
@@ -28,6 +26,7 @@
 #include "firmware/system/console/listing.h"
 #include "firmware/system/options/option_forms.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 namespace {

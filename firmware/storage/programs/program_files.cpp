@@ -2,6 +2,7 @@
 
 #include "firmware/storage/programs/program_files.h"
 #include "firmware/interpreter/heap_layout.h"
+#include "firmware/system/statement_calls.h"
 #include "firmware/usb/usb.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@
 #include "firmware/interpreter/variables.h"
 #include "firmware/sim/runtime/memory.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/flow/context.h"
-#include "firmware/statements/flow/run_control.h"
 #include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_errors.h"

@@ -17,8 +17,6 @@
 #include "firmware/interpreter/symbol_writer.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/statements/io/data_statements.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/interpreter/program/flash_map.h"
 #include "firmware/storage/flash/flash_writer.h"
 #include "firmware/storage/programs/image_writer.h"
@@ -26,6 +24,7 @@
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/options/option_store.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 namespace {

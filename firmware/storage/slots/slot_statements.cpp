@@ -7,8 +7,6 @@
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/preparation.h"
 #include "firmware/interpreter/symbols.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/interpreter/detokeniser.h"
 #include "firmware/system/console/listing.h"
 #include "firmware/storage/files/file_table.h"
@@ -18,6 +16,7 @@
 #include "firmware/storage/slots/slot.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/console/console.h"
+#include "firmware/system/statement_calls.h"
 #include "firmware/system/time/routine_checks.h"
 #include "firmware/usb/usb.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/errors.h"
-#include "firmware/statements/flow/run_control.h"
 #include "firmware/system/boot/prompt.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 

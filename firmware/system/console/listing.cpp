@@ -12,13 +12,13 @@
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/text.h"
-#include "firmware/statements/io/print.h"
 #include "firmware/interpreter/detokeniser.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/console/console_screen.h"
 #include "firmware/system/console/keys.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 namespace {

@@ -10,13 +10,12 @@
 #include "firmware/devices/sensors/one_wire.h"
 #include "firmware/network/network.h"
 #include "firmware/devices/steppers/steppers.h"
-#include "firmware/statements/flow/run_control.h"
-#include "firmware/statements/variables/flags.h"
 #include "firmware/system/boot/chip.h"
 #include "firmware/system/boot/restart.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"
+#include "firmware/system/statement_calls.h"
 
 namespace fw {
 

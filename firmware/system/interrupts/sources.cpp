@@ -10,11 +10,11 @@
 #include "firmware/devices/buses/wii_controllers.h"
 #include "firmware/network/network.h"
 #include "firmware/sound/sound.h"
-#include "firmware/statements/math/pid_channels.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/edition_steps.h"
 #include "firmware/system/interrupts/pin_interrupts.h"
 #include "firmware/system/interrupts/settick.h"
+#include "firmware/system/statement_calls.h"
 #include "firmware/system/time/ir_decoder.h"
 
 namespace fw {

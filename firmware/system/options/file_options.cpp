@@ -1,6 +1,5 @@
 // OPTION LIST, OPTION DISK SAVE and OPTION DISK LOAD.
 
-#include "firmware/statements/io/print.h"
 #include "firmware/storage/files/drives.h"
 #include "firmware/storage/files/file_table.h"
 #include "firmware/system/boot/restart.h"
@@ -9,6 +8,7 @@
 #include "firmware/system/options/option_listing.h"
 #include "firmware/system/options/option_store.h"
 #include "firmware/system/options/option_text.h"
+#include "firmware/system/statement_calls.h"
 
 #include <cstring>
 
