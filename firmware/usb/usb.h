@@ -17,6 +17,8 @@ void StartUsbHost();
 void TickUsbHost();
 // Between statements, from two seconds after boot: the host stack, the HID poll, the sounds and the fault report.
 void PollUsbHost();
+// Stops the keyboard's auto-repeat and forgets the held keys; for every routine that flushes keyboard input.
+void ClearUsbKeyRepeat();
 // One step of the host stack for a wait that needs a device's answer; nothing in the first two seconds, in which no
 // device is announced.
 void RunUsbHostStack();

@@ -7,6 +7,7 @@
 
 #include "firmware/usb/hid_descriptors.h"
 #include "firmware/usb/key_layouts.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 
@@ -41,8 +42,7 @@ uint8_t StartKeyboardLocks();
 
 void process_kbd_report(const uint8_t* report, int slot);
 void USR_KEYBRD_ProcessData(int code);
-// Stops auto-repeat and forgets the held keys; for every routine that flushes keyboard input.
-void ClearUsbKeyRepeat();
+// ClearUsbKeyRepeat, which the PS/2 keyboard's flush calls too, is declared in usb.h.
 void RepeatHeldKey();    // the first step of each poll
 void CountKeyTimer();    // tick thread
 uint8_t kbd_lock_leds(); // bit 0 Num, bit 1 Caps, bit 2 Scroll

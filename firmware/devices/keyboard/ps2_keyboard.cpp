@@ -19,7 +19,7 @@
 #include "firmware/system/interrupts/interrupts.h"
 #include "firmware/system/options/option_record.h"
 #include "firmware/system/time/timers.h"
-#include "firmware/usb/usb_input.h"
+#include "firmware/usb/usb.h"
 
 namespace fw {
 namespace {
