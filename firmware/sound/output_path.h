@@ -16,6 +16,7 @@
 
 #include "firmware/sim/chip/registers.h"
 #include "firmware/sound/player_state.h"
+#include "firmware/sound/sound.h"
 
 namespace fw {
 
@@ -60,7 +61,7 @@ void WidenMono(int16_t* buffer, int frames);
 
 void setrate(int rate); // nothing when programmed already; -1 only records -1
 void apply_audio_rate(int rate);
-void ResetAudioRate(); // after a change of CPU speed
+// ResetAudioRate, for after a change of CPU speed, is declared in sound.h.
 // The rate n × rate, n the smallest whole number for which that reaches `minimum`; n goes to `audiorepeat`. The sum
 // is made by repeated additions, as a single-precision float for an ARRAY.
 int RepeatedRate(int rate, int minimum);
@@ -76,15 +77,12 @@ void FreePlayBuffers();
 // Buffer 1 holds `count` values: play it, in `state`.
 void StartSwing(Play state, int count);
 
-// The refill. Called by the background poll, CheckAudio and the waits of the players.
-void checkWAVinput();
+// The refill, checkWAVinput, is declared in sound.h.
 
 // The I2S output's state machine: PIO 2 where there is one.
 constexpr int kI2sPio = kPioBlocks - 1;
 constexpr unsigned kI2sMachine = 1;
 
-// The audio interrupt, on the tick thread; see audio_interrupt.cpp.
-void on_pwm_wrap();
-void InitAudioOutput(int wrap);
+// The audio interrupt, on_pwm_wrap, and InitAudioOutput are declared in sound.h.
 
 } // namespace fw

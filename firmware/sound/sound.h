@@ -1,7 +1,6 @@
 // What the rest of the firmware needs of the sound player.
 #pragma once
 
-#include "firmware/sound/output_path.h"
 #include "firmware/sound/player.h"
 
 namespace fw {
@@ -13,5 +12,16 @@ void StartI2sAudio();
 int BBCSoundFree(int channel);
 // The heap is about to be wiped.
 void BBCSoundRelease();
+
+// The refill of the playing buffers. Called by the background poll, CheckAudio, the waits of the players and the
+// touch panel's slow reads.
+void checkWAVinput();
+
+// After a change of CPU speed: the sample rate programmed again.
+void ResetAudioRate();
+
+// The audio interrupt, on the tick thread (audio_interrupt.cpp), and the output that start-up reserves for it.
+void on_pwm_wrap();
+void InitAudioOutput(int wrap);
 
 } // namespace fw

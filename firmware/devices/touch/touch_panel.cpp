@@ -17,7 +17,7 @@
 #include "firmware/sim/runtime/firmware_state.h"
 #include "firmware/sim/sdk/gpio.h"
 #include "firmware/sim/sdk/time.h"
-#include "firmware/sound/output_path.h"
+#include "firmware/sound/sound.h"
 #include "firmware/storage/spi/system_spi.h"
 #include "firmware/system/console/console.h"
 #include "firmware/system/options/option_record.h"
