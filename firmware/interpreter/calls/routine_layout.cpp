@@ -45,8 +45,8 @@ Text ReadTypeClause(Text p, LocalDeclaration& declaration)
     return p;
 }
 
-// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare, or for a
-// parameter (`parameter`) a numeric array "name()" or a string scalar.
+// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare, a string
+// scalar, or for a parameter (`parameter`) a numeric array "name()".
 void NoteScalar(Text definition, LocalDeclaration& declaration, bool parameter = false)
 {
     const Text name = definition + declaration.offset;
@@ -60,7 +60,7 @@ void NoteScalar(Text definition, LocalDeclaration& declaration, bool parameter =
     if (name_end + (is_array ? 2 : 0) != name + declaration.length || (suffix_type && declared && suffix_type != declared))
         return;
     if (suffix_type == kTypeString || declared == kTypeString) {
-        if (parameter && !is_array) {
+        if (!is_array) {
             declaration.scalar_type = kTypeString;
             declaration.has_suffix = suffix_type != 0;
         }

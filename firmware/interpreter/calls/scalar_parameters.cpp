@@ -138,6 +138,29 @@ using Passing = LocalDeclaration::Passing;
 
 } // namespace
 
+VarSlot* MakeStringResult(const RoutineLayout& layout, uint8_t* shared)
+{
+    const LocalDeclaration& declaration = layout.result;
+    // The profiler counts the lookup of a result by its name.
+    if (!declaration.IsString() || g_option_profiling || !ScalarLocalsFit(1))
+        return nullptr;
+    const Text name = layout.definition + declaration.offset;
+    SymbolBinding* const binding = ScalarLocalBinding(name, true);
+    if (!binding)
+        return nullptr;
+    const ScalarHeader header = {
+        .type = static_cast<uint8_t>(kTypeString | (declaration.type & kTypeExplicit) | kTypeReference),
+        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
+        .size = kMaxStringLength};
+    // The block's address is no part of a step: the level gets a new generation, as the full way gives it.
+    SymNoteLevelChange(g_LocalIndex);
+    g_StructArg = declaration.struct_type;
+    const int index = g_Localvarcnt;
+    VarSlot& slot = AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shared), nullptr, false);
+    ScalarLocalsMade(index);
+    return &slot;
+}
+
 // What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
 // next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
 // name and header for each, so that a call only checks the level, converts the argument and writes the slot.
