@@ -60,7 +60,8 @@ void NoteScalar(Text definition, LocalDeclaration& declaration, bool parameter =
     if (name_end + (is_array ? 2 : 0) != name + declaration.length || (suffix_type && declared && suffix_type != declared))
         return;
     if (suffix_type == kTypeString || declared == kTypeString) {
-        if (!is_array) {
+        // With the tests' switch of kept facts, a call makes it the full way, as every string was made before.
+        if (!is_array && !g_KeptFactsOff) {
             declaration.scalar_type = kTypeString;
             declaration.has_suffix = suffix_type != 0;
         }
