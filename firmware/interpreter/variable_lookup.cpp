@@ -208,11 +208,20 @@ void AllocateStorage(VarSlot& slot, const Reference& reference)
     const int64_t bytes = ArrayBytes(reference, slot.ElementSize());
     const uint8_t type = slot.type;
     slot.type = kTypeErased;
-    slot.value.p = static_cast<uint8_t*>(GetMemory(std::max<int64_t>(bytes, kPageSize)));
+    slot.value.p = NewVariableStorage(bytes);
     slot.type = type;
     for (int dimension = 0; dimension < reference.subscript_count; ++dimension)
         slot.dims[dimension] = reference.subscripts[dimension] ? reference.subscripts[dimension] : kBoundZero;
 }
+
+} // namespace
+
+uint8_t* NewVariableStorage(int64_t bytes)
+{
+    return static_cast<uint8_t*>(GetMemory(std::max<int64_t>(bytes, kPageSize)));
+}
+
+namespace {
 
 int NewLocalIndex()
 {

@@ -41,6 +41,9 @@ inline int NextGlobalSlot(int index)
 }
 #endif
 
+// The storage of a new variable of this many bytes, as its declaration takes it: a block of at least a page.
+uint8_t* NewVariableStorage(int64_t bytes);
+
 // A cleared record for the global or local slot `index`.
 VarSlot& ClaimSlot(int index);
 

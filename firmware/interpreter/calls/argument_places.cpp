@@ -2,6 +2,7 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
@@ -29,6 +30,18 @@ ArgumentPlace ShapeOf(Text start)
         const Value value = getvalue(end); // behind the spaces that follow, as the evaluator leaves it
         if (EndsArgument(end) && end - start <= UINT8_MAX)
             place = {.kind = Kind::kNumber, .end = static_cast<uint8_t>(end - start), .number = value};
+        return place;
+    }
+    if (*start == '"') {
+        // As ReadStringLiteral reads it: to the closing quote, or to the end of the statement's text.
+        Text end = start + 1;
+        while (*end != '"' && *end != 0 && *end != '\\')
+            ++end;
+        const Text behind = SkipSpaces(*end == '"' ? end + 1 : end);
+        if (*end != '\\' && EndsArgument(behind) && end - (start + 1) <= kMaxStringLength && behind - start <= UINT8_MAX)
+            place = {.kind = Kind::kLiteral,
+                     .end = static_cast<uint8_t>(behind - start),
+                     .reference_end = static_cast<uint8_t>(end - start)};
         return place;
     }
     if (!StartsName(*start))

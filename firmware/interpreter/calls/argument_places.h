@@ -22,9 +22,11 @@ struct ArgumentPlace {
         kLoneVariable,  // one variable, element or member and nothing more
         kNameAndNumber, // a symbol reference, a binary operator and a number, as in `n% - 1`
         kNumber,        // a number alone
+        kLiteral,       // a string literal alone, of at most kMaxStringLength characters and no backslash
     };
     Kind kind;
-    // kNameAndNumber and kNumber: where the argument and the spaces behind it end, the operator and the number.
+    // kNameAndNumber, kNumber and kLiteral: where the argument and the spaces behind it end; for kLiteral,
+    // `reference_end` is where its characters end, behind the opening quote. kNameAndNumber: the operator and the number.
     // A symbol reference that no bracket or member follows, in kLoneVariable and kNameAndNumber: where the reference
     // and its suffix end, with `reference_suffix` the suffix's type; else `reference_end` is 0.
     uint8_t end;
@@ -39,6 +41,12 @@ const ArgumentPlace& ArgumentPlaceAt(Text start);
 
 // For a lone variable: the scalar as FindKnownScalar finds it, else absent.
 Variable LoneScalar(const ArgumentPlace& place, Text start);
+
+// For a literal: its characters, as the evaluator reads them without OPTION ESCAPE.
+inline std::string_view LiteralCharacters(const ArgumentPlace& place, Text start)
+{
+    return TextView(start + 1, start + place.reference_end);
+}
 
 // For a name and a number: the value, as the evaluator would work it out, where the binding cache knows the name for a
 // numeric scalar; else of type 0, and the evaluator is to read the text.

@@ -125,6 +125,14 @@ Variable DeclareResult(const RoutineLayout& layout, VarSlot* made, uint8_t* stri
                 .slot = made,
                 .type = static_cast<uint8_t>(made->ValueType()),
                 .found_at = g_RetiredStorage};
+    if (string_result) {
+        if (VarSlot* const shared = MakeStringResult(layout, string_result))
+            return {.data = string_result,
+                    .slot = shared,
+                    .type = kTypeString,
+                    .size = shared->size,
+                    .found_at = g_RetiredStorage};
+    }
     const Text bounds = layout.result_bounds;
     const std::string_view bounds_text = bounds ? TextView(bounds, getclosebracket(bounds) + 1) : std::string_view();
     Variable result = DeclareLocal(layout, layout.result, kAllowSubName, bounds_text);

@@ -40,6 +40,11 @@ Text ReadArgument(Text start, Passing passing, Argument& argument)
     if (kind == ArgumentPlace::Kind::kNumber) {
         p = start + place->end;
         HoldValue(argument, place->number);
+    } else if (kind == ArgumentPlace::Kind::kLiteral && !OptionEscape) {
+        // Copied straight from the program, without a temporary block of its own.
+        p = start + place->end;
+        argument.variable = {};
+        argument.value = Value::String(StoreString(argument.string, LiteralCharacters(*place, start)));
     } else if (kind == ArgumentPlace::Kind::kNameAndNumber && passing != Passing::ByReference) {
         const Value value = NameAndNumber(*place, start);
         if (value.type != 0)

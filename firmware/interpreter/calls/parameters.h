@@ -101,6 +101,10 @@ void KeepKnownArgument(Text p, const Variable& variable);
 // at `name`, where the binding cache knows it, as FindVariable would find it; else absent.
 Variable KnownWholeArray(Text name);
 
+// Makes a FUNCTION's string result, which refers to `shared`, a block of the caller's level, as the full way makes it
+// and gives it that block, the short way where it can; else null, with nothing made.
+VarSlot* MakeStringResult(const RoutineLayout& layout, uint8_t* shared);
+
 // Makes a parameter or a result variable by the name that the definition gives it, with `bounds` behind it.
 Variable DeclareByName(const RoutineLayout& layout, const LocalDeclaration& declaration, int mode,
                        std::string_view bounds);

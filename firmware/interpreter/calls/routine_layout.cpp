@@ -45,9 +45,9 @@ Text ReadTypeClause(Text p, LocalDeclaration& declaration)
     return p;
 }
 
-// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare, or with
-// `array_allowed` a numeric array parameter "name()".
-void NoteScalar(Text definition, LocalDeclaration& declaration, bool array_allowed = false)
+// Whether the name, its suffix and its AS type make it a numeric scalar that MakeLocalScalar can declare, a string
+// scalar, or for a parameter (`parameter`) a numeric array "name()".
+void NoteScalar(Text definition, LocalDeclaration& declaration, bool parameter = false)
 {
     const Text name = definition + declaration.offset;
     if (!IsSymbolReference(*name))
@@ -56,9 +56,18 @@ void NoteScalar(Text definition, LocalDeclaration& declaration, bool array_allow
     const int suffix_type = SuffixType(*suffix);
     const int declared = declaration.type & kValueTypeMask;
     const Text name_end = suffix + (suffix_type != 0);
-    const bool is_array = array_allowed && name_end[0] == '(' && name_end[1] == ')';
-    if (name_end + (is_array ? 2 : 0) != name + declaration.length || suffix_type == kTypeString ||
-        (declared & ~kTypeNumber) || (suffix_type && declared && suffix_type != declared))
+    const bool is_array = parameter && name_end[0] == '(' && name_end[1] == ')';
+    if (name_end + (is_array ? 2 : 0) != name + declaration.length || (suffix_type && declared && suffix_type != declared))
+        return;
+    if (suffix_type == kTypeString || declared == kTypeString) {
+        // With the tests' switch of kept facts, a call makes it the full way, as every string was made before.
+        if (!is_array && !g_KeptFactsOff) {
+            declaration.scalar_type = kTypeString;
+            declaration.has_suffix = suffix_type != 0;
+        }
+        return;
+    }
+    if (declared & ~kTypeNumber)
         return;
     declaration.is_scalar = !is_array;
     declaration.is_array = is_array;

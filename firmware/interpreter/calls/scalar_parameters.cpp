@@ -14,6 +14,7 @@
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
+#include "firmware/interpreter/variable_store.h"
 
 namespace fw {
 namespace {
@@ -98,7 +99,67 @@ using Passing = LocalDeclaration::Passing;
     return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shape.Data()), nullptr, true, &shape);
 }
 
+// Makes a string parameter as the full way would declare it and BindScalar give it its argument, the short way if it
+// can, once ScalarLocalsFit has said yes; null, with nothing made, if not. Given a string variable, as by reference,
+// it refers to the variable's storage, and takes its level on by the step that SymFollowParameter would take; given a
+// string, or nothing, it holds a copy in storage of its own, whose address is no part of any step, so that its level
+// gets a new generation, as the full way gives it. Anything else is for the full way to report. The profiler counts
+// what the full way makes.
+[[gnu::noinline]] VarSlot* MakeStringDeclared(const RoutineLayout& layout, const LocalDeclaration& declaration,
+                                             const Argument& argument)
+{
+    if (g_option_profiling)
+        return nullptr;
+    const Text name = layout.definition + declaration.offset;
+    SymbolBinding* const binding = ScalarLocalBinding(name, false);
+    if (!binding)
+        return nullptr;
+    ScalarHeader header = {.type = static_cast<uint8_t>(kTypeString | (declaration.type & kTypeExplicit)),
+                           .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
+                           .size = kMaxStringLength};
+    if (const Variable& variable = argument.variable) {
+        if (variable.type != kTypeString)
+            return nullptr;
+        header.type |= kTypeReference;
+        header.size = variable.size;
+        g_StructArg = declaration.struct_type;
+        return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(variable.data));
+    }
+    const Value& given = argument.value;
+    if (declaration.passing == Passing::ByReference || !(given.type == kTypeAny || given.IsString()))
+        return nullptr;
+    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
+    if (given.type != kTypeAny)
+        StoreString(storage, StringView(given.s));
+    SymNoteLevelChange(g_LocalIndex);
+    g_StructArg = declaration.struct_type;
+    return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(storage), nullptr, false);
+}
+
 } // namespace
+
+VarSlot* MakeStringResult(const RoutineLayout& layout, uint8_t* shared)
+{
+    const LocalDeclaration& declaration = layout.result;
+    // The profiler counts the lookup of a result by its name.
+    if (!declaration.IsString() || g_option_profiling || !ScalarLocalsFit(1))
+        return nullptr;
+    const Text name = layout.definition + declaration.offset;
+    SymbolBinding* const binding = ScalarLocalBinding(name, true);
+    if (!binding)
+        return nullptr;
+    const ScalarHeader header = {
+        .type = static_cast<uint8_t>(kTypeString | (declaration.type & kTypeExplicit) | kTypeReference),
+        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
+        .size = kMaxStringLength};
+    // The block's address is no part of a step: the level gets a new generation, as the full way gives it.
+    SymNoteLevelChange(g_LocalIndex);
+    g_StructArg = declaration.struct_type;
+    const int index = g_Localvarcnt;
+    VarSlot& slot = AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shared), nullptr, false);
+    ScalarLocalsMade(index);
+    return &slot;
+}
 
 // What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
 // next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
@@ -326,6 +387,11 @@ VarSlot* CallArguments::Bind(bool result) const
         if (short_way && declaration.is_array && i < count_ && MakeArrayDeclared(layout_, declaration, arguments_[i])) {
             last_made = index;
             last_is_array = true;
+            continue;
+        }
+        if (short_way && declaration.IsString() && i < count_ && MakeStringDeclared(layout_, declaration, arguments_[i])) {
+            last_made = index;
+            last_is_array = false;
             continue;
         }
         const LevelMark before = SymMarkLevel();
