@@ -94,9 +94,7 @@ struct StatementPlace {
     int row;
     uint8_t unusual; // what keeps it from the plain way, tested with ON ERROR's state in one test
 };
-// Twice as many on the larger chip, whose programs' loops reach farther.
-constexpr int kStatementPlaces = kChip == Chip::RP2350 ? 512 : 256;
-constinit PositionCache<StatementPlace, kStatementPlaces> statement_places;
+constinit PositionCache<StatementPlace, kLargerChip ? 512 : 256> statement_places;
 
 StatementPlace PlaceOf(Text statement)
 {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/text/ascii.h"
-#include "firmware/editions/edition.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
@@ -160,9 +159,7 @@ Text findlabel(Text text)
 
 namespace {
 
-// By the place of the number: as many as a long program's GOSUBs and GOTOs, on the larger chip.
-constexpr int kNumberedTargets = kChip == Chip::RP2350 ? 512 : 128;
-constinit PositionCache<Text, kNumberedTargets> numbered_targets;
+constinit PositionCache<Text, kLargerChip ? 512 : 128> numbered_targets; // by the place of the number
 
 // NumberedTarget's way for a place that the cache does not hold: apart, so that the common way saves no registers.
 [[gnu::noinline]] Text ReadNumberedTarget(Text text, NumberEnds ends)
