@@ -126,7 +126,8 @@ struct RecordCache {
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
-constexpr int kRecordCaches = 1024; // a loop of a few hundred statements keeps all its records
+// On the RP2350, whose programs the stream runs, a loop of a few hundred statements keeps all its records.
+constexpr int kRecordCaches = kChip == Chip::RP2350 ? 1024 : 256;
 constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
 extern std::array<RecordCache, kRecordCaches> record_caches;
 extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
