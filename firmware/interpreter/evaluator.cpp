@@ -108,7 +108,7 @@ struct KeptNumber {
     Value value;
     Text end;
 };
-constinit PositionCache<KeptNumber, 128> kept_numbers;
+constinit PositionCache<KeptNumber, kLargerChip ? 512 : 128> kept_numbers;
 
 [[gnu::noinline]] Value ReadNumberToKeep(Text& p)
 {

@@ -11,7 +11,7 @@
 
 namespace fw {
 
-constinit PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions;
+constinit PositionCache<kept_expressions::KeptExpression, kLargerChip ? 1024 : 256, 2> g_KeptExpressions;
 
 namespace {
 

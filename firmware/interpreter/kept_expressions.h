@@ -72,7 +72,7 @@ struct KeptExpression {
 
 } // namespace kept_expressions
 
-extern PositionCache<kept_expressions::KeptExpression, 256, 2> g_KeptExpressions;
+extern PositionCache<kept_expressions::KeptExpression, kLargerChip ? 1024 : 256, 2> g_KeptExpressions;
 
 namespace kept_expressions {
 

@@ -159,7 +159,7 @@ Text findlabel(Text text)
 
 namespace {
 
-constinit PositionCache<Text, 128> numbered_targets; // by the place of the number
+constinit PositionCache<Text, kLargerChip ? 512 : 128> numbered_targets; // by the place of the number
 
 // NumberedTarget's way for a place that the cache does not hold: apart, so that the common way saves no registers.
 [[gnu::noinline]] Text ReadNumberedTarget(Text text, NumberEnds ends)

@@ -17,6 +17,10 @@ namespace fw {
 
 extern uint32_t g_ProgramGeneration;
 
+// The RP2350 has the room to keep more places, and its programs are the longer ones: there, a loop of a few hundred
+// statements keeps what it works out for all of them.
+inline constexpr bool kLargerChip = kChip == Chip::RP2350;
+
 // The program text may have changed: forget what every cache holds.
 inline void ForgetProgramPositions()
 {

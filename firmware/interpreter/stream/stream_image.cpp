@@ -34,7 +34,9 @@ namespace {
 // Mixed into the build id, so that a change of the stream's own format is never mistaken for the old one.
 constexpr uint32_t kFormatSalt = 0x51C0DE26;
 constexpr uint32_t kShadowBit = 0x80000000;
-constexpr int kCacheEntries = 64;
+// The places that the index keeps found: as many as the GOSUBs of a long program return to.
+constexpr int kCacheShift = 9;
+constexpr int kCacheEntries = 1 << kCacheShift;
 constexpr uintptr_t RBAbsent = 1; // a key known to have no record
 
 constexpr common::CrcModel kJamCrc{32, 0x04C11DB7, 0xFFFFFFFF, 0, true, true};
@@ -343,7 +345,7 @@ namespace {
     else
         return nullptr;
 
-    CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> 26];
+    CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> (32 - kCacheShift)];
     if (slot.key == key && slot.record)
         return slot.record == RBAbsent ? nullptr : reinterpret_cast<const uint8_t*>(slot.record);
     ++RBMiss;
@@ -375,7 +377,7 @@ const uint8_t* RBFind(Text p)
         ++p;
     const uint32_t key = static_cast<uint32_t>(p - ProgMemory);
     if (InImage(ProgMemory, p)) {
-        const CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> 26];
+        const CacheEntry& slot = RBCache[(key * 0x9E3779B1u) >> (32 - kCacheShift)];
         if (slot.key == key && slot.record > RBAbsent)
             return reinterpret_cast<const uint8_t*>(slot.record);
     }

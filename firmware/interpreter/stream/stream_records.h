@@ -126,7 +126,8 @@ struct RecordCache {
 };
 using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
 static_assert(sizeof(RecordCache) == 256);
-constexpr int kRecordCaches = 256;
+// On the RP2350, whose programs the stream runs, a loop of a few hundred statements keeps all its records.
+constexpr int kRecordCaches = kChip == Chip::RP2350 ? 1024 : 256;
 constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGeneration never gives
 extern std::array<RecordCache, kRecordCaches> record_caches;
 extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
@@ -139,7 +140,7 @@ void Decode(RecordCache& cache, const uint8_t* at);
 void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
 
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
-// record is at least 10 bytes long, so the statements of any stretch of 2 KiB, such as a loop's body, take different
+// record is at least 10 bytes long, so the statements of any stretch of 8 KiB, such as a loop's body, take different
 // entries.
 inline RecordCache* EntryFor(const uint8_t* record)
 {
