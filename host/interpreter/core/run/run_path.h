@@ -25,8 +25,8 @@ struct RunPath {
     };
 
     std::array<Stretch, kSize> stretches;
-    int count = 0;       // stretches ended and not yet written
-    int first = 0;       // of the stretch going on
+    int count = 0;         // stretches ended and not yet written
+    int first = 0;         // of the stretch going on
     int next = kNoStretch; // the record that goes on with it, or kNoStretch when none goes on
     bool at_once = false;  // each record is noted as it begins: see NoteRecordsAtOnce
 };
