@@ -33,7 +33,7 @@ WriteFrom FindWhereToWriteFrom()
     bool trace_found = false;
     for (int stretch = path.count - 1; stretch >= 0 && !(history_found && trace_found); --stretch) {
         const RunPath::Stretch& s = path.stretches[stretch];
-        for (int index = s.last; index > s.first; --index) {
+        for (int index = s.end - 1; index > s.first; --index) {
             const ProgramLine& line = g_ProgramLines[index];
             if (line.starts_line) {
                 ++history;
@@ -43,7 +43,7 @@ WriteFrom FindWhereToWriteFrom()
         const ProgramLine& first = g_ProgramLines[s.first];
         history += first.starts_line;
         if (stretch > 0 && first.source_line > 0) {
-            const int before = path.stretches[stretch - 1].last;
+            const int before = path.stretches[stretch - 1].end - 1;
             const int line_before = g_ProgramLines[before].source_line;
             traced += line_before > 0 && !(line_before == first.source_line && s.first == before + 1);
         }
@@ -66,7 +66,7 @@ void SetTraceStateBefore(int stretch)
     const RunPath& path = g_RunPath;
     for (int earlier = stretch - 1; earlier >= 0; --earlier) {
         const RunPath::Stretch& s = path.stretches[earlier];
-        for (int index = s.last; index >= s.first; --index) {
+        for (int index = s.end - 1; index >= s.first; --index) {
             const int source_line = g_ProgramLines[index].source_line;
             if (source_line > 0) {
                 g_TraceRing.last_line = source_line;
@@ -82,58 +82,44 @@ void WriteStretches()
     RunPath& path = g_RunPath;
     const WriteFrom from = FindWhereToWriteFrom();
     for (int stretch = from.history; stretch < path.count; ++stretch) {
-        for (int index = path.stretches[stretch].first; index <= path.stretches[stretch].last; ++index)
+        for (int index = path.stretches[stretch].first; index < path.stretches[stretch].end; ++index)
             NoteHistory(g_ProgramLines[index]);
     }
     SetTraceStateBefore(from.trace);
     for (int stretch = from.trace; stretch < path.count; ++stretch) {
-        for (int index = path.stretches[stretch].first; index <= path.stretches[stretch].last; ++index)
+        for (int index = path.stretches[stretch].first; index < path.stretches[stretch].end; ++index)
             RecordTraceLine(g_ProgramLines[index].source_line, index);
     }
     path.count = 0;
 }
 
-// The record that follows none, or a full log.
-[[gnu::noinline]] void BeginStretchSlowly(int index)
+} // namespace
+
+void BeginStretchSlowly(int index)
 {
     RunPath& path = g_RunPath;
-    if (path.next != RunPath::kNoStretch) {
+    if (path.going.end != RunPath::kNoStretch) {
         WriteStretches();
-        path.stretches[path.count++] = {path.first, path.next - 1};
+        path.stretches[path.count++] = path.going;
     }
     if (path.at_once) {
-        path.next = RunPath::kNoStretch;
+        path.going.end = RunPath::kNoStretch;
         WriteOutRunPath();
         const ProgramLine& line = g_ProgramLines[index];
         NoteHistory(line);
         return RecordTraceLine(line.source_line, index);
     }
-    path.first = index;
-    path.next = index + 1;
-}
-
-} // namespace
-
-void NoteJumpInPath(int index)
-{
-    RunPath& path = g_RunPath;
-    const int count = path.count;
-    if (path.next == RunPath::kNoStretch || count == RunPath::kSize) [[unlikely]]
-        return BeginStretchSlowly(index);
-    path.stretches[count] = {path.first, path.next - 1};
-    path.count = count + 1;
-    path.first = index;
-    path.next = index + 1;
+    path.going = {index, index + 1};
 }
 
 void WriteOutRunPath()
 {
     RunPath& path = g_RunPath;
-    if (path.next != RunPath::kNoStretch) {
+    if (path.going.end != RunPath::kNoStretch) {
         if (path.count == RunPath::kSize)
             WriteStretches();
-        path.stretches[path.count++] = {path.first, path.next - 1};
-        path.next = RunPath::kNoStretch;
+        path.stretches[path.count++] = path.going;
+        path.going.end = RunPath::kNoStretch;
     }
     if (path.count > 0)
         WriteStretches();

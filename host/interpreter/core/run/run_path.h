@@ -21,29 +21,34 @@ struct RunPath {
 
     struct Stretch {
         int first;
-        int last;
+        int end; // one past its last record
     };
 
     std::array<Stretch, kSize> stretches;
-    int count = 0;         // stretches ended and not yet written
-    int first = 0;         // of the stretch going on
-    int next = kNoStretch; // the record that goes on with it, or kNoStretch when none goes on
-    bool at_once = false;  // each record is noted as it begins: see NoteRecordsAtOnce
+    int count = 0;                // stretches ended and not yet written
+    Stretch going{0, kNoStretch}; // the stretch going on; its end is kNoStretch when none goes on
+    bool at_once = false;         // each record is noted as it begins: see NoteRecordsAtOnce
 };
 
 inline RunPath g_RunPath;
 
-// For a record that does not go on with the stretch.
-[[gnu::noinline]] void NoteJumpInPath(int index);
+// For the record that begins a stretch with none going on, or with the log full.
+[[gnu::noinline]] void BeginStretchSlowly(int index);
 
 // The step's note of a record that it begins.
 [[gnu::always_inline]] inline void NoteRecordInPath(int index)
 {
     RunPath& path = g_RunPath;
-    if (index == path.next) [[likely]]
-        path.next = index + 1;
-    else
-        NoteJumpInPath(index);
+    if (index == path.going.end) [[likely]] {
+        path.going.end = index + 1;
+        return;
+    }
+    const int count = path.count;
+    if (path.going.end == RunPath::kNoStretch || count == RunPath::kSize) [[unlikely]]
+        return BeginStretchSlowly(index);
+    path.stretches[count] = path.going;
+    path.count = count + 1;
+    path.going = {index, index + 1};
 }
 
 // Writes what the stretches hold into the history and the ring, which are then as noting each record would have left
