@@ -16,7 +16,7 @@
 namespace host {
 
 struct RunPath {
-    static constexpr int kSize = 16384;
+    static constexpr int kSize = 32768;
     static constexpr int kNoStretch = INT_MIN; // no record's index
 
     struct Stretch {
