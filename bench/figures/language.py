@@ -8,11 +8,11 @@ TARGETS = [*CORE_TARGETS, "run_host"]
 
 # Each engine: its name, its driver, and the goals for the geometric mean of a set and for its slowest program.
 ENGINES = [
-    ("core, text", [RUN_CORE, "--setup", "OPTION COMPILE OFF"], 5),
-    ("core, OPTION COMPILE ON", [RUN_CORE, "--setup", "OPTION COMPILE ON"], 2),
-    ("host interpreter", [RUN_HOST], 3),
+    ("core, text", [RUN_CORE, "--setup", "OPTION COMPILE OFF"], 2.5),
+    ("core, OPTION COMPILE ON", [RUN_CORE, "--setup", "OPTION COMPILE ON"], 1.3),
+    ("host interpreter", [RUN_HOST], 2),
 ]
-SLOWEST_GOAL = 8
+SLOWEST_GOAL = 4
 # A ratio of two short runs on a shared machine: more tries than the other figures take, for a steadier middle one.
 REPEATS = 7
 

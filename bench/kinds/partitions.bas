@@ -1,7 +1,8 @@
-' Partitions of a number counted by a recursive FUNCTION of two parameters, deep and branching.
+' Partitions of a number counted by a recursive FUNCTION of two parameters, deep and branching,
+' kept within the 50 nested calls that a board allows.
 DIM r%, s%
-FOR r% = 1 TO 4
-  s% = (s% * 13 + parts%(44 + r%, 12)) MOD 1000003
+FOR r% = 1 TO 36
+  s% = (s% * 13 + parts%(30 + r% MOD 5, 12)) MOD 1000003
 NEXT r%
 PRINT "result"; s%
 END

@@ -8,7 +8,7 @@ local function parts(n, k)
   end
 end
 local s = 0
-for r = 1, 4 do
-  s = (s * 13 + parts(44 + r, 12)) % 1000003
+for r = 1, 36 do
+  s = (s * 13 + parts(30 + r % 5, 12)) % 1000003
 end
 print("result " .. s)

@@ -35,11 +35,16 @@ namespace {
     }
 }
 
-// The same for each argument, as far as the first error. A FUNCTION's call has it inline.
+// The same for each argument, as far as the first error. A FUNCTION's call has it inline. The records are as many as
+// the list's arguments; walked by their places, neither needs its length divided by the size of its items.
 [[gnu::always_inline]] inline bool EvaluateEach(const ArgumentList& list, std::span<CallArgument> arguments)
 {
-    for (size_t i = 0; i < list.size() && !ErrorPending(); ++i)
-        EvaluateArgument(list[i], arguments[i]);
+    CallArgument* argument = arguments.data();
+    for (const ArgumentSyntax* syntax = list.data(), *end = syntax + arguments.size(); syntax != end; ++syntax) {
+        if (ErrorPending())
+            return false;
+        EvaluateArgument(*syntax, *argument++);
+    }
     return !ErrorPending();
 }
 
@@ -146,13 +151,13 @@ private:
 class UserCall final : public Expression {
 public:
     UserCall(std::shared_ptr<Routine> function, ArgumentList arguments)
-        : function_(std::move(function)), arguments_(std::move(arguments))
+        : function_(std::move(function)), arguments_(std::move(arguments)), count_(arguments_.size())
     {
     }
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const BorrowedRecords<CallArgument> arguments(arguments_.size());
+        const BorrowedRecords<CallArgument> arguments(count_);
         if (!EvaluateEach(arguments_, arguments) || !CallUserFunction(*function_, arguments))
             return Operand::Float(0);
         return OperandOf(g_FunctionResult, text);
@@ -161,6 +166,7 @@ public:
 private:
     std::shared_ptr<Routine> function_;
     ArgumentList arguments_;
+    size_t count_; // of arguments_, read at every call
 };
 
 class BareUserCall final : public Expression {

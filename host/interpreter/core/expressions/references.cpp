@@ -40,17 +40,32 @@ public:
 
     const Symbol* ScalarVariable() const override { return &symbol_; }
 
+    // A number is read inline; copying a string's text, which needs registers that a number's path does without, is
+    // done out of line.
     void EvaluateArgument(CallArgument& argument) const override
     {
         Variable* variable = FindVariable(symbol_);
         if (!variable) [[unlikely]]
             return EvaluateMissingArgument(argument);
-        LoadVariableValue(variable->value, argument.value);
-        if (!variable->value.is_const)
+        const SimVar& value = variable->value;
+        if (value.IsString()) [[unlikely]]
+            return EvaluateTextArgument(*variable, argument);
+        if (value.IsInteger())
+            SetValueInteger(argument.value, value.integer);
+        else
+            SetValueFloat(argument.value, value.number);
+        if (!value.is_const)
             argument.source = VariableRef(*variable);
     }
 
 private:
+    [[gnu::noinline]] static void EvaluateTextArgument(Variable& variable, CallArgument& argument)
+    {
+        SetValueString(argument.value, std::u16string_view(variable.value.text));
+        if (!variable.value.is_const)
+            argument.source = VariableRef(variable);
+    }
+
     [[gnu::noinline]] void EvaluateMissingArgument(CallArgument& argument) const
     {
         EvaluateInto(argument.value);

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/interrupts.h"
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/statics.h"
 #include "host/interpreter/core/variables/structures.h"
@@ -183,9 +184,34 @@ void BindScalar(const Binding& binding)
         BindBack(binding.level, *variable, argument->source);
 }
 
+// The parameter's first value, as AssignVariable gives it. A string argument's text is the call's own copy, which
+// nothing reads once it is bound: the parameter takes it and leaves the argument's record the room of its own, so that
+// neither is copied.
+[[gnu::noinline]] void TakeArgumentValueSlowly(SimVar& parameter, CallArgument& argument)
+{
+    InterpValue& value = argument.value;
+    if (!parameter.is_const && parameter.IsString() && value.IsString()) {
+        if (ChargeRunMemory(value.text.size() * sizeof(char16_t)))
+            parameter.text.swap(value.text);
+        return;
+    }
+    AssignVariableSlowly(parameter, value);
+}
+
+[[gnu::always_inline]] inline void TakeArgumentValue(SimVar& parameter, CallArgument& argument)
+{
+    const InterpValue& value = argument.value;
+    if (parameter.is_const || parameter.type != value.type || value.IsString()) [[unlikely]]
+        return TakeArgumentValueSlowly(parameter, argument);
+    if (value.IsInteger())
+        parameter.integer = value.integer;
+    else
+        parameter.number = value.number;
+}
+
 // BindPlainScalar for a scalar parameter with BYVAL, which takes any value but a whole array, or BYREF, which takes a
 // scalar variable of its own type that is still there.
-[[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, const CallArgument* argument, int level)
+[[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, CallArgument* argument, int level)
 {
     Symbol& symbol = *parameter.symbol;
     if (!argument || !parameter.is_scalar || argument->is_whole_array || symbol.approved_for != g_ProgramVersion)
@@ -199,7 +225,7 @@ void BindScalar(const Binding& binding)
     }
 
     Variable& variable = AddVariable(level, symbol, type);
-    AssignVariable(variable.value, argument->value);
+    TakeArgumentValue(variable.value, *argument);
     if (caller)
         BindBack(level, variable, argument->source);
     return true;
@@ -209,7 +235,7 @@ void BindScalar(const Binding& binding)
 // for the program, given an expression or a scalar variable that is still there, or by BindPassedScalar's rules with
 // BYVAL or BYREF. False, having done nothing, for any other, which BindScalar or BindArray takes with its checks and
 // messages.
-[[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, const CallArgument* argument, int level)
+[[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, CallArgument* argument, int level)
 {
     Symbol& symbol = *parameter.symbol;
     if (!parameter.plain_scalar) [[unlikely]]
@@ -223,7 +249,7 @@ void BindScalar(const Binding& binding)
 
     const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
     Variable& variable = AddVariable(level, symbol, type);
-    AssignVariable(variable.value, argument->value);
+    TakeArgumentValue(variable.value, *argument);
     if (caller && IsSameKind(caller->value.type, type))
         BindBack(level, variable, argument->source);
     return true;
@@ -245,29 +271,31 @@ void BindScalar(const Binding& binding)
     g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
-void BindParameters(const Routine& routine, std::span<const CallArgument> arguments, int level)
+void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level)
 {
     const std::vector<Parameter>& parameters = routine.signature->parameters;
-    const size_t count = parameters.size();
-    if (count != 0 && !ErrorPending()) {
+    if (!parameters.empty() && !ErrorPending()) {
         // Each parameter of a plain signature is then new at the level.
         const bool fresh = routine.signature->plain && g_ScopeTable[level].variables.empty();
-        size_t i = 0;
-        do {
-            const Parameter& parameter = parameters[i];
-            const CallArgument* argument = i < arguments.size() ? &arguments[i] : nullptr;
-            if (fresh && BindPlainScalar(parameter, argument, level))
+        // Walked by their places, so that neither list has its length divided by the size of its items.
+        const Parameter* const first = parameters.data();
+        const Parameter* const end = first + parameters.size();
+        CallArgument* argument = arguments.data();
+        CallArgument* const given_end = argument + arguments.size();
+        for (const Parameter* parameter = first; parameter != end && !ErrorPending(); ++parameter) {
+            CallArgument* given = argument != given_end ? argument++ : nullptr;
+            if (fresh && BindPlainScalar(*parameter, given, level))
                 continue;
-            const Binding binding{routine, parameter, i, argument, level};
-            if (!parameter.structure_type.empty())
-                BindStructArgument(level, parameter, binding.argument, routine.name->key, i);
-            else if (parameter.is_array)
+            const Binding binding{routine, *parameter, static_cast<size_t>(parameter - first), given, level};
+            if (!parameter->structure_type.empty())
+                BindStructArgument(level, *parameter, binding.argument, routine.name->key, binding.index);
+            else if (parameter->is_array)
                 BindArray(binding);
             else
                 BindScalar(binding);
-        } while (++i < count && !ErrorPending());
+        }
     }
-    if (arguments.size() > count)
+    if (arguments.size() > parameters.size())
         SetInterpreterError("Too many arguments for " + routine.name->key);
 }
 
@@ -378,7 +406,7 @@ private:
 
 } // namespace
 
-bool EnterSubCall(Routine& routine, std::span<const CallArgument> arguments, CallKind kind, int return_line)
+bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
 {
     if (!Require(g_ScopeLevel < kMaxScopeLevel, "Too many nested SUB / FUNCTION calls") ||
         (!routine.signature && !ReadSignature(routine)))
@@ -406,7 +434,7 @@ bool EnterSubCall(Routine& routine, std::span<const CallArgument> arguments, Cal
     return true;
 }
 
-bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments)
+bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
 {
     // Neither the declarations made ahead of a run nor a watch may run the program's statements.
     const bool may_run = g_RunState == RunState::Running && IsStatementExecuting();

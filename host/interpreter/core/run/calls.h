@@ -48,11 +48,13 @@ struct Routine {
 // What the FUNCTION that ended last returned.
 inline InterpValue g_FunctionResult;
 
-// Opens the routine's level and binds its parameters. The caller then moves to the record after the header.
-bool EnterSubCall(Routine& routine, std::span<const CallArgument> arguments, CallKind kind, int return_line);
+// Opens the routine's level and binds its parameters. The caller then moves to the record after the header. The
+// arguments are the call's own copies: a string parameter takes its argument's text, leaving the argument another.
+bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line);
 
-// Runs a FUNCTION to its end in a nested loop, which keeps the windows alive. False after an error.
-bool CallUserFunction(Routine& function, std::span<const CallArgument> arguments);
+// Runs a FUNCTION to its end in a nested loop, which keeps the windows alive. False after an error. The arguments are
+// taken as EnterSubCall takes them.
+bool CallUserFunction(Routine& function, std::span<CallArgument> arguments);
 
 // END SUB, END FUNCTION, EXIT SUB and EXIT FUNCTION, whichever kind the routine is.
 void StmtEndSub();

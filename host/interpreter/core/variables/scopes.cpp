@@ -32,11 +32,18 @@ Variable*& LinkFor(Symbol& symbol, int level)
     return *link;
 }
 
+// A record keeps the room of a short text for the variable that takes it next, which is often the same routine's
+// parameter or LOCAL at its next call: a string passed in is then copied without asking the heap for room at every
+// call. A longer text's room goes back to the heap.
+constexpr size_t kKeptTextRoom = 256;
+
 [[gnu::noinline]] void ReleaseStorage(Variable& variable)
 {
     if (variable.Shape().dims != 0)
         variable.array = {};
-    if (!variable.value.text.empty())
+    if (variable.value.text.capacity() <= kKeptTextRoom)
+        variable.value.text.clear();
+    else
         std::u16string().swap(variable.value.text);
 }
 
