@@ -217,6 +217,26 @@ TEST(Run, StepBackListsTheCasesTestedAndEachPassOfALoop)
     EXPECT_EQ(GetHostStepBackHistory(), expected);
 }
 
+// A loop on one line runs many stretches of records without beginning a line: Step Back still reaches the lines
+// before it, and after a loop of more passes than the history holds, the newest of them.
+TEST(Run, StepBackReachesPastLongLoopsOnOneLine)
+{
+    test::HeadlessHost host;
+    host.Start("x = 1\nFOR i% = 1 TO 20000 : n% = i% : NEXT\nINPUT a$ : END\n");
+    host.Settle();
+    ASSERT_EQ(g_RunState, RunState::WaitingForInput);
+    EXPECT_EQ(GetHostStepBackHistory(), (std::vector<int>{3, 2, 1}));
+    EndRun(RunEnd::Stopped, "Stopped");
+
+    host.Start("FOR i% = 1 TO 20000 : n% = i% : NEXT\nFOR j% = 1 TO 600\n  n% = j%\nNEXT\nINPUT a$ : END\n");
+    host.Settle();
+    ASSERT_EQ(g_RunState, RunState::WaitingForInput);
+    std::vector<int> expected = {5};
+    while (expected.size() < RunHistory::kSize)
+        expected.push_back(expected.size() % 2 == 1 ? 4 : 3);
+    EXPECT_EQ(GetHostStepBackHistory(), expected);
+}
+
 TEST(Run, ABreakpointOnACaseOrADoStopsAtEachTest)
 {
     test::HeadlessHost host;

@@ -4,6 +4,7 @@
 #include "common/text/encoding.h"
 #include "common/text/split.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_path.h"
 #include "host/interpreter/core/syntax.h"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ void AddProgramTextLines(std::string_view text, bool is_library)
 
 void PrepareProgramText(std::string_view text)
 {
+    WriteOutRunPath(); // while its stretches' records are still there
     ForgetCompiledStatements();
     g_ProgramLines.resize(1);
     g_LineCount = 0;

@@ -3,6 +3,7 @@
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/run_control.h"
+#include "host/interpreter/core/run/run_path.h"
 #include "host/interpreter/frontend.h"
 #include "platform/clock.h"
 
@@ -114,6 +115,7 @@ std::vector<int> GetHostStepBackHistory()
 {
     if (!IsInProgram(g_CurrentLineIndex))
         return {};
+    WriteOutRunPath();
     std::vector<int> lines{CurrentLine().source_line};
     const uint64_t known = std::min<uint64_t>(g_RunHistory.count, RunHistory::kSize);
     for (uint64_t back = 1; back <= known && lines.size() < RunHistory::kSize; ++back) {

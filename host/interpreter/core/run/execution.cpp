@@ -35,11 +35,8 @@ void ExecutePendingRest()
     ExecuteInlineStatements(rest.text);
 }
 
-namespace {
-
 // The tests' switch of what is kept for the program's places (QLN_NO_KEPT_FACTS=1, which the desktop program takes out
-// of its environment): each run of a record compiles it afresh, so that no tree, no label looked up and nothing that a
-// statement found at an earlier run of it serves a later one. Read once, where a record runs for the first time.
+// of its environment). Read once.
 bool KeptFactsOff()
 {
     static const bool off = [] {
@@ -48,6 +45,8 @@ bool KeptFactsOff()
     }();
     return off;
 }
+
+namespace {
 
 // Runs the record from a source of its own, made and compiled for this run alone; the record keeps no statement, so
 // that its next run comes here again. The source stays until the record runs again or the program changes, since the

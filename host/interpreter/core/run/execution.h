@@ -18,6 +18,11 @@ inline void NoteSlowWork()
     g_StatementsUntilClockRead = 0;
 }
 
+// The tests' switch of what is kept for the program's places (QLN_NO_KEPT_FACTS=1): each run of a record then compiles
+// it afresh, so that no tree, no label looked up and nothing that a statement found at an earlier run of it serves a
+// later one, and the step notes each record for the Step Back history and the TRACE ring as it begins.
+bool KeptFactsOff();
+
 // Runs the record at g_CurrentLineIndex, which must be in the program, and leaves the next in g_NextLineIndex.
 void ExecuteCurrentLine();
 

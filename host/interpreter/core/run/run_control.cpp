@@ -11,6 +11,7 @@
 #include "host/interpreter/core/run/hooks.h"
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/run/live_edit.h"
+#include "host/interpreter/core/run/run_path.h"
 #include "host/interpreter/core/statements/dispatcher.h"
 #include "host/interpreter/core/syntax.h"
 #include "host/interpreter/core/variables/variables.h"
@@ -88,6 +89,7 @@ void ResetInterpreterState()
     g_DebugPaused = false;
     g_StepMode = StepMode::None;
     g_ResumeSkipIndex = -1;
+    WriteOutRunPath();
     g_RunHistory.count = 0;
     g_RunHistory.step_back_position = 0;
     ClearInterpreterError();

@@ -4,6 +4,7 @@
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/flow_state.h"
+#include "host/interpreter/core/run/run_path.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/run/trace.h"
 #include "host/interpreter/core/source.h"
@@ -19,15 +20,12 @@ namespace host {
 [[gnu::noinline]] void ExecutePendingRest();
 [[gnu::noinline]] void ExecuteFirstTime(ProgramLine& line);
 
-// What the step notes of a record of the program that it starts while the debugger is inactive: the Step Back history
-// and the TRACE ring. The debugger's own notes are made only while it is active (see NoteDebuggerInactive).
-[[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine& line, int index)
+// What the step notes of a record of the program that it starts while the debugger is inactive, for the Step Back
+// history and the TRACE ring (see run_path.h). The debugger's own notes are made only while it is active (see
+// NoteDebuggerInactive).
+[[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine&, int index)
 {
-    // Read once: the records of the history and the trace could be the line's fields, as far as the compiler knows.
-    const int source_line = line.source_line;
-    if (line.starts_line)
-        g_RunHistory.Record(source_line);
-    RecordTraceLine(source_line, index);
+    NoteRecordInPath(index);
 }
 
 // The same for a loop that may run with the debugger active, or for the command box, whose statements only the TRACE
@@ -35,8 +33,10 @@ namespace host {
 [[gnu::always_inline]] inline void NoteRecordBegun(const ProgramLine& line, int index, bool debugging)
 {
     if (debugging || g_AtCommandPrompt) [[unlikely]] {
-        if (g_AtCommandPrompt)
+        if (g_AtCommandPrompt) {
+            WriteOutRunPath();
             return RecordTraceLine(line.source_line, index);
+        }
         NoteProgramStatementBegun();
     }
     NoteRecordBegun(line, index);

@@ -5,6 +5,7 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/hooks.h"
+#include "host/interpreter/core/run/run_path.h"
 #include "host/interpreter/core/subcommands.h"
 
 namespace host {
@@ -13,6 +14,7 @@ namespace {
 constexpr size_t kTraceRowWidth = 79;
 
 const RunReset kReset{[] {
+    NoteRecordsAtOnce(false);
     g_TraceRing.is_on = false;
     g_TraceRing.last_line = 0;
     g_TraceRing.last_index = 0;
@@ -23,10 +25,13 @@ std::string Bracketed(int source_line)
     return "[" + std::to_string(source_line) + "]";
 }
 
+// A line traced as it runs is noted as it begins, not with its stretch.
 void SwitchTrace(bool on)
 {
-    if (ExpectStatementEnd())
-        g_TraceRing.is_on = on;
+    if (!ExpectStatementEnd())
+        return;
+    NoteRecordsAtOnce(on);
+    g_TraceRing.is_on = on;
 }
 
 // TRACE LIST n
@@ -35,6 +40,7 @@ void ListTrace()
     const int64_t wanted = EvalInteger();
     if (!Require(wanted >= 1 && wanted <= TraceRing::kSize, "TRACE LIST: 1 to 256 lines"))
         return;
+    WriteOutRunPath();
     std::string row;
     for (uint64_t back = std::min<uint64_t>(wanted, g_TraceRing.count); back > 0; --back)
         row += Bracketed(g_TraceRing.lines[(g_TraceRing.count - back) % TraceRing::kSize]);

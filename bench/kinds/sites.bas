@@ -1,0 +1,114 @@
+5 REM Twelve GOSUB sites in a loop, each calling a subroutine of its own far down a long program.
+10 S% = 0 : T% = 0
+20 FOR I% = 1 TO 1000000
+30 GOSUB 1000
+40 GOSUB 1100
+50 GOSUB 1200
+60 GOSUB 1300
+70 GOSUB 1400
+80 GOSUB 1500
+90 GOSUB 1600
+100 GOSUB 1700
+110 GOSUB 1800
+120 GOSUB 1900
+130 GOSUB 2000
+140 GOSUB 2100
+200 NEXT I%
+210 PRINT "result"; S% + T%
+220 END
+1000 REM filler
+1002 REM filler
+1004 REM filler
+1006 REM filler
+1008 REM filler
+1020 S% = (S% + I% * 1) MOD 30011
+1030 IF S% > 15000 THEN T% = T% + 1
+1040 RETURN
+1100 REM filler
+1102 REM filler
+1104 REM filler
+1106 REM filler
+1108 REM filler
+1120 S% = (S% + I% * 2) MOD 30011
+1130 IF S% > 15000 THEN T% = T% + 1
+1140 RETURN
+1200 REM filler
+1202 REM filler
+1204 REM filler
+1206 REM filler
+1208 REM filler
+1220 S% = (S% + I% * 3) MOD 30011
+1230 IF S% > 15000 THEN T% = T% + 1
+1240 RETURN
+1300 REM filler
+1302 REM filler
+1304 REM filler
+1306 REM filler
+1308 REM filler
+1320 S% = (S% + I% * 4) MOD 30011
+1330 IF S% > 15000 THEN T% = T% + 1
+1340 RETURN
+1400 REM filler
+1402 REM filler
+1404 REM filler
+1406 REM filler
+1408 REM filler
+1420 S% = (S% + I% * 5) MOD 30011
+1430 IF S% > 15000 THEN T% = T% + 1
+1440 RETURN
+1500 REM filler
+1502 REM filler
+1504 REM filler
+1506 REM filler
+1508 REM filler
+1520 S% = (S% + I% * 6) MOD 30011
+1530 IF S% > 15000 THEN T% = T% + 1
+1540 RETURN
+1600 REM filler
+1602 REM filler
+1604 REM filler
+1606 REM filler
+1608 REM filler
+1620 S% = (S% + I% * 7) MOD 30011
+1630 IF S% > 15000 THEN T% = T% + 1
+1640 RETURN
+1700 REM filler
+1702 REM filler
+1704 REM filler
+1706 REM filler
+1708 REM filler
+1720 S% = (S% + I% * 8) MOD 30011
+1730 IF S% > 15000 THEN T% = T% + 1
+1740 RETURN
+1800 REM filler
+1802 REM filler
+1804 REM filler
+1806 REM filler
+1808 REM filler
+1820 S% = (S% + I% * 9) MOD 30011
+1830 IF S% > 15000 THEN T% = T% + 1
+1840 RETURN
+1900 REM filler
+1902 REM filler
+1904 REM filler
+1906 REM filler
+1908 REM filler
+1920 S% = (S% + I% * 10) MOD 30011
+1930 IF S% > 15000 THEN T% = T% + 1
+1940 RETURN
+2000 REM filler
+2002 REM filler
+2004 REM filler
+2006 REM filler
+2008 REM filler
+2020 S% = (S% + I% * 11) MOD 30011
+2030 IF S% > 15000 THEN T% = T% + 1
+2040 RETURN
+2100 REM filler
+2102 REM filler
+2104 REM filler
+2106 REM filler
+2108 REM filler
+2120 S% = (S% + I% * 12) MOD 30011
+2130 IF S% > 15000 THEN T% = T% + 1
+2140 RETURN
