@@ -101,6 +101,9 @@ public:
     // The element that the target names, if it names one.
     const ElementSyntax* Element() const { return element_ ? &*element_ : nullptr; }
 
+    // The scalar's symbol, if the target names one.
+    const Symbol* Scalar() const { return scalar_; }
+
 private:
     Target() = default;
     VariableRef ResolveOther() const;
