@@ -1,6 +1,7 @@
 #include "host/interpreter/core/expressions/references.h"
 
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/structures.h"
@@ -84,9 +85,15 @@ private:
     Symbol& symbol_;
 };
 
+template <IndexShape kIndex>
 class ElementNode final : public Expression {
 public:
-    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) { element_.Settle(); }
+    explicit ElementNode(ElementSyntax element) : element_(std::move(element))
+    {
+        element_.Settle();
+        if constexpr (kIndex != IndexShape::Any)
+            index_ = ShapedIndex<kIndex>(*element_.first);
+    }
 
     // An element that exists is read where it is, without copying the page that it may share.
     Operand Evaluate(std::u16string& text) const override
@@ -95,8 +102,12 @@ public:
         if (!array)
             return EvaluateOther(text);
         ArrayIndex index;
-        if (!element_.ResolveIndex(*array, index, text))
+        if constexpr (kIndex != IndexShape::Any) {
+            if (!TryShapedIndex(index_, *array, index)) [[unlikely]]
+                return EvaluateIndexed(*array, text);
+        } else if (!element_.ResolveIndex(*array, index, text)) {
             return Operand::Float(0);
+        }
         const SimVar* value = array->array.Find(index);
         return OperandOf(value ? *value : array->array.Touch(index), text);
     }
@@ -116,7 +127,18 @@ private:
         return value ? OperandOf(*value, text) : Operand::Float(0);
     }
 
+    // The general way of an array that exists, for an index that the shape did not read or the array refuses.
+    [[gnu::noinline]] Operand EvaluateIndexed(Variable& array, std::u16string& text) const
+    {
+        ArrayIndex index;
+        if (!element_.ResolveIndex(array, index, text))
+            return Operand::Float(0);
+        const SimVar* value = array.array.Find(index);
+        return OperandOf(value ? *value : array.array.Touch(index), text);
+    }
+
     ElementSyntax element_;
+    ShapedIndex<kIndex> index_;
 };
 
 } // namespace
@@ -156,9 +178,23 @@ ExpressionPtr MakeVariable(std::string_view name)
     return std::make_unique<VariableNode>(name);
 }
 
+IndexShape IndexShapeOf(const ElementSyntax& element)
+{
+    if (element.second || !element.member_error.empty() || KeptFactsOff())
+        return IndexShape::Any;
+    const Operand* constant = element.first->Constant();
+    if (constant && constant->IsInteger())
+        return IndexShape::Whole;
+    if (element.first->ScalarVariable())
+        return IndexShape::Variable;
+    return element.first->Shifted() ? IndexShape::Shifted : IndexShape::Any;
+}
+
 ExpressionPtr MakeElement(ElementSyntax element)
 {
-    return std::make_unique<ElementNode>(std::move(element));
+    return WithIndexShapeOf(element, [&]<IndexShape kIndex>() -> ExpressionPtr {
+        return std::make_unique<ElementNode<kIndex>>(std::move(element));
+    });
 }
 
 std::unique_ptr<Target> Target::Refused(std::string_view message)

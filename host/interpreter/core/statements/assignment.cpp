@@ -98,6 +98,7 @@ public:
 
     const Expression& Value() const { return *value_; }
     const Symbol* Scalar() const { return target_->Scalar(); }
+    const ElementSyntax* Element() const { return target_->Element(); }
 
 protected:
     SourcePosition start_;
@@ -185,6 +186,51 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
+// target(index) = value, for a one-dimensional element whose index is read in place: the array found by its symbol, the
+// index checked against it, and a value that is a literal number or a numeric variable read in place too. Any other
+// value is evaluated as the general way evaluates it, after the index, and may erase the array or move the element.
+template <IndexShape kIndex, Shape kValue>
+class ElementAssignment final : public Assignment {
+public:
+    explicit ElementAssignment(Assignment&& parsed)
+        : Assignment(std::move(parsed)), element_(*target_->Element()), index_read_(*element_.first),
+          value_read_(*value_)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* array = FindVariable(*element_.array);
+        ArrayIndex index;
+        if (!array || FindVariable(structure_) || ErrorPending()) [[unlikely]]
+            return Assignment::Run();
+        if constexpr (kValue == Shape::Any) {
+            if (!TryShapedIndex(index_read_, *array, index)) [[unlikely]]
+                return Assignment::Run();
+            const uint32_t serial = array->serial;
+            std::u16string text;
+            const Operand value = value_->Evaluate(text);
+            if (ErrorPending())
+                return;
+            if (array->serial != serial || !array->array.HasSlot(index)) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            if (value.IsString()) [[unlikely]]
+                return StoreIn(array->array.Touch(index), value, text);
+            StoreNumberIn(array->array.Touch(index), value);
+        } else {
+            Operand value;
+            if (!value_read_.TryRead(value) || !TryShapedIndex(index_read_, *array, index)) [[unlikely]]
+                return Assignment::Run();
+            StoreNumberIn(array->array.Touch(index), value);
+        }
+    }
+
+private:
+    const ElementSyntax& element_;
+    ShapedIndex<kIndex> index_read_;
+    ShapedOperand<kValue> value_read_;
+};
+
 // target = "text" or target = source$: a string variable takes the text straight from where it is kept.
 class TextAssignment final : public Assignment {
 public:
@@ -223,6 +269,17 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     if (parsed.Scalar() && !KeptFactsOff()) {
         return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
             return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
+        });
+    }
+    if (const ElementSyntax* element = parsed.Element(); element && IndexShapeOf(*element) != IndexShape::Any) {
+        return WithIndexShapeOf(*element, [&]<IndexShape kIndex>() -> std::unique_ptr<Assignment> {
+            if constexpr (kIndex == IndexShape::Any) {
+                return std::make_unique<Assignment>(std::move(parsed));
+            } else {
+                return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+                    return std::make_unique<ElementAssignment<kIndex, kValue>>(std::move(parsed));
+                });
+            }
         });
     }
     return std::make_unique<Assignment>(std::move(parsed));
