@@ -139,6 +139,7 @@ class Child {
 public:
     explicit Child(ExpressionPtr node) : node_(std::move(node)), read_(*node_) {}
     [[gnu::always_inline]] Operand Evaluate(std::u16string& text) const { return read_.Evaluate(text); }
+    [[gnu::always_inline]] bool TryRead(Operand& value) const { return read_.TryRead(value); }
     const Expression& Node() const { return *node_; }
 
 private:
@@ -258,15 +259,35 @@ public:
         if (a.IsString())
             return CompareWithRight(text);
         const Operand b = this->right_.Evaluate(text);
-        if (a.IsInteger() && b.IsInteger())
-            return Operand::Integer(Holds()(a.integer, b.integer));
         if (b.IsString())
             return Operand::Failure(kCannotCompare);
-        const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
-        return Operand::Integer(Holds()(order, 0));
+        return Operand::Integer(Order(a, b));
+    }
+
+    // Two operands that are read in place need no scratch text and give no string.
+    bool IsTrue() const override
+    {
+        if constexpr (kLeft != Shape::Any && kRight != Shape::Any) {
+            Operand a;
+            Operand b;
+            if (this->left_.TryRead(a) && this->right_.TryRead(b)) [[likely]]
+                return Order(a, b) && !ErrorPending();
+        }
+        std::u16string text;
+        const Operand value = Comparison::Evaluate(text);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
     }
 
 private:
+    // Of two numbers.
+    [[gnu::always_inline]] static bool Order(Operand a, Operand b)
+    {
+        if (a.IsInteger() && b.IsInteger())
+            return Holds()(a.integer, b.integer);
+        const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
+        return Holds()(order, 0);
+    }
+
     [[gnu::noinline]] Operand CompareWithRight(const std::u16string& text) const
     {
         std::u16string other;
