@@ -52,37 +52,38 @@ private:
     ExpressionPtr before_;
 };
 
-// ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *.
+// ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *. Each is inline in
+// the nodes, which are made for their operands' shapes.
 
-Operand Add(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingAdd(a.integer, b.integer));
     return Operand::Float(a.AsNumber() + b.AsNumber());
 }
 
-Operand Subtract(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingSubtract(a.integer, b.integer));
     return Operand::Float(a.AsNumber() - b.AsNumber());
 }
 
-Operand Multiply(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingMultiply(a.integer, b.integer));
     return Operand::Float(a.AsNumber() * b.AsNumber());
 }
 
-Operand Divide(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Divide(Operand a, Operand b)
 {
     const double divisor = b.AsNumber();
     return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
 }
 
 template <int64_t (*Division)(int64_t, int64_t)>
-Operand DivideWhole(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand DivideWhole(Operand a, Operand b)
 {
     const int64_t divisor = b.AsInteger();
     return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
@@ -95,7 +96,7 @@ Operand Power(Operand a, Operand b)
 }
 
 template <class Bitwise>
-Operand CombineBits(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand CombineBits(Operand a, Operand b)
 {
     return Operand::Integer(Bitwise()(a.AsInteger(), b.AsInteger()));
 }
