@@ -105,6 +105,10 @@ public:
         if constexpr (kIndex != IndexShape::Any) {
             if (!TryShapedIndex(index_, *array, index)) [[unlikely]]
                 return EvaluateIndexed(*array, text);
+            // A number that exists is read inline; copying a string's text, or making the element, out of line.
+            if (const SimVar* value = array->array.Find(index); value && !value->IsString()) [[likely]]
+                return value->IsInteger() ? Operand::Integer(value->integer) : Operand::Float(value->number);
+            return ReadElement(*array, index, text);
         } else if (!element_.ResolveIndex(*array, index, text)) {
             return Operand::Float(0);
         }
@@ -125,6 +129,12 @@ private:
         const VariableRef reference = element_.Resolve(text);
         const SimVar* value = reference ? reference.Read() : nullptr;
         return value ? OperandOf(*value, text) : Operand::Float(0);
+    }
+
+    [[gnu::noinline]] static Operand ReadElement(Variable& array, ArrayIndex index, std::u16string& text)
+    {
+        const SimVar* value = array.array.Find(index);
+        return OperandOf(value ? *value : array.array.Touch(index), text);
     }
 
     // The general way of an array that exists, for an index that the shape did not read or the array refuses.
