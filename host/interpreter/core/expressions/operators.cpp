@@ -1,6 +1,7 @@
 #include "host/interpreter/core/expressions/operators.h"
 
 #include "host/interpreter/core/expressions/direct_operand.h"
+#include "host/interpreter/core/run/calls.h"
 #include "host/interpreter/core/run/execution.h"
 
 #include <functional>
@@ -134,6 +135,18 @@ Operand LogicalNot(Operand a)
 
 // ---- The nodes
 
+// As an argument, what Expression::EvaluateArgument does, the node's own Evaluate called directly.
+template <class Node>
+[[gnu::always_inline]] inline void EvaluateInPlace(const Node& node, CallArgument& argument)
+{
+    InterpValue& value = argument.value;
+    const Operand result = node.Node::Evaluate(value.text);
+    value.type = result.type;
+    value.number = result.AsNumber();
+    if (result.IsInteger())
+        value.integer = result.integer;
+}
+
 // An operand of an operator, read the way its shape allows.
 template <Shape kShape>
 class Child {
@@ -221,6 +234,8 @@ public:
         const Operand b = this->right_.Evaluate(text);
         return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a, b);
     }
+
+    void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
 };
 
 template <Shape kLeft, Shape kRight>
@@ -236,6 +251,8 @@ public:
         const Operand b = this->right_.Evaluate(text);
         return b.IsString() ? Operand::Failure(kExpectedNumber) : Add(a, b);
     }
+
+    void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
 
 private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const
