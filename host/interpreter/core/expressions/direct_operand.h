@@ -43,16 +43,29 @@ private:
 using DirectOperand = BasicDirectOperand<false>;
 using IndexOperand = BasicDirectOperand<true>;
 
-// What an operand is, as the tree was built: a node of any kind, a scalar variable, a whole literal or another
-// literal number. An operator's node is made for the shapes of its two operands, so that it reads a variable or a
-// literal itself and tests nothing at run time to learn which of them it has.
-enum class Shape { Any, Variable, Whole, Number };
+// An element of a one-dimensional array whose index is a scalar variable, as in a%(i%).
+struct ElementOfVariable {
+    const Symbol* array;
+    const Symbol* index;
+
+    // The number that the element holds, where the array and the index variable exist, the index is a number within
+    // the array's one dimension and the element exists and holds a number; false for the rest, which the node reads.
+    // Reading it runs no code and raises no error. Out of line, as the operators' nodes of every shape call it.
+    [[gnu::noinline]] bool TryRead(Operand& value) const;
+};
+
+// What an operand is, as the tree was built: a node of any kind, a scalar variable, a whole literal, another literal
+// number or an element of a variable's index. An operator's node is made for the shapes of its two operands, so that
+// it reads a variable, a literal or an element itself and tests nothing at run time to learn which of them it has.
+enum class Shape { Any, Variable, Whole, Number, Element };
 
 inline Shape ShapeOf(const Expression& node)
 {
     if (const Operand* constant = node.Constant())
         return constant->IsInteger() ? Shape::Whole : Shape::Number;
-    return node.ScalarVariable() ? Shape::Variable : Shape::Any;
+    if (node.ScalarVariable())
+        return Shape::Variable;
+    return node.ElementRead() ? Shape::Element : Shape::Any;
 }
 
 // An operand read the way its shape allows. It does not own the node.
@@ -68,6 +81,8 @@ public:
             whole_ = node.Constant()->integer;
         else if constexpr (kShape == Shape::Number)
             number_ = *node.Constant();
+        else if constexpr (kShape == Shape::Element)
+            element_ = node.ElementRead();
     }
 
     // The number that a literal, or a variable that exists and holds a number, gives; false for the rest, which only
@@ -84,6 +99,8 @@ public:
                 return false;
             value = variable->value.IsInteger() ? Operand::Integer(variable->value.integer)
                                                 : Operand::Float(variable->value.number);
+        } else if constexpr (kShape == Shape::Element) {
+            return element_->TryRead(value);
         } else {
             return false;
         }
@@ -102,6 +119,10 @@ public:
                 return variable->value.IsInteger() ? Operand::Integer(variable->value.integer)
                                                    : Operand::Float(variable->value.number);
             return node_->Evaluate(text);
+        } else if constexpr (kShape == Shape::Element) {
+            if (Operand value; element_->TryRead(value)) [[likely]]
+                return value;
+            return node_->Evaluate(text);
         } else {
             return node_->Evaluate(text);
         }
@@ -112,6 +133,7 @@ private:
     const Symbol* symbol_ = nullptr;
     int64_t whole_ = 0;
     Operand number_ = Operand::Float(0);
+    const ElementOfVariable* element_ = nullptr;
 };
 
 // Calls Make<kShape>() with the shape of the node.
@@ -125,6 +147,8 @@ decltype(auto) WithShapeOf(const Expression& node, Maker&& make)
         return make.template operator()<Shape::Whole>();
     case Shape::Number:
         return make.template operator()<Shape::Number>();
+    case Shape::Element:
+        return make.template operator()<Shape::Element>();
     case Shape::Any:
         break;
     }

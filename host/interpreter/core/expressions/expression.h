@@ -9,6 +9,7 @@
 namespace host {
 
 struct CallArgument;
+struct ElementOfVariable;
 struct Symbol;
 
 // What a node gives. It fits two registers, because a string's text travels apart from it.
@@ -87,6 +88,7 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
+    virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.
     virtual const std::u16string* StringConstant() const { return nullptr; }

@@ -291,9 +291,7 @@ public:
             if (this->left_.TryRead(a) && this->right_.TryRead(b)) [[likely]]
                 return Order(a, b) && !ErrorPending();
         }
-        std::u16string text;
-        const Operand value = Comparison::Evaluate(text);
-        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+        return IsTrueGenerally();
     }
 
 private:
@@ -304,6 +302,14 @@ private:
             return Holds()(a.integer, b.integer);
         const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
         return Holds()(order, 0);
+    }
+
+    // Out of line, so that the test in place keeps no registers for it.
+    [[gnu::noinline]] bool IsTrueGenerally() const
+    {
+        std::u16string text;
+        const Operand value = Comparison::Evaluate(text);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
     }
 
     [[gnu::noinline]] Operand CompareWithRight(const std::u16string& text) const
@@ -358,7 +364,7 @@ ExpressionPtr Make(Children... children)
 
 // The node of the operator made for the shapes of its operands. With nothing kept for the program's places, every
 // operator reads its operands as nodes of any kind, so that the tests' runs with and without compare the two ways.
-template <template <Shape, Shape> class Node, Shape kLeft>
+template <template <Shape, Shape> class Node, Shape kLeft, bool kTakesElements>
 ExpressionPtr MakeForRight(ExpressionPtr left, ExpressionPtr right, Shape shape)
 {
     switch (shape) {
@@ -368,29 +374,46 @@ ExpressionPtr MakeForRight(ExpressionPtr left, ExpressionPtr right, Shape shape)
         return Make<Node<kLeft, Shape::Whole>>(std::move(left), std::move(right));
     case Shape::Number:
         return Make<Node<kLeft, Shape::Number>>(std::move(left), std::move(right));
+    case Shape::Element:
+        if constexpr (kTakesElements)
+            return Make<Node<kLeft, Shape::Element>>(std::move(left), std::move(right));
+        break;
     case Shape::Any:
         break;
     }
     return Make<Node<kLeft, Shape::Any>>(std::move(left), std::move(right));
 }
 
-template <template <Shape, Shape> class Node>
+// Only the comparisons read an element in place: the nodes of every operator for every pair of shapes with elements
+// would make a body of code so large that the compiler inlines less in all of them.
+template <bool kTakesElements>
+Shape OperandShapeOf(const Expression& node)
+{
+    const Shape shape = ShapeOf(node);
+    return !kTakesElements && shape == Shape::Element ? Shape::Any : shape;
+}
+
+template <template <Shape, Shape> class Node, bool kTakesElements = false>
 ExpressionPtr MakeShaped(ExpressionPtr left, ExpressionPtr right)
 {
     if (KeptFactsOff())
         return Make<Node<Shape::Any, Shape::Any>>(std::move(left), std::move(right));
-    const Shape right_shape = ShapeOf(*right);
-    switch (ShapeOf(*left)) {
+    const Shape right_shape = OperandShapeOf<kTakesElements>(*right);
+    switch (OperandShapeOf<kTakesElements>(*left)) {
     case Shape::Variable:
-        return MakeForRight<Node, Shape::Variable>(std::move(left), std::move(right), right_shape);
+        return MakeForRight<Node, Shape::Variable, kTakesElements>(std::move(left), std::move(right), right_shape);
     case Shape::Whole:
-        return MakeForRight<Node, Shape::Whole>(std::move(left), std::move(right), right_shape);
+        return MakeForRight<Node, Shape::Whole, kTakesElements>(std::move(left), std::move(right), right_shape);
     case Shape::Number:
-        return MakeForRight<Node, Shape::Number>(std::move(left), std::move(right), right_shape);
+        return MakeForRight<Node, Shape::Number, kTakesElements>(std::move(left), std::move(right), right_shape);
+    case Shape::Element:
+        if constexpr (kTakesElements)
+            return MakeForRight<Node, Shape::Element, kTakesElements>(std::move(left), std::move(right), right_shape);
+        break;
     case Shape::Any:
         break;
     }
-    return MakeForRight<Node, Shape::Any>(std::move(left), std::move(right), right_shape);
+    return MakeForRight<Node, Shape::Any, kTakesElements>(std::move(left), std::move(right), right_shape);
 }
 
 template <Operand (*Operation)(Operand, Operand)>
@@ -413,7 +436,7 @@ ExpressionPtr MakeComparison(ExpressionPtr left, ExpressionPtr right)
 {
     if (left->StringConstant() || right->StringConstant())
         return Make<LiteralComparison<Holds>>(std::move(left), std::move(right));
-    return MakeShaped<ComparisonOf<Holds>::template Node>(std::move(left), std::move(right));
+    return MakeShaped<ComparisonOf<Holds>::template Node, true>(std::move(left), std::move(right));
 }
 
 template <Operand (*Operation)(Operand, Operand)>

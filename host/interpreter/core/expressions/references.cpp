@@ -93,6 +93,13 @@ public:
         element_.Settle();
         if constexpr (kIndex != IndexShape::Any)
             index_ = ShapedIndex<kIndex>(*element_.first);
+        if constexpr (kIndex == IndexShape::Variable)
+            read_ = {element_.array, element_.first->ScalarVariable()};
+    }
+
+    const ElementOfVariable* ElementRead() const override
+    {
+        return kIndex == IndexShape::Variable ? &read_ : nullptr;
     }
 
     // An element that exists is read where it is, without copying the page that it may share.
@@ -149,9 +156,28 @@ private:
 
     ElementSyntax element_;
     ShapedIndex<kIndex> index_;
+    ElementOfVariable read_{};
 };
 
 } // namespace
+
+bool ElementOfVariable::TryRead(Operand& value) const
+{
+    Variable* variable = FindVariable(*array);
+    const Variable* subscript = FindVariable(*index);
+    if (!variable || !subscript || subscript->value.IsString()) [[unlikely]]
+        return false;
+    const ArrayIndex at{subscript->value.AsInteger(), 0};
+    const ArrayShape& shape = variable->Shape();
+    if (shape.dims != 1 || !shape.Contains(at)) [[unlikely]]
+        return false;
+    const SimVar* element = variable->array.Find(at);
+    if (!element || element->IsString()) [[unlikely]]
+        return false;
+    variable->last_used = at;
+    value = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
+    return true;
+}
 
 void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
 {

@@ -218,8 +218,9 @@ public:
                 return StoreIn(array->array.Touch(index), value, text);
             StoreNumberIn(array->array.Touch(index), value);
         } else {
+            // The index first, as the element that a value of an element reads is the last one used.
             Operand value;
-            if (!value_read_.TryRead(value) || !TryShapedIndex(index_read_, *array, index)) [[unlikely]]
+            if (!TryShapedIndex(index_read_, *array, index) || !value_read_.TryRead(value)) [[unlikely]]
                 return Assignment::Run();
             StoreNumberIn(array->array.Touch(index), value);
         }
