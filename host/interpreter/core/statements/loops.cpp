@@ -110,7 +110,8 @@ public:
             variable_ = Parser().ParseTarget();
         if (!AtStatementEnd())
             syntax_error_ = SyntaxErrorHere();
-        if (variable_ && syntax_error_.empty())
+        // With nothing kept for the program's places, every NEXT takes the general way, which the tests compare.
+        if (variable_ && syntax_error_.empty() && !KeptFactsOff())
             counter_ = variable_->Scalar();
     }
 
