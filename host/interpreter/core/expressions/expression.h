@@ -9,6 +9,7 @@
 namespace host {
 
 struct CallArgument;
+struct ElementOfVariable;
 struct Symbol;
 
 // What a node gives. It fits two registers, because a string's text travels apart from it.
@@ -87,9 +88,21 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
+    virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.
     virtual const std::u16string* StringConstant() const { return nullptr; }
+
+    // As the condition of an IF or a loop: whether the value is a number other than 0, a string raising "Expected a
+    // number". False after an error.
+    virtual bool IsTrue() const
+    {
+        std::u16string text;
+        const Operand value = Evaluate(text);
+        if (value.IsString())
+            SetInterpreterError(kExpectedNumber);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+    }
 
     void EvaluateInto(InterpValue& value) const
     {

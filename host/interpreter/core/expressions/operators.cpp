@@ -1,6 +1,8 @@
 #include "host/interpreter/core/expressions/operators.h"
 
 #include "host/interpreter/core/expressions/direct_operand.h"
+#include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/execution.h"
 
 #include <functional>
 
@@ -51,37 +53,38 @@ private:
     ExpressionPtr before_;
 };
 
-// ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *.
+// ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *. Each is inline in
+// the nodes, which are made for their operands' shapes.
 
-Operand Add(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingAdd(a.integer, b.integer));
     return Operand::Float(a.AsNumber() + b.AsNumber());
 }
 
-Operand Subtract(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingSubtract(a.integer, b.integer));
     return Operand::Float(a.AsNumber() - b.AsNumber());
 }
 
-Operand Multiply(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
 {
     if (a.IsInteger() && b.IsInteger())
         return Operand::Integer(WrappingMultiply(a.integer, b.integer));
     return Operand::Float(a.AsNumber() * b.AsNumber());
 }
 
-Operand Divide(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand Divide(Operand a, Operand b)
 {
     const double divisor = b.AsNumber();
     return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
 }
 
 template <int64_t (*Division)(int64_t, int64_t)>
-Operand DivideWhole(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand DivideWhole(Operand a, Operand b)
 {
     const int64_t divisor = b.AsInteger();
     return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
@@ -94,7 +97,7 @@ Operand Power(Operand a, Operand b)
 }
 
 template <class Bitwise>
-Operand CombineBits(Operand a, Operand b)
+[[gnu::always_inline]] inline Operand CombineBits(Operand a, Operand b)
 {
     return Operand::Integer(Bitwise()(a.AsInteger(), b.AsInteger()));
 }
@@ -132,12 +135,37 @@ Operand LogicalNot(Operand a)
 
 // ---- The nodes
 
-// An operand of an operator.
+// As an argument, what Expression::EvaluateArgument does, the node's own Evaluate called directly.
+template <class Node>
+[[gnu::always_inline]] inline void EvaluateInPlace(const Node& node, CallArgument& argument)
+{
+    InterpValue& value = argument.value;
+    const Operand result = node.Node::Evaluate(value.text);
+    value.type = result.type;
+    value.number = result.AsNumber();
+    if (result.IsInteger())
+        value.integer = result.integer;
+}
+
+// An operand of an operator, read the way its shape allows.
+template <Shape kShape>
 class Child {
 public:
-    explicit Child(ExpressionPtr node) : node_(std::move(node)), direct_(*node_) {}
-    Operand Evaluate(std::u16string& text) const { return direct_.Evaluate(*node_, text); }
+    explicit Child(ExpressionPtr node) : node_(std::move(node)), read_(*node_) {}
+    [[gnu::always_inline]] Operand Evaluate(std::u16string& text) const { return read_.Evaluate(text); }
+    [[gnu::always_inline]] bool TryRead(Operand& value) const { return read_.TryRead(value); }
     const Expression& Node() const { return *node_; }
+
+private:
+    ExpressionPtr node_;
+    ShapedOperand<kShape> read_;
+};
+
+// The operand of a prefix operator, which is tested for a literal or a variable as it is read.
+class PrefixChild {
+public:
+    explicit PrefixChild(ExpressionPtr node) : node_(std::move(node)), direct_(*node_) {}
+    Operand Evaluate(std::u16string& text) const { return direct_.Evaluate(*node_, text); }
 
 private:
     ExpressionPtr node_;
@@ -156,16 +184,17 @@ public:
     }
 
 private:
-    Child operand_;
+    PrefixChild operand_;
 };
 
+template <Shape kLeft, Shape kRight>
 class Binary : public Expression {
 public:
     Binary(ExpressionPtr left, ExpressionPtr right) : left_(std::move(left)), right_(std::move(right)) {}
 
 protected:
-    Child left_;
-    Child right_;
+    Child<kLeft> left_;
+    Child<kRight> right_;
 };
 
 // name + k and name - k, with k a whole literal, which the node above can read itself.
@@ -179,11 +208,12 @@ ShiftedScalar ShiftOf(const Expression& left, const Expression& right, bool subt
     return {variable, subtracts ? WrappingNegate(k) : k, subtracts ? -static_cast<double>(k) : static_cast<double>(k)};
 }
 
-template <bool kSubtracts>
-class Sum : public Binary {
+template <bool kSubtracts, Shape kLeft, Shape kRight>
+class Sum : public Binary<kLeft, kRight> {
 public:
     Sum(ExpressionPtr left, ExpressionPtr right)
-        : Binary(std::move(left), std::move(right)), shifted_(ShiftOf(left_.Node(), right_.Node(), kSubtracts))
+        : Binary<kLeft, kRight>(std::move(left), std::move(right)),
+          shifted_(ShiftOf(this->left_.Node(), this->right_.Node(), kSubtracts))
     {
     }
 
@@ -193,7 +223,7 @@ private:
     ShiftedScalar shifted_;
 };
 
-template <Operand (*Operation)(Operand, Operand), class Base = Binary>
+template <Operand (*Operation)(Operand, Operand), Shape kLeft, Shape kRight, class Base = Binary<kLeft, kRight>>
 class Arithmetic final : public Base {
 public:
     using Base::Base;
@@ -204,26 +234,31 @@ public:
         const Operand b = this->right_.Evaluate(text);
         return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : Operation(a, b);
     }
+
+    void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
 };
 
-class Plus final : public Sum<false> {
+template <Shape kLeft, Shape kRight>
+class Plus final : public Sum<false, kLeft, kRight> {
 public:
-    using Sum::Sum;
+    using Sum<false, kLeft, kRight>::Sum;
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_.Evaluate(text);
+        const Operand a = this->left_.Evaluate(text);
         if (a.IsString())
             return AppendRight(text);
-        const Operand b = right_.Evaluate(text);
+        const Operand b = this->right_.Evaluate(text);
         return b.IsString() ? Operand::Failure(kExpectedNumber) : Add(a, b);
     }
+
+    void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
 
 private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const
     {
         std::u16string tail;
-        if (Require(right_.Evaluate(tail).IsString(), kExpectedString) &&
+        if (Require(this->right_.Evaluate(tail).IsString(), kExpectedString) &&
             CheckAllocation(text.size() + tail.size(), sizeof(char16_t)))
             text += tail;
         return Operand::String();
@@ -231,30 +266,56 @@ private:
 };
 
 // `Holds` is applied to the order of the operands and 0. NaN is in no order with anything, and so counts as equal.
-template <class Holds>
-class Comparison final : public Binary {
+template <class Holds, Shape kLeft, Shape kRight>
+class Comparison final : public Binary<kLeft, kRight> {
 public:
-    using Binary::Binary;
+    using Binary<kLeft, kRight>::Binary;
 
     Operand Evaluate(std::u16string& text) const override
     {
-        const Operand a = left_.Evaluate(text);
+        const Operand a = this->left_.Evaluate(text);
         if (a.IsString())
             return CompareWithRight(text);
-        const Operand b = right_.Evaluate(text);
-        if (a.IsInteger() && b.IsInteger())
-            return Operand::Integer(Holds()(a.integer, b.integer));
+        const Operand b = this->right_.Evaluate(text);
         if (b.IsString())
             return Operand::Failure(kCannotCompare);
-        const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
-        return Operand::Integer(Holds()(order, 0));
+        return Operand::Integer(Order(a, b));
+    }
+
+    // Two operands that are read in place need no scratch text and give no string.
+    bool IsTrue() const override
+    {
+        if constexpr (kLeft != Shape::Any && kRight != Shape::Any) {
+            Operand a;
+            Operand b;
+            if (this->left_.TryRead(a) && this->right_.TryRead(b)) [[likely]]
+                return Order(a, b) && !ErrorPending();
+        }
+        return IsTrueGenerally();
     }
 
 private:
+    // Of two numbers.
+    [[gnu::always_inline]] static bool Order(Operand a, Operand b)
+    {
+        if (a.IsInteger() && b.IsInteger())
+            return Holds()(a.integer, b.integer);
+        const int order = (a.AsNumber() > b.AsNumber()) - (a.AsNumber() < b.AsNumber());
+        return Holds()(order, 0);
+    }
+
+    // Out of line, so that the test in place keeps no registers for it.
+    [[gnu::noinline]] bool IsTrueGenerally() const
+    {
+        std::u16string text;
+        const Operand value = Comparison::Evaluate(text);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+    }
+
     [[gnu::noinline]] Operand CompareWithRight(const std::u16string& text) const
     {
         std::u16string other;
-        if (!right_.Evaluate(other).IsString())
+        if (!this->right_.Evaluate(other).IsString())
             return Operand::Failure(kCannotCompare);
         return Operand::Integer(Holds()(text.compare(other), 0));
     }
@@ -263,7 +324,7 @@ private:
 // A comparison with a string literal, as in IF s$ = "on": neither the literal nor a variable on the other side is
 // copied. A literal has no effects, so reading the variable in place gives what evaluating it first would.
 template <class Holds>
-class LiteralComparison final : public Binary {
+class LiteralComparison final : public Binary<Shape::Any, Shape::Any> {
 public:
     LiteralComparison(ExpressionPtr left, ExpressionPtr right)
         : Binary(std::move(left), std::move(right)),
@@ -301,33 +362,108 @@ ExpressionPtr Make(Children... children)
     return std::make_unique<Node>(std::move(children)...);
 }
 
+// The node of the operator made for the shapes of its operands. With nothing kept for the program's places, every
+// operator reads its operands as nodes of any kind, so that the tests' runs with and without compare the two ways.
+template <template <Shape, Shape> class Node, Shape kLeft, bool kTakesElements>
+ExpressionPtr MakeForRight(ExpressionPtr left, ExpressionPtr right, Shape shape)
+{
+    switch (shape) {
+    case Shape::Variable:
+        return Make<Node<kLeft, Shape::Variable>>(std::move(left), std::move(right));
+    case Shape::Whole:
+        return Make<Node<kLeft, Shape::Whole>>(std::move(left), std::move(right));
+    case Shape::Number:
+        return Make<Node<kLeft, Shape::Number>>(std::move(left), std::move(right));
+    case Shape::Element:
+        if constexpr (kTakesElements)
+            return Make<Node<kLeft, Shape::Element>>(std::move(left), std::move(right));
+        break;
+    case Shape::Any:
+        break;
+    }
+    return Make<Node<kLeft, Shape::Any>>(std::move(left), std::move(right));
+}
+
+// Only the comparisons read an element in place: the nodes of every operator for every pair of shapes with elements
+// would make a body of code so large that the compiler inlines less in all of them.
+template <bool kTakesElements>
+Shape OperandShapeOf(const Expression& node)
+{
+    const Shape shape = ShapeOf(node);
+    return !kTakesElements && shape == Shape::Element ? Shape::Any : shape;
+}
+
+template <template <Shape, Shape> class Node, bool kTakesElements = false>
+ExpressionPtr MakeShaped(ExpressionPtr left, ExpressionPtr right)
+{
+    if (KeptFactsOff())
+        return Make<Node<Shape::Any, Shape::Any>>(std::move(left), std::move(right));
+    const Shape right_shape = OperandShapeOf<kTakesElements>(*right);
+    switch (OperandShapeOf<kTakesElements>(*left)) {
+    case Shape::Variable:
+        return MakeForRight<Node, Shape::Variable, kTakesElements>(std::move(left), std::move(right), right_shape);
+    case Shape::Whole:
+        return MakeForRight<Node, Shape::Whole, kTakesElements>(std::move(left), std::move(right), right_shape);
+    case Shape::Number:
+        return MakeForRight<Node, Shape::Number, kTakesElements>(std::move(left), std::move(right), right_shape);
+    case Shape::Element:
+        if constexpr (kTakesElements)
+            return MakeForRight<Node, Shape::Element, kTakesElements>(std::move(left), std::move(right), right_shape);
+        break;
+    case Shape::Any:
+        break;
+    }
+    return MakeForRight<Node, Shape::Any, kTakesElements>(std::move(left), std::move(right), right_shape);
+}
+
+template <Operand (*Operation)(Operand, Operand)>
+struct ArithmeticOf {
+    template <Shape kLeft, Shape kRight>
+    using Node = Arithmetic<Operation, kLeft, kRight>;
+};
+
+template <Shape kLeft, Shape kRight>
+using Minus = Arithmetic<Subtract, kLeft, kRight, Sum<true, kLeft, kRight>>;
+
+template <class Holds>
+struct ComparisonOf {
+    template <Shape kLeft, Shape kRight>
+    using Node = Comparison<Holds, kLeft, kRight>;
+};
+
 template <class Holds>
 ExpressionPtr MakeComparison(ExpressionPtr left, ExpressionPtr right)
 {
     if (left->StringConstant() || right->StringConstant())
         return Make<LiteralComparison<Holds>>(std::move(left), std::move(right));
-    return Make<Comparison<Holds>>(std::move(left), std::move(right));
+    return MakeShaped<ComparisonOf<Holds>::template Node, true>(std::move(left), std::move(right));
+}
+
+template <Operand (*Operation)(Operand, Operand)>
+ExpressionPtr MakeArithmetic(ExpressionPtr left, ExpressionPtr right)
+{
+    return MakeShaped<ArithmeticOf<Operation>::template Node>(std::move(left), std::move(right));
 }
 
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"OR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_or<>>>>},
-    {"XOR", Precedence::Or, Make<Arithmetic<CombineBits<std::bit_xor<>>>>},
-    {"AND", Precedence::And, Make<Arithmetic<CombineBits<std::bit_and<>>>>},
+    {"OR", Precedence::Or, MakeArithmetic<CombineBits<std::bit_or<>>>},
+    {"XOR", Precedence::Or, MakeArithmetic<CombineBits<std::bit_xor<>>>},
+    {"AND", Precedence::And, MakeArithmetic<CombineBits<std::bit_and<>>>},
     {"<=", Precedence::Comparison, MakeComparison<std::less_equal<>>},
     {">=", Precedence::Comparison, MakeComparison<std::greater_equal<>>},
     {"<>", Precedence::Comparison, MakeComparison<std::not_equal_to<>>},
     {"<", Precedence::Comparison, MakeComparison<std::less<>>},
     {">", Precedence::Comparison, MakeComparison<std::greater<>>},
     {"=", Precedence::Comparison, MakeComparison<std::equal_to<>>},
-    {"<<", Precedence::Shift, Make<Arithmetic<Shift<true>>>},
-    {">>", Precedence::Shift, Make<Arithmetic<Shift<false>>>},
-    {"+", Precedence::Sum, Make<Plus>},
-    {"-", Precedence::Sum, Make<Arithmetic<Subtract, Sum<true>>>},
-    {"*", Precedence::Product, Make<Arithmetic<Multiply>>},
-    {"/", Precedence::Product, Make<Arithmetic<Divide>>},
-    {"\\", Precedence::Product, Make<Arithmetic<DivideWhole<WrappingDivide>>>},
-    {"MOD", Precedence::Product, Make<Arithmetic<DivideWhole<WrappingRemainder>>>},
-    {"^", Precedence::Power, Make<Arithmetic<Power>>},
+    {"<<", Precedence::Shift, MakeArithmetic<Shift<true>>},
+    {">>", Precedence::Shift, MakeArithmetic<Shift<false>>},
+    {"+", Precedence::Sum, MakeShaped<Plus>},
+    {"-", Precedence::Sum, MakeShaped<Minus>},
+    {"*", Precedence::Product, MakeArithmetic<Multiply>},
+    {"/", Precedence::Product, MakeArithmetic<Divide>},
+    {"\\", Precedence::Product, MakeArithmetic<DivideWhole<WrappingDivide>>},
+    {"MOD", Precedence::Product, MakeArithmetic<DivideWhole<WrappingRemainder>>},
+    {"^", Precedence::Power, MakeArithmetic<Power>},
 };
 
 constexpr PrefixOperator kPrefixOperators[] = {

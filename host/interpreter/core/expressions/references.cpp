@@ -1,6 +1,7 @@
 #include "host/interpreter/core/expressions/references.h"
 
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/source.h"
 #include "host/interpreter/core/variables/arrays.h"
 #include "host/interpreter/core/variables/structures.h"
@@ -84,9 +85,22 @@ private:
     Symbol& symbol_;
 };
 
+template <IndexShape kIndex>
 class ElementNode final : public Expression {
 public:
-    explicit ElementNode(ElementSyntax element) : element_(std::move(element)) { element_.Settle(); }
+    explicit ElementNode(ElementSyntax element) : element_(std::move(element))
+    {
+        element_.Settle();
+        if constexpr (kIndex != IndexShape::Any)
+            index_ = ShapedIndex<kIndex>(*element_.first);
+        if constexpr (kIndex == IndexShape::Variable)
+            read_ = {element_.array, element_.first->ScalarVariable()};
+    }
+
+    const ElementOfVariable* ElementRead() const override
+    {
+        return kIndex == IndexShape::Variable ? &read_ : nullptr;
+    }
 
     // An element that exists is read where it is, without copying the page that it may share.
     Operand Evaluate(std::u16string& text) const override
@@ -95,8 +109,16 @@ public:
         if (!array)
             return EvaluateOther(text);
         ArrayIndex index;
-        if (!element_.ResolveIndex(*array, index, text))
+        if constexpr (kIndex != IndexShape::Any) {
+            if (!TryShapedIndex(index_, *array, index)) [[unlikely]]
+                return EvaluateIndexed(*array, text);
+            // A number that exists is read inline; copying a string's text, or making the element, out of line.
+            if (const SimVar* value = array->array.Find(index); value && !value->IsString()) [[likely]]
+                return value->IsInteger() ? Operand::Integer(value->integer) : Operand::Float(value->number);
+            return ReadElement(*array, index, text);
+        } else if (!element_.ResolveIndex(*array, index, text)) {
             return Operand::Float(0);
+        }
         const SimVar* value = array->array.Find(index);
         return OperandOf(value ? *value : array->array.Touch(index), text);
     }
@@ -116,10 +138,46 @@ private:
         return value ? OperandOf(*value, text) : Operand::Float(0);
     }
 
+    [[gnu::noinline]] static Operand ReadElement(Variable& array, ArrayIndex index, std::u16string& text)
+    {
+        const SimVar* value = array.array.Find(index);
+        return OperandOf(value ? *value : array.array.Touch(index), text);
+    }
+
+    // The general way of an array that exists, for an index that the shape did not read or the array refuses.
+    [[gnu::noinline]] Operand EvaluateIndexed(Variable& array, std::u16string& text) const
+    {
+        ArrayIndex index;
+        if (!element_.ResolveIndex(array, index, text))
+            return Operand::Float(0);
+        const SimVar* value = array.array.Find(index);
+        return OperandOf(value ? *value : array.array.Touch(index), text);
+    }
+
     ElementSyntax element_;
+    ShapedIndex<kIndex> index_;
+    ElementOfVariable read_{};
 };
 
 } // namespace
+
+bool ElementOfVariable::TryRead(Operand& value) const
+{
+    Variable* variable = FindVariable(*array);
+    const Variable* subscript = FindVariable(*index);
+    if (!variable || !subscript || subscript->value.IsString()) [[unlikely]]
+        return false;
+    const ArrayIndex at{subscript->value.AsInteger(), 0};
+    const ArrayShape& shape = variable->Shape();
+    if (shape.dims != 1 || !shape.Contains(at)) [[unlikely]]
+        return false;
+    const SimVar* element = variable->array.Find(at);
+    if (!element || element->IsString()) [[unlikely]]
+        return false;
+    variable->last_used = at;
+    value = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
+    return true;
+}
 
 void RefuseIndex(const ElementSyntax& element, const ArrayShape& shape, int count, ArrayIndex index)
 {
@@ -156,9 +214,23 @@ ExpressionPtr MakeVariable(std::string_view name)
     return std::make_unique<VariableNode>(name);
 }
 
+IndexShape IndexShapeOf(const ElementSyntax& element)
+{
+    if (element.second || !element.member_error.empty() || KeptFactsOff())
+        return IndexShape::Any;
+    const Operand* constant = element.first->Constant();
+    if (constant && constant->IsInteger())
+        return IndexShape::Whole;
+    if (element.first->ScalarVariable())
+        return IndexShape::Variable;
+    return element.first->Shifted() ? IndexShape::Shifted : IndexShape::Any;
+}
+
 ExpressionPtr MakeElement(ElementSyntax element)
 {
-    return std::make_unique<ElementNode>(std::move(element));
+    return WithIndexShapeOf(element, [&]<IndexShape kIndex>() -> ExpressionPtr {
+        return std::make_unique<ElementNode<kIndex>>(std::move(element));
+    });
 }
 
 std::unique_ptr<Target> Target::Refused(std::string_view message)

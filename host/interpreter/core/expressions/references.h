@@ -77,6 +77,88 @@ private:
     return true;
 }
 
+// The one index of an element, as the tree was built: any node, a scalar variable, a whole literal, or a scalar plus or
+// minus a whole literal. The shapes but the first are read in place, which runs no code and raises no error.
+enum class IndexShape { Any, Variable, Whole, Shifted };
+
+template <IndexShape kShape>
+class ShapedIndex {
+public:
+    ShapedIndex() = default;
+    explicit ShapedIndex(const Expression& node)
+    {
+        if constexpr (kShape == IndexShape::Variable)
+            symbol_ = node.ScalarVariable();
+        else if constexpr (kShape == IndexShape::Whole)
+            whole_ = node.Constant()->integer;
+        else if constexpr (kShape == IndexShape::Shifted)
+            shifted_ = node.Shifted();
+    }
+
+    // False where the variable is missing or holds a string, which the element's general way then reads.
+    [[gnu::always_inline]] bool TryRead(int64_t& index) const
+    {
+        if constexpr (kShape == IndexShape::Whole) {
+            index = whole_;
+            return true;
+        } else if constexpr (kShape == IndexShape::Variable || kShape == IndexShape::Shifted) {
+            const Variable* variable =
+                FindVariable(kShape == IndexShape::Variable ? *symbol_ : *shifted_->variable);
+            if (!variable || variable->value.IsString()) [[unlikely]]
+                return false;
+            if constexpr (kShape == IndexShape::Variable)
+                index = variable->value.AsInteger();
+            else
+                index = shifted_->Apply(variable->value).AsInteger();
+            return true;
+        } else {
+            return false;
+        }
+    }
+
+private:
+    const Symbol* symbol_ = nullptr;
+    int64_t whole_ = 0;
+    const ShiftedScalar* shifted_ = nullptr;
+};
+
+// The shape of an element's index, Any where the element has two or a member, and where nothing is kept for the
+// program's places.
+IndexShape IndexShapeOf(const ElementSyntax& element);
+
+// Calls make.operator()<kShape>() with the element's shape of index.
+template <class Maker>
+decltype(auto) WithIndexShapeOf(const ElementSyntax& element, Maker&& make)
+{
+    switch (IndexShapeOf(element)) {
+    case IndexShape::Variable:
+        return make.template operator()<IndexShape::Variable>();
+    case IndexShape::Whole:
+        return make.template operator()<IndexShape::Whole>();
+    case IndexShape::Shifted:
+        return make.template operator()<IndexShape::Shifted>();
+    case IndexShape::Any:
+        break;
+    }
+    return make.template operator()<IndexShape::Any>();
+}
+
+// The index of a one-dimensional element read in place and checked against the array, whose last element used it
+// then is; false where the general way must read it, which raises what it refuses.
+template <IndexShape kShape>
+[[gnu::always_inline]] inline bool TryShapedIndex(const ShapedIndex<kShape>& read, Variable& array, ArrayIndex& index)
+{
+    int64_t first;
+    if (!read.TryRead(first))
+        return false;
+    index = {first, 0};
+    const ArrayShape& shape = array.Shape();
+    if (shape.dims != 1 || !shape.Contains(index)) [[unlikely]]
+        return false;
+    array.last_used = index;
+    return true;
+}
+
 ExpressionPtr MakeVariable(std::string_view name);
 ExpressionPtr MakeElement(ElementSyntax element);
 
@@ -100,6 +182,9 @@ public:
 
     // The element that the target names, if it names one.
     const ElementSyntax* Element() const { return element_ ? &*element_ : nullptr; }
+
+    // The scalar's symbol, if the target names one.
+    const Symbol* Scalar() const { return scalar_; }
 
 private:
     Target() = default;

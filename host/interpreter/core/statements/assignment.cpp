@@ -2,6 +2,7 @@
 #include "host/interpreter/core/evaluator.h"
 #include "host/interpreter/core/expressions/parser.h"
 #include "host/interpreter/core/memory_budget.h"
+#include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/run_state.h"
 #include "host/interpreter/core/statements/handlers.h"
 #include "host/interpreter/core/variables/arrays.h"
@@ -38,6 +39,22 @@ namespace {
         variable.SetInteger(value.integer);
     else if (value.IsString())
         StoreText(variable, text);
+    else
+        variable.SetNumber(value.number);
+}
+
+// As StoreIn does with a number, the refusals out of line.
+[[gnu::noinline]] void RefuseNumber(const SimVar& variable)
+{
+    SetInterpreterError(variable.is_const ? kCannotChangeConstant : kExpectedString);
+}
+
+[[gnu::always_inline]] inline void StoreNumberIn(SimVar& variable, Operand value)
+{
+    if (variable.is_const || variable.IsString()) [[unlikely]]
+        RefuseNumber(variable);
+    else if (value.IsInteger())
+        variable.SetInteger(value.integer);
     else
         variable.SetNumber(value.number);
 }
@@ -80,6 +97,8 @@ public:
     Assignment(Assignment&&) = default;
 
     const Expression& Value() const { return *value_; }
+    const Symbol* Scalar() const { return target_->Scalar(); }
+    const ElementSyntax* Element() const { return target_->Element(); }
 
 protected:
     SourcePosition start_;
@@ -126,6 +145,93 @@ private:
 
 };
 
+// target = value, for a scalar target and a value that is a literal number or a scalar variable: the variable is found
+// by its symbol and the value read in place, since reading it can run nothing that would move the target. Anything
+// else (no such variable yet, a structure of the name, a value that is a string or not there) takes the general way.
+template <Shape kValue>
+class ScalarAssignment final : public Assignment {
+public:
+    explicit ScalarAssignment(Assignment&& parsed)
+        : Assignment(std::move(parsed)), symbol_(*target_->Scalar()), value_read_(*value_)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* scalar = FindVariable(symbol_);
+        if constexpr (kValue == Shape::Any) {
+            if (!scalar || FindVariable(structure_)) [[unlikely]]
+                return Assignment::Run();
+            // As Store does with a reference to the variable, which the expression may erase.
+            const uint32_t serial = scalar->serial;
+            std::u16string text;
+            const Operand value = value_->Evaluate(text);
+            if (ErrorPending())
+                return;
+            if (scalar->serial != serial) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            if (value.IsString()) [[unlikely]]
+                return StoreIn(scalar->value, value, text);
+            StoreNumberIn(scalar->value, value);
+        } else {
+            Operand value;
+            if (!scalar || FindVariable(structure_) || ErrorPending() || !value_read_.TryRead(value)) [[unlikely]]
+                return Assignment::Run();
+            StoreNumberIn(scalar->value, value);
+        }
+    }
+
+private:
+    const Symbol& symbol_;
+    ShapedOperand<kValue> value_read_;
+};
+
+// target(index) = value, for a one-dimensional element whose index is read in place: the array found by its symbol, the
+// index checked against it, and a value that is a literal number or a numeric variable read in place too. Any other
+// value is evaluated as the general way evaluates it, after the index, and may erase the array or move the element.
+template <IndexShape kIndex, Shape kValue>
+class ElementAssignment final : public Assignment {
+public:
+    explicit ElementAssignment(Assignment&& parsed)
+        : Assignment(std::move(parsed)), element_(*target_->Element()), index_read_(*element_.first),
+          value_read_(*value_)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* array = FindVariable(*element_.array);
+        ArrayIndex index;
+        if (!array || FindVariable(structure_) || ErrorPending()) [[unlikely]]
+            return Assignment::Run();
+        if constexpr (kValue == Shape::Any) {
+            if (!TryShapedIndex(index_read_, *array, index)) [[unlikely]]
+                return Assignment::Run();
+            const uint32_t serial = array->serial;
+            std::u16string text;
+            const Operand value = value_->Evaluate(text);
+            if (ErrorPending())
+                return;
+            if (array->serial != serial || !array->array.HasSlot(index)) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            if (value.IsString()) [[unlikely]]
+                return StoreIn(array->array.Touch(index), value, text);
+            StoreNumberIn(array->array.Touch(index), value);
+        } else {
+            // The index first, as the element that a value of an element reads is the last one used.
+            Operand value;
+            if (!TryShapedIndex(index_read_, *array, index) || !value_read_.TryRead(value)) [[unlikely]]
+                return Assignment::Run();
+            StoreNumberIn(array->array.Touch(index), value);
+        }
+    }
+
+private:
+    const ElementSyntax& element_;
+    ShapedIndex<kIndex> index_read_;
+    ShapedOperand<kValue> value_read_;
+};
+
 // target = "text" or target = source$: a string variable takes the text straight from where it is kept.
 class TextAssignment final : public Assignment {
 public:
@@ -161,6 +267,22 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     const Symbol* source = parsed.Value().ScalarVariable();
     if (literal || (source && source->key.ends_with('$')))
         return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
+    if (parsed.Scalar() && !KeptFactsOff()) {
+        return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+            return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
+        });
+    }
+    if (const ElementSyntax* element = parsed.Element(); element && IndexShapeOf(*element) != IndexShape::Any) {
+        return WithIndexShapeOf(*element, [&]<IndexShape kIndex>() -> std::unique_ptr<Assignment> {
+            if constexpr (kIndex == IndexShape::Any) {
+                return std::make_unique<Assignment>(std::move(parsed));
+            } else {
+                return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+                    return std::make_unique<ElementAssignment<kIndex, kValue>>(std::move(parsed));
+                });
+            }
+        });
+    }
     return std::make_unique<Assignment>(std::move(parsed));
 }
 

@@ -110,9 +110,38 @@ public:
             variable_ = Parser().ParseTarget();
         if (!AtStatementEnd())
             syntax_error_ = SyntaxErrorHere();
+        // With nothing kept for the program's places, every NEXT takes the general way, which the tests compare.
+        if (variable_ && syntax_error_.empty() && !KeptFactsOff())
+            counter_ = variable_->Scalar();
     }
 
+    // The innermost loop's own counter, named, as it nearly always is: found by its symbol and stepped with no test
+    // of the rest; anything else takes the general way.
     void Run() const override
+    {
+        std::vector<ForRecord>& stack = g_Flow.for_stack;
+        if (Variable* named = counter_ ? FindVariable(*counter_) : nullptr;
+            named && !g_Flow.inline_mode && stack.size() > ForStackFloor() && stack.back().variable.IsScalar(*named))
+            [[likely]]
+            return Step(named->value, stack.back(), stack);
+        RunGenerally();
+    }
+
+private:
+    static void Step(SimVar& counter, const ForRecord& loop, std::vector<ForRecord>& stack)
+    {
+        const bool exact = counter.integer > -kExactStepBound && counter.integer < kExactStepBound;
+        if (counter.IsInteger() && loop.whole_step != 0 && exact)
+            counter.integer += loop.whole_step;
+        else
+            counter.SetNumber(counter.AsNumber() + loop.step);
+        if (IsWithinLimit(counter.AsNumber(), loop))
+            JumpTo(loop.body_line);
+        else
+            stack.pop_back();
+    }
+
+    void RunGenerally() const
     {
         std::vector<ForRecord>& stack = g_Flow.for_stack;
         if (RefuseInSingleLineIf("NEXT") || !Require(stack.begin() + ForStackFloor() < stack.end(), kNextWithoutFor))
@@ -137,7 +166,6 @@ public:
             stack.pop_back();
     }
 
-private:
     bool DropInnerLoops() const
     {
         const VariableRef variable = variable_->Resolve();
@@ -153,6 +181,7 @@ private:
 
     std::unique_ptr<Target> variable_;
     std::string syntax_error_;
+    const Symbol* counter_ = nullptr;
 };
 
 // Jumps to the loop's closing statement, or past it.

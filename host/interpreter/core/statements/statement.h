@@ -51,14 +51,7 @@ public:
     explicit Condition(std::u16string_view text);
 
     // False after an error.
-    bool IsTrue() const
-    {
-        std::u16string text;
-        const Operand value = expression_->Evaluate(text);
-        if (value.IsString())
-            SetInterpreterError(kExpectedNumber);
-        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
-    }
+    bool IsTrue() const { return expression_->IsTrue(); }
 
 private:
     std::shared_ptr<Source> source_;
