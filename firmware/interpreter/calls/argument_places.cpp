@@ -22,8 +22,9 @@ constinit PositionCache<ArgumentPlace, 64> argument_places;
 
 using Kind = ArgumentPlace::Kind;
 
-// The place of `name`, `token` and the symbol reference at `second` where they are the whole argument, of which `place`
-// holds the first reference; else `place` as it is, for the evaluator. With nothing kept, the evaluator reads it.
+// The place of the symbol reference at `start`, the operator `token` and the symbol reference at `second`, where they
+// are the whole argument, `place` holding what ShapeOf has read of the first; else `place` as it is, for the evaluator.
+// With nothing kept, the evaluator reads them.
 ArgumentPlace NameAndNameShape(ArgumentPlace place, Text start, uint8_t token, Text second)
 {
     const Text suffix = second + SymbolReferenceSize(*second);
