@@ -214,19 +214,10 @@ struct KeptCall {
 };
 constinit PositionCache<KeptCall, 64> kept_calls;
 
-// A symbol reference with a bracket behind its suffix (`suffix`, 0 for none) at `bracket`: the call of the FUNCTION that
-// its place or its binding names, made as ReadName would make it without reading the name again, or an element, read
-// as for a known array where no routine has the name. Else whatever ReadName reads.
+// ReadBracketedReference where its place has nothing kept yet: the binding tells, and what it tells is kept.
 template <Taker kTaker>
-[[gnu::noinline]] Value ReadBracketedReference(Text& p, uint8_t suffix, Text bracket)
+[[gnu::noinline]] Value FindBracketedReference(Text& p, uint8_t suffix, Text bracket)
 {
-    if (const KeptCall* const kept = kept_calls.Find(p)) {
-        if (kept->routine < 0)
-            return ReadArrayOperand(p);
-        TestStackOverflow();
-        p += kept->bracket;
-        return DefinedFunAt(p, kept->suffix, kept->routine);
-    }
     SymbolBinding* const binding = BindingAt(p);
     if (!binding)
         return ReadAnyOperand<kTaker>(p);
@@ -246,6 +237,23 @@ template <Taker kTaker>
         return DefinedFunAt(p, suffix, function);
     }
     return ReadAnyOperand<kTaker>(p);
+}
+
+// A symbol reference with a bracket behind its suffix (`suffix`, 0 for none) at `bracket`: the call of the FUNCTION that
+// its place or its binding names, made as ReadName would make it without reading the name again, or an element, read
+// as for a known array where no routine has the name. Else whatever ReadName reads. What its place keeps is served by
+// calls that end it, so that this part saves no registers.
+template <Taker kTaker>
+[[gnu::noinline]] Value ReadBracketedReference(Text& p, uint8_t suffix, Text bracket)
+{
+    if (const KeptCall* const kept = kept_calls.Find(p)) [[likely]] {
+        if (kept->routine < 0)
+            return ReadArrayOperand(p);
+        TestStackOverflow();
+        p += kept->bracket;
+        return DefinedFunAt(p, kept->suffix, kept->routine);
+    }
+    return FindBracketedReference<kTaker>(p, suffix, bracket);
 }
 
 // Known scalars and numbers of one or two digits, which most operands are, cost no call. A reference with a bracket

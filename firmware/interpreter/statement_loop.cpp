@@ -32,7 +32,11 @@ constinit bool TraceOn = false;
 
 namespace {
 
-void CallSub(Text statement)
+// The SUB that a statement which names no command calls, found once for its place and kept until the program
+// changes: no run of the same program can change what a name calls.
+constinit PositionCache<int16_t, kLargerChip ? 256 : 64> called_subs;
+
+[[gnu::noinline]] int FindCalledSub(Text statement)
 {
     if (*statement == '~') // a system value, such as KX.HRES
         StandardError(Err::UnknownCommand);
@@ -41,6 +45,14 @@ void CallSub(Text statement)
     const int index = FindSubFun(statement, false);
     if (index < 0)
         StandardError(Err::UnknownCommand);
+    called_subs.Keep(statement, static_cast<int16_t>(index));
+    return index;
+}
+
+void CallSub(Text statement)
+{
+    const int16_t* const kept = called_subs.Find(statement);
+    const int index = kept ? *kept : FindCalledSub(statement);
     cmdline = statement;
     CountUserCommand(index);
     DefinedSub(statement, index);

@@ -8,6 +8,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/profile_counts.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/variable_access.h"
@@ -20,6 +21,24 @@ namespace {
 constinit PositionCache<ArgumentPlace, 64> argument_places;
 
 using Kind = ArgumentPlace::Kind;
+
+// The place of the symbol reference at `start`, the operator `token` and the symbol reference at `second`, where they
+// are the whole argument, `place` holding what ShapeOf has read of the first; else `place` as it is, for the evaluator.
+// With nothing kept, the evaluator reads them.
+ArgumentPlace NameAndNameShape(ArgumentPlace place, Text start, uint8_t token, Text second)
+{
+    const Text suffix = second + SymbolReferenceSize(*second);
+    const int suffix_type = SuffixType(*suffix);
+    const Text end = SkipSpaces(suffix + (suffix_type != 0));
+    if (g_KeptFactsOff || !EndsArgument(end) || end - start > UINT8_MAX)
+        return place;
+    place.kind = Kind::kNameAndName;
+    place.end = static_cast<uint8_t>(end - start);
+    place.token = token;
+    place.second = static_cast<uint8_t>(second - start);
+    place.second_suffix = static_cast<uint8_t>(suffix_type);
+    return place;
+}
 
 // What the text at `start` holds, read as the evaluator and the reading of a lone variable read it.
 ArgumentPlace ShapeOf(Text start)
@@ -68,6 +87,8 @@ ArgumentPlace ShapeOf(Text start)
         token == TokenOf(Operator::Inv))
         return place;
     Text number = SkipSpaces(after + 1);
+    if (IsSymbolReference(*number))
+        return NameAndNameShape(place, start, token, number);
     if (!common::IsDigit(*number))
         return place;
     const Value value = getvalue(number);

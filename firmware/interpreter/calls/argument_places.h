@@ -23,16 +23,21 @@ struct ArgumentPlace {
         kNameAndNumber, // a symbol reference, a binary operator and a number, as in `n% - 1`
         kNumber,        // a number alone
         kLiteral,       // a string literal alone, of at most kMaxStringLength characters and no backslash
+        kNameAndName,   // two symbol references and a binary operator between them, as in `n% - k%`
     };
     Kind kind;
-    // kNameAndNumber, kNumber and kLiteral: where the argument and the spaces behind it end; for kLiteral,
-    // `reference_end` is where its characters end, behind the opening quote. kNameAndNumber: the operator and the number.
-    // A symbol reference that no bracket or member follows, in kLoneVariable and kNameAndNumber: where the reference
-    // and its suffix end, with `reference_suffix` the suffix's type; else `reference_end` is 0.
+    // kNameAndNumber, kNameAndName, kNumber and kLiteral: where the argument and the spaces behind it end; for
+    // kLiteral, `reference_end` is where its characters end, behind the opening quote. kNameAndNumber: the operator and
+    // the number; kNameAndName: the operator, and where the second reference starts, with its suffix's type.
+    // A symbol reference that no bracket or member follows, in kLoneVariable, kNameAndNumber and kNameAndName (the
+    // first): where the reference and its suffix end, with `reference_suffix` the suffix's type; else `reference_end`
+    // is 0.
     uint8_t end;
     uint8_t token;
     uint8_t reference_end;
     uint8_t reference_suffix;
+    uint8_t second;
+    uint8_t second_suffix;
     Value number;
 };
 

@@ -45,6 +45,7 @@ private:
 };
 
 struct ReadyFrame;
+struct QuickList;
 
 // A call whose arguments can be read without running code (numbers, numeric scalars that the binding cache knows, such
 // a scalar with an operator and a number) into parameters that the routine's ready frame makes: each local's header
@@ -74,6 +75,9 @@ public:
 private:
     const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
     void Finish(int given);                                            // the locals of parameters left without
+    template <bool kNames>
+    bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
+    bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     VarSlot* BindOtherwise() const;
 

@@ -416,19 +416,21 @@ VarSlot* CallArguments::Bind(bool result) const
     return made;
 }
 
-namespace {
-
 // What QuickCall reads at the place of a call's arguments, worked out at the first call from there: for each argument
 // its kind, where it starts, and the canon of its name or its number, so that a call from there looks at one entry and
 // reads no text. A list that holds any other kind is kept as one that QuickCall does not take.
 struct QuickArgument {
     ArgumentPlace::Kind kind;
     uint8_t start;  // from the list's start
-    uint8_t token;  // kNameAndNumber's operator
+    uint8_t token;  // kNameAndNumber's and kNameAndName's operator
     uint8_t suffix; // the type of the name's suffix, 0 for none
     int16_t canon;
-    uint8_t number_type; // the number's, as its value has it
-    int64_t number_bits;
+    uint8_t number_type;   // the number's, as its value has it
+    uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
+    union {
+        int64_t number_bits;
+        int16_t second_canon; // kNameAndName: the canon of the name behind the operator
+    };
 
     Value Number() const { return {.i = number_bits, .type = number_type}; }
 };
@@ -444,12 +446,22 @@ struct QuickList {
     uint8_t end; // where `p` goes, from the list's start
     QuickArgument arguments[kQuickArguments];
 };
+
+namespace {
+
 constinit PositionCache<QuickList, 32> quick_lists;
 
 const RoutineLayout* Evaluated(const RoutineLayout& layout)
 {
     static_assert(alignof(RoutineLayout) > 1);
     return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 1);
+}
+
+// The tag of a list that two names and an operator keep from the common calls' way: Read takes it apart.
+const RoutineLayout* Named(const RoutineLayout& layout)
+{
+    static_assert(alignof(RoutineLayout) > 2);
+    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 2);
 }
 
 // Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
@@ -459,6 +471,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
     QuickList list{.layout = nullptr, .bindings = SymBindGenG};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
+    bool names = false;     // two names and an operator
     Text q = p;
     const bool bracketed = *q == '(';
     q = SkipSpaces(q + bracketed);
@@ -476,8 +489,10 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                     .number_type = static_cast<uint8_t>(place.number.type),
                     .number_bits = place.number.i};
         const bool by_reference = layout.parameters[count].passing == Passing::ByReference;
-        const bool evaluated_or_number =
-            place.kind == ArgumentPlace::Kind::kOther || place.kind == ArgumentPlace::Kind::kNumber;
+        // Two names and an operator are worked out as the evaluator would, or by it where they are not both known.
+        const bool evaluated_or_number = place.kind == ArgumentPlace::Kind::kOther ||
+                                         place.kind == ArgumentPlace::Kind::kNumber ||
+                                         place.kind == ArgumentPlace::Kind::kNameAndName;
         if (evaluates && (by_reference || !evaluated_or_number))
             return list;
         if (place.kind == ArgumentPlace::Kind::kNumber) {
@@ -487,6 +502,18 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                 return list;
             evaluates = true;
             q = skipexpression(q);
+        } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
+            if (by_reference)
+                return list;
+            const SymbolBinding* const binding = BindingAt(q);
+            const SymbolBinding* const second = BindingAt(q + place.second);
+            if (!binding || !second)
+                return list;
+            argument.canon = static_cast<int16_t>(binding - SymBindings);
+            argument.second_canon = static_cast<int16_t>(second - SymBindings);
+            argument.second_suffix = place.second_suffix;
+            names = true;
+            q += place.end;
         } else if ((place.kind == ArgumentPlace::Kind::kNameAndNumber ||
                     place.kind == ArgumentPlace::Kind::kLoneVariable) &&
                    place.reference_end != 0) {
@@ -504,7 +531,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     }
     if (bracketed != (*q == ')') || q + bracketed - p > UINT8_MAX)
         return list;
-    list.layout = evaluates ? Evaluated(layout) : &layout;
+    list.layout = evaluates ? Evaluated(layout) : names ? Named(layout) : &layout;
     list.count = static_cast<uint8_t>(count);
     list.end = static_cast<uint8_t>(q + bracketed - p);
     return list;
@@ -519,13 +546,60 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 
 // The scalar that the binding of this canon names, where a reference with this suffix may name it, as LoneScalar finds
 // it; else null.
-[[gnu::always_inline]] inline VarSlot* QuickScalar(const QuickArgument& argument)
+[[gnu::always_inline]] inline VarSlot* QuickScalar(int canon, int suffix)
 {
-    const int index = BoundSlotIndex(SymBindings[argument.canon]);
+    const int index = BoundSlotIndex(SymBindings[canon]);
     if (index == kNoSlot)
         return nullptr;
     VarSlot* const slot = g_slotrec[index];
-    return slot->IsArray() || (slot->type & kTypeStruct) || !SuffixFits(*slot, argument.suffix) ? nullptr : slot;
+    return slot->IsArray() || (slot->type & kTypeStruct) || !SuffixFits(*slot, suffix) ? nullptr : slot;
+}
+
+[[gnu::always_inline]] inline VarSlot* QuickScalar(const QuickArgument& argument)
+{
+    return QuickScalar(argument.canon, argument.suffix);
+}
+
+// For kNameAndName: the second scalar, where both are numbers that the evaluator would read as they are; else null.
+[[gnu::always_inline]] inline VarSlot* SecondNumber(const QuickArgument& argument, VarSlot& first)
+{
+    VarSlot* const second = QuickScalar(argument.second_canon, argument.second_suffix);
+    return second && (first.type & kTypeNumber) && (second->type & kTypeNumber) ? second : nullptr;
+}
+
+// The two numbers' value as the evaluator's operator gives it.
+[[gnu::always_inline]] inline Value NamesApplied(const QuickArgument& argument, VarSlot& first, VarSlot& second)
+{
+    return ApplyOperator(static_cast<Operator>(argument.token), LoadValue(first.Data(), first.ValueType()),
+                         LoadValue(second.Data(), second.ValueType()));
+}
+
+// Works out two names and an operator for a parameter of this header, as Read works out a name and a number, apart from
+// the other kinds' way; false where they are not two numbers that the binding cache knows.
+[[gnu::noinline]] bool ReadNames(const QuickArgument& argument, const ScalarHeader& parameter, QuickCall::Local& local)
+{
+    VarSlot* const first = QuickScalar(argument);
+    VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
+    if (!second)
+        return false;
+    // Two integers added or subtracted for an integer, as `n% - k%`: as the operator makes it, wrapping.
+    const auto op = static_cast<Operator>(argument.token);
+    if (first->ValueType() == kTypeInteger && second->ValueType() == kTypeInteger &&
+        (parameter.type & kValueTypeMask) == kTypeInteger && (op == Operator::Add || op == Operator::Subtract)) {
+        const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(first->Data()));
+        const auto right = static_cast<uint64_t>(*static_cast<const int64_t*>(second->Data()));
+        local = {.value = op == Operator::Add ? left + right : left - right,
+                 .type = parameter.type,
+                 .size = parameter.size};
+        return true;
+    }
+    ScalarHeader header = parameter;
+    uint64_t value = 0;
+    if (!ScalarArgument(header.type & kValueTypeMask, Passing::ByValue, Variable{}, NamesApplied(argument, *first, *second),
+                        header, value))
+        return false;
+    local = {.value = value, .type = header.type, .size = header.size};
+    return true;
 }
 
 } // namespace
@@ -555,22 +629,14 @@ void QuickCall::Finish(int given)
         locals_[i] = {.value = 0, .type = frame_->locals[i].header.type, .size = 0};
 }
 
-bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+// Read's way with the list, which with `kNames` may hold two names and an operator.
+template <bool kNames>
+[[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p,
+                                                         bool result)
 {
-    if (g_option_profiling)
-        return false;
-    const QuickList* kept = quick_lists.Find(p);
-    QuickList unkept;
-    if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
-        unkept = KeepQuickList(layout, p);
-        kept = &unkept;
-    }
-    if (kept->layout != &layout) [[unlikely]]
-        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
     const ReadyFrame* const frame = Start(layout, result);
     if (!frame)
         return false;
-    const QuickList& list = *kept;
 
     const int count = list.count;
     for (int i = 0; i < count; ++i) {
@@ -583,6 +649,10 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             if (passing == Passing::ByReference)
                 return false;
             given = argument.Number();
+        } else if (kNames && argument.kind == ArgumentPlace::Kind::kNameAndName) {
+            if (passing == Passing::ByReference || !ReadNames(argument, ready.header, locals_[i]))
+                return false;
+            continue;
         } else {
             VarSlot* const slot = QuickScalar(argument);
             if (!slot)
@@ -625,6 +695,30 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     return true;
 }
 
+bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+{
+    if (g_option_profiling)
+        return false;
+    const QuickList* kept = quick_lists.Find(p);
+    QuickList unkept;
+    if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
+        unkept = KeepQuickList(layout, p);
+        kept = &unkept;
+    }
+    if (kept->layout != &layout) [[unlikely]] {
+        if (kept->layout == Named(layout))
+            return ReadNamed(layout, *kept, p, result);
+        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
+    }
+    return ReadListed<false>(layout, *kept, p, result);
+}
+
+// Apart from the common calls' way, which then needs no test of the kind.
+[[gnu::noinline]] bool QuickCall::ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
+{
+    return ReadListed<true>(layout, list, p, result);
+}
+
 // A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
 // the evaluator has run whatever calls they hold, with the frame as it is then. Until the first such argument an
 // argument may still send the call the full way; from it on nothing does, as reading the list again would run its code
@@ -646,7 +740,18 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const Passing passing = layout.parameters[i].passing;
         Value& value = values_[i];
         starts_[i] = p + argument.start;
-        if (argument.kind == ArgumentPlace::Kind::kOther) {
+        if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
+            // Not by reference, as the list was kept. Where the two are not numbers that the binding cache knows, the
+            // evaluator reads them, as it would have.
+            VarSlot* const first = QuickScalar(argument);
+            VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
+            if (second) {
+                ends_[i] = starts_[i] + ArgumentPlaceAt(starts_[i]).end;
+                value = NamesApplied(argument, *first, *second);
+                continue;
+            }
+        }
+        if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             ends_[i] = starts_[i];
             value = evaluate(ends_[i]);
             numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
