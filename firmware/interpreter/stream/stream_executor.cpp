@@ -452,6 +452,15 @@ next_record:
             p += CallWordsSize(p);
             now.Refresh();
             goto jump;
+        op_CallSubText:
+            // Its arguments may call FUNCTIONs, whose records may take this entry, which is made this record's again
+            // for the jump to the SUB's body.
+            at.at = cache.record;
+            RBCallSubText(record->token, Read<uint16_t>(p)); // `nextstmt` is at its body
+            now.Refresh();
+            if (cache.record != at.at) [[unlikely]]
+                Decode(cache, at.at);
+            goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
         op_SelectEqual:

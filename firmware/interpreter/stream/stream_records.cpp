@@ -42,6 +42,7 @@ int InlineWords(const uint16_t* word)
         return 0;
     case Op::ShadowValue: case Op::ShadowCond: case Op::JumpIfZeroFloat: case Op::JumpIfZeroInteger: case Op::Jump:
     case Op::Element: case Op::ElementAddress: case Op::CompareJumpInteger: case Op::CompareJumpFloat:
+    case Op::CallSubText:
         return 1;
     case Op::Goto: case Op::ForStart: case Op::SetLine: case Op::Choose: case Op::LocalValue:
         return 2;
@@ -249,7 +250,7 @@ bool MayRunRecords(const uint16_t* words, int count, bool calls)
     bool sub_call = false;
     for (int at = 0, length = 0; at < count; at += 1 + length) {
         switch (OpOf(words[at])) {
-        case Op::CallSub: sub_call = true; break;
+        case Op::CallSub: case Op::CallSubText: sub_call = true; break;
         case Op::CallFunction: case Op::CallFunctionText: case Op::SpliceFunction: case Op::SpliceCommand:
         case Op::Function:
             return true;

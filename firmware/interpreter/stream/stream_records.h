@@ -25,7 +25,7 @@ union Slot {
 // Operations that only the decoded form of a record holds, each doing the work of the operations of the image whose
 // words follow it: those words stay as they were, so that a jump to any of them still runs them.
 enum class Fused : uint8_t {
-    LoadLoad = static_cast<uint8_t>(Op::LoadSlot) + 1, // Load a, Load b
+    LoadLoad = static_cast<uint8_t>(Op::CallSubText) + 1, // Load a, Load b
     StoreEnd,            // Store a, End
     StoreAtEnd,          // StoreAt, End
     LoadElement,         // Load i, Index of an integer, Element a with one index
