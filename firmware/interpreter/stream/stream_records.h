@@ -102,7 +102,7 @@ struct RecordCache {
     uint16_t flags;
     uint8_t command_offset;
     uint8_t binding_count;
-    bool calls; // its code may run other records before it ends, which may take this entry
+    uint8_t calls; // RunsRecords: its code may run other records before it ends, which may take this entry
     int command;
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
@@ -136,8 +136,17 @@ extern const uint8_t* cached_image; // the start of the area whose records they 
 
 void Decode(RecordCache& cache, const uint8_t* at);
 
-// A copy of an entry and its code, for code that calls a FUNCTION: its records may take the entry meanwhile.
-void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
+// What of a record's code may run other records before it ends (`RecordCache::calls`).
+enum RunsRecords : uint8_t {
+    kRunsNone = 0,
+    kRunsFunctions = 1, // only its calls of FUNCTIONs, after each of which the entry is decoded again where it was taken
+    kRunsAny = 2,       // a built-in function or command too, whose handler may run them
+};
+
+// A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile. The copy of code of
+// kRunsAny holds its operations too. The records that run meanwhile are those of deeper levels, so that one copy for
+// each level serves every record whose code is running, and the stack that a recursion takes stays small.
+RecordCache& Pin(const RecordCache& cache);
 
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
 // record is at least 10 bytes long, so the statements of any stretch of 8 KiB, such as a loop's body, take different
