@@ -84,5 +84,28 @@ TEST(CompiledStream, RoutinesOfTheLibraryAndOfTheProgramCallEachOtherCompiled)
     EXPECT_GT(code, 2000) << output;
 }
 
+// A FUNCTION whose body is long enough that its records take every entry of the records' cache, the entry of the
+// statement that calls it among them: the calling statement goes on after each call with its own code and variables,
+// a recursion and a string FUNCTION included.
+TEST(CompiledStream, AStatementGoesOnAfterAFunctionWhoseRecordsTookItsEntry)
+{
+    std::string program = "DIM i%, a%, r%, t$\nFOR i% = 1 TO 3\n"
+                          "  a% = a% + f%(i%) * 2 + i% + f%(0) * 3\n"
+                          "  t$ = t$ + g$(i%) + CHR$(64 + i%)\n"
+                          "NEXT i%\nPRINT a%; r%; \" \"; t$; KX.INFO(COMPILE)\nEND\n"
+                          "FUNCTION f%(n%)\n  IF n% > 0 THEN r% = r% + f%(n% - 1)\n";
+    for (int i = 0; i < 1500; ++i)
+        program += i % 3 ? "  r% = r% + 1\n" : "  r% = r% - 1 + n%\n";
+    program += "  f% = n% + 1\nEND FUNCTION\nFUNCTION g$(n%)\n";
+    for (int i = 0; i < 300; ++i)
+        program += "  r% = r% + 1\n";
+    program += "  g$ = STR$(n%)\nEND FUNCTION\n";
+    CoreDriver core;
+    core.Configure({"OPTION COMPILE ON"});
+    core.Store(program);
+    const std::string output = core.Type("RUN");
+    EXPECT_THAT(output, MatchesRegex(" 33 6906 1A2B3CCOMPILED 1 .*\n?")) << output;
+}
+
 } // namespace
 } // namespace test

@@ -209,7 +209,8 @@ int RBArgs(RBStmtComp& code, Text p, Text end, const ParameterList& parameters, 
     return count;
 }
 
-// A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values.
+// A user FUNCTION whose arguments are all numeric expressions: they are worked out here and passed as values. A string
+// result is the text that the call leaves in the temporary memory of the caller's level, as the evaluator takes it.
 int CompiledCall(RBStmtComp& code, Text& p, int function, int type)
 {
     const Text definition = subfun[function];
@@ -285,8 +286,20 @@ bool CompileSubCall(RBStmtComp& code, Text statement)
     return true;
 }
 
-// A user FUNCTION whose name's suffix gives its type. Unless its arguments can be worked out here, it is called with
-// the evaluator's own code, which reads them from the text.
+// name [(]arguments[)]: a user SUB whose arguments the rule above does not take, such as strings or whole arrays. It is
+// called as the statement loop calls it, its arguments read from the text, and the SUB's body follows in the stream.
+bool CompileSubCallByText(RBStmtComp& code, Text statement)
+{
+    const int sub = FindSubFun(statement, false);
+    if (sub < 0 || sub > UINT16_MAX || IsTypeSuffix(*SkipName(statement)) || commandtbl_at(subfun[sub]) != cmdSUB)
+        return false;
+    code.RBOp(Op::CallSubText);
+    code.RBOp(static_cast<uint16_t>(sub));
+    return true;
+}
+
+// A user FUNCTION whose name's suffix gives its type, a number or a string. Unless its arguments can be worked out here,
+// it is called with the evaluator's own code, which reads them from the text.
 int FunctionCall(RBStmtComp& code, Text& p)
 {
     const Text name = p;
@@ -295,7 +308,7 @@ int FunctionCall(RBStmtComp& code, Text& p)
     if (function < 0)
         return 0;
     const int type = IsTypeSuffix(*suffix) ? SuffixType(*suffix) : DeclaredResult(subfun[function]);
-    if (!(type & kTypeNumber))
+    if (!(type & (kTypeNumber | kTypeString)))
         return 0;
     {
         RBStmtComp attempt = code;

@@ -179,6 +179,7 @@ bool CompileContinue(RBStmtComp& code, Text arguments);
 
 int FunctionCall(RBStmtComp& code, Text& p);
 bool CompileSubCall(RBStmtComp& code, Text statement);
+bool CompileSubCallByText(RBStmtComp& code, Text statement);
 
 // --- loops (compiler_loops.cpp)
 

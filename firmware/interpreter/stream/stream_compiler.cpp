@@ -110,6 +110,10 @@ void RBEmitStmt(Text start, Text statement, Text end)
     RBStmtComp code;
     code.start = start;
     bool compiled = command != kNoCommand ? CompileCommand(code, statement, command) : CompileSubCall(code, statement);
+    if (command == kNoCommand && (!compiled || code.refused)) {
+        code = RBStmtComp{.start = start};
+        compiled = CompileSubCallByText(code, statement);
+    }
     if (compiled && code.default_check) {
         // Before anything has happened: a parameter of the default type must be a number.
         code.RBOp(0);

@@ -267,12 +267,10 @@ next_record:
             cache.generation = generation;
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
-    RecordCache pinned;
-    DecodedCode pinned_code;
     const RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
         at.at = cache.record;
-        Pin(pinned, pinned_code, cache);
+        RecordCache& pinned = Pin(cache);
         pinned.generation = generation; // as the statement began, which RBRebind compares
         record = &pinned;
     }
@@ -415,10 +413,12 @@ next_record:
             goto jump;
         }
         // After a FUNCTION, whose records may have taken this one's cache entry, which the code left behind runs on
-        // as a copy: the entry is made this record's again for what follows it.
+        // as a copy: the entry is made this record's again for what follows it, and with it its operations, which the
+        // copy holds only where a built-in function may run records too.
 #define AFTER_FUNCTION()                                                                                               \
     do {                                                                                                               \
         now.Refresh();                                                                                                 \
+        RecordCache& pinned = const_cast<RecordCache&>(*record); /* the copy, as the code calls a FUNCTION */         \
         if (pinned.generation == 0 || now.value != pinned.generation) [[unlikely]]                                     \
             RBRebind(pinned);                                                                                          \
         if (cache.record != at.at) [[unlikely]]                                                                        \
@@ -440,9 +440,10 @@ next_record:
         }
         op_CallFunction: {
             top -= Operand(word);
+            const int words = CallWordsSize(p); // read while the operations are this record's
             const Value result = RBCallFun(p, top + 1, Operand(word), bound);
             (++top)->i = result.i;
-            p += CallWordsSize(p);
+            p += words;
             AFTER_FUNCTION();
             NEXT_OPERATION();
         }
@@ -451,6 +452,15 @@ next_record:
             RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.Refresh();
+            goto jump;
+        op_CallSubText:
+            // Its arguments may call FUNCTIONs, whose records may take this entry, which is made this record's again
+            // for the jump to the SUB's body.
+            at.at = cache.record;
+            RBCallSubText(record->token, Read<uint16_t>(p)); // `nextstmt` is at its body
+            now.Refresh();
+            if (cache.record != at.at) [[unlikely]]
+                Decode(cache, at.at);
             goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();

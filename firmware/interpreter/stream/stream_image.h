@@ -21,7 +21,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 43;
+inline constexpr uint16_t kFormat = 44;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kBodyCrcOffset = kHeaderSize;
 inline constexpr uint32_t kMapOffset = 256;
@@ -135,7 +135,7 @@ enum class Op : uint8_t {
     StoreString = 56,      // pop a string into string binding S: "String too long" past its longest
     AppendString = 66,     // pop a string and append it to string binding S, as INC does: "String too long" likewise
     SpliceFunction = 62,   // a built-in function called with values: words: its token and values, then S words of text
-    CallFunctionText = 70,
+    CallFunctionText = 70, // push what the user FUNCTION called at statement + S gives, its arguments read as text
     // An operation and the literal that is its right operand, held in the 8 bytes that follow.
     AddIntegerConstant = 71,
     SubtractIntegerConstant = 72,
@@ -151,7 +151,8 @@ enum class Op : uint8_t {
     CompareJumpIntegerConstant = 80,
     CompareJumpFloat = 81,
     CompareJumpFloatConstant = 82,
-    LoadSlot = 83, // push the slot of binding S, a variable that a call passes by reference // push what the user FUNCTION called at statement + S gives, its arguments read as text
+    LoadSlot = 83, // push the slot of binding S, a variable that a call passes by reference
+    CallSubText = 84, // a user SUB called by the statement, which reads its arguments from the text; word: the routine
     Function = 58,         // top = the numeric function S (below) of top
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need;
                            // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning

@@ -165,6 +165,13 @@ void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, v
     DefinedSubWith(call, sub, ArgumentsOf(words, values, count, bound, arrays));
 }
 
+void RBCallSubText(Text call, int sub)
+{
+    cmdline = call;
+    CountUserCommand(sub);
+    DefinedSub(call, sub);
+}
+
 void RBRebind(RecordCache& record)
 {
     if (!ResolveAll(record, true))

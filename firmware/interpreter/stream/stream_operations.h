@@ -45,6 +45,8 @@ inline int CallWordsSize(const uint8_t* words)
 // A user FUNCTION or SUB called with the values that the code has worked out, `words` at the call's routine word.
 Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound);
 void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound);
+// A user SUB called as the statement loop calls it, its arguments read from the text of the call at `call`.
+void RBCallSubText(Text call, int sub);
 
 // After a FUNCTION call that made or erased variables of the statement's level: the variables of the statement, found
 // again.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/variable_access.h"
 
@@ -14,6 +15,16 @@ constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 constinit std::array<DecodedCode, kRecordCaches> record_code = {};
 constinit std::array<BindingCanons, kRecordCaches> record_canons = {};
 constinit const uint8_t* cached_image = nullptr;
+
+namespace {
+
+// The levels that the copies of records whose code calls a FUNCTION take in turn: more than the call stack holds.
+constexpr int kPinnedLevels = 64;
+static_assert(kCallStackSize + 8 <= kPinnedLevels);
+constinit std::array<RecordCache, kPinnedLevels> pinned_records = {};
+constinit std::array<DecodedCode, kPinnedLevels> pinned_code = {};
+
+} // namespace
 
 namespace {
 
@@ -42,6 +53,7 @@ int InlineWords(const uint16_t* word)
         return 0;
     case Op::ShadowValue: case Op::ShadowCond: case Op::JumpIfZeroFloat: case Op::JumpIfZeroInteger: case Op::Jump:
     case Op::Element: case Op::ElementAddress: case Op::CompareJumpInteger: case Op::CompareJumpFloat:
+    case Op::CallSubText:
         return 1;
     case Op::Goto: case Op::ForStart: case Op::SetLine: case Op::Choose: case Op::LocalValue:
         return 2;
@@ -242,23 +254,26 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
 
 // Whether the operations may run other records before they end: a FUNCTION called, or a built-in function or
 // command that its handler runs. A SUB's call only begins the SUB, whose records run once this record has ended.
-bool MayRunRecords(const uint16_t* words, int count, bool calls)
+RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
 {
     if (!calls)
-        return false;
+        return kRunsNone;
     bool sub_call = false;
+    bool functions = false;
     for (int at = 0, length = 0; at < count; at += 1 + length) {
         switch (OpOf(words[at])) {
-        case Op::CallSub: sub_call = true; break;
-        case Op::CallFunction: case Op::CallFunctionText: case Op::SpliceFunction: case Op::SpliceCommand:
-        case Op::Function:
-            return true;
+        case Op::CallSub: case Op::CallSubText: sub_call = true; break;
+        case Op::CallFunction: case Op::CallFunctionText: functions = true; break;
+        case Op::SpliceFunction: case Op::SpliceCommand: case Op::Function:
+            return kRunsAny;
         default: break;
         }
         if ((length = InlineWords(words + at)) < 0)
-            return true;
+            return kRunsAny;
     }
-    return !sub_call; // whatever else made the compiler say so
+    if (functions)
+        return kRunsFunctions;
+    return sub_call ? kRunsNone : kRunsAny; // whatever else made the compiler say so
 }
 
 // The canon of the name of a binding's symbol, or -1.
@@ -398,11 +413,17 @@ bool MayRunRecords(const uint16_t* words, int count, bool calls)
     cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
 }
 
-void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache)
+RecordCache& Pin(const RecordCache& cache)
 {
+    const int level = g_LocalIndex & (kPinnedLevels - 1);
+    RecordCache& copy = pinned_records[level];
     copy = cache;
-    std::memcpy(code.data(), cache.operations, 2 * cache.code_words);
-    copy.operations = reinterpret_cast<const uint8_t*>(code.data());
+    if (cache.calls == kRunsAny) {
+        DecodedCode& code = pinned_code[level];
+        std::memcpy(code.data(), cache.operations, 2 * cache.code_words);
+        copy.operations = reinterpret_cast<const uint8_t*>(code.data());
+    }
+    return copy;
 }
 
 bool ResolveAll(RecordCache& cache, bool copy)

@@ -25,7 +25,7 @@ union Slot {
 // Operations that only the decoded form of a record holds, each doing the work of the operations of the image whose
 // words follow it: those words stay as they were, so that a jump to any of them still runs them.
 enum class Fused : uint8_t {
-    LoadLoad = static_cast<uint8_t>(Op::LoadSlot) + 1, // Load a, Load b
+    LoadLoad = static_cast<uint8_t>(Op::CallSubText) + 1, // Load a, Load b
     StoreEnd,            // Store a, End
     StoreAtEnd,          // StoreAt, End
     LoadElement,         // Load i, Index of an integer, Element a with one index
@@ -102,7 +102,7 @@ struct RecordCache {
     uint16_t flags;
     uint8_t command_offset;
     uint8_t binding_count;
-    bool calls; // its code may run other records before it ends, which may take this entry
+    uint8_t calls; // RunsRecords: its code may run other records before it ends, which may take this entry
     int command;
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
@@ -136,8 +136,17 @@ extern const uint8_t* cached_image; // the start of the area whose records they 
 
 void Decode(RecordCache& cache, const uint8_t* at);
 
-// A copy of an entry and its code, for code that calls a FUNCTION: its records may take the entry meanwhile.
-void Pin(RecordCache& copy, DecodedCode& code, const RecordCache& cache);
+// What of a record's code may run other records before it ends (`RecordCache::calls`).
+enum RunsRecords : uint8_t {
+    kRunsNone = 0,
+    kRunsFunctions = 1, // only its calls of FUNCTIONs, after each of which the entry is decoded again where it was taken
+    kRunsAny = 2,       // a built-in function or command too, whose handler may run them
+};
+
+// A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile. The copy of code of
+// kRunsAny holds its operations too. The records that run meanwhile are those of deeper levels, so that one copy for
+// each level serves every record whose code is running, and the stack that a recursion takes stays small.
+RecordCache& Pin(const RecordCache& cache);
 
 // Keyed by the record's place in the stream, so that where the image lies in memory changes nothing. A statement's
 // record is at least 10 bytes long, so the statements of any stretch of 8 KiB, such as a loop's body, take different
