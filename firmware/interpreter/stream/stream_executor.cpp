@@ -267,7 +267,7 @@ next_record:
             cache.generation = generation;
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
-    const RecordCache* record = &cache;
+    RecordCache* record = &cache;
     if (cache.calls) [[unlikely]] {
         at.at = cache.record;
         RecordCache& pinned = Pin(cache);
@@ -418,7 +418,7 @@ next_record:
 #define AFTER_FUNCTION()                                                                                               \
     do {                                                                                                               \
         now.Refresh();                                                                                                 \
-        RecordCache& pinned = const_cast<RecordCache&>(*record); /* the copy, as the code calls a FUNCTION */         \
+        RecordCache& pinned = *record; /* the copy, as the code calls a FUNCTION */                                  \
         if (pinned.generation == 0 || now.value != pinned.generation) [[unlikely]]                                     \
             RBRebind(pinned);                                                                                          \
         if (cache.record != at.at) [[unlikely]]                                                                        \

@@ -198,15 +198,12 @@ void BindScalar(const Binding& binding)
     AssignVariableSlowly(parameter, value);
 }
 
+// A number as AssignVariable takes it; a string as TakeArgumentValueSlowly does.
 [[gnu::always_inline]] inline void TakeArgumentValue(SimVar& parameter, CallArgument& argument)
 {
-    const InterpValue& value = argument.value;
-    if (parameter.is_const || parameter.type != value.type || value.IsString()) [[unlikely]]
+    if (argument.value.IsString()) [[unlikely]]
         return TakeArgumentValueSlowly(parameter, argument);
-    if (value.IsInteger())
-        parameter.integer = value.integer;
-    else
-        parameter.number = value.number;
+    AssignVariable(parameter, argument.value);
 }
 
 // BindPlainScalar for a scalar parameter with BYVAL, which takes any value but a whole array, or BYREF, which takes a
