@@ -264,39 +264,41 @@ uint64_t HeadOf(const VarSlot& slot)
     } while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level);
 }
 
-// The same for locals of which the newest is a numeric scalar, as most are, with no storage to give back, and for as
-// long as the next is one too: each slot's head read once, and the count and the cache held for the whole loop, which
-// clearing a slot would otherwise make the compiler read again. The first local with storage and those below it are
-// freed one by one.
+// The same for locals of which the newest is a numeric scalar, as most are, with no storage to give back: those of
+// `level` itself for as long as they are such scalars, each slot's head read once, and the count, the cache and the
+// links held for the whole loop, which clearing a slot would otherwise make the compiler read again. The level is
+// noted as left empty once. Whatever is left at `level` or deeper (a local with storage and those below it, a deeper
+// level that a stopped program left behind, every local where there is no cache) is freed one by one.
 [[gnu::noinline]] void FreeScalarLocalsFrom(int level)
 {
     SymbolBinding* const bindings = SymBindings;
     VarSlot* const* const first = g_slotrec.data();
-    VarSlot* const* entry = first + g_Localvarcnt - 1;
-    const SymLocalLink* link = SymLocalLinks + g_Localvarcnt - 1;
-    VarSlot* slot = *entry;
-    uint64_t head = HeadOf(*slot);
-    int noted = -1;
-    for (;;) {
-        if (const int slot_level = static_cast<uint8_t>(head >> 8); slot_level != noted)
-            SymNoteLevelEmptied(noted = slot_level);
-        if (bindings)
+    const int count = g_Localvarcnt;
+    VarSlot* const* entry = first + count;
+    const SymLocalLink* link = SymLocalLinks + count;
+    bool rest = true;
+    if (bindings) [[likely]] {
+        do {
+            VarSlot& slot = *entry[-1];
+            const uint64_t head = HeadOf(slot);
+            if (const int slot_level = static_cast<uint8_t>(head >> 8); slot_level != level || (head & kStorageBits)) {
+                rest = slot_level >= level;
+                break;
+            }
+            --entry;
+            --link;
             SymUnlinkLocal(*link, bindings);
-        *slot = {};
-        if (entry == first)
-            break;
-        slot = entry[-1];
-        head = HeadOf(*slot);
-        if (static_cast<uint8_t>(head >> 8) < level)
-            break;
-        --entry;
-        --link;
-        if (head & kStorageBits) [[unlikely]] {
-            g_Localvarcnt = static_cast<int>(entry - first) + 1;
-            return FreeLocalsOneByOne(level, noted);
-        }
+            slot = {};
+        } while (entry != first);
+        rest = rest && entry != first;
     }
-    g_Localvarcnt = static_cast<int>(entry - first);
+    const int left = static_cast<int>(entry - first);
+    g_Localvarcnt = left;
+    int noted = -1;
+    if (left != count)
+        SymNoteLevelEmptied(noted = level);
+    if (rest) [[unlikely]]
+        FreeLocalsOneByOne(level, noted);
 }
 
 } // namespace
