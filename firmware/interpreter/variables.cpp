@@ -264,16 +264,21 @@ uint64_t HeadOf(const VarSlot& slot)
     } while (g_Localvarcnt > 0 && g_slotrec[g_Localvarcnt - 1]->level >= level);
 }
 
-// The same for locals of which the newest is a numeric scalar, as most are, with no storage to give back: those of
-// `level` itself for as long as they are such scalars, each slot's head read once, and the count, the cache and the
-// links held for the whole loop, which clearing a slot would otherwise make the compiler read again. The level is
-// noted as left empty once. Whatever is left at `level` or deeper (a local with storage and those below it, a deeper
-// level that a stopped program left behind, every local where there is no cache) is freed one by one.
-[[gnu::noinline]] void FreeScalarLocalsFrom(int level)
+} // namespace
+
+// Most locals are numeric scalars with no storage to give back: those of `level` itself are freed for as long as they
+// are such scalars, each slot's head read once, and the count, the cache and the links held for the whole loop, which
+// clearing a slot would otherwise make the compiler read again, the level noted as left empty once. Whatever is left at
+// `level` or deeper (a local with storage and those below it, a deeper level that a stopped program left behind, every
+// local where there is no cache) is freed one by one.
+void ReleaseLocals(int level)
 {
+    const int count = g_Localvarcnt;
+    // Most often, as at a GOSUB's return, there is none.
+    if (count == 0 || g_slotrec[count - 1]->level < level)
+        return;
     SymbolBinding* const bindings = SymBindings;
     VarSlot* const* const first = g_slotrec.data();
-    const int count = g_Localvarcnt;
     VarSlot* const* entry = first + count;
     const SymLocalLink* link = SymLocalLinks + count;
     bool rest = true;
@@ -299,22 +304,6 @@ uint64_t HeadOf(const VarSlot& slot)
         SymNoteLevelEmptied(noted = level);
     if (rest) [[unlikely]]
         FreeLocalsOneByOne(level, noted);
-}
-
-} // namespace
-
-void ReleaseLocals(int level)
-{
-    // Most often, as at a GOSUB's return, there is none.
-    if (g_Localvarcnt == 0)
-        return;
-    const uint64_t head = HeadOf(*g_slotrec[g_Localvarcnt - 1]);
-    if (static_cast<uint8_t>(head >> 8) < level)
-        return;
-    if (head & kStorageBits)
-        FreeLocalsOneByOne(level, -1);
-    else
-        FreeScalarLocalsFrom(level);
 }
 
 void ClearVars(int level, bool all)
