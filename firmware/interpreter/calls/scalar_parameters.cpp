@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <tuple>
 
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/argument_places.h"
@@ -843,9 +844,59 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
 
 namespace {
 
+// Where the level's steps for a ready frame's locals led at the routine's last followed call that could keep them:
+// the same steps taken from the same state (each local's slot, canon, type, level, size and flags, the address that a
+// reference refers to, and the level's state before the first, as SymStepLevel names them) lead there again, so that
+// a routine called from a loop with the same variables takes its level on without a look at the table of steps. Only
+// a call whose every step could be followed, none of its names hiding a caller's local, is kept.
+struct FrameSteps {
+    uint64_t local[kReadyLocals];
+    uint64_t referred[kReadyLocals];
+    uint32_t from; // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
+    uint32_t to;   // the level's SymLevelGen after the last
+    int count;     // 0 for none kept
+};
+constinit std::array<FrameSteps, std::tuple_size_v<decltype(ready_frames)>> frame_steps{};
+
+// The level's step for the local in slot `index`, made by MakeQuickLocals, as SymStepLevel takes it.
+inline uint64_t StepOfLocal(int index, uint64_t& referred)
+{
+    const VarSlot& slot = *g_slotrec[index];
+    uint32_t kind;
+    std::memcpy(&kind, &slot.type, sizeof kind);
+    uint64_t value;
+    std::memcpy(&value, &slot.value, sizeof value);
+    referred = slot.type & kTypeReference ? value : 0;
+    return static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(SymLocalLinks[index].canon << 16 | index);
+}
+
+// Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
+// what they led to kept where each could be followed.
+[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, int first, int total, uint32_t from, bool keep)
+{
+    uint64_t steps[kReadyLocals];
+    uint64_t referred[kReadyLocals];
+    for (int i = 0; i < total; ++i) {
+        steps[i] = StepOfLocal(first + i, referred[i]);
+        const bool hides_callers = SymLocalLinks[first + i].hidden != kNoSlot;
+        keep = keep && !hides_callers;
+        SymStepLevel(steps[i], referred[i], hides_callers);
+    }
+    const int level = g_LocalIndex;
+    if (!keep || total == 0 || g_KeptFactsOff || (SymLevelState[level] & kLevelFresh))
+        return;
+    kept.from = from;
+    kept.to = SymLevelGen[level];
+    kept.count = total;
+    std::memcpy(kept.local, steps, total * sizeof *steps);
+    std::memcpy(kept.referred, referred, total * sizeof *referred);
+}
+
 // Makes them as AddScalarLocal would, every one of them, with what they share (the first slot, the level, the cache)
 // held for the whole loop: the compiler would read each again after every byte written to a slot. The chunks that
-// hold their slots are made first, as none can fail to be made once they are.
+// hold their slots are made first, as none can fail to be made once they are. Where they are followed, each is
+// compared with what the frame's last followed call kept, and where one differs the level's steps are taken once
+// they are all made, in their order, as nothing that a step reads is written by making a slot.
 template <bool kFollow>
 void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local* locals)
 {
@@ -857,6 +908,18 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
     }
     const uint32_t level = static_cast<uint32_t>(g_LocalIndex) << 8;
     SymbolBinding* const bindings = SymBindings;
+    FrameSteps* kept = nullptr;
+    uint32_t from = 0;
+    bool followable = false;
+    bool same = false;
+    if constexpr (kFollow) {
+        kept = &frame_steps[&frame - ready_frames.data()];
+        const int at = g_LocalIndex;
+        followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
+        if (followable)
+            from = SymBindGenG + SymLevelGen[at];
+        same = followable && kept->count == total && kept->from == from;
+    }
     for (int index = first; index < end; ++index) {
         const ReadyLocal& ready = frame.locals[index - first];
         const QuickCall::Local& local = locals[index - first];
@@ -871,9 +934,18 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         std::memcpy(&slot.value, &local.value, sizeof local.value);
         SymLocalLinks[index] = {ready.canon, hidden};
         binding.local = static_cast<int16_t>(index);
-        if constexpr (kFollow)
-            SymStepLevel(static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index),
-                         local.type & kTypeReference ? local.value : 0, hidden != kNoSlot);
+        if constexpr (kFollow) {
+            const uint64_t step = static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index);
+            const uint64_t referred = local.type & kTypeReference ? local.value : 0;
+            same = same && hidden == kNoSlot && kept->local[index - first] == step &&
+                   kept->referred[index - first] == referred;
+        }
+    }
+    if constexpr (kFollow) {
+        if (same && total > 0)
+            SymLevelGen[g_LocalIndex] = kept->to;
+        else
+            StepQuickLocals(*kept, first, total, from, followable);
     }
     g_Localvarcnt = end;
     if (g_localpeak < end)
