@@ -268,7 +268,7 @@ void BindScalar(const Binding& binding)
     g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
-void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level)
+[[gnu::always_inline]] inline void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level)
 {
     const std::vector<Parameter>& parameters = routine.signature->parameters;
     if (!parameters.empty() && !ErrorPending()) {
@@ -401,9 +401,9 @@ private:
     bool jumped_ = g_Flow.jumped;
 };
 
-} // namespace
-
-bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
+// EnterSubCall, inline in a FUNCTION's call, which then keeps its registers across the binding.
+[[gnu::always_inline]] inline bool OpenLevel(Routine& routine, std::span<CallArgument> arguments, CallKind kind,
+                                             int return_line)
 {
     if (!Require(g_ScopeLevel < kMaxScopeLevel, "Too many nested SUB / FUNCTION calls") ||
         (!routine.signature && !ReadSignature(routine)))
@@ -431,13 +431,20 @@ bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind 
     return true;
 }
 
+} // namespace
+
+bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
+{
+    return OpenLevel(routine, arguments, kind, return_line);
+}
+
 bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
 {
     // Neither the declarations made ahead of a run nor a watch may run the program's statements.
     const bool may_run = g_RunState == RunState::Running && IsStatementExecuting();
     const int caller_level = g_ScopeLevel;
     if (!Require(may_run, "A FUNCTION can only be called by a running program") || !CheckStackRoom() ||
-        !EnterSubCall(function, arguments, CallKind::Function, -1))
+        !OpenLevel(function, arguments, CallKind::Function, -1))
         return false;
 
     {
