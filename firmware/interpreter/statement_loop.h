@@ -28,6 +28,10 @@ void InitBasic();
 // Runs tokenised text until its end. Errors, END and the break key leave by a long jump instead.
 void ExecuteProgram(Text p);
 
+// Runs a FUNCTION's body for a call made by compiled code: as ExecuteProgram does, but where the compiled records run
+// the body to its end, without the statement loop's own frame around them.
+void ExecuteBody(Text body);
+
 // Runs the one statement at `statement`, a command or the name of a SUB, leaving `nextstmt` to the caller and the
 // handler.
 void DispatchStatement(Text statement);

@@ -220,7 +220,10 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     const int depth = gosubindex;
     DefinedSubFunMem = false;
 
-    ExecuteProgram(layout.body);
+    if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
+        ExecuteBody(layout.body); // called from compiled code, whose records may well run the body
+    else
+        ExecuteProgram(layout.body);
     if (gosubindex != depth) [[unlikely]]
         EndProgramInsideCall();
 

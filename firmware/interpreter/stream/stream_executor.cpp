@@ -25,7 +25,8 @@ namespace fw {
 namespace stream {
 namespace {
 
-enum class Outcome { Sequence, Jump, FallBack };
+// Ended: an END FUNCTION ended the body's run, with nothing due after it, which RunStream's way out would have seen to.
+enum class Outcome { Sequence, Jump, FallBack, Ended };
 
 // Compiled statements that may follow one another before the break key, interrupts and the debugger are looked at.
 constexpr int kQuietStatements = 8;
@@ -639,6 +640,8 @@ next_record:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 LEAVE(FallBack);
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
+            if (NothingDue())
+                LEAVE(Ended);
             goto jump;
         op_Local:
             p = RBLocal(record->start, p, Operand(word));
@@ -963,6 +966,12 @@ using namespace stream;
         Outcome outcome = Outcome::FallBack;
         if (at.entry->operations)
             outcome = RBRun(at); // which may go on to later records
+        if (outcome == Outcome::Ended) {
+            ++RBCode;
+            if (at.entry->command >= 0)
+                CountCommand(at.entry->command);
+            return kEmptyText;
+        }
         const Text end = at.entry->end;
         by_handler = outcome == Outcome::FallBack;
         if (by_handler) {
