@@ -85,6 +85,19 @@ template <typename Source>
     return arguments.Bind(result);
 }
 
+// The same where QuickCall has read the arguments up to one that it cannot read once code has run: the full way
+// reads the rest from there.
+[[gnu::noinline]] VarSlot* EnterRoutinePartly(const RoutineLayout& layout, const QuickCall& read, Text& p,
+                                              Text return_to, uint8_t** string_result, bool result)
+{
+    const CallArguments arguments(layout, read, p);
+    if (string_result)
+        *string_result = GetTempStrMemory();
+    PushCallFrame(return_to, layout.definition);
+    DefinedSubFunMem = true;
+    return arguments.Bind(result);
+}
+
 // The same, the short way where QuickCall takes the arguments: its records are small enough to stay while the body
 // runs.
 template <typename Source>
@@ -94,17 +107,21 @@ template <typename Source>
     CheckRoomForCall();
     if (layout.scalars_only) {
         QuickCall quick;
-        bool quickly;
+        int quickly;
         if constexpr (std::is_same_v<Source, Text&>)
             quickly = quick.Read(layout, source, result);
         else
             quickly = quick.Take(layout, source, result);
-        if (quickly) {
+        if (quickly == QuickCall::kQuick) {
             if (string_result)
                 *string_result = GetTempStrMemory();
             PushCallFrame(return_to, layout.definition);
             DefinedSubFunMem = true;
             return quick.Bind();
+        }
+        if constexpr (std::is_same_v<Source, Text&>) {
+            if (quickly == QuickCall::kPartly) [[unlikely]]
+                return EnterRoutinePartly(layout, quick, source, return_to, string_result, result);
         }
     }
     return EnterRoutineFully(layout, source, return_to, string_result, result);

@@ -149,7 +149,40 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     const uint32_t retired = g_RetiredStorage;
     const bool bracketed = *p == '(';
     p = SkipSpaces(p + bracketed);
-    for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
+    ReadFrom(p, bracketed, *p != ')' && !AtStatementEnd(p), earlier_temporaries, retired);
+}
+
+CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read) : layout_(layout)
+{
+    TakeRead(read);
+}
+
+CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p) : layout_(layout)
+{
+    const bool bracketed = *p == '(';
+    TakeRead(read);
+    p = read.starts_[read.given_];
+    ReadFrom(p, bracketed, true, read.temporaries_, read.retired_);
+}
+
+void CallArguments::TakeRead(const QuickCall& read)
+{
+    for (count_ = 0; count_ < read.given_; ++count_) {
+        Argument& argument = arguments_[count_];
+        if (read.referred_ & (1 << count_)) {
+            argument.variable = read.ReferredVariable(count_);
+            argument.value = {};
+        } else {
+            HoldValue(argument, read.values_[count_]);
+        }
+        argument.text = TextView(read.starts_[count_], read.ends_[count_]);
+    }
+}
+
+void CallArguments::ReadFrom(Text& p, bool bracketed, bool more, int earlier_temporaries, uint32_t retired)
+{
+    const RoutineLayout& layout = layout_;
+    for (; more; ++count_) {
         // Only arguments between two others can be left out.
         if (count_ == layout.parameter_count || (EndsArgument(p) && (count_ == 0 || *p != ',')))
             error("Argument list");
@@ -200,14 +233,6 @@ CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArgument
     }
 }
 
-CallArguments::CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count)
-    : layout_(layout), count_(count)
-{
-    for (int i = 0; i < count; ++i) {
-        HoldValue(arguments_[i], values[i]);
-        arguments_[i].text = texts[i];
-    }
-}
 
 void CallArguments::BindOne(int index) const
 {

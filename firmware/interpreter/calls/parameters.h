@@ -11,6 +11,8 @@
 
 namespace fw {
 
+class QuickCall;
+
 // Lives on the stack between the evaluation of the arguments, at the caller's level, and the making of the parameters
 // at the routine's. It owns no heap memory, so an error in between leaves nothing to free.
 class CallArguments {
@@ -19,8 +21,9 @@ public:
     CallArguments(const RoutineLayout& layout, Text& p);
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, const CompiledArguments& given);
-    // Values that have been read already, none of them a variable, each with its text.
-    CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count);
+    // What QuickCall has read of the list at `p`: with `p`, the rest read from the text, and `p` moved behind the list.
+    CallArguments(const RoutineLayout& layout, const QuickCall& read);
+    CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
     // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be
@@ -37,6 +40,10 @@ public:
     };
 
 private:
+    void TakeRead(const QuickCall& read);
+    // Reads the arguments from the one at `p` on, which an argument starts where `more`, to the list's end.
+    void ReadFrom(Text& p, bool bracketed, bool more, int earlier_temporaries, uint32_t retired);
+
     const RoutineLayout& layout_;
     int count_ = 0;
     union { // left uninitialised: most calls use only the first few
@@ -57,7 +64,10 @@ public:
     // `result`, is to be made as Bind makes it. False, with `p` left and nothing done that reading them again would not
     // do, where an argument is of another kind, the frame has not been worked out yet or would not take them as they
     // are, or the locals could not all be made from it once the frame is pushed.
-    bool Read(const RoutineLayout& layout, Text& p, bool result);
+    // kPartly where an argument that ran code has been read, and an argument behind it cannot be read so: the values
+    // read so far are for the full way, which reads the rest (CallArguments), with `p` left at the list's start.
+    static constexpr int kFull = 0, kQuick = 1, kPartly = 2;
+    int Read(const RoutineLayout& layout, Text& p, bool result);
     // The same for what compiled code has worked out, as the CallArguments made from it would take it.
     bool Take(const RoutineLayout& layout, const CompiledArguments& given, bool result);
     // Once the frame is pushed: as CallArguments::Bind.
@@ -78,8 +88,10 @@ private:
     template <bool kNames>
     bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
-    bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
+    int ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     VarSlot* BindOtherwise() const;
+    Variable ReferredVariable(int index) const; // of an argument in `referred_`
+    friend class CallArguments;
 
     const RoutineLayout* layout_;
     const ReadyFrame* frame_; // null where Bind is to make the locals otherwise (BindOtherwise)
@@ -88,10 +100,14 @@ private:
     Local locals_[kMostLocals];
     // Where an argument for the evaluator has run code: the values read and where the text of each starts and ends,
     // for Bind to give to the full way where it cannot take them (BindOtherwise), and the result as Read was given it.
+    // A variable passed by reference has its slot for its value, and its bit in `referred_`.
     Value values_[kMostArguments];
     Text starts_[kMostArguments];
     Text ends_[kMostArguments];
     int given_;
+    int temporaries_;   // g_StrTmpIndex before the first argument was read
+    uint32_t retired_;  // g_RetiredStorage then
+    uint8_t referred_;
     bool result_;
 };
 
