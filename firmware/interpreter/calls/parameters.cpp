@@ -175,7 +175,14 @@ void CallArguments::TakeRead(const QuickCall& read)
         } else {
             HoldValue(argument, read.values_[count_]);
         }
-        argument.text = TextView(read.starts_[count_], read.ends_[count_]);
+        const Text start = read.starts_[count_];
+        Text end = read.ends_[count_];
+        if (!end) {
+            const ArgumentPlace& place = ArgumentPlaceAt(start);
+            end = place.kind == ArgumentPlace::Kind::kLoneVariable ? SkipSpaces(start + place.reference_end)
+                                                                   : start + place.end;
+        }
+        argument.text = TextView(start, end);
     }
 }
 

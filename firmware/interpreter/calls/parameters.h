@@ -103,7 +103,7 @@ private:
     // A variable passed by reference has its slot for its value, and its bit in `referred_`.
     Value values_[kMostArguments];
     Text starts_[kMostArguments];
-    Text ends_[kMostArguments];
+    Text ends_[kMostArguments]; // null where the argument's place says
     int given_;
     int temporaries_;   // g_StrTmpIndex before the first argument was read
     uint32_t retired_;  // g_RetiredStorage then

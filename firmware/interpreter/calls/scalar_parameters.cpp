@@ -758,13 +758,13 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const Passing passing = layout.parameters[i].passing;
         Value& value = values_[i];
         starts_[i] = p + argument.start;
+        ends_[i] = nullptr; // where the argument's place says, should the full way need it
         if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
             // Not by reference, as the list was kept. Where the two are not numbers that the binding cache knows, the
             // evaluator reads them, as it would have.
             VarSlot* const first = QuickScalar(argument);
             VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
             if (second) {
-                ends_[i] = starts_[i] + ArgumentPlaceAt(starts_[i]).end;
                 value = NamesApplied(argument, *first, *second);
                 continue;
             }
@@ -778,9 +778,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         }
         if (passing == Passing::ByReference && !ran)
             return kFull;
-        const ArgumentPlace& place = ArgumentPlaceAt(starts_[i]);
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
-            ends_[i] = starts_[i] + place.end;
             value = argument.Number();
             continue;
         }
@@ -792,14 +790,19 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             return kPartly;
         }
         if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
-            ends_[i] = starts_[i] + place.end;
-            value = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
-                                  argument.Number());
+            const auto op = static_cast<Operator>(argument.token);
+            if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
+                (op == Operator::Add || op == Operator::Subtract)) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                value = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                value = ApplyOperator(op, LoadValue(slot->Data(), slot->ValueType()), argument.Number());
+            }
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
-            ends_[i] = SkipSpaces(starts_[i] + place.reference_end);
             value = LoadValue(slot->Data(), slot->ValueType());
         } else if (ran) {
-            ends_[i] = SkipSpaces(starts_[i] + place.reference_end);
             value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
             referred_ |= 1 << i;
         } else {
@@ -815,20 +818,30 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     }
     for (int i = 0; i < count; ++i) {
         const ReadyLocal& ready = frame_->locals[i];
-        ScalarHeader header = ready.header;
+        const uint8_t type = ready.header.type;
         const Value& given = values_[i];
-        uint64_t value = 0;
+        Local& local = locals_[i];
+        local = {.value = 0, .type = type, .size = ready.header.size};
         if (referred_ & (1 << i)) {
-            const Variable variable = ReferredVariable(i);
-            if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, Value{}, header, value)) {
+            // As ScalarArgument takes a variable.
+            const VarSlot& slot = *reinterpret_cast<const VarSlot*>(given.s);
+            if (slot.ValueType() == (type & kValueTypeMask)) {
+                local.type = type | kTypeReference;
+                local.size = slot.size;
+                local.value = reinterpret_cast<uintptr_t>(const_cast<VarSlot&>(slot).Data());
+                continue;
+            }
+            if (ready.passing == Passing::ByReference) {
                 frame_ = nullptr; // for the full way to report
                 return kQuick;
             }
+            const Value held = LoadValue(const_cast<VarSlot&>(slot).Data(), slot.ValueType());
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(held.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(held.AsFloat());
         } else if (given.type != kTypeAny) {
-            value = (header.type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
-                                                                   : std::bit_cast<uint64_t>(given.AsFloat());
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(given.AsFloat());
         }
-        locals_[i] = {.value = value, .type = header.type, .size = header.size};
     }
     // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
     while (g_StrTmpIndex > temporaries_)
