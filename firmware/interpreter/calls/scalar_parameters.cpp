@@ -762,7 +762,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
             // Not by reference, as the list was kept. Where the two are not numbers that the binding cache knows, the
             // evaluator reads them, as it would have.
-            VarSlot* const first = QuickScalar(argument);
+            VarSlot* const first = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
             VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
             if (second) {
                 value = NamesApplied(argument, *first, *second);
@@ -782,7 +782,8 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             value = argument.Number();
             continue;
         }
-        VarSlot* const slot = QuickScalar(argument);
+        // The canons of the list hold while no global has changed, which code that has run may have changed.
+        VarSlot* const slot = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
         if (!slot || !(slot->type & kTypeNumber)) {
             if (!ran)
                 return kFull;
