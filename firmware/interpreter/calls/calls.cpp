@@ -85,8 +85,8 @@ template <typename Source>
     return arguments.Bind(result);
 }
 
-// The same where QuickCall has read the arguments up to one that it cannot read once code has run: the full way
-// reads the rest from there.
+// The same where QuickCall has read arguments that ran code but cannot make the locals from them, or cannot read an
+// argument behind them: the full way takes what it has read, and reads the rest.
 [[gnu::noinline]] VarSlot* EnterRoutinePartly(const RoutineLayout& layout, const QuickCall& read, Text& p,
                                               Text return_to, uint8_t** string_result, bool result)
 {
@@ -107,21 +107,21 @@ template <typename Source>
     CheckRoomForCall();
     if (layout.scalars_only) {
         QuickCall quick;
-        int quickly;
+        bool quickly;
         if constexpr (std::is_same_v<Source, Text&>)
             quickly = quick.Read(layout, source, result);
         else
             quickly = quick.Take(layout, source, result);
-        if (quickly == QuickCall::kQuick) {
+        if (quickly) {
+            if constexpr (std::is_same_v<Source, Text&>) {
+                if (!quick.Ready()) [[unlikely]]
+                    return EnterRoutinePartly(layout, quick, source, return_to, string_result, result);
+            }
             if (string_result)
                 *string_result = GetTempStrMemory();
             PushCallFrame(return_to, layout.definition);
             DefinedSubFunMem = true;
             return quick.Bind();
-        }
-        if constexpr (std::is_same_v<Source, Text&>) {
-            if (quickly == QuickCall::kPartly) [[unlikely]]
-                return EnterRoutinePartly(layout, quick, source, return_to, string_result, result);
         }
     }
     return EnterRoutineFully(layout, source, return_to, string_result, result);

@@ -143,49 +143,6 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 
 } // namespace
 
-CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
-{
-    const int earlier_temporaries = g_StrTmpIndex;
-    const uint32_t retired = g_RetiredStorage;
-    const bool bracketed = *p == '(';
-    p = SkipSpaces(p + bracketed);
-    ReadFrom(p, bracketed, *p != ')' && !AtStatementEnd(p), earlier_temporaries, retired);
-}
-
-CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read) : layout_(layout)
-{
-    TakeRead(read);
-}
-
-CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p) : layout_(layout)
-{
-    const bool bracketed = *p == '(';
-    TakeRead(read);
-    p = read.starts_[read.given_];
-    ReadFrom(p, bracketed, true, read.temporaries_, read.retired_);
-}
-
-void CallArguments::TakeRead(const QuickCall& read)
-{
-    for (count_ = 0; count_ < read.given_; ++count_) {
-        Argument& argument = arguments_[count_];
-        if (read.referred_ & (1 << count_)) {
-            argument.variable = read.ReferredVariable(count_);
-            argument.value = {};
-        } else {
-            HoldValue(argument, read.values_[count_]);
-        }
-        const Text start = read.starts_[count_];
-        Text end = read.ends_[count_];
-        if (!end) {
-            const ArgumentPlace& place = ArgumentPlaceAt(start);
-            end = place.kind == ArgumentPlace::Kind::kLoneVariable ? SkipSpaces(start + place.reference_end)
-                                                                   : start + place.end;
-        }
-        argument.text = TextView(start, end);
-    }
-}
-
 void CallArguments::ReadFrom(Text& p, bool bracketed, bool more, int earlier_temporaries, uint32_t retired)
 {
     const RoutineLayout& layout = layout_;
@@ -211,6 +168,47 @@ void CallArguments::ReadFrom(Text& p, bool bracketed, bool more, int earlier_tem
     while (g_StrTmpIndex > earlier_temporaries)
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
 }
+
+CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
+{
+    const int earlier_temporaries = g_StrTmpIndex;
+    const uint32_t retired = g_RetiredStorage;
+    const bool bracketed = *p == '(';
+    p = SkipSpaces(p + bracketed);
+    ReadFrom(p, bracketed, *p != ')' && !AtStatementEnd(p), earlier_temporaries, retired);
+}
+
+CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p) : layout_(layout)
+{
+    TakeRead(read);
+    if (!read.rest_)
+        return; // the strings that the values hold stay until the statement ends
+    const bool bracketed = *p == '(';
+    p = read.rest_;
+    ReadFrom(p, bracketed, true, read.temporaries_, read.retired_);
+}
+
+void CallArguments::TakeRead(const QuickCall& read)
+{
+    for (count_ = 0; count_ < read.given_; ++count_) {
+        Argument& argument = arguments_[count_];
+        if (read.referred_ & (1 << count_)) {
+            argument.variable = read.ReferredVariable(count_);
+            argument.value = {};
+        } else {
+            HoldValue(argument, read.values_[count_]);
+        }
+        const Text start = read.starts_[count_];
+        Text end = read.ends_[count_];
+        if (!end) {
+            const ArgumentPlace& place = ArgumentPlaceAt(start);
+            end = place.kind == ArgumentPlace::Kind::kLoneVariable ? SkipSpaces(start + place.reference_end)
+                                                                   : start + place.end;
+        }
+        argument.text = TextView(start, end);
+    }
+}
+
 
 CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArguments& given) : layout_(layout)
 {

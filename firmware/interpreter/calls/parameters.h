@@ -21,8 +21,8 @@ public:
     CallArguments(const RoutineLayout& layout, Text& p);
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, const CompiledArguments& given);
-    // What QuickCall has read of the list at `p`: with `p`, the rest read from the text, and `p` moved behind the list.
-    CallArguments(const RoutineLayout& layout, const QuickCall& read);
+    // What QuickCall has read of the list at `p` where it is not Ready: the rest read from the text where it has not
+    // read them all, and `p` moved behind the list.
     CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
@@ -64,13 +64,14 @@ public:
     // `result`, is to be made as Bind makes it. False, with `p` left and nothing done that reading them again would not
     // do, where an argument is of another kind, the frame has not been worked out yet or would not take them as they
     // are, or the locals could not all be made from it once the frame is pushed.
-    // kPartly where an argument that ran code has been read, and an argument behind it cannot be read so: the values
-    // read so far are for the full way, which reads the rest (CallArguments), with `p` left at the list's start.
-    static constexpr int kFull = 0, kQuick = 1, kPartly = 2;
-    int Read(const RoutineLayout& layout, Text& p, bool result);
+    bool Read(const RoutineLayout& layout, Text& p, bool result);
     // The same for what compiled code has worked out, as the CallArguments made from it would take it.
     bool Take(const RoutineLayout& layout, const CompiledArguments& given, bool result);
-    // Once the frame is pushed: as CallArguments::Bind.
+    // False where what Read has read is for the full way (CallArguments made from it), as an argument that ran code
+    // has been read and a value is of the wrong kind, the ready frame did not outlast the code, or an argument behind
+    // it cannot be read so, from which on the full way reads the list, `p` left at its start.
+    bool Ready() const { return frame_; }
+    // Once the frame is pushed, where Ready: as CallArguments::Bind.
     VarSlot* Bind() const;
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds
@@ -88,25 +89,26 @@ private:
     template <bool kNames>
     bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
-    int ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
-    VarSlot* BindOtherwise() const;
+    bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     Variable ReferredVariable(int index) const; // of an argument in `referred_`
     friend class CallArguments;
 
     const RoutineLayout* layout_;
-    const ReadyFrame* frame_; // null where Bind is to make the locals otherwise (BindOtherwise)
+    const ReadyFrame* frame_; // null where the full way is to make the locals (Ready)
     int total_;
     bool short_result_;
     Local locals_[kMostLocals];
     // Where an argument for the evaluator has run code: the values read and where the text of each starts and ends,
-    // for Bind to give to the full way where it cannot take them (BindOtherwise), and the result as Read was given it.
-    // A variable passed by reference has its slot for its value, and its bit in `referred_`.
+    // for the full way where Bind cannot take them (Ready), and the result as Read was given it. A variable passed by
+    // reference has its slot for its value, and its bit in `referred_`. `rest_`: where the full way is to read the
+    // rest of the list, null where it has all been read.
     Value values_[kMostArguments];
     Text starts_[kMostArguments];
     Text ends_[kMostArguments]; // null where the argument's place says
     int given_;
     int temporaries_;   // g_StrTmpIndex before the first argument was read
     uint32_t retired_;  // g_RetiredStorage then
+    Text rest_;
     uint8_t referred_;
     bool result_;
 };

@@ -706,10 +706,10 @@ template <bool kNames>
     return true;
 }
 
-int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
 {
     if (g_option_profiling)
-        return kFull;
+        return false;
     const QuickList* kept = quick_lists.Find(p);
     QuickList unkept;
     if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
@@ -719,7 +719,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     if (kept->layout != &layout) [[unlikely]] {
         if (kept->layout == Named(layout))
             return ReadNamed(layout, *kept, p, result);
-        return kept->layout == Evaluated(layout) ? ReadEvaluated(layout, p, result) : kFull;
+        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
     }
     return ReadListed<false>(layout, *kept, p, result);
 }
@@ -733,17 +733,17 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
 // A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
 // the evaluator has run whatever calls they hold, with the frame as it is then. Until the first argument has run code
 // an argument may still send the call the full way; from then on nothing does, as reading the list again would run its
-// code again: a name that cannot be found as the quick way finds it hands the rest of the list to the full way, which
-// reads it from there (kPartly). Where a value is of the wrong kind, or the ready frame did not outlast the calls, Bind
-// gives the values and the variables to the full way, which makes the parameters and raises the fault as it would have.
+// code again: a name that cannot be found as the quick way finds it leaves the rest of the list to the full way, which
+// reads it from there. Where a value is of the wrong kind, or the ready frame did not outlast the calls, the full way
+// is given the values and the variables, and makes the parameters and raises the fault as it would have (Ready).
 // A variable passed by reference is found only after the code before it has run, and nothing that runs code follows it,
 // as the list was kept.
-[[gnu::noinline]] int QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
+[[gnu::noinline]] bool QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
 {
     // As Read has found it or kept it; a copy, as a call in an argument may take its entry.
     const QuickList* const kept = quick_lists.Find(p);
     if (!kept || kept->layout != Evaluated(layout))
-        return kFull;
+        return false;
     const QuickList list = *kept;
     const int count = list.count;
     bool numbers = true;
@@ -777,7 +777,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             continue;
         }
         if (passing == Passing::ByReference && !ran)
-            return kFull;
+            return false;
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
             value = argument.Number();
             continue;
@@ -786,9 +786,11 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         VarSlot* const slot = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
         if (!slot || !(slot->type & kTypeNumber)) {
             if (!ran)
-                return kFull;
+                return false;
             given_ = i; // the full way reads this one and the rest, `p` left at the list's start
-            return kPartly;
+            rest_ = starts_[i];
+            frame_ = nullptr;
+            return true;
         }
         if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
             const auto op = static_cast<Operator>(argument.token);
@@ -807,15 +809,16 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
             referred_ |= 1 << i;
         } else {
-            return kFull;
+            return false;
         }
     }
     p += list.end;
     given_ = count;
+    rest_ = nullptr;
     // The frame is looked at only now: where it was not ready before, the full way makes it ready.
     if (!numbers || !Start(layout, result)) [[unlikely]] {
         frame_ = nullptr; // the strings that the values hold stay until the statement ends
-        return kQuick;
+        return true;
     }
     for (int i = 0; i < count; ++i) {
         const ReadyLocal& ready = frame_->locals[i];
@@ -834,7 +837,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             }
             if (ready.passing == Passing::ByReference) {
                 frame_ = nullptr; // for the full way to report
-                return kQuick;
+                return true;
             }
             const Value held = LoadValue(const_cast<VarSlot&>(slot).Data(), slot.ValueType());
             local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(held.AsInteger())
@@ -848,7 +851,7 @@ int QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     while (g_StrTmpIndex > temporaries_)
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
     Finish(count);
-    return kQuick;
+    return true;
 }
 
 Variable QuickCall::ReferredVariable(int index) const
@@ -941,17 +944,8 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
 
 } // namespace
 
-// What Bind does where an argument that the evaluator worked out is of the wrong kind, or the ready frame did not
-// outlast it: the full way, from the values.
-[[gnu::noinline, gnu::cold]] VarSlot* QuickCall::BindOtherwise() const
-{
-    return CallArguments(*layout_, *this).Bind(result_);
-}
-
 VarSlot* QuickCall::Bind() const
 {
-    if (!frame_) [[unlikely]]
-        return BindOtherwise();
     const ReadyFrame& ready = *frame_;
     const int total = total_;
     // A recursion, where every depth is a level of its own, is not followed.
