@@ -85,6 +85,19 @@ template <typename Source>
     return arguments.Bind(result);
 }
 
+// The same where QuickCall has read arguments that ran code but cannot make the locals from them, or cannot read an
+// argument behind them: the full way takes what it has read, and reads the rest.
+[[gnu::noinline]] VarSlot* EnterRoutinePartly(const RoutineLayout& layout, const QuickCall& read, Text& p,
+                                              Text return_to, uint8_t** string_result, bool result)
+{
+    const CallArguments arguments(layout, read, p);
+    if (string_result)
+        *string_result = GetTempStrMemory();
+    PushCallFrame(return_to, layout.definition);
+    DefinedSubFunMem = true;
+    return arguments.Bind(result);
+}
+
 // The same, the short way where QuickCall takes the arguments: its records are small enough to stay while the body
 // runs.
 template <typename Source>
@@ -100,6 +113,10 @@ template <typename Source>
         else
             quickly = quick.Take(layout, source, result);
         if (quickly) {
+            if constexpr (std::is_same_v<Source, Text&>) {
+                if (!quick.Ready()) [[unlikely]]
+                    return EnterRoutinePartly(layout, quick, source, return_to, string_result, result);
+            }
             if (string_result)
                 *string_result = GetTempStrMemory();
             PushCallFrame(return_to, layout.definition);

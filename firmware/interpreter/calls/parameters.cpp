@@ -143,13 +143,10 @@ void BindParameter(const RoutineLayout& layout, const LocalDeclaration& declarat
 
 } // namespace
 
-CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
+void CallArguments::ReadFrom(Text& p, bool bracketed, bool more, int earlier_temporaries, uint32_t retired)
 {
-    const int earlier_temporaries = g_StrTmpIndex;
-    const uint32_t retired = g_RetiredStorage;
-    const bool bracketed = *p == '(';
-    p = SkipSpaces(p + bracketed);
-    for (bool more = *p != ')' && !AtStatementEnd(p); more; ++count_) {
+    const RoutineLayout& layout = layout_;
+    for (; more; ++count_) {
         // Only arguments between two others can be left out.
         if (count_ == layout.parameter_count || (EndsArgument(p) && (count_ == 0 || *p != ',')))
             error("Argument list");
@@ -171,6 +168,47 @@ CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(lay
     while (g_StrTmpIndex > earlier_temporaries)
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
 }
+
+CallArguments::CallArguments(const RoutineLayout& layout, Text& p) : layout_(layout)
+{
+    const int earlier_temporaries = g_StrTmpIndex;
+    const uint32_t retired = g_RetiredStorage;
+    const bool bracketed = *p == '(';
+    p = SkipSpaces(p + bracketed);
+    ReadFrom(p, bracketed, *p != ')' && !AtStatementEnd(p), earlier_temporaries, retired);
+}
+
+CallArguments::CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p) : layout_(layout)
+{
+    TakeRead(read);
+    if (!read.rest_)
+        return; // the strings that the values hold stay until the statement ends
+    const bool bracketed = *p == '(';
+    p = read.rest_;
+    ReadFrom(p, bracketed, true, read.temporaries_, read.retired_);
+}
+
+void CallArguments::TakeRead(const QuickCall& read)
+{
+    for (count_ = 0; count_ < read.given_; ++count_) {
+        Argument& argument = arguments_[count_];
+        if (read.referred_ & (1 << count_)) {
+            argument.variable = read.ReferredVariable(count_);
+            argument.value = {};
+        } else {
+            HoldValue(argument, read.values_[count_]);
+        }
+        const Text start = read.starts_[count_];
+        Text end = read.ends_[count_];
+        if (!end) {
+            const ArgumentPlace& place = ArgumentPlaceAt(start);
+            end = place.kind == ArgumentPlace::Kind::kLoneVariable ? SkipSpaces(start + place.reference_end)
+                                                                   : start + place.end;
+        }
+        argument.text = TextView(start, end);
+    }
+}
+
 
 CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArguments& given) : layout_(layout)
 {
@@ -200,14 +238,6 @@ CallArguments::CallArguments(const RoutineLayout& layout, const CompiledArgument
     }
 }
 
-CallArguments::CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count)
-    : layout_(layout), count_(count)
-{
-    for (int i = 0; i < count; ++i) {
-        HoldValue(arguments_[i], values[i]);
-        arguments_[i].text = texts[i];
-    }
-}
 
 void CallArguments::BindOne(int index) const
 {

@@ -11,6 +11,8 @@
 
 namespace fw {
 
+class QuickCall;
+
 // Lives on the stack between the evaluation of the arguments, at the caller's level, and the making of the parameters
 // at the routine's. It owns no heap memory, so an error in between leaves nothing to free.
 class CallArguments {
@@ -19,8 +21,9 @@ public:
     CallArguments(const RoutineLayout& layout, Text& p);
     // What compiled code has worked out: numbers, and variables passed as they would be from text.
     CallArguments(const RoutineLayout& layout, const CompiledArguments& given);
-    // Values that have been read already, none of them a variable, each with its text.
-    CallArguments(const RoutineLayout& layout, const Value* values, const std::string_view* texts, int count);
+    // What QuickCall has read of the list at `p` where it is not Ready: the rest read from the text where it has not
+    // read them all, and `p` moved behind the list.
+    CallArguments(const RoutineLayout& layout, const QuickCall& read, Text& p);
 
     // Declares every parameter at the current level and gives it its argument: a numeric scalar the short way where
     // it can be, else as BindOne does. With `result`, then a FUNCTION's result where it is a numeric scalar that can be
@@ -37,6 +40,10 @@ public:
     };
 
 private:
+    void TakeRead(const QuickCall& read);
+    // Reads the arguments from the one at `p` on, which an argument starts where `more`, to the list's end.
+    void ReadFrom(Text& p, bool bracketed, bool more, int earlier_temporaries, uint32_t retired);
+
     const RoutineLayout& layout_;
     int count_ = 0;
     union { // left uninitialised: most calls use only the first few
@@ -60,7 +67,11 @@ public:
     bool Read(const RoutineLayout& layout, Text& p, bool result);
     // The same for what compiled code has worked out, as the CallArguments made from it would take it.
     bool Take(const RoutineLayout& layout, const CompiledArguments& given, bool result);
-    // Once the frame is pushed: as CallArguments::Bind.
+    // False where what Read has read is for the full way (CallArguments made from it), as an argument that ran code
+    // has been read and a value is of the wrong kind, the ready frame did not outlast the code, or an argument behind
+    // it cannot be read so, from which on the full way reads the list, `p` left at its start.
+    bool Ready() const { return frame_; }
+    // Once the frame is pushed, where Ready: as CallArguments::Bind.
     VarSlot* Bind() const;
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds
@@ -79,19 +90,26 @@ private:
     bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
-    VarSlot* BindOtherwise() const;
+    Variable ReferredVariable(int index) const; // of an argument in `referred_`
+    friend class CallArguments;
 
     const RoutineLayout* layout_;
-    const ReadyFrame* frame_; // null where Bind is to make the locals otherwise (BindOtherwise)
+    const ReadyFrame* frame_; // null where the full way is to make the locals (Ready)
     int total_;
     bool short_result_;
     Local locals_[kMostLocals];
     // Where an argument for the evaluator has run code: the values read and where the text of each starts and ends,
-    // for Bind to give to the full way where it cannot take them (BindOtherwise), and the result as Read was given it.
+    // for the full way where Bind cannot take them (Ready), and the result as Read was given it. A variable passed by
+    // reference has its slot for its value, and its bit in `referred_`. `rest_`: where the full way is to read the
+    // rest of the list, null where it has all been read.
     Value values_[kMostArguments];
     Text starts_[kMostArguments];
-    Text ends_[kMostArguments];
+    Text ends_[kMostArguments]; // null where the argument's place says
     int given_;
+    int temporaries_;   // g_StrTmpIndex before the first argument was read
+    uint32_t retired_;  // g_RetiredStorage then
+    Text rest_;
+    uint8_t referred_;
     bool result_;
 };
 

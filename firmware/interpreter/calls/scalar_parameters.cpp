@@ -473,6 +473,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     QuickList list{.layout = nullptr, .bindings = SymBindGenG};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
+    bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
     Text q = p;
     const bool bracketed = *q == '(';
     q = SkipSpaces(q + bracketed);
@@ -489,13 +490,23 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                     .canon = -1,
                     .number_type = static_cast<uint8_t>(place.number.type),
                     .number_bits = place.number.i};
-        const bool by_reference = layout.parameters[count].passing == Passing::ByReference;
+        const Passing passing = layout.parameters[count].passing;
+        const bool by_reference = passing == Passing::ByReference;
         // Two names and an operator are worked out as the evaluator would, or by it where they are not both known.
-        const bool evaluated_or_number = place.kind == ArgumentPlace::Kind::kOther ||
-                                         place.kind == ArgumentPlace::Kind::kNumber ||
-                                         place.kind == ArgumentPlace::Kind::kNameAndName;
-        if (evaluates && (by_reference || !evaluated_or_number))
+        const bool evaluated = place.kind == ArgumentPlace::Kind::kOther ||
+                               place.kind == ArgumentPlace::Kind::kNameAndName;
+        // Behind an argument that runs code, a lone name, or a name and a number, is found once that code has run, as
+        // the full way finds it, and the rest handed to the full way where it cannot be found so. Nothing that runs
+        // code may follow a variable that may be passed by reference, which it could erase.
+        const bool found_after = (place.kind == ArgumentPlace::Kind::kLoneVariable ||
+                                  (place.kind == ArgumentPlace::Kind::kNameAndNumber && !by_reference)) &&
+                                 place.reference_end != 0 && !g_KeptFactsOff;
+        if (evaluates && !(found_after || (!by_reference && (evaluated || place.kind == ArgumentPlace::Kind::kNumber))))
             return list;
+        if (referred && evaluated)
+            return list;
+        if (evaluates && place.kind == ArgumentPlace::Kind::kLoneVariable && passing != Passing::ByValue)
+            referred = true;
         if (place.kind == ArgumentPlace::Kind::kNumber) {
             q += place.end;
         } else if (place.kind == ArgumentPlace::Kind::kOther) {
@@ -721,12 +732,14 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
 }
 
 // A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
-// the evaluator has run whatever calls they hold, with the frame as it is then. Until the first such argument an
-// argument may still send the call the full way; from it on nothing does, as reading the list again would run its code
-// again. Where a value is of the wrong kind, or the ready frame did not outlast the calls, Bind gives the values to the
-// full way, which makes the parameters and raises the fault as it would have. No argument is passed by reference, so
-// that none can be left to check once the evaluator has run.
-[[gnu::noinline, gnu::cold]] bool QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
+// the evaluator has run whatever calls they hold, with the frame as it is then. Until the first argument has run code
+// an argument may still send the call the full way; from then on nothing does, as reading the list again would run its
+// code again: a name that cannot be found as the quick way finds it leaves the rest of the list to the full way, which
+// reads it from there. Where a value is of the wrong kind, or the ready frame did not outlast the calls, the full way
+// is given the values and the variables, and makes the parameters and raises the fault as it would have (Ready).
+// A variable passed by reference is found only after the code before it has run, and nothing that runs code follows it,
+// as the list was kept.
+[[gnu::noinline]] bool QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
 {
     // As Read has found it or kept it; a copy, as a call in an argument may take its entry.
     const QuickList* const kept = quick_lists.Find(p);
@@ -735,19 +748,24 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     const QuickList list = *kept;
     const int count = list.count;
     bool numbers = true;
-    const int earlier_temporaries = g_StrTmpIndex;
+    bool ran = false; // the evaluator has run, and with it perhaps code
+    referred_ = 0;
+    temporaries_ = g_StrTmpIndex;
+    retired_ = g_RetiredStorage;
+    layout_ = &layout;
+    result_ = result;
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         const Passing passing = layout.parameters[i].passing;
         Value& value = values_[i];
         starts_[i] = p + argument.start;
+        ends_[i] = nullptr; // where the argument's place says, should the full way need it
         if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
             // Not by reference, as the list was kept. Where the two are not numbers that the binding cache knows, the
             // evaluator reads them, as it would have.
-            VarSlot* const first = QuickScalar(argument);
+            VarSlot* const first = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
             VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
             if (second) {
-                ends_[i] = starts_[i] + ArgumentPlaceAt(starts_[i]).end;
                 value = NamesApplied(argument, *first, *second);
                 continue;
             }
@@ -755,54 +773,96 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             ends_[i] = starts_[i];
             value = evaluate(ends_[i]);
+            ran = true;
             numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
             continue;
         }
-        if (passing == Passing::ByReference)
+        if (passing == Passing::ByReference && !ran)
             return false;
-        const ArgumentPlace& place = ArgumentPlaceAt(starts_[i]);
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
-            ends_[i] = starts_[i] + place.end;
             value = argument.Number();
             continue;
         }
-        VarSlot* const slot = QuickScalar(argument);
-        if (!slot || !(slot->type & kTypeNumber))
-            return false;
-        const Value held = LoadValue(slot->Data(), slot->ValueType());
+        // The canons of the list hold while no global has changed, which code that has run may have changed.
+        VarSlot* const slot = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
+        if (!slot || !(slot->type & kTypeNumber)) {
+            if (!ran)
+                return false;
+            given_ = i; // the full way reads this one and the rest, `p` left at the list's start
+            rest_ = starts_[i];
+            frame_ = nullptr;
+            return true;
+        }
         if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
-            ends_[i] = starts_[i] + place.end;
-            value = ApplyOperator(static_cast<Operator>(argument.token), held, argument.Number());
+            const auto op = static_cast<Operator>(argument.token);
+            if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
+                (op == Operator::Add || op == Operator::Subtract)) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                value = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                value = ApplyOperator(op, LoadValue(slot->Data(), slot->ValueType()), argument.Number());
+            }
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
-            ends_[i] = SkipSpaces(starts_[i] + place.reference_end);
-            value = held;
+            value = LoadValue(slot->Data(), slot->ValueType());
+        } else if (ran) {
+            value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
+            referred_ |= 1 << i;
         } else {
             return false;
         }
     }
     p += list.end;
-    layout_ = &layout;
-    result_ = result;
     given_ = count;
+    rest_ = nullptr;
     // The frame is looked at only now: where it was not ready before, the full way makes it ready.
     if (!numbers || !Start(layout, result)) [[unlikely]] {
         frame_ = nullptr; // the strings that the values hold stay until the statement ends
         return true;
     }
-    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
-    while (g_StrTmpIndex > earlier_temporaries)
-        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
     for (int i = 0; i < count; ++i) {
-        const ScalarHeader& header = frame_->locals[i].header;
+        const ReadyLocal& ready = frame_->locals[i];
+        const uint8_t type = ready.header.type;
         const Value& given = values_[i];
-        uint64_t value = 0;
-        if (given.type != kTypeAny)
-            value = (header.type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
-                                                                   : std::bit_cast<uint64_t>(given.AsFloat());
-        locals_[i] = {.value = value, .type = header.type, .size = header.size};
+        Local& local = locals_[i];
+        local = {.value = 0, .type = type, .size = ready.header.size};
+        if (referred_ & (1 << i)) {
+            // As ScalarArgument takes a variable.
+            const VarSlot& slot = *reinterpret_cast<const VarSlot*>(given.s);
+            if (slot.ValueType() == (type & kValueTypeMask)) {
+                local.type = type | kTypeReference;
+                local.size = slot.size;
+                local.value = reinterpret_cast<uintptr_t>(const_cast<VarSlot&>(slot).Data());
+                continue;
+            }
+            if (ready.passing == Passing::ByReference) {
+                frame_ = nullptr; // for the full way to report
+                return true;
+            }
+            const Value held = LoadValue(const_cast<VarSlot&>(slot).Data(), slot.ValueType());
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(held.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(held.AsFloat());
+        } else if (given.type != kTypeAny) {
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(given.AsFloat());
+        }
     }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > temporaries_)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
     Finish(count);
     return true;
+}
+
+Variable QuickCall::ReferredVariable(int index) const
+{
+    VarSlot& slot = *const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values_[index].s));
+    return {.data = slot.Data(),
+            .slot = &slot,
+            .type = static_cast<uint8_t>(slot.ValueType()),
+            .size = slot.size,
+            .found_at = g_RetiredStorage};
 }
 
 bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given, bool result)
@@ -956,20 +1016,8 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
 
 } // namespace
 
-// What Bind does where an argument that the evaluator worked out is of the wrong kind, or the ready frame did not
-// outlast it: the full way, from the values.
-[[gnu::noinline, gnu::cold]] VarSlot* QuickCall::BindOtherwise() const
-{
-    std::string_view texts[kQuickArguments];
-    for (int i = 0; i < given_; ++i)
-        texts[i] = TextView(starts_[i], ends_[i]);
-    return CallArguments(*layout_, values_, texts, given_).Bind(result_);
-}
-
 VarSlot* QuickCall::Bind() const
 {
-    if (!frame_) [[unlikely]]
-        return BindOtherwise();
     const ReadyFrame& ready = *frame_;
     const int total = total_;
     // A recursion, where every depth is a level of its own, is not followed.
