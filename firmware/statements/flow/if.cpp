@@ -152,9 +152,12 @@ Text SearchOwnElse(Text branch)
     return separator;
 }
 
+// Kept for as many places as the IFs' own entries, two to a set: a long loop's single-line IFs with ELSE, met in one
+// entry, found their ELSE again at every turn.
+constinit PositionCache<Text, kLargerChip ? 256 : 64, 2> elses;
+
 Text FindOwnElse(Text branch)
 {
-    static constinit PositionCache<Text, 64> elses;
     if (const Text* known = elses.Find(branch))
         return *known;
     const Text separator = SearchOwnElse(branch);
