@@ -56,7 +56,7 @@ bool TestElseIf(const Clause& clause)
 // Where a block goes on, kept for the place of the statement that leaves it: behind the ELSE or END IF that follows a
 // block IF whose condition is false, and behind the END IF for an ELSE or ELSEIF that its branch above reaches. An
 // ELSEIF whose condition decides is not kept.
-constinit PositionCache<Text, kLargerChip ? 512 : 128> block_exits;
+constinit PositionCache<Text, kLargerChip ? 512 : 128, 2> block_exits;
 
 [[gnu::noinline]] void SearchLaterBranch(Text statement)
 {
@@ -88,7 +88,7 @@ constinit PositionCache<Text, kLargerChip ? 512 : 128> block_exits;
 
 // The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
 // there is room, so that what its statement keeps for its places serves it as it serves one of the program.
-constinit PositionCache<Text, kLargerChip ? 256 : 64> branch_copies;
+constinit PositionCache<Text, kLargerChip ? 256 : 64, 2> branch_copies;
 
 [[gnu::noinline]] void RunFromStackCopy(Text start, Text end)
 {
@@ -196,7 +196,7 @@ struct KnownIf {
     uint8_t then;                          // the offset of the THEN or GOTO
     bool single_line;
 };
-constinit PositionCache<KnownIf, kLargerChip ? 256 : 64> known_ifs;
+constinit PositionCache<KnownIf, kLargerChip ? 256 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
 {
