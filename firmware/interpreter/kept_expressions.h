@@ -29,7 +29,7 @@ namespace fw {
 
 namespace kept_expressions {
 
-constexpr int kMaxItems = 9;      // operands and operators: five operands and four operators
+constexpr int kMaxItems = 13;     // operands and operators: seven operands and six operators
 constexpr uint8_t kNumber = 0xFF; // the offset of an operand that is no variable
 constexpr int kMaxElements = 2;   // resolved, of an expression's elements
 
