@@ -207,7 +207,7 @@ struct KnownIf {
     bool single_line;
     bool else_found;
 };
-constinit PositionCache<KnownIf, kLargerChip ? 256 : 64, 2> known_ifs;
+constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
 {
