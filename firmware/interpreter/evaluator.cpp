@@ -52,12 +52,31 @@ Value EvaluateFrom(Text& p, Value left, int precedence_limit);
     return value.IsFloat() ? Value::Float(!value.IsTrue()) : Value::Integer(!value.IsTrue());
 }
 
+// Where the arguments of a built-in function end, kept for the place of its token: they are copied for the handler at
+// every call, but their closing bracket is looked for once. The arguments of one that stands in another's are such a
+// copy, which is not kept.
+constinit PositionCache<Text, 256, 2> closing_brackets;
+
+[[gnu::noinline]] Text FindArgumentsEnd(Text p)
+{
+    const Text bracket = getclosebracket(p);
+    closing_brackets.Keep(p, bracket);
+    return bracket;
+}
+
+[[gnu::always_inline]] inline Text ArgumentsEnd(Text p)
+{
+    if (const Text* const kept = closing_brackets.Find(p))
+        return *kept;
+    return FindArgumentsEnd(p);
+}
+
 // The handler gets a copy of its arguments, which ends where they do.
 Value CallWithArguments(Text& p)
 {
     const uint8_t token = *p;
     const Text first = p + 1;
-    const int length = getclosebracket(p) - first;
+    const int length = ArgumentsEnd(p) - first;
     p = first + length + 1;
 
     uint8_t arguments[kStringSize + 1];

@@ -368,21 +368,42 @@ namespace kept_expressions {
     return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
 }
 
+[[gnu::noinline]] Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second)
+{
+    const Value third = NamedOperand(start, form.steps[2]);
+    if (third.type == 0)
+        return third;
+    second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
+    return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+}
+
 NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};
     const KeptExpression* const form = InKeptText(p) ? g_KeptExpressions.Find(p) : nullptr;
-    if (!form || form->count == 0 || form->count > kMaxNamedSteps || form->has_elements || form->bracketed)
+    // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
+    // which is kept as a, b with the first operator, c with the second
+    const bool second_first = form && form->count == 4;
+    if (!form || form->count == 0 || form->count > kMaxNamedSteps + second_first || form->has_elements ||
+        form->bracketed)
         return named;
-    for (int item = 0; item < form->count; ++item) {
+    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand};
+    static constexpr Action kSecondFirst[] = {Action::kLoad, Action::kLoad, Action::kApplyOperand};
+    const Action* const shape = second_first ? kSecondFirst : kInOrder;
+    for (int item = 0; item < kMaxNamedSteps && item < form->count; ++item) {
         const Step& step = form->steps[item];
-        if ((step.offset != kNumber && step.canon < 0) ||
-            step.action != (item == 0 ? Action::kLoad : Action::kApplyOperand))
+        if ((step.offset != kNumber && step.canon < 0) || step.action != shape[item])
             return named;
         named.steps[item] = step;
         named.steps[item].slot_type = 0;
     }
-    named.count = form->count;
+    if (second_first) {
+        if (form->steps[3].action != Action::kApplyToAside)
+            return named;
+        named.steps[1].token = form->steps[3].token;
+        named.second_first = true;
+    }
+    named.count = static_cast<uint8_t>(form->count - second_first);
     named.end = form->end;
     named.named_default = static_cast<uint8_t>(DefaultType);
     return named;

@@ -29,7 +29,7 @@ namespace fw {
 
 namespace kept_expressions {
 
-constexpr int kMaxItems = 9;      // operands and operators: five operands and four operators
+constexpr int kMaxItems = 13;     // operands and operators: seven operands and six operators
 constexpr uint8_t kNumber = 0xFF; // the offset of an operand that is no variable
 constexpr int kMaxElements = 2;   // resolved, of an expression's elements
 
@@ -96,9 +96,10 @@ bool NamesNumericScalar(Text reference, const VarSlot* slot);
 }
 
 // An expression of numbers and numeric scalars, at most three, whose binary operators apply in the order in which they
-// stand (`y% >= x%`, `i% MOD 3 = 0`), that a statement keeps for its place with what else it works out there, so that
-// it runs without the evaluator's look for its kept form: each variable found through its binding at every run, as at
-// a level that keeps nothing, which at any level gives the variable that the text path reads.
+// stand (`y% >= x%`, `i% MOD 3 = 0`), or whose second applies first (`s% + n% MOD 10`), that a statement keeps for its
+// place with what else it works out there, so that it runs without the evaluator's look for its kept form: each
+// variable found through its binding at every run, as at a level that keeps nothing, which at any level gives the
+// variable that the text path reads.
 inline constexpr int kMaxNamedSteps = 3;
 
 struct NamedForm {
@@ -106,6 +107,7 @@ struct NamedForm {
     uint8_t count;         // of steps; 0 where the expression is none such
     uint8_t end;           // the offset behind the expression and its spaces
     uint8_t named_default; // DefaultType when the steps' slot types were seen
+    bool second_first;     // of three steps: the third's operator applies first, to the second and the third
 };
 
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
@@ -119,6 +121,10 @@ NamedForm TakeNamedForm(Text p);
     const int64_t* const value = NamedValue(start, step);
     return value ? Value{.i = *value, .type = step.slot_type & kValueTypeMask} : Value{};
 }
+
+// The rest of a form whose second operator applies first, its first two operands read: the third read, the second
+// operator applied to the second and the third, the first to the first and that.
+Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
 
 // Its value, or one of type 0 where the text path must read the expression, which it then reads from its start: its
 // operands are read and its operators applied in the text path's order, and reading a scalar changes nothing.
@@ -135,6 +141,8 @@ NamedForm TakeNamedForm(Text p);
     Value right = NamedOperand(start, form.steps[1]);
     if (right.type == 0)
         return right;
+    if (form.second_first) [[unlikely]]
+        return RunSecondFirst(start, form, value, right);
     value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
     if (form.count == 2)
         return value;

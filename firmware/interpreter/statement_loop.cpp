@@ -106,7 +106,7 @@ struct StatementPlace {
     int row;
     uint8_t unusual; // what keeps it from the plain way, tested with ON ERROR's state in one test
 };
-constinit PositionCache<StatementPlace, kLargerChip ? 512 : 256> statement_places;
+constinit PositionCache<StatementPlace, kLargerChip ? 1024 : 256> statement_places;
 
 StatementPlace PlaceOf(Text statement)
 {

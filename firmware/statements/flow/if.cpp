@@ -56,7 +56,7 @@ bool TestElseIf(const Clause& clause)
 // Where a block goes on, kept for the place of the statement that leaves it: behind the ELSE or END IF that follows a
 // block IF whose condition is false, and behind the END IF for an ELSE or ELSEIF that its branch above reaches. An
 // ELSEIF whose condition decides is not kept.
-constinit PositionCache<Text, kLargerChip ? 512 : 128> block_exits;
+constinit PositionCache<Text, kLargerChip ? 512 : 128, 2> block_exits;
 
 [[gnu::noinline]] void SearchLaterBranch(Text statement)
 {
@@ -88,7 +88,7 @@ constinit PositionCache<Text, kLargerChip ? 512 : 128> block_exits;
 
 // The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
 // there is room, so that what its statement keeps for its places serves it as it serves one of the program.
-constinit PositionCache<Text, kLargerChip ? 256 : 64> branch_copies;
+constinit PositionCache<Text, kLargerChip ? 256 : 64, 2> branch_copies;
 
 [[gnu::noinline]] void RunFromStackCopy(Text start, Text end)
 {
@@ -97,14 +97,12 @@ constinit PositionCache<Text, kLargerChip ? 256 : 64> branch_copies;
     DispatchStatement(copy.data());
 }
 
-[[gnu::noinline]] void execute_one_command(Text start, Text end)
+// The kept copy of the branch from `start` to `end`, made where the store has room; else null, with `end` moved back
+// over the spaces before the ELSE, for a copy on the stack.
+[[gnu::always_inline]] inline Text BranchCopy(Text start, Text& end)
 {
-    if (const Text* const kept = branch_copies.Find(start)) {
-        ++g_KeptCopies.running;
-        DispatchStatement(*kept);
-        LeaveCopy();
-        return;
-    }
+    if (const Text* const kept = branch_copies.Find(start))
+        return *kept;
     const int command = commandtbl_at(start);
     if (command == cmdFOR || command == cmdDO || command == kWhileCommand)
         error("Invalid inside THEN ... ELSE");
@@ -114,12 +112,24 @@ constinit PositionCache<Text, kLargerChip ? 256 : 64> branch_copies;
     while (end[-1] == ' ')
         --end;
     const Text copy = InProgramMemory(start) || InLibrary(start) ? KeepCopy(start, end) : nullptr;
-    if (!copy)
-        return RunFromStackCopy(start, end);
-    branch_copies.Keep(start, copy);
+    if (copy)
+        branch_copies.Keep(start, copy);
+    return copy;
+}
+
+void RunCopy(Text copy)
+{
     ++g_KeptCopies.running;
     DispatchStatement(copy);
     LeaveCopy();
+}
+
+[[gnu::noinline]] void execute_one_command(Text start, Text end)
+{
+    const Text copy = BranchCopy(start, end);
+    if (!copy)
+        return RunFromStackCopy(start, end);
+    RunCopy(copy);
 }
 
 // What follows THEN or ELSE: a line number, or statements up to the end of the line.
@@ -152,9 +162,12 @@ Text SearchOwnElse(Text branch)
     return separator;
 }
 
+// Kept for as many places as the IFs' own entries, two to a set: a long loop's single-line IFs with ELSE, met in one
+// entry, found their ELSE again at every turn.
+constinit PositionCache<Text, kLargerChip ? 256 : 64, 2> elses;
+
 Text FindOwnElse(Text branch)
 {
-    static constinit PositionCache<Text, 64> elses;
     if (const Text* known = elses.Find(branch))
         return *known;
     const Text separator = SearchOwnElse(branch);
@@ -168,11 +181,10 @@ Text JumpAfterGoto(Text target)
     return line ? line : findline(EvaluatePrefix(target, kTypeInteger).i);
 }
 
-// IF condition {THEN branch | GOTO target} [ELSE branch]; `p` is at the THEN or GOTO.
-void RunSingleLineIf(Text p, bool holds)
+// IF condition {THEN branch | GOTO target} [ELSE branch]; `p` is at the THEN or GOTO, `otherwise` at its ELSE.
+[[gnu::always_inline]] inline void RunSingleLineIf(Text p, bool holds, Text otherwise)
 {
     Text branch = SkipSpaces(p + 1);
-    const Text otherwise = FindOwnElse(branch);
     if (!holds)
         return otherwise ? ContinueAt(SkipSpaces(otherwise + 1)) : SkipRestOfLine();
 
@@ -189,18 +201,22 @@ void RunSingleLineIf(Text p, bool holds)
 // for a block IF, where it goes on when the condition is false, once that is known.
 struct KnownIf {
     kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
-    Text otherwise;                        // a block's, or null
+    Text otherwise;                        // a block's, or null; a single line's ELSE, or null, once `else_found`
+    Text then_copy;                        // a single line's kept copy of the branch before its ELSE, or null
     uint8_t then;                          // the offset of the THEN or GOTO
     bool single_line;
+    bool else_found;
 };
-constinit PositionCache<KnownIf, kLargerChip ? 256 : 64> known_ifs;
+constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
 {
     KnownIf known{.condition = kept_expressions::TakeNamedForm(condition),
                   .otherwise = nullptr,
+                  .then_copy = nullptr,
                   .then = static_cast<uint8_t>(then - condition),
-                  .single_line = single_line};
+                  .single_line = single_line,
+                  .else_found = false};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -228,6 +244,35 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
         LeaveBlockIf(statement);
 }
 
+// The branch of a known IF runs from its copy, kept with the IF before it runs, as the statement may take the entry.
+[[gnu::noinline]] void KeepBranchCopy(KnownIf& known, Text branch, Text end)
+{
+    const Text copy = BranchCopy(branch, end);
+    if (!copy)
+        return RunFromStackCopy(branch, end);
+    known.then_copy = copy;
+    RunCopy(copy);
+}
+
+// A single-line IF whose condition ran from its entry, which nothing can have taken meanwhile: its ELSE and the copy
+// of the branch before it are kept there too, instead of being looked up by their own places.
+void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
+{
+    if (!known.else_found) [[unlikely]] {
+        known.otherwise = SearchOwnElse(SkipSpaces(p + 1));
+        known.else_found = true;
+    }
+    const Text otherwise = known.otherwise;
+    if (!holds || *p == tokenGOTO || !otherwise)
+        return RunSingleLineIf(p, holds, otherwise);
+    const Text branch = SkipSpaces(p + 1);
+    if (common::IsDigit(*branch))
+        return ContinueAt(branch);
+    if (!known.then_copy) [[unlikely]]
+        return KeepBranchCopy(known, branch, otherwise);
+    RunCopy(known.then_copy);
+}
+
 } // namespace
 
 void cmd_if()
@@ -236,31 +281,28 @@ void cmd_if()
     KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
     const Value condition =
         known && known->condition.count != 0 ? kept_expressions::RunNamedForm(cmdline, known->condition) : Value{};
-    Text p;
-    bool holds;
     if (condition.type != 0) [[likely]] {
-        holds = condition.IsTrue();
+        const bool holds = condition.IsTrue();
         if (!known->single_line)
             return GoOnInBlockIf(statement, holds, known->otherwise);
-        p = cmdline + known->then;
-    } else {
-        // A FUNCTION in the condition may take the entry. Where it is kept, the THEN or GOTO was found where the
-        // evaluator leaves `p`.
-        const Text otherwise = known ? known->otherwise : nullptr;
-        bool single_line = known && known->single_line;
-        p = cmdline;
-        holds = EvaluatePrefix(p).IsTrue();
-        if (!known) {
-            if (*p != tokenTHEN && *p != tokenGOTO)
-                RaiseBadCondition(p);
-            single_line = *p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1));
-            if (!g_option_profiling && p - cmdline <= UINT8_MAX)
-                KeepIf(statement, cmdline, p, single_line);
-        }
-        if (!single_line)
-            return GoOnInBlockIf(statement, holds, otherwise);
+        return RunKnownSingleLineIf(*known, cmdline + known->then, holds);
     }
-    RunSingleLineIf(p, holds);
+    // A FUNCTION in the condition may take the entry. Where it is kept, the THEN or GOTO was found where the
+    // evaluator leaves `p`.
+    const Text otherwise = known ? known->otherwise : nullptr;
+    bool single_line = known && known->single_line;
+    Text p = cmdline;
+    const bool holds = EvaluatePrefix(p).IsTrue();
+    if (!known) {
+        if (*p != tokenTHEN && *p != tokenGOTO)
+            RaiseBadCondition(p);
+        single_line = *p == tokenGOTO || !AtStatementEnd(SkipSpaces(p + 1));
+        if (!g_option_profiling && p - cmdline <= UINT8_MAX)
+            KeepIf(statement, cmdline, p, single_line);
+    }
+    if (!single_line)
+        return GoOnInBlockIf(statement, holds, otherwise);
+    RunSingleLineIf(p, holds, FindOwnElse(SkipSpaces(p + 1)));
 }
 
 // ELSE and ELSEIF, at the end of the branch above them

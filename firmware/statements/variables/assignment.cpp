@@ -135,7 +135,7 @@ struct KnownTarget {
 constexpr uint8_t kTrySource = 0x80;
 constexpr uint8_t kDimensions = 0x7F;
 
-constinit PositionCache<KnownTarget, kLargerChip ? 512 : 128, kLargerChip ? 2 : 1> known_targets;
+constinit PositionCache<KnownTarget, kLargerChip ? 1024 : 128, kLargerChip ? 2 : 1> known_targets;
 constexpr int16_t kCanonUnknown = -2;
 
 [[gnu::always_inline]] inline void KeepTarget(Text p, Text expression, uint64_t generation, VarSlot* slot,
