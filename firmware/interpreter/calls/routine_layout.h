@@ -28,8 +28,8 @@ struct LocalDeclaration {
     uint8_t scalar_type : 3;
     // Or a numeric array named so with "()" behind it, which a call can make the short way from a whole array, with
     // its type and suffix in the same bits. A string scalar named so, by its suffix or AS STRING, a parameter or a
-    // result, is neither, and has kTypeString there: a call can make it the short way too, but QuickCall and the
-    // ready frames take numbers alone.
+    // result, is neither, and has kTypeString there: a call can make it the short way too, a parameter from the
+    // full way's ready frame, but QuickCall takes numbers alone.
     bool is_array : 1;
 
     bool IsString() const { return !is_scalar && !is_array && scalar_type == kTypeString; }

@@ -162,9 +162,10 @@ VarSlot* MakeStringResult(const RoutineLayout& layout, uint8_t* shared)
     return &slot;
 }
 
-// What every call makes of a routine's numeric scalar parameters and its result, worked out at a call and kept for the
+// What every call makes of a routine's scalar parameters and its numeric result, worked out at a call and kept for the
 // next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
-// name and header for each, so that a call only checks the level, converts the argument and writes the slot.
+// name and header for each, so that a call only checks the level, converts the argument and writes the slot. A string
+// parameter's header is the one that MakeStringDeclared starts from.
 struct ReadyLocal {
     char name[kSlotNameSize];
     int16_t canon;
@@ -180,7 +181,8 @@ struct ReadyFrame {
     uint32_t bindings;           // SymBindGenG
     uint8_t default_type;
     bool with_result;
-    bool ready; // false where one of them is not a numeric scalar, a name comes twice or there are too many
+    bool ready; // false where one of them is not a scalar, a name comes twice or there are too many
+    bool strings; // a parameter is a string, which CallArguments makes from it and QuickCall does not take
     ReadyLocal locals[kReadyLocals];
 };
 namespace {
@@ -193,13 +195,16 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
 {
     const int count = layout.parameter_count + frame.with_result;
     frame.ready = false;
+    frame.strings = false;
     if (count > kReadyLocals)
         return true;
     for (int i = 0; i < count; ++i) {
         const bool is_result = i == layout.parameter_count;
         const LocalDeclaration& declaration = is_result ? layout.result : layout.parameters[i];
         const int type = declaration.scalar_type ? declaration.scalar_type : DefaultType;
-        if (!declaration.is_scalar || !(type == kTypeInteger || type == kTypeFloat))
+        // A string parameter as MakeStringDeclared makes it; a FUNCTION's string result is made otherwise.
+        const bool is_string = !is_result && declaration.IsString();
+        if (!is_string && (!declaration.is_scalar || !(type == kTypeInteger || type == kTypeFloat)))
             return true;
         const Text name = layout.definition + declaration.offset;
         SymbolBinding* const binding = ScalarLocalBinding(name, is_result);
@@ -208,8 +213,11 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
         ReadyLocal& local = frame.locals[i];
         std::memcpy(local.name, LocalNameSpelled(*binding, name), kSlotNameSize);
         local.canon = static_cast<int16_t>(binding - SymBindings);
-        local.header = {.type = static_cast<uint8_t>(type | (declaration.type & kTypeExplicit)),
-                        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0}};
+        local.header = {.type = static_cast<uint8_t>((is_string ? kTypeString : type) |
+                                                     (declaration.type & kTypeExplicit)),
+                        .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
+                        .size = is_string ? uint8_t{kMaxStringLength} : uint8_t{0}};
+        frame.strings = frame.strings || is_string;
         local.passing = declaration.passing;
         local.struct_type = declaration.struct_type;
         // A name twice is for the full way to report.
@@ -252,6 +260,36 @@ const ReadyFrame* KeptReadyFrame(const RoutineLayout& layout, bool with_result)
     return kept ? &frame : nullptr;
 }
 
+// Makes a string parameter of the ready frame as MakeStringDeclared would, with its argument, or with none where it was
+// left out; false, with nothing made, where it cannot, for the full way to make it or report the fault.
+template <bool kFollow>
+[[gnu::noinline]] bool MakeReadyString(const ReadyLocal& ready, SymbolBinding& binding, const Argument* argument)
+{
+    // A parameter left without an argument is the full way's to make, as are what the profiler counts.
+    if (!argument || g_option_profiling)
+        return false;
+    ScalarHeader header = ready.header;
+    if (argument->variable) {
+        const Variable& variable = argument->variable;
+        if (variable.type != kTypeString)
+            return false;
+        header.type |= kTypeReference;
+        header.size = variable.size;
+        AddScalarLocal(binding, nullptr, header, reinterpret_cast<uintptr_t>(variable.data), ready.name, kFollow);
+        return true;
+    }
+    const Value& given = argument->value;
+    if (ready.passing == Passing::ByReference || !(given.type == kTypeAny || given.IsString()))
+        return false;
+    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
+    if (given.type != kTypeAny)
+        StoreString(storage, StringView(given.s));
+    // The block's address is no part of a step: the level gets a new generation, as the full way gives it.
+    SymNoteLevelChange(g_LocalIndex);
+    AddScalarLocal(binding, nullptr, header, reinterpret_cast<uintptr_t>(storage), ready.name, false);
+    return true;
+}
+
 // Makes the first `count` locals of the ready frame as MakeScalarDeclared would, from the first on and for as long as
 // each can be made the short way: the number made. The first `given` take the arguments. Without `kFollow`, the caller
 // marks the level as not followed.
@@ -269,6 +307,11 @@ int MakeReadyLocals(const ReadyFrame& frame, int count, const Argument* argument
         if (!level_empty && binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
             break;
         ScalarHeader header = ready.header;
+        if ((header.type & kValueTypeMask) == kTypeString) [[unlikely]] {
+            if (!MakeReadyString<kFollow>(ready, binding, made < given ? &arguments[made] : nullptr))
+                break;
+            continue;
+        }
         uint64_t value = 0;
         if (made < given &&
             !ScalarArgument(header.type & kValueTypeMask, ready.passing, arguments[made], header, value))
@@ -620,7 +663,7 @@ inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool resu
 {
     const bool short_result = result && layout.result.is_scalar;
     const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
-    if (!frame)
+    if (!frame || frame->strings)
         return nullptr;
     // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
     // level then has no local yet, so that no name of the frame has one there.
