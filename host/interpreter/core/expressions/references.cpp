@@ -62,7 +62,10 @@ public:
 private:
     [[gnu::noinline]] static void EvaluateTextArgument(Variable& variable, CallArgument& argument)
     {
-        SetValueString(argument.value, std::u16string_view(variable.value.text));
+        // Copied as a string, not as a view of one, which would have to allow for the two overlapping.
+        argument.value.type = ValueType::String;
+        argument.value.number = 0;
+        argument.value.text = variable.value.text;
         if (!variable.value.is_const)
             argument.source = VariableRef(variable);
     }
