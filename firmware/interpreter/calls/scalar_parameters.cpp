@@ -100,6 +100,20 @@ using Passing = LocalDeclaration::Passing;
     return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(shape.Data()), nullptr, true, &shape);
 }
 
+// A block of its own for a string parameter given `given` by value, the level given a new generation (the block's
+// address is no part of a level's step, as the full way makes it too); null where it cannot be given so: passed by
+// reference, or not a string.
+uint8_t* OwnStringBlock(Passing passing, const Value& given)
+{
+    if (passing == Passing::ByReference || !(given.type == kTypeAny || given.IsString()))
+        return nullptr;
+    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
+    if (given.type != kTypeAny)
+        StoreString(storage, StringView(given.s));
+    SymNoteLevelChange(g_LocalIndex);
+    return storage;
+}
+
 // Makes a string parameter as the full way would declare it and BindScalar give it its argument, the short way if it
 // can, once ScalarLocalsFit has said yes; null, with nothing made, if not. Given a string variable, as by reference,
 // it refers to the variable's storage, and takes its level on by the step that SymFollowParameter would take; given a
@@ -126,13 +140,9 @@ using Passing = LocalDeclaration::Passing;
         g_StructArg = declaration.struct_type;
         return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(variable.data));
     }
-    const Value& given = argument.value;
-    if (declaration.passing == Passing::ByReference || !(given.type == kTypeAny || given.IsString()))
+    uint8_t* const storage = OwnStringBlock(declaration.passing, argument.value);
+    if (!storage)
         return nullptr;
-    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
-    if (given.type != kTypeAny)
-        StoreString(storage, StringView(given.s));
-    SymNoteLevelChange(g_LocalIndex);
     g_StructArg = declaration.struct_type;
     return &AddScalarLocal(*binding, name, header, reinterpret_cast<uintptr_t>(storage), nullptr, false);
 }
@@ -278,14 +288,9 @@ template <bool kFollow>
         AddScalarLocal(binding, nullptr, header, reinterpret_cast<uintptr_t>(variable.data), ready.name, kFollow);
         return true;
     }
-    const Value& given = argument->value;
-    if (ready.passing == Passing::ByReference || !(given.type == kTypeAny || given.IsString()))
+    uint8_t* const storage = OwnStringBlock(ready.passing, argument->value);
+    if (!storage)
         return false;
-    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
-    if (given.type != kTypeAny)
-        StoreString(storage, StringView(given.s));
-    // The block's address is no part of a step: the level gets a new generation, as the full way gives it.
-    SymNoteLevelChange(g_LocalIndex);
     AddScalarLocal(binding, nullptr, header, reinterpret_cast<uintptr_t>(storage), ready.name, false);
     return true;
 }
