@@ -1,0 +1,644 @@
+// The quick way of a call whose arguments are numbers and scalar variables: the list read from what was kept for its
+// place, or taken from the compiled stream's record, and the locals made from the routine's ready frame at once.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "firmware/interpreter/arguments.h"
+#include "firmware/interpreter/calls/argument_places.h"
+#include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/calls/ready_frame.h"
+#include "firmware/interpreter/evaluator.h"
+#include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/profile_counts.h"
+#include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/scalar_locals.h"
+#include "firmware/interpreter/variable_access.h"
+#include "firmware/interpreter/variable_store.h"
+
+namespace fw {
+
+using Passing = LocalDeclaration::Passing;
+
+// What QuickCall reads at the place of a call's arguments, worked out at the first call from there: for each argument
+// its kind, where it starts, and the canon of its name or its number, so that a call from there looks at one entry and
+// reads no text. A list that holds any other kind is kept as one that QuickCall does not take.
+struct QuickArgument {
+    ArgumentPlace::Kind kind;
+    uint8_t start;  // from the list's start
+    uint8_t token;  // kNameAndNumber's and kNameAndName's operator
+    uint8_t suffix; // the type of the name's suffix, 0 for none
+    int16_t canon;
+    uint8_t number_type;   // the number's, as its value has it
+    uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
+    union {
+        int64_t number_bits;
+        int16_t second_canon; // kNameAndName: the canon of the name behind the operator
+    };
+
+    Value Number() const { return {.i = number_bits, .type = number_type}; }
+};
+static_assert(sizeof(QuickArgument) == 16);
+constexpr int kQuickArguments = QuickCall::kMostArguments;
+
+struct QuickList {
+    // Null where the list is not one that QuickCall takes; tagged (Evaluated) where it takes it through the evaluator,
+    // which the common calls need not tell apart from one that it does not take.
+    const RoutineLayout* layout;
+    uint32_t bindings; // SymBindGenG when the canons were taken
+    uint8_t count;
+    uint8_t end; // where `p` goes, from the list's start
+    QuickArgument arguments[kQuickArguments];
+};
+
+namespace {
+
+constinit PositionCache<QuickList, 32> quick_lists;
+
+const RoutineLayout* Evaluated(const RoutineLayout& layout)
+{
+    static_assert(alignof(RoutineLayout) > 1);
+    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 1);
+}
+
+// The tag of a list that two names and an operator keep from the common calls' way: Read takes it apart.
+const RoutineLayout* Named(const RoutineLayout& layout)
+{
+    static_assert(alignof(RoutineLayout) > 2);
+    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 2);
+}
+
+// Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
+// one has been evaluated the call cannot be handed back: it is taken where its parameter is not BYREF, and only such
+// arguments and numbers may follow it, which nothing refuses before the parameters are made.
+QuickList ReadQuickList(const RoutineLayout& layout, Text p)
+{
+    QuickList list{.layout = nullptr, .bindings = SymBindGenG};
+    bool evaluates = false; // an argument is an expression for the evaluator, which may run code
+    bool names = false;     // two names and an operator
+    bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
+    Text q = p;
+    const bool bracketed = *q == '(';
+    q = SkipSpaces(q + bracketed);
+    int count = 0;
+    for (bool more = *q != ')' && !AtStatementEnd(q); more; ++count) {
+        if (count == layout.parameter_count || count == kQuickArguments || EndsArgument(q) || q - p > UINT8_MAX)
+            return list;
+        const ArgumentPlace& place = ArgumentPlaceAt(q);
+        QuickArgument& argument = list.arguments[count];
+        argument = {.kind = place.kind,
+                    .start = static_cast<uint8_t>(q - p),
+                    .token = place.token,
+                    .suffix = place.reference_suffix,
+                    .canon = -1,
+                    .number_type = static_cast<uint8_t>(place.number.type),
+                    .number_bits = place.number.i};
+        const Passing passing = layout.parameters[count].passing;
+        const bool by_reference = passing == Passing::ByReference;
+        // Two names and an operator are worked out as the evaluator would, or by it where they are not both known.
+        const bool evaluated = place.kind == ArgumentPlace::Kind::kOther ||
+                               place.kind == ArgumentPlace::Kind::kNameAndName;
+        // Behind an argument that runs code, a lone name, or a name and a number, is found once that code has run, as
+        // the full way finds it, and the rest handed to the full way where it cannot be found so. Nothing that runs
+        // code may follow a variable that may be passed by reference, which it could erase.
+        const bool found_after = (place.kind == ArgumentPlace::Kind::kLoneVariable ||
+                                  (place.kind == ArgumentPlace::Kind::kNameAndNumber && !by_reference)) &&
+                                 place.reference_end != 0 && !g_KeptFactsOff;
+        if (evaluates && !(found_after || (!by_reference && (evaluated || place.kind == ArgumentPlace::Kind::kNumber))))
+            return list;
+        if (referred && evaluated)
+            return list;
+        if (evaluates && place.kind == ArgumentPlace::Kind::kLoneVariable && passing != Passing::ByValue)
+            referred = true;
+        if (place.kind == ArgumentPlace::Kind::kNumber) {
+            q += place.end;
+        } else if (place.kind == ArgumentPlace::Kind::kOther) {
+            if (by_reference)
+                return list;
+            evaluates = true;
+            q = skipexpression(q);
+        } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
+            if (by_reference)
+                return list;
+            const SymbolBinding* const binding = BindingAt(q);
+            const SymbolBinding* const second = BindingAt(q + place.second);
+            if (!binding || !second)
+                return list;
+            argument.canon = static_cast<int16_t>(binding - SymBindings);
+            argument.second_canon = static_cast<int16_t>(second - SymBindings);
+            argument.second_suffix = place.second_suffix;
+            names = true;
+            q += place.end;
+        } else if ((place.kind == ArgumentPlace::Kind::kNameAndNumber ||
+                    place.kind == ArgumentPlace::Kind::kLoneVariable) &&
+                   place.reference_end != 0) {
+            const SymbolBinding* const binding = BindingAt(q);
+            if (!binding)
+                return list;
+            argument.canon = static_cast<int16_t>(binding - SymBindings);
+            q = place.kind == ArgumentPlace::Kind::kNameAndNumber ? q + place.end : SkipSpaces(q + place.reference_end);
+        } else {
+            return list;
+        }
+        more = *q == ',';
+        if (more)
+            q = SkipSpaces(q + 1);
+    }
+    if (bracketed != (*q == ')') || q + bracketed - p > UINT8_MAX)
+        return list;
+    list.layout = evaluates ? Evaluated(layout) : names ? Named(layout) : &layout;
+    list.count = static_cast<uint8_t>(count);
+    list.end = static_cast<uint8_t>(q + bracketed - p);
+    return list;
+}
+
+[[gnu::noinline]] QuickList KeepQuickList(const RoutineLayout& layout, Text p)
+{
+    const QuickList list = ReadQuickList(layout, p);
+    quick_lists.Keep(p, list);
+    return list;
+}
+
+// The scalar that the binding of this canon names, where a reference with this suffix may name it, as LoneScalar finds
+// it; else null.
+[[gnu::always_inline]] inline VarSlot* QuickScalar(int canon, int suffix)
+{
+    const int index = BoundSlotIndex(SymBindings[canon]);
+    if (index == kNoSlot)
+        return nullptr;
+    VarSlot* const slot = g_slotrec[index];
+    return slot->IsArray() || (slot->type & kTypeStruct) || !SuffixFits(*slot, suffix) ? nullptr : slot;
+}
+
+[[gnu::always_inline]] inline VarSlot* QuickScalar(const QuickArgument& argument)
+{
+    return QuickScalar(argument.canon, argument.suffix);
+}
+
+// For kNameAndName: the second scalar, where both are numbers that the evaluator would read as they are; else null.
+[[gnu::always_inline]] inline VarSlot* SecondNumber(const QuickArgument& argument, VarSlot& first)
+{
+    VarSlot* const second = QuickScalar(argument.second_canon, argument.second_suffix);
+    return second && (first.type & kTypeNumber) && (second->type & kTypeNumber) ? second : nullptr;
+}
+
+// The two numbers' value as the evaluator's operator gives it.
+[[gnu::always_inline]] inline Value NamesApplied(const QuickArgument& argument, VarSlot& first, VarSlot& second)
+{
+    return ApplyOperator(static_cast<Operator>(argument.token), LoadValue(first.Data(), first.ValueType()),
+                         LoadValue(second.Data(), second.ValueType()));
+}
+
+// Works out two names and an operator for a parameter of this header, as Read works out a name and a number, apart from
+// the other kinds' way; false where they are not two numbers that the binding cache knows.
+[[gnu::noinline]] bool ReadNames(const QuickArgument& argument, const ScalarHeader& parameter, QuickCall::Local& local)
+{
+    VarSlot* const first = QuickScalar(argument);
+    VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
+    if (!second)
+        return false;
+    // Two integers added or subtracted for an integer, as `n% - k%`: as the operator makes it, wrapping.
+    const auto op = static_cast<Operator>(argument.token);
+    if (first->ValueType() == kTypeInteger && second->ValueType() == kTypeInteger &&
+        (parameter.type & kValueTypeMask) == kTypeInteger && (op == Operator::Add || op == Operator::Subtract)) {
+        const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(first->Data()));
+        const auto right = static_cast<uint64_t>(*static_cast<const int64_t*>(second->Data()));
+        local = {.value = op == Operator::Add ? left + right : left - right,
+                 .type = parameter.type,
+                 .size = parameter.size};
+        return true;
+    }
+    ScalarHeader header = parameter;
+    uint64_t value = 0;
+    if (!ScalarArgument(header.type & kValueTypeMask, Passing::ByValue, Variable{}, NamesApplied(argument, *first, *second),
+                        header, value))
+        return false;
+    local = {.value = value, .type = header.type, .size = header.size};
+    return true;
+}
+
+} // namespace
+
+inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool result)
+{
+    const bool short_result = result && layout.result.is_scalar;
+    const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
+    if (!frame || frame->strings)
+        return nullptr;
+    // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
+    // level then has no local yet, so that no name of the frame has one there.
+    const int first = g_Localvarcnt;
+    if (!SymBindings || SymTextLocals != 0 || first + layout.parameter_count + result >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex))
+        return nullptr;
+    layout_ = &layout;
+    frame_ = frame;
+    short_result_ = short_result;
+    return frame;
+}
+
+void QuickCall::Finish(int given)
+{
+    total_ = layout_->parameter_count + short_result_;
+    for (int i = given; i < total_; ++i)
+        locals_[i] = {.value = 0, .type = frame_->locals[i].header.type, .size = 0};
+}
+
+// Read's way with the list, which with `kNames` may hold two names and an operator.
+template <bool kNames>
+[[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p,
+                                                         bool result)
+{
+    const ReadyFrame* const frame = Start(layout, result);
+    if (!frame)
+        return false;
+
+    const int count = list.count;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const ReadyLocal& ready = frame->locals[i];
+        const Passing passing = ready.passing;
+        Variable variable;
+        Value given{};
+        if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            if (passing == Passing::ByReference)
+                return false;
+            given = argument.Number();
+        } else if (kNames && argument.kind == ArgumentPlace::Kind::kNameAndName) {
+            if (passing == Passing::ByReference || !ReadNames(argument, ready.header, locals_[i]))
+                return false;
+            continue;
+        } else {
+            VarSlot* const slot = QuickScalar(argument);
+            if (!slot)
+                return false;
+            if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
+                if (passing == Passing::ByReference || !(slot->type & kTypeNumber))
+                    return false;
+                // An integer plus or minus a whole number given to an integer, as `n% - 1` is: the sum as the
+                // operator makes it, wrapping, taken as ScalarArgument takes it, without the operator's dispatch.
+                const auto op = static_cast<Operator>(argument.token);
+                if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
+                    (ready.header.type & kValueTypeMask) == kTypeInteger &&
+                    (op == Operator::Add || op == Operator::Subtract)) {
+                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
+                    const auto right = static_cast<uint64_t>(argument.number_bits);
+                    locals_[i] = {.value = op == Operator::Add ? left + right : left - right,
+                                  .type = ready.header.type,
+                                  .size = ready.header.size};
+                    continue;
+                }
+                given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
+                                      argument.Number());
+            } else if (passing == Passing::ByValue || slot->IsConstant()) {
+                given = LoadValue(slot->Data(), slot->ValueType());
+            } else {
+                variable = {.data = slot->Data(),
+                            .slot = slot,
+                            .type = static_cast<uint8_t>(slot->ValueType()),
+                            .size = slot->size};
+            }
+        }
+        ScalarHeader header = ready.header;
+        uint64_t value = 0;
+        if (!ScalarArgument(header.type & kValueTypeMask, passing, variable, given, header, value))
+            return false;
+        locals_[i] = {.value = value, .type = header.type, .size = header.size};
+    }
+    p += list.end;
+    Finish(count);
+    return true;
+}
+
+bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+{
+    if (g_option_profiling)
+        return false;
+    const QuickList* kept = quick_lists.Find(p);
+    QuickList unkept;
+    if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
+        unkept = KeepQuickList(layout, p);
+        kept = &unkept;
+    }
+    if (kept->layout != &layout) [[unlikely]] {
+        if (kept->layout == Named(layout))
+            return ReadNamed(layout, *kept, p, result);
+        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
+    }
+    return ReadListed<false>(layout, *kept, p, result);
+}
+
+// Apart from the common calls' way, which then needs no test of the kind.
+[[gnu::noinline]] bool QuickCall::ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
+{
+    return ReadListed<true>(layout, list, p, result);
+}
+
+// A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
+// the evaluator has run whatever calls they hold, with the frame as it is then. Until the first argument has run code
+// an argument may still send the call the full way; from then on nothing does, as reading the list again would run its
+// code again: a name that cannot be found as the quick way finds it leaves the rest of the list to the full way, which
+// reads it from there. Where a value is of the wrong kind, or the ready frame did not outlast the calls, the full way
+// is given the values and the variables, and makes the parameters and raises the fault as it would have (Ready).
+// A variable passed by reference is found only after the code before it has run, and nothing that runs code follows it,
+// as the list was kept.
+[[gnu::noinline]] bool QuickCall::ReadEvaluated(const RoutineLayout& layout, Text& p, bool result)
+{
+    // As Read has found it or kept it; a copy, as a call in an argument may take its entry.
+    const QuickList* const kept = quick_lists.Find(p);
+    if (!kept || kept->layout != Evaluated(layout))
+        return false;
+    const QuickList list = *kept;
+    const int count = list.count;
+    bool numbers = true;
+    bool ran = false; // the evaluator has run, and with it perhaps code
+    referred_ = 0;
+    temporaries_ = g_StrTmpIndex;
+    retired_ = g_RetiredStorage;
+    layout_ = &layout;
+    result_ = result;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const Passing passing = layout.parameters[i].passing;
+        Value& value = values_[i];
+        starts_[i] = p + argument.start;
+        ends_[i] = nullptr; // where the argument's place says, should the full way need it
+        if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
+            // Not by reference, as the list was kept. Where the two are not numbers that the binding cache knows, the
+            // evaluator reads them, as it would have.
+            VarSlot* const first = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
+            VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
+            if (second) {
+                value = NamesApplied(argument, *first, *second);
+                continue;
+            }
+        }
+        if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
+            ends_[i] = starts_[i];
+            value = evaluate(ends_[i]);
+            ran = true;
+            numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            continue;
+        }
+        if (passing == Passing::ByReference && !ran)
+            return false;
+        if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            value = argument.Number();
+            continue;
+        }
+        // The canons of the list hold while no global has changed, which code that has run may have changed.
+        VarSlot* const slot = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
+        if (!slot || !(slot->type & kTypeNumber)) {
+            if (!ran)
+                return false;
+            given_ = i; // the full way reads this one and the rest, `p` left at the list's start
+            rest_ = starts_[i];
+            frame_ = nullptr;
+            return true;
+        }
+        if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
+            const auto op = static_cast<Operator>(argument.token);
+            if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
+                (op == Operator::Add || op == Operator::Subtract)) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                value = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                value = ApplyOperator(op, LoadValue(slot->Data(), slot->ValueType()), argument.Number());
+            }
+        } else if (passing == Passing::ByValue || slot->IsConstant()) {
+            value = LoadValue(slot->Data(), slot->ValueType());
+        } else if (ran) {
+            value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
+            referred_ |= 1 << i;
+        } else {
+            return false;
+        }
+    }
+    p += list.end;
+    given_ = count;
+    rest_ = nullptr;
+    // The frame is looked at only now: where it was not ready before, the full way makes it ready.
+    if (!numbers || !Start(layout, result)) [[unlikely]] {
+        frame_ = nullptr; // the strings that the values hold stay until the statement ends
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        const ReadyLocal& ready = frame_->locals[i];
+        const uint8_t type = ready.header.type;
+        const Value& given = values_[i];
+        Local& local = locals_[i];
+        local = {.value = 0, .type = type, .size = ready.header.size};
+        if (referred_ & (1 << i)) {
+            // As ScalarArgument takes a variable.
+            const VarSlot& slot = *reinterpret_cast<const VarSlot*>(given.s);
+            if (slot.ValueType() == (type & kValueTypeMask)) {
+                local.type = type | kTypeReference;
+                local.size = slot.size;
+                local.value = reinterpret_cast<uintptr_t>(const_cast<VarSlot&>(slot).Data());
+                continue;
+            }
+            if (ready.passing == Passing::ByReference) {
+                frame_ = nullptr; // for the full way to report
+                return true;
+            }
+            const Value held = LoadValue(const_cast<VarSlot&>(slot).Data(), slot.ValueType());
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(held.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(held.AsFloat());
+        } else if (given.type != kTypeAny) {
+            local.value = (type & kValueTypeMask) == kTypeInteger ? static_cast<uint64_t>(given.AsInteger())
+                                                                  : std::bit_cast<uint64_t>(given.AsFloat());
+        }
+    }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > temporaries_)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    Finish(count);
+    return true;
+}
+
+Variable QuickCall::ReferredVariable(int index) const
+{
+    VarSlot& slot = *const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values_[index].s));
+    return {.data = slot.Data(),
+            .slot = &slot,
+            .type = static_cast<uint8_t>(slot.ValueType()),
+            .size = slot.size,
+            .found_at = g_RetiredStorage};
+}
+
+bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given, bool result)
+{
+    if (g_option_profiling || given.count > layout.parameter_count)
+        return false;
+    const ReadyFrame* const frame = Start(layout, result);
+    if (!frame)
+        return false;
+    const auto* words = static_cast<const uint8_t*>(given.words);
+    VarSlot* const* array = given.arrays;
+    for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
+        const uint16_t bit = 1 << i;
+        uint64_t word;
+        std::memcpy(&word, words, sizeof word);
+        Variable variable;
+        Value value{};
+        if (!((given.references | given.elements) & bit)) {
+            value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
+                                       : Value::Integer(static_cast<int64_t>(word));
+        } else {
+            const bool element = given.elements & bit;
+            VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
+            variable = {.data = element ? reinterpret_cast<void*>(word) : slot.Data(),
+                        .slot = &slot,
+                        .type = static_cast<uint8_t>(slot.ValueType()),
+                        .size = slot.size};
+        }
+        const ReadyLocal& ready = frame->locals[i];
+        ScalarHeader header = ready.header;
+        uint64_t made = 0;
+        if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, value, header, made))
+            return false;
+        locals_[i] = {.value = made, .type = header.type, .size = header.size};
+    }
+    Finish(given.count);
+    return true;
+}
+
+namespace {
+
+// Where the level's steps for a ready frame's locals led at the routine's last followed call that could keep them:
+// the same steps taken from the same state (each local's slot, canon, type, level, size and flags, the address that a
+// reference refers to, and the level's state before the first, as SymStepLevel names them) lead there again, so that
+// a routine called from a loop with the same variables takes its level on without a look at the table of steps. Only
+// a call whose every step could be followed, none of its names hiding a caller's local, is kept.
+struct FrameSteps {
+    uint64_t local[kReadyLocals];
+    uint64_t referred[kReadyLocals];
+    uint32_t from; // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
+    uint32_t to;   // the level's SymLevelGen after the last
+    int count;     // 0 for none kept
+};
+constinit std::array<FrameSteps, kReadyFrames> frame_steps{};
+
+// The level's step for the local in slot `index`, made by MakeQuickLocals, as SymStepLevel takes it.
+inline uint64_t StepOfLocal(int index, uint64_t& referred)
+{
+    const VarSlot& slot = *g_slotrec[index];
+    uint32_t kind;
+    std::memcpy(&kind, &slot.type, sizeof kind);
+    uint64_t value;
+    std::memcpy(&value, &slot.value, sizeof value);
+    referred = slot.type & kTypeReference ? value : 0;
+    return static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(SymLocalLinks[index].canon << 16 | index);
+}
+
+// Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
+// what they led to kept where each could be followed.
+[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, int first, int total, uint32_t from, bool keep)
+{
+    uint64_t steps[kReadyLocals];
+    uint64_t referred[kReadyLocals];
+    for (int i = 0; i < total; ++i) {
+        steps[i] = StepOfLocal(first + i, referred[i]);
+        const bool hides_callers = SymLocalLinks[first + i].hidden != kNoSlot;
+        keep = keep && !hides_callers;
+        SymStepLevel(steps[i], referred[i], hides_callers);
+    }
+    const int level = g_LocalIndex;
+    if (!keep || total == 0 || g_KeptFactsOff || (SymLevelState[level] & kLevelFresh))
+        return;
+    kept.from = from;
+    kept.to = SymLevelGen[level];
+    kept.count = total;
+    std::memcpy(kept.local, steps, total * sizeof *steps);
+    std::memcpy(kept.referred, referred, total * sizeof *referred);
+}
+
+// Makes them as AddScalarLocal would, every one of them, with what they share (the first slot, the level, the cache)
+// held for the whole loop: the compiler would read each again after every byte written to a slot. The chunks that
+// hold their slots are made first, as none can fail to be made once they are. Where they are followed, each is
+// compared with what the frame's last followed call kept, and where one differs the level's steps are taken once
+// they are all made, in their order, as nothing that a step reads is written by making a slot.
+template <bool kFollow>
+void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local* locals)
+{
+    const int first = g_Localvarcnt;
+    const int end = first + total;
+    for (int chunk = first / kSlotsPerChunk; chunk * kSlotsPerChunk < end; ++chunk) {
+        if (!g_varmem.local[chunk]) [[unlikely]]
+            VarLocalChunk(chunk);
+    }
+    const uint32_t level = static_cast<uint32_t>(g_LocalIndex) << 8;
+    SymbolBinding* const bindings = SymBindings;
+    FrameSteps* kept = nullptr;
+    uint32_t from = 0;
+    bool followable = false;
+    bool same = false;
+    if constexpr (kFollow) {
+        kept = &frame_steps[&frame - ready_frames.data()];
+        const int at = g_LocalIndex;
+        followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
+        if (followable)
+            from = SymBindGenG + SymLevelGen[at];
+        same = followable && kept->count == total && kept->from == from;
+    }
+    for (int index = first; index < end; ++index) {
+        const ReadyLocal& ready = frame.locals[index - first];
+        const QuickCall::Local& local = locals[index - first];
+        SymbolBinding& binding = bindings[ready.canon];
+        const int16_t hidden = binding.local;
+        VarSlot& slot = *g_slotrec[index];
+        std::memcpy(slot.name, ready.name, kSlotNameSize);
+        // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
+        const uint32_t kind = local.type | level | local.size << 16 | ready.header.flags << 24;
+        std::memcpy(&slot.type, &kind, sizeof kind);
+        std::memset(slot.dims, 0, sizeof slot.dims);
+        std::memcpy(&slot.value, &local.value, sizeof local.value);
+        SymLocalLinks[index] = {ready.canon, hidden};
+        binding.local = static_cast<int16_t>(index);
+        if constexpr (kFollow) {
+            const uint64_t step = static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index);
+            const uint64_t referred = local.type & kTypeReference ? local.value : 0;
+            same = same && hidden == kNoSlot && kept->local[index - first] == step &&
+                   kept->referred[index - first] == referred;
+        }
+    }
+    if constexpr (kFollow) {
+        if (same && total > 0)
+            SymLevelGen[g_LocalIndex] = kept->to;
+        else
+            StepQuickLocals(*kept, first, total, from, followable);
+    }
+    g_Localvarcnt = end;
+    if (g_localpeak < end)
+        g_localpeak = end;
+    if (total > 0)
+        g_StructArg = frame.locals[total - 1].struct_type;
+}
+
+} // namespace
+
+VarSlot* QuickCall::Bind() const
+{
+    const ReadyFrame& ready = *frame_;
+    const int total = total_;
+    // A recursion, where every depth is a level of its own, is not followed.
+    const bool follow =
+        SymStartCall(layout_->following) && !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
+    if (follow) [[likely]] {
+        MakeQuickLocals<true>(ready, total, locals_);
+        if (total > 0)
+            ScalarLocalsMade(g_Localvarcnt - 1);
+        SymNoteCallMade(layout_->following);
+    } else {
+        MakeQuickLocals<false>(ready, total, locals_);
+        SymNoteLevelChange(g_LocalIndex);
+        if (total > 0)
+            PublishScalar(g_Localvarcnt - 1);
+    }
+    return short_result_ ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+}
+
+} // namespace fw

@@ -1,0 +1,82 @@
+// The frame that a call of a routine makes of its scalar and string parameters, worked out once and kept for the next
+// calls, which both the full way of making the parameters and the quick call make their locals from.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/calls/routine_layout.h"
+#include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/scalar_locals.h"
+#include "firmware/interpreter/variable_access.h"
+
+#pragma GCC visibility push(hidden)
+
+namespace fw {
+
+// The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it, from the
+// variable passed as itself or else from the value; false where the argument is of the wrong kind, for the full way to
+// report.
+[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Variable& variable,
+                                                  Value given_value, ScalarHeader& header, uint64_t& value)
+{
+    if (variable && variable.type == type) {
+        header.type |= kTypeReference;
+        header.size = variable.size;
+        value = reinterpret_cast<uintptr_t>(variable.data);
+        return true;
+    }
+    if (variable && passing == LocalDeclaration::Passing::ByReference)
+        return false;
+    const Value given = variable ? variable.Get() : given_value;
+    if (given.type == kTypeAny)
+        return true;
+    if (!given.IsNumber())
+        return false;
+    value = type == kTypeInteger ? static_cast<uint64_t>(given.AsInteger()) : std::bit_cast<uint64_t>(given.AsFloat());
+    return true;
+}
+
+// What every call makes of a routine's scalar parameters and its numeric result, worked out at a call and kept for the
+// next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
+// name and header for each, so that a call only checks the level, converts the argument and writes the slot. A string
+// parameter's header is the one that MakeStringDeclared starts from.
+struct ReadyLocal {
+    char name[kSlotNameSize];
+    int16_t canon;
+    ScalarHeader header;
+    LocalDeclaration::Passing passing;
+    int8_t struct_type;
+};
+constexpr int kReadyLocals = QuickCall::kMostLocals;
+
+struct ReadyFrame {
+    const RoutineLayout* layout; // null for none
+    uint32_t program;            // g_ProgramGeneration
+    uint32_t bindings;           // SymBindGenG
+    uint8_t default_type;
+    bool with_result;
+    bool ready; // false where one of them is not a scalar, a name comes twice or there are too many
+    bool strings; // a parameter is a string, which CallArguments makes from it and QuickCall does not take
+    ReadyLocal locals[kReadyLocals];
+};
+
+// Kept by routine layout, one entry to a place of the layouts' table.
+constexpr int kReadyFrames = 16;
+extern std::array<ReadyFrame, kReadyFrames> ready_frames;
+
+// The ready frame as ReadyFrameOf gives it where it has been worked out already; null where it has not.
+inline const ReadyFrame* KeptReadyFrame(const RoutineLayout& layout, bool with_result)
+{
+    const ReadyFrame& frame = ready_frames[(&layout - g_RoutineLayouts) % ready_frames.size()];
+    const bool kept = frame.layout == &layout && frame.program == g_ProgramGeneration &&
+                      frame.bindings == SymBindGenG && frame.default_type == DefaultType &&
+                      frame.with_result == with_result && frame.ready;
+    return kept ? &frame : nullptr;
+}
+
+} // namespace fw
+
+#pragma GCC visibility pop
