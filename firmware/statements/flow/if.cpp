@@ -201,22 +201,26 @@ Text JumpAfterGoto(Text target)
 // for a block IF, where it goes on when the condition is false, once that is known.
 struct KnownIf {
     kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
+    uint64_t found;                        // the level's generation for which the condition's variables were noted
     Text otherwise;                        // a block's, or null; a single line's ELSE, or null, once `else_found`
     Text then_copy;                        // a single line's kept copy of the branch before its ELSE, or null
     uint8_t then;                          // the offset of the THEN or GOTO
     bool single_line;
     bool else_found;
+    uint8_t notes; // times that the condition's variables were noted, or found at a level that keeps nothing
 };
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
 {
     KnownIf known{.condition = kept_expressions::TakeNamedForm(condition),
+                  .found = 0,
                   .otherwise = nullptr,
                   .then_copy = nullptr,
                   .then = static_cast<uint8_t>(then - condition),
                   .single_line = single_line,
-                  .else_found = false};
+                  .else_found = false,
+                  .notes = 0};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -273,14 +277,39 @@ void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
     RunCopy(known.then_copy);
 }
 
+// Where a condition's variables are noted again at most this often, or found at a level that keeps nothing: an IF in
+// a subroutine reached from two depths in turn, or in a recursion, reads them by their names from then on.
+constexpr uint8_t kMostNotes = 4;
+
+[[gnu::noinline]] void NoteCondition(KnownIf& known)
+{
+    ++known.notes;
+    known.condition.resolved = false;
+    known.found = KeptAtThisLevel() ? BindingGeneration() : 0;
+    if (known.found != 0)
+        kept_expressions::ResolveNamedForm(cmdline, known.condition);
+}
+
+// The condition of a known IF whose condition is a short form: read where its variables were noted for the level's
+// generation while that stands, else by their names.
+[[gnu::always_inline]] inline Value KnownCondition(KnownIf& known)
+{
+    kept_expressions::NamedForm& form = known.condition;
+    if (form.resolved && KeptAtThisLevel() && known.found == BindingGeneration() && form.named_default == DefaultType)
+        return kept_expressions::RunResolvedForm(form);
+    const Value condition = kept_expressions::RunNamedForm(cmdline, form);
+    if (condition.type != 0 && known.notes < kMostNotes) [[unlikely]]
+        NoteCondition(known);
+    return condition;
+}
+
 } // namespace
 
 void cmd_if()
 {
     const Text statement = CmdTokenPtr;
     KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
-    const Value condition =
-        known && known->condition.count != 0 ? kept_expressions::RunNamedForm(cmdline, known->condition) : Value{};
+    const Value condition = known && known->condition.count != 0 ? KnownCondition(*known) : Value{};
     if (condition.type != 0) [[likely]] {
         const bool holds = condition.IsTrue();
         if (!known->single_line)
