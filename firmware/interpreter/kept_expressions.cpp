@@ -389,8 +389,11 @@ namespace kept_expressions {
             return;
     }
     for (int item = 0; item < form.count; ++item) {
-        if (form.steps[item].offset != kNumber)
-            form.steps[item].data = values[item];
+        Step& step = form.steps[item];
+        if (step.offset != kNumber) {
+            step.data = values[item];
+            step.type = static_cast<uint8_t>(step.slot_type & kValueTypeMask);
+        }
     }
     form.resolved = true;
 }

@@ -156,15 +156,17 @@ Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
     return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, right);
 }
 
-// Notes in the steps of a form that has just run by name where its variables' values are, for a statement whose entry
-// stands for the level's generation: while it stands, each name means the same variable, with its value where it was.
+// Notes in the steps of a form that has just run by name where its variables' values are, and their types, for a
+// statement whose entry stands for the level's generation: while it stands, each name means the same variable, with its
+// value where it was. The type is noted apart from the slot type that a run by name keeps, which a run at another
+// level, or at another generation of this one, changes where the name means a variable of another type there.
 void ResolveNamedForm(Text start, NamedForm& form);
 
 [[gnu::always_inline]] inline Value ResolvedOperand(const Step& step)
 {
     if (step.offset == kNumber)
         return {.i = step.number, .type = step.type};
-    return {.i = *step.data, .type = static_cast<uint8_t>(step.slot_type & kValueTypeMask)};
+    return {.i = *step.data, .type = step.type};
 }
 
 // The value of a form whose variables are resolved, found in the generation for which the caller kept it and under
