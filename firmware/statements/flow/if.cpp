@@ -58,32 +58,54 @@ bool TestElseIf(const Clause& clause)
 // ELSEIF whose condition decides is not kept.
 constinit PositionCache<Text, kLargerChip ? 512 : 128, 2> block_exits;
 
-[[gnu::noinline]] void SearchLaterBranch(Text statement)
+// The clause that follows a block IF or ELSEIF, and where it ends, kept for the place of the one before it: where an
+// ELSEIF decides, as in a chain whose conditions a recursion tests in turn, the IF and each ELSEIF whose condition is
+// false find the next clause here instead of in the table of the program's IFs.
+struct LaterClause {
+    Clause clause;
+    Text end;
+};
+constinit PositionCache<LaterClause, kLargerChip ? 512 : 128, 2> later_clauses;
+
+LaterClause NextClause(Text statement)
+{
+    if (const LaterClause* const known = later_clauses.Find(statement))
+        return *known;
+    const Clause clause = ClauseAfter(statement);
+    const LaterClause later{clause, StatementEnd(clause.statement)};
+    later_clauses.Keep(statement, later);
+    return later;
+}
+
+// Where the false condition of the block IF at `statement` leads: true where that is kept with the IF, as it is where
+// no ELSEIF stands between.
+[[gnu::noinline]] bool SearchLaterBranch(Text statement)
 {
     const Text block_if = statement;
     for (;;) {
-        const Clause clause = ClauseAfter(statement);
+        const LaterClause later = NextClause(statement);
         const bool tested = statement != block_if;
-        statement = clause.statement;
-        nextstmt = StatementEnd(statement);
+        statement = later.clause.statement;
+        nextstmt = later.end;
         if (!IsElseIf(commandtbl_at(statement))) {
-            if (!tested)
-                block_exits.Keep(block_if, nextstmt);
-            return;
+            if (tested)
+                return false;
+            block_exits.Keep(block_if, nextstmt);
+            return true;
         }
-        if (TestElseIf(clause))
-            return;
+        if (TestElseIf(later.clause))
+            return false;
     }
 }
 
-// The condition of the block IF at `statement` was false.
-[[gnu::always_inline]] inline void ChooseLaterBranch(Text statement)
+// The condition of the block IF at `statement` was false: true where where it leads is kept, as above.
+[[gnu::always_inline]] inline bool ChooseLaterBranch(Text statement)
 {
     if (const Text* known = block_exits.Find(statement)) {
         nextstmt = *known;
-        return;
+        return true;
     }
-    SearchLaterBranch(statement);
+    return SearchLaterBranch(statement);
 }
 
 // The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
@@ -229,7 +251,8 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
 // The condition of the block IF at `statement` was false, and where that leads is not kept with the IF yet.
 [[gnu::noinline]] void LeaveBlockIf(Text statement)
 {
-    ChooseLaterBranch(statement);
+    if (!ChooseLaterBranch(statement))
+        return;
     // An ELSEIF's condition may have called a FUNCTION whose IFs took the entry.
     const Text* const exit = block_exits.Find(statement);
     if (KnownIf* const again = exit ? known_ifs.Find(statement) : nullptr)
