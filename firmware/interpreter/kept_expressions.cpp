@@ -377,6 +377,27 @@ namespace kept_expressions {
     return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
 }
 
+[[gnu::noinline]] void ResolveNamedForm(Text start, NamedForm& form)
+{
+    form.resolved = false;
+    if (g_KeptFactsOff)
+        return;
+    const int64_t* values[kMaxNamedSteps] = {};
+    for (int item = 0; item < form.count; ++item) {
+        Step& step = form.steps[item];
+        if (step.offset != kNumber && !(values[item] = NamedValue(start, step)))
+            return;
+    }
+    for (int item = 0; item < form.count; ++item) {
+        Step& step = form.steps[item];
+        if (step.offset != kNumber) {
+            step.data = values[item];
+            step.type = static_cast<uint8_t>(step.slot_type & kValueTypeMask);
+        }
+    }
+    form.resolved = true;
+}
+
 NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};

@@ -108,6 +108,9 @@ struct NamedForm {
     uint8_t end;           // the offset behind the expression and its spaces
     uint8_t named_default; // DefaultType when the steps' slot types were seen
     bool second_first;     // of three steps: the third's operator applies first, to the second and the third
+    // Each variable's step holds where its value is, as its name found it for the level's generation that the
+    // statement's entry stands for (ResolveNamedForm); the statement reads them so only while that generation stands.
+    bool resolved;
 };
 
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
@@ -132,6 +135,7 @@ Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
 {
     if (form.named_default != DefaultType) [[unlikely]] {
         form.named_default = static_cast<uint8_t>(DefaultType);
+        form.resolved = false;
         for (Step& step : form.steps)
             step.slot_type = 0;
     }
@@ -150,6 +154,37 @@ Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
     if (right.type == 0)
         return right;
     return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, right);
+}
+
+// Notes in the steps of a form that has just run by name where its variables' values are, and their types, for a
+// statement whose entry stands for the level's generation: while it stands, each name means the same variable, with its
+// value where it was. The type is noted apart from the slot type that a run by name keeps, which a run at another
+// level, or at another generation of this one, changes where the name means a variable of another type there.
+void ResolveNamedForm(Text start, NamedForm& form);
+
+[[gnu::always_inline]] inline Value ResolvedOperand(const Step& step)
+{
+    if (step.offset == kNumber)
+        return {.i = step.number, .type = step.type};
+    return {.i = *step.data, .type = step.type};
+}
+
+// The value of a form whose variables are resolved, found in the generation for which the caller kept it and under
+// the same OPTION DEFAULT: its operands read and its operators applied as RunNamedForm reads and applies them.
+[[gnu::always_inline]] inline Value RunResolvedForm(const NamedForm& form)
+{
+    Value value = ResolvedOperand(form.steps[0]);
+    if (form.count == 1)
+        return value;
+    Value right = ResolvedOperand(form.steps[1]);
+    if (form.second_first) [[unlikely]] {
+        right = ApplyOperator(static_cast<Operator>(form.steps[2].token), right, ResolvedOperand(form.steps[2]));
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
+    }
+    value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
+    if (form.count == 2)
+        return value;
+    return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, ResolvedOperand(form.steps[2]));
 }
 
 } // namespace kept_expressions

@@ -58,32 +58,54 @@ bool TestElseIf(const Clause& clause)
 // ELSEIF whose condition decides is not kept.
 constinit PositionCache<Text, kLargerChip ? 512 : 128, 2> block_exits;
 
-[[gnu::noinline]] void SearchLaterBranch(Text statement)
+// The clause that follows a block IF or ELSEIF, and where it ends, kept for the place of the one before it: where an
+// ELSEIF decides, as in a chain whose conditions a recursion tests in turn, the IF and each ELSEIF whose condition is
+// false find the next clause here instead of in the table of the program's IFs.
+struct LaterClause {
+    Clause clause;
+    Text end;
+};
+constinit PositionCache<LaterClause, kLargerChip ? 512 : 128, 2> later_clauses;
+
+LaterClause NextClause(Text statement)
+{
+    if (const LaterClause* const known = later_clauses.Find(statement))
+        return *known;
+    const Clause clause = ClauseAfter(statement);
+    const LaterClause later{clause, StatementEnd(clause.statement)};
+    later_clauses.Keep(statement, later);
+    return later;
+}
+
+// Where the false condition of the block IF at `statement` leads: true where that is kept with the IF, as it is where
+// no ELSEIF stands between.
+[[gnu::noinline]] bool SearchLaterBranch(Text statement)
 {
     const Text block_if = statement;
     for (;;) {
-        const Clause clause = ClauseAfter(statement);
+        const LaterClause later = NextClause(statement);
         const bool tested = statement != block_if;
-        statement = clause.statement;
-        nextstmt = StatementEnd(statement);
+        statement = later.clause.statement;
+        nextstmt = later.end;
         if (!IsElseIf(commandtbl_at(statement))) {
-            if (!tested)
-                block_exits.Keep(block_if, nextstmt);
-            return;
+            if (tested)
+                return false;
+            block_exits.Keep(block_if, nextstmt);
+            return true;
         }
-        if (TestElseIf(clause))
-            return;
+        if (TestElseIf(later.clause))
+            return false;
     }
 }
 
-// The condition of the block IF at `statement` was false.
-[[gnu::always_inline]] inline void ChooseLaterBranch(Text statement)
+// The condition of the block IF at `statement` was false: true where where it leads is kept, as above.
+[[gnu::always_inline]] inline bool ChooseLaterBranch(Text statement)
 {
     if (const Text* known = block_exits.Find(statement)) {
         nextstmt = *known;
-        return;
+        return true;
     }
-    SearchLaterBranch(statement);
+    return SearchLaterBranch(statement);
 }
 
 // The statement between THEN and ELSE needs an end of its own, so it runs from a copy, made once for its place where
@@ -201,22 +223,26 @@ Text JumpAfterGoto(Text target)
 // for a block IF, where it goes on when the condition is false, once that is known.
 struct KnownIf {
     kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
+    uint64_t found;                        // the level's generation for which the condition's variables were noted
     Text otherwise;                        // a block's, or null; a single line's ELSE, or null, once `else_found`
     Text then_copy;                        // a single line's kept copy of the branch before its ELSE, or null
     uint8_t then;                          // the offset of the THEN or GOTO
     bool single_line;
     bool else_found;
+    uint8_t notes; // times that the condition's variables were noted, or found at a level that keeps nothing
 };
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
 {
     KnownIf known{.condition = kept_expressions::TakeNamedForm(condition),
+                  .found = 0,
                   .otherwise = nullptr,
                   .then_copy = nullptr,
                   .then = static_cast<uint8_t>(then - condition),
                   .single_line = single_line,
-                  .else_found = false};
+                  .else_found = false,
+                  .notes = 0};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -225,7 +251,8 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
 // The condition of the block IF at `statement` was false, and where that leads is not kept with the IF yet.
 [[gnu::noinline]] void LeaveBlockIf(Text statement)
 {
-    ChooseLaterBranch(statement);
+    if (!ChooseLaterBranch(statement))
+        return;
     // An ELSEIF's condition may have called a FUNCTION whose IFs took the entry.
     const Text* const exit = block_exits.Find(statement);
     if (KnownIf* const again = exit ? known_ifs.Find(statement) : nullptr)
@@ -273,14 +300,39 @@ void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
     RunCopy(known.then_copy);
 }
 
+// Where a condition's variables are noted again at most this often, or found at a level that keeps nothing: an IF in
+// a subroutine reached from two depths in turn, or in a recursion, reads them by their names from then on.
+constexpr uint8_t kMostNotes = 4;
+
+[[gnu::noinline]] void NoteCondition(KnownIf& known)
+{
+    ++known.notes;
+    known.condition.resolved = false;
+    known.found = KeptAtThisLevel() ? BindingGeneration() : 0;
+    if (known.found != 0)
+        kept_expressions::ResolveNamedForm(cmdline, known.condition);
+}
+
+// The condition of a known IF whose condition is a short form: read where its variables were noted for the level's
+// generation while that stands, else by their names.
+[[gnu::always_inline]] inline Value KnownCondition(KnownIf& known)
+{
+    kept_expressions::NamedForm& form = known.condition;
+    if (form.resolved && KeptAtThisLevel() && known.found == BindingGeneration() && form.named_default == DefaultType)
+        return kept_expressions::RunResolvedForm(form);
+    const Value condition = kept_expressions::RunNamedForm(cmdline, form);
+    if (condition.type != 0 && known.notes < kMostNotes) [[unlikely]]
+        NoteCondition(known);
+    return condition;
+}
+
 } // namespace
 
 void cmd_if()
 {
     const Text statement = CmdTokenPtr;
     KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
-    const Value condition =
-        known && known->condition.count != 0 ? kept_expressions::RunNamedForm(cmdline, known->condition) : Value{};
+    const Value condition = known && known->condition.count != 0 ? KnownCondition(*known) : Value{};
     if (condition.type != 0) [[likely]] {
         const bool holds = condition.IsTrue();
         if (!known->single_line)

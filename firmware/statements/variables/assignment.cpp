@@ -226,9 +226,10 @@ constexpr int16_t kCanonUnknown = -2;
 }
 
 // The assignment of the kept target `known`, whose value's expression starts at `expression`, from its source where
-// it has one; false where the evaluator is to work the value out.
+// it has one; false where the evaluator is to work the value out. `found` where the target was found for the level's
+// generation, which then also stands for where the source's variables are once its first run by name has noted them.
 [[gnu::always_inline]] inline bool AssignFromSource(KnownTarget& known, Text expression, const VarSlot& slot,
-                                                    void* data)
+                                                    void* data, bool found)
 {
     if (known.source.count == 0) [[unlikely]] {
         TakeSource(known, expression);
@@ -237,9 +238,16 @@ constexpr int16_t kCanonUnknown = -2;
     }
     if (!(slot.type & kTypeNumber) || slot.IsConstant())
         return false;
-    const Value value = kept_expressions::RunNamedForm(expression, known.source);
-    if (value.type == 0)
-        return false;
+    Value value;
+    if (found && known.source.resolved && known.source.named_default == DefaultType) {
+        value = kept_expressions::RunResolvedForm(known.source);
+    } else {
+        value = kept_expressions::RunNamedForm(expression, known.source);
+        if (value.type == 0)
+            return false;
+        if (found)
+            kept_expressions::ResolveNamedForm(expression, known.source);
+    }
     *static_cast<int64_t*>(data) = ConvertedBits(value, slot.ValueType());
     return true;
 }
@@ -247,7 +255,7 @@ constexpr int16_t kCanonUnknown = -2;
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
 // may be a structure's member, is never bound while TYPEs exist.)
-bool LetKnownVariable()
+[[gnu::always_inline]] inline bool LetKnownVariable()
 {
     if (g_option_profiling) [[unlikely]]
         return false;
@@ -269,13 +277,13 @@ bool LetKnownVariable()
             } else {
                 if (known->dimensions != kTrySource)
                     data = const_cast<uint8_t*>(ResolvedElementAt(known->element, known->dimensions & kDimensions));
-                if (AssignFromSource(*known, p, *slot, data))
+                if (AssignFromSource(*known, p, *slot, data, true))
                     return true;
             }
         }
     } else if (generation == 0 && !KeptAtThisLevel() && (slot = NamedTarget(p, known))) {
         storage = data = slot->Data();
-        if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data))
+        if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data, false))
             return true;
     } else {
         const Text suffix = p + SymbolReferenceSize(*p);
