@@ -477,10 +477,17 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
         const uint16_t bit = 1 << i;
         uint64_t word;
         std::memcpy(&word, words, sizeof word);
+        const ReadyLocal& ready = frame->locals[i];
         Variable variable;
         Value value{};
         if (!((given.references | given.elements) & bit)) {
-            value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
+            // A number of the parameter's own type is its value as it stands, as ScalarArgument would take it.
+            const int type = given.floats & bit ? kTypeFloat : kTypeInteger;
+            if ((ready.header.type & kValueTypeMask) == type) {
+                locals_[i] = {.value = word, .head = ready.head};
+                continue;
+            }
+            value = type == kTypeFloat ? Value::Float(std::bit_cast<double>(word))
                                        : Value::Integer(static_cast<int64_t>(word));
         } else {
             const bool element = given.elements & bit;
@@ -490,7 +497,6 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
                         .type = static_cast<uint8_t>(slot.ValueType()),
                         .size = slot.size};
         }
-        const ReadyLocal& ready = frame->locals[i];
         uint32_t head = ready.head;
         uint64_t made = 0;
         if (!ScalarArgument(ready.header.type & kValueTypeMask, ready.passing, variable, value, head, made))
