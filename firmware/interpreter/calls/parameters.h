@@ -79,8 +79,7 @@ public:
 
     struct Local {
         uint64_t value; // or the address referred to
-        uint8_t type;   // with kTypeExplicit and kTypeReference as the slot takes it
-        uint8_t size;
+        uint32_t head;  // the slot's type (with kTypeExplicit and kTypeReference), size and flags, as HeadOf gives them
     };
 
 private:

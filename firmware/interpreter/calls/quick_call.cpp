@@ -190,9 +190,9 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                          LoadValue(second.Data(), second.ValueType()));
 }
 
-// Works out two names and an operator for a parameter of this header, as Read works out a name and a number, apart from
-// the other kinds' way; false where they are not two numbers that the binding cache knows.
-[[gnu::noinline]] bool ReadNames(const QuickArgument& argument, const ScalarHeader& parameter, QuickCall::Local& local)
+// Works out two names and an operator for this parameter, as Read works out a name and a number, apart from the other
+// kinds' way; false where they are not two numbers that the binding cache knows.
+[[gnu::noinline]] bool ReadNames(const QuickArgument& argument, const ReadyLocal& parameter, QuickCall::Local& local)
 {
     VarSlot* const first = QuickScalar(argument);
     VarSlot* const second = first ? SecondNumber(argument, *first) : nullptr;
@@ -201,20 +201,18 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     // Two integers added or subtracted for an integer, as `n% - k%`: as the operator makes it, wrapping.
     const auto op = static_cast<Operator>(argument.token);
     if (first->ValueType() == kTypeInteger && second->ValueType() == kTypeInteger &&
-        (parameter.type & kValueTypeMask) == kTypeInteger && (op == Operator::Add || op == Operator::Subtract)) {
+        (parameter.header.type & kValueTypeMask) == kTypeInteger && (op == Operator::Add || op == Operator::Subtract)) {
         const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(first->Data()));
         const auto right = static_cast<uint64_t>(*static_cast<const int64_t*>(second->Data()));
-        local = {.value = op == Operator::Add ? left + right : left - right,
-                 .type = parameter.type,
-                 .size = parameter.size};
+        local = {.value = op == Operator::Add ? left + right : left - right, .head = parameter.head};
         return true;
     }
-    ScalarHeader header = parameter;
+    uint32_t head = parameter.head;
     uint64_t value = 0;
-    if (!ScalarArgument(header.type & kValueTypeMask, Passing::ByValue, Variable{}, NamesApplied(argument, *first, *second),
-                        header, value))
+    if (!ScalarArgument(parameter.header.type & kValueTypeMask, Passing::ByValue, Variable{},
+                        NamesApplied(argument, *first, *second), head, value))
         return false;
-    local = {.value = value, .type = header.type, .size = header.size};
+    local = {.value = value, .head = head};
     return true;
 }
 
@@ -242,7 +240,7 @@ void QuickCall::Finish(int given)
 {
     total_ = layout_->parameter_count + short_result_;
     for (int i = given; i < total_; ++i)
-        locals_[i] = {.value = 0, .type = frame_->locals[i].header.type, .size = 0};
+        locals_[i] = {.value = 0, .head = frame_->locals[i].head & 0xFF00FFFFu}; // of no size
 }
 
 // Read's way with the list, which with `kNames` may hold two names and an operator.
@@ -266,7 +264,7 @@ template <bool kNames>
                 return false;
             given = argument.Number();
         } else if (kNames && argument.kind == ArgumentPlace::Kind::kNameAndName) {
-            if (passing == Passing::ByReference || !ReadNames(argument, ready.header, locals_[i]))
+            if (passing == Passing::ByReference || !ReadNames(argument, ready, locals_[i]))
                 return false;
             continue;
         } else {
@@ -284,9 +282,7 @@ template <bool kNames>
                     (op == Operator::Add || op == Operator::Subtract)) {
                     const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
                     const auto right = static_cast<uint64_t>(argument.number_bits);
-                    locals_[i] = {.value = op == Operator::Add ? left + right : left - right,
-                                  .type = ready.header.type,
-                                  .size = ready.header.size};
+                    locals_[i] = {.value = op == Operator::Add ? left + right : left - right, .head = ready.head};
                     continue;
                 }
                 given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
@@ -300,11 +296,11 @@ template <bool kNames>
                             .size = slot->size};
             }
         }
-        ScalarHeader header = ready.header;
+        uint32_t head = ready.head;
         uint64_t value = 0;
-        if (!ScalarArgument(header.type & kValueTypeMask, passing, variable, given, header, value))
+        if (!ScalarArgument(ready.header.type & kValueTypeMask, passing, variable, given, head, value))
             return false;
-        locals_[i] = {.value = value, .type = header.type, .size = header.size};
+        locals_[i] = {.value = value, .head = head};
     }
     p += list.end;
     Finish(count);
@@ -430,13 +426,12 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const uint8_t type = ready.header.type;
         const Value& given = values_[i];
         Local& local = locals_[i];
-        local = {.value = 0, .type = type, .size = ready.header.size};
+        local = {.value = 0, .head = ready.head};
         if (referred_ & (1 << i)) {
             // As ScalarArgument takes a variable.
             const VarSlot& slot = *reinterpret_cast<const VarSlot*>(given.s);
             if (slot.ValueType() == (type & kValueTypeMask)) {
-                local.type = type | kTypeReference;
-                local.size = slot.size;
+                local.head = ReferringHead(ready.head, slot.size);
                 local.value = reinterpret_cast<uintptr_t>(const_cast<VarSlot&>(slot).Data());
                 continue;
             }
@@ -482,10 +477,17 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
         const uint16_t bit = 1 << i;
         uint64_t word;
         std::memcpy(&word, words, sizeof word);
+        const ReadyLocal& ready = frame->locals[i];
         Variable variable;
         Value value{};
         if (!((given.references | given.elements) & bit)) {
-            value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
+            // A number of the parameter's own type is its value as it stands, as ScalarArgument would take it.
+            const int type = given.floats & bit ? kTypeFloat : kTypeInteger;
+            if ((ready.header.type & kValueTypeMask) == type) {
+                locals_[i] = {.value = word, .head = ready.head};
+                continue;
+            }
+            value = type == kTypeFloat ? Value::Float(std::bit_cast<double>(word))
                                        : Value::Integer(static_cast<int64_t>(word));
         } else {
             const bool element = given.elements & bit;
@@ -495,12 +497,11 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
                         .type = static_cast<uint8_t>(slot.ValueType()),
                         .size = slot.size};
         }
-        const ReadyLocal& ready = frame->locals[i];
-        ScalarHeader header = ready.header;
+        uint32_t head = ready.head;
         uint64_t made = 0;
-        if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, value, header, made))
+        if (!ScalarArgument(ready.header.type & kValueTypeMask, ready.passing, variable, value, head, made))
             return false;
-        locals_[i] = {.value = made, .type = header.type, .size = header.size};
+        locals_[i] = {.value = made, .head = head};
     }
     Finish(given.count);
     return true;
@@ -566,9 +567,15 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
 {
     const int first = g_Localvarcnt;
     const int end = first + total;
-    for (int chunk = first / kSlotsPerChunk; chunk * kSlotsPerChunk < end; ++chunk) {
-        if (!g_varmem.local[chunk]) [[unlikely]]
-            VarLocalChunk(chunk);
+    // A frame's slots lie in at most two chunks: that of its first and that of its last.
+    static_assert(kReadyLocals <= kSlotsPerChunk);
+    if (total > 0) {
+        const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
+        const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
+        if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {
+            VarLocalChunk(static_cast<int>(first_chunk));
+            VarLocalChunk(static_cast<int>(last_chunk));
+        }
     }
     const uint32_t level = static_cast<uint32_t>(g_LocalIndex) << 8;
     SymbolBinding* const bindings = SymBindings;
@@ -592,7 +599,7 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         VarSlot& slot = *g_slotrec[index];
         std::memcpy(slot.name, ready.name, kSlotNameSize);
         // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
-        const uint32_t kind = local.type | level | local.size << 16 | ready.header.flags << 24;
+        const uint32_t kind = local.head | level;
         std::memcpy(&slot.type, &kind, sizeof kind);
         std::memset(slot.dims, 0, sizeof slot.dims);
         std::memcpy(&slot.value, &local.value, sizeof local.value);
@@ -600,7 +607,7 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         binding.local = static_cast<int16_t>(index);
         if constexpr (kFollow) {
             const uint64_t step = static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index);
-            const uint64_t referred = local.type & kTypeReference ? local.value : 0;
+            const uint64_t referred = local.head & kTypeReference ? local.value : 0;
             same = same && hidden == kNoSlot && kept->local[index - first] == step &&
                    kept->referred[index - first] == referred;
         }

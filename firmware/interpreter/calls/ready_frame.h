@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "firmware/interpreter/calls/parameters.h"
@@ -16,15 +17,30 @@
 
 namespace fw {
 
+// A slot's type, size and flags as one word, in the order of the slot's bytes from its type on, with its level's byte
+// clear: a local's head is this word with its level.
+static_assert(offsetof(VarSlot, level) == offsetof(VarSlot, type) + 1 &&
+              offsetof(VarSlot, size) == offsetof(VarSlot, type) + 2 &&
+              offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
+constexpr uint32_t HeadOf(const ScalarHeader& header)
+{
+    return header.type | header.size << 16 | header.flags << 24;
+}
+
+// The head of a parameter whose head is `head` as a reference to a variable of this size.
+constexpr uint32_t ReferringHead(uint32_t head, uint8_t size)
+{
+    return (head & 0xFF00FFFFu) | kTypeReference | size << 16;
+}
+
 // The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it, from the
 // variable passed as itself or else from the value; false where the argument is of the wrong kind, for the full way to
-// report.
+// report. `head` is the parameter's, as HeadOf gives it, which a reference takes on with its variable's size.
 [[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Variable& variable,
-                                                  Value given_value, ScalarHeader& header, uint64_t& value)
+                                                  Value given_value, uint32_t& head, uint64_t& value)
 {
     if (variable && variable.type == type) {
-        header.type |= kTypeReference;
-        header.size = variable.size;
+        head = ReferringHead(head, variable.size);
         value = reinterpret_cast<uintptr_t>(variable.data);
         return true;
     }
@@ -39,12 +55,25 @@ namespace fw {
     return true;
 }
 
+// The same for a parameter's header, which a reference takes on as its slot's.
+[[gnu::always_inline]] inline bool ScalarArgument(int type, LocalDeclaration::Passing passing, const Variable& variable,
+                                                  Value given_value, ScalarHeader& header, uint64_t& value)
+{
+    uint32_t head = HeadOf(header);
+    if (!ScalarArgument(type, passing, variable, given_value, head, value))
+        return false;
+    header.type = static_cast<uint8_t>(head);
+    header.size = static_cast<uint8_t>(head >> 16);
+    return true;
+}
+
 // What every call makes of a routine's scalar parameters and its numeric result, worked out at a call and kept for the
 // next ones while the program, the binding cache's names and OPTION DEFAULT stay the same: the binding and the slot's
 // name and header for each, so that a call only checks the level, converts the argument and writes the slot. A string
 // parameter's header is the one that MakeStringDeclared starts from.
 struct ReadyLocal {
     char name[kSlotNameSize];
+    uint32_t head; // HeadOf(header)
     int16_t canon;
     ScalarHeader header;
     LocalDeclaration::Passing passing;

@@ -181,6 +181,7 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
                                                      (declaration.type & kTypeExplicit)),
                         .flags = declaration.has_suffix ? kSlotHasSuffix : uint8_t{0},
                         .size = is_string ? uint8_t{kMaxStringLength} : uint8_t{0}};
+        local.head = HeadOf(local.header);
         frame.strings = frame.strings || is_string;
         local.passing = declaration.passing;
         local.struct_type = declaration.struct_type;
