@@ -400,6 +400,11 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
     const uint16_t header = Read<uint16_t>(code);
     cache.binding_count = header & 0xFF;
     cache.entries = code + 6;
+    for (int i = 0; i < cache.binding_count; ++i) {
+        const uint16_t use = Read<uint16_t>(cache.entries + 4 * i + 2);
+        if (!(use & (kUseArray | kUseSlot)) && (use & (kTypeNumber | kTypeString)) != kTypeString)
+            cache.plain_scalars |= 1 << i;
+    }
     const uint8_t* operations = cache.entries + 4 * cache.binding_count;
     if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
         operations += 2;
@@ -438,7 +443,10 @@ bool ResolveAll(RecordCache& cache, bool copy)
         VarSlot* const slot = SlotOf(canons[i]);
         if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
             return ResolveKnownFrom(cache, i);
-        if (!(cache.bound[i] = AddressIn(slot, Read<uint16_t>(entry + 2))))
+        // A number's value, as AddressIn finds it for such a use, without reading the use again.
+        void* const address = cache.plain_scalars >> i & 1 ? (slot->IsArray() ? nullptr : slot->Data())
+                                                            : AddressIn(slot, Read<uint16_t>(entry + 2));
+        if (!(cache.bound[i] = address))
             return false;
     }
     return true;
