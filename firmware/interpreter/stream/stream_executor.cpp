@@ -925,12 +925,12 @@ using namespace stream;
 
 // On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
 // before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
-[[gnu::aligned(64)]] Text RunStream(Text p)
+[[gnu::aligned(64)]] Text RunStream(Text p, const uint8_t* record)
 {
     RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())
         return p;
-    Position at{.at = RBFind(p), .entry = nullptr};
+    Position at{.at = record ? record : RBFind(p), .entry = nullptr};
     if (!at.at)
         return p;
     bool first = true;
