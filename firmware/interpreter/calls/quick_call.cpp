@@ -482,23 +482,35 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
         const uint16_t bit = 1 << i;
         uint64_t word;
         std::memcpy(&word, words, sizeof word);
-        Variable variable;
-        Value value{};
-        if (!((given.references | given.elements) & bit)) {
-            value = given.floats & bit ? Value::Float(std::bit_cast<double>(word))
-                                       : Value::Integer(static_cast<int64_t>(word));
-        } else {
-            const bool element = given.elements & bit;
-            VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
-            variable = {.data = element ? reinterpret_cast<void*>(word) : slot.Data(),
-                        .slot = &slot,
-                        .type = static_cast<uint8_t>(slot.ValueType()),
-                        .size = slot.size};
-        }
         const ReadyLocal& ready = frame->locals[i];
+        if (!((given.references | given.elements) & bit)) {
+            // A number, converted as ScalarArgument converts it, without the records that a variable would need.
+            const bool to_integer = (ready.header.type & kValueTypeMask) == kTypeInteger;
+            uint64_t made = word;
+            if (given.floats & bit) {
+                if (to_integer)
+                    made = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(word)).AsInteger());
+            } else if (!to_integer) {
+                made = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(word)).AsFloat());
+            }
+            locals_[i] = {.value = made, .type = ready.header.type, .size = ready.header.size};
+            continue;
+        }
+        const bool element = given.elements & bit;
+        VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
+        void* const data = element ? reinterpret_cast<void*>(word) : slot.Data();
+        if (slot.ValueType() == (ready.header.type & kValueTypeMask)) {
+            // The variable itself, referred to as ScalarArgument refers to it.
+            locals_[i] = {.value = reinterpret_cast<uintptr_t>(data),
+                          .type = static_cast<uint8_t>(ready.header.type | kTypeReference),
+                          .size = slot.size};
+            continue;
+        }
+        const Variable variable{
+            .data = data, .slot = &slot, .type = static_cast<uint8_t>(slot.ValueType()), .size = slot.size};
         ScalarHeader header = ready.header;
         uint64_t made = 0;
-        if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, value, header, made))
+        if (!ScalarArgument(header.type & kValueTypeMask, ready.passing, variable, Value{}, header, made))
             return false;
         locals_[i] = {.value = made, .type = header.type, .size = header.size};
     }
