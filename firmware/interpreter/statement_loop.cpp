@@ -213,7 +213,7 @@ void ExecuteBody(Text body)
     if constexpr (kEdition.has_compiler) {
         if (const uint8_t* const record = RBFindBody(body)) {
             const int callers_depth = ExecDepth++;
-            const Text p = RunStream(body, record);
+            const Text p = RunStreamAt(body, record);
             ExecDepth = callers_depth;
             if (p[0] == 0 && p[1] == 0) // the body's end, as ExecuteProgram sees it
                 return;

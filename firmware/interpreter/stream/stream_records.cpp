@@ -357,8 +357,10 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
     if (!copy)
         cache.canons = nullptr; // until they are all known
     const uint8_t* entry = cache.entries;
+    uint16_t plain_scalars = 0;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
         const uint16_t symbol = Read<uint16_t>(entry);
+        const uint16_t use = Read<uint16_t>(entry + 2);
         const int canon = CanonOf(symbol);
         if (canon < 0) {
             cache.bound[i] = nullptr;
@@ -366,10 +368,14 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
         }
         if (canons)
             (*canons)[i] = static_cast<int16_t>(canon);
-        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+        if (!(use & (kUseArray | kUseSlot)) && (use & (kTypeNumber | kTypeString)) != kTypeString)
+            plain_scalars |= 1 << i;
+        if (!(cache.bound[i] = Resolve(canon, symbol, use, cache.known_types[i])))
             return false;
     }
     if (!copy) {
+        // What the quick way below needs besides the canons, known with them.
+        cache.plain_scalars = plain_scalars;
         cache.canons = canons;
         cache.canons_globals = SymBindGenG;
     }
@@ -400,11 +406,6 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
     const uint16_t header = Read<uint16_t>(code);
     cache.binding_count = header & 0xFF;
     cache.entries = code + 6;
-    for (int i = 0; i < cache.binding_count; ++i) {
-        const uint16_t use = Read<uint16_t>(cache.entries + 4 * i + 2);
-        if (!(use & (kUseArray | kUseSlot)) && (use & (kTypeNumber | kTypeString)) != kTypeString)
-            cache.plain_scalars |= 1 << i;
-    }
     const uint8_t* operations = cache.entries + 4 * cache.binding_count;
     if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
         operations += 2;
