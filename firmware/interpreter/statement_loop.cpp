@@ -211,9 +211,9 @@ void ExecuteProgram(Text p)
 void ExecuteBody(Text body)
 {
     if constexpr (kEdition.has_compiler) {
-        if (RBLive && RBInImage(body)) {
+        if (const uint8_t* const record = RBFindBody(body)) {
             const int callers_depth = ExecDepth++;
-            const Text p = RunStream(body);
+            const Text p = RunStreamAt(body, record);
             ExecDepth = callers_depth;
             if (p[0] == 0 && p[1] == 0) // the body's end, as ExecuteProgram sees it
                 return;

@@ -478,28 +478,32 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
         uint64_t word;
         std::memcpy(&word, words, sizeof word);
         const ReadyLocal& ready = frame->locals[i];
-        Variable variable;
-        Value value{};
         if (!((given.references | given.elements) & bit)) {
-            // A number of the parameter's own type is its value as it stands, as ScalarArgument would take it.
-            const int type = given.floats & bit ? kTypeFloat : kTypeInteger;
-            if ((ready.header.type & kValueTypeMask) == type) {
-                locals_[i] = {.value = word, .head = ready.head};
-                continue;
+            // A number, converted as ScalarArgument converts it, without the records that a variable would need.
+            const bool to_integer = (ready.header.type & kValueTypeMask) == kTypeInteger;
+            uint64_t made = word;
+            if (given.floats & bit) {
+                if (to_integer)
+                    made = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(word)).AsInteger());
+            } else if (!to_integer) {
+                made = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(word)).AsFloat());
             }
-            value = type == kTypeFloat ? Value::Float(std::bit_cast<double>(word))
-                                       : Value::Integer(static_cast<int64_t>(word));
-        } else {
-            const bool element = given.elements & bit;
-            VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
-            variable = {.data = element ? reinterpret_cast<void*>(word) : slot.Data(),
-                        .slot = &slot,
-                        .type = static_cast<uint8_t>(slot.ValueType()),
-                        .size = slot.size};
+            locals_[i] = {.value = made, .head = ready.head};
+            continue;
         }
+        const bool element = given.elements & bit;
+        VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
+        void* const data = element ? reinterpret_cast<void*>(word) : slot.Data();
+        if (slot.ValueType() == (ready.header.type & kValueTypeMask)) {
+            // The variable itself, referred to as ScalarArgument refers to it.
+            locals_[i] = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot.size)};
+            continue;
+        }
+        const Variable variable{
+            .data = data, .slot = &slot, .type = static_cast<uint8_t>(slot.ValueType()), .size = slot.size};
         uint32_t head = ready.head;
         uint64_t made = 0;
-        if (!ScalarArgument(ready.header.type & kValueTypeMask, ready.passing, variable, value, head, made))
+        if (!ScalarArgument(ready.header.type & kValueTypeMask, ready.passing, variable, Value{}, head, made))
             return false;
         locals_[i] = {.value = made, .head = head};
     }

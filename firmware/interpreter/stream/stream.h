@@ -39,9 +39,14 @@ void RBPrepare();
 // The record of the statement at `p` (or of the one after the zero byte at `p`); null when it has none.
 const uint8_t* RBFind(Text p);
 bool RBInImage(Text p);
+// The same for the body of a FUNCTION (the zero that ends its defining statement), kept for it while the image stays
+// mapped.
+const uint8_t* RBFindBody(Text body);
 
 // Runs statements from `p` on for as long as they have records. Returns where the statement loop goes on.
 Text RunStream(Text p);
+// The same from `record`, p's, which the caller has found already.
+Text RunStreamAt(Text p, const uint8_t* record);
 
 // Names the firmware build, its tables and the mode; an image made under another never matches.
 uint32_t RBBuildId();

@@ -923,14 +923,16 @@ Text RBTail(Text next)
 
 using namespace stream;
 
-// On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
-// before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
-[[gnu::aligned(64)]] Text RunStream(Text p)
+namespace {
+
+// RunStream's way, from `record` where the caller has found p's already (kGiven).
+template <bool kGiven>
+[[gnu::always_inline]] inline Text RunStreamFrom(Text p, const uint8_t* record)
 {
     RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
     if (TextPathWanted())
         return p;
-    Position at{.at = RBFind(p), .entry = nullptr};
+    Position at{.at = kGiven ? record : RBFind(p), .entry = nullptr};
     if (!at.at)
         return p;
     bool first = true;
@@ -1015,6 +1017,20 @@ using namespace stream;
             return next;
         first = true;
     }
+}
+
+} // namespace
+
+// On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
+// before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
+[[gnu::aligned(64)]] Text RunStream(Text p)
+{
+    return RunStreamFrom<false>(p, nullptr);
+}
+
+[[gnu::aligned(64)]] Text RunStreamAt(Text p, const uint8_t* record)
+{
+    return RunStreamFrom<true>(p, record);
 }
 
 } // namespace fw

@@ -10,6 +10,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/flash_map.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_compiler.h"
 #include "firmware/interpreter/stream/stream_operations.h"
@@ -38,6 +39,14 @@ constexpr uint32_t kShadowBit = 0x80000000;
 constexpr int kCacheShift = 9;
 constexpr int kCacheEntries = 1 << kCacheShift;
 constexpr uintptr_t RBAbsent = 1; // a key known to have no record
+
+// The record of a FUNCTION's body that compiled code calls, found once for each mapping of the image: a call from
+// compiled code looks for it at every depth of a recursion.
+struct KeptBody {
+    Text body;
+    const uint8_t* record;
+};
+constinit std::array<KeptBody, 16> kept_bodies{};
 
 constexpr common::CrcModel kJamCrc{32, 0x04C11DB7, 0xFFFFFFFF, 0, true, true};
 
@@ -80,6 +89,7 @@ void RBMapStream()
 {
     RBBase = reinterpret_cast<const StreamHeader*>(RBSlotBase());
     RBCache.fill({});
+    kept_bodies.fill({});
     ForgetLoopTargets();
     ForgetOnTargets();
     RBLive = true;
@@ -323,6 +333,19 @@ void RBPrepare()
         return;
     }
     Build(expected);
+}
+
+const uint8_t* RBFindBody(Text body)
+{
+    if (!RBLive)
+        return nullptr;
+    KeptBody& kept = kept_bodies[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(body) * 0x9E3779B1u) >> 28];
+    if (kept.body == body)
+        return kept.record;
+    const uint8_t* const record = RBFind(body);
+    if (record && !g_KeptFactsOff)
+        kept = {body, record};
+    return record;
 }
 
 bool RBInImage(Text p)

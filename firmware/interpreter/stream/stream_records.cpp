@@ -357,8 +357,10 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
     if (!copy)
         cache.canons = nullptr; // until they are all known
     const uint8_t* entry = cache.entries;
+    uint16_t plain_scalars = 0;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
         const uint16_t symbol = Read<uint16_t>(entry);
+        const uint16_t use = Read<uint16_t>(entry + 2);
         const int canon = CanonOf(symbol);
         if (canon < 0) {
             cache.bound[i] = nullptr;
@@ -366,10 +368,14 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
         }
         if (canons)
             (*canons)[i] = static_cast<int16_t>(canon);
-        if (!(cache.bound[i] = Resolve(canon, symbol, Read<uint16_t>(entry + 2), cache.known_types[i])))
+        if (!(use & (kUseArray | kUseSlot)) && (use & (kTypeNumber | kTypeString)) != kTypeString)
+            plain_scalars |= 1 << i;
+        if (!(cache.bound[i] = Resolve(canon, symbol, use, cache.known_types[i])))
             return false;
     }
     if (!copy) {
+        // What the quick way below needs besides the canons, known with them.
+        cache.plain_scalars = plain_scalars;
         cache.canons = canons;
         cache.canons_globals = SymBindGenG;
     }
@@ -438,7 +444,10 @@ bool ResolveAll(RecordCache& cache, bool copy)
         VarSlot* const slot = SlotOf(canons[i]);
         if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
             return ResolveKnownFrom(cache, i);
-        if (!(cache.bound[i] = AddressIn(slot, Read<uint16_t>(entry + 2))))
+        // A number's value, as AddressIn finds it for such a use, without reading the use again.
+        void* const address = cache.plain_scalars >> i & 1 ? (slot->IsArray() ? nullptr : slot->Data())
+                                                            : AddressIn(slot, Read<uint16_t>(entry + 2));
+        if (!(cache.bound[i] = address))
             return false;
     }
     return true;

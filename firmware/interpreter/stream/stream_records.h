@@ -111,6 +111,9 @@ struct RecordCache {
     Text line_to;          // of a GOTO or GOSUB to a line number, once it has run
     bool line_by_text;     // a GOTO or GOSUB whose target its handler must work out
     uint8_t selector;      // 0 before the executor looked at its statement, else a SelectorForm
+    // A bit for each binding that its code reads or writes as a number's value, neither a slot, an array nor a string:
+    // its address is the variable's value, or what the variable refers to. Worked out with `canons`.
+    uint16_t plain_scalars;
     std::array<void*, kMaxBindings> bound;
     int code_words;
     // The type of the variable that each binding found the last time, 0 before, under the default type of names
