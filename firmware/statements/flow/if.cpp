@@ -289,6 +289,8 @@ void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
         known.else_end = EndAfterElse(known.otherwise);
         known.else_found = true;
     }
+    if (holds && known.then_copy) // kept only for a branch of statements before an ELSE
+        return RunCopy(known.then_copy);
     const Text otherwise = known.otherwise;
     if (!holds && RunAfterElse(known))
         return;
