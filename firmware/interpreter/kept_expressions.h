@@ -16,6 +16,7 @@
 #pragma once
 
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
@@ -193,11 +194,19 @@ Value KeepExpression(Text& p); // the first evaluation at a place
 Value RunKept(Text& p, kept_expressions::KeptExpression& form);
 Value RunKeptByName(Text& p, kept_expressions::KeptExpression& form);
 
+// Whether an expression at `p` can have a kept form: it lies in the program, in a library, or in a kept copy of a
+// piece of them, such as a single-line IF's branch before its ELSE, which stays where it is until the program
+// changes; not in a passing copy, such as a built-in function's arguments.
+[[gnu::always_inline]] inline bool HasKeptPlace(Text p)
+{
+    return InImage(ProgMemory, p) || InImage(LibMemory, p) || InKeptCopy(p);
+}
+
 // The value of the expression at `p`, with `p` moved behind it and its spaces as the evaluator moves it; a value of
 // type 0, with `p` as it was, where the evaluator must read the text.
 [[gnu::always_inline]] inline Value EvaluateKept(Text& p)
 {
-    if (!InImage(ProgMemory, p) && !InImage(LibMemory, p))
+    if (!HasKeptPlace(p))
         return {}; // such as a copy of a function's arguments
     kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
     if (!form) [[unlikely]]
@@ -208,7 +217,7 @@ Value RunKeptByName(Text& p, kept_expressions::KeptExpression& form);
 // The same at a level where nothing is kept by the level's generation, as at every depth of a recursion.
 [[gnu::always_inline]] inline Value EvaluateKeptByName(Text& p)
 {
-    if (!InImage(ProgMemory, p) && !InImage(LibMemory, p))
+    if (!HasKeptPlace(p))
         return {};
     kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
     if (!form) [[unlikely]]

@@ -43,9 +43,10 @@ struct ForStackEntry {
     }
 };
 
-// A loop's test that compares one variable with one constant, and so needs no evaluator.
+// A loop's test that compares one variable with one constant, and so needs no evaluator. One that does not, but is
+// kept as a short form for the place of its text, is Short.
 struct FastTest {
-    enum class State : uint8_t { NotTried, Compiled, Unusable };
+    enum class State : uint8_t { NotTried, Compiled, Unusable, Short };
 
     State state;
     Operator comparison; // with the variable on the left

@@ -13,6 +13,7 @@
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/program/block_search.h"
 #include "firmware/interpreter/program/if_table.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {
@@ -230,6 +231,7 @@ struct KnownIf {
     bool single_line;
     bool else_found;
     uint8_t notes; // times that the condition's variables were noted, or found at a level that keeps nothing
+    Text else_end; // once `else_found`, the end of a statement after the ELSE, as ContinueAt goes on to; else null
 };
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
@@ -242,7 +244,8 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
                   .then = static_cast<uint8_t>(then - condition),
                   .single_line = single_line,
                   .else_found = false,
-                  .notes = 0};
+                  .notes = 0,
+                  .else_end = nullptr};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -283,13 +286,41 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
 
 // A single-line IF whose condition ran from its entry, which nothing can have taken meanwhile: its ELSE and the copy
 // of the branch before it are kept there too, instead of being looked up by their own places.
+// The end of the statement that follows the ELSE at `otherwise`, where ContinueAt goes on to one; else null.
+Text EndAfterElse(Text otherwise)
+{
+    const Text branch = otherwise ? SkipSpaces(otherwise + 1) : nullptr;
+    return branch && !common::IsDigit(*branch) ? StatementEnd(branch) : nullptr;
+}
+
+// The statement after the ELSE of a false condition, run where it stands as the statement loop runs it, with the
+// loop's step between the two left out, as it is for the branch before the ELSE. Where ON ERROR SKIP counts the
+// statements, the branch is a statement of its own, and so is it where the compiled stream may run it.
+[[gnu::always_inline]] inline bool RunAfterElse(const KnownIf& known)
+{
+    if (!known.else_end || OptionErrorSkip != kOnErrorAbort)
+        return false;
+    if constexpr (kEdition.has_compiler) {
+        if (RBLive)
+            return false;
+    }
+    nextstmt = known.else_end;
+    DispatchStatement(SkipSpaces(known.otherwise + 1));
+    return true;
+}
+
 void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
 {
     if (!known.else_found) [[unlikely]] {
         known.otherwise = SearchOwnElse(SkipSpaces(p + 1));
+        known.else_end = EndAfterElse(known.otherwise);
         known.else_found = true;
     }
+    if (holds && known.then_copy) // kept only for a branch of statements before an ELSE
+        return RunCopy(known.then_copy);
     const Text otherwise = known.otherwise;
+    if (!holds && RunAfterElse(known))
+        return;
     if (!holds || *p == tokenGOTO || !otherwise)
         return RunSingleLineIf(p, holds, otherwise);
     const Text branch = SkipSpaces(p + 1);

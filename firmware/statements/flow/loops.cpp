@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -31,6 +32,59 @@ bool IsTestKeyword(uint8_t c)
 bool TestHolds(Text test, bool until)
 {
     return evaluate(test).IsTrue() != until;
+}
+
+// A test that the fast form below does not take, such as one of two variables or of three operands (`n% < m%`,
+// `x% MOD 7 <> 0`), where it is a short form of numbers and numeric scalars that ends its statement: kept for the
+// place of its text and run without the evaluator's look for its kept form, each variable found through its binding
+// at every run, as an IF's condition runs. A loop whose test has one notes it (FastTest::State::Short), so that the
+// others look for none at each turn. A place whose test is none such keeps a form of no steps.
+constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 256 : 32, 2> short_tests;
+
+[[gnu::noinline]] bool KeepShortTest(Text test, bool until, bool& has_short)
+{
+    const bool holds = TestHolds(test, until);
+    kept_expressions::NamedForm form = kept_expressions::TakeNamedForm(test);
+    if (form.count != 0 && !AtStatementEnd(test + form.end))
+        form.count = 0;
+    short_tests.Keep(test, form);
+    has_short = form.count != 0;
+    return holds;
+}
+
+[[gnu::noinline]] bool RunShortTest(Text test, kept_expressions::NamedForm& form, bool until)
+{
+    const Value value = kept_expressions::RunNamedForm(test, form);
+    if (value.type == 0)
+        return TestHolds(test, until);
+    return value.IsTrue() != until;
+}
+
+// The test at `test`, from its short form where the place has one, which its first run keeps; `has_short` tells
+// whether it has one.
+bool KeptTestHolds(Text test, bool until, bool& has_short)
+{
+    kept_expressions::NamedForm* const form = g_option_profiling ? nullptr : short_tests.Find(test);
+    has_short = form && form->count != 0;
+    if (has_short) [[likely]]
+        return RunShortTest(test, *form, until);
+    // The profiler counts the lookups of the test's variables.
+    if (!form && !g_option_profiling)
+        return KeepShortTest(test, until, has_short);
+    return TestHolds(test, until);
+}
+
+bool KeptTestHolds(Text test, bool until)
+{
+    bool has_short;
+    return KeptTestHolds(test, until, has_short);
+}
+
+// A loop's fast form that is Unusable becomes Short where its test has a short form.
+void NoteShortTest(FastTest& fast, bool has_short)
+{
+    if (fast.state == FastTest::State::Unusable && has_short)
+        fast.state = FastTest::State::Short;
 }
 
 const ForStackEntry& InnermostFor()
@@ -77,18 +131,30 @@ bool LoopRepeats(DoStackEntry& loop)
 {
     if (loop.fast.state == FastTest::State::NotTried) {
         loop.fast.state = FastTest::State::Unusable;
-        if (IsTestKeyword(*cmdline))
+        if (IsTestKeyword(*cmdline)) {
             loop.fast = DoFastTest(cmdline + 1, *cmdline == tokenUNTIL);
+            if (loop.fast.state == FastTest::State::Unusable) {
+                bool has_short;
+                const bool holds = KeptTestHolds(cmdline + 1, *cmdline == tokenUNTIL, has_short);
+                NoteShortTest(loop.fast, has_short);
+                return holds;
+            }
+        }
     }
     if (loop.fast.state == FastTest::State::Compiled)
         return loop.fast.Repeats();
 
-    if (IsTestKeyword(*cmdline))
-        return TestHolds(cmdline + 1, *cmdline == tokenUNTIL);
+    if (IsTestKeyword(*cmdline)) {
+        const bool until = *cmdline == tokenUNTIL;
+        return loop.fast.state == FastTest::State::Short ? KeptTestHolds(cmdline + 1, until)
+                                                         : TestHolds(cmdline + 1, until);
+    }
     if (!loop.cond && IsToken(*cmdline))
         SyntaxError();
     if (*cmdline)
         checkend(cmdline);
+    if (loop.fast.state == FastTest::State::Short)
+        return KeptTestHolds(loop.cond, loop.is_until);
     return !loop.cond || TestHolds(loop.cond, loop.is_until);
 }
 
@@ -233,11 +299,13 @@ void cmd_do()
             error(at_loop == tokenWHILE ? "LOOP has a WHILE test" : "LOOP has an UNTIL test");
         loop.cond = keyword + 1;
         loop.is_until = *keyword == tokenUNTIL;
-        if (!TestHolds(loop.cond, loop.is_until)) {
+        bool has_short;
+        if (!KeptTestHolds(loop.cond, loop.is_until, has_short)) {
             nextstmt = StatementEnd(loop.loop_stmt);
             return;
         }
         loop.fast = DoFastTest(loop.cond, loop.is_until);
+        NoteShortTest(loop.fast, has_short);
     }
     g_dostack[g_doindex++] = loop;
 }
