@@ -145,8 +145,9 @@ void BuildLayout(Text definition, RoutineLayout& layout)
     } else if (command == cmdSUB) {
         ReadParameterList(definition, layout);
     }
-    layout.scalars_only = std::all_of(layout.parameters, layout.parameters + layout.parameter_count,
-                                      [](const LocalDeclaration& parameter) { return parameter.is_scalar; });
+    layout.quick_parameters =
+        std::all_of(layout.parameters, layout.parameters + layout.parameter_count,
+                    [](const LocalDeclaration& parameter) { return parameter.is_scalar || parameter.IsString(); });
     layout.definition = definition;
     CurrentLinePtr = caller;
 }
