@@ -221,11 +221,6 @@ uint8_t* NewVariableStorage(int64_t bytes)
     return static_cast<uint8_t*>(GetMemory(std::max<int64_t>(bytes, kPageSize)));
 }
 
-uint8_t* NewVariableStorageNull(int64_t bytes)
-{
-    return static_cast<uint8_t*>(GetMemoryNull(std::max<int64_t>(bytes, kPageSize)));
-}
-
 namespace {
 
 int NewLocalIndex()

@@ -43,8 +43,6 @@ inline int NextGlobalSlot(int index)
 
 // The storage of a new variable of this many bytes, as its declaration takes it: a block of at least a page.
 uint8_t* NewVariableStorage(int64_t bytes);
-// The same, or null where the heap has no room for it.
-uint8_t* NewVariableStorageNull(int64_t bytes);
 
 // A cleared record for the global or local slot `index`.
 VarSlot& ClaimSlot(int index);

@@ -555,6 +555,9 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
             value = LoadValue(slot->Data(), slot->ValueType());
         } else {
+            // With the tests' switch of kept facts, one found before the code is for the full way, as it was.
+            if (!ran && g_KeptFactsOff)
+                return false;
             value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
             referred_ |= bit;
             HoldFound(i, ran, *slot);
