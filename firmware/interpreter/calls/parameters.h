@@ -125,6 +125,8 @@ private:
     uint8_t strings_;  // ReadEvaluated: arguments that are strings
     uint8_t before_;   // ReadEvaluated: variables in `referred_` found before any argument ran code, their data in
                        // `locals_` until the list has been read
+    uint8_t temporary_; // ReadEvaluated: strings worked out by the evaluator, in temporary blocks
+    int held_;          // g_StrTmpIndex once the list has been read
     bool result_;
 };
 

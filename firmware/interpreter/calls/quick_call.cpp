@@ -122,6 +122,16 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                 if (!EndsArgument(end))
                     return list;
                 q = end;
+            } else if ((place.kind == ArgumentPlace::Kind::kOther || place.kind == ArgumentPlace::Kind::kNameAndName) &&
+                       !by_reference) {
+                // An expression, whose value the call copies once the frame is pushed: no code may run behind it,
+                // which could change a variable that the value is.
+                if (referred || elements)
+                    return list;
+                evaluates = true;
+                referred = true;
+                argument.kind = ArgumentPlace::Kind::kOther;
+                q = skipexpression(q);
             } else if (place.kind == ArgumentPlace::Kind::kLoneVariable && place.reference_end != 0) {
                 const SymbolBinding* const binding = BindingAt(q);
                 if (!binding || (evaluates && g_KeptFactsOff))
@@ -302,6 +312,7 @@ template <bool kNames, bool kStrings>
         return false;
 
     copies_ = 0;
+    temporary_ = 0;
     const int count = list.count;
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
@@ -466,6 +477,7 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
     literals_ = 0;
     strings_ = 0;
     before_ = 0;
+    temporary_ = 0;
     temporaries_ = g_StrTmpIndex;
     retired_ = g_RetiredStorage;
     layout_ = &layout;
@@ -486,11 +498,18 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
                 continue;
             }
         }
+        const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             ends_[i] = starts_[i];
             value = evaluate(ends_[i]);
             ran = true;
-            numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            if (layout.parameters[i].IsString()) [[unlikely]] {
+                numbers = numbers && value.IsString();
+                strings_ |= bit;
+                temporary_ |= bit;
+            } else {
+                numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            }
             continue;
         }
         if (passing == Passing::ByReference && !ran && argument.kind != ArgumentPlace::Kind::kLoneVariable)
@@ -499,7 +518,6 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
             value = argument.Number();
             continue;
         }
-        const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kLiteral) {
             // For a string parameter, as the list was kept; read as the evaluator reads it where OPTION ESCAPE is on.
             if (OptionEscape) {
@@ -623,9 +641,13 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
                                                                   : std::bit_cast<uint64_t>(given.AsFloat());
         }
     }
-    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
-    while (g_StrTmpIndex > temporaries_)
-        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks; a copy's
+    // are given back once it has been taken.
+    held_ = g_StrTmpIndex;
+    if (!(copies_ & temporary_)) {
+        while (g_StrTmpIndex > temporaries_)
+            ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    }
     Finish(count);
     return true;
 }
@@ -657,6 +679,7 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
     if (!frame || frame->strings)
         return false;
     copies_ = 0;
+    temporary_ = 0;
     const auto* words = static_cast<const uint8_t*>(given.words);
     VarSlot* const* array = given.arrays;
     for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
@@ -814,6 +837,11 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
     StoreString(storage, characters);
     local.value = reinterpret_cast<uintptr_t>(storage);
     local.size = frame_->locals[index].header.size;
+    // The temporary blocks of the arguments, below any that the call has taken since for a string result.
+    if (copies_ & temporary_) {
+        for (int at = held_ - 1; at >= temporaries_; --at)
+            ClearSpecificTempMemory(g_StrTmp[at]);
+    }
 }
 
 VarSlot* QuickCall::Bind()
