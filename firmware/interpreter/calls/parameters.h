@@ -57,11 +57,11 @@ struct QuickList;
 struct QuickArgument;
 
 // A call whose arguments can be read without running code (numbers, numeric scalars that the binding cache knows, such
-// a scalar with an operator and a number, and for a string parameter a literal or a string scalar) into parameters
-// that the routine's ready frame makes: each local's header and value are worked out before the frame is pushed, and
-// the locals then made from them, without the records of CallArguments and the checks that they need. A string
-// parameter refers to the variable given, or holds a copy in a block of its own, taken once the frame is pushed; one
-// such copy to a call, so that nothing is taken that a lack of memory for another would leave without an owner.
+// a scalar with an operator and a number, and for a string parameter a literal, a string scalar or an element) into
+// parameters that the routine's ready frame makes: each local's header and value are worked out before the frame is
+// pushed, and the locals then made from them, without the records of CallArguments and the checks that they need. A
+// string parameter refers to the variable given, or holds a copy in a block of its own, taken once the frame is pushed;
+// one such copy to a call, so that nothing is taken that a lack of memory for another would leave without an owner.
 class QuickCall {
 public:
     // Reads the arguments at `p` as CallArguments would, and moves `p` behind them, for a call whose result, with
@@ -120,11 +120,11 @@ private:
     uint32_t retired_;  // g_RetiredStorage then
     Text rest_;
     uint8_t referred_;
-    uint8_t copies_;   // the string parameter that takes a copy of its argument, at most one
-    uint8_t literals_; // arguments that are literals: their values are their characters in the program, unmeasured
-    uint8_t strings_;  // ReadEvaluated: arguments that are strings
-    uint8_t before_;   // ReadEvaluated: variables in `referred_` found before any argument ran code, their data in
-                       // `locals_` until the list has been read
+    uint8_t copies_;    // the string parameter that takes a copy of its argument, at most one
+    uint8_t literals_;  // arguments that are literals: their values are their characters in the program, unmeasured
+    uint8_t strings_;   // ReadEvaluated: arguments that are strings
+    uint8_t before_;    // ReadEvaluated: variables in `referred_` found before any argument ran code, their data in
+                        // `locals_` until the list has been read
     uint8_t temporary_; // ReadEvaluated: strings worked out by the evaluator, in temporary blocks
     int held_;          // g_StrTmpIndex once the list has been read
     bool result_;

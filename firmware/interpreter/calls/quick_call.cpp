@@ -33,8 +33,7 @@ struct QuickArgument {
     uint8_t number_type;   // the number's, as its value has it
     uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
     union {
-        int64_t number_bits; // kLiteral: the count of its characters
-
+        int64_t number_bits;  // kLiteral: the count of its characters
         int16_t second_canon; // kNameAndName: the canon of the name behind the operator
     };
 
@@ -679,7 +678,6 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
     if (!frame || frame->strings)
         return false;
     copies_ = 0;
-    temporary_ = 0;
     const auto* words = static_cast<const uint8_t*>(given.words);
     VarSlot* const* array = given.arrays;
     for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
