@@ -105,7 +105,7 @@ template <typename Source>
                                                     uint8_t** string_result, bool result = false)
 {
     CheckRoomForCall();
-    if (layout.scalars_only) {
+    if (layout.quick_parameters) {
         QuickCall quick;
         bool quickly;
         if constexpr (std::is_same_v<Source, Text&>)

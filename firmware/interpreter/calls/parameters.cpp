@@ -195,6 +195,11 @@ void CallArguments::TakeRead(const QuickCall& read)
         if (read.referred_ & (1 << count_)) {
             argument.variable = read.ReferredVariable(count_);
             argument.value = {};
+        } else if (read.literals_ & (1 << count_)) {
+            const Text start = read.starts_[count_];
+            const std::string_view characters = LiteralCharacters(ArgumentPlaceAt(start), start);
+            argument.variable = {};
+            argument.value = Value::String(StoreString(argument.string, characters));
         } else {
             HoldValue(argument, read.values_[count_]);
         }

@@ -52,12 +52,16 @@ private:
 };
 
 struct ReadyFrame;
+struct ReadyLocal;
 struct QuickList;
+struct QuickArgument;
 
 // A call whose arguments can be read without running code (numbers, numeric scalars that the binding cache knows, such
-// a scalar with an operator and a number) into parameters that the routine's ready frame makes: each local's header
-// and value are worked out before the frame is pushed, and the locals then made from them, without the records of
-// CallArguments and the checks that they need.
+// a scalar with an operator and a number, and for a string parameter a literal, a string scalar or an element) into
+// parameters that the routine's ready frame makes: each local's header and value are worked out before the frame is
+// pushed, and the locals then made from them, without the records of CallArguments and the checks that they need. A
+// string parameter refers to the variable given, or holds a copy in a block of its own, taken once the frame is pushed;
+// one such copy to a call, so that nothing is taken that a lack of memory for another would leave without an owner.
 class QuickCall {
 public:
     // Reads the arguments at `p` as CallArguments would, and moves `p` behind them, for a call whose result, with
@@ -72,24 +76,31 @@ public:
     // it cannot be read so, from which on the full way reads the list, `p` left at its start.
     bool Ready() const { return frame_; }
     // Once the frame is pushed, where Ready: as CallArguments::Bind.
-    VarSlot* Bind() const;
+    VarSlot* Bind();
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds
     static constexpr int kMostArguments = kMostLocals; // as a list that it takes holds: a SUB's every parameter
 
     struct Local {
-        uint64_t value; // or the address referred to
-        uint32_t head;  // the slot's type (with kTypeExplicit and kTypeReference), size and flags, as HeadOf gives them
+        uint64_t value; // or the address referred to; a string's copy: where its characters are until Bind copies them
+        uint32_t head;  // the slot's type (with kTypeExplicit and kTypeReference), size and flags, as HeadOf gives them;
+                        // a string's copy from a literal: the count of its characters as its size until Bind copies it
     };
 
 private:
     const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
     void Finish(int given);                                            // the locals of parameters left without
-    template <bool kNames>
+    template <bool kNames, bool kStrings>
     bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
+    bool ReadStrings(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
+    bool ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index);
+    void TakeStringBlock(); // for the local in `copies_`
     Variable ReferredVariable(int index) const; // of an argument in `referred_`
+    // A variable in `referred_` found before any argument ran code: where it was then, for the check of the full way,
+    // which holds it as found.
+    void HoldFound(int index, bool ran, VarSlot& slot);
     friend class CallArguments;
 
     const RoutineLayout* layout_;
@@ -109,6 +120,13 @@ private:
     uint32_t retired_;  // g_RetiredStorage then
     Text rest_;
     uint8_t referred_;
+    uint8_t copies_;    // the string parameter that takes a copy of its argument, at most one
+    uint8_t literals_;  // arguments that are literals: their values are their characters in the program, unmeasured
+    uint8_t strings_;   // ReadEvaluated: arguments that are strings
+    uint8_t before_;    // ReadEvaluated: variables in `referred_` found before any argument ran code, their data in
+                        // `locals_` until the list has been read
+    uint8_t temporary_; // ReadEvaluated: strings worked out by the evaluator, in temporary blocks
+    int held_;          // g_StrTmpIndex once the list has been read
     bool result_;
 };
 

@@ -33,7 +33,7 @@ struct QuickArgument {
     uint8_t number_type;   // the number's, as its value has it
     uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
     union {
-        int64_t number_bits;
+        int64_t number_bits;  // kLiteral: the count of its characters
         int16_t second_canon; // kNameAndName: the canon of the name behind the operator
     };
 
@@ -69,6 +69,13 @@ const RoutineLayout* Named(const RoutineLayout& layout)
     return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 2);
 }
 
+// The tag of a list that gives a string parameter its argument, and may hold two names and an operator besides.
+const RoutineLayout* Stringed(const RoutineLayout& layout)
+{
+    static_assert(alignof(RoutineLayout) > 4);
+    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 4);
+}
+
 // Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
 // one has been evaluated the call cannot be handed back: it is taken where its parameter is not BYREF, and only such
 // arguments and numbers may follow it, which nothing refuses before the parameters are made.
@@ -78,6 +85,8 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
+    bool strings = false;   // a string parameter is given its argument
+    bool elements = false;  // an element given to a string parameter, which no argument for the evaluator may follow
     Text q = p;
     const bool bracketed = *q == '(';
     q = SkipSpaces(q + bracketed);
@@ -96,6 +105,47 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                     .number_bits = place.number.i};
         const Passing passing = layout.parameters[count].passing;
         const bool by_reference = passing == Passing::ByReference;
+        if (layout.parameters[count].IsString()) {
+            // A literal, or a string scalar found through the binding cache, as Read finds it, once the code before
+            // it has run. Nothing that runs code may follow such a variable: it could erase it, or change what a copy
+            // of it is to hold. In a list that runs no code, an element too, as KnownElement finds it. Anything else
+            // is for the full way to read, or to report.
+            strings = true;
+            if (place.kind == ArgumentPlace::Kind::kLiteral && !by_reference) {
+                argument.number_bits = place.reference_end - 1;
+                q += place.end;
+            } else if (place.kind == ArgumentPlace::Kind::kLoneVariable && place.reference_end == 0 &&
+                       IsSymbolReference(*q) && !evaluates) {
+                elements = true;
+                const Text end = skipexpression(q);
+                if (!EndsArgument(end))
+                    return list;
+                q = end;
+            } else if ((place.kind == ArgumentPlace::Kind::kOther || place.kind == ArgumentPlace::Kind::kNameAndName) &&
+                       !by_reference) {
+                // An expression, whose value the call copies once the frame is pushed: no code may run behind it,
+                // which could change a variable that the value is.
+                if (referred || elements)
+                    return list;
+                evaluates = true;
+                referred = true;
+                argument.kind = ArgumentPlace::Kind::kOther;
+                q = skipexpression(q);
+            } else if (place.kind == ArgumentPlace::Kind::kLoneVariable && place.reference_end != 0) {
+                const SymbolBinding* const binding = BindingAt(q);
+                if (!binding || (evaluates && g_KeptFactsOff))
+                    return list;
+                referred = referred || evaluates;
+                argument.canon = static_cast<int16_t>(binding - SymBindings);
+                q = SkipSpaces(q + place.reference_end);
+            } else {
+                return list;
+            }
+            more = *q == ',';
+            if (more)
+                q = SkipSpaces(q + 1);
+            continue;
+        }
         // Two names and an operator are worked out as the evaluator would, or by it where they are not both known.
         const bool evaluated = place.kind == ArgumentPlace::Kind::kOther ||
                                place.kind == ArgumentPlace::Kind::kNameAndName;
@@ -107,7 +157,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                                  place.reference_end != 0 && !g_KeptFactsOff;
         if (evaluates && !(found_after || (!by_reference && (evaluated || place.kind == ArgumentPlace::Kind::kNumber))))
             return list;
-        if (referred && evaluated)
+        if ((referred || elements) && evaluated)
             return list;
         if (evaluates && place.kind == ArgumentPlace::Kind::kLoneVariable && passing != Passing::ByValue)
             referred = true;
@@ -147,7 +197,12 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     }
     if (bracketed != (*q == ')') || q + bracketed - p > UINT8_MAX)
         return list;
-    list.layout = evaluates ? Evaluated(layout) : names ? Named(layout) : &layout;
+    // A string parameter left without an argument is the full way's to make.
+    for (int i = count; i < layout.parameter_count; ++i) {
+        if (layout.parameters[i].IsString())
+            return list;
+    }
+    list.layout = evaluates ? Evaluated(layout) : strings ? Stringed(layout) : names ? Named(layout) : &layout;
     list.count = static_cast<uint8_t>(count);
     list.end = static_cast<uint8_t>(q + bracketed - p);
     return list;
@@ -222,7 +277,7 @@ inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool resu
 {
     const bool short_result = result && layout.result.is_scalar;
     const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
-    if (!frame || frame->strings)
+    if (!frame)
         return nullptr;
     // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
     // level then has no local yet, so that no name of the frame has one there.
@@ -243,8 +298,9 @@ void QuickCall::Finish(int given)
         locals_[i] = {.value = 0, .head = frame_->locals[i].head & 0xFF00FFFFu}; // of no size
 }
 
-// Read's way with the list, which with `kNames` may hold two names and an operator.
-template <bool kNames>
+// Read's way with the list, which with `kNames` may hold two names and an operator, and with `kStrings` give string
+// parameters their arguments.
+template <bool kNames, bool kStrings>
 [[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p,
                                                          bool result)
 {
@@ -252,11 +308,20 @@ template <bool kNames>
     if (!frame)
         return false;
 
+    copies_ = 0;
+    temporary_ = 0;
     const int count = list.count;
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         const ReadyLocal& ready = frame->locals[i];
         const Passing passing = ready.passing;
+        if constexpr (kStrings) {
+            if ((ready.header.type & kValueTypeMask) == kTypeString) {
+                if (!ReadString(argument, ready, p, i))
+                    return false;
+                continue;
+            }
+        }
         Variable variable;
         Value given{};
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
@@ -320,15 +385,65 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     if (kept->layout != &layout) [[unlikely]] {
         if (kept->layout == Named(layout))
             return ReadNamed(layout, *kept, p, result);
+        if (kept->layout == Stringed(layout))
+            return ReadStrings(layout, *kept, p, result);
         return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
     }
-    return ReadListed<false>(layout, *kept, p, result);
+    return ReadListed<false, false>(layout, *kept, p, result);
 }
 
 // Apart from the common calls' way, which then needs no test of the kind.
 [[gnu::noinline]] bool QuickCall::ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
 {
-    return ReadListed<true>(layout, list, p, result);
+    return ReadListed<true, false>(layout, list, p, result);
+}
+
+// The same for a list that gives string parameters their arguments.
+[[gnu::noinline]] bool QuickCall::ReadStrings(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
+{
+    return ReadListed<true, true>(layout, list, p, result);
+}
+
+// A string parameter's argument, for the list at `list`: a literal, copied once the frame is pushed (without OPTION
+// ESCAPE, which the evaluator reads it with); or a string scalar, referred to where it is passed by reference or by
+// default, as ScalarArgument refers to a number, else copied then, as a constant is. False where it is for the full
+// way, as anything else given to a string is, or a second copy.
+bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index)
+{
+    Local& local = locals_[index];
+    if (argument.kind == ArgumentPlace::Kind::kLiteral) {
+        if (OptionEscape || copies_)
+            return false;
+        local = {.value = reinterpret_cast<uintptr_t>(list + argument.start + 1),
+                 .head = (ready.head & 0xFF00FFFFu) | static_cast<uint32_t>(argument.number_bits & 0xFF) << 16};
+        copies_ = static_cast<uint8_t>(1 << index);
+        literals_ = copies_;
+        return true;
+    }
+    VarSlot* slot;
+    uint8_t* data;
+    if (argument.canon >= 0) {
+        slot = QuickScalar(argument);
+        data = slot ? static_cast<uint8_t*>(slot->Data()) : nullptr;
+    } else {
+        // An element, whose subscripts run no code, nor raise other faults than the full way's reading of them.
+        Text at = list + argument.start;
+        data = KnownElement(at, slot);
+        if (data && !EndsArgument(SkipSpaces(at)))
+            return false;
+    }
+    if (!data || slot->ValueType() != kTypeString)
+        return false;
+    if (ready.passing == Passing::ByValue || slot->IsConstant()) {
+        if (ready.passing == Passing::ByReference || copies_)
+            return false;
+        local = {.value = reinterpret_cast<uintptr_t>(data), .head = ready.head & 0xFF00FFFFu}; // of no size until copied
+        copies_ = static_cast<uint8_t>(1 << index);
+        literals_ = 0;
+        return true;
+    }
+    local = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot->size)};
+    return true;
 }
 
 // A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
@@ -350,6 +465,11 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
     bool numbers = true;
     bool ran = false; // the evaluator has run, and with it perhaps code
     referred_ = 0;
+    copies_ = 0;
+    literals_ = 0;
+    strings_ = 0;
+    before_ = 0;
+    temporary_ = 0;
     temporaries_ = g_StrTmpIndex;
     retired_ = g_RetiredStorage;
     layout_ = &layout;
@@ -370,21 +490,59 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
                 continue;
             }
         }
+        const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             ends_[i] = starts_[i];
             value = evaluate(ends_[i]);
             ran = true;
-            numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            if (layout.parameters[i].IsString()) [[unlikely]] {
+                numbers = numbers && value.IsString();
+                strings_ |= bit;
+                temporary_ |= bit;
+            } else {
+                numbers = numbers && (value.IsNumber() || value.type == kTypeAny);
+            }
             continue;
         }
-        if (passing == Passing::ByReference && !ran)
+        if (passing == Passing::ByReference && !ran && argument.kind != ArgumentPlace::Kind::kLoneVariable)
             return false;
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
             value = argument.Number();
             continue;
         }
+        if (argument.kind == ArgumentPlace::Kind::kLiteral) {
+            // For a string parameter, as the list was kept; read as the evaluator reads it where OPTION ESCAPE is on.
+            if (OptionEscape) {
+                if (!ran)
+                    return false;
+                given_ = i;
+                rest_ = starts_[i];
+                frame_ = nullptr;
+                return true;
+            }
+            value = {.s = p + argument.start + 1, .type = kTypeString};
+            literals_ |= bit;
+            strings_ |= bit;
+            continue;
+        }
         // The canons of the list hold while no global has changed, which code that has run may have changed.
         VarSlot* const slot = SymBindGenG == list.bindings ? QuickScalar(argument) : nullptr;
+        if (slot && slot->ValueType() == kTypeString && layout.parameters[i].IsString()) [[unlikely]] {
+            // A copy is taken of what it holds once the code before it has run, and no code runs behind it, as the list
+            // was kept; one given before that code is for the full way, which copies it before.
+            const bool copied = passing == Passing::ByValue || slot->IsConstant();
+            if (copied && (!ran || passing == Passing::ByReference))
+                return false;
+            strings_ |= bit;
+            if (copied) {
+                value = LoadValue(slot->Data(), kTypeString);
+            } else {
+                value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
+                referred_ |= bit;
+                HoldFound(i, ran, *slot);
+            }
+            continue;
+        }
         if (!slot || !(slot->type & kTypeNumber)) {
             if (!ran)
                 return false;
@@ -406,13 +564,24 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
             }
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
             value = LoadValue(slot->Data(), slot->ValueType());
-        } else if (ran) {
-            value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
-            referred_ |= 1 << i;
         } else {
-            return false;
+            // With the tests' switch of kept facts, one found before the code is for the full way, as it was.
+            if (!ran && g_KeptFactsOff)
+                return false;
+            value = {.s = reinterpret_cast<const uint8_t*>(slot), .type = 0};
+            referred_ |= bit;
+            HoldFound(i, ran, *slot);
         }
     }
+    // A FUNCTION in a later argument may have erased a variable found before it, which gives storage up: as the full
+    // way, which holds the variables as found until the list has been read.
+    if (before_ && g_RetiredStorage != retired_) [[unlikely]] {
+        for (int i = 0; i < count; ++i) {
+            if (before_ & (1 << i))
+                ReferredVariable(i).RequireStillHeld();
+        }
+    }
+    before_ = 0; // they hold what they held
     p += list.end;
     given_ = count;
     rest_ = nullptr;
@@ -427,6 +596,23 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
         const Value& given = values_[i];
         Local& local = locals_[i];
         local = {.value = 0, .head = ready.head};
+        const uint8_t bit = static_cast<uint8_t>(1 << i);
+        if (((type & kValueTypeMask) == kTypeString) != ((strings_ & bit) != 0)) [[unlikely]] {
+            frame_ = nullptr; // a string given to a number, or the other way: for the full way to take or report
+            return true;
+        }
+        if ((strings_ & ~referred_ & bit) != 0) [[unlikely]] {
+            // A copy, of a literal's characters or of a string variable: one to a call.
+            if (copies_) {
+                frame_ = nullptr;
+                return true;
+            }
+            copies_ = bit;
+            local.value = reinterpret_cast<uintptr_t>(given.s);
+            const uint32_t size = literals_ & bit ? static_cast<uint8_t>(list.arguments[i].number_bits) : 0;
+            local.head = (ready.head & 0xFF00FFFFu) | size << 16;
+            continue;
+        }
         if (referred_ & (1 << i)) {
             // As ScalarArgument takes a variable.
             const VarSlot& slot = *reinterpret_cast<const VarSlot*>(given.s);
@@ -447,21 +633,34 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
                                                                   : std::bit_cast<uint64_t>(given.AsFloat());
         }
     }
-    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
-    while (g_StrTmpIndex > temporaries_)
-        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks; a copy's
+    // are given back once it has been taken.
+    held_ = g_StrTmpIndex;
+    if (!(copies_ & temporary_)) {
+        while (g_StrTmpIndex > temporaries_)
+            ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    }
     Finish(count);
     return true;
+}
+
+void QuickCall::HoldFound(int index, bool ran, VarSlot& slot)
+{
+    if (!ran) {
+        before_ |= 1 << index;
+        locals_[index].value = reinterpret_cast<uintptr_t>(slot.Data());
+    }
 }
 
 Variable QuickCall::ReferredVariable(int index) const
 {
     VarSlot& slot = *const_cast<VarSlot*>(reinterpret_cast<const VarSlot*>(values_[index].s));
-    return {.data = slot.Data(),
+    const bool before = before_ & (1 << index);
+    return {.data = before ? reinterpret_cast<void*>(locals_[index].value) : slot.Data(),
             .slot = &slot,
             .type = static_cast<uint8_t>(slot.ValueType()),
             .size = slot.size,
-            .found_at = g_RetiredStorage};
+            .found_at = before ? retired_ : g_RetiredStorage};
 }
 
 bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given, bool result)
@@ -469,8 +668,9 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
     if (g_option_profiling || given.count > layout.parameter_count)
         return false;
     const ReadyFrame* const frame = Start(layout, result);
-    if (!frame)
+    if (!frame || frame->strings)
         return false;
+    copies_ = 0;
     const auto* words = static_cast<const uint8_t*>(given.words);
     VarSlot* const* array = given.arrays;
     for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
@@ -631,13 +831,36 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
 
 } // namespace
 
-VarSlot* QuickCall::Bind() const
+// The block of the string parameter that takes a copy, as OwnStringBlock takes it, filled: nothing else has been taken
+// for the call, so that a lack of memory leaves nothing behind.
+[[gnu::noinline]] void QuickCall::TakeStringBlock()
 {
+    const int index = __builtin_ctz(copies_); // which Bind has found set
+    Local& local = locals_[index];
+    const auto* const from = reinterpret_cast<const uint8_t*>(local.value);
+    const std::string_view characters =
+        literals_ & copies_ ? std::string_view(reinterpret_cast<const char*>(from), static_cast<uint8_t>(local.head >> 16)) : StringView(from);
+    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
+    StoreString(storage, characters);
+    local.value = reinterpret_cast<uintptr_t>(storage);
+    local.head = frame_->locals[index].head;
+    // The temporary blocks of the arguments, below any that the call has taken since for a string result.
+    if (copies_ & temporary_) {
+        for (int at = held_ - 1; at >= temporaries_; --at)
+            ClearSpecificTempMemory(g_StrTmp[at]);
+    }
+}
+
+VarSlot* QuickCall::Bind()
+{
+    if (copies_) [[unlikely]]
+        TakeStringBlock();
     const ReadyFrame& ready = *frame_;
     const int total = total_;
-    // A recursion, where every depth is a level of its own, is not followed.
-    const bool follow =
-        SymStartCall(layout_->following) && !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
+    // A recursion, where every depth is a level of its own, is not followed; nor is a level with a block of its own,
+    // whose address is no part of a step, as the full way has it.
+    const bool follow = SymStartCall(layout_->following) && !copies_ &&
+                        !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
     if (follow) [[likely]] {
         MakeQuickLocals<true>(ready, total, locals_);
         if (total > 0)
@@ -645,7 +868,7 @@ VarSlot* QuickCall::Bind() const
         SymNoteCallMade(layout_->following);
     } else {
         MakeQuickLocals<false>(ready, total, locals_);
-        SymNoteLevelChange(g_LocalIndex);
+        SymNoteLevelChange(g_LocalIndex); // which a block of its own needs too
         if (total > 0)
             PublishScalar(g_Localvarcnt - 1);
     }

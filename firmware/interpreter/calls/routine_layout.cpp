@@ -80,12 +80,16 @@ Text ReadParameter(Text p, Text definition, LocalDeclaration& parameter)
 {
     parameter.passing = ReadPassingMark(p);
     const Text end = skipexpression(p);
-    const Text name_end = std::find(skipvar(p), end, tokenAS);
+    const Text type_clause = std::find(skipvar(p), end, tokenAS);
+    // Without the spaces in front of AS, which are no part of the name.
+    Text name_end = type_clause;
+    while (name_end > p && name_end[-1] == ' ')
+        --name_end;
     if (name_end == p)
         error("Argument list");
     parameter.offset = p - definition;
     parameter.length = name_end - p;
-    ReadTypeClause(name_end, parameter);
+    ReadTypeClause(type_clause, parameter);
     NoteScalar(definition, parameter, true);
     return end;
 }
@@ -145,8 +149,9 @@ void BuildLayout(Text definition, RoutineLayout& layout)
     } else if (command == cmdSUB) {
         ReadParameterList(definition, layout);
     }
-    layout.scalars_only = std::all_of(layout.parameters, layout.parameters + layout.parameter_count,
-                                      [](const LocalDeclaration& parameter) { return parameter.is_scalar; });
+    layout.quick_parameters =
+        std::all_of(layout.parameters, layout.parameters + layout.parameter_count,
+                    [](const LocalDeclaration& parameter) { return parameter.is_scalar || parameter.IsString(); });
     layout.definition = definition;
     CurrentLinePtr = caller;
 }

@@ -45,7 +45,8 @@ struct RoutineLayout {
     uint8_t suffix;     // of the name, or 0
     bool is_csub;
     uint8_t parameter_count;
-    bool scalars_only; // each parameter is_scalar, as a call that QuickCall makes needs
+    // Each parameter is_scalar or a string scalar, as a call that QuickCall makes needs.
+    bool quick_parameters;
     LocalDeclaration result;
     LocalDeclaration parameters[kMaxParameters];
     mutable CallFollowing following;
