@@ -447,6 +447,15 @@ Value evaluate(Text& p, int wanted)
     return value;
 }
 
+Value EvaluateUnkept(Text& p, int wanted)
+{
+    Value value = EvaluateText<Taker::OperatorIfAny>(p);
+    if (wanted != kTypeAny && wanted != value.type)
+        value = Convert(value, wanted);
+    RequireArgumentEnd(p);
+    return value;
+}
+
 const uint8_t* EvaluateStringToCopy(Text& p)
 {
     const Value value = Evaluate<Taker::Operator>(p, kTypeString);

@@ -33,6 +33,10 @@ char* CheckedFileName(std::string_view name);
 // result is converted to that type; kTypeNumber and kTypeString only check. What follows must be as for getinteger.
 Value evaluate(Text& p, int wanted = kTypeAny);
 
+// evaluate for an expression whose place has been found to hold no kept form, as a FUNCTION's call has none: read
+// from its text without the look for one, which gives what evaluate gives.
+Value EvaluateUnkept(Text& p, int wanted);
+
 // The same for a string that the caller copies before it evaluates anything else, such as an assignment's source: a
 // literal of the program is read where it is kept rather than copied. Nothing may write to the result.
 const uint8_t* EvaluateStringToCopy(Text& p);

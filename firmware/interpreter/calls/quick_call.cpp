@@ -48,7 +48,8 @@ struct QuickList {
     const RoutineLayout* layout;
     uint32_t bindings; // SymBindGenG when the canons were taken
     uint8_t count;
-    uint8_t end; // where `p` goes, from the list's start
+    uint8_t end;    // where `p` goes, from the list's start
+    uint8_t unkept; // by argument: a lone call of a FUNCTION, which the evaluator reads without a look for a kept form
     QuickArgument arguments[kQuickArguments];
 };
 
@@ -74,6 +75,25 @@ const RoutineLayout* Stringed(const RoutineLayout& layout)
 {
     static_assert(alignof(RoutineLayout) > 4);
     return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 4);
+}
+
+// Whether the argument from `start` to `end` is a lone call of a FUNCTION, `name(arguments)`, whose place can hold no
+// kept form.
+bool IsLoneCall(Text start, Text end)
+{
+    if (!IsSymbolReference(*start))
+        return false;
+    const Text suffix = start + SymbolReferenceSize(*start);
+    Text q = suffix + (SuffixType(*suffix) != 0);
+    if (*q != '(')
+        return false;
+    const SymbolBinding* const binding = BindingAt(start);
+    if (!binding || binding->routine < 0 || !IsFunction(binding->routine))
+        return false;
+    do
+        q = skipexpression(q + 1);
+    while (*q == ',');
+    return *q == ')' && SkipSpaces(q + 1) == end;
 }
 
 // Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
@@ -167,7 +187,10 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
             if (by_reference)
                 return list;
             evaluates = true;
-            q = skipexpression(q);
+            const Text end = skipexpression(q);
+            if (!g_KeptFactsOff && IsLoneCall(q, end))
+                list.unkept |= static_cast<uint8_t>(1 << count);
+            q = end;
         } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
             if (by_reference)
                 return list;
@@ -493,7 +516,7 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
         const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             ends_[i] = starts_[i];
-            value = evaluate(ends_[i]);
+            value = list.unkept & bit ? EvaluateUnkept(ends_[i], kTypeAny) : evaluate(ends_[i]);
             ran = true;
             if (layout.parameters[i].IsString()) [[unlikely]] {
                 numbers = numbers && value.IsString();

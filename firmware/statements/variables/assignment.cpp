@@ -125,6 +125,9 @@ struct KnownTarget {
     int16_t canon;      // a scalar's binding once a level that keeps nothing has looked for it, or kCanonUnknown
     uint8_t slot_type;  // the scalar slot's type, as a reference or not
     uint8_t default_type;
+    // The value's expression has no short form, and its place holds no kept form either, as where it calls a
+    // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one.
+    bool text_value;
     // An assignment's value, where its expression is a short one of numbers and numeric scalars that ends the
     // statement, which then runs without the evaluator: nothing that it reads can run code, so the target needs no
     // witness either. It is looked for at the second run, once the first has kept the expression's form; until then,
@@ -154,7 +157,8 @@ constexpr int16_t kCanonUnknown = -2;
                            .expression = static_cast<uint8_t>(expression - p),
                            .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
                            .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
-                           .default_type = static_cast<uint8_t>(DefaultType)});
+                           .default_type = static_cast<uint8_t>(DefaultType),
+                           .text_value = false});
 }
 
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
@@ -222,6 +226,8 @@ constexpr int16_t kCanonUnknown = -2;
     if (known.source.count == 0 || expression[known.source.end] != 0) {
         known.source.count = 0;
         known.dimensions &= kDimensions;
+        const kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(expression);
+        known.text_value = form && form->count == 0;
     }
 }
 
@@ -267,6 +273,7 @@ constexpr int16_t kCanonUnknown = -2;
     VarSlot* slot;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
+    bool text_value = false;
     if (known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
@@ -285,6 +292,7 @@ constexpr int16_t kCanonUnknown = -2;
         storage = data = slot->Data();
         if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data, false))
             return true;
+        text_value = known->text_value;
     } else {
         const Text suffix = p + SymbolReferenceSize(*p);
         const int suffix_type = SuffixType(*suffix);
@@ -303,7 +311,8 @@ constexpr int16_t kCanonUnknown = -2;
 
     const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
-        const int64_t bits = evaluate(p, slot->ValueType()).i;
+        const int type = slot->ValueType();
+        const int64_t bits = (text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
     } else {
