@@ -22,6 +22,7 @@ constinit uint32_t psmap[std::size(psmap)] = {};
 constinit void* g_StrTmp[kMaxTempBlocks] = {};
 constinit uint8_t g_StrTmpLocalIndex[kMaxTempBlocks] = {};
 constinit int g_StrTmpIndex = 0;
+constinit int g_WaitingBlockCount = 0;
 
 namespace {
 
@@ -42,7 +43,7 @@ struct WaitingBlock {
 };
 constexpr int kMaxWaitingBlocks = 16;
 constinit WaitingBlock waiting[kMaxWaitingBlocks] = {};
-constinit int waiting_count = 0;
+constinit int& waiting_count = g_WaitingBlockCount;
 
 // Lets a search notice that interrupt work freed a block under it.
 constinit volatile uint32_t free_count = 0;
@@ -375,12 +376,6 @@ void FreeAtLevel(void* block, int level)
 void ForgetWaitingBlocks()
 {
     waiting_count = 0;
-}
-
-void TempMemoryLevelEnded()
-{
-    if (g_StrTmpIndex > 0 || waiting_count > 0)
-        g_TempMemoryIsChanged = true;
 }
 
 bool KeepTempMemory(const void* block)

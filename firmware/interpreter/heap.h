@@ -61,8 +61,8 @@ void ClearSpecificTempMemory(const void* block);
 // statement there may still write into. At most 16 wait at once; a further one stays taken until the heap is wiped.
 void FreeAtLevel(void* block, int level);
 void ForgetWaitingBlocks(); // the heap has been wiped or replaced
-// A SUB level has ended: asks for a ClearTempMemory when a temporary or waiting block is left that it may free.
-void TempMemoryLevelEnded();
+// A SUB level has ended: asks for a ClearTempMemory when a temporary or waiting block is left that it may free
+// (TempMemoryLevelEnded, below).
 
 // The same with types: `auto* points = GetTempArray<Point>(count);`
 template <typename T>
@@ -94,8 +94,16 @@ inline constexpr int kMaxTempBlocks = 64;
 extern void* g_StrTmp[kMaxTempBlocks];
 extern uint8_t g_StrTmpLocalIndex[kMaxTempBlocks]; // the SUB level at which each block was taken
 extern int g_StrTmpIndex;
+extern int g_WaitingBlockCount; // those of FreeAtLevel
 // Asks the statement loop for a ClearTempMemory.
 inline constexpr volatile bool& g_TempMemoryIsChanged = StatementChecks.temp_memory_changed;
+
+// Every call's return passes here, so it is a test where it stands.
+inline void TempMemoryLevelEnded()
+{
+    if (g_StrTmpIndex > 0 || g_WaitingBlockCount > 0)
+        g_TempMemoryIsChanged = true;
+}
 
 } // namespace fw
 

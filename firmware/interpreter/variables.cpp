@@ -266,11 +266,11 @@ uint64_t HeadOf(const VarSlot& slot)
 
 } // namespace
 
-// Most locals are numeric scalars with no storage to give back: those of `level` itself are freed for as long as they
-// are such scalars, each slot's head read once, and the count, the cache and the links held for the whole loop, which
-// clearing a slot would otherwise make the compiler read again, the level noted as left empty once. Whatever is left at
-// `level` or deeper (a local with storage and those below it, a deeper level that a stopped program left behind, every
-// local where there is no cache) is freed one by one.
+// Most locals are numeric scalars or references, with no storage to give back: those of `level` itself are freed for
+// as long as they are such, each slot's head read once, and the count, the cache and the links held for the whole
+// loop, which clearing a slot would otherwise make the compiler read again, the level noted as left empty once.
+// Whatever is left at `level` or deeper (a local with a block of its own and those below it, a deeper level that a
+// stopped program left behind, every local where there is no cache) is freed one by one.
 void ReleaseLocals(int level)
 {
     const int count = g_Localvarcnt;
@@ -286,7 +286,8 @@ void ReleaseLocals(int level)
         do {
             VarSlot& slot = *entry[-1];
             const uint64_t head = HeadOf(slot);
-            if (const int slot_level = static_cast<uint8_t>(head >> 8); slot_level != level || (head & kStorageBits)) {
+            const bool gives_back = (head & kStorageBits) && !(head & kTypeReference);
+            if (const int slot_level = static_cast<uint8_t>(head >> 8); slot_level != level || gives_back) {
                 rest = slot_level >= level;
                 break;
             }

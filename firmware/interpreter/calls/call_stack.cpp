@@ -14,18 +14,36 @@ Text errorstack[kCallStackSize];
 Text substack[kCallStackSize];
 int gosubindex = 0;
 
-void PopCallFrame()
+namespace {
+
+// The level's locals go last, the frame already dropped: nothing in their freeing looks at the frames, the level or
+// the loops, and so it is the call that ends the pop, with no registers of its own to save around it.
+[[gnu::always_inline]] inline void DropFrame()
 {
-    LeaveLocalFrame();
+    --gosubindex;
+    TempMemoryLevelEnded();
     // The prompt is at level 0 even when a stopped program has left frames behind.
     if (const int level = g_LocalIndex; level > 0) {
         // What ClearVars does above level 0, without the call on the way.
-        ReleaseLocals(level);
         CutLoopStacks(level);
         g_LocalIndex = level - 1;
+        ReleaseLocals(level);
     }
-    --gosubindex;
-    TempMemoryLevelEnded();
+}
+
+[[gnu::noinline, gnu::cold]] void DropTimedFrame()
+{
+    LeaveLocalFrame();
+    DropFrame();
+}
+
+} // namespace
+
+void PopCallFrame()
+{
+    if (g_perf_subtime_us) [[unlikely]]
+        return DropTimedFrame();
+    DropFrame();
 }
 
 } // namespace fw
