@@ -157,6 +157,42 @@ constexpr bool IsSameKind(ValueType a, ValueType b)
     g_ScopeTable[level].bindings.emplace_back(VariableRef(parameter), caller, !caller.IsElement());
 }
 
+// 1 while a binding may be noted in the parameter's record; 0 with QLN_NO_KEPT_FACTS=1, which puts every binding in the
+// level's list, so that the tests compare the two ways; -1 until the first binding reads the switch, which is not
+// read before the program starts: the desktop program takes it out of its environment.
+int8_t g_binds_in_records = -1;
+
+[[gnu::always_inline]] inline void NoteInRecord(ScopeRecord& scope, Variable& parameter, Variable& caller)
+{
+    parameter.bound_to = &caller;
+    parameter.bound_serial = caller.serial;
+    if (!(scope.end_work & kCopiesRecordsBack)) {
+        scope.end_work |= kCopiesRecordsBack;
+        scope.bound_from = static_cast<int>(scope.variables.size()); // the parameter is the level's last variable
+    }
+}
+
+[[gnu::noinline]] void BindScalarBackSlowly(int level, Variable& parameter, Variable& caller)
+{
+    if (g_binds_in_records < 0)
+        g_binds_in_records = KeptFactsOff() ? 0 : 1;
+    ScopeRecord& scope = g_ScopeTable[level];
+    if (g_binds_in_records == 1 && scope.bindings.empty())
+        return NoteInRecord(scope, parameter, caller);
+    BindBack(level, parameter, VariableRef(caller));
+}
+
+// BindBack for a scalar parameter and the caller's scalar variable, bound on the quick way: noted in the parameter's
+// own record while the level's list of bindings is empty, so that the records' bindings come first in the order of
+// the parameters, as they are copied back.
+[[gnu::always_inline]] inline void BindScalarBack(int level, Variable& parameter, Variable& caller)
+{
+    ScopeRecord& scope = g_ScopeTable[level];
+    if (!scope.bindings.empty() || g_binds_in_records != 1) [[unlikely]]
+        return BindScalarBackSlowly(level, parameter, caller);
+    NoteInRecord(scope, parameter, caller);
+}
+
 // A variable of the parameter's own kind, number or string, becomes a reference, written back when the routine ends;
 // any other argument is copied in, converted. Of a variable that is no longer there, the value that the call read
 // before its later arguments ran is copied in.
@@ -224,7 +260,7 @@ void BindScalar(const Binding& binding)
     Variable& variable = AddVariable(level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller)
-        BindBack(level, variable, argument->source);
+        BindScalarBack(level, variable, *caller);
     return true;
 }
 
@@ -248,7 +284,7 @@ void BindScalar(const Binding& binding)
     Variable& variable = AddVariable(level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller && IsSameKind(caller->value.type, type))
-        BindBack(level, variable, argument->source);
+        BindScalarBack(level, variable, *caller);
     return true;
 }
 
@@ -328,6 +364,30 @@ void CopyBack(const ByRefBinding& binding)
         to->SetInteger(from->integer);
     else
         to->SetNumber(from->number);
+}
+
+// The bindings that the level's records hold, each copied as CopyBack copies it, and forgotten.
+[[gnu::always_inline]] inline void CopyRecordsBack(ScopeRecord& scope)
+{
+    const auto end = scope.variables.end();
+    for (auto place = scope.variables.begin() + (scope.bound_from - 1); place != end; ++place) {
+        Variable* parameter = *place;
+        Variable* caller = parameter->bound_to;
+        if (!caller)
+            continue;
+        parameter->bound_to = nullptr;
+        if (caller->serial != parameter->bound_serial)
+            continue;
+        const SimVar& from = parameter->value;
+        SimVar& to = caller->value;
+        if (from.type != to.type || from.IsString()) [[unlikely]]
+            CopyBack({VariableRef(*parameter), VariableRef(*caller), true});
+        else if (!to.is_const && from.IsInteger())
+            to.integer = from.integer;
+        else if (!to.is_const)
+            to.number = from.number;
+    }
+    scope.end_work &= ~kCopiesRecordsBack;
 }
 
 // ---- A FUNCTION's nested loop
@@ -469,9 +529,12 @@ void StmtEndSub()
         else
             SetValueFloat(g_FunctionResult, 0);
     }
+    const uint8_t work = scope.end_work;
+    if (work & kCopiesRecordsBack)
+        CopyRecordsBack(scope);
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);
-    if (!scope.static_names.empty()) {
+    if (work & kKeepsStatics) {
         SaveStaticVariables(g_ScopeLevel);
         HandStaticVariablesBack(g_ScopeLevel);
     }

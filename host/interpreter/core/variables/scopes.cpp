@@ -146,19 +146,34 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 
 void RemoveVariable(Variable& variable)
 {
-    std::erase(g_ScopeTable[variable.level].variables, &variable);
+    ScopeRecord& scope = g_ScopeTable[variable.level];
+    std::erase(scope.variables, &variable);
+    variable.bound_to = nullptr;
+    if (scope.end_work & kCopiesRecordsBack) // the places after it have moved
+        scope.bound_from = 1;
     Release(variable);
+}
+
+// A level left without its end, or after it: the bindings that its records hold are forgotten.
+[[gnu::noinline]] static void ForgetEndWork(ScopeRecord& scope)
+{
+    if (scope.end_work & kCopiesRecordsBack) {
+        for (Variable* variable : scope.variables)
+            variable->bound_to = nullptr;
+    }
+    scope.static_names.clear();
+    scope.end_work = 0;
 }
 
 void ClearScope(int level)
 {
     ScopeRecord& scope = g_ScopeTable[level];
+    if (scope.end_work != 0) [[unlikely]]
+        ForgetEndWork(scope);
     for (Variable* variable : scope.variables)
         Release(*variable);
     scope.variables.clear();
     scope.bindings.clear();
-    if (!scope.static_names.empty()) [[unlikely]]
-        scope.static_names.clear();
     scope.rest_of_line.clear();
 }
 

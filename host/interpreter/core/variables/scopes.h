@@ -43,6 +43,11 @@ struct Variable {
     SimArray array; // an array; of an array of structures only the shape
     std::optional<ArrayIndex> last_used; // the element that the program reached last, for Break On
 
+    // Of a parameter bound on the quick way to a caller's scalar variable: that variable, which takes the parameter's
+    // value when the routine ends if it still has the serial number noted.
+    Variable* bound_to = nullptr;
+    uint32_t bound_serial = 0;
+
     const std::string& Key() const { return symbol->key; }
     const ArrayShape& Shape() const { return array.Shape(); }
     bool IsArray() const { return Key().ends_with(')'); }
@@ -124,12 +129,18 @@ struct ByRefBinding {
     bool scalars = false; // both are scalar variables, which had one type when the call bound them
 };
 
-enum class CallKind { Sub = 1, Function = 2, Interrupt = 3 };
+enum class CallKind : uint8_t { Sub = 1, Function = 2, Interrupt = 3 };
 
 // The fields after `variables` describe the call that opened the level.
 struct ScopeRecord {
     std::vector<Variable*> variables;
     CallKind call_kind = CallKind::Sub;
+    // What the routine's end has to do besides the usual (kCopiesRecordsBack, kKeepsStatics), tested at once.
+    uint8_t end_work = 0;
+    // 1 + the place in `variables` of the first parameter bound through its own record (Variable::bound_to), while
+    // kCopiesRecordsBack is set. Those are all bound before any of `bindings`, and copied back first, in the order of
+    // the level's variables, which is their parameters' order.
+    int bound_from = 0;
     Symbol* routine = nullptr;
     int return_line = 0;
     int for_depth = 0; // FOR and NEXT see only the loops above this
@@ -139,6 +150,9 @@ struct ScopeRecord {
 
     std::string_view RoutineName() const { return routine ? std::string_view(routine->key) : std::string_view(); }
 };
+
+inline constexpr uint8_t kCopiesRecordsBack = 1;
+inline constexpr uint8_t kKeepsStatics = 2; // static_names is not empty
 
 inline std::array<ScopeRecord, kMaxScopeLevel + 1> g_ScopeTable;
 inline int g_ScopeLevel = 0;

@@ -44,8 +44,10 @@ bool RestoreStaticVariables(std::span<const std::string> names)
         SaveStaticVariables(outer);
     ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
     for (const std::string& name : names) {
-        if (std::ranges::count(scope.static_names, name) == 0)
+        if (std::ranges::count(scope.static_names, name) == 0) {
             scope.static_names.push_back(name);
+            scope.end_work |= kKeepsStatics;
+        }
     }
 
     bool restored = false;
