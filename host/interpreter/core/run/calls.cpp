@@ -185,9 +185,8 @@ int8_t g_binds_in_records = -1;
 // BindBack for a scalar parameter and the caller's scalar variable, bound on the quick way: noted in the parameter's
 // own record while the level's list of bindings is empty, so that the records' bindings come first in the order of
 // the parameters, as they are copied back.
-[[gnu::always_inline]] inline void BindScalarBack(int level, Variable& parameter, Variable& caller)
+[[gnu::always_inline]] inline void BindScalarBack(ScopeRecord& scope, int level, Variable& parameter, Variable& caller)
 {
-    ScopeRecord& scope = g_ScopeTable[level];
     if (!scope.bindings.empty() || g_binds_in_records != 1) [[unlikely]]
         return BindScalarBackSlowly(level, parameter, caller);
     NoteInRecord(scope, parameter, caller);
@@ -244,7 +243,8 @@ void BindScalar(const Binding& binding)
 
 // BindPlainScalar for a scalar parameter with BYVAL, which takes any value but a whole array, or BYREF, which takes a
 // scalar variable of its own type that is still there.
-[[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, CallArgument* argument, int level)
+[[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, CallArgument* argument, int level,
+                                                    ScopeRecord& scope)
 {
     Symbol& symbol = *parameter.symbol;
     if (!argument || !parameter.is_scalar || argument->is_whole_array || symbol.approved_for != g_ProgramVersion)
@@ -260,7 +260,7 @@ void BindScalar(const Binding& binding)
     Variable& variable = AddVariable(level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller)
-        BindScalarBack(level, variable, *caller);
+        BindScalarBack(scope, level, variable, *caller);
     return true;
 }
 
@@ -268,11 +268,12 @@ void BindScalar(const Binding& binding)
 // for the program, given an expression or a scalar variable that is still there, or by BindPassedScalar's rules with
 // BYVAL or BYREF. False, having done nothing, for any other, which BindScalar or BindArray takes with its checks and
 // messages.
-[[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, CallArgument* argument, int level)
+[[gnu::always_inline]] inline bool BindPlainScalar(const Parameter& parameter, CallArgument* argument, int level,
+                                                   ScopeRecord& scope)
 {
     Symbol& symbol = *parameter.symbol;
     if (!parameter.plain_scalar) [[unlikely]]
-        return BindPassedScalar(parameter, argument, level);
+        return BindPassedScalar(parameter, argument, level, scope);
     if (!argument || argument->is_whole_array || argument->source.IsElement() ||
         symbol.approved_for != g_ProgramVersion)
         return false;
@@ -284,7 +285,7 @@ void BindScalar(const Binding& binding)
     Variable& variable = AddVariable(level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller && IsSameKind(caller->value.type, type))
-        BindScalarBack(level, variable, *caller);
+        BindScalarBack(scope, level, variable, *caller);
     return true;
 }
 
@@ -304,12 +305,13 @@ void BindScalar(const Binding& binding)
     g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
-[[gnu::always_inline]] inline void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level)
+[[gnu::always_inline]] inline void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level,
+                                                  ScopeRecord& scope)
 {
     const std::vector<Parameter>& parameters = routine.signature->parameters;
     if (!parameters.empty() && !ErrorPending()) {
         // Each parameter of a plain signature is then new at the level.
-        const bool fresh = routine.signature->plain && g_ScopeTable[level].variables.empty();
+        const bool fresh = routine.signature->plain && scope.variables.empty();
         // Walked by their places, so that neither list has its length divided by the size of its items.
         const Parameter* const first = parameters.data();
         const Parameter* const end = first + parameters.size();
@@ -317,7 +319,7 @@ void BindScalar(const Binding& binding)
         CallArgument* const given_end = argument + arguments.size();
         for (const Parameter* parameter = first; parameter != end && !ErrorPending(); ++parameter) {
             CallArgument* given = argument != given_end ? argument++ : nullptr;
-            if (fresh && BindPlainScalar(*parameter, given, level))
+            if (fresh && BindPlainScalar(*parameter, given, level, scope))
                 continue;
             const Binding binding{routine, *parameter, static_cast<size_t>(parameter - first), given, level};
             if (!parameter->structure_type.empty())
@@ -470,19 +472,19 @@ private:
         return false;
 
     const int level = g_ScopeLevel + 1;
+    ScopeRecord& scope = ScopeAt(level);
     try {
-        BindParameters(routine, arguments, level);
+        BindParameters(routine, arguments, level, scope);
         if (kind == CallKind::Function)
             AddVariable(level, *routine.name, routine.signature->result_type.value_or(g_InterpOptions.default_type));
     } catch (const std::bad_alloc&) {
         SetInterpreterError(kNotEnoughMemory);
     }
     if (ErrorPending()) {
-        ClearScope(level);
+        ClearScope(scope);
         return false;
     }
 
-    ScopeRecord& scope = g_ScopeTable[level];
     scope.call_kind = kind;
     scope.routine = routine.name;
     scope.return_line = return_line;
@@ -520,11 +522,12 @@ bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
 void StmtEndSub()
 {
     // The main program's level has no routine.
-    ScopeRecord& scope = g_ScopeTable[g_ScopeLevel];
+    const int level = g_ScopeLevel;
+    ScopeRecord& scope = ScopeAt(level);
     if (!Require(scope.routine != nullptr, "END SUB / END FUNCTION without a call"))
         return;
     if (scope.call_kind == CallKind::Function) {
-        if (const Variable* result = FindVariableInScope(g_ScopeLevel, *scope.routine))
+        if (const Variable* result = FindVariableInScope(level, *scope.routine))
             LoadVariableValue(result->value, g_FunctionResult);
         else
             SetValueFloat(g_FunctionResult, 0);
@@ -535,8 +538,8 @@ void StmtEndSub()
     for (const ByRefBinding& binding : scope.bindings)
         CopyBack(binding);
     if (work & kKeepsStatics) {
-        SaveStaticVariables(g_ScopeLevel);
-        HandStaticVariablesBack(g_ScopeLevel);
+        SaveStaticVariables(level);
+        HandStaticVariablesBack(level);
     }
 
     JumpTo(scope.return_line);
@@ -546,7 +549,8 @@ void StmtEndSub()
     }
 
     TruncateForStack(scope.for_depth);
-    ClearScope(g_ScopeLevel--);
+    g_ScopeLevel = level - 1;
+    ClearScope(scope);
     if (scope.call_kind == CallKind::Interrupt)
         RestoreInterruptReturnState();
 }

@@ -167,7 +167,11 @@ void RemoveVariable(Variable& variable)
 
 void ClearScope(int level)
 {
-    ScopeRecord& scope = g_ScopeTable[level];
+    ClearScope(g_ScopeTable[level]);
+}
+
+void ClearScope(ScopeRecord& scope)
+{
     if (scope.end_work != 0) [[unlikely]]
         ForgetEndWork(scope);
     for (Variable* variable : scope.variables)

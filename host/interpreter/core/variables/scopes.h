@@ -157,6 +157,17 @@ inline constexpr uint8_t kKeepsStatics = 2; // static_names is not empty
 inline std::array<ScopeRecord, kMaxScopeLevel + 1> g_ScopeTable;
 inline int g_ScopeLevel = 0;
 
+// A level's record, for a function that uses it at several places. Its address passes through an empty asm statement,
+// which the compiler cannot see through, so that it is held in a register: the compiler would otherwise work it out
+// again from the level and the table at each use, as it did at some six places of a routine's end and at each
+// reference that a call's binding notes.
+[[gnu::always_inline]] inline ScopeRecord& ScopeAt(int level)
+{
+    ScopeRecord* record = &g_ScopeTable[level];
+    asm("" : "+r"(record));
+    return *record;
+}
+
 inline Variable* FindVariable(const Symbol& symbol)
 {
     Variable* local = symbol.innermost;
@@ -183,6 +194,8 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type);
 
 void RemoveVariable(Variable& variable);
 void ClearScope(int level);
+// The same for the level's own record, which a routine's end holds already.
+void ClearScope(ScopeRecord& scope);
 
 // Abandons the calls above the level, which becomes the current one.
 void CloseScopesAbove(int level);
