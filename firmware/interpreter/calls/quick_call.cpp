@@ -318,7 +318,7 @@ void QuickCall::Finish(int given)
 {
     total_ = layout_->parameter_count + short_result_;
     for (int i = given; i < total_; ++i)
-        locals_[i] = {.value = 0, .head = frame_->locals[i].head & 0xFF00FFFFu}; // of no size
+        locals_[i] = {.value = 0, .head = SizedHead(frame_->locals[i].head, 0)};
 }
 
 // Read's way with the list, which with `kNames` may hold two names and an operator, and with `kStrings` give string
@@ -438,7 +438,7 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
         if (OptionEscape || copies_)
             return false;
         local = {.value = reinterpret_cast<uintptr_t>(list + argument.start + 1),
-                 .head = (ready.head & 0xFF00FFFFu) | static_cast<uint32_t>(argument.number_bits & 0xFF) << 16};
+                 .head = SizedHead(ready.head, static_cast<uint8_t>(argument.number_bits))};
         copies_ = static_cast<uint8_t>(1 << index);
         literals_ = copies_;
         return true;
@@ -460,7 +460,7 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
     if (ready.passing == Passing::ByValue || slot->IsConstant()) {
         if (ready.passing == Passing::ByReference || copies_)
             return false;
-        local = {.value = reinterpret_cast<uintptr_t>(data), .head = ready.head & 0xFF00FFFFu}; // of no size until copied
+        local = {.value = reinterpret_cast<uintptr_t>(data), .head = SizedHead(ready.head, 0)}; // of no size until copied
         copies_ = static_cast<uint8_t>(1 << index);
         literals_ = 0;
         return true;
@@ -632,8 +632,8 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
             }
             copies_ = bit;
             local.value = reinterpret_cast<uintptr_t>(given.s);
-            const uint32_t size = literals_ & bit ? static_cast<uint8_t>(list.arguments[i].number_bits) : 0;
-            local.head = (ready.head & 0xFF00FFFFu) | size << 16;
+            const uint8_t size = literals_ & bit ? static_cast<uint8_t>(list.arguments[i].number_bits) : uint8_t{0};
+            local.head = SizedHead(ready.head, size);
             continue;
         }
         if (referred_ & (1 << i)) {

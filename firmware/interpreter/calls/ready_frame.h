@@ -27,10 +27,16 @@ constexpr uint32_t HeadOf(const ScalarHeader& header)
     return header.type | header.size << 16 | header.flags << 24;
 }
 
+// The head `head` with this size in place of its own.
+constexpr uint32_t SizedHead(uint32_t head, uint8_t size)
+{
+    return (head & 0xFF00FFFFu) | static_cast<uint32_t>(size) << 16;
+}
+
 // The head of a parameter whose head is `head` as a reference to a variable of this size.
 constexpr uint32_t ReferringHead(uint32_t head, uint8_t size)
 {
-    return (head & 0xFF00FFFFu) | kTypeReference | size << 16;
+    return SizedHead(head, size) | kTypeReference;
 }
 
 // The value or the reference that a numeric scalar parameter of this type gets, as BindScalar gives it, from the
