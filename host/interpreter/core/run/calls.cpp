@@ -257,7 +257,7 @@ void BindScalar(const Binding& binding)
             return false;
     }
 
-    Variable& variable = AddVariable(level, symbol, type);
+    Variable& variable = AddLocalVariable(scope, level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller)
         BindScalarBack(scope, level, variable, *caller);
@@ -282,7 +282,7 @@ void BindScalar(const Binding& binding)
         return false;
 
     const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
-    Variable& variable = AddVariable(level, symbol, type);
+    Variable& variable = AddLocalVariable(scope, level, symbol, type);
     TakeArgumentValue(variable.value, *argument);
     if (caller && IsSameKind(caller->value.type, type))
         BindScalarBack(scope, level, variable, *caller);
@@ -476,7 +476,8 @@ private:
     try {
         BindParameters(routine, arguments, level, scope);
         if (kind == CallKind::Function)
-            AddVariable(level, *routine.name, routine.signature->result_type.value_or(g_InterpOptions.default_type));
+            AddLocalVariable(scope, level, *routine.name,
+                             routine.signature->result_type.value_or(g_InterpOptions.default_type));
     } catch (const std::bad_alloc&) {
         SetInterpreterError(kNotEnoughMemory);
     }

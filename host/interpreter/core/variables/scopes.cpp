@@ -118,14 +118,11 @@ namespace {
     return AddVariable(level, symbol, type);
 }
 
-} // namespace
-
-Variable& AddVariable(int level, Symbol& symbol, ValueType type)
+// The record's own fields, and its link in front of its name's variables at its level, as AddVariable makes them in
+// a record taken from the free list with room in the level's list.
+[[gnu::always_inline]] inline Variable& TakeFreeRecord(std::vector<Variable*>& variables, Variable*& link, int level,
+                                                      Symbol& symbol, ValueType type)
 {
-    // Routine calls make and drop variables all the time: the common case takes no more registers than it needs.
-    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
-    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
-        return AddVariableAfterMakingRoom(level, symbol, type);
     Variable& variable = *g_free_records;
     variables.push_back(&variable);
     g_free_records = variable.outer;
@@ -138,10 +135,31 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
     variable.value.is_const = false;
     variable.value.integer = 0; // also the float 0
 
-    Variable*& link = LinkFor(symbol, level);
     variable.outer = link;
     link = &variable;
     return variable;
+}
+
+} // namespace
+
+Variable& AddVariable(int level, Symbol& symbol, ValueType type)
+{
+    // Routine calls make and drop variables all the time: the common case takes no more registers than it needs.
+    std::vector<Variable*>& variables = g_ScopeTable[level].variables;
+    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+        return AddVariableAfterMakingRoom(level, symbol, type);
+    return TakeFreeRecord(variables, LinkFor(symbol, level), level, symbol, type);
+}
+
+Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type)
+{
+    std::vector<Variable*>& variables = scope.variables;
+    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+        return AddVariableAfterMakingRoom(level, symbol, type);
+    Variable** link = &symbol.innermost;
+    while (*link && (*link)->level > level) [[unlikely]]
+        link = &(*link)->outer;
+    return TakeFreeRecord(variables, *link, level, symbol, type);
 }
 
 void RemoveVariable(Variable& variable)

@@ -191,6 +191,9 @@ int FindVariableScope(std::string_view key);
 
 // No checks are made. The level must not hold the key yet.
 Variable& AddVariable(int level, Symbol& symbol, ValueType type);
+// The same for a routine's level, above the globals', whose record the caller holds: a call makes its parameters and
+// its result so.
+Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type);
 
 void RemoveVariable(Variable& variable);
 void ClearScope(int level);
