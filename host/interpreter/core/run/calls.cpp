@@ -6,6 +6,7 @@
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/subcommands.h"
+#include "host/interpreter/core/variables/scope_release.h"
 #include "host/interpreter/core/variables/statics.h"
 #include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
@@ -551,7 +552,7 @@ void StmtEndSub()
 
     TruncateForStack(scope.for_depth);
     g_ScopeLevel = level - 1;
-    ClearScope(scope);
+    ReleaseScope(scope);
     if (scope.call_kind == CallKind::Interrupt)
         RestoreInterruptReturnState();
 }

@@ -1,5 +1,7 @@
 #include "host/interpreter/core/variables/scopes.h"
 
+#include "host/interpreter/core/variables/scope_release.h"
+
 #include "host/interpreter/core/errors.h"
 
 #include <deque>
@@ -11,9 +13,8 @@ namespace {
 // Each key is a view of its own symbol's.
 std::unordered_map<std::string_view, std::unique_ptr<Symbol>> g_symbols;
 
-// Records are never freed, only used again, so that a stale VariableRef can still read the serial number.
+// The records themselves, which g_FreeRecords chains once they are free.
 std::deque<Variable> g_records;
-Variable* g_free_records = nullptr; // chained through Variable::outer, which a free record has no use for
 
 const Symbol* FindSymbol(std::string_view key)
 {
@@ -37,6 +38,8 @@ Variable*& LinkFor(Symbol& symbol, int level)
 // call. A longer text's room goes back to the heap.
 constexpr size_t kKeptTextRoom = 256;
 
+} // namespace
+
 [[gnu::noinline]] void ReleaseStorage(Variable& variable)
 {
     if (variable.Shape().dims != 0)
@@ -47,23 +50,10 @@ constexpr size_t kKeptTextRoom = 256;
         std::u16string().swap(variable.value.text);
 }
 
-// A routine's variables go in bulk when it returns, so this is kept short for a scalar. They are then the innermost
-// of their names, as no deeper level holds any.
-inline void Release(Variable& variable)
+[[gnu::noinline]] void UnlinkBelowDeeperLevels(Variable& variable)
 {
-    Symbol& symbol = *variable.symbol;
-    if (symbol.innermost == &variable) [[likely]]
-        symbol.innermost = variable.outer;
-    else
-        LinkFor(symbol, variable.level) = variable.outer;
-    ++variable.serial;
-    if (variable.Shape().dims != 0 || !variable.value.text.empty()) [[unlikely]]
-        ReleaseStorage(variable);
-    variable.outer = g_free_records;
-    g_free_records = &variable;
+    LinkFor(*variable.symbol, variable.level) = variable.outer;
 }
-
-} // namespace
 
 Symbol& InternKey(std::string_view key)
 {
@@ -110,8 +100,8 @@ namespace {
 // For AddVariable, which then finds a free record and room in its level's list.
 [[gnu::noinline]] Variable& AddVariableAfterMakingRoom(int level, Symbol& symbol, ValueType type)
 {
-    if (!g_free_records)
-        g_free_records = &g_records.emplace_back();
+    if (!g_FreeRecords)
+        g_FreeRecords = &g_records.emplace_back();
     std::vector<Variable*>& variables = g_ScopeTable[level].variables;
     if (variables.size() == variables.capacity())
         variables.reserve(2 * variables.size() + 8);
@@ -123,9 +113,9 @@ namespace {
 [[gnu::always_inline]] inline Variable& TakeFreeRecord(std::vector<Variable*>& variables, Variable*& link, int level,
                                                       Symbol& symbol, ValueType type)
 {
-    Variable& variable = *g_free_records;
+    Variable& variable = *g_FreeRecords;
     variables.push_back(&variable);
-    g_free_records = variable.outer;
+    g_FreeRecords = variable.outer;
 
     variable.symbol = &symbol;
     variable.level = level;
@@ -146,7 +136,7 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 {
     // Routine calls make and drop variables all the time: the common case takes no more registers than it needs.
     std::vector<Variable*>& variables = g_ScopeTable[level].variables;
-    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+    if (!g_FreeRecords || variables.size() == variables.capacity()) [[unlikely]]
         return AddVariableAfterMakingRoom(level, symbol, type);
     return TakeFreeRecord(variables, LinkFor(symbol, level), level, symbol, type);
 }
@@ -154,7 +144,7 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
 Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type)
 {
     std::vector<Variable*>& variables = scope.variables;
-    if (!g_free_records || variables.size() == variables.capacity()) [[unlikely]]
+    if (!g_FreeRecords || variables.size() == variables.capacity()) [[unlikely]]
         return AddVariableAfterMakingRoom(level, symbol, type);
     Variable** link = &symbol.innermost;
     while (*link && (*link)->level > level) [[unlikely]]
@@ -169,11 +159,11 @@ void RemoveVariable(Variable& variable)
     variable.bound_to = nullptr;
     if (scope.end_work & kCopiesRecordsBack) // the places after it have moved
         scope.bound_from = 1;
-    Release(variable);
+    ReleaseRecord(variable);
 }
 
 // A level left without its end, or after it: the bindings that its records hold are forgotten.
-[[gnu::noinline]] static void ForgetEndWork(ScopeRecord& scope)
+[[gnu::noinline]] void ForgetEndWork(ScopeRecord& scope)
 {
     if (scope.end_work & kCopiesRecordsBack) {
         for (Variable* variable : scope.variables)
@@ -190,13 +180,7 @@ void ClearScope(int level)
 
 void ClearScope(ScopeRecord& scope)
 {
-    if (scope.end_work != 0) [[unlikely]]
-        ForgetEndWork(scope);
-    for (Variable* variable : scope.variables)
-        Release(*variable);
-    scope.variables.clear();
-    scope.bindings.clear();
-    scope.rest_of_line.clear();
+    ReleaseScope(scope);
 }
 
 void CloseScopesAbove(int level)
