@@ -6,7 +6,7 @@
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/subcommands.h"
-#include "host/interpreter/core/variables/scope_release.h"
+#include "host/interpreter/core/variables/level_records.h"
 #include "host/interpreter/core/variables/statics.h"
 #include "host/interpreter/core/variables/structures.h"
 #include "host/interpreter/core/variables/variables.h"
@@ -242,6 +242,19 @@ void BindScalar(const Binding& binding)
     AssignVariable(parameter, argument.value);
 }
 
+// The same for a parameter's record just made with the type: a number of that type is stored as it stands, without
+// reading back what the record was just given.
+[[gnu::always_inline]] inline void TakeArgumentValue(SimVar& parameter, ValueType type, CallArgument& argument)
+{
+    const InterpValue& value = argument.value;
+    if (value.type != type || value.IsString()) [[unlikely]]
+        return TakeArgumentValue(parameter, argument);
+    if (value.IsInteger())
+        parameter.integer = value.integer;
+    else
+        parameter.number = value.number;
+}
+
 // BindPlainScalar for a scalar parameter with BYVAL, which takes any value but a whole array, or BYREF, which takes a
 // scalar variable of its own type that is still there.
 [[gnu::always_inline]] inline bool BindPassedScalar(const Parameter& parameter, CallArgument* argument, int level,
@@ -259,7 +272,7 @@ void BindScalar(const Binding& binding)
     }
 
     Variable& variable = AddLocalVariable(scope, level, symbol, type);
-    TakeArgumentValue(variable.value, *argument);
+    TakeArgumentValue(variable.value, type, *argument);
     if (caller)
         BindScalarBack(scope, level, variable, *caller);
     return true;
@@ -284,7 +297,7 @@ void BindScalar(const Binding& binding)
 
     const ValueType type = parameter.type.value_or(g_InterpOptions.default_type);
     Variable& variable = AddLocalVariable(scope, level, symbol, type);
-    TakeArgumentValue(variable.value, *argument);
+    TakeArgumentValue(variable.value, type, *argument);
     if (caller && IsSameKind(caller->value.type, type))
         BindScalarBack(scope, level, variable, *caller);
     return true;

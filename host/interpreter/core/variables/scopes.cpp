@@ -1,6 +1,6 @@
 #include "host/interpreter/core/variables/scopes.h"
 
-#include "host/interpreter/core/variables/scope_release.h"
+#include "host/interpreter/core/variables/level_records.h"
 
 #include "host/interpreter/core/errors.h"
 
@@ -108,28 +108,6 @@ namespace {
     return AddVariable(level, symbol, type);
 }
 
-// The record's own fields, and its link in front of its name's variables at its level, as AddVariable makes them in
-// a record taken from the free list with room in the level's list.
-[[gnu::always_inline]] inline Variable& TakeFreeRecord(std::vector<Variable*>& variables, Variable*& link, int level,
-                                                      Symbol& symbol, ValueType type)
-{
-    Variable& variable = *g_FreeRecords;
-    variables.push_back(&variable);
-    g_FreeRecords = variable.outer;
-
-    variable.symbol = &symbol;
-    variable.level = level;
-    variable.predeclared = false;
-    variable.last_used.reset();
-    variable.value.type = type;
-    variable.value.is_const = false;
-    variable.value.integer = 0; // also the float 0
-
-    variable.outer = link;
-    link = &variable;
-    return variable;
-}
-
 } // namespace
 
 Variable& AddVariable(int level, Symbol& symbol, ValueType type)
@@ -139,17 +117,6 @@ Variable& AddVariable(int level, Symbol& symbol, ValueType type)
     if (!g_FreeRecords || variables.size() == variables.capacity()) [[unlikely]]
         return AddVariableAfterMakingRoom(level, symbol, type);
     return TakeFreeRecord(variables, LinkFor(symbol, level), level, symbol, type);
-}
-
-Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type)
-{
-    std::vector<Variable*>& variables = scope.variables;
-    if (!g_FreeRecords || variables.size() == variables.capacity()) [[unlikely]]
-        return AddVariableAfterMakingRoom(level, symbol, type);
-    Variable** link = &symbol.innermost;
-    while (*link && (*link)->level > level) [[unlikely]]
-        link = &(*link)->outer;
-    return TakeFreeRecord(variables, *link, level, symbol, type);
 }
 
 void RemoveVariable(Variable& variable)

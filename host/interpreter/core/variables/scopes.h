@@ -191,13 +191,10 @@ int FindVariableScope(std::string_view key);
 
 // No checks are made. The level must not hold the key yet.
 Variable& AddVariable(int level, Symbol& symbol, ValueType type);
-// The same for a routine's level, above the globals', whose record the caller holds: a call makes its parameters and
-// its result so.
-Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type);
 
 void RemoveVariable(Variable& variable);
 void ClearScope(int level);
-// The same for the level's own record, which a routine's end holds already.
+// The same for a level's own record; a routine's end has it inline (ReleaseScope in level_records.h).
 void ClearScope(ScopeRecord& scope);
 
 // Abandons the calls above the level, which becomes the current one.

@@ -1,5 +1,5 @@
-// The release of a level's variables, inline for a routine's end, which releases a level at every call. The records
-// go back to the free list that AddVariable takes them from.
+// The records of a routine's level, made and released inline for a call and its end, which make and release some at
+// every call. The records go back to the free list that they are taken from.
 #pragma once
 
 #include "host/interpreter/core/variables/scopes.h"
@@ -15,6 +15,41 @@ inline Variable* g_FreeRecords = nullptr;
 void UnlinkBelowDeeperLevels(Variable& variable);
 void ReleaseStorage(Variable& variable);
 void ForgetEndWork(ScopeRecord& scope);
+
+// A free record taken for a new variable and linked in front of its name's variables at the level, as AddVariable
+// takes one: there must be a free record and room in the level's list.
+[[gnu::always_inline]] inline Variable& TakeFreeRecord(std::vector<Variable*>& variables, Variable*& link, int level,
+                                                      Symbol& symbol, ValueType type)
+{
+    Variable& variable = *g_FreeRecords;
+    variables.push_back(&variable);
+    g_FreeRecords = variable.outer;
+
+    variable.symbol = &symbol;
+    variable.level = level;
+    variable.predeclared = false;
+    variable.last_used.reset();
+    variable.value.type = type;
+    variable.value.is_const = false;
+    variable.value.integer = 0; // also the float 0
+
+    variable.outer = link;
+    link = &variable;
+    return variable;
+}
+
+// AddVariable for a routine's level, above the globals', whose record the caller holds: a call makes its parameters
+// and its result so.
+[[gnu::always_inline]] inline Variable& AddLocalVariable(ScopeRecord& scope, int level, Symbol& symbol, ValueType type)
+{
+    std::vector<Variable*>& variables = scope.variables;
+    if (!g_FreeRecords || variables.size() == variables.capacity()) [[unlikely]]
+        return AddVariable(level, symbol, type);
+    Variable** link = &symbol.innermost;
+    while (*link && (*link)->level > level) [[unlikely]]
+        link = &(*link)->outer;
+    return TakeFreeRecord(variables, *link, level, symbol, type);
+}
 
 // A routine's variables go in bulk when it returns, so this is kept short for a scalar. They are then the innermost
 // of their names, as no deeper level holds any.
