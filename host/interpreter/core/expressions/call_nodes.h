@@ -15,16 +15,16 @@ class BorrowedRecords : public std::span<Record> {
 public:
     explicit BorrowedRecords(size_t count)
     {
-        if (borrowed_ == lists_.size()) [[unlikely]]
-            lists_.emplace_back();
-        List& list = lists_[borrowed_];
+        if (next_ == end_) [[unlikely]]
+            AddList();
+        List& list = *next_;
         if (list.size < count) [[unlikely]]
             list = {std::make_unique<Record[]>(count), count};
         std::span<Record>::operator=({list.records.get(), count});
-        ++borrowed_;
+        ++next_;
     }
 
-    ~BorrowedRecords() { --borrowed_; }
+    ~BorrowedRecords() { --next_; }
     BorrowedRecords(const BorrowedRecords&) = delete;
     BorrowedRecords& operator=(const BorrowedRecords&) = delete;
 
@@ -35,8 +35,20 @@ private:
         size_t size = 0;
     };
 
+    // One list more, for a borrowing deeper than any before. The lists move, their records do not.
+    [[gnu::noinline]] static void AddList()
+    {
+        const size_t borrowed = lists_.size();
+        lists_.emplace_back();
+        next_ = lists_.data() + borrowed;
+        end_ = lists_.data() + lists_.size();
+    }
+
     static inline std::vector<List> lists_;
-    static inline size_t borrowed_ = 0;
+    // The first list not borrowed, and the end of the lists: a borrowing compares and moves a pointer, where a count
+    // had the lists' length worked out and the list found by it.
+    static inline List* next_ = nullptr;
+    static inline List* end_ = nullptr;
 };
 
 struct ArgumentSyntax {
