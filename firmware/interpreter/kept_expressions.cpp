@@ -29,6 +29,10 @@ constexpr int kLongestKept = 255;
 // Kept in `default_type` by a form with elements, so that the test that passes a plain form through sends such a form
 // to its own path.
 constexpr uint8_t kWithElements = 0x40;
+// Kept there too by a form whose operands are all integers and whose operators all give an integer from two, which
+// then runs on the integers' bits alone: what ApplyOperator does with two integers, without looking at their types.
+constexpr uint8_t kIntegers = 0x20;
+constexpr uint8_t kFormMarks = kWithElements | kIntegers;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -162,6 +166,26 @@ private:
     bool good_ = true;
 };
 
+// Whether every operand of a form without elements is an integer and every operator gives an integer from two: then
+// each value that it works out is an integer too.
+bool OnIntegersAlone(const KeptExpression& form)
+{
+    for (const Step& step : std::span(form.steps, form.count)) {
+        if (step.type != kTypeInteger && step.action != Action::kApplyToAside)
+            return false;
+        if (step.action == Action::kLoad)
+            continue;
+        switch (static_cast<Operator>(step.token)) {
+        case Operator::Power:  // a float for a negative exponent
+        case Operator::Divide: // always a float
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 // Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
 // each find them, before its level's locals have been made the same way twice.
 constexpr uint8_t kFindsInRoutine = 4;
@@ -171,7 +195,7 @@ constexpr uint8_t kFindsInRoutine = 4;
 // it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
-    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kWithElements) == DefaultType))
+    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kFormMarks) == DefaultType))
         return false;
     if (!(form.found & kFailed) && g_LocalIndex != 0 && ++form.found_again == kFindsInRoutine) {
         form.count = 0;
@@ -198,6 +222,8 @@ constexpr uint8_t kFindsInRoutine = 4;
         step.type = static_cast<uint8_t>(slot->ValueType());
         step.data = static_cast<const int64_t*>(slot->Data());
     }
+    if (!form.has_elements && OnIntegersAlone(form))
+        form.default_type |= kIntegers;
     form.found = generation;
     return true;
 }
@@ -254,6 +280,36 @@ template <bool kHasElements, typename Operand>
     return value;
 }
 
+[[gnu::always_inline]] inline int64_t IntegerOperand(const Step& step)
+{
+    return step.offset == kNumber ? step.number : *step.data;
+}
+
+// A form of kIntegers, as RunSteps works it out: the same operators applied to the same operands in the same order.
+[[gnu::noinline]] Value RunIntegers(const KeptExpression& form)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    int64_t value = IntegerOperand(form.steps[0]);
+    int64_t aside[kMaxItems];
+    int top = 0;
+    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = IntegerOperand(step);
+            continue;
+        }
+        int64_t left = value;
+        int64_t right = value;
+        if (step.action == Action::kApplyOperand)
+            right = IntegerOperand(step);
+        else
+            left = aside[--top];
+        value = ApplyToIntegers(static_cast<Operator>(step.token), left, right).i;
+    }
+    return Value::Integer(value);
+}
+
 template <bool kHasElements>
 [[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
 {
@@ -280,7 +336,7 @@ template <bool kHasElements>
 // A form whose variables are to be found, or that has elements.
 [[gnu::noinline]] Value RunKeptAnew(Text& p, KeptExpression& form, uint64_t generation)
 {
-    if (form.found != generation || (form.default_type & ~kWithElements) != DefaultType) {
+    if (form.found != generation || (form.default_type & ~kFormMarks) != DefaultType) {
         if (!FindVariables(p, form, generation))
             return {};
     }
@@ -300,9 +356,15 @@ template <bool kHasElements>
 Value RunKept(Text& p, KeptExpression& form)
 {
     const uint64_t generation = BindingGeneration();
-    if (form.found != generation || form.default_type != DefaultType) [[unlikely]]
+    if (form.found != generation) [[unlikely]]
         return RunKeptAnew(p, form, generation);
     const Text start = p;
+    if (form.default_type == (DefaultType | kIntegers)) {
+        p += form.end;
+        return RunIntegers(form);
+    }
+    if (form.default_type != DefaultType) [[unlikely]]
+        return RunKeptAnew(p, form, generation);
     p += form.end;
     return Run<false>(form, start);
 }
