@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_access.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace fw {
@@ -166,6 +167,12 @@ private:
     bool good_ = true;
 };
 
+// Whether an operator gives an integer from two: all but ^, which gives a float for a negative exponent, and /.
+constexpr bool GivesIntegers(uint8_t token)
+{
+    return token != TokenOf(Operator::Power) && token != TokenOf(Operator::Divide);
+}
+
 // Whether every operand of a form without elements is an integer and every operator gives an integer from two: then
 // each value that it works out is an integer too.
 bool OnIntegersAlone(const KeptExpression& form)
@@ -173,15 +180,8 @@ bool OnIntegersAlone(const KeptExpression& form)
     for (const Step& step : std::span(form.steps, form.count)) {
         if (step.type != kTypeInteger && step.action != Action::kApplyToAside)
             return false;
-        if (step.action == Action::kLoad)
-            continue;
-        switch (static_cast<Operator>(step.token)) {
-        case Operator::Power:  // a float for a negative exponent
-        case Operator::Divide: // always a float
+        if (step.action != Action::kLoad && !GivesIntegers(step.token))
             return false;
-        default:
-            break;
-        }
     }
     return true;
 }
@@ -285,6 +285,11 @@ template <bool kHasElements, typename Operand>
     return step.offset == kNumber ? step.number : *step.data;
 }
 
+[[gnu::always_inline]] inline int64_t ApplyIntegers(uint8_t token, int64_t left, int64_t right)
+{
+    return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
+}
+
 // A form of kIntegers, as RunSteps works it out: the same operators applied to the same operands in the same order.
 [[gnu::noinline]] Value RunIntegers(const KeptExpression& form)
 {
@@ -305,7 +310,7 @@ template <bool kHasElements, typename Operand>
             right = IntegerOperand(step);
         else
             left = aside[--top];
-        value = ApplyToIntegers(static_cast<Operator>(step.token), left, right).i;
+        value = ApplyIntegers(step.token, left, right);
     }
     return Value::Integer(value);
 }
@@ -430,13 +435,58 @@ namespace kept_expressions {
     return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
 }
 
-[[gnu::noinline]] Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second)
+// Every operand is read before the operator behind it applies, as the text path reads them; a bracket's test of the
+// stack comes before them all, as the kept form's does.
+[[gnu::noinline]] Value RunNamedUnusual(Text start, NamedForm& form, Value first, Value second)
 {
-    const Value third = NamedOperand(start, form.steps[2]);
-    if (third.type == 0)
-        return third;
-    second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
-    return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        const Value third = NamedOperand(start, form.steps[2]);
+        if (third.type == 0)
+            return third;
+        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    }
+    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    for (Step& step : std::span(form.steps + 2, form.count - 2)) {
+        const Value right = NamedOperand(start, step);
+        if (right.type == 0)
+            return right;
+        value = ApplyOperator(static_cast<Operator>(step.token), value, right);
+    }
+    return value;
+}
+
+// An unusual form of integers alone, as RunResolvedUnusual works it out.
+[[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        const int64_t right = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
+        return Value::Integer(ApplyIntegers(form.steps[1].token, first, right));
+    }
+    int64_t value = ApplyIntegers(form.steps[1].token, first, second);
+    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+        value = ApplyIntegers(step.token, value, IntegerOperand(step));
+    return Value::Integer(value);
+}
+
+[[gnu::noinline]] Value RunResolvedUnusual(const NamedForm& form, Value first, Value second)
+{
+    if (form.integers)
+        return RunResolvedIntegers(form, first.i, second.i);
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, ResolvedOperand(form.steps[2]));
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    }
+    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+        value = ApplyOperator(static_cast<Operator>(step.token), value, ResolvedOperand(step));
+    return value;
 }
 
 [[gnu::noinline]] void ResolveNamedForm(Text start, NamedForm& form)
@@ -457,6 +507,12 @@ namespace kept_expressions {
             step.type = static_cast<uint8_t>(step.slot_type & kValueTypeMask);
         }
     }
+    // The first step's token is none; a form whose second operator applies first keeps the first operator with its
+    // second step.
+    bool integers = form.unusual;
+    for (int item = 0; item < form.count && integers; ++item)
+        integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
+    form.integers = integers;
     form.resolved = true;
 }
 
@@ -464,16 +520,22 @@ NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};
     const KeptExpression* const form = InKeptText(p) ? g_KeptExpressions.Find(p) : nullptr;
+    // A bracket around a lone operand, which would take its test of the stack after the short way's last test, is
+    // left to the evaluator.
+    if (!form || form->count == 0 || form->has_elements || (form->bracketed && form->count == 1))
+        return named;
+    const bool second_first = form->count == 4 && form->steps[1].action == Action::kLoad;
+    if (form->count > kMaxNamedSteps + second_first)
+        return named;
     // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
     // which is kept as a, b with the first operator, c with the second
-    const bool second_first = form && form->count == 4;
-    if (!form || form->count == 0 || form->count > kMaxNamedSteps + second_first || form->has_elements ||
-        form->bracketed)
-        return named;
-    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand};
+    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand,
+                                          Action::kApplyOperand, Action::kApplyOperand};
     static constexpr Action kSecondFirst[] = {Action::kLoad, Action::kLoad, Action::kApplyOperand};
+    static_assert(std::size(kInOrder) == kMaxNamedSteps);
     const Action* const shape = second_first ? kSecondFirst : kInOrder;
-    for (int item = 0; item < kMaxNamedSteps && item < form->count; ++item) {
+    const int steps = second_first ? 3 : form->count;
+    for (int item = 0; item < steps; ++item) {
         const Step& step = form->steps[item];
         if ((step.offset != kNumber && step.canon < 0) || step.action != shape[item])
             return named;
@@ -489,6 +551,8 @@ NamedForm TakeNamedForm(Text p)
     named.count = static_cast<uint8_t>(form->count - second_first);
     named.end = form->end;
     named.named_default = static_cast<uint8_t>(DefaultType);
+    named.bracketed = form->bracketed;
+    named.unusual = named.second_first || named.bracketed || named.count > 3;
     return named;
 }
 
