@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_access.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace fw {
@@ -29,6 +30,10 @@ constexpr int kLongestKept = 255;
 // Kept in `default_type` by a form with elements, so that the test that passes a plain form through sends such a form
 // to its own path.
 constexpr uint8_t kWithElements = 0x40;
+// Kept there too by a form whose operands are all integers and whose operators all give an integer from two, which
+// then runs on the integers' bits alone: what ApplyOperator does with two integers, without looking at their types.
+constexpr uint8_t kIntegers = 0x20;
+constexpr uint8_t kFormMarks = kWithElements | kIntegers;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -162,6 +167,25 @@ private:
     bool good_ = true;
 };
 
+// Whether an operator gives an integer from two: all but ^, which gives a float for a negative exponent, and /.
+constexpr bool GivesIntegers(uint8_t token)
+{
+    return token != TokenOf(Operator::Power) && token != TokenOf(Operator::Divide);
+}
+
+// Whether every operand of a form without elements is an integer and every operator gives an integer from two: then
+// each value that it works out is an integer too.
+bool OnIntegersAlone(const KeptExpression& form)
+{
+    for (const Step& step : std::span(form.steps, form.count)) {
+        if (step.type != kTypeInteger && step.action != Action::kApplyToAside)
+            return false;
+        if (step.action != Action::kLoad && !GivesIntegers(step.token))
+            return false;
+    }
+    return true;
+}
+
 // Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
 // each find them, before its level's locals have been made the same way twice.
 constexpr uint8_t kFindsInRoutine = 4;
@@ -171,7 +195,7 @@ constexpr uint8_t kFindsInRoutine = 4;
 // it; the others are read as the text path reads them.
 [[gnu::noinline]] bool FindVariables(Text start, KeptExpression& form, uint64_t generation)
 {
-    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kWithElements) == DefaultType))
+    if (generation == 0 || (form.found == (generation | kFailed) && (form.default_type & ~kFormMarks) == DefaultType))
         return false;
     if (!(form.found & kFailed) && g_LocalIndex != 0 && ++form.found_again == kFindsInRoutine) {
         form.count = 0;
@@ -198,6 +222,8 @@ constexpr uint8_t kFindsInRoutine = 4;
         step.type = static_cast<uint8_t>(slot->ValueType());
         step.data = static_cast<const int64_t*>(slot->Data());
     }
+    if (!form.has_elements && OnIntegersAlone(form))
+        form.default_type |= kIntegers;
     form.found = generation;
     return true;
 }
@@ -254,6 +280,41 @@ template <bool kHasElements, typename Operand>
     return value;
 }
 
+[[gnu::always_inline]] inline int64_t IntegerOperand(const Step& step)
+{
+    return step.offset == kNumber ? step.number : *step.data;
+}
+
+[[gnu::always_inline]] inline int64_t ApplyIntegers(uint8_t token, int64_t left, int64_t right)
+{
+    return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
+}
+
+// A form of kIntegers, as RunSteps works it out: the same operators applied to the same operands in the same order.
+[[gnu::noinline]] Value RunIntegers(const KeptExpression& form)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    int64_t value = IntegerOperand(form.steps[0]);
+    int64_t aside[kMaxItems];
+    int top = 0;
+    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = IntegerOperand(step);
+            continue;
+        }
+        int64_t left = value;
+        int64_t right = value;
+        if (step.action == Action::kApplyOperand)
+            right = IntegerOperand(step);
+        else
+            left = aside[--top];
+        value = ApplyIntegers(step.token, left, right);
+    }
+    return Value::Integer(value);
+}
+
 template <bool kHasElements>
 [[gnu::always_inline]] inline Value Run(const KeptExpression& form, Text start)
 {
@@ -280,7 +341,7 @@ template <bool kHasElements>
 // A form whose variables are to be found, or that has elements.
 [[gnu::noinline]] Value RunKeptAnew(Text& p, KeptExpression& form, uint64_t generation)
 {
-    if (form.found != generation || (form.default_type & ~kWithElements) != DefaultType) {
+    if (form.found != generation || (form.default_type & ~kFormMarks) != DefaultType) {
         if (!FindVariables(p, form, generation))
             return {};
     }
@@ -300,9 +361,15 @@ template <bool kHasElements>
 Value RunKept(Text& p, KeptExpression& form)
 {
     const uint64_t generation = BindingGeneration();
-    if (form.found != generation || form.default_type != DefaultType) [[unlikely]]
+    if (form.found != generation) [[unlikely]]
         return RunKeptAnew(p, form, generation);
     const Text start = p;
+    if (form.default_type == (DefaultType | kIntegers)) {
+        p += form.end;
+        return RunIntegers(form);
+    }
+    if (form.default_type != DefaultType) [[unlikely]]
+        return RunKeptAnew(p, form, generation);
     p += form.end;
     return Run<false>(form, start);
 }
@@ -368,13 +435,58 @@ namespace kept_expressions {
     return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
 }
 
-[[gnu::noinline]] Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second)
+// Every operand is read before the operator behind it applies, as the text path reads them; a bracket's test of the
+// stack comes before them all, as the kept form's does.
+[[gnu::noinline]] Value RunNamedUnusual(Text start, NamedForm& form, Value first, Value second)
 {
-    const Value third = NamedOperand(start, form.steps[2]);
-    if (third.type == 0)
-        return third;
-    second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
-    return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        const Value third = NamedOperand(start, form.steps[2]);
+        if (third.type == 0)
+            return third;
+        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    }
+    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    for (Step& step : std::span(form.steps + 2, form.count - 2)) {
+        const Value right = NamedOperand(start, step);
+        if (right.type == 0)
+            return right;
+        value = ApplyOperator(static_cast<Operator>(step.token), value, right);
+    }
+    return value;
+}
+
+// An unusual form of integers alone, as RunResolvedUnusual works it out.
+[[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        const int64_t right = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
+        return Value::Integer(ApplyIntegers(form.steps[1].token, first, right));
+    }
+    int64_t value = ApplyIntegers(form.steps[1].token, first, second);
+    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+        value = ApplyIntegers(step.token, value, IntegerOperand(step));
+    return Value::Integer(value);
+}
+
+[[gnu::noinline]] Value RunResolvedUnusual(const NamedForm& form, Value first, Value second)
+{
+    if (form.integers)
+        return RunResolvedIntegers(form, first.i, second.i);
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, ResolvedOperand(form.steps[2]));
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    }
+    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+        value = ApplyOperator(static_cast<Operator>(step.token), value, ResolvedOperand(step));
+    return value;
 }
 
 [[gnu::noinline]] void ResolveNamedForm(Text start, NamedForm& form)
@@ -395,6 +507,12 @@ namespace kept_expressions {
             step.type = static_cast<uint8_t>(step.slot_type & kValueTypeMask);
         }
     }
+    // The first step's token is none; a form whose second operator applies first keeps the first operator with its
+    // second step.
+    bool integers = form.unusual;
+    for (int item = 0; item < form.count && integers; ++item)
+        integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
+    form.integers = integers;
     form.resolved = true;
 }
 
@@ -402,16 +520,22 @@ NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};
     const KeptExpression* const form = InKeptText(p) ? g_KeptExpressions.Find(p) : nullptr;
+    // A bracket around a lone operand, which would take its test of the stack after the short way's last test, is
+    // left to the evaluator.
+    if (!form || form->count == 0 || form->has_elements || (form->bracketed && form->count == 1))
+        return named;
+    const bool second_first = form->count == 4 && form->steps[1].action == Action::kLoad;
+    if (form->count > kMaxNamedSteps + second_first)
+        return named;
     // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
     // which is kept as a, b with the first operator, c with the second
-    const bool second_first = form && form->count == 4;
-    if (!form || form->count == 0 || form->count > kMaxNamedSteps + second_first || form->has_elements ||
-        form->bracketed)
-        return named;
-    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand};
+    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand,
+                                          Action::kApplyOperand, Action::kApplyOperand};
     static constexpr Action kSecondFirst[] = {Action::kLoad, Action::kLoad, Action::kApplyOperand};
+    static_assert(std::size(kInOrder) == kMaxNamedSteps);
     const Action* const shape = second_first ? kSecondFirst : kInOrder;
-    for (int item = 0; item < kMaxNamedSteps && item < form->count; ++item) {
+    const int steps = second_first ? 3 : form->count;
+    for (int item = 0; item < steps; ++item) {
         const Step& step = form->steps[item];
         if ((step.offset != kNumber && step.canon < 0) || step.action != shape[item])
             return named;
@@ -427,6 +551,8 @@ NamedForm TakeNamedForm(Text p)
     named.count = static_cast<uint8_t>(form->count - second_first);
     named.end = form->end;
     named.named_default = static_cast<uint8_t>(DefaultType);
+    named.bracketed = form->bracketed;
+    named.unusual = named.second_first || named.bracketed || named.count > 3;
     return named;
 }
 

@@ -96,12 +96,12 @@ bool NamesNumericScalar(Text reference, const VarSlot* slot);
     return static_cast<const int64_t*>(slot->Data());
 }
 
-// An expression of numbers and numeric scalars, at most three, whose binary operators apply in the order in which they
-// stand (`y% >= x%`, `i% MOD 3 = 0`), or whose second applies first (`s% + n% MOD 10`), that a statement keeps for its
-// place with what else it works out there, so that it runs without the evaluator's look for its kept form: each
-// variable found through its binding at every run, as at a level that keeps nothing, which at any level gives the
-// variable that the text path reads.
-inline constexpr int kMaxNamedSteps = 3;
+// An expression of numbers and numeric scalars, at most five, whose binary operators apply in the order in which they
+// stand (`y% >= x%`, `i% MOD 3 = 0`, `(h% * 7 + e%) MOD 30011`), or of three whose second applies first
+// (`s% + n% MOD 10`), that a statement keeps for its place with what else it works out there, so that it runs without
+// the evaluator's look for its kept form: each variable found through its binding at every run, as at a level that
+// keeps nothing, which at any level gives the variable that the text path reads.
+inline constexpr int kMaxNamedSteps = 5;
 
 struct NamedForm {
     Step steps[kMaxNamedSteps];
@@ -109,9 +109,16 @@ struct NamedForm {
     uint8_t end;           // the offset behind the expression and its spaces
     uint8_t named_default; // DefaultType when the steps' slot types were seen
     bool second_first;     // of three steps: the third's operator applies first, to the second and the third
+    bool bracketed;        // of two steps or more: the text holds a bracket, at which the text path tests the stack
+    // Whether it is one of these or of more than three steps, which all take the way out of line, so that the two and
+    // three steps of most conditions and values take no more tests than they did before there were such forms.
+    bool unusual;
     // Each variable's step holds where its value is, as its name found it for the level's generation that the
     // statement's entry stands for (ResolveNamedForm); the statement reads them so only while that generation stands.
     bool resolved;
+    // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
+    // which then runs on the integers' bits alone.
+    bool integers;
 };
 
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
@@ -126,9 +133,8 @@ NamedForm TakeNamedForm(Text p);
     return value ? Value{.i = *value, .type = step.slot_type & kValueTypeMask} : Value{};
 }
 
-// The rest of a form whose second operator applies first, its first two operands read: the third read, the second
-// operator applied to the second and the third, the first to the first and that.
-Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
+// The rest of an unusual form, its first two operands read; type 0 as RunNamedForm's.
+Value RunNamedUnusual(Text start, NamedForm& form, Value first, Value second);
 
 // Its value, or one of type 0 where the text path must read the expression, which it then reads from its start: its
 // operands are read and its operators applied in the text path's order, and reading a scalar changes nothing.
@@ -146,8 +152,8 @@ Value RunSecondFirst(Text start, NamedForm& form, Value first, Value second);
     Value right = NamedOperand(start, form.steps[1]);
     if (right.type == 0)
         return right;
-    if (form.second_first) [[unlikely]]
-        return RunSecondFirst(start, form, value, right);
+    if (form.unusual) [[unlikely]]
+        return RunNamedUnusual(start, form, value, right);
     value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
     if (form.count == 2)
         return value;
@@ -170,6 +176,9 @@ void ResolveNamedForm(Text start, NamedForm& form);
     return {.i = *step.data, .type = step.type};
 }
 
+// The rest of an unusual form whose variables are resolved, its first two operands read.
+Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
+
 // The value of a form whose variables are resolved, found in the generation for which the caller kept it and under
 // the same OPTION DEFAULT: its operands read and its operators applied as RunNamedForm reads and applies them.
 [[gnu::always_inline]] inline Value RunResolvedForm(const NamedForm& form)
@@ -178,10 +187,8 @@ void ResolveNamedForm(Text start, NamedForm& form);
     if (form.count == 1)
         return value;
     Value right = ResolvedOperand(form.steps[1]);
-    if (form.second_first) [[unlikely]] {
-        right = ApplyOperator(static_cast<Operator>(form.steps[2].token), right, ResolvedOperand(form.steps[2]));
-        return ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
-    }
+    if (form.unusual) [[unlikely]]
+        return RunResolvedUnusual(form, value, right);
     value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
     if (form.count == 2)
         return value;
