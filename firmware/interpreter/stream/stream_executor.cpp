@@ -925,18 +925,15 @@ using namespace stream;
 
 namespace {
 
-// RunStream's way, from `record` where the caller has found p's already (kGiven).
-template <bool kGiven>
-[[gnu::always_inline]] inline Text RunStreamFrom(Text p, const uint8_t* record)
+// RunStream's way through the records from `at`. kRan: the record at `at` has run already, to `outcome`, as
+// RunStreamAt runs a FUNCTION's first record itself.
+template <bool kRan>
+[[gnu::always_inline]] inline Text StreamLoop(Position& at, Outcome outcome)
 {
-    RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
-    if (TextPathWanted())
-        return p;
-    Position at{.at = kGiven ? record : RBFind(p), .entry = nullptr};
-    if (!at.at)
-        return p;
-    bool first = true;
+    bool first = !kRan;
     bool by_handler = true; // the statement before ran by its handler, which may have done anything
+    if constexpr (kRan)
+        goto ran;
     for (;;) {
         at.entry = &CacheOf(at.at);
         if (!first && !by_handler && at.entry->operations && --at.RBHouseN != 0) [[likely]] {
@@ -965,9 +962,10 @@ template <bool kGiven>
             NoteLine(at.entry->start);
 
         nextstmt = at.entry->end;
-        Outcome outcome = Outcome::FallBack;
+        outcome = Outcome::FallBack;
         if (at.entry->operations)
             outcome = RBRun(at); // which may go on to later records
+    ran: __attribute__((unused));
         if (outcome == Outcome::Ended) {
             ++RBCode;
             if (at.entry->command >= 0)
@@ -1019,18 +1017,54 @@ template <bool kGiven>
     }
 }
 
+// RunStreamAt's ways into the loop, apart, so that its own way keeps to a small frame.
+[[gnu::noinline]] Text StreamLoopFrom(Position& at)
+{
+    return StreamLoop<false>(at, Outcome::FallBack);
+}
+
+[[gnu::noinline]] Text StreamLoopAfter(Position& at, Outcome outcome)
+{
+    return StreamLoop<true>(at, outcome);
+}
+
 } // namespace
 
 // On a cache line of its own, so that the loop that runs compiled code keeps its speed whatever the linker places
 // before it: without this, code added elsewhere in the core moved it by a few bytes and cost up to 14 %.
 [[gnu::aligned(64)]] Text RunStream(Text p)
 {
-    return RunStreamFrom<false>(p, nullptr);
+    RBSplice = nullptr; // an error may have left a spliced call without coming back; none is running here
+    if (TextPathWanted())
+        return p;
+    Position at{.at = RBFind(p), .entry = nullptr};
+    if (!at.at)
+        return p;
+    return StreamLoop<false>(at, Outcome::FallBack);
 }
 
+// A FUNCTION's body, whose first record the caller has found. Its commonest way, a body that runs compiled to its
+// END FUNCTION, goes here without RunStream's loop, whose frame and registers cost every call; whatever else becomes
+// of the first chain goes on in that loop as RunStream would have gone on.
 [[gnu::aligned(64)]] Text RunStreamAt(Text p, const uint8_t* record)
 {
-    return RunStreamFrom<true>(p, record);
+    RBSplice = nullptr;
+    if (TextPathWanted())
+        return p;
+    Position at{.at = record, .entry = &CacheOf(record)};
+    if (!at.entry->operations || (at.entry->flags & 0xFF) == kEndRecord) [[unlikely]]
+        return StreamLoopFrom(at);
+    if (at.entry->flags & kStartsLine)
+        NoteLine(at.entry->start);
+    nextstmt = at.entry->end;
+    const Outcome outcome = RBRun(at);
+    if (outcome == Outcome::Ended) [[likely]] {
+        ++RBCode;
+        if (at.entry->command >= 0)
+            CountCommand(at.entry->command);
+        return kEmptyText;
+    }
+    return StreamLoopAfter(at, outcome);
 }
 
 } // namespace fw
