@@ -90,6 +90,7 @@ public:
 private:
     const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
     void Finish(int given);                                            // the locals of parameters left without
+    void FinishUngiven(int given); // Finish's way where a parameter is left without its argument
     template <bool kNames, bool kStrings>
     bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
     bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);

@@ -314,9 +314,22 @@ inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool resu
     return frame;
 }
 
-void QuickCall::Finish(int given)
+[[gnu::always_inline]] inline void QuickCall::Finish(int given)
 {
-    total_ = layout_->parameter_count + short_result_;
+    const int parameters = layout_->parameter_count;
+    total_ = parameters + short_result_;
+    if (given >= total_) // every local has its value, as at nearly every SUB's call
+        return;
+    // A FUNCTION's every parameter given its argument: only the result is left, whose head the frame has. (Testing for
+    // the result first would cost every SUB's call a test more.)
+    if (given == parameters) [[likely]]
+        locals_[given] = {.value = 0, .head = frame_->result_head};
+    else
+        FinishUngiven(given);
+}
+
+[[gnu::noinline]] void QuickCall::FinishUngiven(int given)
+{
     for (int i = given; i < total_; ++i)
         locals_[i] = {.value = 0, .head = SizedHead(frame_->locals[i].head, 0)};
 }

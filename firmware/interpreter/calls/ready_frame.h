@@ -96,6 +96,9 @@ struct ReadyFrame {
     bool ready; // false where one of them is not a scalar, a name comes twice or there are too many
     bool strings; // a parameter is a string, which CallArguments makes from it and QuickCall does not take
     ReadyLocal locals[kReadyLocals];
+    // with_result: the result's head, of no size, as a call starts it. Last, in the room that the locals leave, so
+    // that the frame keeps its size and the locals their places.
+    uint32_t result_head;
 };
 
 // Kept by routine layout, one entry to a place of the layouts' table.

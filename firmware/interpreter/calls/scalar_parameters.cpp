@@ -191,6 +191,8 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
                 return true;
         }
     }
+    if (frame.with_result)
+        frame.result_head = SizedHead(frame.locals[layout.parameter_count].head, 0);
     frame.ready = true;
     return true;
 }
