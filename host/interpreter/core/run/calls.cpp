@@ -109,6 +109,7 @@ bool IsPlain(const std::vector<Parameter>& parameters)
     if (routine.is_function)
         signature.result_type = ScanDeclaredType(routine.name->key);
     signature.plain = IsPlain(signature.parameters);
+    signature.count = signature.parameters.size();
     if (!ErrorPending())
         routine.signature = std::move(signature);
     return !ErrorPending();
@@ -344,7 +345,7 @@ void BindScalar(const Binding& binding)
                 BindScalar(binding);
         }
     }
-    if (arguments.size() > parameters.size())
+    if (arguments.size() > routine.signature->count)
         SetInterpreterError("Too many arguments for " + routine.name->key);
 }
 

@@ -36,6 +36,7 @@ struct Signature {
     std::vector<Parameter> parameters;
     std::optional<ValueType> result_type;
     bool plain = false; // no structures, and each parameter of its own name
+    size_t count = 0;   // of parameters, read at every call without dividing by a parameter's size
 };
 
 struct Routine {
