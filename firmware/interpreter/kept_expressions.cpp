@@ -7,6 +7,7 @@
 #include "firmware/interpreter/variable_access.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <span>
 
@@ -33,7 +34,9 @@ constexpr uint8_t kWithElements = 0x40;
 // Kept there too by a form whose operands are all integers and whose operators all give an integer from two, which
 // then runs on the integers' bits alone: what ApplyOperator does with two integers, without looking at their types.
 constexpr uint8_t kIntegers = 0x20;
-constexpr uint8_t kFormMarks = kWithElements | kIntegers;
+// And by one whose operands are all floats and whose operators are + - * and /, which give a float from two.
+constexpr uint8_t kFloats = 0x10;
+constexpr uint8_t kFormMarks = kWithElements | kIntegers | kFloats;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -186,6 +189,23 @@ bool OnIntegersAlone(const KeptExpression& form)
     return true;
 }
 
+// Whether every operand of a form without elements is a float and every operator one of + - * and /.
+bool OnFloatsAlone(const KeptExpression& form)
+{
+    for (const Step& step : std::span(form.steps, form.count)) {
+        if (step.type != kTypeFloat && step.action != Action::kApplyToAside)
+            return false;
+        switch (step.action == Action::kLoad ? Operator::Add : static_cast<Operator>(step.token)) {
+        case Operator::Add:
+        case Operator::Subtract:
+        case Operator::Multiply:
+        case Operator::Divide: break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
 // Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
 // each find them, before its level's locals have been made the same way twice.
 constexpr uint8_t kFindsInRoutine = 4;
@@ -224,6 +244,8 @@ constexpr uint8_t kFindsInRoutine = 4;
     }
     if (!form.has_elements && OnIntegersAlone(form))
         form.default_type |= kIntegers;
+    else if (!form.has_elements && OnFloatsAlone(form))
+        form.default_type |= kFloats;
     form.found = generation;
     return true;
 }
@@ -288,6 +310,36 @@ template <bool kHasElements, typename Operand>
 [[gnu::always_inline]] inline int64_t ApplyIntegers(uint8_t token, int64_t left, int64_t right)
 {
     return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
+}
+
+[[gnu::always_inline]] inline double FloatOperand(const Step& step)
+{
+    return std::bit_cast<double>(IntegerOperand(step));
+}
+
+// A form of kFloats, as RunSteps works it out: the same operators applied to the same operands in the same order.
+[[gnu::noinline]] Value RunFloats(const KeptExpression& form)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    double value = FloatOperand(form.steps[0]);
+    double aside[kMaxItems];
+    int top = 0;
+    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = FloatOperand(step);
+            continue;
+        }
+        double left = value;
+        double right = value;
+        if (step.action == Action::kApplyOperand)
+            right = FloatOperand(step);
+        else
+            left = aside[--top];
+        value = ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
+    }
+    return Value::Float(value);
 }
 
 // A form of kIntegers, as RunSteps works it out: the same operators applied to the same operands in the same order.
@@ -364,12 +416,17 @@ Value RunKept(Text& p, KeptExpression& form)
     if (form.found != generation) [[unlikely]]
         return RunKeptAnew(p, form, generation);
     const Text start = p;
-    if (form.default_type == (DefaultType | kIntegers)) {
-        p += form.end;
-        return RunIntegers(form);
-    }
-    if (form.default_type != DefaultType) [[unlikely]]
+    if (const int marks = form.default_type ^ DefaultType; marks != 0) {
+        if (marks == kIntegers) {
+            p += form.end;
+            return RunIntegers(form);
+        }
+        if (marks == kFloats) {
+            p += form.end;
+            return RunFloats(form);
+        }
         return RunKeptAnew(p, form, generation);
+    }
     p += form.end;
     return Run<false>(form, start);
 }
