@@ -79,13 +79,24 @@ bool Profiling()
     return BindingGeneration();
 }
 
+// The temporary memory that a compiled statement took, given back before the next one as RunStream gives it back
+// between two compiled statements; false where that one is not compiled, which RunStream then sees to. Out of line, as
+// the call inlined into the executor's loop took registers that every statement paid for.
+[[gnu::noinline]] bool GaveBackTempMemory(const RecordCache& next)
+{
+    if (!next.operations)
+        return false;
+    ClearTempMemory();
+    return true;
+}
+
 // `entry` (the finished record), `house` (the compiled statements left before the next look at the flags) and `now` are
 // RBRun's own copies of `at`'s, which it writes back when it returns, so that they stay in registers meanwhile.
 [[gnu::always_inline]] inline bool Continue(RecordCache*& entry, int& house, Generation& now, RecordCache* slot,
                                             const uint8_t* record)
 {
     RecordCache* next = &CacheAt(slot, record);
-    if ((!entry->keeps_memory && g_TempMemoryIsChanged) || (house <= 1 && !NothingDue()))
+    if ((!entry->keeps_memory && g_TempMemoryIsChanged && !GaveBackTempMemory(*next)) || (house <= 1 && !NothingDue()))
         return false;
     if (!next->operations) [[unlikely]] {
         // The jump counts as a statement too, and the count must not pass the look at the flags that it is due for.

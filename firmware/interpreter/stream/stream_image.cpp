@@ -335,6 +335,19 @@ void RBPrepare()
     Build(expected);
 }
 
+namespace {
+
+// RBFindBody's way for a body that it does not keep: apart, so that the common way saves no registers.
+[[gnu::noinline]] const uint8_t* FindBodyAnew(Text body, KeptBody& kept)
+{
+    const uint8_t* const record = RBFind(body);
+    if (record && !g_KeptFactsOff)
+        kept = {body, record};
+    return record;
+}
+
+} // namespace
+
 const uint8_t* RBFindBody(Text body)
 {
     if (!RBLive)
@@ -342,10 +355,7 @@ const uint8_t* RBFindBody(Text body)
     KeptBody& kept = kept_bodies[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(body) * 0x9E3779B1u) >> 28];
     if (kept.body == body)
         return kept.record;
-    const uint8_t* const record = RBFind(body);
-    if (record && !g_KeptFactsOff)
-        kept = {body, record};
-    return record;
+    return FindBodyAnew(body, kept);
 }
 
 bool RBInImage(Text p)
