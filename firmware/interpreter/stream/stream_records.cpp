@@ -438,8 +438,8 @@ namespace {
 // The quick way of ResolveAll below, where the running level holds only the locals that a routine's ready frame made.
 bool ResolveByNames(RecordCache& cache);
 
-// The places among the level's locals of the variables that the record's code reads or writes as a number's value,
-// once they have all been found by their names at a level that the frame `frame` made, from slot `first` on.
+// The places among the level's locals of the record's variables other than arrays, once they have all been found by
+// their names at a level that the frame `frame` made, from slot `first` on.
 [[gnu::noinline]] bool NoteFramePlaces(RecordCache& cache, uint32_t frame, int first)
 {
     if (!ResolveByNames(cache))
@@ -447,15 +447,20 @@ bool ResolveByNames(RecordCache& cache);
     const BindingCanons& canons = *cache.canons;
     FramePlaces& places = record_places[&cache - record_caches.data()];
     bool all = true;
+    bool slots = false;
     for (int i = 0; i < cache.binding_count; ++i) {
+        const uint16_t use = Read<uint16_t>(cache.entries + 4 * i + 2);
         const int index = BoundSlotIndex(SymBindings[canons[i]]);
-        const bool local = cache.plain_scalars >> i & 1 && index >= first && index - first < kNotInFrame &&
+        const bool local = !(use & kUseArray) && index >= first && index - first < kPlacedSlot &&
                            g_slotrec[index]->level == g_LocalIndex;
-        places[i] = local ? static_cast<uint8_t>(index - first) : kNotInFrame;
+        // Where AddressIn gives the slot, as for a string or a variable passed as itself.
+        const bool slot = !(cache.plain_scalars >> i & 1);
+        places[i] = local ? static_cast<uint8_t>((index - first) | (slot ? kPlacedSlot : 0)) : kNotInFrame;
         all = all && local;
+        slots = slots || slot;
     }
     cache.places_frame = frame;
-    cache.all_in_frame = all;
+    cache.all_in_frame = !all ? 0 : slots ? kSlotsInFrame : kValuesInFrame;
     return true;
 }
 
@@ -470,7 +475,8 @@ bool ResolveByNames(RecordCache& cache);
     const uint8_t* entry = cache.entries;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
         if (const uint8_t place = places[i]; place != kNotInFrame) {
-            cache.bound[i] = g_slotrec[first + place]->Data();
+            VarSlot* const slot = g_slotrec[first + (place & ~kPlacedSlot)];
+            cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
             continue;
         }
         VarSlot* const slot = SlotOf(canons[i]);
@@ -495,8 +501,15 @@ bool ResolveAll(RecordCache& cache, bool copy)
     if (!copy && cache.all_in_frame && SymLevelMadeBy(cache.places_frame)) {
         const FramePlaces& places = record_places[&cache - record_caches.data()];
         VarSlot* const* const slots = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-        for (int i = 0; i < cache.binding_count; ++i)
-            cache.bound[i] = slots[places[i]]->Data();
+        if (cache.all_in_frame == kValuesInFrame) {
+            for (int i = 0; i < cache.binding_count; ++i)
+                cache.bound[i] = slots[places[i]]->Data();
+            return true;
+        }
+        for (int i = 0; i < cache.binding_count; ++i) {
+            VarSlot* const slot = slots[places[i] & ~kPlacedSlot];
+            cache.bound[i] = places[i] & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
+        }
         return true;
     }
     if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]]
