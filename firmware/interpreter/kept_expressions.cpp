@@ -573,6 +573,27 @@ namespace kept_expressions {
     form.resolved = true;
 }
 
+[[gnu::noinline]] bool NoteFormPlaces(NamedForm& form, int first)
+{
+    // RunPlacedForm reads three operands at most, none in brackets, which test the stack first.
+    if (form.bracketed || form.count > 3)
+        return false;
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.offset == kNumber)
+            continue;
+        const int index = step.element || step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
+        if (index == kNoSlot || index < first || index - first >= kInFrameFloat)
+            return false;
+        const VarSlot& slot = *g_slotrec[index];
+        const int type = slot.ValueType();
+        if (slot.level != g_LocalIndex || slot.IsArray() || (type != kTypeInteger && type != kTypeFloat))
+            return false;
+        form.places[item] = static_cast<uint8_t>((index - first) | (type == kTypeFloat ? kInFrameFloat : 0));
+    }
+    return true;
+}
+
 NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};

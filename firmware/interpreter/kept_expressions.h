@@ -119,7 +119,12 @@ struct NamedForm {
     // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
     // which then runs on the integers' bits alone.
     bool integers;
+    // Each variable's place among the locals of a level that a routine's ready frame made, kInFrameFloat added for a
+    // float's, as NoteFormPlaces found them for the frame that the statement's entry names; the statement reads them
+    // so only at a level that the same frame made, where they are the same locals (RunPlacedForm).
+    uint8_t places[kMaxNamedSteps];
 };
+inline constexpr uint8_t kInFrameFloat = 0x80;
 
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
 NamedForm TakeNamedForm(Text p);
@@ -193,6 +198,39 @@ Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
     if (form.count == 2)
         return value;
     return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, ResolvedOperand(form.steps[2]));
+}
+
+// Notes in the form, which has just run by name at a level that a routine's ready frame made, its locals from slot
+// `first` on, the place of each of its variables among them; false where one is none of them.
+bool NoteFormPlaces(NamedForm& form, int first);
+
+[[gnu::always_inline]] inline Value PlacedOperand(const Step& step, uint8_t place, VarSlot* const* locals)
+{
+    if (step.offset == kNumber)
+        return {.i = step.number, .type = step.type};
+    // A parameter is a reference at one call and a value at another; either is read through Data.
+    return {.i = *static_cast<const int64_t*>(locals[place & ~kInFrameFloat]->Data()),
+            .type = place & kInFrameFloat ? kTypeFloat : kTypeInteger};
+}
+
+// The value of a form whose places were noted at a level that the same frame made as the running level, from its
+// first local at `locals`, under the same OPTION DEFAULT: read and applied as RunNamedForm reads and applies them.
+[[gnu::always_inline]] inline Value RunPlacedForm(const NamedForm& form, VarSlot* const* locals)
+{
+    Value value = PlacedOperand(form.steps[0], form.places[0], locals);
+    if (form.count == 1)
+        return value;
+    Value right = PlacedOperand(form.steps[1], form.places[1], locals);
+    if (form.second_first) [[unlikely]] {
+        right = ApplyOperator(static_cast<Operator>(form.steps[2].token), right,
+                              PlacedOperand(form.steps[2], form.places[2], locals));
+        return ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
+    }
+    value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
+    if (form.count == 2)
+        return value;
+    return ApplyOperator(static_cast<Operator>(form.steps[2].token), value,
+                         PlacedOperand(form.steps[2], form.places[2], locals));
 }
 
 } // namespace kept_expressions

@@ -25,6 +25,7 @@ constinit LevelStep SymLevelSteps[kLevelSteps] = {};
 constinit LevelStart SymLevelStarts[kBindingLevels] = {};
 constinit uint8_t SymLevelState[256] = {};
 constinit SymLocalLink SymLocalLinks[kMaxLocalSlots] = {};
+constinit LevelFrame SymLevelFrames[kBindingLevels] = {};
 
 namespace {
 
@@ -114,6 +115,7 @@ void SymBindForget()
     SymBindings = nullptr;
     SymCanonOf = buckets = nullptr;
     SymCanonCount = SymCanonLibBase = SymBindHeap = SymTextLocals = canons_made = 0;
+    SymForgetLevelFrames(); // their canons were this cache's
     NoteGlobalChange();
 }
 
@@ -123,12 +125,18 @@ void SymBindFree()
     SymBindForget();
 }
 
+void SymForgetLevelFrames()
+{
+    std::ranges::fill(SymLevelFrames, LevelFrame{});
+}
+
 void SymBindReset()
 {
     for (SymbolBinding& binding : BindingsMade())
         binding.global = binding.local = kNoSlot;
     SymTextLocals = 0;
     std::ranges::fill(SymLevelState, 0); // every level is empty
+    SymForgetLevelFrames();
     NoteGlobalChange();
 }
 

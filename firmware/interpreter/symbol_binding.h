@@ -251,6 +251,52 @@ inline void SymNoteLevelEmptied(int level)
     SymLevelState[level] = 0;
 }
 
+// The locals of a level as a routine's ready frame made them at a call, nothing made or erased there since: while the
+// level's generation is the one that they were made in, the k-th of them is the same name and type, a value or a
+// reference, at every level that the same frame made, as at every depth of a recursion, and a name of the routine
+// means the same one of them, or none, at each. `key` holds that generation in its low word and the frame as it was
+// worked out (ReadyFrame::serial, never 0) in its high one, or 0 for none; `first` is the slot of the first. A frame
+// is worked out under one OPTION DEFAULT, and a change of it forgets every level's, so that a name without a suffix
+// means at each the variable that it meant where its place was noted.
+struct LevelFrame {
+    uint64_t key;
+    int32_t first;
+};
+extern LevelFrame SymLevelFrames[kBindingLevels];
+void SymForgetLevelFrames();
+
+// Once the frame `frame` (0 for none) has made the running level's locals from slot `first` on: the level gets a
+// generation of its own, as SymNoteLevelChange gives it, and the frame is noted with it.
+inline void SymNoteLevelMadeBy(uint32_t frame, int first)
+{
+    const int level = g_LocalIndex;
+    const uint32_t generation = ++SymBindEvent;
+    if (level < kBindingLevels) {
+        SymLevelGen[level] = generation;
+        SymLevelState[level] |= kLevelFresh; // a call's level is never level 0
+        SymLevelFrames[level] = {.key = static_cast<uint64_t>(frame) << 32 | generation, .first = first};
+    }
+}
+
+// Whether the frame `frame` made the running level's locals, and they are still all that it holds; false for 0.
+[[gnu::always_inline]] inline bool SymLevelMadeBy(uint32_t frame)
+{
+    const int level = g_LocalIndex;
+    return level < kBindingLevels && frame != 0 &&
+           SymLevelFrames[level].key == (static_cast<uint64_t>(frame) << 32 | SymLevelGen[level]);
+}
+
+// The frame that made the running level's locals where they are still all that it holds, else 0; the level's record
+// of it, whose `first` then serves, in `here`.
+[[gnu::always_inline]] inline uint32_t SymFrameHere(const LevelFrame*& here)
+{
+    const int level = g_LocalIndex;
+    if (level >= kBindingLevels)
+        return 0;
+    here = &SymLevelFrames[level];
+    return static_cast<uint32_t>(here->key) == SymLevelGen[level] ? static_cast<uint32_t>(here->key >> 32) : 0;
+}
+
 // The running level as it was before the full path made a local there.
 struct LevelMark {
     uint32_t generation; // SymLevelGen

@@ -904,7 +904,7 @@ VarSlot* QuickCall::Bind()
         SymNoteCallMade(layout_->following);
     } else {
         MakeQuickLocals<false>(ready, total, locals_);
-        SymNoteLevelChange(g_LocalIndex); // which a block of its own needs too
+        SymNoteLevelMadeBy(ready.serial, g_Localvarcnt - total); // a new generation, which a block of its own needs too
         if (total > 0)
             PublishScalar(g_Localvarcnt - 1);
     }

@@ -95,6 +95,7 @@ struct ReadyFrame {
     bool with_result;
     bool ready; // false where one of them is not a scalar, a name comes twice or there are too many
     bool strings; // a parameter is a string, which CallArguments makes from it and QuickCall does not take
+    uint32_t serial; // names this working out of the frame (LevelFrame); 0 under the tests' switch of kept facts
     ReadyLocal locals[kReadyLocals];
     // with_result: the result's head, of no size, as a call starts it. Last, in the room that the locals leave, so
     // that the frame keeps its size and the locals their places.

@@ -14,6 +14,7 @@ namespace fw::stream {
 constinit std::array<RecordCache, kRecordCaches> record_caches = {};
 constinit std::array<DecodedCode, kRecordCaches> record_code = {};
 constinit std::array<BindingCanons, kRecordCaches> record_canons = {};
+constinit std::array<FramePlaces, kRecordCaches> record_places = {};
 constinit const uint8_t* cached_image = nullptr;
 
 namespace {
@@ -432,10 +433,97 @@ RecordCache& Pin(const RecordCache& cache)
     return copy;
 }
 
+namespace {
+
+// The quick way of ResolveAll below, where the running level holds only the locals that a routine's ready frame made.
+bool ResolveByNames(RecordCache& cache);
+
+// The places among the level's locals of the record's variables other than arrays, once they have all been found by
+// their names at a level that the frame `frame` made, from slot `first` on.
+[[gnu::noinline]] bool NoteFramePlaces(RecordCache& cache, uint32_t frame, int first)
+{
+    if (!ResolveByNames(cache))
+        return false;
+    const BindingCanons& canons = *cache.canons;
+    FramePlaces& places = record_places[&cache - record_caches.data()];
+    bool all = true;
+    bool slots = false;
+    for (int i = 0; i < cache.binding_count; ++i) {
+        const uint16_t use = Read<uint16_t>(cache.entries + 4 * i + 2);
+        const int index = BoundSlotIndex(SymBindings[canons[i]]);
+        const bool local = !(use & kUseArray) && index >= first && index - first < kPlacedSlot &&
+                           g_slotrec[index]->level == g_LocalIndex;
+        // Where AddressIn gives the slot, as for a string or a variable passed as itself.
+        const bool slot = !(cache.plain_scalars >> i & 1);
+        places[i] = local ? static_cast<uint8_t>((index - first) | (slot ? kPlacedSlot : 0)) : kNotInFrame;
+        all = all && local;
+        slots = slots || slot;
+    }
+    cache.places_frame = frame;
+    cache.all_in_frame = !all ? 0 : slots ? kSlotsInFrame : kValuesInFrame;
+    return true;
+}
+
+// At a level that the frame `frame` made, from slot `first` on, where the record's variables are not all its locals:
+// those that are found by their places, the others by their names.
+[[gnu::noinline]] bool ResolvePartlyInFrame(RecordCache& cache, uint32_t frame, int first)
+{
+    if (cache.places_frame != frame)
+        return NoteFramePlaces(cache, frame, first);
+    const FramePlaces& places = record_places[&cache - record_caches.data()];
+    const BindingCanons& canons = *cache.canons;
+    const uint8_t* entry = cache.entries;
+    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
+        if (const uint8_t place = places[i]; place != kNotInFrame) {
+            VarSlot* const slot = g_slotrec[first + (place & ~kPlacedSlot)];
+            cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
+            continue;
+        }
+        VarSlot* const slot = SlotOf(canons[i]);
+        if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
+            return ResolveKnownFrom(cache, i);
+        void* const address = cache.plain_scalars >> i & 1 ? (slot->IsArray() ? nullptr : slot->Data())
+                                                            : AddressIn(slot, Read<uint16_t>(entry + 2));
+        if (!(cache.bound[i] = address))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ResolveAll(RecordCache& cache, bool copy)
 {
+    // At a level that a routine's ready frame made, as every depth of a recursion is, a record whose variables were
+    // all locals of the same frame where it was resolved at such a level before finds each at the same place, without
+    // its name: the frame names the level's locals, their types and the OPTION DEFAULT of its names, which no change
+    // of the globals alters.
+    if (!copy && cache.all_in_frame && SymLevelMadeBy(cache.places_frame)) {
+        const FramePlaces& places = record_places[&cache - record_caches.data()];
+        VarSlot* const* const slots = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+        if (cache.all_in_frame == kValuesInFrame) {
+            for (int i = 0; i < cache.binding_count; ++i)
+                cache.bound[i] = slots[places[i]]->Data();
+            return true;
+        }
+        for (int i = 0; i < cache.binding_count; ++i) {
+            VarSlot* const slot = slots[places[i] & ~kPlacedSlot];
+            cache.bound[i] = places[i] & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
+        }
+        return true;
+    }
     if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]]
         return ResolveAnew(cache, copy);
+    const LevelFrame* here = nullptr;
+    if (const uint32_t frame = SymFrameHere(here))
+        return ResolvePartlyInFrame(cache, frame, here->first);
+    return ResolveByNames(cache);
+}
+
+namespace {
+
+bool ResolveByNames(RecordCache& cache)
+{
     // Most variables are of a type that passed the checks before, as at every depth of a recursion; one of another
     // type, and those after it, are checked in full.
     const BindingCanons& canons = *cache.canons;
@@ -452,6 +540,8 @@ bool ResolveAll(RecordCache& cache, bool copy)
     }
     return true;
 }
+
+} // namespace
 
 void ForgetLoopTargets()
 {

@@ -104,6 +104,10 @@ struct RecordCache {
     uint8_t binding_count;
     uint8_t calls; // RunsRecords: its code may run other records before it ends, which may take this entry
     int command;
+    // The ready frame (ReadyFrame::serial) of the level where the places of its variables in `record_places` were
+    // noted, 0 for none; `all_in_frame` where each of them is a local of that frame (kValuesInFrame where the code
+    // takes the value of each, kSlotsInFrame where it takes the slot of one at least).
+    uint32_t places_frame;
     uint64_t generation; // kUnknown: the bindings are not known
     Text jumped_to;
     const uint8_t* target; // the record of `jumped_to`
@@ -121,6 +125,7 @@ struct RecordCache {
     std::array<uint8_t, kMaxBindings> known_types;
     uint8_t known_default;
     bool keeps_memory; // its code takes no temporary memory, which the statement loop would give back after it
+    uint8_t all_in_frame;
     // The canons of its bindings' names, once they are known: the entry's own in `record_canons`, for the binding
     // cache of the globals of `canons_globals` (SymBindGenG), which keeps a name's canon for as long as it lives; a new
     // cache comes with a change of the globals.
@@ -135,6 +140,17 @@ constexpr uint64_t kUnknown = ~uint64_t{0}; // a generation that BindingGenerati
 extern std::array<RecordCache, kRecordCaches> record_caches;
 extern std::array<DecodedCode, kRecordCaches> record_code; // of the entry with the same index
 extern std::array<BindingCanons, kRecordCaches> record_canons; // of the entry with the same index
+
+// Where the variables of an entry's record lie among the locals of a level that a routine's ready frame made, as the
+// record found them at a level that the frame of `RecordCache::places_frame` made: each the place of the local from
+// the frame's first, with kPlacedSlot where the code takes the slot itself rather than the number's value, or
+// kNotInFrame for a variable that is found by its name, as an array is.
+inline constexpr uint8_t kNotInFrame = 0xFF;
+inline constexpr uint8_t kPlacedSlot = 0x80;
+inline constexpr uint8_t kValuesInFrame = 1;
+inline constexpr uint8_t kSlotsInFrame = 2;
+using FramePlaces = std::array<uint8_t, kMaxBindings>;
+extern std::array<FramePlaces, kRecordCaches> record_places; // of the entry with the same index
 extern const uint8_t* cached_image; // the start of the area whose records they are
 
 void Decode(RecordCache& cache, const uint8_t* at);

@@ -231,6 +231,9 @@ struct KnownIf {
     bool single_line;
     bool else_found;
     uint8_t notes; // times that the condition's variables were noted, or found at a level that keeps nothing
+    // The ready frame (ReadyFrame::serial) for whose levels the condition's places are noted, or its complement where
+    // a variable of it is none of that frame's locals; 0 before.
+    uint32_t frame;
     Text else_end; // once `else_found`, the end of a statement after the ELSE, as ContinueAt goes on to; else null
 };
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
@@ -245,6 +248,7 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
                   .single_line = single_line,
                   .else_found = false,
                   .notes = 0,
+                  .frame = 0,
                   .else_end = nullptr};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
@@ -344,15 +348,30 @@ constexpr uint8_t kMostNotes = 4;
         kept_expressions::ResolveNamedForm(cmdline, known.condition);
 }
 
-// The condition of a known IF whose condition is a short form: read where its variables were noted for the level's
-// generation while that stands, else by their names.
+// At a level that the routine's ready frame `frame` made, its locals from slot `first` on, where the condition has just
+// been read by name: where its variables lie among the level's locals, for the next levels that the same frame makes.
+[[gnu::noinline]] void NoteConditionPlaces(KnownIf& known, uint32_t frame, int first)
+{
+    known.frame = kept_expressions::NoteFormPlaces(known.condition, first) ? frame : ~frame;
+}
+
+// The condition of a known IF whose condition is a short form: at a level that a routine's ready frame made, as every
+// depth of a recursion is, read from the places among its locals noted at such a level before; else where its
+// variables were noted for the level's generation while that stands; else by their names.
 [[gnu::always_inline]] inline Value KnownCondition(KnownIf& known)
 {
     kept_expressions::NamedForm& form = known.condition;
+    if (SymLevelMadeBy(known.frame))
+        return kept_expressions::RunPlacedForm(form, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first);
     if (form.resolved && KeptAtThisLevel() && known.found == BindingGeneration() && form.named_default == DefaultType)
         return kept_expressions::RunResolvedForm(form);
     const Value condition = kept_expressions::RunNamedForm(cmdline, form);
-    if (condition.type != 0 && known.notes < kMostNotes) [[unlikely]]
+    if (condition.type == 0)
+        return condition;
+    const LevelFrame* here = nullptr;
+    if (const uint32_t frame = SymFrameHere(here); frame != 0 && known.frame != frame && known.frame != ~frame)
+        [[unlikely]] NoteConditionPlaces(known, frame, here->first);
+    else if (known.notes < kMostNotes) [[unlikely]]
         NoteCondition(known);
     return condition;
 }

@@ -64,6 +64,7 @@ void ResetRunTimeOptions()
     OptionEscape = false;
     OptionConsole = kConsoleBoth;
     DefaultType = kTypeFloat;
+    SymForgetLevelFrames();
     OptionErrorSkip = kOnErrorAbort;
     SetAngleInDegrees(false);
     optionfulltime = false;

@@ -78,6 +78,7 @@ void Default(Text text)
         {"INTEGER", kTypeInteger}, {"FLOAT", kTypeFloat}, {"STRING", kTypeString}, {"NONE", kTypeAny}};
     DefaultType = GetOptionWord(text, kTypes);
     NoteGlobalChange(); // a name without a suffix may now mean another variable
+    SymForgetLevelFrames();
 }
 
 // OPTION VCC volts
