@@ -97,6 +97,13 @@ constexpr uint8_t kEmptyStatement = 1;
 constexpr uint8_t kNoCommandRow = 2;
 constexpr uint8_t kSpelledArguments = 4;
 
+// Where a statement went last, as the loop found it afterwards: what `nextstmt` was, and the entry of the place that
+// it led to, so that a statement which goes where it went before finds the next place without working out its index.
+struct StatementFollower {
+    Text next_statement;
+    const void* slot;
+};
+
 // Where a statement of the program starts behind its line's header and indentation, where it ends and what command
 // it holds, kept for the place at which the statement loop meets it.
 struct StatementPlace {
@@ -105,6 +112,7 @@ struct StatementPlace {
     Text arguments;
     int row;
     uint8_t unusual; // what keeps it from the plain way, tested with ON ERROR's state in one test
+    StatementFollower follower;
 };
 constinit PositionCache<StatementPlace, kLargerChip ? 1024 : 256> statement_places;
 
@@ -116,7 +124,7 @@ StatementPlace PlaceOf(Text statement)
         unusual |= kNoCommandRow;
     else if (!SymAwareCommand(command.row))
         unusual |= kSpelledArguments;
-    return {statement, StatementEnd(statement), command.arguments, command.row, unusual};
+    return {statement, StatementEnd(statement), command.arguments, command.row, unusual, {}};
 }
 
 [[gnu::always_inline]] inline void StartLine(Text line, Text statement)
@@ -165,22 +173,40 @@ void AttendStatementFlags()
 void ExecuteProgram(Text p)
 {
     const int callers_depth = ExecDepth++;
+    // Where the last statement's place notes where it went; a place that is not kept notes it here, for nothing.
+    StatementFollower unkept{};
+    StatementFollower* follower = &unkept;
     for (;;) {
         if constexpr (kEdition.has_compiler) {
             if (RBLive && RBInImage(p))
                 p = RunStream(p);
         }
-        if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
-            break;
+        StatementPlace* known = nullptr;
+        if (p == follower->next_statement) [[likely]] {
+            const Text next = p + (*p == 0); // past a line's end; the program's or a body's end is kept by no place
+            known = statement_places.FindInSlot(follower->slot, next);
+            if (known)
+                p = next;
+        }
+        if (!known) {
+            const Text next_statement = p;
+            if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
+                break;
+            *follower = {next_statement, statement_places.SlotOf(p)};
+            known = statement_places.Find(p);
+        }
         const bool starts_line = *p == kLineStart;
         StatementPlace place;
-        if (const StatementPlace* const known = statement_places.Find(p)) {
+        if (known) {
             place = *known;
+            follower = &known->follower;
         } else {
             if (!starts_line && AtProgramEnd(p))
                 break;
             place = PlaceOf(SkipLineHeader(p));
             statement_places.Keep(p, place);
+            known = statement_places.Find(p);
+            follower = known ? &known->follower : &unkept;
         }
         const Text statement = place.statement;
         if (starts_line)

@@ -46,6 +46,22 @@ public:
         return nullptr;
     }
 
+    // The entry that `position` takes, for a caller that keeps it beside the position to look there again without
+    // working out the index.
+    const void* SlotOf(Text position) const
+    {
+        static_assert(kWays == 1);
+        return &entries_[Index(position)];
+    }
+
+    // As Find, for an entry that SlotOf gave, which holds the value for `position` only if SlotOf gave it for
+    // `position`.
+    Value* FindInSlot(const void* slot, Text position)
+    {
+        Entry* const entry = static_cast<Entry*>(const_cast<void*>(slot));
+        return entry->position == position && entry->generation == g_ProgramGeneration ? &entry->value : nullptr;
+    }
+
     void Keep(Text position, const Value& value)
     {
         if (!InKeptText(position))
