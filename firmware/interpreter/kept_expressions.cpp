@@ -10,6 +10,7 @@
 #include <bit>
 #include <iterator>
 #include <span>
+#include <type_traits>
 
 namespace fw {
 
@@ -312,59 +313,44 @@ template <bool kHasElements, typename Operand>
     return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
 }
 
-[[gnu::always_inline]] inline double FloatOperand(const Step& step)
+template <typename Number>
+[[gnu::always_inline]] inline Number PlainOperand(const Step& step)
 {
-    return std::bit_cast<double>(IntegerOperand(step));
+    return std::bit_cast<Number>(IntegerOperand(step));
 }
 
-// A form of kFloats, as RunSteps works it out: the same operators applied to the same operands in the same order.
-[[gnu::noinline]] Value RunFloats(const KeptExpression& form)
+// A form of kIntegers or kFloats, as RunSteps works it out: the same operators applied to the same operands in the
+// same order, on the operands' bits as integers or as doubles.
+template <typename Number>
+[[gnu::noinline]] Value RunPlain(const KeptExpression& form)
 {
+    constexpr bool kFloat = std::is_same_v<Number, double>;
     if (form.bracketed)
         TestStackOverflow();
-    double value = FloatOperand(form.steps[0]);
-    double aside[kMaxItems];
+    Number value = PlainOperand<Number>(form.steps[0]);
+    Number aside[kMaxItems];
     int top = 0;
     for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = FloatOperand(step);
+            value = PlainOperand<Number>(step);
             continue;
         }
-        double left = value;
-        double right = value;
+        Number left = value;
+        Number right = value;
         if (step.action == Action::kApplyOperand)
-            right = FloatOperand(step);
+            right = PlainOperand<Number>(step);
         else
             left = aside[--top];
-        value = ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
-    }
-    return Value::Float(value);
-}
-
-// A form of kIntegers, as RunSteps works it out: the same operators applied to the same operands in the same order.
-[[gnu::noinline]] Value RunIntegers(const KeptExpression& form)
-{
-    if (form.bracketed)
-        TestStackOverflow();
-    int64_t value = IntegerOperand(form.steps[0]);
-    int64_t aside[kMaxItems];
-    int top = 0;
-    for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
-        if (step.action == Action::kLoad) {
-            aside[top++] = value;
-            value = IntegerOperand(step);
-            continue;
-        }
-        int64_t left = value;
-        int64_t right = value;
-        if (step.action == Action::kApplyOperand)
-            right = IntegerOperand(step);
+        if constexpr (kFloat)
+            value = ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
         else
-            left = aside[--top];
-        value = ApplyIntegers(step.token, left, right);
+            value = ApplyIntegers(step.token, left, right);
     }
-    return Value::Integer(value);
+    if constexpr (kFloat)
+        return Value::Float(value);
+    else
+        return Value::Integer(value);
 }
 
 template <bool kHasElements>
@@ -419,11 +405,11 @@ Value RunKept(Text& p, KeptExpression& form)
     if (const int marks = form.default_type ^ DefaultType; marks != 0) {
         if (marks == kIntegers) {
             p += form.end;
-            return RunIntegers(form);
+            return RunPlain<int64_t>(form);
         }
         if (marks == kFloats) {
             p += form.end;
-            return RunFloats(form);
+            return RunPlain<double>(form);
         }
         return RunKeptAnew(p, form, generation);
     }

@@ -464,30 +464,46 @@ bool ResolveByNames(RecordCache& cache);
     return true;
 }
 
-// At a level that the frame `frame` made, from slot `first` on, where the record's variables are not all its locals:
-// those that are found by their places, the others by their names.
-[[gnu::noinline]] bool ResolvePartlyInFrame(RecordCache& cache, uint32_t frame, int first)
+// The record's variables found by their names, or, with kPlaced, those of `places` by their places among the locals
+// of a level from slot `first` on. Most variables are of a type that passed the checks before, as at every depth of a
+// recursion; one of another type, and those after it, are checked in full.
+template <bool kPlaced>
+[[gnu::always_inline]] inline bool ResolveFrom(RecordCache& cache, const FramePlaces* places, int first)
 {
-    if (cache.places_frame != frame)
-        return NoteFramePlaces(cache, frame, first);
-    const FramePlaces& places = record_places[&cache - record_caches.data()];
     const BindingCanons& canons = *cache.canons;
     const uint8_t* entry = cache.entries;
     for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        if (const uint8_t place = places[i]; place != kNotInFrame) {
-            VarSlot* const slot = g_slotrec[first + (place & ~kPlacedSlot)];
-            cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
-            continue;
+        if constexpr (kPlaced) {
+            if (const uint8_t place = (*places)[i]; place != kNotInFrame) {
+                VarSlot* const slot = g_slotrec[first + (place & ~kPlacedSlot)];
+                cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
+                continue;
+            }
         }
         VarSlot* const slot = SlotOf(canons[i]);
         if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
             return ResolveKnownFrom(cache, i);
+        // A number's value, as AddressIn finds it for such a use, without reading the use again.
         void* const address = cache.plain_scalars >> i & 1 ? (slot->IsArray() ? nullptr : slot->Data())
                                                             : AddressIn(slot, Read<uint16_t>(entry + 2));
         if (!(cache.bound[i] = address))
             return false;
     }
     return true;
+}
+
+bool ResolveByNames(RecordCache& cache)
+{
+    return ResolveFrom<false>(cache, nullptr, 0);
+}
+
+// At a level that the frame `frame` made, from slot `first` on, where the record's variables are not all its locals:
+// those that are found by their places, the others by their names.
+[[gnu::noinline]] bool ResolvePartlyInFrame(RecordCache& cache, uint32_t frame, int first)
+{
+    if (cache.places_frame != frame)
+        return NoteFramePlaces(cache, frame, first);
+    return ResolveFrom<true>(cache, &record_places[&cache - record_caches.data()], first);
 }
 
 } // namespace
@@ -519,29 +535,6 @@ bool ResolveAll(RecordCache& cache, bool copy)
         return ResolvePartlyInFrame(cache, frame, here->first);
     return ResolveByNames(cache);
 }
-
-namespace {
-
-bool ResolveByNames(RecordCache& cache)
-{
-    // Most variables are of a type that passed the checks before, as at every depth of a recursion; one of another
-    // type, and those after it, are checked in full.
-    const BindingCanons& canons = *cache.canons;
-    const uint8_t* entry = cache.entries;
-    for (int i = 0; i < cache.binding_count; ++i, entry += 4) {
-        VarSlot* const slot = SlotOf(canons[i]);
-        if (!slot || !SameChecks(slot->type, cache.known_types[i])) [[unlikely]]
-            return ResolveKnownFrom(cache, i);
-        // A number's value, as AddressIn finds it for such a use, without reading the use again.
-        void* const address = cache.plain_scalars >> i & 1 ? (slot->IsArray() ? nullptr : slot->Data())
-                                                            : AddressIn(slot, Read<uint16_t>(entry + 2));
-        if (!(cache.bound[i] = address))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void ForgetLoopTargets()
 {
