@@ -516,8 +516,13 @@ TEST_F(WebClient, MqttPublishesRetainedAndDeliversWhatFits)
                   "PRINT \"ready\"\nDO : LOOP\nSUB heard\n IF LEN(KX.TOPIC$) THEN PRINT KX.TOPIC$; LEN(KX.MESSAGE$)\n"
                   "END SUB\n");
     core_->WaitFor("ready");
-    const std::string retained = Shell("mosquitto_sub -p " + std::to_string(port) +
-                                       " -u board -P secret -q 1 -t board/state -C 1 -W 5 -F '%r %q %p'");
+    // The board prints "ready" once its PUBLISH is sent, which the broker may not have taken yet: a subscriber that
+    // comes first is given the message as it arrives, not as retained, and a second one then finds it kept.
+    const std::string subscribe = "mosquitto_sub -p " + std::to_string(port) +
+                                  " -u board -P secret -q 1 -t board/state -C 1 -W 5 -F '%r %q %p'";
+    std::string retained = Shell(subscribe);
+    if (retained == "0 1 up\n")
+        retained = Shell(subscribe);
     EXPECT_EQ(retained, "1 1 up\n");
     Shell("mosquitto_pub -p " + std::to_string(port) + " -u board -P secret -t home/kitchen/temp -m " +
           std::string(300, 'x'));
