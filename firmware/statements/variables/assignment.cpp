@@ -163,7 +163,8 @@ constexpr int16_t kCanonUnknown = -2;
 
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
 // the "=". Otherwise null.
-[[gnu::always_inline]] inline VarSlot* ScalarTarget(Text& p, Text suffix, int suffix_type, uint64_t generation)
+[[gnu::always_inline]] inline VarSlot* ScalarTarget(Text& p, Text suffix, int suffix_type, uint64_t generation,
+                                                   bool kept_here)
 {
     Text q = p;
     VarSlot* const slot = KnownVariable(q, suffix, suffix_type);
@@ -172,7 +173,7 @@ constexpr int16_t kCanonUnknown = -2;
     q = SkipSpaces(q);
     if (*q++ != tokenEQUAL)
         return nullptr;
-    if (generation != 0 || !KeptAtThisLevel())
+    if (generation != 0 || !kept_here)
         KeepTarget(p, q, generation, slot, false);
     p = q;
     return slot;
@@ -260,16 +261,14 @@ constexpr int16_t kCanonUnknown = -2;
 
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
-// may be a structure's member, is never bound while TYPEs exist.)
-[[gnu::always_inline]] inline bool LetKnownVariable()
+// may be a structure's member, is never bound while TYPEs exist.) `kept_here`, `generation` and `known` are whether
+// what is kept may serve at the running level, its generation, 0 where it keeps nothing, and the target kept for the
+// statement, as cmd_let found them.
+[[gnu::always_inline]] inline bool LetKnownVariable(bool kept_here, uint64_t generation, KnownTarget* known)
 {
     if (g_option_profiling) [[unlikely]]
         return false;
-    Text p = cmdline;
-    if (!IsSymbolReference(*p))
-        return false;
-    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
-    KnownTarget* known = generation != 0 ? known_targets.Find(p) : nullptr;
+    Text p = cmdline; // a name's reference wherever a target is kept for it
     VarSlot* slot;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
@@ -288,12 +287,14 @@ constexpr int16_t kCanonUnknown = -2;
                     return true;
             }
         }
-    } else if (generation == 0 && !KeptAtThisLevel() && (slot = NamedTarget(p, known))) {
+    } else if (!kept_here && (slot = NamedTarget(p, known))) {
         storage = data = slot->Data();
         if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data, false))
             return true;
         text_value = known->text_value;
     } else {
+        if (!IsSymbolReference(*p))
+            return false;
         const Text suffix = p + SymbolReferenceSize(*p);
         const int suffix_type = SuffixType(*suffix);
         if (suffix[suffix_type != 0] == '(') { // an element, which needs no look at the array's name
@@ -301,7 +302,7 @@ constexpr int16_t kCanonUnknown = -2;
                 return false;
             storage = slot->Data();
         } else {
-            if (!(slot = ScalarTarget(p, suffix, suffix_type, generation)))
+            if (!(slot = ScalarTarget(p, suffix, suffix_type, generation, kept_here)))
                 return false;
             storage = data = slot->Data();
         }
@@ -325,12 +326,33 @@ constexpr int16_t kCanonUnknown = -2;
     return true;
 }
 
-} // namespace
-
-// [LET] variable = expression
-void cmd_let()
+// Whether the target kept for the running level's generation, `known`, has a value whose short form has its
+// variables found for that generation under the same OPTION DEFAULT. A resolved source is one that has run and ends
+// the statement.
+[[gnu::always_inline]] inline bool HasResolvedSource(const KnownTarget& known)
 {
-    if (LetKnownVariable())
+    return known.source.resolved && known.source.named_default == DefaultType;
+}
+
+void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
+
+// The assignment of such a target, from the entry alone where its variable is a number that may change; else as
+// the rest of cmd_let takes it.
+[[gnu::noinline]] void LetResolvedSource(uint64_t generation, KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    if (!(slot.type & kTypeNumber) || slot.IsConstant()) [[unlikely]]
+        return LetFromText(true, generation, &known);
+    const int dimensions = known.dimensions & kDimensions;
+    void* const data =
+        dimensions == 0 ? slot.Data() : const_cast<uint8_t*>(ResolvedElementAt(known.element, dimensions));
+    *static_cast<int64_t*>(data) = ConvertedBits(kept_expressions::RunResolvedForm(known.source), slot.ValueType());
+}
+
+// [LET] variable = expression, but for what LetResolvedSource does.
+[[gnu::noinline]] void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known)
+{
+    if (LetKnownVariable(kept_here, generation, known))
         return;
     Text p = SkipName(cmdline);
     p = SkipSpaces(p + IsTypeSuffix(*p));
@@ -360,6 +382,20 @@ void cmd_let()
     }
     if (*p)
         checkend(p);
+}
+
+} // namespace
+
+// [LET] variable = expression. The one whose target and value are kept for the running level is told here, where
+// nothing is kept in registers, and goes its own short way.
+void cmd_let()
+{
+    const bool kept_here = KeptAtThisLevel();
+    const uint64_t generation = kept_here ? BindingGeneration() : 0;
+    KnownTarget* const known = generation != 0 && !g_option_profiling ? known_targets.Find(cmdline) : nullptr;
+    if (known && known->found == generation && HasResolvedSource(*known))
+        return LetResolvedSource(generation, *known);
+    LetFromText(kept_here, generation, known);
 }
 
 namespace {
