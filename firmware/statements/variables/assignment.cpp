@@ -349,7 +349,33 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     *static_cast<int64_t*>(data) = ConvertedBits(kept_expressions::RunResolvedForm(known.source), slot.ValueType());
 }
 
-// [LET] variable = expression, but for what LetResolvedSource does.
+// The assignment of a target kept for the running level's generation whose value has no short form, which the
+// evaluator works out: as LetKnownVariable takes it, without the tests that lead there.
+[[gnu::noinline]] void LetKeptTarget(KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    void* const storage = slot.Data();
+    const int dimensions = known.dimensions; // with no kTrySource
+    void* const data =
+        dimensions == 0 ? storage : const_cast<uint8_t*>(ResolvedElementAt(known.element, dimensions));
+    if (slot.IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+    Text p = cmdline + known.expression;
+    const TargetWitness witness(slot, storage);
+    if (slot.type & kTypeNumber) {
+        const int64_t bits = evaluate(p, slot.ValueType()).i;
+        witness.RequireStillThere();
+        *static_cast<int64_t*>(data) = bits;
+    } else {
+        const uint8_t* const value = EvaluateStringToCopy(p);
+        witness.RequireStillThere();
+        StoreString(static_cast<uint8_t*>(data), StringView(value), slot.size);
+    }
+    if (*p)
+        checkend(p);
+}
+
+// [LET] variable = expression, but for what LetResolvedSource and LetKeptTarget do.
 [[gnu::noinline]] void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known)
 {
     if (LetKnownVariable(kept_here, generation, known))
@@ -386,15 +412,19 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
 
 } // namespace
 
-// [LET] variable = expression. The one whose target and value are kept for the running level is told here, where
-// nothing is kept in registers, and goes its own short way.
+// [LET] variable = expression. The one whose target is kept for the running level is told here, where nothing is
+// kept in registers, and goes its own short way: from its short value's resolved form, or through the evaluator.
 void cmd_let()
 {
     const bool kept_here = KeptAtThisLevel();
     const uint64_t generation = kept_here ? BindingGeneration() : 0;
     KnownTarget* const known = generation != 0 && !g_option_profiling ? known_targets.Find(cmdline) : nullptr;
-    if (known && known->found == generation && HasResolvedSource(*known))
-        return LetResolvedSource(generation, *known);
+    if (known && known->found == generation) {
+        if (HasResolvedSource(*known))
+            return LetResolvedSource(generation, *known);
+        if (!(known->dimensions & kTrySource)) // its value has no short form
+            return LetKeptTarget(*known);
+    }
     LetFromText(kept_here, generation, known);
 }
 
