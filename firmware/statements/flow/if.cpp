@@ -313,7 +313,7 @@ Text EndAfterElse(Text otherwise)
     return true;
 }
 
-void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
+[[gnu::always_inline]] inline void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
 {
     if (!known.else_found) [[unlikely]] {
         known.otherwise = SearchOwnElse(SkipSpaces(p + 1));
@@ -376,12 +376,27 @@ constexpr uint8_t kMostNotes = 4;
     return condition;
 }
 
-} // namespace
+// Where a known IF whose condition is a short form reads it without running anything else first: the places among the
+// locals of a level that the frame it noted made, or its variables found for the running level's generation.
+enum class ReadyCondition { kPlaced, kResolved };
 
-void cmd_if()
+// Such an IF, from its entry: its condition read so, and where it goes on.
+template <ReadyCondition kWay>
+[[gnu::noinline]] void RunReadyIf(Text statement, KnownIf& known)
 {
-    const Text statement = CmdTokenPtr;
-    KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
+    const Value condition =
+        kWay == ReadyCondition::kPlaced
+            ? kept_expressions::RunPlacedForm(known.condition, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first)
+            : kept_expressions::RunResolvedForm(known.condition);
+    const bool holds = condition.IsTrue();
+    if (!known.single_line)
+        return GoOnInBlockIf(statement, holds, known.otherwise);
+    RunKnownSingleLineIf(known, cmdline + known.then, holds);
+}
+
+// The rest of cmd_if, for the IF at `statement` whose entry, or null, is `known`.
+[[gnu::noinline]] void RunIf(Text statement, KnownIf* known)
+{
     const Value condition = known && known->condition.count != 0 ? KnownCondition(*known) : Value{};
     if (condition.type != 0) [[likely]] {
         const bool holds = condition.IsTrue();
@@ -405,6 +420,25 @@ void cmd_if()
     if (!single_line)
         return GoOnInBlockIf(statement, holds, otherwise);
     RunSingleLineIf(p, holds, FindOwnElse(SkipSpaces(p + 1)));
+}
+
+} // namespace
+
+// An IF whose condition is read from its entry in one of the ready ways is told here, where nothing is kept in
+// registers, and goes its own short way; KnownCondition tries the same ways in the same order.
+void cmd_if()
+{
+    const Text statement = CmdTokenPtr;
+    KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
+    if (known && known->condition.count != 0) {
+        const kept_expressions::NamedForm& form = known->condition;
+        if (SymLevelMadeBy(known->frame))
+            return RunReadyIf<ReadyCondition::kPlaced>(statement, *known);
+        if (form.resolved && KeptAtThisLevel() && known->found == BindingGeneration() &&
+            form.named_default == DefaultType)
+            return RunReadyIf<ReadyCondition::kResolved>(statement, *known);
+    }
+    RunIf(statement, known);
 }
 
 // ELSE and ELSEIF, at the end of the branch above them
