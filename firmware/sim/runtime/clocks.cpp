@@ -1,6 +1,7 @@
 #include "firmware/sim/runtime/clocks.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "firmware/sim/chip/systick.h"
 #include "firmware/sim/runtime/hooks.h"
@@ -118,7 +119,18 @@ void IdleAtMost(uint32_t us)
 
 uint64_t FirmwareOwnTimeUs()
 {
-    return InInterruptWork() ? own_time_at_interruption : OwnTime(platform::ThreadRunningMicroseconds());
+    if (InInterruptWork())
+        return own_time_at_interruption;
+    // Interrupt work that falls between the read of the processor time and that of the work's share of it would take
+    // the time back by the work's length, and a wait timed by it would end at once: the read is made again.
+    for (;;) {
+        const uint64_t work = interrupt_work_us;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        const uint64_t processor_us = platform::ThreadRunningMicroseconds();
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (interrupt_work_us == work)
+            return processor_us - work + idled_us;
+    }
 }
 
 uint64_t FirmwareOwnTimeRoughUs()

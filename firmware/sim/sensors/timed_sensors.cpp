@@ -13,7 +13,7 @@
 namespace fw {
 namespace {
 
-constexpr uint64_t kGiveUpHostUs = 100'000;
+constexpr uint64_t kGiveUpUs = 100'000;
 constexpr uint64_t kShortestStartLowUs = 400;
 constexpr uint64_t kDht11StartLowUs = 15'000;
 constexpr uint64_t kEchoDelayUs = 200;
@@ -24,15 +24,22 @@ enum class Transaction : uint8_t { None, Humidity, Echo, Pulses };
 struct Answer {
     Transaction kind;
     unsigned gpio;
-    uint64_t t0;      // virtual
-    uint64_t last_read; // host time, for the give-up limit
+    uint64_t t0;        // virtual
+    uint64_t last_read; // in the firmware's own time, for the give-up limit
     bool started_section;
     uint64_t bits;    // the humidity sensor's 40
     int64_t length;   // of the echo in us, -1 none; of one pulse
 };
 
 constinit Answer answer{};
-constinit std::array<uint64_t, kSensorGpios> fall_time{};
+
+// When a humidity sensor's line was last driven low, on both of the clocks that may time its start pulse.
+struct Fall {
+    uint64_t own;  // the firmware's own time
+    uint64_t virt; // its virtual time, when a section was on
+    bool in_section;
+};
+constinit std::array<Fall, kSensorGpios> falls{};
 
 void Begin(Transaction kind, unsigned gpio)
 {
@@ -41,7 +48,7 @@ void Begin(Transaction kind, unsigned gpio)
     answer.kind = kind;
     answer.gpio = gpio;
     answer.t0 = qln_svt_now();
-    answer.last_read = host_time_us();
+    answer.last_read = FirmwareOwnTimeRoughUs();
 }
 
 void End()
@@ -148,20 +155,26 @@ void StepPulses(uint64_t x)
 
 } // namespace
 
-// A driver stops reading once it has its bits, so the answer may still be running when the next start comes. The
-// start pulse is timed on the firmware's own clock, which is virtual while a pulse source answers elsewhere.
+// A driver stops reading once it has its bits, so the answer may still be running when the next start comes.
+//
+// The start pulse is timed by the firmware's own waits, so it is measured on the firmware's clocks, never the PC's: a
+// PC that gives the processor to other work in the middle of a 1.5 ms start would otherwise make it an 18 ms one, and
+// the sensor would answer in the other form. While a pulse source answers elsewhere the firmware's waits move only its
+// virtual clock.
 void HumidityFall(unsigned gpio)
 {
     if (answer.kind == Transaction::Humidity && answer.gpio == gpio)
         End();
-    fall_time[gpio] = qln_svt_now();
+    falls[gpio] = {.own = FirmwareOwnTimeUs(), .virt = qln_svt_now(), .in_section = qln_svt_on()};
 }
 
 void HumidityRelease(unsigned gpio)
 {
     if (!sensor_readings.present || answer.kind == Transaction::Humidity)
         return;
-    const uint64_t low_for = qln_svt_now() - fall_time[gpio];
+    const Fall& fall = falls[gpio];
+    const uint64_t low_for =
+        fall.in_section && qln_svt_on() ? qln_svt_now() - fall.virt : FirmwareOwnTimeUs() - fall.own;
     if (low_for < kShortestStartLowUs)
         return;
     // A pulse source starts on any read while nothing answers; a sensor that is asked outranks it.
@@ -190,9 +203,10 @@ void StepTimedSensors()
     if (answer.kind == Transaction::None)
         return;
     // A driver that has stopped reading gives the answer up. The limit counts from the last read, not from the start,
-    // since a PC with no processor to spare may hold the firmware's thread up for a while at any point.
-    const uint64_t now = host_time_us();
-    if (now - answer.last_read > kGiveUpHostUs)
+    // and in the firmware's own time, since a PC with no processor to spare may hold the firmware's thread up for any
+    // while at any point; the firmware's own work and its idling count.
+    const uint64_t now = FirmwareOwnTimeRoughUs();
+    if (now - answer.last_read > kGiveUpUs)
         return End();
     answer.last_read = now;
     const uint64_t x = qln_svt_now() - answer.t0;

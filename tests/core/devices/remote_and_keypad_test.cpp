@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/core_driver.h"
+#include "tests/support/process_holder.h"
 
 #include <chrono>
-#include <csignal>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace test {
@@ -36,50 +32,6 @@ protected:
     }
 
     std::optional<CoreDriver> core;
-};
-
-// Stops the whole process for a while, the core's thread with it, as a busy PC does when it gives the processors to
-// other work. The process stops itself, at once, and a child made beforehand lets it go again.
-class ProcessHolder {
-public:
-    explicit ProcessHolder(std::chrono::milliseconds hold)
-    {
-        if (pipe(pipe_) != 0)
-            throw std::runtime_error("no pipe for the holder");
-        const pid_t self = getpid();
-        const timespec pause{0, std::chrono::nanoseconds(hold).count()};
-        child_ = fork();
-        if (child_ == 0) {
-            char go = 0;
-            if (read(pipe_[0], &go, 1) == 1) {
-                nanosleep(&pause, nullptr);
-                kill(self, SIGCONT);
-            }
-            _exit(0);
-        }
-        close(pipe_[0]);
-    }
-    ~ProcessHolder()
-    {
-        close(pipe_[1]);
-        if (child_ > 0)
-            waitpid(child_, nullptr, 0);
-    }
-    ProcessHolder(const ProcessHolder&) = delete;
-    ProcessHolder& operator=(const ProcessHolder&) = delete;
-
-    // Returns once the process runs again.
-    void Hold()
-    {
-        if (child_ <= 0 || write(pipe_[1], "h", 1) != 1)
-            throw std::runtime_error("the holder is gone");
-        raise(SIGSTOP);
-        waitpid(std::exchange(child_, -1), nullptr, 0);
-    }
-
-private:
-    int pipe_[2] = {-1, -1};
-    pid_t child_ = -1;
 };
 
 INSTANTIATE_TEST_SUITE_P(Chips, PanelDevices, testing::Values("rp2350", "zedu"), [](const auto& info) { return info.param; });

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/core_driver.h"
+#include "tests/support/process_holder.h"
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -128,6 +130,31 @@ PRINT "bad"; bad
 )");
     stop = true;
     EXPECT_EQ(result, "bad 0\n");
+}
+
+// A busy PC may also stop the firmware's thread for longer than a sensor's whole answer, at any point of a read: in
+// the middle of the start pulse, which must not make a DHT22's start a DHT11's, or of the answer, which must not be
+// given up. The reads spend most of their time in one or the other, so some of the holds fall there.
+TEST_P(Sensors, HumidityReadsAgreeWhileThePcHoldsTheCoreUp)
+{
+    QLN(qln_sensor_pin)(3, kHumidity, -1);
+    SetReadings();
+    core->Launch(R"(bad = 0
+PRINT "reading"
+DO
+  HUMID GP3, t, h
+  IF t <> -10.2 OR h <> 63.5 THEN bad = bad + 1 : PRINT t; h
+LOOP UNTIL INKEY$ = "q"
+PRINT "bad"; bad
+)");
+    core->WaitFor("reading\r\n");
+    for (int hold = 0; hold < 10; ++hold) {
+        ProcessHolder holder(std::chrono::milliseconds(120)); // past the answer's give-up limit
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + hold % 3));
+        holder.Hold();
+    }
+    core->Send("q");
+    EXPECT_EQ(core->WaitForPrompt(), "bad 0\n");
 }
 
 } // namespace
