@@ -126,9 +126,16 @@ private:
 
 // A branch of a single-line IF: nothing, a jump to a line number, or a list of statements, which the IF runs itself.
 struct Branch {
-    StatementPtr jump;
-    std::unique_ptr<InlineList> list;
+    StatementPtr statement;
+    const InlineList* list = nullptr; // the statement, where it is a list
 };
+
+Branch ListBranch(std::u16string_view text)
+{
+    auto list = std::make_unique<InlineList>(text);
+    const InlineList* held = list.get();
+    return {.statement = std::move(list), .list = held};
+}
 
 // Only a branch that is a line number and nothing else jumps there; one that goes on after the number is a list of
 // statements, of which the number is the first.
@@ -136,10 +143,10 @@ Branch CompileBranch(std::u16string_view branch, std::u16string_view trailing)
 {
     branch = TrimSpaces(branch);
     if (IsBareLineNumber(branch))
-        return {.jump = std::make_unique<LineNumberJump>(branch)};
+        return {.statement = std::make_unique<LineNumberJump>(branch)};
     if (TrimSpaces(trailing).empty())
-        return {.list = branch.empty() ? nullptr : std::make_unique<InlineList>(branch)};
-    return {.list = std::make_unique<InlineList>(std::u16string(branch).append(u":").append(trailing))};
+        return branch.empty() ? Branch{} : ListBranch(branch);
+    return ListBranch(std::u16string(branch).append(u":").append(trailing));
 }
 
 class SingleLineIf final : public Statement {
@@ -152,12 +159,11 @@ public:
     void Run() const override
     {
         const Branch& chosen = condition_.IsTrue() ? then_part_ : else_part_;
-        if (ErrorPending())
+        if (!chosen.statement || ErrorPending())
             return;
         if (chosen.list) [[likely]]
             return chosen.list->RunHere();
-        if (chosen.jump)
-            chosen.jump->Run();
+        chosen.statement->Run();
     }
 
 private:
