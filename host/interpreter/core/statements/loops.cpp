@@ -53,8 +53,8 @@ public:
     }
 
 private:
-    // The opener that has run before is run here, as the step would run it next; one without a condition of its own
-    // is only passed.
+    // The opener that has run before is run here, as the step would run it next: one without a condition of its own
+    // is only passed, and the test of one with a condition is made here, as its record.
     static void GoBackToOpener()
     {
         const int opener = CurrentLine().link;
@@ -62,13 +62,22 @@ private:
         if (!IsInProgram(opener) || !line.statement || !MayPassRecordsInPlace())
             return JumpTo(opener);
         const Statement& statement = *line.statement;
-        if (typeid(statement) != typeid(LoopEnd) || !static_cast<const LoopEnd&>(statement).IsBareOpener())
+        if (typeid(statement) != typeid(LoopEnd) || !static_cast<const LoopEnd&>(statement).IsReadOpener())
             return RunRecordInPlace(opener);
+        const LoopEnd& loop = static_cast<const LoopEnd&>(statement);
         NoteRecordBegun(line, opener);
-        JumpTo(opener + 1);
+        if (!loop.condition_)
+            return JumpTo(opener + 1);
+        g_CurrentLineIndex = opener;
+        g_NextLineIndex = opener + 1;
+        g_Flow.arrived_from_branch_test = std::exchange(g_Flow.branch_test_jumped, false);
+        const bool goes_on = loop.condition_->IsTrue() == loop.goes_on_when_;
+        if (!goes_on && !ErrorPending())
+            JumpTo(line.link + 1);
     }
 
-    bool IsBareOpener() const { return role_ == Role::Opener && !condition_ && !has_bad_clause_; }
+    // An opener whose clause was read, which runs as Run runs it where the run is not inline.
+    bool IsReadOpener() const { return role_ == Role::Opener && !has_bad_clause_; }
 
     void Refuse() const
     {

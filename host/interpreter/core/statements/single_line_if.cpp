@@ -48,7 +48,10 @@ public:
         }
     }
 
-    void Run() const override
+    void Run() const override { RunHere(); }
+
+    // Run, for a single-line IF that holds the list itself, without the call in between.
+    [[gnu::always_inline]] void RunHere() const
     {
         // A branch that only writes a variable, as most do, needs none of what follows a piece.
         if (const Statement* only = pieces_.size() == 1 ? pieces_.front().source->statement.get() : nullptr;
@@ -58,6 +61,12 @@ public:
             g_Flow.jumped = false;
             return only->Run();
         }
+        RunPieces();
+    }
+
+private:
+    [[gnu::noinline]] void RunPieces() const
+    {
         if (!CheckStackRoom())
             return;
         const InlineMode mode;
@@ -67,7 +76,6 @@ public:
         }
     }
 
-private:
     struct Piece {
         std::shared_ptr<Source> source;
         size_t start; // in text_
@@ -116,36 +124,52 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// nullptr for a branch that does nothing. Only a branch that is a line number and nothing else jumps there; one that
-// goes on after the number is a list of statements, of which the number is the first.
-StatementPtr CompileBranch(std::u16string_view branch, std::u16string_view trailing)
+// A branch of a single-line IF: nothing, a jump to a line number, or a list of statements, which the IF runs itself.
+struct Branch {
+    StatementPtr statement;
+    const InlineList* list = nullptr; // the statement, where it is a list
+};
+
+Branch ListBranch(std::u16string_view text)
+{
+    auto list = std::make_unique<InlineList>(text);
+    const InlineList* held = list.get();
+    return {.statement = std::move(list), .list = held};
+}
+
+// Only a branch that is a line number and nothing else jumps there; one that goes on after the number is a list of
+// statements, of which the number is the first.
+Branch CompileBranch(std::u16string_view branch, std::u16string_view trailing)
 {
     branch = TrimSpaces(branch);
     if (IsBareLineNumber(branch))
-        return std::make_unique<LineNumberJump>(branch);
+        return {.statement = std::make_unique<LineNumberJump>(branch)};
     if (TrimSpaces(trailing).empty())
-        return branch.empty() ? nullptr : std::make_unique<InlineList>(branch);
-    return std::make_unique<InlineList>(std::u16string(branch).append(u":").append(trailing));
+        return branch.empty() ? Branch{} : ListBranch(branch);
+    return ListBranch(std::u16string(branch).append(u":").append(trailing));
 }
 
 class SingleLineIf final : public Statement {
 public:
-    SingleLineIf(Condition condition, StatementPtr then_part, StatementPtr else_part)
+    SingleLineIf(Condition condition, Branch then_part, Branch else_part)
         : condition_(std::move(condition)), then_part_(std::move(then_part)), else_part_(std::move(else_part))
     {
     }
 
     void Run() const override
     {
-        const StatementPtr& chosen = condition_.IsTrue() ? then_part_ : else_part_;
-        if (chosen && !ErrorPending())
-            chosen->Run();
+        const Branch& chosen = condition_.IsTrue() ? then_part_ : else_part_;
+        if (!chosen.statement || ErrorPending())
+            return;
+        if (chosen.list) [[likely]]
+            return chosen.list->RunHere();
+        chosen.statement->Run();
     }
 
 private:
     Condition condition_;
-    StatementPtr then_part_;
-    StatementPtr else_part_;
+    Branch then_part_;
+    Branch else_part_;
 };
 
 } // namespace
