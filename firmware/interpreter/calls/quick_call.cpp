@@ -856,7 +856,7 @@ VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Lo
     bool same = false;
     VarSlot* last = nullptr;
     if constexpr (kFollow) {
-        kept = &frame_steps[&frame - ready_frames.data()];
+        kept = &frame_steps[frame.place];
         const int at = g_LocalIndex;
         followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
         if (followable)
@@ -895,7 +895,7 @@ VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Lo
     if (g_localpeak < end)
         g_localpeak = end;
     if (total > 0)
-        g_StructArg = frame.locals[total - 1].struct_type;
+        g_StructArg = frame.last_struct_type; // as the frame's locals are all that a call made from it makes
     return last;
 }
 
