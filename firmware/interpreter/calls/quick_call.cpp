@@ -786,11 +786,15 @@ namespace {
 // a routine called from a loop with the same variables takes its level on without a look at the table of steps. Only
 // a call whose every step could be followed, none of its names hiding a caller's local, is kept.
 struct FrameSteps {
-    uint64_t local[kReadyLocals];
+    // Each local's type, level, size and flags as its slot holds them: its step's high word. The low word, the canon
+    // and the slot, follows from the frame and the first slot, which are compared once for all of them.
+    uint32_t kind[kReadyLocals];
     uint64_t referred[kReadyLocals];
-    uint32_t from; // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
-    uint32_t to;   // the level's SymLevelGen after the last
-    int count;     // 0 for none kept
+    uint32_t serial; // the frame's, as it was worked out when the steps were taken
+    int32_t first;   // the slot of the first local
+    uint32_t from;   // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
+    uint32_t to;     // the level's SymLevelGen after the last
+    int count;       // 0 for none kept
 };
 constinit std::array<FrameSteps, kReadyFrames> frame_steps{};
 
@@ -808,7 +812,8 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
 
 // Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
 // what they led to kept where each could be followed.
-[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, int first, int total, uint32_t from, bool keep)
+[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, uint32_t from,
+                                       bool keep)
 {
     uint64_t steps[kReadyLocals];
     uint64_t referred[kReadyLocals];
@@ -821,10 +826,13 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
     const int level = g_LocalIndex;
     if (!keep || total == 0 || g_KeptFactsOff || (SymLevelState[level] & kLevelFresh))
         return;
+    kept.serial = serial;
+    kept.first = first;
     kept.from = from;
     kept.to = SymLevelGen[level];
     kept.count = total;
-    std::memcpy(kept.local, steps, total * sizeof *steps);
+    for (int i = 0; i < total; ++i)
+        kept.kind[i] = static_cast<uint32_t>(steps[i] >> 32);
     std::memcpy(kept.referred, referred, total * sizeof *referred);
 }
 
@@ -861,7 +869,9 @@ VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Lo
         followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
         if (followable)
             from = SymBindGenG + SymLevelGen[at];
-        same = followable && kept->count == total && kept->from == from;
+        // The same frame from the same slot makes the same names and canons in the same slots.
+        same = followable && kept->count == total && kept->from == from && kept->serial == frame.serial &&
+               kept->first == first;
     }
     for (int index = first; index < end; ++index) {
         const ReadyLocal& ready = frame.locals[index - first];
@@ -879,9 +889,8 @@ VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Lo
         SymLocalLinks[index] = {ready.canon, hidden};
         binding.local = static_cast<int16_t>(index);
         if constexpr (kFollow) {
-            const uint64_t step = static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index);
             const uint64_t referred = local.head & kTypeReference ? local.value : 0;
-            same = same && hidden == kNoSlot && kept->local[index - first] == step &&
+            same = same && hidden == kNoSlot && kept->kind[index - first] == kind &&
                    kept->referred[index - first] == referred;
         }
     }
@@ -889,7 +898,7 @@ VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Lo
         if (same && total > 0)
             SymLevelGen[g_LocalIndex] = kept->to;
         else
-            StepQuickLocals(*kept, first, total, from, followable);
+            StepQuickLocals(*kept, frame.serial, first, total, from, followable);
     }
     g_Localvarcnt = end;
     if (g_localpeak < end)
