@@ -57,9 +57,9 @@ int FindSubFunText(Text name)
     return entry ? static_cast<int>(entry->value) : -1;
 }
 
-void CheckRoomForCall()
+// CheckRoomForCall's way at the prompt, or where the calls are nested too deep.
+[[gnu::noinline]] void CheckRoomForCallFully()
 {
-    TestStackOverflow();
     if (!CurrentLinePtr && g_LocalIndex == 0) {
         // At the prompt: drop what a program that stopped inside a routine has left.
         ClearVars(1);
@@ -67,6 +67,13 @@ void CheckRoomForCall()
     }
     if (gosubindex >= kMaxCallDepth)
         error("Too many nested SUB/FUN");
+}
+
+[[gnu::always_inline]] inline void CheckRoomForCall()
+{
+    TestStackOverflow();
+    if ((!CurrentLinePtr && g_LocalIndex == 0) || gosubindex >= kMaxCallDepth) [[unlikely]]
+        CheckRoomForCallFully();
 }
 
 // Evaluates the arguments (at `p`, or given as values) as CallArguments does, pushes the frame and makes the

@@ -88,13 +88,16 @@ public:
     };
 
 private:
-    const ReadyFrame* Start(const RoutineLayout& layout, bool result); // the frame, where the locals can be made
+    // Sets the frame (`frame_`) and the layout where the locals can be made from the ready frame; false where not.
+    bool Start(const RoutineLayout& layout, bool result);
+    bool StartFrom(const RoutineLayout& layout, QuickList& list, bool result); // the frame that the list keeps
+    bool Started(const RoutineLayout& layout, const ReadyFrame& frame, bool result, bool short_result);
     void Finish(int given);                                            // the locals of parameters left without
     void FinishUngiven(int given); // Finish's way where a parameter is left without its argument
     template <bool kNames, bool kStrings>
-    bool ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
-    bool ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
-    bool ReadStrings(const RoutineLayout& layout, const QuickList& list, Text& p, bool result);
+    bool ReadListed(const RoutineLayout& layout, QuickList& list, Text& p, bool result);
+    bool ReadNamed(const RoutineLayout& layout, QuickList& list, Text& p, bool result);
+    bool ReadStrings(const RoutineLayout& layout, QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     bool ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index);
     void TakeStringBlock(); // for the local in `copies_`

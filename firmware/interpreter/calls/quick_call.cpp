@@ -50,12 +50,21 @@ struct QuickList {
     uint8_t count;
     uint8_t end;    // where `p` goes, from the list's start
     uint8_t unkept; // by argument: a lone call of a FUNCTION, which the evaluator reads without a look for a kept form
+    // The ready frame that the last call from here was made from, and its serial then. While the frame has not been
+    // worked out again since, it is still the one that KeptReadyFrame finds for the same OPTION DEFAULT and result:
+    // the list holds for one program and one binding cache, the frame was worked out for them, and working it out
+    // anew, for these or for another routine, gives it another serial. A list that holds none points to `kNoFrame`.
+    const ReadyFrame* frame;
+    uint32_t serial; // 0 for none: no frame's serial once it has been worked out with kept facts
     QuickArgument arguments[kQuickArguments];
 };
 
 namespace {
 
 constinit PositionCache<QuickList, 32> quick_lists;
+
+// What a list that keeps no frame points to: its serial is never a list's.
+constexpr ReadyFrame kNoFrame{.serial = 1};
 
 const RoutineLayout* Evaluated(const RoutineLayout& layout)
 {
@@ -101,7 +110,7 @@ bool IsLoneCall(Text start, Text end)
 // arguments and numbers may follow it, which nothing refuses before the parameters are made.
 QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
-    QuickList list{.layout = nullptr, .bindings = SymBindGenG};
+    QuickList list{.layout = nullptr, .bindings = SymBindGenG, .frame = &kNoFrame, .serial = 0};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
@@ -296,22 +305,44 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 
 } // namespace
 
-inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool result)
+inline bool QuickCall::Start(const RoutineLayout& layout, bool result)
 {
     const bool short_result = result && layout.result.is_scalar;
     const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
-    if (!frame)
-        return nullptr;
+    return frame && Started(layout, *frame, result, short_result);
+}
+
+// Start's way for a list that keeps the frame of its last call, which it then keeps where the kept facts are on.
+[[gnu::always_inline]] inline bool QuickCall::StartFrom(const RoutineLayout& layout, QuickList& list, bool result)
+{
+    const bool short_result = result && layout.result.is_scalar;
+    const ReadyFrame* frame = list.frame;
+    if (frame->serial != list.serial || frame->default_type != DefaultType || frame->with_result != short_result)
+        [[unlikely]] {
+        frame = KeptReadyFrame(layout, short_result);
+        if (!frame)
+            return false;
+        if (frame->serial != 0) {
+            list.frame = frame;
+            list.serial = frame->serial;
+        }
+    }
+    return Started(layout, *frame, result, short_result);
+}
+
+[[gnu::always_inline]] inline bool QuickCall::Started(const RoutineLayout& layout, const ReadyFrame& frame,
+                                                     bool result, bool short_result)
+{
     // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
     // level then has no local yet, so that no name of the frame has one there.
     const int first = g_Localvarcnt;
     if (!SymBindings || SymTextLocals != 0 || first + layout.parameter_count + result >= maxlocalvars ||
         (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex))
-        return nullptr;
+        return false;
     layout_ = &layout;
-    frame_ = frame;
+    frame_ = &frame;
     short_result_ = short_result;
-    return frame;
+    return true;
 }
 
 [[gnu::always_inline]] inline void QuickCall::Finish(int given)
@@ -337,12 +368,12 @@ inline const ReadyFrame* QuickCall::Start(const RoutineLayout& layout, bool resu
 // Read's way with the list, which with `kNames` may hold two names and an operator, and with `kStrings` give string
 // parameters their arguments.
 template <bool kNames, bool kStrings>
-[[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, const QuickList& list, Text& p,
+[[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, QuickList& list, Text& p,
                                                          bool result)
 {
-    const ReadyFrame* const frame = Start(layout, result);
-    if (!frame)
+    if (!StartFrom(layout, list, result))
         return false;
+    const ReadyFrame* const frame = frame_;
 
     copies_ = 0;
     temporary_ = 0;
@@ -412,7 +443,7 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
 {
     if (g_option_profiling)
         return false;
-    const QuickList* kept = quick_lists.Find(p);
+    QuickList* kept = quick_lists.Find(p);
     QuickList unkept;
     if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
         unkept = KeepQuickList(layout, p);
@@ -429,13 +460,13 @@ bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
 }
 
 // Apart from the common calls' way, which then needs no test of the kind.
-[[gnu::noinline]] bool QuickCall::ReadNamed(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
+[[gnu::noinline]] bool QuickCall::ReadNamed(const RoutineLayout& layout, QuickList& list, Text& p, bool result)
 {
     return ReadListed<true, false>(layout, list, p, result);
 }
 
 // The same for a list that gives string parameters their arguments.
-[[gnu::noinline]] bool QuickCall::ReadStrings(const RoutineLayout& layout, const QuickList& list, Text& p, bool result)
+[[gnu::noinline]] bool QuickCall::ReadStrings(const RoutineLayout& layout, QuickList& list, Text& p, bool result)
 {
     return ReadListed<true, true>(layout, list, p, result);
 }
@@ -703,9 +734,9 @@ bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given
 {
     if (g_option_profiling || given.count > layout.parameter_count)
         return false;
-    const ReadyFrame* const frame = Start(layout, result);
-    if (!frame || frame->strings)
+    if (!Start(layout, result) || frame_->strings)
         return false;
+    const ReadyFrame* const frame = frame_;
     copies_ = 0;
     const auto* words = static_cast<const uint8_t*>(given.words);
     VarSlot* const* array = given.arrays;
@@ -755,11 +786,15 @@ namespace {
 // a routine called from a loop with the same variables takes its level on without a look at the table of steps. Only
 // a call whose every step could be followed, none of its names hiding a caller's local, is kept.
 struct FrameSteps {
-    uint64_t local[kReadyLocals];
+    // Each local's type, level, size and flags as its slot holds them: its step's high word. The low word, the canon
+    // and the slot, follows from the frame and the first slot, which are compared once for all of them.
+    uint32_t kind[kReadyLocals];
     uint64_t referred[kReadyLocals];
-    uint32_t from; // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
-    uint32_t to;   // the level's SymLevelGen after the last
-    int count;     // 0 for none kept
+    uint32_t serial; // the frame's, as it was worked out when the steps were taken
+    int32_t first;   // the slot of the first local
+    uint32_t from;   // SymBindGenG and the level's SymLevelGen before the first step, as SymStepLevel sums them
+    uint32_t to;     // the level's SymLevelGen after the last
+    int count;       // 0 for none kept
 };
 constinit std::array<FrameSteps, kReadyFrames> frame_steps{};
 
@@ -777,7 +812,8 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
 
 // Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
 // what they led to kept where each could be followed.
-[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, int first, int total, uint32_t from, bool keep)
+[[gnu::noinline]] void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, uint32_t from,
+                                       bool keep)
 {
     uint64_t steps[kReadyLocals];
     uint64_t referred[kReadyLocals];
@@ -790,10 +826,13 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
     const int level = g_LocalIndex;
     if (!keep || total == 0 || g_KeptFactsOff || (SymLevelState[level] & kLevelFresh))
         return;
+    kept.serial = serial;
+    kept.first = first;
     kept.from = from;
     kept.to = SymLevelGen[level];
     kept.count = total;
-    std::memcpy(kept.local, steps, total * sizeof *steps);
+    for (int i = 0; i < total; ++i)
+        kept.kind[i] = static_cast<uint32_t>(steps[i] >> 32);
     std::memcpy(kept.referred, referred, total * sizeof *referred);
 }
 
@@ -803,7 +842,7 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
 // compared with what the frame's last followed call kept, and where one differs the level's steps are taken once
 // they are all made, in their order, as nothing that a step reads is written by making a slot.
 template <bool kFollow>
-void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local* locals)
+VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local* locals)
 {
     const int first = g_Localvarcnt;
     const int end = first + total;
@@ -823,13 +862,16 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
     uint32_t from = 0;
     bool followable = false;
     bool same = false;
+    VarSlot* last = nullptr;
     if constexpr (kFollow) {
-        kept = &frame_steps[&frame - ready_frames.data()];
+        kept = &frame_steps[frame.place];
         const int at = g_LocalIndex;
         followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
         if (followable)
             from = SymBindGenG + SymLevelGen[at];
-        same = followable && kept->count == total && kept->from == from;
+        // The same frame from the same slot makes the same names and canons in the same slots.
+        same = followable && kept->count == total && kept->from == from && kept->serial == frame.serial &&
+               kept->first == first;
     }
     for (int index = first; index < end; ++index) {
         const ReadyLocal& ready = frame.locals[index - first];
@@ -837,6 +879,7 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         SymbolBinding& binding = bindings[ready.canon];
         const int16_t hidden = binding.local;
         VarSlot& slot = *g_slotrec[index];
+        last = &slot;
         std::memcpy(slot.name, ready.name, kSlotNameSize);
         // The type, level, size and flags, in the order of the slot's bytes, which the level's step takes as they are.
         const uint32_t kind = local.head | level;
@@ -846,9 +889,8 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         SymLocalLinks[index] = {ready.canon, hidden};
         binding.local = static_cast<int16_t>(index);
         if constexpr (kFollow) {
-            const uint64_t step = static_cast<uint64_t>(kind) << 32 | static_cast<uint32_t>(ready.canon << 16 | index);
             const uint64_t referred = local.head & kTypeReference ? local.value : 0;
-            same = same && hidden == kNoSlot && kept->local[index - first] == step &&
+            same = same && hidden == kNoSlot && kept->kind[index - first] == kind &&
                    kept->referred[index - first] == referred;
         }
     }
@@ -856,13 +898,14 @@ void MakeQuickLocals(const ReadyFrame& frame, int total, const QuickCall::Local*
         if (same && total > 0)
             SymLevelGen[g_LocalIndex] = kept->to;
         else
-            StepQuickLocals(*kept, first, total, from, followable);
+            StepQuickLocals(*kept, frame.serial, first, total, from, followable);
     }
     g_Localvarcnt = end;
     if (g_localpeak < end)
         g_localpeak = end;
     if (total > 0)
-        g_StructArg = frame.locals[total - 1].struct_type;
+        g_StructArg = frame.last_struct_type; // as the frame's locals are all that a call made from it makes
+    return last;
 }
 
 } // namespace
@@ -897,18 +940,20 @@ VarSlot* QuickCall::Bind()
     // whose address is no part of a step, as the full way has it.
     const bool follow = SymStartCall(layout_->following) && !copies_ &&
                         !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
+    // The last local made, which is the result where there is one.
+    VarSlot* last;
     if (follow) [[likely]] {
-        MakeQuickLocals<true>(ready, total, locals_);
+        last = MakeQuickLocals<true>(ready, total, locals_);
         if (total > 0)
             ScalarLocalsMade(g_Localvarcnt - 1);
         SymNoteCallMade(layout_->following);
     } else {
-        MakeQuickLocals<false>(ready, total, locals_);
+        last = MakeQuickLocals<false>(ready, total, locals_);
         SymNoteLevelMadeBy(ready.serial, g_Localvarcnt - total); // a new generation, which a block of its own needs too
         if (total > 0)
             PublishScalar(g_Localvarcnt - 1);
     }
-    return short_result_ ? g_slotrec[g_Localvarcnt - 1] : nullptr;
+    return short_result_ ? last : nullptr;
 }
 
 } // namespace fw

@@ -100,6 +100,8 @@ struct ReadyFrame {
     // with_result: the result's head, of no size, as a call starts it. Last, in the room that the locals leave, so
     // that the frame keeps its size and the locals their places.
     uint32_t result_head;
+    int8_t last_struct_type; // of the last local, the result where there is one, as a call leaves g_StructArg
+    uint8_t place;           // its own among ready_frames, by which the followed calls' steps are kept
 };
 
 // Kept by routine layout, one entry to a place of the layouts' table.

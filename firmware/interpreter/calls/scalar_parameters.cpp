@@ -202,6 +202,7 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
     }
     if (frame.with_result)
         frame.result_head = SizedHead(frame.locals[layout.parameter_count].head, 0);
+    frame.last_struct_type = count > 0 ? frame.locals[count - 1].struct_type : int8_t{0};
     frame.ready = true;
     return true;
 }
@@ -218,7 +219,8 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
                  .bindings = SymBindGenG,
                  .default_type = static_cast<uint8_t>(DefaultType),
                  .with_result = with_result,
-                 .serial = g_KeptFactsOff ? 0 : NewFrameSerial()};
+                 .serial = g_KeptFactsOff ? 0 : NewFrameSerial(),
+                 .place = static_cast<uint8_t>(&frame - ready_frames.data())};
         if (!BuildReadyFrame(layout, frame))
             frame.layout = nullptr;
         if (g_KeptFactsOff)
