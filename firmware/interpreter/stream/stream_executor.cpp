@@ -238,6 +238,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
         STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
+        operations[static_cast<uint8_t>(Fused::PinRecord)] = &&op_PinRecord;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -278,16 +279,11 @@ next_record:
         if (generation != 0)
             cache.generation = generation;
     }
-    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
+    // PinRecord, which goes on on a copy.
     RecordCache* record = &cache;
-    if (cache.calls) [[unlikely]] {
-        at.at = cache.record;
-        RecordCache& pinned = Pin(cache);
-        pinned.generation = generation; // as the statement began, which RBRebind compares
-        record = &pinned;
-    }
-    void* const* const bound = record->bound.data();
-    const uint8_t* p = record->operations;
+    void* const* bound = cache.bound.data();
+    const uint8_t* p = cache.operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     // Each operation's code ends by fetching the next and jumping to its code.
@@ -677,6 +673,15 @@ next_record:
             now.Refresh();
             NEXT_OPERATION();
         op_unknown: LEAVE(FallBack);
+        op_PinRecord: {
+            at.at = cache.record;
+            RecordCache& pinned = Pin(cache);
+            pinned.generation = now.value; // as the statement began, which RBRebind compares
+            record = &pinned;
+            bound = pinned.bound.data();
+            p = pinned.operations + 2; // the copy's own words where it holds them
+            NEXT_OPERATION();
+        }
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
