@@ -282,7 +282,6 @@ next_record:
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
     // PinRecord, which goes on on a copy.
     RecordCache* record = &cache;
-    void* const* bound = cache.bound.data();
     const uint8_t* p = cache.operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
@@ -297,8 +296,8 @@ next_record:
     {
         NEXT_OPERATION();
         op_End: goto sequence;
-        op_Load: std::memcpy(++top, bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
-        op_Store: std::memcpy(bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
+        op_Load: std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
+        op_Store: std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
         op_Constant:
             std::memcpy(++top, p, sizeof(Slot));
             p += 8;
@@ -409,11 +408,11 @@ next_record:
         }
         op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
         op_Goto: nextstmt = RBImage(Inline32(p)); goto jump;
-        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[Operand(word)])); NEXT_OPERATION();
+        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(record->bound[Operand(word)])); NEXT_OPERATION();
         op_ForStart: {
             top -= 2;
             const Text next = RBImage(Inline32(p));
-            if (!RBForStart(static_cast<LoopNumber*>(bound[Operand(word)]),
+            if (!RBForStart(static_cast<LoopNumber*>(record->bound[Operand(word)]),
                             static_cast<uint8_t>(Read<uint16_t>(record->entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, record->end + 1,
                             next))
                 NEXT_OPERATION();
@@ -449,7 +448,7 @@ next_record:
         op_CallFunction: {
             top -= Operand(word);
             const int words = CallWordsSize(p); // read while the operations are this record's
-            const Value result = RBCallFun(p, top + 1, Operand(word), bound);
+            const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());
             (++top)->i = result.i;
             p += words;
             AFTER_FUNCTION();
@@ -457,7 +456,7 @@ next_record:
         }
         op_CallSub:
             top -= Operand(word);
-            RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
+            RBCallSub(record->token, p, top + 1, Operand(word), record->bound.data()); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.Refresh();
             goto jump;
@@ -470,7 +469,7 @@ next_record:
             if (cache.record != at.at) [[unlikely]]
                 Decode(cache, at.at);
             goto jump;
-        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
+        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(record->bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
         op_SelectEqual:
             top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
@@ -493,14 +492,14 @@ next_record:
             nextstmt = RBImage(Inline32(p));
             goto jump;
         op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
-        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[Operand(word)])->Data()); NEXT_OPERATION();
+        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(record->bound[Operand(word)])->Data()); NEXT_OPERATION();
         op_StringLiteral:
             (++top)->s = p;
             p += 2 * Operand(word);
             NEXT_OPERATION();
         op_StringOperator: RBOpStr(static_cast<Operator>(Operand(word)), top--); NEXT_OPERATION();
-        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
-        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
         op_SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
@@ -602,7 +601,7 @@ next_record:
             const int count = Read<uint16_t>(p);
             p += 2;
             top -= count;
-            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[Operand(word)]), top + 1, count);
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(record->bound[Operand(word)]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 std::memcpy(++top, element, sizeof(Slot));
             else
@@ -618,7 +617,7 @@ next_record:
             top -= 2;
             NEXT_OPERATION();
         op_StoreAtHeld: // the FUNCTION's records are over, and AFTER_FUNCTION has bound the array again if it changed
-            if (!StillHolds(*static_cast<VarSlot*>(bound[Operand(word)]), top[-1].s)) [[unlikely]]
+            if (!StillHolds(*static_cast<VarSlot*>(record->bound[Operand(word)]), top[-1].s)) [[unlikely]]
                 error("The variable no longer exists");
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
@@ -678,34 +677,33 @@ next_record:
             RecordCache& pinned = Pin(cache);
             pinned.generation = now.value; // as the statement began, which RBRebind compares
             record = &pinned;
-            bound = pinned.bound.data();
             p = pinned.operations + 2; // the copy's own words where it holds them
             NEXT_OPERATION();
         }
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
-            std::memcpy(++top, bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
             p += 2;
             NEXT_OPERATION();
         op_StoreEnd:
-            std::memcpy(bound[Operand(word)], top--, sizeof(Slot));
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
             goto sequence;
         op_StoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             goto sequence;
         // `p` at the Element word, whose operand is the array's binding.
-#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), index)
+#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]), index)
         op_LoadElement: {
             p += 2; // at the Element
-            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
+            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(record->bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
             NEXT_OPERATION();
         }
         op_LoadElementAddress:
             p += 2;
-            (++top)->s = ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i);
+            (++top)->s = ELEMENT_OF_ONE(ValueAt(record->bound[Operand(word)]).i);
             p += 4;
             NEXT_OPERATION();
         op_IndexElement:
@@ -719,15 +717,15 @@ next_record:
 #undef ELEMENT_OF_ONE
         // `p` at the Element word; the first index below the top.
 #define ELEMENT_OF_TWO(second) \
-    RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top->i, second)
+    RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]), top->i, second)
         op_LoadElement2:
             p += 2; // at the Element
-            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
+            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(record->bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
             NEXT_OPERATION();
         op_LoadElementAddress2:
             p += 2;
-            top->s = ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i);
+            top->s = ELEMENT_OF_TWO(ValueAt(record->bound[Operand(word)]).i);
             p += 4;
             NEXT_OPERATION();
         op_IndexElement2:
@@ -742,15 +740,15 @@ next_record:
             NEXT_OPERATION();
         op_LoadLoadElement2:
             p += 6; // at the Element, the second index's Load two words before
-            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
-                                                      ValueAt(bound[Operand(word)]).i,
-                                                      ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i));
+            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]),
+                                                      ValueAt(record->bound[Operand(word)]).i,
+                                                      ValueAt(record->bound[Operand(Read<uint16_t>(p - 4))]).i));
             p += 4;
             NEXT_OPERATION();
         op_LoadLoadElementAddress2:
             p += 6;
-            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
-                                        ValueAt(bound[Operand(word)]).i, ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i);
+            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]),
+                                        ValueAt(record->bound[Operand(word)]).i, ValueAt(record->bound[Operand(Read<uint16_t>(p - 4))]).i);
             p += 4;
             NEXT_OPERATION();
 #undef ELEMENT_OF_TWO
@@ -778,15 +776,15 @@ next_record:
             p += 8;
             NEXT_OPERATION();
         op_LoadModConstant:
-            (++top)->i = ValueAt(bound[Operand(word)]).i % Read<int64_t>(p + 2);
+            (++top)->i = ValueAt(record->bound[Operand(word)]).i % Read<int64_t>(p + 2);
             p += 10;
             NEXT_OPERATION();
         op_LoadDivideIntegerConstant:
-            (++top)->i = ValueAt(bound[Operand(word)]).i / Read<int64_t>(p + 2);
+            (++top)->i = ValueAt(record->bound[Operand(word)]).i / Read<int64_t>(p + 2);
             p += 10;
             NEXT_OPERATION();
         // `p` at the second Load.
-#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(bound[Operand(word)]).f * ValueAt(bound[Operand(Read<uint16_t>(p))]).f)
+#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(record->bound[Operand(word)]).f * ValueAt(record->bound[Operand(Read<uint16_t>(p))]).f)
         op_LoadLoadMultiplyFloat:
             (++top)->f = PRODUCT_OF_LOADS();
             p += 4;
@@ -801,56 +799,56 @@ next_record:
             NEXT_OPERATION();
 #undef PRODUCT_OF_LOADS
         op_ConstantStoreEnd:
-            std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
             goto sequence;
         op_ConstantStoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
             --top;
             goto sequence;
         op_LoadAddFloat:
-            top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadSubtractFloat:
-            top->f = CheckedFloat(top->f - ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f - ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadMultiplyFloat:
-            top->f = CheckedFloat(top->f * ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f * ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadAddInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadSubtractInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadMultiplyInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadIndex:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot));
             if (top->i != static_cast<int32_t>(top->i))
                 error("Index out of bounds");
             p += 2;
             NEXT_OPERATION();
         op_LoadAddIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i + Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i + Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadSubtractIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i - Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i - Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadMultiplyIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i * Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i * Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadIntegerOperatorConstant:
-            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(record->bound[Operand(word)]).i,
                                           Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
@@ -881,11 +879,11 @@ next_record:
             p += 10;                                                                                                   \
             NEXT_OPERATION();                                                                                          \
         } else if constexpr (Fused::form##Relations == Fused::LoadCompareIntegerConstantRelations) {                   \
-            (++top)->i = Holds(k##relation, ValueAt(bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
+            (++top)->i = Holds(k##relation, ValueAt(record->bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
             p += 12;                                                                                                   \
             NEXT_OPERATION();                                                                                          \
         } else if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
-            const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \
+            const int64_t left = ValueAt(record->bound[Operand(word)]).i;                                                      \
             p += 10; /* at the skip of the comparison that follows */                                                  \
             SKIP_UNLESS(Holds(k##relation, left, Read<int64_t>(p - 8)));                                               \
         } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerConstantRelations) {                   \
