@@ -521,31 +521,50 @@ next_record:
             RBSpliceCmd(record->command, record->token, record->end, text, top + 1);
             NEXT_OPERATION();
         }
-        op_Next:
-            for (int index = g_forindex - 1; index >= 0; --index) {
-                ForStackEntry& loop = g_forstack[index];
-                if (loop.next_stmt != record->token)
-                    continue;
-                if (index == g_forindex - 1 && loop.Advance()) {
-                    nextstmt = loop.loop_start;
-                    goto jump;
+        op_Next: {
+            int index = g_forindex - 1;
+            if (index < 0 || g_forstack[index].next_stmt != record->token) [[unlikely]] {
+                // Not the innermost loop's NEXT: the loops inside the one that it closes are left.
+                while (--index >= 0 && g_forstack[index].next_stmt != record->token) {
                 }
-                if (index == g_forindex - 1) {
-                    --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
-                    for (--index; index >= 0; --index) {
-                        if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
-                            break;
-                    }
-                    if (index < 0)
-                        goto sequence;
-                }
+                if (index < 0)
+                    LEAVE(FallBack);
                 if (const Text again = StepForLoops(index)) {
                     nextstmt = again;
                     goto jump;
                 }
                 goto sequence;
             }
-            LEAVE(FallBack);
+            ForStackEntry& loop = g_forstack[index];
+            bool repeats;
+            if (loop.var_type == kTypeInteger) [[likely]] {
+                // Advance's way, each field read once, as the store to the variable could otherwise change them
+                const int64_t step = loop.step.i;
+                const int64_t limit = loop.limit.i;
+                LoopNumber& variable = *loop.var_ptr;
+                variable.i += step;
+                const int64_t value = variable.i;
+                repeats = step < 0 ? value >= limit : value <= limit;
+            } else {
+                repeats = loop.Advance();
+            }
+            if (repeats) {
+                nextstmt = loop.loop_start;
+                goto jump;
+            }
+            --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
+            for (--index; index >= 0; --index) {
+                if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
+                    break;
+            }
+            if (index < 0)
+                goto sequence;
+            if (const Text again = StepForLoops(index)) {
+                nextstmt = again;
+                goto jump;
+            }
+            goto sequence;
+        }
         op_DoPush:
             MakeRoomForDo(record->end);
             do_test = Operand(word) ? record->start + Operand(word) : nullptr;
