@@ -122,7 +122,7 @@ bool Profiling()
     }
     house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
-    if (next->flags & kStartsLine)
+    if (next->flags & kStartsLine) [[likely]] // as in most programs, where a line holds one statement
         NoteLine(next->start);
     nextstmt = next->end;
     entry = next;
