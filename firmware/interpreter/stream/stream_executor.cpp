@@ -122,7 +122,7 @@ bool Profiling()
     }
     house = house <= 1 ? kQuietStatements : house - 1;
     ++RBCode;
-    if (next->flags & kStartsLine)
+    if (next->flags & kStartsLine) [[likely]] // as in most programs, where a line holds one statement
         NoteLine(next->start);
     nextstmt = next->end;
     entry = next;
@@ -238,6 +238,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         STREAM_OPERATIONS(STREAM_OPERATION_LABEL)
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
         STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
+        operations[static_cast<uint8_t>(Fused::PinRecord)] = &&op_PinRecord;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -278,16 +279,10 @@ next_record:
         if (generation != 0)
             cache.generation = generation;
     }
-    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code works on a copy.
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
+    // PinRecord, which goes on on a copy.
     RecordCache* record = &cache;
-    if (cache.calls) [[unlikely]] {
-        at.at = cache.record;
-        RecordCache& pinned = Pin(cache);
-        pinned.generation = generation; // as the statement began, which RBRebind compares
-        record = &pinned;
-    }
-    void* const* const bound = record->bound.data();
-    const uint8_t* p = record->operations;
+    const uint8_t* p = cache.operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     // Each operation's code ends by fetching the next and jumping to its code.
@@ -301,8 +296,8 @@ next_record:
     {
         NEXT_OPERATION();
         op_End: goto sequence;
-        op_Load: std::memcpy(++top, bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
-        op_Store: std::memcpy(bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
+        op_Load: std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
+        op_Store: std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
         op_Constant:
             std::memcpy(++top, p, sizeof(Slot));
             p += 8;
@@ -413,11 +408,11 @@ next_record:
         }
         op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
         op_Goto: nextstmt = RBImage(Inline32(p)); goto jump;
-        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(bound[Operand(word)])); NEXT_OPERATION();
+        op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(record->bound[Operand(word)])); NEXT_OPERATION();
         op_ForStart: {
             top -= 2;
             const Text next = RBImage(Inline32(p));
-            if (!RBForStart(static_cast<LoopNumber*>(bound[Operand(word)]),
+            if (!RBForStart(static_cast<LoopNumber*>(record->bound[Operand(word)]),
                             static_cast<uint8_t>(Read<uint16_t>(record->entries + 4 * Operand(word) + 2) & kTypeNumber), top + 1, record->end + 1,
                             next))
                 NEXT_OPERATION();
@@ -453,7 +448,7 @@ next_record:
         op_CallFunction: {
             top -= Operand(word);
             const int words = CallWordsSize(p); // read while the operations are this record's
-            const Value result = RBCallFun(p, top + 1, Operand(word), bound);
+            const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());
             (++top)->i = result.i;
             p += words;
             AFTER_FUNCTION();
@@ -461,7 +456,7 @@ next_record:
         }
         op_CallSub:
             top -= Operand(word);
-            RBCallSub(record->token, p, top + 1, Operand(word), bound); // `nextstmt` is at its body
+            RBCallSub(record->token, p, top + 1, Operand(word), record->bound.data()); // `nextstmt` is at its body
             p += CallWordsSize(p);
             now.Refresh();
             goto jump;
@@ -474,7 +469,7 @@ next_record:
             if (cache.record != at.at) [[unlikely]]
                 Decode(cache, at.at);
             goto jump;
-        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(bound[Operand(word)]); NEXT_OPERATION();
+        op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(record->bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
         op_SelectEqual:
             top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)
@@ -497,14 +492,14 @@ next_record:
             nextstmt = RBImage(Inline32(p));
             goto jump;
         op_Function: *top = RBFn(static_cast<Function>(Operand(word)), *top); NEXT_OPERATION();
-        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(bound[Operand(word)])->Data()); NEXT_OPERATION();
+        op_LoadString: (++top)->s = static_cast<const uint8_t*>(static_cast<VarSlot*>(record->bound[Operand(word)])->Data()); NEXT_OPERATION();
         op_StringLiteral:
             (++top)->s = p;
             p += 2 * Operand(word);
             NEXT_OPERATION();
         op_StringOperator: RBOpStr(static_cast<Operator>(Operand(word)), top--); NEXT_OPERATION();
-        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
-        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
+        op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
         op_SpliceFunction: {
             const uint16_t head = Read<uint16_t>(p);
             const int values = head & kSpliceValuesMask;
@@ -526,31 +521,50 @@ next_record:
             RBSpliceCmd(record->command, record->token, record->end, text, top + 1);
             NEXT_OPERATION();
         }
-        op_Next:
-            for (int index = g_forindex - 1; index >= 0; --index) {
-                ForStackEntry& loop = g_forstack[index];
-                if (loop.next_stmt != record->token)
-                    continue;
-                if (index == g_forindex - 1 && loop.Advance()) {
-                    nextstmt = loop.loop_start;
-                    goto jump;
+        op_Next: {
+            int index = g_forindex - 1;
+            if (index < 0 || g_forstack[index].next_stmt != record->token) [[unlikely]] {
+                // Not the innermost loop's NEXT: the loops inside the one that it closes are left.
+                while (--index >= 0 && g_forstack[index].next_stmt != record->token) {
                 }
-                if (index == g_forindex - 1) {
-                    --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
-                    for (--index; index >= 0; --index) {
-                        if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
-                            break;
-                    }
-                    if (index < 0)
-                        goto sequence;
-                }
+                if (index < 0)
+                    LEAVE(FallBack);
                 if (const Text again = StepForLoops(index)) {
                     nextstmt = again;
                     goto jump;
                 }
                 goto sequence;
             }
-            LEAVE(FallBack);
+            ForStackEntry& loop = g_forstack[index];
+            bool repeats;
+            if (loop.var_type == kTypeInteger) [[likely]] {
+                // Advance's way, each field read once, as the store to the variable could otherwise change them
+                const int64_t step = loop.step.i;
+                const int64_t limit = loop.limit.i;
+                LoopNumber& variable = *loop.var_ptr;
+                variable.i += step;
+                const int64_t value = variable.i;
+                repeats = step < 0 ? value >= limit : value <= limit;
+            } else {
+                repeats = loop.Advance();
+            }
+            if (repeats) {
+                nextstmt = loop.loop_start;
+                goto jump;
+            }
+            --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
+            for (--index; index >= 0; --index) {
+                if (g_forstack[index].next_stmt == record->token && g_forstack[index].level == g_LocalIndex)
+                    break;
+            }
+            if (index < 0)
+                goto sequence;
+            if (const Text again = StepForLoops(index)) {
+                nextstmt = again;
+                goto jump;
+            }
+            goto sequence;
+        }
         op_DoPush:
             MakeRoomForDo(record->end);
             do_test = Operand(word) ? record->start + Operand(word) : nullptr;
@@ -606,7 +620,7 @@ next_record:
             const int count = Read<uint16_t>(p);
             p += 2;
             top -= count;
-            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(bound[Operand(word)]), top + 1, count);
+            uint8_t* const element = RBElementAt(*static_cast<VarSlot*>(record->bound[Operand(word)]), top + 1, count);
             if (static_cast<Op>(word & 0xFF) == Op::Element)
                 std::memcpy(++top, element, sizeof(Slot));
             else
@@ -622,7 +636,7 @@ next_record:
             top -= 2;
             NEXT_OPERATION();
         op_StoreAtHeld: // the FUNCTION's records are over, and AFTER_FUNCTION has bound the array again if it changed
-            if (!StillHolds(*static_cast<VarSlot*>(bound[Operand(word)]), top[-1].s)) [[unlikely]]
+            if (!StillHolds(*static_cast<VarSlot*>(record->bound[Operand(word)]), top[-1].s)) [[unlikely]]
                 error("The variable no longer exists");
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             top -= 2;
@@ -677,30 +691,38 @@ next_record:
             now.Refresh();
             NEXT_OPERATION();
         op_unknown: LEAVE(FallBack);
+        op_PinRecord: {
+            at.at = cache.record;
+            RecordCache& pinned = Pin(cache);
+            pinned.generation = now.value; // as the statement began, which RBRebind compares
+            record = &pinned;
+            p = pinned.operations + 2; // the copy's own words where it holds them
+            NEXT_OPERATION();
+        }
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
-            std::memcpy(++top, bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(Read<uint16_t>(p))], sizeof(Slot));
             p += 2;
             NEXT_OPERATION();
         op_StoreEnd:
-            std::memcpy(bound[Operand(word)], top--, sizeof(Slot));
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
             goto sequence;
         op_StoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
             goto sequence;
         // `p` at the Element word, whose operand is the array's binding.
-#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), index)
+#define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]), index)
         op_LoadElement: {
             p += 2; // at the Element
-            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
+            std::memcpy(++top, ELEMENT_OF_ONE(ValueAt(record->bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
             NEXT_OPERATION();
         }
         op_LoadElementAddress:
             p += 2;
-            (++top)->s = ELEMENT_OF_ONE(ValueAt(bound[Operand(word)]).i);
+            (++top)->s = ELEMENT_OF_ONE(ValueAt(record->bound[Operand(word)]).i);
             p += 4;
             NEXT_OPERATION();
         op_IndexElement:
@@ -714,15 +736,15 @@ next_record:
 #undef ELEMENT_OF_ONE
         // `p` at the Element word; the first index below the top.
 #define ELEMENT_OF_TWO(second) \
-    RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]), top->i, second)
+    RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]), top->i, second)
         op_LoadElement2:
             p += 2; // at the Element
-            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i), sizeof(Slot));
+            std::memcpy(top, ELEMENT_OF_TWO(ValueAt(record->bound[Operand(word)]).i), sizeof(Slot));
             p += 4;
             NEXT_OPERATION();
         op_LoadElementAddress2:
             p += 2;
-            top->s = ELEMENT_OF_TWO(ValueAt(bound[Operand(word)]).i);
+            top->s = ELEMENT_OF_TWO(ValueAt(record->bound[Operand(word)]).i);
             p += 4;
             NEXT_OPERATION();
         op_IndexElement2:
@@ -737,15 +759,15 @@ next_record:
             NEXT_OPERATION();
         op_LoadLoadElement2:
             p += 6; // at the Element, the second index's Load two words before
-            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
-                                                      ValueAt(bound[Operand(word)]).i,
-                                                      ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i));
+            (++top)->i = Read<int64_t>(RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]),
+                                                      ValueAt(record->bound[Operand(word)]).i,
+                                                      ValueAt(record->bound[Operand(Read<uint16_t>(p - 4))]).i));
             p += 4;
             NEXT_OPERATION();
         op_LoadLoadElementAddress2:
             p += 6;
-            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(bound[Operand(Read<uint16_t>(p))]),
-                                        ValueAt(bound[Operand(word)]).i, ValueAt(bound[Operand(Read<uint16_t>(p - 4))]).i);
+            (++top)->s = RBElementOfTwo(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]),
+                                        ValueAt(record->bound[Operand(word)]).i, ValueAt(record->bound[Operand(Read<uint16_t>(p - 4))]).i);
             p += 4;
             NEXT_OPERATION();
 #undef ELEMENT_OF_TWO
@@ -773,15 +795,15 @@ next_record:
             p += 8;
             NEXT_OPERATION();
         op_LoadModConstant:
-            (++top)->i = ValueAt(bound[Operand(word)]).i % Read<int64_t>(p + 2);
+            (++top)->i = ValueAt(record->bound[Operand(word)]).i % Read<int64_t>(p + 2);
             p += 10;
             NEXT_OPERATION();
         op_LoadDivideIntegerConstant:
-            (++top)->i = ValueAt(bound[Operand(word)]).i / Read<int64_t>(p + 2);
+            (++top)->i = ValueAt(record->bound[Operand(word)]).i / Read<int64_t>(p + 2);
             p += 10;
             NEXT_OPERATION();
         // `p` at the second Load.
-#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(bound[Operand(word)]).f * ValueAt(bound[Operand(Read<uint16_t>(p))]).f)
+#define PRODUCT_OF_LOADS() CheckedFloat(ValueAt(record->bound[Operand(word)]).f * ValueAt(record->bound[Operand(Read<uint16_t>(p))]).f)
         op_LoadLoadMultiplyFloat:
             (++top)->f = PRODUCT_OF_LOADS();
             p += 4;
@@ -796,56 +818,56 @@ next_record:
             NEXT_OPERATION();
 #undef PRODUCT_OF_LOADS
         op_ConstantStoreEnd:
-            std::memcpy(bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
             goto sequence;
         op_ConstantStoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
             --top;
             goto sequence;
         op_LoadAddFloat:
-            top->f = CheckedFloat(top->f + ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadSubtractFloat:
-            top->f = CheckedFloat(top->f - ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f - ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadMultiplyFloat:
-            top->f = CheckedFloat(top->f * ValueAt(bound[Operand(word)]).f);
+            top->f = CheckedFloat(top->f * ValueAt(record->bound[Operand(word)]).f);
             p += 2;
             NEXT_OPERATION();
         op_LoadAddInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) + ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadSubtractInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) - ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadMultiplyInteger:
-            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(bound[Operand(word)]).i);
+            top->i = static_cast<int64_t>(static_cast<uint64_t>(top->i) * ValueAt(record->bound[Operand(word)]).i);
             p += 2;
             NEXT_OPERATION();
         op_LoadIndex:
-            std::memcpy(++top, bound[Operand(word)], sizeof(Slot));
+            std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot));
             if (top->i != static_cast<int32_t>(top->i))
                 error("Index out of bounds");
             p += 2;
             NEXT_OPERATION();
         op_LoadAddIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i + Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i + Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadSubtractIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i - Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i - Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadMultiplyIntegerConstant:
-            (++top)->i = static_cast<int64_t>(ValueAt(bound[Operand(word)]).i * Read<uint64_t>(p + 2));
+            (++top)->i = static_cast<int64_t>(ValueAt(record->bound[Operand(word)]).i * Read<uint64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
         op_LoadIntegerOperatorConstant:
-            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(bound[Operand(word)]).i,
+            (++top)->i = IntegerOperation(static_cast<Operator>(Operand(Read<uint16_t>(p))), ValueAt(record->bound[Operand(word)]).i,
                                           Read<int64_t>(p + 2));
             p += 10;
             NEXT_OPERATION();
@@ -876,11 +898,11 @@ next_record:
             p += 10;                                                                                                   \
             NEXT_OPERATION();                                                                                          \
         } else if constexpr (Fused::form##Relations == Fused::LoadCompareIntegerConstantRelations) {                   \
-            (++top)->i = Holds(k##relation, ValueAt(bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
+            (++top)->i = Holds(k##relation, ValueAt(record->bound[Operand(word)]).i, Read<int64_t>(p + 2));                    \
             p += 12;                                                                                                   \
             NEXT_OPERATION();                                                                                          \
         } else if constexpr (Fused::form##Relations == Fused::LoadCompareJumpIntegerConstantRelations) {                      \
-            const int64_t left = ValueAt(bound[Operand(word)]).i;                                                      \
+            const int64_t left = ValueAt(record->bound[Operand(word)]).i;                                                      \
             p += 10; /* at the skip of the comparison that follows */                                                  \
             SKIP_UNLESS(Holds(k##relation, left, Read<int64_t>(p - 8)));                                               \
         } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerConstantRelations) {                   \

@@ -413,11 +413,13 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
     operations += 4 * cache.binding_count;
     cache.code_words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
     DecodedCode& decoded = record_code[&cache - record_caches.data()];
-    std::memcpy(decoded.data(), operations, 2 * cache.code_words);
-    cache.keeps_memory = TakesNoTemporaryMemory(decoded.data(), cache.code_words);
-    cache.calls = MayRunRecords(decoded.data(), cache.code_words, header & kCodeCalls);
-    FuseOperations(decoded.data(), cache.code_words);
-    cache.operations = reinterpret_cast<const uint8_t*>(decoded.data());
+    uint16_t* const words = decoded.data() + 1;
+    std::memcpy(words, operations, 2 * cache.code_words);
+    cache.keeps_memory = TakesNoTemporaryMemory(words, cache.code_words);
+    cache.calls = MayRunRecords(words, cache.code_words, header & kCodeCalls);
+    FuseOperations(words, cache.code_words);
+    decoded[0] = static_cast<uint8_t>(Fused::PinRecord);
+    cache.operations = reinterpret_cast<const uint8_t*>(cache.calls != kRunsNone ? decoded.data() : words);
 }
 
 RecordCache& Pin(const RecordCache& cache)
@@ -427,7 +429,7 @@ RecordCache& Pin(const RecordCache& cache)
     copy = cache;
     if (cache.calls == kRunsAny) {
         DecodedCode& code = pinned_code[level];
-        std::memcpy(code.data(), cache.operations, 2 * cache.code_words);
+        std::memcpy(code.data(), cache.operations, 2 * (cache.code_words + 1)); // PinRecord's word too
         copy.operations = reinterpret_cast<const uint8_t*>(code.data());
     }
     return copy;

@@ -77,6 +77,9 @@ enum class Fused : uint8_t {
     CompareJumpFloatRelations = CompareJumpIntegerConstantRelations + kRelations,
     CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
     LoadCompareJumpIntegerConstantRelations = CompareJumpFloatConstantRelations + kRelations, // Load a first
+    // Before the first word of code that may run other records, which may take its entry meanwhile: the code goes on
+    // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
+    PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
@@ -96,7 +99,7 @@ struct RecordCache {
     Text end;
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
     RecordCache* following_entry; // the entry that `following` takes
-    const uint8_t* operations; // decoded, in `record_code`; null for a record without code
+    const uint8_t* operations; // decoded, in `record_code`, from PinRecord where it has one; null for a record without code
     const uint8_t* entries;    // of the bindings
     Text token;                // the command token, or the name of the SUB called
     uint16_t flags;
@@ -132,7 +135,8 @@ struct RecordCache {
     uint32_t canons_globals;
     BindingCanons* canons;
 };
-using DecodedCode = std::array<uint16_t, kMaxCodeWords>;
+// The words of code, after the word of PinRecord where the code may run other records (RecordCache::calls).
+using DecodedCode = std::array<uint16_t, kMaxCodeWords + 1>;
 static_assert(sizeof(RecordCache) == 256);
 // On the RP2350, whose programs the stream runs, a loop of a few hundred statements keeps all its records.
 constexpr int kRecordCaches = kChip == Chip::RP2350 ? 1024 : 256;
