@@ -664,6 +664,7 @@ bool FramePlace(const Step& step, int first, uint8_t& place)
 [[gnu::noinline]] bool NoteFormPlaces(NamedForm& form, int first)
 {
     // RunPlacedForm reads three operands at most, none in brackets, which test the stack first.
+    form.placeless = true;
     if (form.bracketed || form.count > 3)
         return false;
     for (int item = 0; item < form.count; ++item) {
@@ -671,6 +672,7 @@ bool FramePlace(const Step& step, int first, uint8_t& place)
         if (step.offset != kNumber && !FramePlace(step, first, form.places[item]))
             return false;
     }
+    form.placeless = false;
     return true;
 }
 

@@ -126,6 +126,9 @@ struct NamedForm {
     // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
     // which then runs on the integers' bits alone.
     bool integers;
+    // A variable of it was none of the locals of the frame where they were looked for: the statement no longer looks
+    // at the level's frame.
+    bool placeless;
     // Each variable's place among the locals of a level that a routine's ready frame made, kInFrameFloat added for a
     // float's, as NoteFormPlaces found them for the frame that the statement's entry names; the statement reads them
     // so only at a level that the same frame made, where they are the same locals (RunPlacedForm).
