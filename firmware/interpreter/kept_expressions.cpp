@@ -177,12 +177,19 @@ constexpr bool GivesIntegers(uint8_t token)
     return token != TokenOf(Operator::Power) && token != TokenOf(Operator::Divide);
 }
 
+// The type of a step's operand as the variables were last found for the running level.
+uint8_t FoundType(const KeptExpression&, const Step& step)
+{
+    return step.type;
+}
+
 // Whether every operand of a form without elements is an integer and every operator gives an integer from two: then
-// each value that it works out is an integer too.
-bool OnIntegersAlone(const KeptExpression& form)
+// each value that it works out is an integer too. `type_of` gives an operand's type.
+template <typename TypeOf = decltype(FoundType)>
+bool OnIntegersAlone(const KeptExpression& form, TypeOf type_of = FoundType)
 {
     for (const Step& step : std::span(form.steps, form.count)) {
-        if (step.type != kTypeInteger && step.action != Action::kApplyToAside)
+        if (step.action != Action::kApplyToAside && type_of(form, step) != kTypeInteger)
             return false;
         if (step.action != Action::kLoad && !GivesIntegers(step.token))
             return false;
@@ -191,10 +198,11 @@ bool OnIntegersAlone(const KeptExpression& form)
 }
 
 // Whether every operand of a form without elements is a float and every operator one of + - * and /.
-bool OnFloatsAlone(const KeptExpression& form)
+template <typename TypeOf = decltype(FoundType)>
+bool OnFloatsAlone(const KeptExpression& form, TypeOf type_of = FoundType)
 {
     for (const Step& step : std::span(form.steps, form.count)) {
-        if (step.type != kTypeFloat && step.action != Action::kApplyToAside)
+        if (step.action != Action::kApplyToAside && type_of(form, step) != kTypeFloat)
             return false;
         switch (step.action == Action::kLoad ? Operator::Add : static_cast<Operator>(step.token)) {
         case Operator::Add:
@@ -313,33 +321,27 @@ template <bool kHasElements, typename Operand>
     return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
 }
 
-template <typename Number>
-[[gnu::always_inline]] inline Number PlainOperand(const Step& step)
-{
-    return std::bit_cast<Number>(IntegerOperand(step));
-}
-
 // A form of kIntegers or kFloats, as RunSteps works it out: the same operators applied to the same operands in the
-// same order, on the operands' bits as integers or as doubles.
-template <typename Number>
-[[gnu::noinline]] Value RunPlain(const KeptExpression& form)
+// same order, on the operands' bits as integers or as doubles, which `operand` reads.
+template <typename Number, typename Operand>
+[[gnu::always_inline]] inline Value RunPlainSteps(const KeptExpression& form, Operand operand)
 {
     constexpr bool kFloat = std::is_same_v<Number, double>;
     if (form.bracketed)
         TestStackOverflow();
-    Number value = PlainOperand<Number>(form.steps[0]);
+    Number value = std::bit_cast<Number>(operand(form.steps[0]));
     Number aside[kMaxItems];
     int top = 0;
     for (const Step& step : std::span(form.steps + 1, form.count - 1)) {
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = PlainOperand<Number>(step);
+            value = std::bit_cast<Number>(operand(step));
             continue;
         }
         Number left = value;
         Number right = value;
         if (step.action == Action::kApplyOperand)
-            right = PlainOperand<Number>(step);
+            right = std::bit_cast<Number>(operand(step));
         else
             left = aside[--top];
         if constexpr (kFloat)
@@ -351,6 +353,12 @@ template <typename Number>
         return Value::Float(value);
     else
         return Value::Integer(value);
+}
+
+template <typename Number>
+[[gnu::noinline]] Value RunPlain(const KeptExpression& form)
+{
+    return RunPlainSteps<Number>(form, IntegerOperand);
 }
 
 template <bool kHasElements>
@@ -443,7 +451,73 @@ Value RunKept(Text& p, KeptExpression& form)
     });
 }
 
-Value RunKeptByName(Text& p, KeptExpression& form)
+namespace {
+
+// A level's locals made by a frame are each noted so at most this often: where one place of the program is read at
+// levels of two frames in turn, as a subroutine that two FUNCTIONs GOSUB to, it is read by name from then on.
+constexpr uint8_t kMostFrameNotes = 4;
+
+// The type of a variable's step as its place gives it, of a number's as it stands.
+uint8_t PlacedType(uint8_t place)
+{
+    return place & kept_expressions::kInFrameFloat ? kTypeFloat : kTypeInteger;
+}
+
+// At a level that the frame `frame` made, its locals from slot `first` on, where the form has just run by name: each
+// of its variables' places among those locals, for the next levels that the same frame makes; or, where one is none
+// of them, that the form is read by name at every level from now on.
+[[gnu::noinline]] void NoteFramePlaces(KeptExpression& form, uint32_t frame, int first)
+{
+    ++form.frame_notes;
+    form.frame = 0;
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.offset != kNumber && !kept_expressions::FramePlace(step, first, form.places[item])) {
+            form.frame_notes = kMostFrameNotes;
+            return;
+        }
+    }
+    const auto type_of = [](const KeptExpression& kept, const Step& step) {
+        return step.offset == kNumber ? step.type : PlacedType(kept.places[&step - kept.steps]);
+    };
+    form.placed_plain = static_cast<uint8_t>(OnIntegersAlone(form, type_of) ? kIntegers
+                                             : OnFloatsAlone(form, type_of)  ? kFloats
+                                                                             : 0);
+    form.frame = frame;
+}
+
+// The value of a form whose places were noted for the frame that made the running level, read from them as
+// RunKeptByName reads the variables by their names.
+[[gnu::noinline]] Value RunPlaced(Text& p, const KeptExpression& form)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    p += form.end;
+    const Step* const steps = form.steps;
+    const uint8_t* const places = form.places;
+    // A parameter is a reference at one call and a value at another; either is read through Data.
+    const auto bits = [steps, places, locals](const Step& step) {
+        const uint8_t place = places[&step - steps];
+        return step.offset == kNumber ? step.number
+                                      : *static_cast<const int64_t*>(
+                                            locals[place & ~kept_expressions::kInFrameFloat]->Data());
+    };
+    const auto operand = [steps, places, &bits](const Step& step) {
+        return Value{.i = bits(step),
+                     .type = step.offset == kNumber ? step.type : PlacedType(places[&step - steps])};
+    };
+    // As by name, a variable alone or with one operand takes no test of the stack.
+    if (form.count <= 2 && steps[0].offset != kNumber)
+        return form.count == 1 ? operand(steps[0])
+                               : ApplyOperator(static_cast<Operator>(steps[1].token), operand(steps[0]),
+                                               operand(steps[1]));
+    if (form.placed_plain == kIntegers)
+        return RunPlainSteps<int64_t>(form, bits);
+    if (form.placed_plain == kFloats)
+        return RunPlainSteps<double>(form, bits);
+    return RunSteps<false>(form, operand);
+}
+
+[[gnu::always_inline]] inline Value RunByName(Text& p, KeptExpression& form)
 {
     if (form.named_default != DefaultType) [[unlikely]]
         ForgetNamedTypes(form);
@@ -469,6 +543,21 @@ Value RunKeptByName(Text& p, KeptExpression& form)
     }
     p += form.end;
     return ApplyOperator(static_cast<Operator>(second.token), left, right);
+}
+
+} // namespace
+
+Value RunKeptByName(Text& p, KeptExpression& form)
+{
+    if (SymLevelMadeBy(form.frame))
+        return RunPlaced(p, form);
+    const Value value = RunByName(p, form);
+    if (form.frame_notes < kMostFrameNotes && value.type != 0) [[unlikely]] {
+        const LevelFrame* here = nullptr;
+        if (const uint32_t frame = SymFrameHere(here); frame != 0 && frame != form.frame)
+            NoteFramePlaces(form, frame, here->first);
+    }
+    return value;
 }
 
 namespace kept_expressions {
@@ -559,24 +648,31 @@ namespace kept_expressions {
     form.resolved = true;
 }
 
+bool FramePlace(const Step& step, int first, uint8_t& place)
+{
+    const int index = step.element || step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
+    if (index == kNoSlot || index < first || index - first >= kInFrameFloat)
+        return false;
+    const VarSlot& slot = *g_slotrec[index];
+    const int type = slot.ValueType();
+    if (slot.level != g_LocalIndex || slot.IsArray() || (type != kTypeInteger && type != kTypeFloat))
+        return false;
+    place = static_cast<uint8_t>((index - first) | (type == kTypeFloat ? kInFrameFloat : 0));
+    return true;
+}
+
 [[gnu::noinline]] bool NoteFormPlaces(NamedForm& form, int first)
 {
     // RunPlacedForm reads three operands at most, none in brackets, which test the stack first.
+    form.placeless = true;
     if (form.bracketed || form.count > 3)
         return false;
     for (int item = 0; item < form.count; ++item) {
         const Step& step = form.steps[item];
-        if (step.offset == kNumber)
-            continue;
-        const int index = step.element || step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
-        if (index == kNoSlot || index < first || index - first >= kInFrameFloat)
+        if (step.offset != kNumber && !FramePlace(step, first, form.places[item]))
             return false;
-        const VarSlot& slot = *g_slotrec[index];
-        const int type = slot.ValueType();
-        if (slot.level != g_LocalIndex || slot.IsArray() || (type != kTypeInteger && type != kTypeFloat))
-            return false;
-        form.places[item] = static_cast<uint8_t>((index - first) | (type == kTypeFloat ? kInFrameFloat : 0));
     }
+    form.placeless = false;
     return true;
 }
 

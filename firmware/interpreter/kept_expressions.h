@@ -69,6 +69,13 @@ struct KeptExpression {
     uint8_t named_default;  // DefaultType when the steps' slot types were seen
     Step steps[kMaxItems];
     ResolvedElement elements[kMaxElements];
+    // Where the form ran by name at a level that a routine's ready frame made, as every depth of a recursion is: each
+    // variable's place among that level's locals, by its step, kInFrameFloat added for a float's, read
+    // there at the next levels that the same frame makes (RunKeptByName). `frame` is that frame's serial, or 0.
+    uint32_t frame;
+    uint8_t frame_notes;  // times that the places were noted, or kMostFrameNotes once a variable was none of them
+    uint8_t placed_plain; // kIntegers or kFloats where the places' types make the form one of those, else 0
+    uint8_t places[kMaxItems];
 };
 
 } // namespace kept_expressions
@@ -119,6 +126,9 @@ struct NamedForm {
     // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
     // which then runs on the integers' bits alone.
     bool integers;
+    // A variable of it was none of the locals of the frame where they were looked for: the statement no longer looks
+    // at the level's frame.
+    bool placeless;
     // Each variable's place among the locals of a level that a routine's ready frame made, kInFrameFloat added for a
     // float's, as NoteFormPlaces found them for the frame that the statement's entry names; the statement reads them
     // so only at a level that the same frame made, where they are the same locals (RunPlacedForm).
@@ -203,6 +213,9 @@ Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
 // Notes in the form, which has just run by name at a level that a routine's ready frame made, its locals from slot
 // `first` on, the place of each of its variables among them; false where one is none of them.
 bool NoteFormPlaces(NamedForm& form, int first);
+
+// The same for the variable of one step, whose name has just been found through its binding, in `place`.
+bool FramePlace(const Step& step, int first, uint8_t& place);
 
 [[gnu::always_inline]] inline Value PlacedOperand(const Step& step, uint8_t place, VarSlot* const* locals)
 {

@@ -231,8 +231,8 @@ struct KnownIf {
     bool single_line;
     bool else_found;
     uint8_t notes; // times that the condition's variables were noted, or found at a level that keeps nothing
-    // The ready frame (ReadyFrame::serial) for whose levels the condition's places are noted, or its complement where
-    // a variable of it is none of that frame's locals; 0 before.
+    // The ready frame (ReadyFrame::serial) for whose levels the condition's places are noted; 0 before, and once a
+    // variable of it was none of a frame's locals (the condition's `placeless`).
     uint32_t frame;
     Text else_end; // once `else_found`, the end of a statement after the ELSE, as ContinueAt goes on to; else null
 };
@@ -349,10 +349,11 @@ constexpr uint8_t kMostNotes = 4;
 }
 
 // At a level that the routine's ready frame `frame` made, its locals from slot `first` on, where the condition has just
-// been read by name: where its variables lie among the level's locals, for the next levels that the same frame makes.
+// been read by name: where its variables lie among the level's locals, for the next levels that the same frame makes;
+// where one is none of them, as a global is, the condition is read by name from then on, without a look at the frame.
 [[gnu::noinline]] void NoteConditionPlaces(KnownIf& known, uint32_t frame, int first)
 {
-    known.frame = kept_expressions::NoteFormPlaces(known.condition, first) ? frame : ~frame;
+    known.frame = kept_expressions::NoteFormPlaces(known.condition, first) ? frame : 0;
 }
 
 // The condition of a known IF whose condition is a short form: at a level that a routine's ready frame made, as every
@@ -369,8 +370,9 @@ constexpr uint8_t kMostNotes = 4;
     if (condition.type == 0)
         return condition;
     const LevelFrame* here = nullptr;
-    if (const uint32_t frame = SymFrameHere(here); frame != 0 && known.frame != frame && known.frame != ~frame)
-        [[unlikely]] NoteConditionPlaces(known, frame, here->first);
+    const uint32_t frame = form.placeless ? 0 : SymFrameHere(here);
+    if (frame != 0 && known.frame != frame) [[unlikely]]
+        NoteConditionPlaces(known, frame, here->first);
     else if (known.notes < kMostNotes) [[unlikely]]
         NoteCondition(known);
     return condition;
