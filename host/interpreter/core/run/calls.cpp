@@ -439,6 +439,22 @@ void CopyBack(const ByRefBinding& binding)
         to->SetNumber(from->number);
 }
 
+// A string parameter's text goes to the caller's string variable as CopyBack would copy it. But the parameter's record
+// is released with its level as soon as the references are copied back, and nothing reads its text before that, so
+// the two texts change places, and the caller's old room goes with the record, which keeps it for its next variable
+// or gives it back. Any other pair is copied.
+[[gnu::noinline]] void CopyTextBack(Variable& parameter, Variable& caller)
+{
+    SimVar& from = parameter.value;
+    SimVar& to = caller.value;
+    if (from.IsString() && to.IsString()) {
+        if (!to.is_const)
+            to.text.swap(from.text);
+        return;
+    }
+    CopyBack({VariableRef(parameter), VariableRef(caller), true});
+}
+
 // The bindings that the level's records hold, each copied as CopyBack copies it, and forgotten.
 [[gnu::always_inline]] inline void CopyRecordsBack(ScopeRecord& scope)
 {
@@ -454,7 +470,7 @@ void CopyBack(const ByRefBinding& binding)
         const SimVar& from = parameter->value;
         SimVar& to = caller->value;
         if (from.type != to.type || from.IsString()) [[unlikely]]
-            CopyBack({VariableRef(*parameter), VariableRef(*caller), true});
+            CopyTextBack(*parameter, *caller);
         else if (!to.is_const && from.IsInteger())
             to.integer = from.integer;
         else if (!to.is_const)
