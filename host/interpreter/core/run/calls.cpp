@@ -320,6 +320,56 @@ void BindScalar(const Binding& binding)
     g_ScopeTable[binding.level].bindings.push_back({VariableRef(parameter), source});
 }
 
+// The parameters of a fresh level, from the one given on, that BindPlainScalar or BindPassedScalar would bind without
+// calling out: a number of the parameter's own type, a free record and room in the level's list, and a reference, if
+// any, noted in the parameter's record. Each is bound as they bind it, in order, and the first that is not is left,
+// untouched, to the full way, as are those that the call does not give. Since nothing here calls a function, the values of the loop stay in registers, where the full way's
+// calls made the compiler keep them on the stack; and nothing here raises an error, so that none is tested for.
+[[gnu::always_inline]] inline const Parameter* BindNumbersQuickly(const Parameter* parameter, const Parameter* end,
+                                                                  CallArgument*& argument, CallArgument* given_end,
+                                                                  int level, ScopeRecord& scope)
+{
+    const ValueType default_type = g_InterpOptions.default_type;
+    const uint32_t version = g_ProgramVersion;
+    const bool notes_in_records = g_binds_in_records == 1;
+    std::vector<Variable*>& variables = scope.variables;
+    for (; parameter != end && argument != given_end; ++parameter, ++argument) {
+        const CallArgument& given = *argument;
+        const ValueType type = parameter->type.value_or(default_type);
+        if (!parameter->is_scalar || given.is_whole_array || given.value.type != type || type == ValueType::String ||
+            parameter->symbol->approved_for != version)
+            break;
+        Variable* caller = nullptr;
+        if (parameter->passing != Passing::ByValue) {
+            if (given.source.IsElement())
+                break;
+            caller = given.source.Owner();
+            if (parameter->passing == Passing::ByReference ? !caller || caller->value.type != type
+                                                           : given.source && !caller)
+                break;
+            if (caller && !IsSameKind(caller->value.type, type))
+                caller = nullptr;
+            if (caller && (!notes_in_records || !scope.bindings.empty()))
+                break;
+        }
+        if (!g_FreeRecords || variables.size() == variables.capacity())
+            break;
+
+        Symbol& symbol = *parameter->symbol;
+        Variable** link = &symbol.innermost;
+        while (*link && (*link)->level > level) [[unlikely]]
+            link = &(*link)->outer;
+        Variable& variable = TakeFreeRecord(variables, *link, level, symbol, type);
+        if (type == ValueType::Integer)
+            variable.value.integer = given.value.integer;
+        else
+            variable.value.number = given.value.number;
+        if (caller)
+            NoteInRecord(scope, variable, *caller);
+    }
+    return parameter;
+}
+
 [[gnu::always_inline]] inline void BindParameters(const Routine& routine, std::span<CallArgument> arguments, int level,
                                                   ScopeRecord& scope)
 {
@@ -332,7 +382,13 @@ void BindScalar(const Binding& binding)
         const Parameter* const end = first + parameters.size();
         CallArgument* argument = arguments.data();
         CallArgument* const given_end = argument + arguments.size();
+        // The quick pass takes what it can up to each parameter that needs the full way, and again after it.
         for (const Parameter* parameter = first; parameter != end && !ErrorPending(); ++parameter) {
+            if (fresh) {
+                parameter = BindNumbersQuickly(parameter, end, argument, given_end, level, scope);
+                if (parameter == end)
+                    break;
+            }
             CallArgument* given = argument != given_end ? argument++ : nullptr;
             if (fresh && BindPlainScalar(*parameter, given, level, scope))
                 continue;
@@ -383,6 +439,22 @@ void CopyBack(const ByRefBinding& binding)
         to->SetNumber(from->number);
 }
 
+// A string parameter's text goes to the caller's string variable as CopyBack would copy it. But the parameter's record
+// is released with its level as soon as the references are copied back, and nothing reads its text before that, so
+// the two texts change places, and the caller's old room goes with the record, which keeps it for its next variable
+// or gives it back. Any other pair is copied.
+[[gnu::noinline]] void CopyTextBack(Variable& parameter, Variable& caller)
+{
+    SimVar& from = parameter.value;
+    SimVar& to = caller.value;
+    if (from.IsString() && to.IsString()) {
+        if (!to.is_const)
+            to.text.swap(from.text);
+        return;
+    }
+    CopyBack({VariableRef(parameter), VariableRef(caller), true});
+}
+
 // The bindings that the level's records hold, each copied as CopyBack copies it, and forgotten.
 [[gnu::always_inline]] inline void CopyRecordsBack(ScopeRecord& scope)
 {
@@ -398,7 +470,7 @@ void CopyBack(const ByRefBinding& binding)
         const SimVar& from = parameter->value;
         SimVar& to = caller->value;
         if (from.type != to.type || from.IsString()) [[unlikely]]
-            CopyBack({VariableRef(*parameter), VariableRef(*caller), true});
+            CopyTextBack(*parameter, *caller);
         else if (!to.is_const && from.IsInteger())
             to.integer = from.integer;
         else if (!to.is_const)
