@@ -107,8 +107,10 @@ SimVar* SimArray::WriteInLoan(uint64_t slot)
 
 std::unique_ptr<SimArray::Loan>& SimArray::SpareLoan()
 {
-    static std::unique_ptr<Loan> spare;
-    return spare;
+    // Never destroyed: an array that a program's error left lent is destroyed when the host exits, after every static
+    // made later than the variables, and gives its loan back here.
+    static auto* const spare = new std::unique_ptr<Loan>;
+    return *spare;
 }
 
 void SimArray::EndLoan() const
