@@ -60,6 +60,7 @@ PRINT GPS(LATITUDE); GPS(LONGITUDE); GPS(SPEED); GPS(TRACK); GPS(ALTITUDE); GPS(
 PRINT GPS(TIME); " "; GPS(DATE); GPS(VALID); GPS(FIX)
 DO : LOOP UNTIL INKEY$ = "b"
 PRINT GPS(LATITUDE); GPS(VALID)
+DO : LOOP UNTIL GPS(SATELLITES) = 7
 t = TIMER
 DO : LOOP WHILE GPS(VALID)
 PRINT "fell after"; (TIMER - t) \ 500; " half seconds"
@@ -79,7 +80,10 @@ PRINT GPS(LATITUDE))");
     Transmit(bad + lower + "$GPGGA,1\r\n");
     core->Send("b");
     EXPECT_EQ(PlainText(core->WaitFor("\n")), " 48.1173 1\n");
-    // Two seconds after the last good sentence, which came a moment before the "b"; a loaded PC may add a little.
+    // The program starts its count as it sees the last sentence, so that however late the PC runs this side of the
+    // cable, the receiver falls invalid two seconds later; a loaded PC may add a little.
+    Transmit(Sentence("GPRMC,233002.00,A,4807.0380,N,01131.0000,E,10.50,90.00,311226,,,A") +
+             Sentence("GPGGA,233002.00,4807.0380,N,01131.0000,E,1,07,1.1,546.0,M,47.9,M,,"));
     EXPECT_THAT(PlainText(core->WaitFor("\n")), testing::MatchesRegex("fell after [45] half seconds\n"));
     EXPECT_THAT(core->WaitForPrompt(), testing::HasSubstr("GPS not activated"));
 }
