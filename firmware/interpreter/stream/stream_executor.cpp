@@ -660,6 +660,20 @@ next_record:
             if (!RBReturn())
                 LEAVE(FallBack); // whose handler reports it
             now.Refresh();
+            // A SUB or GOSUB called from several places returns to each through the stream's index here, where the
+            // jump's own target serves only the last: RunStream's loop would look it up and keep it the same way,
+            // after the way out of this chain and into another.
+            if (nextstmt != record->end && cache.jumped_to != nextstmt) {
+                const uint8_t* const back = RBFind(nextstmt);
+                if (!back)
+                    LEAVE(Jump);
+                cache.jumped_to = nextstmt;
+                cache.target = back;
+                cache.target_entry = EntryFor(back);
+                if (Continue(entry, house, now, cache.target_entry, back))
+                    goto next_record;
+                LEAVE(Jump);
+            }
             goto jump;
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
