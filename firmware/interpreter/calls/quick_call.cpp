@@ -30,8 +30,11 @@ struct QuickArgument {
     uint8_t token;  // kNameAndNumber's and kNameAndName's operator
     uint8_t suffix; // the type of the name's suffix, 0 for none
     int16_t canon;
-    uint8_t number_type;   // the number's, as its value has it
-    uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
+    uint8_t number_type; // the number's, as its value has it
+    union {
+        uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
+        uint8_t place;         // kLoneVariable and kNameAndNumber: as QuickList::places_frame says
+    };
     union {
         int64_t number_bits;  // kLiteral: the count of its characters
         int16_t second_canon; // kNameAndName: the canon of the name behind the operator
@@ -50,14 +53,27 @@ struct QuickList {
     uint8_t count;
     uint8_t end;    // where `p` goes, from the list's start
     uint8_t unkept; // by argument: a lone call of a FUNCTION, which the evaluator reads without a look for a kept form
+    uint8_t place_notes; // times that the places below were looked for, at most kMostPlaceNotes
     // The ready frame that the last call from here was made from, and its serial then. While the frame has not been
     // worked out again since, it is still the one that KeptReadyFrame finds for the same OPTION DEFAULT and result:
     // the list holds for one program and one binding cache, the frame was worked out for them, and working it out
     // anew, for these or for another routine, gives it another serial. A list that holds none points to `kNoFrame`.
     const ReadyFrame* frame;
     uint32_t serial; // 0 for none: no frame's serial once it has been worked out with kept facts
+    // Where the call is made at a level that a routine's ready frame made (a recursion's every depth), the frame as it
+    // was worked out (LevelFrame), 0 for none, with each argument that is a variable, alone or with an operator and a
+    // number, noted with its place among that level's locals: while the level is still all that the frame made, each
+    // such name means the same local at every depth, so that it is read from its place without a look at its binding.
+    uint32_t places_frame;
     QuickArgument arguments[kQuickArguments];
 };
+constexpr int kMostPlaceNotes = 8;
+// A place's bits: the local's index among the level's, whether it is a float (else an integer), and whether the
+// argument is that integer with an integer added or taken away.
+constexpr uint8_t kPlacedIndex = 0x0F;
+constexpr uint8_t kPlacedFloat = 0x80;
+constexpr uint8_t kPlacedIntegerSum = 0x40;
+static_assert(QuickCall::kMostLocals <= kPlacedIndex);
 
 namespace {
 
@@ -110,7 +126,8 @@ bool IsLoneCall(Text start, Text end)
 // arguments and numbers may follow it, which nothing refuses before the parameters are made.
 QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
-    QuickList list{.layout = nullptr, .bindings = SymBindGenG, .frame = &kNoFrame, .serial = 0};
+    QuickList list{
+        .layout = nullptr, .bindings = SymBindGenG, .place_notes = 0, .frame = &kNoFrame, .serial = 0, .places_frame = 0};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
@@ -303,6 +320,101 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     return true;
 }
 
+// Where the list has just been read by name at a level whose locals a routine's ready frame made, notes the place of
+// each of its variables among those locals; where one is not among them, as a global is, or is not a number, the list
+// keeps none. A list is looked at so a few times, whatever the level, and then no more: where its first calls are
+// made at such a level, as a recursion's are from its second depth on, it is noted there. Under the tests' switch of
+// kept facts no level is noted as a frame's, so no list is noted.
+[[gnu::noinline]] void NoteArgumentPlaces(QuickList& list)
+{
+    ++list.place_notes;
+    const LevelFrame* here = nullptr;
+    const uint32_t frame = SymFrameHere(here);
+    if (frame == 0 || frame == list.places_frame)
+        return;
+    const int first = here->first;
+    list.places_frame = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        if (argument.kind != ArgumentPlace::Kind::kLoneVariable && argument.kind != ArgumentPlace::Kind::kNameAndNumber)
+            continue;
+        const int index = argument.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[argument.canon]);
+        if (index == kNoSlot || index < first || index - first >= kReadyLocals)
+            return;
+        const VarSlot* const slot = QuickScalar(argument);
+        if (slot != g_slotrec[index] || slot->level != g_LocalIndex ||
+            (slot->ValueType() != kTypeInteger && slot->ValueType() != kTypeFloat))
+            return;
+        const auto op = static_cast<Operator>(argument.token);
+        const bool integer_sum = argument.kind == ArgumentPlace::Kind::kNameAndNumber &&
+                                 slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
+                                 (op == Operator::Add || op == Operator::Subtract);
+        list.arguments[i].place = static_cast<uint8_t>((index - first) |
+                                                       (slot->ValueType() == kTypeFloat ? kPlacedFloat : 0) |
+                                                       (integer_sum ? kPlacedIntegerSum : 0));
+    }
+    list.places_frame = frame;
+}
+
+// The list's arguments read from their places among the running level's locals, as ReadListed reads them by name:
+// each such local is a number, of the type that its place notes, and a value or a reference at one call and the other
+// at the next.
+[[gnu::always_inline]] inline bool ReadPlaced(const QuickList& list, const ReadyFrame& frame, QuickCall::Local* out)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const int count = list.count;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const ReadyLocal& ready = frame.locals[i];
+        const Passing passing = ready.passing;
+        const int type = ready.header.type & kValueTypeMask;
+        Value given{};
+        if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            if (passing == Passing::ByReference)
+                return false;
+            given = argument.Number();
+        } else {
+            const uint8_t place = argument.place;
+            VarSlot& slot = *locals[place & kPlacedIndex];
+            void* const data = slot.type & kTypeReference ? static_cast<void*>(slot.value.p) : &slot.value;
+            const int slot_type = place & kPlacedFloat ? kTypeFloat : kTypeInteger;
+            if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
+                if (passing == Passing::ByReference)
+                    return false;
+                if ((place & kPlacedIntegerSum) && type == kTypeInteger) {
+                    // As the operator makes it, wrapping.
+                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data));
+                    const auto right = static_cast<uint64_t>(argument.number_bits);
+                    const bool add = static_cast<Operator>(argument.token) == Operator::Add;
+                    out[i] = {.value = add ? left + right : left - right, .head = ready.head};
+                    continue;
+                }
+                given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(data, slot_type),
+                                      argument.Number());
+            } else {
+                // The variable itself where it is passed by reference and of the parameter's type, as ScalarArgument
+                // refers to it; else its value, converted.
+                if (passing != Passing::ByValue && !slot.IsConstant()) {
+                    if (slot_type == type) {
+                        out[i] = {.value = reinterpret_cast<uintptr_t>(data),
+                                  .head = ReferringHead(ready.head, slot.size)};
+                        continue;
+                    }
+                    if (passing == Passing::ByReference)
+                        return false;
+                }
+                given = LoadValue(data, slot_type);
+            }
+        }
+        uint32_t head = ready.head;
+        uint64_t value = 0;
+        if (!ScalarArgument(type, passing, Variable{}, given, head, value))
+            return false;
+        out[i] = {.value = value, .head = head};
+    }
+    return true;
+}
+
 } // namespace
 
 inline bool QuickCall::Start(const RoutineLayout& layout, bool result)
@@ -374,10 +486,19 @@ template <bool kNames, bool kStrings>
     if (!StartFrom(layout, list, result))
         return false;
     const ReadyFrame* const frame = frame_;
-
     copies_ = 0;
     temporary_ = 0;
     const int count = list.count;
+    // At a level that the frame noted with the list made, as at a recursion's every depth, the variables are read
+    // from their places.
+    const bool placed = list.places_frame != 0 && SymLevelMadeBy(list.places_frame);
+    if (!kNames && !kStrings && placed) {
+        if (!ReadPlaced(list, *frame, locals_))
+            return false;
+        p += list.end;
+        Finish(count);
+        return true;
+    }
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         const ReadyLocal& ready = frame->locals[i];
@@ -434,6 +555,8 @@ template <bool kNames, bool kStrings>
             return false;
         locals_[i] = {.value = value, .head = head};
     }
+    if (!kStrings && !placed && list.place_notes < kMostPlaceNotes) [[unlikely]]
+        NoteArgumentPlaces(list);
     p += list.end;
     Finish(count);
     return true;
