@@ -73,6 +73,10 @@ Parameter ScanParameter()
         parameter.type = ScanDeclaredType(parameter.name);
     parameter.is_scalar = !parameter.is_array && parameter.structure_type.empty();
     parameter.plain_scalar = parameter.is_scalar && passing == Passing::AsCalled;
+    if (parameter.is_scalar && !parameter.type)
+        parameter.number_type = Parameter::kTypeByDefault;
+    else if (parameter.is_scalar && parameter.type != ValueType::String)
+        parameter.number_type = static_cast<uint8_t>(*parameter.type);
     return parameter;
 }
 
@@ -335,10 +339,14 @@ void BindScalar(const Binding& binding)
     std::vector<Variable*>& variables = scope.variables;
     for (; parameter != end && argument != given_end; ++parameter, ++argument) {
         const CallArgument& given = *argument;
-        const ValueType type = parameter->type.value_or(default_type);
-        if (!parameter->is_scalar || given.is_whole_array || given.value.type != type || type == ValueType::String ||
+        uint8_t number_type = parameter->number_type;
+        if (number_type == Parameter::kTypeByDefault) [[unlikely]] // a string by default is no number
+            number_type =
+                default_type == ValueType::String ? Parameter::kNeverNumber : static_cast<uint8_t>(default_type);
+        if (static_cast<uint8_t>(given.value.type) != number_type || given.is_whole_array ||
             parameter->symbol->approved_for != version)
             break;
+        const auto type = static_cast<ValueType>(number_type);
         Variable* caller = nullptr;
         if (parameter->passing != Passing::ByValue) {
             if (given.source.IsElement())
