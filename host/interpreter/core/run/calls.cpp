@@ -73,6 +73,10 @@ Parameter ScanParameter()
         parameter.type = ScanDeclaredType(parameter.name);
     parameter.is_scalar = !parameter.is_array && parameter.structure_type.empty();
     parameter.plain_scalar = parameter.is_scalar && passing == Passing::AsCalled;
+    if (parameter.is_scalar && !parameter.type)
+        parameter.number_type = Parameter::kTypeByDefault;
+    else if (parameter.is_scalar && parameter.type != ValueType::String)
+        parameter.number_type = static_cast<uint8_t>(*parameter.type);
     return parameter;
 }
 
@@ -335,10 +339,14 @@ void BindScalar(const Binding& binding)
     std::vector<Variable*>& variables = scope.variables;
     for (; parameter != end && argument != given_end; ++parameter, ++argument) {
         const CallArgument& given = *argument;
-        const ValueType type = parameter->type.value_or(default_type);
-        if (!parameter->is_scalar || given.is_whole_array || given.value.type != type || type == ValueType::String ||
+        uint8_t number_type = parameter->number_type;
+        if (number_type == Parameter::kTypeByDefault) [[unlikely]] // a string by default is no number
+            number_type =
+                default_type == ValueType::String ? Parameter::kNeverNumber : static_cast<uint8_t>(default_type);
+        if (static_cast<uint8_t>(given.value.type) != number_type || given.is_whole_array ||
             parameter->symbol->approved_for != version)
             break;
+        const auto type = static_cast<ValueType>(number_type);
         Variable* caller = nullptr;
         if (parameter->passing != Passing::ByValue) {
             if (given.source.IsElement())
@@ -455,27 +463,31 @@ void CopyBack(const ByRefBinding& binding)
     CopyBack({VariableRef(parameter), VariableRef(caller), true});
 }
 
-// The bindings that the level's records hold, each copied as CopyBack copies it, and forgotten.
+// The binding that a record of the level holds, if any, copied as CopyBack copies it, and forgotten.
+[[gnu::always_inline]] inline void CopyRecordBack(Variable& parameter)
+{
+    Variable* caller = parameter.bound_to;
+    if (!caller)
+        return;
+    parameter.bound_to = nullptr;
+    if (caller->serial != parameter.bound_serial)
+        return;
+    const SimVar& from = parameter.value;
+    SimVar& to = caller->value;
+    if (from.type != to.type || from.IsString()) [[unlikely]]
+        CopyTextBack(parameter, *caller);
+    else if (!to.is_const && from.IsInteger())
+        to.integer = from.integer;
+    else if (!to.is_const)
+        to.number = from.number;
+}
+
+// The bindings that the level's records hold, in the order of the records.
 [[gnu::always_inline]] inline void CopyRecordsBack(ScopeRecord& scope)
 {
     const auto end = scope.variables.end();
-    for (auto place = scope.variables.begin() + (scope.bound_from - 1); place != end; ++place) {
-        Variable* parameter = *place;
-        Variable* caller = parameter->bound_to;
-        if (!caller)
-            continue;
-        parameter->bound_to = nullptr;
-        if (caller->serial != parameter->bound_serial)
-            continue;
-        const SimVar& from = parameter->value;
-        SimVar& to = caller->value;
-        if (from.type != to.type || from.IsString()) [[unlikely]]
-            CopyTextBack(*parameter, *caller);
-        else if (!to.is_const && from.IsInteger())
-            to.integer = from.integer;
-        else if (!to.is_const)
-            to.number = from.number;
-    }
+    for (auto place = scope.variables.begin() + (scope.bound_from - 1); place != end; ++place)
+        CopyRecordBack(**place);
     scope.end_work &= ~kCopiesRecordsBack;
 }
 
@@ -581,6 +593,18 @@ private:
     return true;
 }
 
+// A routine's end, after its values are handed back: the caller's place, its FOR loops and its level.
+[[gnu::always_inline]] inline void LeaveLevel(ScopeRecord& scope, int level)
+{
+    JumpTo(scope.return_line);
+    if (!scope.rest_of_line.empty() && scope.return_line > 1) {
+        g_Flow.pending_rest = {scope.return_line - 1, std::move(scope.rest_of_line)};
+        JumpTo(g_Flow.pending_rest.index);
+    }
+    TruncateForStack(scope.for_depth);
+    g_ScopeLevel = level - 1;
+}
+
 } // namespace
 
 bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
@@ -620,25 +644,26 @@ void StmtEndSub()
         else
             SetValueFloat(g_FunctionResult, 0);
     }
+    // Where the records hold every binding of the level and no STATIC is kept, each record's is copied back as the
+    // record is released, in one pass over them: the order of the copies is the records' as before, and a record
+    // released reads no caller's variable, which all lie in the levels below.
     const uint8_t work = scope.end_work;
-    if (work & kCopiesRecordsBack)
-        CopyRecordsBack(scope);
-    for (const ByRefBinding& binding : scope.bindings)
-        CopyBack(binding);
-    if (work & kKeepsStatics) {
-        SaveStaticVariables(level);
-        HandStaticVariablesBack(level);
+    if (work == kCopiesRecordsBack && scope.bindings.empty()) {
+        LeaveLevel(scope, level);
+        scope.end_work = 0;
+        ReleaseScope(scope, [](Variable& record) { CopyRecordBack(record); });
+    } else {
+        if (work & kCopiesRecordsBack)
+            CopyRecordsBack(scope);
+        for (const ByRefBinding& binding : scope.bindings)
+            CopyBack(binding);
+        if (work & kKeepsStatics) {
+            SaveStaticVariables(level);
+            HandStaticVariablesBack(level);
+        }
+        LeaveLevel(scope, level);
+        ReleaseScope(scope);
     }
-
-    JumpTo(scope.return_line);
-    if (!scope.rest_of_line.empty() && scope.return_line > 1) {
-        g_Flow.pending_rest = {scope.return_line - 1, std::move(scope.rest_of_line)};
-        JumpTo(g_Flow.pending_rest.index);
-    }
-
-    TruncateForStack(scope.for_depth);
-    g_ScopeLevel = level - 1;
-    ReleaseScope(scope);
     if (scope.call_kind == CallKind::Interrupt)
         RestoreInterruptReturnState();
 }

@@ -30,6 +30,13 @@ struct Parameter {
     Passing passing = Passing::AsCalled;
     bool is_scalar = false;    // neither an array nor a structure
     bool plain_scalar = false; // a scalar without BYVAL or BYREF
+    // What the binding's pass for numbers compares with the argument's type: a numeric scalar's own type,
+    // kTypeByDefault for a scalar that OPTION DEFAULT types at each call, and for the rest kNeverNumber, which no
+    // value's type equals.
+    uint8_t number_type = kNeverNumber;
+
+    static constexpr uint8_t kNeverNumber = 3;
+    static constexpr uint8_t kTypeByDefault = 4;
 };
 
 struct Signature {

@@ -67,13 +67,20 @@ void ForgetEndWork(ScopeRecord& scope);
     g_FreeRecords = &variable;
 }
 
-// ClearScope of the level's own record.
-[[gnu::always_inline]] inline void ReleaseScope(ScopeRecord& scope)
+struct NothingBeforeRelease {
+    void operator()(Variable&) const {}
+};
+
+// ClearScope of the level's own record. `before` sees each record just ahead of its release.
+template <class BeforeRelease = NothingBeforeRelease>
+[[gnu::always_inline]] inline void ReleaseScope(ScopeRecord& scope, BeforeRelease before = {})
 {
     if (scope.end_work != 0) [[unlikely]]
         ForgetEndWork(scope);
-    for (Variable* variable : scope.variables)
+    for (Variable* variable : scope.variables) {
+        before(*variable);
         ReleaseRecord(*variable);
+    }
     scope.variables.clear();
     scope.bindings.clear();
     scope.rest_of_line.clear();
