@@ -665,14 +665,20 @@ bool FramePlace(const Step& step, int first, uint8_t& place)
 {
     // RunPlacedForm reads three operands at most, none in brackets, which test the stack first.
     form.placeless = true;
+    form.placed_comparison = 0;
     if (form.bracketed || form.count > 3)
         return false;
+    bool integers = true;
     for (int item = 0; item < form.count; ++item) {
         const Step& step = form.steps[item];
         if (step.offset != kNumber && !FramePlace(step, first, form.places[item]))
             return false;
+        integers &= step.offset == kNumber ? step.type == kTypeInteger : !(form.places[item] & kInFrameFloat);
     }
     form.placeless = false;
+    const uint8_t token = form.steps[1].token;
+    if (form.count == 2 && integers && token >= TokenOf(Operator::NotEqual) && token <= TokenOf(Operator::Equal))
+        form.placed_comparison = token;
     return true;
 }
 

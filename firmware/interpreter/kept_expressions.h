@@ -133,7 +133,11 @@ struct NamedForm {
     // float's, as NoteFormPlaces found them for the frame that the statement's entry names; the statement reads them
     // so only at a level that the same frame made, where they are the same locals (RunPlacedForm).
     uint8_t places[kMaxNamedSteps];
+    // Placed, a form of two integer operands joined by a comparison, which a condition then tests without the
+    // operators' dispatch: the comparison's operator, else 0.
+    uint8_t placed_comparison;
 };
+static_assert(sizeof(NamedForm) == 96);
 inline constexpr uint8_t kInFrameFloat = 0x80;
 
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.

@@ -396,6 +396,26 @@ template <ReadyCondition kWay>
     RunKnownSingleLineIf(known, cmdline + known.then, holds);
 }
 
+// A block IF whose condition is placed as a comparison of two integers, as a recursion's test of its depth is: the two
+// read from their places and compared as the operator compares them, and where it goes on.
+[[gnu::noinline]] void RunComparedIf(Text statement, const KnownIf& known)
+{
+    const kept_expressions::NamedForm& form = known.condition;
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const int64_t a = kept_expressions::PlacedOperand(form.steps[0], form.places[0], locals).i;
+    const int64_t b = kept_expressions::PlacedOperand(form.steps[1], form.places[1], locals).i;
+    bool holds;
+    switch (static_cast<Operator>(form.placed_comparison)) {
+    case Operator::NotEqual: holds = a != b; break;
+    case Operator::GreaterOrEqual: holds = a >= b; break;
+    case Operator::LessOrEqual: holds = a <= b; break;
+    case Operator::Less: holds = a < b; break;
+    case Operator::Greater: holds = a > b; break;
+    default: holds = a == b; break;
+    }
+    GoOnInBlockIf(statement, holds, known.otherwise);
+}
+
 // The rest of cmd_if, for the IF at `statement` whose entry, or null, is `known`.
 [[gnu::noinline]] void RunIf(Text statement, KnownIf* known)
 {
@@ -434,8 +454,11 @@ void cmd_if()
     KnownIf* const known = g_option_profiling ? nullptr : known_ifs.Find(statement);
     if (known && known->condition.count != 0) {
         const kept_expressions::NamedForm& form = known->condition;
-        if (SymLevelMadeBy(known->frame))
+        if (SymLevelMadeBy(known->frame)) {
+            if (form.placed_comparison != 0 && !known->single_line)
+                return RunComparedIf(statement, *known);
             return RunReadyIf<ReadyCondition::kPlaced>(statement, *known);
+        }
         if (form.resolved && KeptAtThisLevel() && known->found == BindingGeneration() &&
             form.named_default == DefaultType)
             return RunReadyIf<ReadyCondition::kResolved>(statement, *known);

@@ -128,6 +128,15 @@ struct KnownTarget {
     // The value's expression has no short form, and its place holds no kept form either, as where it calls a
     // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one.
     bool text_value;
+    // Where a numeric scalar target is a local of a level that a routine's ready frame made, as at every depth of a
+    // recursion: the ready frame (ReadyFrame::serial) for whose levels it is noted, or 0; the target's place among
+    // such a level's locals; whether its short value's places are noted for that frame too, which is then read from
+    // them (else its value has no short form); and the times that it was noted, or kMostTargetNotes once the target
+    // or a variable of its short value was none of a frame's locals.
+    uint32_t frame;
+    uint8_t place;
+    bool placed_source;
+    uint8_t frame_notes;
     // An assignment's value, where its expression is a short one of numbers and numeric scalars that ends the
     // statement, which then runs without the evaluator: nothing that it reads can run code, so the target needs no
     // witness either. It is looked for at the second run, once the first has kept the expression's form; until then,
@@ -181,9 +190,8 @@ constexpr int16_t kCanonUnknown = -2;
 
 // At a level that keeps nothing: the scalar of the target kept for "name = " at `p`, found through its binding, with
 // `p` moved behind the "="; null where the name must be read.
-[[gnu::noinline]] VarSlot* NamedTarget(Text& p, KnownTarget*& known)
+[[gnu::noinline]] VarSlot* NamedTarget(Text& p, KnownTarget* known)
 {
-    known = known_targets.Find(p);
     if (known && known->canon == kCanonUnknown)
         known->canon = static_cast<int16_t>(SymCanon(p));
     const int index = !known || known->canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[known->canon]);
@@ -194,6 +202,40 @@ constexpr int16_t kCanonUnknown = -2;
         return nullptr;
     p += known->expression;
     return slot;
+}
+
+constexpr uint8_t kMostTargetNotes = 4;
+
+// At a level that the ready frame `frame` made, its locals from slot `first` on, where the scalar target `known` has
+// just been found through its binding and its short value, if any, read by name: the target's place among the level's
+// locals, and its value's places, for the next levels that the same frame makes. Where either is none of them, as a
+// global is, the statement no longer looks at the level's frame.
+[[gnu::noinline]] void NoteTargetPlaces(KnownTarget& known, uint32_t frame, int first)
+{
+    if (known.source.count == 0 && (known.dimensions & kTrySource))
+        return; // the value's form is taken at its next run
+    ++known.frame_notes;
+    known.frame = 0;
+    const int index = BoundSlotIndex(SymBindings[known.canon]);
+    const VarSlot& slot = *g_slotrec[index];
+    const int type = slot.ValueType();
+    const bool local = index >= first && index - first <= UINT8_MAX && slot.level == g_LocalIndex &&
+                       !slot.IsArray() && !slot.IsConstant() && (type == kTypeInteger || type == kTypeFloat);
+    known.placed_source = known.source.count != 0;
+    if (!local || (known.placed_source && !kept_expressions::NoteFormPlaces(known.source, first))) {
+        known.frame_notes = kMostTargetNotes;
+        return;
+    }
+    known.place = static_cast<uint8_t>(index - first);
+    known.frame = frame;
+}
+
+[[gnu::always_inline]] inline void NoteTargetHere(KnownTarget& known)
+{
+    const LevelFrame* here = nullptr;
+    const uint32_t frame = SymFrameHere(here);
+    if (frame != 0 && frame != known.frame)
+        NoteTargetPlaces(known, frame, here->first);
 }
 
 // For "name(subscripts) = " at `p`: the element that it assigns, with its array in `array` and `p` moved behind the
@@ -273,7 +315,7 @@ constexpr int16_t kCanonUnknown = -2;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     bool text_value = false;
-    if (known && known->found == generation) {
+    if (generation != 0 && known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
         p += known->expression;
@@ -289,7 +331,10 @@ constexpr int16_t kCanonUnknown = -2;
         }
     } else if (!kept_here && (slot = NamedTarget(p, known))) {
         storage = data = slot->Data();
-        if ((known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data, false))
+        const bool assigned = (known->dimensions & kTrySource) && AssignFromSource(*known, p, *slot, data, false);
+        if (known->frame_notes < kMostTargetNotes) [[unlikely]]
+            NoteTargetHere(*known);
+        if (assigned)
             return true;
         text_value = known->text_value;
     } else {
@@ -375,7 +420,48 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
         checkend(p);
 }
 
-// [LET] variable = expression, but for what LetResolvedSource and LetKeptTarget do.
+// The assignment of a target placed among the locals of a level that the frame it noted made, as the running level
+// is, whose short value's places are noted for that frame too: read from them, converted and stored, as nothing that
+// it reads can run code. A value of one operand, as a recursion's result often is, takes no operator.
+[[gnu::noinline]] void LetPlacedSteps(const kept_expressions::NamedForm& source, VarSlot& slot,
+                                      VarSlot* const* locals)
+{
+    *static_cast<int64_t*>(slot.Data()) =
+        ConvertedBits(kept_expressions::RunPlacedForm(source, locals), slot.ValueType());
+}
+
+[[gnu::noinline]] void LetPlacedSource(const KnownTarget& known)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    VarSlot& slot = *locals[known.place];
+    if (slot.IsConstant()) [[unlikely]] // a parameter may refer to a constant
+        StandardError(Err::CannotChangeConstant);
+    const kept_expressions::NamedForm& source = known.source;
+    if (source.count != 1)
+        return LetPlacedSteps(source, slot, locals);
+    const Value value = kept_expressions::PlacedOperand(source.steps[0], source.places[0], locals);
+    *static_cast<int64_t*>(slot.Data()) = ConvertedBits(value, slot.ValueType());
+}
+
+// The same for one whose value has no short form, which the evaluator works out as LetKnownVariable works it out for
+// the target found through its binding.
+[[gnu::noinline]] void LetPlacedTarget(const KnownTarget& known)
+{
+    VarSlot& slot = *g_slotrec[SymLevelFrames[g_LocalIndex].first + known.place];
+    void* const storage = slot.Data(); // a parameter's may be a caller's variable
+    if (slot.IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+    Text p = cmdline + known.expression;
+    const TargetWitness witness(slot, storage);
+    const int type = slot.ValueType();
+    const int64_t bits = (known.text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
+    witness.RequireStillThere();
+    *static_cast<int64_t*>(storage) = bits;
+    if (*p)
+        checkend(p);
+}
+
+// [LET] variable = expression, but for what LetResolvedSource, LetKeptTarget and the placed ways do.
 [[gnu::noinline]] void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known)
 {
     if (LetKnownVariable(kept_here, generation, known))
@@ -417,6 +503,12 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
 void cmd_let()
 {
     const bool kept_here = KeptAtThisLevel();
+    if (!kept_here) {
+        KnownTarget* const known = g_option_profiling ? nullptr : known_targets.Find(cmdline);
+        if (known && SymLevelMadeBy(known->frame))
+            return known->placed_source ? LetPlacedSource(*known) : LetPlacedTarget(*known);
+        return LetFromText(false, 0, known);
+    }
     const uint64_t generation = kept_here ? BindingGeneration() : 0;
     KnownTarget* const known = generation != 0 && !g_option_profiling ? known_targets.Find(cmdline) : nullptr;
     if (known && known->found == generation) {
