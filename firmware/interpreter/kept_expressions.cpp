@@ -722,6 +722,20 @@ NamedForm TakeNamedForm(Text p)
     return named;
 }
 
+int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other)
+{
+    const KeptExpression* const form = g_KeptExpressions.Find(p);
+    if (!form || form->count != 2 || !form->has_elements || form->bracketed || !form->elements_resolved ||
+        form->found != BindingGeneration() || (form->default_type & ~kFormMarks) != DefaultType)
+        return 0;
+    const Step& first = form->steps[0];
+    other = form->steps[1];
+    if (!first.element || first.type == 0 || other.element || other.action != Action::kApplyOperand)
+        return 0;
+    element = form->elements[first.number];
+    return first.type;
+}
+
 } // namespace kept_expressions
 
 Value KeepExpression(Text& p)

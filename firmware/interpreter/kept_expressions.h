@@ -198,6 +198,13 @@ void ResolveNamedForm(Text start, NamedForm& form);
 // The rest of an unusual form whose variables are resolved, its first two operands read.
 Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
 
+// For the kept form at `p`, where it is one resolved element of a numeric array and then one operator and a number or
+// a numeric scalar (`a%(j%) <= v%`, `marks%(i%) = 1`), whose variables are found for the running level's generation
+// under the same OPTION DEFAULT: the element, with the count of its subscripts returned, and the second operand's
+// step, which holds the operator. Else 0. While that generation stands, the element read as a resolved target's is
+// and the operator applied to it and to the step's operand give what the form gives.
+int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
+
 // The value of a form whose variables are resolved, found in the generation for which the caller kept it and under
 // the same OPTION DEFAULT: its operands read and its operators applied as RunNamedForm reads and applies them.
 [[gnu::always_inline]] inline Value RunResolvedForm(const NamedForm& form)

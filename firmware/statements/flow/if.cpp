@@ -235,6 +235,14 @@ struct KnownIf {
     // variable of it was none of a frame's locals (the condition's `placeless`).
     uint32_t frame;
     Text else_end; // once `else_found`, the end of a statement after the ELSE, as ContinueAt goes on to; else null
+    // A condition that the evaluator reads, of one element and one operator and a number or a numeric scalar, where
+    // its kept form was found for the level's generation `element_found` (kept_expressions::TakeElementAndOperand):
+    // the element resolved, the count of its subscripts (0 where there is none such), and the second operand's step.
+    uint8_t element_dimensions;
+    uint8_t element_default; // DefaultType then
+    uint64_t element_found;
+    ResolvedElement element;
+    kept_expressions::Step element_other;
 };
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
@@ -416,6 +424,33 @@ template <ReadyCondition kWay>
     GoOnInBlockIf(statement, holds, known.otherwise);
 }
 
+// Such an IF whose condition is one resolved element and a number or a scalar, from its entry: the condition worked
+// out as its kept form works it out, and where the IF goes on.
+[[gnu::noinline]] void RunElementIf(Text statement, KnownIf& known)
+{
+    g_ExprStructType = -1;
+    const Value element = LoadValue(ResolvedElementAt(known.element, known.element_dimensions),
+                                    known.element.array->ValueType());
+    const kept_expressions::Step& other = known.element_other;
+    const bool holds = ApplyOperator(static_cast<Operator>(other.token), element, other.Operand()).IsTrue();
+    if (!known.single_line)
+        return GoOnInBlockIf(statement, holds, known.otherwise);
+    RunKnownSingleLineIf(known, cmdline + known.then, holds);
+}
+
+// Notes in the entry of an IF whose condition the evaluator has just read where it is one element and a number or a
+// scalar, found for the running level's generation.
+[[gnu::noinline]] void NoteElementCondition(KnownIf& known)
+{
+    const uint64_t generation = KeptAtThisLevel() ? BindingGeneration() : 0;
+    known.element_dimensions =
+        generation == 0 ? 0
+                        : static_cast<uint8_t>(kept_expressions::TakeElementAndOperand(cmdline, known.element,
+                                                                                       known.element_other));
+    known.element_found = generation;
+    known.element_default = static_cast<uint8_t>(DefaultType);
+}
+
 // The rest of cmd_if, for the IF at `statement` whose entry, or null, is `known`.
 [[gnu::noinline]] void RunIf(Text statement, KnownIf* known)
 {
@@ -432,6 +467,12 @@ template <ReadyCondition kWay>
     bool single_line = known && known->single_line;
     Text p = cmdline;
     const bool holds = EvaluatePrefix(p).IsTrue();
+    // A FUNCTION that the condition called may have taken the entry for another IF.
+    if (known && known->condition.count == 0 && known->element_found != BindingGeneration() &&
+        known->notes < kMostNotes && known_ifs.Find(statement) == known) {
+        ++known->notes;
+        NoteElementCondition(*known);
+    }
     if (!known) {
         if (*p != tokenTHEN && *p != tokenGOTO)
             RaiseBadCondition(p);
@@ -462,6 +503,9 @@ void cmd_if()
         if (form.resolved && KeptAtThisLevel() && known->found == BindingGeneration() &&
             form.named_default == DefaultType)
             return RunReadyIf<ReadyCondition::kResolved>(statement, *known);
+    } else if (known && known->element_dimensions != 0 && KeptAtThisLevel() &&
+               known->element_found == BindingGeneration() && known->element_default == DefaultType) {
+        return RunElementIf(statement, *known);
     }
     RunIf(statement, known);
 }

@@ -126,6 +126,23 @@ FastTest DoFastTest(Text test, bool until)
     return fast;
 }
 
+// What a DO statement finds when it starts, kept for the place of its arguments while the variables that its test's
+// name can mean (and the type of a name without a suffix) stay the same, as a kept test is: its LOOP and where that
+// statement ends, its test, and the test's fast form as DoFastTest gives it, before a short form is noted. A loop
+// entered again, as an inner one is at every turn of the outer loop, then neither looks for its keyword nor for its
+// LOOP, and a test of one variable and a number is worked out at once from the fast form, as LOOP works it out.
+struct KeptDo {
+    uint64_t found; // the BindingGeneration, never 0
+    int default_type;
+    Text cond;
+    Text loop_stmt;
+    Text loop_end;
+    bool is_until;
+    FastTest fast;
+};
+
+constinit PositionCache<KeptDo, kLargerChip ? 64 : 16, 2> kept_dos;
+
 // Whether the loop goes round again; `cmdline` is the text of its LOOP statement.
 bool LoopRepeats(DoStackEntry& loop)
 {
@@ -289,6 +306,33 @@ void cmd_do()
     DoStackEntry loop{};
     loop.do_stmt = nextstmt;
     loop.level = g_LocalIndex;
+    // The profiler counts the search of the test's variable.
+    const uint64_t generation = !g_option_profiling && KeptAtThisLevel() ? BindingGeneration() : 0;
+    if (generation != 0) {
+        if (const KeptDo* const known = kept_dos.Find(cmdline);
+            known && known->found == generation && known->default_type == DefaultType) [[likely]] {
+            loop.loop_stmt = known->loop_stmt;
+            loop.cond = known->cond;
+            loop.is_until = known->is_until;
+            loop.fast = known->fast;
+            if (loop.cond) {
+                bool holds;
+                if (loop.fast.state == FastTest::State::Compiled) {
+                    holds = loop.fast.Repeats();
+                } else {
+                    bool has_short;
+                    holds = KeptTestHolds(loop.cond, loop.is_until, has_short);
+                    NoteShortTest(loop.fast, has_short);
+                }
+                if (!holds) {
+                    nextstmt = known->loop_end;
+                    return;
+                }
+            }
+            g_dostack[g_doindex++] = loop;
+            return;
+        }
+    }
     loop.loop_stmt = DoFindLoop(nextstmt);
     if (!loop.loop_stmt)
         error("No matching LOOP");
@@ -305,7 +349,17 @@ void cmd_do()
             return;
         }
         loop.fast = DoFastTest(loop.cond, loop.is_until);
+        const FastTest found = loop.fast;
         NoteShortTest(loop.fast, has_short);
+        // A test that a FUNCTION ran in may have changed what its names mean.
+        if (generation != 0 && generation == BindingGeneration())
+            kept_dos.Keep(cmdline, {.found = generation, .default_type = DefaultType, .cond = loop.cond,
+                                    .loop_stmt = loop.loop_stmt, .loop_end = StatementEnd(loop.loop_stmt),
+                                    .is_until = loop.is_until, .fast = found});
+    } else if (generation != 0) {
+        kept_dos.Keep(cmdline, {.found = generation, .default_type = DefaultType, .cond = nullptr,
+                                .loop_stmt = loop.loop_stmt, .loop_end = StatementEnd(loop.loop_stmt),
+                                .is_until = false, .fast = loop.fast});
     }
     g_dostack[g_doindex++] = loop;
 }

@@ -142,6 +142,11 @@ struct KnownTarget {
     // witness either. It is looked for at the second run, once the first has kept the expression's form; until then,
     // and while it has one, `dimensions` holds kTrySource.
     kept_expressions::NamedForm source;
+    // A value that is one element of a numeric array alone, as `a%(j% + 1) = a%(j%)` has, resolved for the generation
+    // that the target was found in, where the statement's first run kept its form as such: it is read as the target's
+    // resolved element is, without the evaluator. `value_dimensions` is 0 where the value is none such.
+    ResolvedElement value_element;
+    uint8_t value_dimensions;
 };
 
 constexpr uint8_t kTrySource = 0x80;
@@ -263,7 +268,8 @@ constexpr uint8_t kMostTargetNotes = 4;
     return type == kTypeFloat ? Value::Float(value.AsFloat()).i : Value::Integer(value.AsInteger()).i;
 }
 
-[[gnu::noinline]] void TakeSource(KnownTarget& known, Text expression)
+// `found` where the target was found for the level's generation, for which a value of one element is then resolved.
+[[gnu::noinline]] void TakeSource(KnownTarget& known, Text expression, bool found)
 {
     known.source = kept_expressions::TakeNamedForm(expression);
     if (known.source.count == 0 || expression[known.source.end] != 0) {
@@ -271,6 +277,9 @@ constexpr uint8_t kMostTargetNotes = 4;
         known.dimensions &= kDimensions;
         const kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(expression);
         known.text_value = form && form->count == 0;
+        if (found && form && form->count == 1 && form->has_elements && !form->bracketed &&
+            expression[form->end] == 0 && (known.slot->type & kTypeNumber))
+            known.value_dimensions = static_cast<uint8_t>(ResolveElement(SkipSpaces(expression), known.value_element));
     }
 }
 
@@ -281,7 +290,7 @@ constexpr uint8_t kMostTargetNotes = 4;
                                                     void* data, bool found)
 {
     if (known.source.count == 0) [[unlikely]] {
-        TakeSource(known, expression);
+        TakeSource(known, expression, found);
         if (known.source.count == 0)
             return false;
     }
@@ -394,6 +403,15 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     *static_cast<int64_t*>(data) = ConvertedBits(kept_expressions::RunResolvedForm(known.source), slot.ValueType());
 }
 
+// The assignment of such a target, numeric and no constant, whose value is one resolved element: an element's read
+// runs no code, so the target needs no witness.
+[[gnu::noinline]] void AssignKeptElement(const KnownTarget& known, void* data)
+{
+    const ResolvedElement& element = known.value_element;
+    const Value value = LoadValue(ResolvedElementAt(element, known.value_dimensions), element.array->ValueType());
+    *static_cast<int64_t*>(data) = ConvertedBits(value, known.slot->ValueType());
+}
+
 // The assignment of a target kept for the running level's generation whose value has no short form, which the
 // evaluator works out: as LetKnownVariable takes it, without the tests that lead there.
 [[gnu::noinline]] void LetKeptTarget(KnownTarget& known)
@@ -405,6 +423,8 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
         dimensions == 0 ? storage : const_cast<uint8_t*>(ResolvedElementAt(known.element, dimensions));
     if (slot.IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
+    if (known.value_dimensions != 0)
+        return AssignKeptElement(known, data);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     if (slot.type & kTypeNumber) {
