@@ -466,10 +466,21 @@ constexpr BinaryOperator kBinaryOperators[] = {
     {"^", Precedence::Power, MakeArithmetic<Power>},
 };
 
+// A sign before a literal number, as in -20, makes the literal that it gives, so that the nodes above read it in place
+// as they read any other literal. Working it out then gives what working it out at each run would: it reads nothing
+// and raises nothing.
+template <Operand (*Operation)(Operand)>
+ExpressionPtr MakeSign(ExpressionPtr operand)
+{
+    if (const Operand* constant = operand->Constant(); constant && !KeptFactsOff())
+        return MakeNumberLiteral(Operation(*constant));
+    return Make<Prefix<Operation>>(std::move(operand));
+}
+
 constexpr PrefixOperator kPrefixOperators[] = {
     {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
-    {"-", Precedence::Sign, Make<Prefix<Negate>>},
-    {"+", Precedence::Sign, Make<Prefix<Keep>>},
+    {"-", Precedence::Sign, MakeSign<Negate>},
+    {"+", Precedence::Sign, MakeSign<Keep>},
     {"INV", Precedence::Sign, Make<Prefix<Invert>>},
 };
 
