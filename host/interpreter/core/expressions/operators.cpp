@@ -5,6 +5,7 @@
 #include "host/interpreter/core/run/execution.h"
 
 #include <functional>
+#include <type_traits>
 
 namespace host {
 namespace {
@@ -344,12 +345,42 @@ public:
             other = &text;
         else
             return Operand::Failure(kCannotCompare);
-        const int order = other->compare(literal_);
-        const int sign = (order > 0) - (order < 0);
-        return Operand::Integer(Holds()(literal_is_left_ ? -sign : sign, 0));
+        return Operand::Integer(Holds()(Order(*other), 0));
+    }
+
+    // A string variable on the other side needs no scratch text and gives no value to test.
+    bool IsTrue() const override
+    {
+        const Variable* variable = variable_ ? FindVariable(*variable_) : nullptr;
+        if (variable && variable->value.IsString()) [[likely]]
+            return Holds()(Order(variable->value.text), 0) && !ErrorPending();
+        return IsTrueGenerally();
     }
 
 private:
+    static constexpr bool kTellsEquality =
+        std::is_same_v<Holds, std::equal_to<>> || std::is_same_v<Holds, std::not_equal_to<>>;
+
+    // The order of the other side and the literal, as the operator reads them: -1, 0 or 1. Equality needs only to know
+    // whether the two are the same.
+    [[gnu::always_inline]] int Order(const std::u16string& other) const
+    {
+        if constexpr (kTellsEquality) {
+            return other == literal_ ? 0 : 1;
+        } else {
+            const int order = other.compare(literal_);
+            const int sign = (order > 0) - (order < 0);
+            return literal_is_left_ ? -sign : sign;
+        }
+    }
+
+    [[gnu::noinline]] bool IsTrueGenerally() const
+    {
+        std::u16string text;
+        const Operand value = LiteralComparison::Evaluate(text);
+        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+    }
+
     bool literal_is_left_;
     const std::u16string& literal_;
     const Expression& other_;
@@ -466,10 +497,21 @@ constexpr BinaryOperator kBinaryOperators[] = {
     {"^", Precedence::Power, MakeArithmetic<Power>},
 };
 
+// A sign before a literal number, as in -20, makes the literal that it gives, so that the nodes above read it in place
+// as they read any other literal. Working it out then gives what working it out at each run would: it reads nothing
+// and raises nothing.
+template <Operand (*Operation)(Operand)>
+ExpressionPtr MakeSign(ExpressionPtr operand)
+{
+    if (const Operand* constant = operand->Constant(); constant && !KeptFactsOff())
+        return MakeNumberLiteral(Operation(*constant));
+    return Make<Prefix<Operation>>(std::move(operand));
+}
+
 constexpr PrefixOperator kPrefixOperators[] = {
     {"NOT", Precedence::Not, Make<Prefix<LogicalNot>>},
-    {"-", Precedence::Sign, Make<Prefix<Negate>>},
-    {"+", Precedence::Sign, Make<Prefix<Keep>>},
+    {"-", Precedence::Sign, MakeSign<Negate>},
+    {"+", Precedence::Sign, MakeSign<Keep>},
     {"INV", Precedence::Sign, Make<Prefix<Invert>>},
 };
 
