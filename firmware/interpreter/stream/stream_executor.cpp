@@ -269,7 +269,7 @@ next_record:
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         cache.generation = kUnknown;
-        if (cache.binding_count != 0 && !ResolveAll(cache)) {
+        if (cache.binding_count != 0 && !ResolveRecord(cache)) {
             at.at = entry->record;
             at.entry = entry;
             at.RBHouseN = house;
