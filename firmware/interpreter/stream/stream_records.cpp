@@ -531,8 +531,12 @@ bool ResolveRecord(RecordCache& cache)
         VarSlot* const* const slots = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
         const int count = cache.binding_count;
         if (cache.all_in_frame == kValuesInFrame) {
-            for (int i = 0; i < count; ++i)
-                cache.bound[i] = slots[places[i]]->Data();
+            // A ready frame makes scalars only, each of the same type at every level: of a number's slot, only
+            // whether it refers to the variable given changes from one call to the next.
+            for (int i = 0; i < count; ++i) {
+                VarSlot* const slot = slots[places[i]];
+                cache.bound[i] = slot->IsReference() ? static_cast<void*>(slot->value.p) : &slot->value;
+            }
         } else {
             for (int i = 0; i < count; ++i) {
                 VarSlot* const slot = slots[places[i] & ~kPlacedSlot];
