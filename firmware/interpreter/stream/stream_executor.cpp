@@ -671,8 +671,10 @@ next_record:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 LEAVE(FallBack);
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
-            if (NothingDue())
-                LEAVE(Ended);
+            if (NothingDue()) {
+                at.entry = entry; // all that the body's caller reads of an ended run
+                return Outcome::Ended;
+            }
             goto jump;
         op_Local:
             p = RBLocal(record->start, p, Operand(word));
