@@ -268,16 +268,22 @@ next_record:
     RecordCache& cache = *entry;
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
-        cache.generation = kUnknown;
-        if (cache.binding_count != 0 && !ResolveAll(cache)) {
-            at.at = entry->record;
-            at.entry = entry;
-            at.RBHouseN = house;
-            at.generation = now;
-            return Outcome::FallBack;
-        }
-        if (generation != 0)
+        // A record without variables (an ENDIF's, an END FUNCTION's), as a recursion's new level meets at every
+        // depth, only notes the generation, which a loop's next turn then finds as it was.
+        if (cache.binding_count == 0) {
             cache.generation = generation;
+        } else {
+            cache.generation = kUnknown;
+            if (!ResolveRecord(cache)) {
+                at.at = entry->record;
+                at.entry = entry;
+                at.RBHouseN = house;
+                at.generation = now;
+                return Outcome::FallBack;
+            }
+            if (generation != 0)
+                cache.generation = generation;
+        }
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
     // PinRecord, which goes on on a copy.
@@ -679,8 +685,10 @@ next_record:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 LEAVE(FallBack);
             nextstmt = kEmptyText; // which ends the statement loop that runs the body
-            if (NothingDue())
-                LEAVE(Ended);
+            if (NothingDue()) {
+                at.entry = entry; // all that the body's caller reads of an ended run
+                return Outcome::Ended;
+            }
             goto jump;
         op_Local:
             p = RBLocal(record->start, p, Operand(word));

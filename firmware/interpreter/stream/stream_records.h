@@ -217,6 +217,9 @@ struct Generation {
 // The addresses of all the variables of a record, into `bound`, each checked against what the compiler assumed of
 // it; false where one is not what it assumed. A copy of an entry (Pin) is no entry of `record_caches`.
 bool ResolveAll(RecordCache& cache, bool copy = false);
+// The same for an entry of `record_caches` that has variables, as the executor resolves it when the level changed:
+// first by the places of a ready frame's locals where it has them, which ResolveAll leaves aside, else ResolveAll's way.
+bool ResolveRecord(RecordCache& cache);
 
 } // namespace fw::stream
 
