@@ -5,6 +5,7 @@
 #include "firmware/interpreter/errors.h"
 #include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
+#include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/program/flash_map.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ constinit uint32_t psmap[std::size(psmap)] = {};
 constinit void* g_StrTmp[kMaxTempBlocks] = {};
 constinit uint8_t g_StrTmpLocalIndex[kMaxTempBlocks] = {};
 constinit int g_StrTmpIndex = 0;
-constinit int g_WaitingBlockCount = 0;
+constinit int g_WaitingCount = 0;
 
 namespace {
 
@@ -43,7 +44,7 @@ struct WaitingBlock {
 };
 constexpr int kMaxWaitingBlocks = 16;
 constinit WaitingBlock waiting[kMaxWaitingBlocks] = {};
-constinit int& waiting_count = g_WaitingBlockCount;
+constinit int waiting_count = 0;
 
 // Lets a search notice that interrupt work freed a block under it.
 constinit volatile uint32_t free_count = 0;
@@ -351,31 +352,46 @@ uint8_t* GetTempStrMemory()
     return static_cast<uint8_t*>(Zeroed(NewTempString(), kStringSize));
 }
 
-void ClearTempMemory()
+namespace {
+
+// The blocks and records that wait for the running level, or a deeper one, to end.
+[[gnu::noinline]] void EndWaits()
 {
-    while (g_StrTmpIndex > 0 && g_StrTmpLocalIndex[g_StrTmpIndex - 1] >= g_LocalIndex) {
-        FreeMemory(g_StrTmp[--g_StrTmpIndex]);
-        g_StrTmp[g_StrTmpIndex] = nullptr;
-    }
     for (int i = waiting_count - 1; i >= 0; --i) {
         if (waiting[i].level >= g_LocalIndex) {
             FreeMemory(waiting[i].block);
             waiting[i] = waiting[--waiting_count];
         }
     }
+    g_WaitingCount = waiting_count + ReturnWaitingRecords();
+}
+
+} // namespace
+
+void ClearTempMemory()
+{
+    while (g_StrTmpIndex > 0 && g_StrTmpLocalIndex[g_StrTmpIndex - 1] >= g_LocalIndex) {
+        FreeMemory(g_StrTmp[--g_StrTmpIndex]);
+        g_StrTmp[g_StrTmpIndex] = nullptr;
+    }
+    if (g_WaitingCount > 0) [[unlikely]]
+        EndWaits();
     g_TempMemoryIsChanged = false;
 }
 
 // The level is below the current one, and every return to a lower level asks for a ClearTempMemory.
 void FreeAtLevel(void* block, int level)
 {
-    if (waiting_count < kMaxWaitingBlocks)
+    if (waiting_count < kMaxWaitingBlocks) {
         waiting[waiting_count++] = {block, static_cast<uint8_t>(level)};
+        ++g_WaitingCount;
+    }
 }
 
 void ForgetWaitingBlocks()
 {
     waiting_count = 0;
+    g_WaitingCount = 1; // the variable table's waiting records, which a restored context brings back, are counted anew
 }
 
 bool KeepTempMemory(const void* block)

@@ -94,14 +94,16 @@ inline constexpr int kMaxTempBlocks = 64;
 extern void* g_StrTmp[kMaxTempBlocks];
 extern uint8_t g_StrTmpLocalIndex[kMaxTempBlocks]; // the SUB level at which each block was taken
 extern int g_StrTmpIndex;
-extern int g_WaitingBlockCount; // those of FreeAtLevel
+// Not 0 while a block of FreeAtLevel, or a record of an erased global (ReturnWaitingRecords), waits for a SUB level to
+// end; each ClearTempMemory that finds it so sees to them and counts them again.
+extern int g_WaitingCount;
 // Asks the statement loop for a ClearTempMemory.
 inline constexpr volatile bool& g_TempMemoryIsChanged = StatementChecks.temp_memory_changed;
 
 // Every call's return passes here, so it is a test where it stands.
 inline void TempMemoryLevelEnded()
 {
-    if (g_StrTmpIndex > 0 || g_WaitingBlockCount > 0)
+    if (g_StrTmpIndex > 0 || g_WaitingCount > 0)
         g_TempMemoryIsChanged = true;
 }
 

@@ -28,15 +28,48 @@ void PointAtLocalChunk(int chunk)
         g_slotrec[index] = &g_varmem.local[chunk][index - first];
 }
 
+// The next record of a list of erased ones, which links them through their value.
+VarSlot*& NextRecord(VarSlot& record)
+{
+    return reinterpret_cast<VarSlot*&>(record.value.p);
+}
+
+void PutOnList(VarSlot*& list, VarSlot& record)
+{
+    NextRecord(record) = list;
+    list = &record;
+}
+
+// Whether fewer records wait than a chunk holds.
+bool FewWaiting()
+{
+    int count = 0;
+    for (VarSlot* record = g_varmem.waiting_record; record && count < kSlotsPerChunk; record = NextRecord(*record))
+        ++count;
+    return count < kSlotsPerChunk;
+}
+
 VarSlot* TakeGlobalRecord()
 {
     if (VarSlot* const record = g_varmem.free_record) {
-        g_varmem.free_record = reinterpret_cast<VarSlot*>(record->value.p);
+        g_varmem.free_record = NextRecord(*record);
         return record;
     }
     const int number = g_varmem.records_used;
-    if (number == g_varmem.global_count * kSlotsPerChunk)
-        AddGlobalChunk(GetVarMemory(kChunkSize));
+    if (number == g_varmem.global_count * kSlotsPerChunk) {
+        // Records that wait make the table a chunk's worth larger at most, and none where memory lacks: beyond that
+        // the newest of them is taken after all, as a FUNCTION that makes and erases a variable over and over in one
+        // statement erases its own records, which no statement found before it began.
+        void* const chunk = !g_varmem.waiting_record ? GetVarMemory(kChunkSize)
+                            : FewWaiting() && g_varmem.global_count < kMaxGlobalChunks ? GetMemoryNull(kChunkSize)
+                                                                                        : nullptr;
+        if (!chunk) {
+            VarSlot* const record = g_varmem.waiting_record;
+            g_varmem.waiting_record = NextRecord(*record);
+            return record;
+        }
+        AddGlobalChunk(chunk);
+    }
     ++g_varmem.records_used;
     return &g_varmem.global[number / kSlotsPerChunk][number % kSlotsPerChunk];
 }
@@ -57,7 +90,7 @@ void InitVarSlots()
             PointAtLocalChunk(chunk);
     }
     g_varmem.records_used = 0;
-    g_varmem.free_record = nullptr;
+    g_varmem.free_record = g_varmem.waiting_record = nullptr;
     g_Globalvarcnt = g_Localvarcnt = 0;
 }
 
@@ -113,13 +146,34 @@ VarSlot& ClaimSlot(int index)
     return *g_slotrec[index] = {};
 }
 
-void ReleaseGlobalSlot(int index)
+void ReleaseGlobalSlot(int index, int held_until)
 {
     VarSlot& record = *g_slotrec[index];
     record = {};
-    record.value.p = reinterpret_cast<uint8_t*>(g_varmem.free_record);
-    g_varmem.free_record = &record;
+    if (held_until < 0) {
+        PutOnList(g_varmem.free_record, record);
+    } else {
+        record.level = static_cast<uint8_t>(held_until);
+        PutOnList(g_varmem.waiting_record, record);
+        ++g_WaitingCount;
+    }
     g_slotrec[index] = g_slotrec[NextGlobalSlot(index)]->type != 0 ? &g_blockedrec : &g_emptyrec;
+}
+
+int ReturnWaitingRecords()
+{
+    int left = 0;
+    for (VarSlot** link = &g_varmem.waiting_record; VarSlot* const record = *link;) {
+        if (record->level >= g_LocalIndex) {
+            *link = NextRecord(*record);
+            record->level = 0;
+            PutOnList(g_varmem.free_record, *record);
+        } else {
+            ++left;
+            link = &NextRecord(*record);
+        }
+    }
+    return left;
 }
 
 } // namespace fw

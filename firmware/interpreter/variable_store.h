@@ -19,6 +19,9 @@ struct VariableChunks {
     int global_count;
     int records_used;     // global records handed out, in order, across the chunks
     VarSlot* free_record; // erased globals, linked through their value
+    // Erased globals that a statement still running may hold, as one that called the FUNCTION which erased them does:
+    // linked the same way, each with the level of the outermost such statement in its `level`.
+    VarSlot* waiting_record;
 };
 
 // With g_slotrec, g_Globalvarcnt and g_Localvarcnt this is the whole table. The live locals are always the slots from
@@ -50,8 +53,13 @@ VarSlot& ClaimSlot(int index);
 // Removes the locals of this SUB level and deeper.
 void ReleaseLocals(int level);
 
-// Returns the record of a global slot to the free list.
-void ReleaseGlobalSlot(int index);
+// Empties a global slot. Its record goes to the free list, or, while the statement at level `held_until` (not -1) may
+// still hold it, waits until that statement has ended, so that no variable made meanwhile takes it.
+void ReleaseGlobalSlot(int index, int held_until);
+
+// Gives the waiting records whose statement has ended, those of the running level and deeper, to the free list, as
+// ClearTempMemory does with blocks: returns how many still wait.
+int ReturnWaitingRecords();
 
 } // namespace fw
 

@@ -330,7 +330,10 @@ void* erase(std::string_view name, bool keep)
             RetireStorage(slot);
         else
             ReleaseGlobalStorage(slot);
-        ReleaseGlobalSlot(index);
+        // A statement that called a FUNCTION, which erases it now, may hold the record: it waits for the end of the
+        // outermost such statement, so that a variable made before that sees a record of its own and the statement
+        // that looks at the old one finds it gone, whatever was made meanwhile.
+        ReleaseGlobalSlot(index, OutermostFunctionCaller());
         --g_Globalvarcnt;
         DoFastForget(index);
         SymBindForgetSlot(index);

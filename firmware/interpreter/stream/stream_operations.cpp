@@ -1,5 +1,6 @@
 #include "firmware/interpreter/stream/stream_operations.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -172,10 +173,22 @@ void RBCallSubText(Text call, int sub)
     DefinedSub(call, sub);
 }
 
+// A scalar that the statement writes stays where the record found it unless the FUNCTION erased it: an erased global's
+// record waits for the end of the statement, so one made again under its name lies elsewhere, where the value would
+// go to a variable that the statement did not find. (An element's store sees to its array itself: StoreAtHeld.)
 void RBRebind(RecordCache& record)
 {
+    std::array<void*, kMaxBindings> found;
+    const int count = record.binding_count;
+    std::copy_n(record.bound.begin(), count, found.begin());
     if (!ResolveAll(record, true))
         error("A FUNCTION changed a variable of this statement");
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* const entry = record.entries + 4 * i;
+        const bool scalar_written = (Read<uint16_t>(entry) & kSymbolWritten) && !(Read<uint16_t>(entry + 2) & kUseArray);
+        if (scalar_written && found[i] && found[i] != record.bound[i])
+            error("A FUNCTION changed a variable of this statement");
+    }
 }
 
 Slot RBFn(Function function, Slot x)
