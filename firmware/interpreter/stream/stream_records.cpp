@@ -7,6 +7,7 @@
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/variable_access.h"
 
 namespace fw::stream {
@@ -142,6 +143,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::IntegerOperatorConstant: return PlainDivision(words, left, false);
     case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
+    case Op::SpliceFunction: return DirectStringFunction(words, left) ? fused(Fused::StringFunction) : 0;
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
     case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
     case Op::MultiplyFloat:
@@ -265,7 +267,11 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
         switch (OpOf(words[at])) {
         case Op::CallSub: case Op::CallSubText: sub_call = true; break;
         case Op::CallFunction: case Op::CallFunctionText: functions = true; break;
-        case Op::SpliceFunction: case Op::SpliceCommand: case Op::Function:
+        case Op::SpliceFunction:
+            if (!DirectStringFunction(words + at, count - at))
+                return kRunsAny;
+            break;
+        case Op::SpliceCommand: case Op::Function:
             return kRunsAny;
         default: break;
         }

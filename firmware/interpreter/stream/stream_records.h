@@ -80,6 +80,7 @@ enum class Fused : uint8_t {
     // Before the first word of code that may run other records, which may take its entry meanwhile: the code goes on
     // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
+    StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
