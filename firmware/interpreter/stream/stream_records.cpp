@@ -391,6 +391,38 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
 
 } // namespace
 
+// Whether the operations can raise no error: variables, literals and the arithmetic, logic and comparisons that can
+// neither overflow nor divide by zero, and the lengths and codes of strings.
+bool CannotRaise(const uint16_t* words, int count)
+{
+    for (int at = 0, length = 0; at < count; at += 1 + length) {
+        if ((length = InlineWords(words + at)) < 0 || at + 1 + length > count)
+            return false;
+        switch (OpOf(words[at])) {
+        case Op::Load: case Op::LoadString: case Op::LoadSlot: case Op::Constant: case Op::StringLiteral:
+        case Op::ToFloat: case Op::SecondToFloat: case Op::AddInteger: case Op::SubtractInteger:
+        case Op::MultiplyInteger: case Op::AddIntegerConstant: case Op::SubtractIntegerConstant:
+        case Op::MultiplyIntegerConstant: case Op::Logic: case Op::CompareFloat: case Op::CompareInteger:
+        case Op::NegateFloat: case Op::NegateInteger: case Op::NotFloat: case Op::NotInteger: case Op::Invert:
+            break;
+        case Op::IntegerOperatorConstant:
+            if (!PlainDivision(words + at, count - at, false))
+                return false;
+            break;
+        case Op::SpliceFunction: {
+            const uint8_t token = static_cast<uint8_t>(words[at + 1] >> 8);
+            if ((token != GetTokenValue("Asc(") && token != GetTokenValue("Len(")) ||
+                !DirectStringFunction(words + at, count - at))
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
 {
     const StreamRecord record{at};

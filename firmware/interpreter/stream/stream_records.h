@@ -167,6 +167,9 @@ enum RunsRecords : uint8_t {
     kRunsAny = 2,       // a built-in function or command too, whose handler may run them
 };
 
+// Whether the operations of the image at `words` can raise no error.
+bool CannotRaise(const uint16_t* words, int count);
+
 // A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile. The copy of code of
 // kRunsAny holds its operations too. The records that run meanwhile are those of deeper levels, so that one copy for
 // each level serves every record whose code is running, and the stack that a recursion takes stays small.
