@@ -373,9 +373,16 @@ uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
     return RBElementAtAny(array, subscripts, 2);
 }
 
-// Two strings are equal where their lengths and then their characters are, which is told without ordering them.
+// Two strings are equal where their lengths and then their characters are, which is told without ordering them; two
+// are joined as the operator joins them, without its look at their types.
 void RBOpStr(Operator op, Slot* top)
 {
+    if (op == Operator::Add) {
+        uint8_t* const joined = TempString(StringView(top[-1].s));
+        Mstrcat(joined, top[0].s);
+        top[-1].s = joined;
+        return;
+    }
     if (op == Operator::Equal || op == Operator::NotEqual) {
         const uint8_t* const left = top[-1].s;
         const uint8_t* const right = top[0].s;
