@@ -11,6 +11,7 @@
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/literals.h"
 #include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/stream/stream_records.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/stream/compiler_parts.h"
 #include "firmware/interpreter/symbols.h"
@@ -139,6 +140,27 @@ constexpr SplicedFunction kSplicedFunctions[] = {
     {GetTokenValue("Cint("), kTypeInteger, 1, 1, false},
 };
 
+// The first value that the function's handler reads only after it has checked another, its letter or the number of
+// its values, or looked at the display, or kMostSplicedValues where there is none. Compiled code works every value out
+// first, so from that one on it must raise no error, which would come before the handler's own: a later value's code
+// that can is left to the text.
+int FirstValueAfterCheck(uint8_t token, int first_type, uint8_t letter, int values)
+{
+    if (token == GetTokenValue("SChange$(")) {
+        const uint8_t form = common::ToUpper(letter);
+        const bool cuts = form == 'E' || form == 'R';
+        return (cuts || form == 'L' || form == 'U') && values == (cuts ? 2 : 1) ? kMostSplicedValues : 0;
+    }
+    if (token == GetTokenValue("Pixel("))
+        return 0;
+    if (token == GetTokenValue("base$(") || token == GetTokenValue("RGB(") ||
+        (token == GetTokenValue("Instr(") && first_type != kTypeString))
+        return 1;
+    if (token == GetTokenValue("Mid$(") || token == GetTokenValue("Str$("))
+        return 2;
+    return kMostSplicedValues;
+}
+
 } // namespace
 
 int RBFnSplice(RBStmtComp& code, Text& p, const SplicedFunction& function)
@@ -158,7 +180,9 @@ int RBFnSplice(RBStmtComp& code, Text& p, const SplicedFunction& function)
     }
     int values = 0;
     int first_type = 0;
+    std::array<int, kMostSplicedValues + 1> starts{};
     for (;;) {
+        starts[values] = code.count;
         const int type = RBEvaluateS(code, q);
         if (!type || values == kMostSplicedValues || (type == kTypeString && values > kLastStringSlot))
             return 0;
@@ -176,6 +200,9 @@ int RBFnSplice(RBStmtComp& code, Text& p, const SplicedFunction& function)
     // INSTR takes its third argument only where the first is where to start.
     const bool instr = function.token == GetTokenValue("Instr(");
     if (values < function.fewest || values > function.most || (instr && (values == 3) == (first_type == kTypeString)))
+        return 0;
+    if (const int checked = FirstValueAfterCheck(function.token, first_type, text[0], values);
+        checked < values && !CannotRaise(code.words.data() + starts[checked], code.count - starts[checked]))
         return 0;
     const int words = (length + 2) / 2;
     code.RBOp(Op::SpliceFunction, words, 1 - values);

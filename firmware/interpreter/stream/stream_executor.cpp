@@ -239,6 +239,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         STREAM_FUSED_OPERATIONS(STREAM_FUSED_LABEL)
         STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
         operations[static_cast<uint8_t>(Fused::PinRecord)] = &&op_PinRecord;
+        operations[static_cast<uint8_t>(Fused::StringFunction)] = &&op_SpliceFunction;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -506,13 +507,13 @@ next_record:
         op_StringOperator: RBOpStr(static_cast<Operator>(Operand(word)), top--); NEXT_OPERATION();
         op_StoreString: RBStoreStr(Op::StoreString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
         op_AppendString: RBStoreStr(Op::AppendString, static_cast<VarSlot*>(record->bound[Operand(word)]), (top--)->s); NEXT_OPERATION();
-        op_SpliceFunction: {
+        op_SpliceFunction: // and StringFunction, which RBFnSpliceRun tells apart
+        {
             const uint16_t head = Read<uint16_t>(p);
-            const int values = head & kSpliceValuesMask;
             const Text text = p + 2;
             p += 2 + 2 * Operand(word);
-            top -= values - 1;
-            *top = RBFnSpliceRun(static_cast<uint8_t>(head >> 8), head >> kSpliceResultShift & 7, text, top);
+            top -= (head & kSpliceValuesMask) - 1;
+            *top = RBFnSpliceRun(word, head, text, top);
             NEXT_OPERATION();
         }
         op_DefaultCheck:

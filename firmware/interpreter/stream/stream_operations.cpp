@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "common/text/ascii.h"
@@ -20,7 +21,9 @@
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
+#include "firmware/interpreter/number_text.h"
 #include "firmware/interpreter/statement_loop.h"
+#include "firmware/interpreter/string_functions.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/jumps.h"
@@ -214,8 +217,119 @@ Slot RBFn(Function function, Slot x)
 
 constinit const Slot* RBSplice = nullptr;
 
-Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values)
+namespace {
+
+constexpr uint8_t kTokenAsc = GetTokenValue("Asc(");
+constexpr uint8_t kTokenLen = GetTokenValue("Len(");
+constexpr uint8_t kTokenChr = GetTokenValue("Chr$(");
+constexpr uint8_t kTokenSpace = GetTokenValue("Space$(");
+constexpr uint8_t kTokenStr = GetTokenValue("Str$(");
+constexpr uint8_t kTokenMid = GetTokenValue("Mid$(");
+constexpr uint8_t kTokenInstr = GetTokenValue("Instr(");
+constexpr uint8_t kTokenSChange = GetTokenValue("SChange$(");
+
+// The texts of the calls that the executor works out itself: '#' a placeholder's mark, then its letter, which says its
+// place and its type; a number's capital letter stands for a float's small one too, which is read as the handler reads
+// it. A text of any other form stays with the handler.
+struct DirectForm {
+    uint8_t token;
+    std::string_view text;
+};
+constexpr DirectForm kDirectForms[] = {
+    {kTokenAsc, "#0"},      {kTokenLen, "#0"},         {kTokenChr, "#A"},         {kTokenSpace, "#A"},
+    {kTokenStr, "#A"},      {kTokenMid, "#0,#B"},      {kTokenMid, "#0,#B,#C"},   {kTokenInstr, "#0,#1"},
+    {kTokenInstr, "#A,#1,#2"}, {kTokenSChange, "E,#0,#B"}, {kTokenSChange, "R,#0,#B"}, {kTokenSChange, "L,#0"},
+    {kTokenSChange, "U,#0"},
+};
+
+bool TextIs(Text text, std::string_view form)
 {
+    for (size_t at = 0; at < form.size(); ++at, ++text) {
+        const auto c = static_cast<uint8_t>(form[at]);
+        const bool number = at > 0 && form[at - 1] == '#' && c >= 'A';
+        if (form[at] == '#' ? *text != kSpliceMark : *text != c && !(number && *text == c + ('a' - 'A')))
+            return false;
+    }
+    return *text == 0;
+}
+
+// The number whose placeholder's letter is at `letter`, as the handler reads an integer; then checked as getint checks
+// what it read.
+int64_t IntegerOf(Text letter, Slot value)
+{
+    return *letter >= 'a' ? Value::Float(value.f).AsInteger() : value.i;
+}
+
+int64_t InRange(int64_t value, int64_t minimum, int64_t maximum)
+{
+    if (value < minimum || value > maximum)
+        StandardError(Err::OutOfRange, value, minimum, maximum);
+    return value;
+}
+
+// Each case does what the function's handler does with the same values, in the same order.
+Slot RBStringFunction(uint8_t token, Text text, const Slot* values)
+{
+    switch (token) {
+    case kTokenAsc: return {.i = values[0].s[0] == 0 ? 0 : values[0].s[1]};
+    case kTokenLen: return {.i = values[0].s[0]};
+    case kTokenChr: {
+        const int code = static_cast<int>(InRange(IntegerOf(text + 1, values[0]), 0, UINT8_MAX));
+        return {.s = StrChar(NewTempString(), code)};
+    }
+    case kTokenSpace: {
+        const int count = static_cast<int>(InRange(IntegerOf(text + 1, values[0]), 0, kMaxStringLength));
+        return {.s = StrFill(NewTempString(), ' ', count)};
+    }
+    case kTokenStr: {
+        const Value number = text[1] == 'A' ? Value::Integer(values[0].i) : Value::Float(values[0].f);
+        return {.s = StrFormat(NewTempString(), number, 0, kGeneralForm, ' ')};
+    }
+    case kTokenMid: {
+        const int start = static_cast<int>(InRange(IntegerOf(text + 4, values[1]), 1, kMaxStringLength));
+        const int count =
+            text[5] ? static_cast<int>(InRange(IntegerOf(text + 7, values[2]), 0, kMaxStringLength)) : kMaxStringLength;
+        return {.s = StrMid(NewTempString(), values[0].s, start, count)};
+    }
+    case kTokenInstr: {
+        if (text[1] == '0')
+            return {.i = StrInstr(values[0].s, values[1].s, 0)};
+        const int64_t start = IntegerOf(text + 1, values[0]);
+        if (start < 0 || start > kMaxStringLength)
+            StandardError(Err::OutOfRange, start, 0, kMaxStringLength);
+        return {.i = StrInstr(values[1].s, values[2].s, std::max(0, static_cast<int>(start) - 1))};
+    }
+    default: { // SCHANGE$
+        const char form = static_cast<char>(text[0]);
+        if (form == 'L' || form == 'U')
+            return {.s = StrCase(NewTempString(), values[0].s, form == 'U')};
+        const int count = static_cast<int>(InRange(IntegerOf(text + 6, values[1]), 0, kMaxStringLength));
+        uint8_t* const result = NewTempString();
+        return {.s = form == 'E' ? StrLeft(result, values[0].s, count) : StrRight(result, values[0].s, count)};
+    }
+    }
+}
+
+} // namespace
+
+bool DirectStringFunction(const uint16_t* words, int left)
+{
+    if (left < 3)
+        return false;
+    const uint8_t token = static_cast<uint8_t>(words[1] >> 8);
+    const Text text = reinterpret_cast<Text>(words + 2);
+    return std::ranges::any_of(kDirectForms, [&](const DirectForm& form) {
+        return form.token == token && static_cast<int>(form.text.size()) + 1 <= 2 * (left - 2) &&
+               TextIs(text, form.text);
+    });
+}
+
+Slot RBFnSpliceRun(uint16_t word, uint16_t head, Text text, const Slot* values)
+{
+    const auto token = static_cast<uint8_t>(head >> 8);
+    if ((word & 0xFF) == static_cast<uint8_t>(Fused::StringFunction))
+        return RBStringFunction(token, text, values);
+    const int type = head >> kSpliceResultShift & 7;
     std::array<uint8_t, 2 * kMaxCodeWords> arguments;
     std::strcpy(reinterpret_cast<char*>(arguments.data()), reinterpret_cast<const char*>(text));
     const Slot* const outer = std::exchange(RBSplice, values);
@@ -271,9 +385,16 @@ uint8_t* RBElementOfTwoChecked(VarSlot& array, int64_t first, int64_t second)
     return RBElementAtAny(array, subscripts, 2);
 }
 
-// Two strings are equal where their lengths and then their characters are, which is told without ordering them.
+// Two strings are equal where their lengths and then their characters are, which is told without ordering them; two
+// are joined as the operator joins them, without its look at their types.
 void RBOpStr(Operator op, Slot* top)
 {
+    if (op == Operator::Add) {
+        uint8_t* const joined = TempString(StringView(top[-1].s));
+        Mstrcat(joined, top[0].s);
+        top[-1].s = joined;
+        return;
+    }
     if (op == Operator::Equal || op == Operator::NotEqual) {
         const uint8_t* const left = top[-1].s;
         const uint8_t* const right = top[0].s;

@@ -57,8 +57,13 @@ Slot RBFn(Function function, Slot x);
 // The values of the spliced function or command whose handler runs, or null.
 extern const Slot* RBSplice;
 
-// A built-in function whose handler reads the values at `values` from its placeholders in `text`.
-Slot RBFnSpliceRun(uint8_t token, int type, Text text, const Slot* values);
+// A built-in function whose handler reads the values at `values` from its placeholders in `text`, `word` and `head` the
+// operation's first two words; or, where `word` is StringFunction's, the function worked out by RBStringFunction.
+Slot RBFnSpliceRun(uint16_t word, uint16_t head, Text text, const Slot* values);
+
+// The string functions that the executor works out itself, as their handlers would from the same values: the text of
+// a SpliceFunction whose form DirectStringFunction accepts. Errors are raised as the handler raises them.
+bool DirectStringFunction(const uint16_t* words, int left);
 
 // A command whose handler reads the values at `values` from its placeholders in `text`, as if they were its own.
 void RBSpliceCmd(int command, Text token, Text end, Text text, const Slot* values);

@@ -7,6 +7,7 @@
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/variable_access.h"
 
 namespace fw::stream {
@@ -142,6 +143,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::IntegerOperatorConstant: return PlainDivision(words, left, false);
     case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
+    case Op::SpliceFunction: return DirectStringFunction(words, left) ? fused(Fused::StringFunction) : 0;
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
     case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
     case Op::MultiplyFloat:
@@ -265,7 +267,11 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
         switch (OpOf(words[at])) {
         case Op::CallSub: case Op::CallSubText: sub_call = true; break;
         case Op::CallFunction: case Op::CallFunctionText: functions = true; break;
-        case Op::SpliceFunction: case Op::SpliceCommand: case Op::Function:
+        case Op::SpliceFunction:
+            if (!DirectStringFunction(words + at, count - at))
+                return kRunsAny;
+            break;
+        case Op::SpliceCommand: case Op::Function:
             return kRunsAny;
         default: break;
         }
@@ -384,6 +390,38 @@ RunsRecords MayRunRecords(const uint16_t* words, int count, bool calls)
 }
 
 } // namespace
+
+// Whether the operations can raise no error: variables, literals and the arithmetic, logic and comparisons that can
+// neither overflow nor divide by zero, and the lengths and codes of strings.
+bool CannotRaise(const uint16_t* words, int count)
+{
+    for (int at = 0, length = 0; at < count; at += 1 + length) {
+        if ((length = InlineWords(words + at)) < 0 || at + 1 + length > count)
+            return false;
+        switch (OpOf(words[at])) {
+        case Op::Load: case Op::LoadString: case Op::LoadSlot: case Op::Constant: case Op::StringLiteral:
+        case Op::ToFloat: case Op::SecondToFloat: case Op::AddInteger: case Op::SubtractInteger:
+        case Op::MultiplyInteger: case Op::AddIntegerConstant: case Op::SubtractIntegerConstant:
+        case Op::MultiplyIntegerConstant: case Op::Logic: case Op::CompareFloat: case Op::CompareInteger:
+        case Op::NegateFloat: case Op::NegateInteger: case Op::NotFloat: case Op::NotInteger: case Op::Invert:
+            break;
+        case Op::IntegerOperatorConstant:
+            if (!PlainDivision(words + at, count - at, false))
+                return false;
+            break;
+        case Op::SpliceFunction: {
+            const uint8_t token = static_cast<uint8_t>(words[at + 1] >> 8);
+            if ((token != GetTokenValue("Asc(") && token != GetTokenValue("Len(")) ||
+                !DirectStringFunction(words + at, count - at))
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
 
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
 {

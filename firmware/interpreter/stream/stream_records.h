@@ -80,6 +80,7 @@ enum class Fused : uint8_t {
     // Before the first word of code that may run other records, which may take its entry meanwhile: the code goes on
     // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
+    StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
@@ -165,6 +166,9 @@ enum RunsRecords : uint8_t {
     kRunsFunctions = 1, // only its calls of FUNCTIONs, after each of which the entry is decoded again where it was taken
     kRunsAny = 2,       // a built-in function or command too, whose handler may run them
 };
+
+// Whether the operations of the image at `words` can raise no error.
+bool CannotRaise(const uint16_t* words, int count);
 
 // A copy of an entry, for code that calls a FUNCTION: its records may take the entry meanwhile. The copy of code of
 // kRunsAny holds its operations too. The records that run meanwhile are those of deeper levels, so that one copy for
