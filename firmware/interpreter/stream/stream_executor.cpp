@@ -437,7 +437,9 @@ next_record:
             RBRebind(pinned);                                                                                          \
         if (cache.record != at.at) [[unlikely]]                                                                        \
             Decode(cache, at.at);                                                                                      \
-        if (Profiling()) /* which the FUNCTION may have begun */                                                       \
+        /* A profile, TRACE or ON ERROR SKIP that the FUNCTION began, or the debugger: the statements after this   \
+           one go the text's way, which the next look at the flags sees to. */                                        \
+        if (Profiling() || TextPathWanted())                                                                           \
             house = 1;                                                                                                 \
     } while (false)
         op_CallFunctionText: {
