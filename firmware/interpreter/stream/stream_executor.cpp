@@ -947,14 +947,6 @@ next_record:
         STREAM_COMPARISONS(STREAM_COMPARE_JUMP)
 #undef STREAM_COMPARE_JUMP
 #undef SKIP_UNLESS
-        op_LengthOfString: // as LEN's handler gives it
-            top->i = top->s[0];
-            p += 2 + 2 * Operand(word);
-            NEXT_OPERATION();
-        op_CodeOfString: // as ASC's handler gives it
-            top->i = top->s[0] == 0 ? 0 : top->s[1];
-            p += 2 + 2 * Operand(word);
-            NEXT_OPERATION();
     }
 #undef NEXT_OPERATION
 #undef AFTER_FUNCTION

@@ -144,7 +144,7 @@ inline bool Holds(Relation relation, int64_t a, int64_t b)
     X(DivideFloat) X(DivideFloatConstant)            \
     X(MultiplyAddFloat) X(MultiplySubtractFloat) X(LoadLoadMultiplyFloat) X(LoadLoadMultiplyAddFloat)                \
     X(LoadLoadMultiplySubtractFloat) X(ConstantStoreEnd) X(ConstantStoreAtEnd) X(ModConstant)            \
-    X(DivideIntegerConstant) X(LoadModConstant) X(LoadDivideIntegerConstant) X(LengthOfString) X(CodeOfString)
+    X(DivideIntegerConstant) X(LoadModConstant) X(LoadDivideIntegerConstant)
 // The comparisons that jump, each with its relation built in.
 #define STREAM_RELATIONS(X, form) X(form, Less) X(form, LessOrEqual) X(form, Greater) X(form, GreaterOrEqual)    \
     X(form, Equal) X(form, NotEqual)

@@ -7,7 +7,6 @@
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
-#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/variable_access.h"
 
 namespace fw::stream {
@@ -129,23 +128,6 @@ uint8_t PlainDivision(const uint16_t* words, int left, bool load)
     }
 }
 
-constexpr uint8_t kTokenLen = GetTokenValue("Len(");
-constexpr uint8_t kTokenAsc = GetTokenValue("Asc(");
-
-// SpliceFunction at `words` of LEN or ASC with one string that the code has worked out, whose handler does no more
-// than read its length or its first character, as the operation that it is fused into does; else 0.
-uint8_t PlainStringFunction(const uint16_t* words, int left)
-{
-    // The text that the handler reads is the string's placeholder alone, "0" behind the mark, and the zero that ends it.
-    if (left < 4 || words[0] >> 8 != 2 || words[2] != (kSpliceMark | '0' << 8) || words[3] != 0)
-        return 0;
-    const uint16_t head = words[1];
-    if ((head & kSpliceValuesMask) != 1 || (head >> kSpliceResultShift & 7) != kTypeInteger)
-        return 0;
-    const auto fused = [](Fused f) { return static_cast<uint8_t>(f); };
-    return head >> 8 == kTokenLen ? fused(Fused::LengthOfString) : head >> 8 == kTokenAsc ? fused(Fused::CodeOfString) : 0;
-}
-
 // What the operations from `words` on may be fused into, or 0.
 uint8_t FusedFor(const uint16_t* words, int left)
 {
@@ -158,7 +140,6 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::CompareJumpFloat: return WithRelation(Fused::CompareJumpFloatRelations, words[0]);
     case Op::CompareJumpFloatConstant: return WithRelation(Fused::CompareJumpFloatConstantRelations, words[0]);
     case Op::IntegerOperatorConstant: return PlainDivision(words, left, false);
-    case Op::SpliceFunction: return PlainStringFunction(words, left);
     case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;

@@ -80,12 +80,7 @@ enum class Fused : uint8_t {
     // Before the first word of code that may run other records, which may take its entry meanwhile: the code goes on
     // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
-    // SpliceFunction of LEN and of ASC with one string worked out, which need not call their handlers: the length,
-    // and the first character's code or 0
-    LengthOfString,
-    CodeOfString,
 };
-static_assert(static_cast<int>(Fused::CodeOfString) < 256);
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
 inline constexpr int kGosubCommand = GetCommandValue("GoSub");
