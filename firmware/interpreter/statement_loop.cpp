@@ -234,21 +234,4 @@ void ExecuteProgram(Text p)
     ExecDepth = callers_depth;
 }
 
-void ExecuteBody(Text body)
-{
-    if constexpr (kEdition.has_compiler) {
-        if (const uint8_t* const record = RBFindBody(body)) {
-            const int callers_depth = ExecDepth++;
-            const Text p = RunStreamAt(body, record);
-            ExecDepth = callers_depth;
-            if (p[0] == 0 && p[1] == 0) // the body's end, as ExecuteProgram sees it
-                return;
-            // What the records handed back, which ExecuteProgram's stream gives straight back to it as it stands.
-            ExecuteProgram(p);
-            return;
-        }
-    }
-    ExecuteProgram(body);
-}
-
 } // namespace fw

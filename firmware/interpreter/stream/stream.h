@@ -45,8 +45,6 @@ const uint8_t* RBFindBody(Text body);
 
 // Runs statements from `p` on for as long as they have records. Returns where the statement loop goes on.
 Text RunStream(Text p);
-// The same from `record`, p's, which the caller has found already.
-Text RunStreamAt(Text p, const uint8_t* record);
 
 // Names the firmware build, its tables and the mode; an image made under another never matches.
 uint32_t RBBuildId();

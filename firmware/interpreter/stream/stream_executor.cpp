@@ -12,6 +12,7 @@
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/stack_guard.h"
+#include "firmware/interpreter/statement_loop.h"
 #include "firmware/interpreter/statement_steps.h"
 #include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_image.h"
@@ -437,7 +438,9 @@ next_record:
             RBRebind(pinned);                                                                                          \
         if (cache.record != at.at) [[unlikely]]                                                                        \
             Decode(cache, at.at);                                                                                      \
-        if (Profiling()) /* which the FUNCTION may have begun */                                                       \
+        /* A profile, TRACE or ON ERROR SKIP that the FUNCTION began, or the debugger: the statements after this   \
+           one go the text's way, which the next look at the flags sees to. */                                        \
+        if (Profiling() || TextPathWanted())                                                                           \
             house = 1;                                                                                                 \
     } while (false)
         op_CallFunctionText: {
@@ -1099,28 +1102,43 @@ template <bool kRan>
     return StreamLoop<false>(at, Outcome::FallBack);
 }
 
-// A FUNCTION's body, whose first record the caller has found. Its commonest way, a body that runs compiled to its
-// END FUNCTION, goes here without RunStream's loop, whose frame and registers cost every call; whatever else becomes
-// of the first chain goes on in that loop as RunStream would have gone on.
-[[gnu::aligned(64)]] Text RunStreamAt(Text p, const uint8_t* record)
+// A FUNCTION's body for a call that compiled code makes (statement_loop.h), its first record found. Its commonest way,
+// a body that runs compiled to its END FUNCTION, goes here without RunStream's loop or the statement loop's frame,
+// which cost every call; whatever else becomes of the first chain goes on in that loop as RunStream would have gone
+// on, and what the records hand back in the statement loop.
+[[gnu::aligned(64)]] void ExecuteBody(Text body)
 {
-    RBSplice = nullptr;
-    if (TextPathWanted())
-        return p;
-    Position at{.at = record, .entry = &CacheOf(record)};
-    if (!at.entry->operations || (at.entry->flags & 0xFF) == kEndRecord) [[unlikely]]
-        return StreamLoopFrom(at);
-    if (at.entry->flags & kStartsLine)
-        NoteLine(at.entry->start);
-    nextstmt = at.entry->end;
-    const Outcome outcome = RBRun(at);
-    if (outcome == Outcome::Ended) [[likely]] {
-        ++RBCode;
-        if (at.entry->command >= 0)
-            CountCommand(at.entry->command);
-        return kEmptyText;
+    if constexpr (kEdition.has_compiler) {
+        if (const uint8_t* const record = RBFindBody(body)) {
+            RBSplice = nullptr;
+            if (TextPathWanted()) [[unlikely]]
+                return ExecuteProgram(body);
+            const int callers_depth = ExecDepth++;
+            Position at{.at = record, .entry = &CacheOf(record)};
+            Text p;
+            if (!at.entry->operations || (at.entry->flags & 0xFF) == kEndRecord) [[unlikely]] {
+                p = StreamLoopFrom(at);
+            } else {
+                if (at.entry->flags & kStartsLine)
+                    NoteLine(at.entry->start);
+                nextstmt = at.entry->end;
+                const Outcome outcome = RBRun(at);
+                if (outcome == Outcome::Ended) [[likely]] {
+                    // Counted as compiled, as RunStream counts it; nothing was due, so no profile is being taken.
+                    ++RBCode;
+                    ExecDepth = callers_depth;
+                    return;
+                }
+                p = StreamLoopAfter(at, outcome);
+            }
+            ExecDepth = callers_depth;
+            if (p[0] == 0 && p[1] == 0) // the body's end, as ExecuteProgram sees it
+                return;
+            // What the records handed back, which ExecuteProgram's stream gives straight back to it as it stands.
+            return ExecuteProgram(p);
+        }
     }
-    return StreamLoopAfter(at, outcome);
+    ExecuteProgram(body);
 }
 
 } // namespace fw
