@@ -562,6 +562,29 @@ Value RunKeptByName(Text& p, KeptExpression& form)
 
 namespace kept_expressions {
 
+uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
+{
+    const KeptExpression* const form = frame != 0 ? g_KeptExpressions.Find(p) : nullptr;
+    if (!form || form->frame != frame || form->placed_plain != kIntegers || form->count != 5 || form->bracketed ||
+        form->has_elements)
+        return 0;
+    constexpr Action kShape[] = {Action::kLoad, Action::kApplyOperand, Action::kLoad, Action::kApplyOperand,
+                                 Action::kApplyToAside};
+    for (int item = 0; item < form->count; ++item) {
+        if (form->steps[item].action != kShape[item])
+            return 0;
+    }
+    const uint8_t join = form->steps[4].token;
+    if (!IsComparison(form->steps[1].token) || !IsComparison(form->steps[3].token) ||
+        (join != TokenOf(Operator::And) && join != TokenOf(Operator::Or) && join != TokenOf(Operator::Xor)))
+        return 0;
+    for (int item = 0; item < 4; ++item) {
+        pair.steps[item] = form->steps[item];
+        pair.places[item] = form->places[item];
+    }
+    return join;
+}
+
 [[gnu::noinline]] bool NamesNumericScalar(Text reference, const VarSlot* slot)
 {
     return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);

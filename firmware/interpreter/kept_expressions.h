@@ -237,6 +237,12 @@ bool FramePlace(const Step& step, int first, uint8_t& place);
             .type = place & kInFrameFloat ? kTypeFloat : kTypeInteger};
 }
 
+// Where the kept form of the expression at `p` has its places noted for the frame `frame` and is two comparisons of
+// integers joined by AND, OR or XOR (`k% = 0 OR k% = n%`), as a recursion's test of its ends often is: its four
+// operands' steps and places in `pair`, in their order, the comparisons' tokens in the second's and the fourth's, and
+// the joining operator's token given; else 0.
+uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair);
+
 // The value of a form whose places were noted at a level that the same frame made as the running level, from its
 // first local at `locals`, under the same OPTION DEFAULT: read and applied as RunNamedForm reads and applies them.
 [[gnu::always_inline]] inline Value RunPlacedForm(const NamedForm& form, VarSlot* const* locals)

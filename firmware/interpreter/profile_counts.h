@@ -24,10 +24,17 @@ extern uint32_t g_perf_findvar_calls;
 extern uint32_t g_perf_findvar_locals;
 extern uint32_t g_perf_findvar_globals;
 
+[[gnu::noinline, gnu::cold]] inline void CountProfiledCommand(int row)
+{
+    if (row < kProfiledCommands)
+        ++g_perf_cmdcount[row];
+}
+
+// Out of line, so that a statement takes one test of the counters, whatever the compiler would test first.
 inline void CountCommand(int row)
 {
-    if (g_perf_cmdcount && row < kProfiledCommands) [[unlikely]]
-        ++g_perf_cmdcount[row];
+    if (g_perf_cmdcount) [[unlikely]]
+        CountProfiledCommand(row);
 }
 void CountUserCommand(int routine); // a SUB called by its name
 void CountInterruptCall(const uint8_t* sub);

@@ -1,9 +1,13 @@
 #include "firmware/interpreter/statement_loop.h"
 
+#include <array>
+
+#include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/keywords/handlers.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
 #include "firmware/interpreter/program/line_index.h"
@@ -225,6 +229,139 @@ void ExecuteProgram(Text p)
             nextstmt = p;
             if (OptionErrorSkip == kOnErrorAbort)
                 Dispatch(statement, {place.row, place.arguments});
+            else
+                DispatchSkippingErrors(statement);
+        }
+        FinishStatement();
+        p = nextstmt;
+    }
+    ExecDepth = callers_depth;
+}
+
+namespace {
+
+// What the loop of a FUNCTION's body passes without dispatching the statement, as its handler would have done nothing
+// else: a statement that does nothing and runs on (END IF), one that leaves its block for where it left it the last
+// time (an ELSE or ELSEIF reached from the branch above it), and the function's end (END FUNCTION or EXIT FUNCTION
+// with nothing behind them).
+enum class Passing : uint8_t { kNo, kRunsOn, kLeavesBlock, kEndsFunction };
+
+// A statement's place, as StatementPlace, for the loop of a FUNCTION's body, with where a statement that it passes goes
+// on: its end, behind its block once the handler has found it there, or the body's end; null while not known.
+struct BodyPlace {
+    Text statement;
+    Text end;
+    Text arguments;
+    int row;
+    uint8_t unusual;
+    Passing passing;
+    Text exit;
+    StatementFollower follower;
+};
+constinit PositionCache<BodyPlace, kLargerChip ? 256 : 64> body_places;
+
+// Where the last call of each routine went first, by its number, so that the first statement of its body is found
+// without working out its index; a number that another routine shares notes it for nothing.
+constinit std::array<StatementFollower, 64> body_entries{};
+
+BodyPlace BodyPlaceOf(Text statement)
+{
+    const StatementPlace place = PlaceOf(statement);
+    BodyPlace body{place.statement, place.end, place.arguments, place.row, place.unusual, Passing::kNo, nullptr, {}};
+    // With nothing kept every statement is dispatched, so that the runs with and without what is kept compare the
+    // passing with the handlers.
+    if (place.row == kNoCommand || g_KeptFactsOff)
+        return body;
+    const KeywordHandler handler = command_handlers[place.row];
+    if (handler == cmd_null) {
+        body.passing = Passing::kRunsOn;
+        body.exit = place.end;
+    } else if (handler == cmd_else) {
+        body.passing = Passing::kLeavesBlock;
+    } else if (handler == cmd_endfun && *place.arguments == 0) {
+        body.passing = Passing::kEndsFunction;
+        body.exit = kEmptyText;
+    }
+    return body;
+}
+
+// Whether END FUNCTION ends the frame of a FUNCTION, as cmd_endfun requires.
+bool InFunctionFrame()
+{
+    return gosubindex > 0 && !gosubstack[gosubindex - 1];
+}
+
+} // namespace
+
+void ExecuteFunctionBody(Text p, int routine)
+{
+    const int callers_depth = ExecDepth++;
+    StatementFollower unkept{};
+    StatementFollower* follower = &body_entries[routine % body_entries.size()];
+    for (;;) {
+        if constexpr (kEdition.has_compiler) {
+            if (RBLive && RBInImage(p))
+                p = RunStream(p);
+        }
+        BodyPlace* known = nullptr;
+        if (p == follower->next_statement) [[likely]] {
+            const Text next = p + (*p == 0);
+            known = body_places.FindInSlot(follower->slot, next);
+            if (known)
+                p = next;
+        }
+        if (!known) {
+            const Text next_statement = p;
+            if (*p == 0 && *++p == 0)
+                break;
+            *follower = {next_statement, body_places.SlotOf(p)};
+            known = body_places.Find(p);
+        }
+        const bool starts_line = *p == kLineStart;
+        BodyPlace made;
+        const BodyPlace* place = known;
+        if (known) {
+            follower = &known->follower;
+        } else {
+            if (!starts_line && AtProgramEnd(p))
+                break;
+            made = BodyPlaceOf(SkipLineHeader(p));
+            place = &made;
+            body_places.Keep(p, made);
+            known = body_places.Find(p);
+            follower = known ? &known->follower : &unkept;
+        }
+        // The place is read before the handler runs, as a call that it makes may take the place's entry.
+        const Text statement = place->statement;
+        if (starts_line)
+            StartLine(p, statement);
+        p = place->end;
+        const int row = place->row;
+        if ((place->unusual | OptionErrorSkip) == 0) [[likely]] {
+            const Passing passing = place->passing;
+            if (const Text exit = place->exit; exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
+                CountCommand(row);
+                nextstmt = exit;
+                FinishStatement();
+                p = nextstmt;
+                if (p == kEmptyText) // the function's end, unless an interrupt has come in
+                    break;
+                continue;
+            }
+            nextstmt = p;
+            cmdtoken = row;
+            CountCommand(row);
+            CmdTokenPtr = statement;
+            cmdline = place->arguments;
+            command_handlers[row]();
+            if (passing == Passing::kLeavesBlock && known)
+                known->exit = nextstmt; // the block's end, where the branch above it goes on every time
+        } else {
+            if (place->unusual & kEmptyStatement)
+                continue;
+            nextstmt = p;
+            if (OptionErrorSkip == kOnErrorAbort)
+                Dispatch(statement, {row, place->arguments});
             else
                 DispatchSkippingErrors(statement);
         }

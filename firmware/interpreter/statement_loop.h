@@ -28,6 +28,10 @@ void InitBasic();
 // Runs tokenised text until its end. Errors, END and the break key leave by a long jump instead.
 void ExecuteProgram(Text p);
 
+// Runs the body of the FUNCTION numbered `routine` for a call read from text: as ExecuteProgram does, but where the
+// body's END IF, ELSE and END FUNCTION go on without a handler of their own.
+void ExecuteFunctionBody(Text body, int routine);
+
 // Runs a FUNCTION's body for a call made by compiled code: as ExecuteProgram does, but where the compiled records run
 // the body to its end, without the statement loop's own frame around them.
 void ExecuteBody(Text body);

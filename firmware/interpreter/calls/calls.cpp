@@ -247,7 +247,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
         ExecuteBody(layout.body); // called from compiled code, whose records may well run the body
     else
-        ExecuteProgram(layout.body);
+        ExecuteFunctionBody(layout.body, index);
     if (gosubindex != depth) [[unlikely]]
         EndProgramInsideCall();
 

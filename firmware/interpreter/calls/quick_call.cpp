@@ -24,6 +24,13 @@ using Passing = LocalDeclaration::Passing;
 // What QuickCall reads at the place of a call's arguments, worked out at the first call from there: for each argument
 // its kind, where it starts, and the canon of its name or its number, so that a call from there looks at one entry and
 // reads no text. A list that holds any other kind is kept as one that QuickCall does not take.
+// kNameAndName's name behind the operator.
+struct SecondName {
+    int16_t canon;
+    uint8_t suffix; // the type of its suffix, 0 for none
+    uint8_t place;  // as QuickList::places_frame says
+};
+
 struct QuickArgument {
     ArgumentPlace::Kind kind;
     uint8_t start;  // from the list's start
@@ -31,13 +38,10 @@ struct QuickArgument {
     uint8_t suffix; // the type of the name's suffix, 0 for none
     int16_t canon;
     uint8_t number_type; // the number's, as its value has it
+    uint8_t place;       // kLoneVariable's, kNameAndNumber's and kNameAndName's: as QuickList::places_frame says
     union {
-        uint8_t second_suffix; // kNameAndName: the type of the second name's suffix
-        uint8_t place;         // kLoneVariable and kNameAndNumber: as QuickList::places_frame says
-    };
-    union {
-        int64_t number_bits;  // kLiteral: the count of its characters
-        int16_t second_canon; // kNameAndName: the canon of the name behind the operator
+        int64_t number_bits; // kLiteral: the count of its characters
+        SecondName second;   // kNameAndName
     };
 
     Value Number() const { return {.i = number_bits, .type = number_type}; }
@@ -225,8 +229,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
             if (!binding || !second)
                 return list;
             argument.canon = static_cast<int16_t>(binding - SymBindings);
-            argument.second_canon = static_cast<int16_t>(second - SymBindings);
-            argument.second_suffix = place.second_suffix;
+            argument.second = {.canon = static_cast<int16_t>(second - SymBindings), .suffix = place.second_suffix};
             names = true;
             q += place.end;
         } else if ((place.kind == ArgumentPlace::Kind::kNameAndNumber ||
@@ -283,7 +286,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 // For kNameAndName: the second scalar, where both are numbers that the evaluator would read as they are; else null.
 [[gnu::always_inline]] inline VarSlot* SecondNumber(const QuickArgument& argument, VarSlot& first)
 {
-    VarSlot* const second = QuickScalar(argument.second_canon, argument.second_suffix);
+    VarSlot* const second = QuickScalar(argument.second.canon, argument.second.suffix);
     return second && (first.type & kTypeNumber) && (second->type & kTypeNumber) ? second : nullptr;
 }
 
@@ -334,24 +337,40 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         return;
     const int first = here->first;
     list.places_frame = 0;
-    for (int i = 0; i < list.count; ++i) {
-        const QuickArgument& argument = list.arguments[i];
-        if (argument.kind != ArgumentPlace::Kind::kLoneVariable && argument.kind != ArgumentPlace::Kind::kNameAndNumber)
-            continue;
-        const int index = argument.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[argument.canon]);
+    // The place of the number local that the name of this canon and suffix means, or -1.
+    const auto place_of = [first](int canon, int suffix) {
+        const int index = canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[canon]);
         if (index == kNoSlot || index < first || index - first >= kReadyLocals)
-            return;
-        const VarSlot* const slot = QuickScalar(argument);
+            return -1;
+        const VarSlot* const slot = QuickScalar(canon, suffix);
         if (slot != g_slotrec[index] || slot->level != g_LocalIndex ||
             (slot->ValueType() != kTypeInteger && slot->ValueType() != kTypeFloat))
+            return -1;
+        return (index - first) | (slot->ValueType() == kTypeFloat ? kPlacedFloat : 0);
+    };
+    for (int i = 0; i < list.count; ++i) {
+        QuickArgument& argument = list.arguments[i];
+        const ArgumentPlace::Kind kind = argument.kind;
+        if (kind != ArgumentPlace::Kind::kLoneVariable && kind != ArgumentPlace::Kind::kNameAndNumber &&
+            kind != ArgumentPlace::Kind::kNameAndName)
+            continue;
+        const int place = place_of(argument.canon, argument.suffix);
+        if (place < 0)
             return;
         const auto op = static_cast<Operator>(argument.token);
-        const bool integer_sum = argument.kind == ArgumentPlace::Kind::kNameAndNumber &&
-                                 slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
-                                 (op == Operator::Add || op == Operator::Subtract);
-        list.arguments[i].place = static_cast<uint8_t>((index - first) |
-                                                       (slot->ValueType() == kTypeFloat ? kPlacedFloat : 0) |
-                                                       (integer_sum ? kPlacedIntegerSum : 0));
+        const bool sum = op == Operator::Add || op == Operator::Subtract;
+        if (kind == ArgumentPlace::Kind::kNameAndName) {
+            const int second = place_of(argument.second.canon, argument.second.suffix);
+            if (second < 0)
+                return;
+            const bool integer_sum = sum && !(place & kPlacedFloat) && !(second & kPlacedFloat);
+            argument.place = static_cast<uint8_t>(place | (integer_sum ? kPlacedIntegerSum : 0));
+            argument.second.place = static_cast<uint8_t>(second);
+            continue;
+        }
+        const bool integer_sum = kind == ArgumentPlace::Kind::kNameAndNumber && !(place & kPlacedFloat) &&
+                                 argument.number_type == kTypeInteger && sum;
+        argument.place = static_cast<uint8_t>(place | (integer_sum ? kPlacedIntegerSum : 0));
     }
     list.places_frame = frame;
 }
@@ -378,6 +397,31 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
             VarSlot& slot = *locals[place & kPlacedIndex];
             void* const data = slot.type & kTypeReference ? static_cast<void*>(slot.value.p) : &slot.value;
             const int slot_type = place & kPlacedFloat ? kTypeFloat : kTypeInteger;
+            if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
+                // As ReadNames works them out: the two numbers' value, passed by value.
+                if (passing == Passing::ByReference)
+                    return false;
+                const uint8_t second_place = argument.second.place;
+                VarSlot& other = *locals[second_place & kPlacedIndex];
+                const void* const other_data =
+                    other.type & kTypeReference ? static_cast<const void*>(other.value.p) : &other.value;
+                if ((place & kPlacedIntegerSum) && type == kTypeInteger) {
+                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data));
+                    const auto right = static_cast<uint64_t>(*static_cast<const int64_t*>(other_data));
+                    const bool add = static_cast<Operator>(argument.token) == Operator::Add;
+                    out[i] = {.value = add ? left + right : left - right, .head = ready.head};
+                    continue;
+                }
+                const Value applied =
+                    ApplyOperator(static_cast<Operator>(argument.token), LoadValue(data, slot_type),
+                                  LoadValue(other_data, second_place & kPlacedFloat ? kTypeFloat : kTypeInteger));
+                uint32_t head = ready.head;
+                uint64_t value = 0;
+                if (!ScalarArgument(type, Passing::ByValue, Variable{}, applied, head, value))
+                    return false;
+                out[i] = {.value = value, .head = head};
+                continue;
+            }
             if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
                 if (passing == Passing::ByReference)
                     return false;
@@ -492,7 +536,7 @@ template <bool kNames, bool kStrings>
     // At a level that the frame noted with the list made, as at a recursion's every depth, the variables are read
     // from their places.
     const bool placed = list.places_frame != 0 && SymLevelMadeBy(list.places_frame);
-    if (!kNames && !kStrings && placed) {
+    if (!kStrings && placed) {
         if (!ReadPlaced(list, *frame, locals_))
             return false;
         p += list.end;

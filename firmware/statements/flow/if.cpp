@@ -38,20 +38,104 @@ Clause ClauseAfter(Text statement)
     return clause;
 }
 
-// ELSEIF condition THEN
-bool TestElseIf(const Clause& clause)
+// Two integers compared as the comparison's operator compares them.
+[[gnu::always_inline]] inline bool CompareIntegers(uint8_t comparison, int64_t a, int64_t b)
 {
-    if (clause.line)
-        CurrentLinePtr = clause.line;
-    Text p = SkipSpaces(clause.statement + kCommandTokenSize);
-    if (*p == 0)
-        SyntaxError();
+    switch (static_cast<Operator>(comparison)) {
+    case Operator::NotEqual: return a != b;
+    case Operator::GreaterOrEqual: return a >= b;
+    case Operator::LessOrEqual: return a <= b;
+    case Operator::Less: return a < b;
+    case Operator::Greater: return a > b;
+    default: return a == b;
+    }
+}
+
+// The comparison of two placed operands of a form, the first at `item`, by the second's operator.
+[[gnu::always_inline]] inline bool ComparePlaced(const kept_expressions::NamedForm& form, int item, uint8_t comparison,
+                                                 VarSlot* const* locals)
+{
+    return CompareIntegers(comparison,
+                           kept_expressions::PlacedOperand(form.steps[item], form.places[item], locals).i,
+                           kept_expressions::PlacedOperand(form.steps[item + 1], form.places[item + 1], locals).i);
+}
+
+// A condition of two comparisons of integers joined by `join`, AND, OR or XOR, placed among the locals of the running
+// level as kept_expressions::TakePlacedPair gives them: both compared as the kept form compares them, 1 or 0 each,
+// and joined.
+[[gnu::always_inline]] inline bool PairedHolds(const kept_expressions::NamedForm& pair, uint8_t join)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const bool first = ComparePlaced(pair, 0, pair.steps[1].token, locals);
+    const bool second = ComparePlaced(pair, 2, pair.steps[3].token, locals);
+    return join == TokenOf(Operator::And) ? first && second : join == TokenOf(Operator::Or) ? first || second
+                                                                                              : first != second;
+}
+
+// Where a condition is looked at for such a pair at most this often: a condition of a loop at the top level, or one
+// that is no such pair, is then read as before without a look.
+constexpr uint8_t kMostPairLooks = 8;
+
+// The pair of an ELSEIF's condition, kept for the condition's place, as a recursion's chain of ELSEIF tests it at every
+// depth (a block IF keeps its own with the IF's entry).
+struct PairedElseIf {
+    kept_expressions::NamedForm pair;
+    uint32_t frame; // the ready frame for whose levels the places are noted, or 0
+    uint8_t join;   // the joining operator's token, or 0 where the condition is none such
+    uint8_t looks;
+};
+constinit PositionCache<PairedElseIf, kLargerChip ? 128 : 32> paired_elseifs;
+
+// At a level that the ready frame `frame` made, where the ELSEIF's condition at `condition` has just been read, looked
+// at `looks` times before.
+[[gnu::noinline]] void LookForPairedElseIf(Text condition, uint32_t frame, uint8_t looks)
+{
+    PairedElseIf noted{};
+    noted.looks = static_cast<uint8_t>(looks + 1);
+    noted.join = kept_expressions::TakePlacedPair(condition, frame, noted.pair);
+    noted.frame = noted.join != 0 ? frame : 0;
+    paired_elseifs.Keep(condition, noted);
+}
+
+// The condition of an ELSEIF at `p`, and the THEN behind it.
+[[gnu::always_inline]] inline bool ReadElseIfCondition(Text p)
+{
     const bool holds = EvaluatePrefix(p).IsTrue();
     if (*p != tokenTHEN)
         RaiseBadCondition(p);
     if (!AtStatementEnd(SkipSpaces(p + 1)))
         error("Unexpected text");
     return holds;
+}
+
+// The same inside a routine, where a level that a ready frame made may read it as a pair noted for its place: its THEN
+// and its end were found where they stand when it was noted. A profile counts the lookups of the condition's
+// variables, which a pair leaves out.
+[[gnu::noinline]] bool ReadElseIfInRoutine(Text p)
+{
+    const LevelFrame* here = nullptr;
+    const uint32_t frame = g_option_profiling ? 0 : SymFrameHere(here);
+    if (frame == 0)
+        return ReadElseIfCondition(p);
+    const PairedElseIf* const paired = paired_elseifs.Find(p);
+    if (paired && paired->join != 0 && paired->frame == frame)
+        return PairedHolds(paired->pair, paired->join);
+    const uint8_t looks = paired ? paired->looks : 0; // before the condition runs, as a FUNCTION may take the entry
+    const bool holds = ReadElseIfCondition(p);
+    if (looks < kMostPairLooks)
+        LookForPairedElseIf(p, frame, looks);
+    return holds;
+}
+
+// ELSEIF condition THEN
+bool TestElseIf(const Clause& clause)
+{
+    if (clause.line)
+        CurrentLinePtr = clause.line;
+    const Text p = SkipSpaces(clause.statement + kCommandTokenSize);
+    if (*p == 0)
+        SyntaxError();
+    return g_LocalIndex != 0 ? ReadElseIfInRoutine(p) : ReadElseIfCondition(p);
 }
 
 // Where a block goes on, kept for the place of the statement that leaves it: behind the ELSE or END IF that follows a
@@ -240,6 +324,11 @@ struct KnownIf {
     // the element resolved, the count of its subscripts (0 where there is none such), and the second operand's step.
     uint8_t element_dimensions;
     uint8_t element_default; // DefaultType then
+    // A condition that the evaluator reads, of two comparisons of integers joined by AND, OR or XOR, whose kept form
+    // has its places noted for the frame `frame` (kept_expressions::TakePlacedPair): the joining operator's token, with
+    // the four operands in the steps and places of `condition`, which has no steps of its own then; else 0.
+    uint8_t paired;
+    uint8_t pair_looks; // times that the kept form was looked at for such a pair
     uint64_t element_found;
     ResolvedElement element;
     kept_expressions::Step element_other;
@@ -408,20 +497,36 @@ template <ReadyCondition kWay>
 // read from their places and compared as the operator compares them, and where it goes on.
 [[gnu::noinline]] void RunComparedIf(Text statement, const KnownIf& known)
 {
-    const kept_expressions::NamedForm& form = known.condition;
     VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-    const int64_t a = kept_expressions::PlacedOperand(form.steps[0], form.places[0], locals).i;
-    const int64_t b = kept_expressions::PlacedOperand(form.steps[1], form.places[1], locals).i;
-    bool holds;
-    switch (static_cast<Operator>(form.placed_comparison)) {
-    case Operator::NotEqual: holds = a != b; break;
-    case Operator::GreaterOrEqual: holds = a >= b; break;
-    case Operator::LessOrEqual: holds = a <= b; break;
-    case Operator::Less: holds = a < b; break;
-    case Operator::Greater: holds = a > b; break;
-    default: holds = a == b; break;
-    }
+    const bool holds = ComparePlaced(known.condition, 0, known.condition.placed_comparison, locals);
     GoOnInBlockIf(statement, holds, known.otherwise);
+}
+
+// The branch of a single-line IF whose condition RunPairedIf has read, out of its way, which then saves no registers.
+[[gnu::noinline]] void RunPairedSingleLineIf(KnownIf& known, bool holds)
+{
+    RunKnownSingleLineIf(known, cmdline + known.then, holds);
+}
+
+// An IF whose condition is two comparisons of integers joined by AND, OR or XOR, placed among the locals of a level
+// that the frame it noted made, and where it goes on.
+[[gnu::noinline]] void RunPairedIf(Text statement, KnownIf& known)
+{
+    const bool holds = PairedHolds(known.condition, known.paired);
+    if (known.single_line) [[unlikely]]
+        return RunPairedSingleLineIf(known, holds);
+    GoOnInBlockIf(statement, holds, known.otherwise);
+}
+
+// Where the condition of an IF that the evaluator reads has just run: whether its kept form is a pair of comparisons
+// placed among the locals of a level that a routine's ready frame made, for the next levels that the frame makes.
+[[gnu::noinline]] void LookForPairedCondition(KnownIf& known)
+{
+    ++known.pair_looks;
+    const LevelFrame* here = nullptr;
+    const uint32_t frame = SymFrameHere(here);
+    known.paired = kept_expressions::TakePlacedPair(cmdline, frame, known.condition);
+    known.frame = known.paired != 0 ? frame : 0;
 }
 
 // Such an IF whose condition is one resolved element and a number or a scalar, from its entry: the condition worked
@@ -473,6 +578,9 @@ template <ReadyCondition kWay>
         ++known->notes;
         NoteElementCondition(*known);
     }
+    if (known && known->condition.count == 0 && known->pair_looks < kMostPairLooks &&
+        known_ifs.Find(statement) == known) [[unlikely]]
+        LookForPairedCondition(*known);
     if (!known) {
         if (*p != tokenTHEN && *p != tokenGOTO)
             RaiseBadCondition(p);
@@ -507,6 +615,8 @@ void cmd_if()
                known->element_found == BindingGeneration() && known->element_default == DefaultType) {
         return RunElementIf(statement, *known);
     }
+    if (known && known->paired != 0 && SymLevelMadeBy(known->frame))
+        return RunPairedIf(statement, *known);
     RunIf(statement, known);
 }
 
