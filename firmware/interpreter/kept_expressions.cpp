@@ -404,6 +404,20 @@ template <bool kHasElements>
 
 } // namespace
 
+Value RunFoundForm(const KeptExpression& form, Text start)
+{
+    const int marks = form.default_type ^ DefaultType;
+    if (marks == kIntegers)
+        return RunPlainSteps<int64_t>(form, IntegerOperand);
+    if (marks == kFloats)
+        return RunPlainSteps<double>(form, IntegerOperand);
+    if (marks == 0)
+        return Run<false>(form, start);
+    if (marks == kWithElements && form.elements_resolved)
+        return Run<true>(form, start);
+    return {};
+}
+
 Value RunKept(Text& p, KeptExpression& form)
 {
     const uint64_t generation = BindingGeneration();

@@ -259,6 +259,11 @@ bool FramePlace(const Step& step, int first, uint8_t& place);
 
 } // namespace kept_expressions
 
+// The value of the kept form of the expression at `start`, its variables found for the running level's generation
+// (`found` is BindingGeneration), as RunKept works it out; one of type 0 where RunKept must take it, as where OPTION
+// DEFAULT has changed or an element is read by the text path.
+Value RunFoundForm(const kept_expressions::KeptExpression& form, Text start);
+
 Value KeepExpression(Text& p); // the first evaluation at a place
 Value RunKept(Text& p, kept_expressions::KeptExpression& form);
 Value RunKeptByName(Text& p, kept_expressions::KeptExpression& form);
