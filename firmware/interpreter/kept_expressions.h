@@ -76,6 +76,11 @@ struct KeptExpression {
     uint8_t frame_notes;  // times that the places were noted, or kMostFrameNotes once a variable was none of them
     uint8_t placed_plain; // kIntegers or kFloats where the places' types make the form one of those, else 0
     uint8_t places[kMaxItems];
+    // Where the found types of the operands give every step two integers, two floats, or an integer and a float that
+    // its operator works out as floats, and a value of one type: how each step takes its two operands (a StepTypes),
+    // and the type of the form's value.
+    uint8_t step_types[kMaxItems];
+    uint8_t typed_result;
 };
 
 } // namespace kept_expressions
