@@ -273,24 +273,33 @@ uint8_t TypedStep(Operator op, uint8_t left, uint8_t right, uint8_t& taken)
     }
 }
 
-// Whether each step of a form without elements takes operands of types that the found types of its variables give
-// and gives a value of one type, as RunSteps would find them at every evaluation: then its steps' ways are noted.
+// The type of a step's operand as its variables were found: an element's is its array's, 0 for one that the text
+// path reads.
+uint8_t OperandType(const KeptExpression& form, const Step& step)
+{
+    if (!step.element)
+        return step.type;
+    return step.type == 0 ? 0 : static_cast<uint8_t>(form.elements[step.number].array->ValueType());
+}
+
+// Whether each step of a form takes operands of types that the found types of its variables and resolved elements
+// give and gives a value of one type, as RunSteps would find them at every evaluation: then its steps' ways are noted.
 bool NoteStepTypes(KeptExpression& form)
 {
-    uint8_t value = form.steps[0].type;
+    uint8_t value = OperandType(form, form.steps[0]);
     uint8_t aside[kMaxItems];
     int top = 0;
     for (int index = 1; index < form.count; ++index) {
         const Step& step = form.steps[index];
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = step.type;
+            value = OperandType(form, step);
             continue;
         }
         uint8_t left = value;
         uint8_t right = value;
         if (step.action == Action::kApplyOperand)
-            right = step.type;
+            right = OperandType(form, step);
         else
             left = aside[--top];
         value = TypedStep(static_cast<Operator>(step.token), left, right, form.step_types[index]);
@@ -341,7 +350,7 @@ constexpr uint8_t kFindsInRoutine = 4;
         form.default_type |= kIntegers;
     else if (!form.has_elements && OnFloatsAlone(form))
         form.default_type |= kFloats;
-    else if (!form.has_elements && NoteStepTypes(form))
+    else if ((!form.has_elements || form.elements_resolved) && NoteStepTypes(form))
         form.default_type |= kTyped;
     form.found = generation;
     return true;
@@ -443,26 +452,38 @@ template <typename Number, typename Operand>
         return Value::Integer(value);
 }
 
+// The bits of a step's operand in a form of kTyped whose elements are all resolved, read as ElementOperand reads them.
+template <bool kHasElements>
+[[gnu::always_inline]] inline int64_t TypedOperand(const KeptExpression& form, const Step& step)
+{
+    if (kHasElements && step.element) {
+        g_ExprStructType = -1;
+        return *reinterpret_cast<const int64_t*>(ResolvedElementAt(form.elements[step.number], step.type));
+    }
+    return IntegerOperand(step);
+}
+
 // A form of kTyped, as RunSteps works it out: the same operators applied to the same operands in the same order, each
 // step on its operands' bits as its noted way takes them, an integer beside a float converted as AsFloat converts it.
+template <bool kHasElements>
 [[gnu::noinline]] Value RunTyped(const KeptExpression& form)
 {
     if (form.bracketed)
         TestStackOverflow();
-    int64_t value = IntegerOperand(form.steps[0]);
+    int64_t value = TypedOperand<kHasElements>(form, form.steps[0]);
     int64_t aside[kMaxItems];
     int top = 0;
     for (int index = 1; index < form.count; ++index) {
         const Step& step = form.steps[index];
         if (step.action == Action::kLoad) {
             aside[top++] = value;
-            value = IntegerOperand(step);
+            value = TypedOperand<kHasElements>(form, step);
             continue;
         }
         int64_t left = value;
         int64_t right = value;
         if (step.action == Action::kApplyOperand)
-            right = IntegerOperand(step);
+            right = TypedOperand<kHasElements>(form, step);
         else
             left = aside[--top];
         const auto op = static_cast<Operator>(step.token);
@@ -537,9 +558,11 @@ Value RunFoundForm(const KeptExpression& form, Text start)
     if (marks == kFloats)
         return RunPlainSteps<double>(form, IntegerOperand);
     if (marks == kTyped)
-        return RunTyped(form);
+        return RunTyped<false>(form);
     if (marks == 0)
         return Run<false>(form, start);
+    if (marks == (kWithElements | kTyped))
+        return RunTyped<true>(form);
     if (marks == kWithElements && form.elements_resolved)
         return Run<true>(form, start);
     return {};
@@ -562,7 +585,11 @@ Value RunKept(Text& p, KeptExpression& form)
         }
         if (marks == kTyped) {
             p += form.end;
-            return RunTyped(form);
+            return RunTyped<false>(form);
+        }
+        if (marks == (kWithElements | kTyped)) {
+            p += form.end;
+            return RunTyped<true>(form);
         }
         return RunKeptAnew(p, form, generation);
     }
