@@ -37,7 +37,10 @@ constexpr uint8_t kWithElements = 0x40;
 constexpr uint8_t kIntegers = 0x20;
 // And by one whose operands are all floats and whose operators are + - * and /, which give a float from two.
 constexpr uint8_t kFloats = 0x10;
-constexpr uint8_t kFormMarks = kWithElements | kIntegers | kFloats;
+// And by one whose steps each take operands of types known when its variables were found (StepTypes), which then
+// runs on their bits alone, each step converting an integer beside a float as the operator converts it.
+constexpr uint8_t kTyped = 0x80;
+constexpr uint8_t kFormMarks = kWithElements | kIntegers | kFloats | kTyped;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -215,6 +218,98 @@ bool OnFloatsAlone(const KeptExpression& form, TypeOf type_of = FoundType)
     return true;
 }
 
+// How a step of a form of kTyped takes its two operands: as integers, as floats, or an integer and a float, the
+// integer converted, on the left or on the right.
+enum StepTypes : uint8_t { kTwoIntegers, kTwoFloats, kIntegerAndFloat, kFloatAndInteger };
+
+// The type of the value that `op` gives from operands of the types `left` and `right`, as ApplyOperator works it
+// out, with how the step takes them in `taken`; 0 where that type can differ from one evaluation to the next (^ of
+// two integers) or ApplyToMixed would take them.
+uint8_t TypedStep(Operator op, uint8_t left, uint8_t right, uint8_t& taken)
+{
+    if (left == kTypeInteger && right == kTypeInteger) {
+        taken = kTwoIntegers;
+        switch (op) {
+        case Operator::Power: return 0;
+        case Operator::Divide: return kTypeFloat;
+        case Operator::Add:
+        case Operator::Subtract:
+        case Operator::Multiply:
+        case Operator::DivideInteger:
+        case Operator::Mod:
+        case Operator::ShiftLeft:
+        case Operator::ShiftRight:
+        case Operator::NotEqual:
+        case Operator::GreaterOrEqual:
+        case Operator::LessOrEqual:
+        case Operator::Less:
+        case Operator::Greater:
+        case Operator::Equal:
+        case Operator::And:
+        case Operator::Or:
+        case Operator::Xor: return kTypeInteger;
+        default: return 0;
+        }
+    }
+    if (left == kTypeFloat && right == kTypeFloat)
+        taken = kTwoFloats;
+    else if ((left | right) == kTypeNumber && (TokenRow(TokenOf(op)).type & kTypeFloat))
+        taken = left == kTypeInteger ? kIntegerAndFloat : kFloatAndInteger;
+    else
+        return 0;
+    switch (op) {
+    case Operator::Add:
+    case Operator::Subtract:
+    case Operator::Power:
+    case Operator::Multiply:
+    case Operator::Divide: return kTypeFloat;
+    case Operator::NotEqual:
+    case Operator::GreaterOrEqual:
+    case Operator::LessOrEqual:
+    case Operator::Less:
+    case Operator::Greater:
+    case Operator::Equal: return kTypeInteger;
+    default: return 0;
+    }
+}
+
+// The type of a step's operand as its variables were found: an element's is its array's, 0 for one that the text
+// path reads.
+uint8_t OperandType(const KeptExpression& form, const Step& step)
+{
+    if (!step.element)
+        return step.type;
+    return step.type == 0 ? 0 : static_cast<uint8_t>(form.elements[step.number].array->ValueType());
+}
+
+// Whether each step of a form takes operands of types that the found types of its variables and resolved elements
+// give and gives a value of one type, as RunSteps would find them at every evaluation: then its steps' ways are noted.
+bool NoteStepTypes(KeptExpression& form)
+{
+    uint8_t value = OperandType(form, form.steps[0]);
+    uint8_t aside[kMaxItems];
+    int top = 0;
+    for (int index = 1; index < form.count; ++index) {
+        const Step& step = form.steps[index];
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = OperandType(form, step);
+            continue;
+        }
+        uint8_t left = value;
+        uint8_t right = value;
+        if (step.action == Action::kApplyOperand)
+            right = OperandType(form, step);
+        else
+            left = aside[--top];
+        value = TypedStep(static_cast<Operator>(step.token), left, right, form.step_types[index]);
+        if (value == 0)
+            return false;
+    }
+    form.typed_result = value;
+    return true;
+}
+
 // Finding the variables costs more than the form saves unless they serve many times. A routine's first two calls may
 // each find them, before its level's locals have been made the same way twice.
 constexpr uint8_t kFindsInRoutine = 4;
@@ -255,6 +350,8 @@ constexpr uint8_t kFindsInRoutine = 4;
         form.default_type |= kIntegers;
     else if (!form.has_elements && OnFloatsAlone(form))
         form.default_type |= kFloats;
+    else if ((!form.has_elements || form.elements_resolved) && NoteStepTypes(form))
+        form.default_type |= kTyped;
     form.found = generation;
     return true;
 }
@@ -355,6 +452,55 @@ template <typename Number, typename Operand>
         return Value::Integer(value);
 }
 
+// The bits of a step's operand in a form of kTyped whose elements are all resolved, read as ElementOperand reads them.
+template <bool kHasElements>
+[[gnu::always_inline]] inline int64_t TypedOperand(const KeptExpression& form, const Step& step)
+{
+    if (kHasElements && step.element) {
+        g_ExprStructType = -1;
+        return *reinterpret_cast<const int64_t*>(ResolvedElementAt(form.elements[step.number], step.type));
+    }
+    return IntegerOperand(step);
+}
+
+// A form of kTyped, as RunSteps works it out: the same operators applied to the same operands in the same order, each
+// step on its operands' bits as its noted way takes them, an integer beside a float converted as AsFloat converts it.
+template <bool kHasElements>
+[[gnu::noinline]] Value RunTyped(const KeptExpression& form)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    int64_t value = TypedOperand<kHasElements>(form, form.steps[0]);
+    int64_t aside[kMaxItems];
+    int top = 0;
+    for (int index = 1; index < form.count; ++index) {
+        const Step& step = form.steps[index];
+        if (step.action == Action::kLoad) {
+            aside[top++] = value;
+            value = TypedOperand<kHasElements>(form, step);
+            continue;
+        }
+        int64_t left = value;
+        int64_t right = value;
+        if (step.action == Action::kApplyOperand)
+            right = TypedOperand<kHasElements>(form, step);
+        else
+            left = aside[--top];
+        const auto op = static_cast<Operator>(step.token);
+        switch (form.step_types[index]) {
+        case kTwoIntegers: value = ApplyToIntegers(op, left, right).i; break;
+        case kTwoFloats:
+            value = ApplyToFloats(op, std::bit_cast<double>(left), std::bit_cast<double>(right)).i;
+            break;
+        case kIntegerAndFloat:
+            value = ApplyToFloats(op, static_cast<double>(left), std::bit_cast<double>(right)).i;
+            break;
+        default: value = ApplyToFloats(op, std::bit_cast<double>(left), static_cast<double>(right)).i; break;
+        }
+    }
+    return {.i = value, .type = form.typed_result};
+}
+
 template <typename Number>
 [[gnu::noinline]] Value RunPlain(const KeptExpression& form)
 {
@@ -404,6 +550,24 @@ template <bool kHasElements>
 
 } // namespace
 
+Value RunFoundForm(const KeptExpression& form, Text start)
+{
+    const int marks = form.default_type ^ DefaultType;
+    if (marks == kIntegers)
+        return RunPlainSteps<int64_t>(form, IntegerOperand);
+    if (marks == kFloats)
+        return RunPlainSteps<double>(form, IntegerOperand);
+    if (marks == kTyped)
+        return RunTyped<false>(form);
+    if (marks == 0)
+        return Run<false>(form, start);
+    if (marks == (kWithElements | kTyped))
+        return RunTyped<true>(form);
+    if (marks == kWithElements && form.elements_resolved)
+        return Run<true>(form, start);
+    return {};
+}
+
 Value RunKept(Text& p, KeptExpression& form)
 {
     const uint64_t generation = BindingGeneration();
@@ -418,6 +582,14 @@ Value RunKept(Text& p, KeptExpression& form)
         if (marks == kFloats) {
             p += form.end;
             return RunPlain<double>(form);
+        }
+        if (marks == kTyped) {
+            p += form.end;
+            return RunTyped<false>(form);
+        }
+        if (marks == (kWithElements | kTyped)) {
+            p += form.end;
+            return RunTyped<true>(form);
         }
         return RunKeptAnew(p, form, generation);
     }

@@ -76,6 +76,11 @@ struct KeptExpression {
     uint8_t frame_notes;  // times that the places were noted, or kMostFrameNotes once a variable was none of them
     uint8_t placed_plain; // kIntegers or kFloats where the places' types make the form one of those, else 0
     uint8_t places[kMaxItems];
+    // Where the found types of the operands give every step two integers, two floats, or an integer and a float that
+    // its operator works out as floats, and a value of one type: how each step takes its two operands (a StepTypes),
+    // and the type of the form's value.
+    uint8_t step_types[kMaxItems];
+    uint8_t typed_result;
 };
 
 } // namespace kept_expressions
@@ -264,6 +269,11 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair);
 }
 
 } // namespace kept_expressions
+
+// The value of the kept form of the expression at `start`, its variables found for the running level's generation
+// (`found` is BindingGeneration), as RunKept works it out; one of type 0 where RunKept must take it, as where OPTION
+// DEFAULT has changed or an element is read by the text path.
+Value RunFoundForm(const kept_expressions::KeptExpression& form, Text start);
 
 Value KeepExpression(Text& p); // the first evaluation at a place
 Value RunKept(Text& p, kept_expressions::KeptExpression& form);

@@ -9,7 +9,9 @@
 #include "firmware/interpreter/program/kept_copies.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #pragma GCC visibility push(hidden)
 
@@ -60,6 +62,17 @@ public:
     {
         Entry* const entry = static_cast<Entry*>(const_cast<void*>(slot));
         return entry->position == position && entry->generation == g_ProgramGeneration ? &entry->value : nullptr;
+    }
+
+    // Whether `value`, which Find gave for `position`, is still the value kept for it, for a caller that keeps the
+    // value's address beside its own entry: false once another position or program has taken the entry, or the
+    // position has moved to another way of its set.
+    bool Holds(const Value* value, Text position) const
+    {
+        static_assert(std::is_standard_layout_v<Entry>);
+        const auto* const entry =
+            reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(value) - offsetof(Entry, value));
+        return entry->position == position && entry->generation == g_ProgramGeneration;
     }
 
     void Keep(Text position, const Value& value)

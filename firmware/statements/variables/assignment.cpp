@@ -147,6 +147,10 @@ struct KnownTarget {
     // resolved element is, without the evaluator. `value_dimensions` is 0 where the value is none such.
     ResolvedElement value_element;
     uint8_t value_dimensions;
+    // Where the value has no short form, the kept form of its expression as the evaluator found it for the
+    // statement's place, run from here while that entry still holds it, without the evaluator's look for it; null
+    // until the value has been worked out so once.
+    kept_expressions::KeptExpression* value_form;
 };
 
 constexpr uint8_t kTrySource = 0x80;
@@ -412,6 +416,19 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     *static_cast<int64_t*>(data) = ConvertedBits(value, known.slot->ValueType());
 }
 
+// The numeric value of such a target, through the evaluator, with the kept form that it finds for the value's place
+// noted in the target's entry where the value ends the statement.
+[[gnu::noinline]] int64_t EvaluateNoting(Text& p, KnownTarget& known, int type)
+{
+    known.value_form = nullptr;
+    if (HasKeptPlace(p)) {
+        kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(p);
+        if (form && form->count != 0 && p[form->end] == 0)
+            known.value_form = form;
+    }
+    return evaluate(p, type).i;
+}
+
 // The assignment of a target kept for the running level's generation whose value has no short form, which the
 // evaluator works out: as LetKnownVariable takes it, without the tests that lead there.
 [[gnu::noinline]] void LetKeptTarget(KnownTarget& known)
@@ -428,7 +445,7 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     if (slot.type & kTypeNumber) {
-        const int64_t bits = evaluate(p, slot.ValueType()).i;
+        const int64_t bits = EvaluateNoting(p, known, slot.ValueType());
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
     } else {
@@ -438,6 +455,28 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     }
     if (*p)
         checkend(p);
+}
+
+// The same for one whose value's kept form its entry holds, which runs from there while the form's entry still holds
+// it and its variables are found for the same generation as the target: without the evaluator's look for the form,
+// and without a witness, as a form of numbers, numeric scalars and resolved elements runs no code. Anything else is
+// taken as above.
+[[gnu::noinline]] void LetFoundForm(KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    const Text p = cmdline + known.expression;
+    const kept_expressions::KeptExpression& form = *known.value_form;
+    if ((slot.type & kTypeNumber) && !slot.IsConstant() && g_KeptExpressions.Holds(&form, p) &&
+        form.found == known.found && form.count != 0) [[likely]] {
+        const int dimensions = known.dimensions; // with no kTrySource
+        void* const data =
+            dimensions == 0 ? slot.Data() : const_cast<uint8_t*>(ResolvedElementAt(known.element, dimensions));
+        if (const Value value = RunFoundForm(form, p); value.type != 0) [[likely]] {
+            *static_cast<int64_t*>(data) = ConvertedBits(value, slot.ValueType());
+            return;
+        }
+    }
+    LetKeptTarget(known);
 }
 
 // The assignment of a target placed among the locals of a level that the frame it noted made, as the running level
@@ -535,7 +574,7 @@ void cmd_let()
         if (HasResolvedSource(*known))
             return LetResolvedSource(generation, *known);
         if (!(known->dimensions & kTrySource)) // its value has no short form
-            return LetKeptTarget(*known);
+            return known->value_form ? LetFoundForm(*known) : LetKeptTarget(*known);
     }
     LetFromText(kept_here, generation, known);
 }
