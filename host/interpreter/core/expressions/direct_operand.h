@@ -136,6 +136,22 @@ private:
     const ElementOfVariable* element_ = nullptr;
 };
 
+// The sum and the difference of two numbers, as the operators' nodes and an assignment that adds to its own variable
+// work them out. Exact integers stay exact, and wrap.
+[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingAdd(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() + b.AsNumber());
+}
+
+[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingSubtract(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() - b.AsNumber());
+}
+
 // Calls Make<kShape>() with the shape of the node.
 template <class Maker>
 decltype(auto) WithShapeOf(const Expression& node, Maker&& make)

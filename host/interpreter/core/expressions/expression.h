@@ -9,6 +9,7 @@
 namespace host {
 
 struct CallArgument;
+class Expression;
 struct ElementOfVariable;
 struct Symbol;
 
@@ -72,6 +73,14 @@ struct ShiftedScalar {
     }
 };
 
+// A sum or a difference whose left operand is a scalar variable, as in n% + 1: the variable, the right operand, and
+// whether that is taken away. An assignment of it to the same variable works it out itself.
+struct SumOfScalar {
+    const Symbol* variable;
+    const Expression* right;
+    bool subtracts;
+};
+
 // Evaluation goes on after an error, since only the first counts; but a node with an effect must then do nothing.
 class Expression {
 public:
@@ -88,6 +97,7 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
+    virtual const SumOfScalar* SumOfVariable() const { return nullptr; }
     virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.

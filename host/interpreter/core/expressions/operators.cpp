@@ -55,21 +55,7 @@ private:
 };
 
 // ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *. Each is inline in
-// the nodes, which are made for their operands' shapes.
-
-[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingAdd(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() + b.AsNumber());
-}
-
-[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingSubtract(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() - b.AsNumber());
-}
+// the nodes, which are made for their operands' shapes; the sum and the difference are in direct_operand.h.
 
 [[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
 {
@@ -214,14 +200,17 @@ class Sum : public Binary<kLeft, kRight> {
 public:
     Sum(ExpressionPtr left, ExpressionPtr right)
         : Binary<kLeft, kRight>(std::move(left), std::move(right)),
-          shifted_(ShiftOf(this->left_.Node(), this->right_.Node(), kSubtracts))
+          shifted_(ShiftOf(this->left_.Node(), this->right_.Node(), kSubtracts)),
+          terms_{this->left_.Node().ScalarVariable(), &this->right_.Node(), kSubtracts}
     {
     }
 
     const ShiftedScalar* Shifted() const override { return shifted_.variable ? &shifted_ : nullptr; }
+    const SumOfScalar* SumOfVariable() const override { return kLeft == Shape::Variable ? &terms_ : nullptr; }
 
 private:
     ShiftedScalar shifted_;
+    SumOfScalar terms_;
 };
 
 template <Operand (*Operation)(Operand, Operand), Shape kLeft, Shape kRight, class Base = Binary<kLeft, kRight>>

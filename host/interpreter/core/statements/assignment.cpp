@@ -186,6 +186,55 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
+// name = name + value and name = name - value, for a scalar that holds a number: the variable is read where it is
+// found and the value is worked out as the sum's node would work it out, right after it, so that the sum's node and
+// its call are left out. A value that is a literal or a variable is read in place, as it can run nothing; any other is
+// evaluated, and may erase the target. What does not hold a number takes the general way from its start.
+template <bool kSubtracts, Shape kValue>
+class SumAssignment final : public Assignment {
+public:
+    SumAssignment(Assignment&& parsed, const Expression& right)
+        : Assignment(std::move(parsed)), symbol_(*target_->Scalar()), right_(right)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* scalar = FindVariable(symbol_);
+        if (!scalar || scalar->value.IsString() || FindVariable(structure_)) [[unlikely]]
+            return Assignment::Run();
+        const Operand a = scalar->value.IsInteger() ? Operand::Integer(scalar->value.integer)
+                                                    : Operand::Float(scalar->value.number);
+        if constexpr (kValue == Shape::Any) {
+            const uint32_t serial = scalar->serial;
+            std::u16string text;
+            const Operand b = right_.Evaluate(text);
+            if (b.IsString()) [[unlikely]]
+                return SetInterpreterError(kExpectedNumber);
+            const Operand value = Combine(a, b);
+            if (ErrorPending())
+                return;
+            if (scalar->serial != serial) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            StoreNumberIn(scalar->value, value);
+        } else {
+            Operand b;
+            if (ErrorPending() || !right_.TryRead(b)) [[unlikely]]
+                return Assignment::Run();
+            StoreNumberIn(scalar->value, Combine(a, b));
+        }
+    }
+
+private:
+    [[gnu::always_inline]] static Operand Combine(Operand a, Operand b)
+    {
+        return kSubtracts ? Subtract(a, b) : Add(a, b);
+    }
+
+    const Symbol& symbol_;
+    ShapedOperand<kValue> right_;
+};
+
 // target(index) = value, for a one-dimensional element whose index is read in place: the array found by its symbol, the
 // index checked against it, and a value that is a literal number or a numeric variable read in place too. Any other
 // value is evaluated as the general way evaluates it, after the index, and may erase the array or move the element.
@@ -268,6 +317,13 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     if (literal || (source && source->key.ends_with('$')))
         return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
     if (parsed.Scalar() && !KeptFactsOff()) {
+        if (const SumOfScalar* sum = parsed.Value().SumOfVariable(); sum && sum->variable == parsed.Scalar()) {
+            return WithShapeOf(*sum->right, [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+                if (sum->subtracts)
+                    return std::make_unique<SumAssignment<true, kValue>>(std::move(parsed), *sum->right);
+                return std::make_unique<SumAssignment<false, kValue>>(std::move(parsed), *sum->right);
+            });
+        }
         return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
             return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
         });
