@@ -73,12 +73,12 @@ struct ShiftedScalar {
     }
 };
 
-// A sum or a difference whose left operand is a scalar variable, as in n% + 1: the variable, the right operand, and
-// whether that is taken away. An assignment of it to the same variable works it out itself.
-struct SumOfScalar {
-    const Symbol* variable;
-    const Expression* right;
-    bool subtracts;
+// An arithmetic operator whose left operand is a scalar variable, as in n% + 1 or n% \ 10: the variable, the right
+// operand, and what the operator does with two numbers. An assignment of it to the same variable works it out itself.
+struct ScalarOperation {
+    const Symbol* variable = nullptr; // none where the node is no such operator
+    const Expression* right = nullptr;
+    Operand (*operation)(Operand, Operand) = nullptr;
 };
 
 // Evaluation goes on after an error, since only the first counts; but a node with an effect must then do nothing.
@@ -97,7 +97,7 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
-    virtual const SumOfScalar* SumOfVariable() const { return nullptr; }
+    virtual ScalarOperation OperationOnVariable() const { return {}; }
     virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.

@@ -10,8 +10,6 @@
 namespace host {
 namespace {
 
-constexpr std::string_view kDivideByZero = "Divide by zero";
-
 class NumberLiteral final : public Expression {
 public:
     explicit NumberLiteral(Operand value) : value_(value) {}
@@ -55,27 +53,8 @@ private:
 };
 
 // ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *. Each is inline in
-// the nodes, which are made for their operands' shapes; the sum and the difference are in direct_operand.h.
-
-[[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingMultiply(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() * b.AsNumber());
-}
-
-[[gnu::always_inline]] inline Operand Divide(Operand a, Operand b)
-{
-    const double divisor = b.AsNumber();
-    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
-}
-
-template <int64_t (*Division)(int64_t, int64_t)>
-[[gnu::always_inline]] inline Operand DivideWhole(Operand a, Operand b)
-{
-    const int64_t divisor = b.AsInteger();
-    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
-}
+// the nodes, which are made for their operands' shapes; those that an assignment to the left operand works out itself
+// are in direct_operand.h.
 
 Operand Power(Operand a, Operand b)
 {
@@ -200,23 +179,27 @@ class Sum : public Binary<kLeft, kRight> {
 public:
     Sum(ExpressionPtr left, ExpressionPtr right)
         : Binary<kLeft, kRight>(std::move(left), std::move(right)),
-          shifted_(ShiftOf(this->left_.Node(), this->right_.Node(), kSubtracts)),
-          terms_{this->left_.Node().ScalarVariable(), &this->right_.Node(), kSubtracts}
+          shifted_(ShiftOf(this->left_.Node(), this->right_.Node(), kSubtracts))
     {
     }
 
     const ShiftedScalar* Shifted() const override { return shifted_.variable ? &shifted_ : nullptr; }
-    const SumOfScalar* SumOfVariable() const override { return kLeft == Shape::Variable ? &terms_ : nullptr; }
 
 private:
     ShiftedScalar shifted_;
-    SumOfScalar terms_;
 };
 
 template <Operand (*Operation)(Operand, Operand), Shape kLeft, Shape kRight, class Base = Binary<kLeft, kRight>>
 class Arithmetic final : public Base {
 public:
     using Base::Base;
+
+    ScalarOperation OperationOnVariable() const override
+    {
+        if constexpr (kLeft == Shape::Variable)
+            return {this->left_.Node().ScalarVariable(), &this->right_.Node(), Operation};
+        return {};
+    }
 
     Operand Evaluate(std::u16string& text) const override
     {
@@ -243,6 +226,14 @@ public:
     }
 
     void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
+
+    // Of numbers: a string on the left is appended to, which an assignment leaves to this node.
+    ScalarOperation OperationOnVariable() const override
+    {
+        if constexpr (kLeft == Shape::Variable)
+            return {this->left_.Node().ScalarVariable(), &this->right_.Node(), Add};
+        return {};
+    }
 
 private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const

@@ -186,14 +186,15 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
-// name = name + value and name = name - value, for a scalar that holds a number: the variable is read where it is
-// found and the value is worked out as the sum's node would work it out, right after it, so that the sum's node and
-// its call are left out. A value that is a literal or a variable is read in place, as it can run nothing; any other is
-// evaluated, and may erase the target. What does not hold a number takes the general way from its start.
-template <bool kSubtracts, Shape kValue>
-class SumAssignment final : public Assignment {
+// name = name + value, name = name * value and the like, for a scalar that holds a number: the variable is read where
+// it is found and the value is worked out as the operator's node would work it out, right after it, so that the
+// operator's node and its call are left out. A value that is a literal or a variable is read in place, as it can run
+// nothing; any other is evaluated, and may erase the target. What does not hold a number takes the general way from
+// its start.
+template <Operand (*Operation)(Operand, Operand), Shape kValue>
+class OperationAssignment final : public Assignment {
 public:
-    SumAssignment(Assignment&& parsed, const Expression& right)
+    OperationAssignment(Assignment&& parsed, const Expression& right)
         : Assignment(std::move(parsed)), symbol_(*target_->Scalar()), right_(right)
     {
     }
@@ -211,7 +212,7 @@ public:
             const Operand b = right_.Evaluate(text);
             if (b.IsString()) [[unlikely]]
                 return SetInterpreterError(kExpectedNumber);
-            const Operand value = Combine(a, b);
+            const Operand value = Operation(a, b);
             if (ErrorPending())
                 return;
             if (scalar->serial != serial) [[unlikely]]
@@ -221,19 +222,44 @@ public:
             Operand b;
             if (ErrorPending() || !right_.TryRead(b)) [[unlikely]]
                 return Assignment::Run();
-            StoreNumberIn(scalar->value, Combine(a, b));
+            // A division by zero raises its error here, and the variable keeps its value.
+            const Operand value = Operation(a, b);
+            if (!ErrorPending()) [[likely]]
+                StoreNumberIn(scalar->value, value);
         }
     }
 
 private:
-    [[gnu::always_inline]] static Operand Combine(Operand a, Operand b)
-    {
-        return kSubtracts ? Subtract(a, b) : Add(a, b);
-    }
-
     const Symbol& symbol_;
     ShapedOperand<kValue> right_;
 };
+
+template <Operand (*Operation)(Operand, Operand)>
+std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed, const Expression& right)
+{
+    return WithShapeOf(right, [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+        return std::make_unique<OperationAssignment<Operation, kValue>>(std::move(parsed), right);
+    });
+}
+
+// For the operators that an assignment to their left operand works out itself; nullptr for the others.
+std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed, const ScalarOperation& operation)
+{
+    const auto is = [&](Operand (*known)(Operand, Operand)) { return operation.operation == known; };
+    if (is(Add))
+        return MakeOperationAssignment<Add>(parsed, *operation.right);
+    if (is(Subtract))
+        return MakeOperationAssignment<Subtract>(parsed, *operation.right);
+    if (is(Multiply))
+        return MakeOperationAssignment<Multiply>(parsed, *operation.right);
+    if (is(Divide))
+        return MakeOperationAssignment<Divide>(parsed, *operation.right);
+    if (is(DivideWhole<WrappingDivide>))
+        return MakeOperationAssignment<DivideWhole<WrappingDivide>>(parsed, *operation.right);
+    if (is(DivideWhole<WrappingRemainder>))
+        return MakeOperationAssignment<DivideWhole<WrappingRemainder>>(parsed, *operation.right);
+    return nullptr;
+}
 
 // target(index) = value, for a one-dimensional element whose index is read in place: the array found by its symbol, the
 // index checked against it, and a value that is a literal number or a numeric variable read in place too. Any other
@@ -317,12 +343,10 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     if (literal || (source && source->key.ends_with('$')))
         return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
     if (parsed.Scalar() && !KeptFactsOff()) {
-        if (const SumOfScalar* sum = parsed.Value().SumOfVariable(); sum && sum->variable == parsed.Scalar()) {
-            return WithShapeOf(*sum->right, [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
-                if (sum->subtracts)
-                    return std::make_unique<SumAssignment<true, kValue>>(std::move(parsed), *sum->right);
-                return std::make_unique<SumAssignment<false, kValue>>(std::move(parsed), *sum->right);
-            });
+        if (const ScalarOperation operation = parsed.Value().OperationOnVariable();
+            operation.variable && operation.variable == parsed.Scalar()) {
+            if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed, operation))
+                return assignment;
         }
         return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
             return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
