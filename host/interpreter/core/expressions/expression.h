@@ -73,10 +73,10 @@ struct ShiftedScalar {
     }
 };
 
-// An arithmetic operator whose left operand is a scalar variable, as in n% + 1 or n% \ 10: the variable, the right
-// operand, and what the operator does with two numbers. An assignment of it to the same variable works it out itself.
-struct ScalarOperation {
-    const Symbol* variable = nullptr; // none where the node is no such operator
+// An arithmetic operator's operands and what it does with two numbers, as in n% + 1 or a!(i%) * 2. An assignment of it
+// to its left operand, a variable or an element, works it out itself.
+struct OperatorParts {
+    const Expression* left = nullptr; // none where the node is no such operator
     const Expression* right = nullptr;
     Operand (*operation)(Operand, Operand) = nullptr;
 };
@@ -97,7 +97,7 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
-    virtual ScalarOperation OperationOnVariable() const { return {}; }
+    virtual OperatorParts ArithmeticParts() const { return {}; }
     virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.

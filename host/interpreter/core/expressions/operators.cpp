@@ -194,12 +194,7 @@ class Arithmetic final : public Base {
 public:
     using Base::Base;
 
-    ScalarOperation OperationOnVariable() const override
-    {
-        if constexpr (kLeft == Shape::Variable)
-            return {this->left_.Node().ScalarVariable(), &this->right_.Node(), Operation};
-        return {};
-    }
+    OperatorParts ArithmeticParts() const override { return {&this->left_.Node(), &this->right_.Node(), Operation}; }
 
     Operand Evaluate(std::u16string& text) const override
     {
@@ -228,12 +223,7 @@ public:
     void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
 
     // Of numbers: a string on the left is appended to, which an assignment leaves to this node.
-    ScalarOperation OperationOnVariable() const override
-    {
-        if constexpr (kLeft == Shape::Variable)
-            return {this->left_.Node().ScalarVariable(), &this->right_.Node(), Add};
-        return {};
-    }
+    OperatorParts ArithmeticParts() const override { return {&this->left_.Node(), &this->right_.Node(), Add}; }
 
 private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const

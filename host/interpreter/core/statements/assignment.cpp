@@ -234,30 +234,101 @@ private:
     ShapedOperand<kValue> right_;
 };
 
+// target(index) = target(index) + value and the like, for an element of one index that is a variable and holds a
+// number: the index is settled and checked, the element read where it is, and the value worked out after it as the
+// operator's node would, so that the node, its call and the element's second reading are left out. A value that may
+// run code is evaluated after the index and may erase the array or move the element, as the general way's value may.
+template <Operand (*Operation)(Operand, Operand), Shape kValue>
+class ElementOperationAssignment final : public Assignment {
+public:
+    ElementOperationAssignment(Assignment&& parsed, const Expression& right)
+        : Assignment(std::move(parsed)), element_(*target_->Element()), index_read_(*element_.first), right_(right)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* array = FindVariable(*element_.array);
+        ArrayIndex index;
+        if (!array || FindVariable(structure_) || ErrorPending() || !TryShapedIndex(index_read_, *array, index))
+            [[unlikely]]
+            return Assignment::Run();
+        // An element not made yet is made by the general way's reading of it.
+        const SimVar* element = array->array.Find(index);
+        if (!element || element->IsString()) [[unlikely]]
+            return Assignment::Run();
+        const Operand a = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
+        if constexpr (kValue == Shape::Any) {
+            const uint32_t serial = array->serial;
+            std::u16string text;
+            const Operand b = right_.Evaluate(text);
+            if (b.IsString()) [[unlikely]]
+                return SetInterpreterError(kExpectedNumber);
+            const Operand value = Operation(a, b);
+            if (ErrorPending())
+                return;
+            if (array->serial != serial || !array->array.HasSlot(index)) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            StoreNumberIn(array->array.Touch(index), value);
+        } else {
+            Operand b;
+            if (!right_.TryRead(b)) [[unlikely]]
+                return Assignment::Run();
+            const Operand value = Operation(a, b);
+            if (!ErrorPending()) [[likely]]
+                StoreNumberIn(array->array.Touch(index), value);
+        }
+    }
+
+private:
+    const ElementSyntax& element_;
+    ShapedIndex<IndexShape::Variable> index_read_;
+    ShapedOperand<kValue> right_;
+};
+
 template <Operand (*Operation)(Operand, Operand)>
 std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed, const Expression& right)
 {
     return WithShapeOf(right, [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+        if (parsed.Element())
+            return std::make_unique<ElementOperationAssignment<Operation, kValue>>(std::move(parsed), right);
         return std::make_unique<OperationAssignment<Operation, kValue>>(std::move(parsed), right);
     });
 }
 
-// For the operators that an assignment to their left operand works out itself; nullptr for the others.
-std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed, const ScalarOperation& operation)
+// Whether the value is an operator whose left operand is the target itself: the same scalar, or the same element of
+// one index that is a variable.
+bool OperatesOnTarget(const Assignment& parsed, const OperatorParts& parts)
 {
-    const auto is = [&](Operand (*known)(Operand, Operand)) { return operation.operation == known; };
+    if (!parts.left)
+        return false;
+    if (const Symbol* scalar = parsed.Scalar())
+        return parts.left->ScalarVariable() == scalar;
+    const ElementSyntax* element = parsed.Element();
+    const ElementOfVariable* read = parts.left->ElementRead();
+    return element && read && IndexShapeOf(*element) == IndexShape::Variable && read->array == element->array &&
+           read->index == element->first->ScalarVariable();
+}
+
+// For the operators that an assignment to their left operand works out itself; nullptr for the others.
+std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed)
+{
+    const OperatorParts parts = parsed.Value().ArithmeticParts();
+    if (!OperatesOnTarget(parsed, parts))
+        return nullptr;
+    const auto is = [&](Operand (*known)(Operand, Operand)) { return parts.operation == known; };
     if (is(Add))
-        return MakeOperationAssignment<Add>(parsed, *operation.right);
+        return MakeOperationAssignment<Add>(parsed, *parts.right);
     if (is(Subtract))
-        return MakeOperationAssignment<Subtract>(parsed, *operation.right);
+        return MakeOperationAssignment<Subtract>(parsed, *parts.right);
     if (is(Multiply))
-        return MakeOperationAssignment<Multiply>(parsed, *operation.right);
+        return MakeOperationAssignment<Multiply>(parsed, *parts.right);
     if (is(Divide))
-        return MakeOperationAssignment<Divide>(parsed, *operation.right);
+        return MakeOperationAssignment<Divide>(parsed, *parts.right);
     if (is(DivideWhole<WrappingDivide>))
-        return MakeOperationAssignment<DivideWhole<WrappingDivide>>(parsed, *operation.right);
+        return MakeOperationAssignment<DivideWhole<WrappingDivide>>(parsed, *parts.right);
     if (is(DivideWhole<WrappingRemainder>))
-        return MakeOperationAssignment<DivideWhole<WrappingRemainder>>(parsed, *operation.right);
+        return MakeOperationAssignment<DivideWhole<WrappingRemainder>>(parsed, *parts.right);
     return nullptr;
 }
 
@@ -343,16 +414,15 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     if (literal || (source && source->key.ends_with('$')))
         return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
     if (parsed.Scalar() && !KeptFactsOff()) {
-        if (const ScalarOperation operation = parsed.Value().OperationOnVariable();
-            operation.variable && operation.variable == parsed.Scalar()) {
-            if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed, operation))
-                return assignment;
-        }
+        if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed))
+            return assignment;
         return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
             return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
         });
     }
     if (const ElementSyntax* element = parsed.Element(); element && IndexShapeOf(*element) != IndexShape::Any) {
+        if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed))
+            return assignment;
         return WithIndexShapeOf(*element, [&]<IndexShape kIndex>() -> std::unique_ptr<Assignment> {
             if constexpr (kIndex == IndexShape::Any) {
                 return std::make_unique<Assignment>(std::move(parsed));
