@@ -136,6 +136,44 @@ private:
     const ElementOfVariable* element_ = nullptr;
 };
 
+// What the arithmetic operators do with two numbers, as their nodes and an assignment to their left operand work them
+// out. Exact integers stay exact, and wrap, under + - and *.
+[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingAdd(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() + b.AsNumber());
+}
+
+[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingSubtract(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() - b.AsNumber());
+}
+
+[[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
+{
+    if (a.IsInteger() && b.IsInteger())
+        return Operand::Integer(WrappingMultiply(a.integer, b.integer));
+    return Operand::Float(a.AsNumber() * b.AsNumber());
+}
+
+inline constexpr std::string_view kDivideByZero = "Divide by zero";
+
+[[gnu::always_inline]] inline Operand Divide(Operand a, Operand b)
+{
+    const double divisor = b.AsNumber();
+    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
+}
+
+template <int64_t (*Division)(int64_t, int64_t)>
+[[gnu::always_inline]] inline Operand DivideWhole(Operand a, Operand b)
+{
+    const int64_t divisor = b.AsInteger();
+    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
+}
+
 // Calls Make<kShape>() with the shape of the node.
 template <class Maker>
 decltype(auto) WithShapeOf(const Expression& node, Maker&& make)

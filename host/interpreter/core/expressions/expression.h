@@ -9,6 +9,7 @@
 namespace host {
 
 struct CallArgument;
+class Expression;
 struct ElementOfVariable;
 struct Symbol;
 
@@ -72,6 +73,14 @@ struct ShiftedScalar {
     }
 };
 
+// An arithmetic operator's operands and what it does with two numbers, as in n% + 1 or a!(i%) * 2. An assignment of it
+// to its left operand, a variable or an element, works it out itself.
+struct OperatorParts {
+    const Expression* left = nullptr; // none where the node is no such operator
+    const Expression* right = nullptr;
+    Operand (*operation)(Operand, Operand) = nullptr;
+};
+
 // Evaluation goes on after an error, since only the first counts; but a node with an effect must then do nothing.
 class Expression {
 public:
@@ -88,6 +97,7 @@ public:
     virtual const Operand* Constant() const { return nullptr; }
     virtual const Symbol* ScalarVariable() const { return nullptr; }
     virtual const ShiftedScalar* Shifted() const { return nullptr; }
+    virtual OperatorParts ArithmeticParts() const { return {}; }
     virtual const ElementOfVariable* ElementRead() const { return nullptr; }
 
     // The text of a string literal, which a comparison reads in place.

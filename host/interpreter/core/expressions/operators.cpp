@@ -10,8 +10,6 @@
 namespace host {
 namespace {
 
-constexpr std::string_view kDivideByZero = "Divide by zero";
-
 class NumberLiteral final : public Expression {
 public:
     explicit NumberLiteral(Operand value) : value_(value) {}
@@ -55,41 +53,8 @@ private:
 };
 
 // ---- What the operators do with two numbers. Exact integers stay exact, and wrap, under + - and *. Each is inline in
-// the nodes, which are made for their operands' shapes.
-
-[[gnu::always_inline]] inline Operand Add(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingAdd(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() + b.AsNumber());
-}
-
-[[gnu::always_inline]] inline Operand Subtract(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingSubtract(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() - b.AsNumber());
-}
-
-[[gnu::always_inline]] inline Operand Multiply(Operand a, Operand b)
-{
-    if (a.IsInteger() && b.IsInteger())
-        return Operand::Integer(WrappingMultiply(a.integer, b.integer));
-    return Operand::Float(a.AsNumber() * b.AsNumber());
-}
-
-[[gnu::always_inline]] inline Operand Divide(Operand a, Operand b)
-{
-    const double divisor = b.AsNumber();
-    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Float(a.AsNumber() / divisor);
-}
-
-template <int64_t (*Division)(int64_t, int64_t)>
-[[gnu::always_inline]] inline Operand DivideWhole(Operand a, Operand b)
-{
-    const int64_t divisor = b.AsInteger();
-    return divisor == 0 ? Operand::Failure(kDivideByZero) : Operand::Integer(Division(a.AsInteger(), divisor));
-}
+// the nodes, which are made for their operands' shapes; those that an assignment to the left operand works out itself
+// are in direct_operand.h.
 
 Operand Power(Operand a, Operand b)
 {
@@ -229,6 +194,8 @@ class Arithmetic final : public Base {
 public:
     using Base::Base;
 
+    OperatorParts ArithmeticParts() const override { return {&this->left_.Node(), &this->right_.Node(), Operation}; }
+
     Operand Evaluate(std::u16string& text) const override
     {
         const Operand a = this->left_.Evaluate(text);
@@ -254,6 +221,9 @@ public:
     }
 
     void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
+
+    // Of numbers: a string on the left is appended to, which an assignment leaves to this node.
+    OperatorParts ArithmeticParts() const override { return {&this->left_.Node(), &this->right_.Node(), Add}; }
 
 private:
     [[gnu::noinline]] Operand AppendRight(std::u16string& text) const

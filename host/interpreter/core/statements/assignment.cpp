@@ -186,6 +186,152 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
+// name = name + value, name = name * value and the like, for a scalar that holds a number: the variable is read where
+// it is found and the value is worked out as the operator's node would work it out, right after it, so that the
+// operator's node and its call are left out. A value that is a literal or a variable is read in place, as it can run
+// nothing; any other is evaluated, and may erase the target. What does not hold a number takes the general way from
+// its start.
+template <Operand (*Operation)(Operand, Operand), Shape kValue>
+class OperationAssignment final : public Assignment {
+public:
+    OperationAssignment(Assignment&& parsed, const Expression& right)
+        : Assignment(std::move(parsed)), symbol_(*target_->Scalar()), right_(right)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* scalar = FindVariable(symbol_);
+        if (!scalar || scalar->value.IsString() || FindVariable(structure_)) [[unlikely]]
+            return Assignment::Run();
+        const Operand a = scalar->value.IsInteger() ? Operand::Integer(scalar->value.integer)
+                                                    : Operand::Float(scalar->value.number);
+        if constexpr (kValue == Shape::Any) {
+            const uint32_t serial = scalar->serial;
+            std::u16string text;
+            const Operand b = right_.Evaluate(text);
+            if (b.IsString()) [[unlikely]]
+                return SetInterpreterError(kExpectedNumber);
+            const Operand value = Operation(a, b);
+            if (ErrorPending())
+                return;
+            if (scalar->serial != serial) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            StoreNumberIn(scalar->value, value);
+        } else {
+            Operand b;
+            if (ErrorPending() || !right_.TryRead(b)) [[unlikely]]
+                return Assignment::Run();
+            // A division by zero raises its error here, and the variable keeps its value.
+            const Operand value = Operation(a, b);
+            if (!ErrorPending()) [[likely]]
+                StoreNumberIn(scalar->value, value);
+        }
+    }
+
+private:
+    const Symbol& symbol_;
+    ShapedOperand<kValue> right_;
+};
+
+// target(index) = target(index) + value and the like, for an element of one index that is a variable and holds a
+// number: the index is settled and checked, the element read where it is, and the value worked out after it as the
+// operator's node would, so that the node, its call and the element's second reading are left out. A value that may
+// run code is evaluated after the index and may erase the array or move the element, as the general way's value may.
+template <Operand (*Operation)(Operand, Operand), Shape kValue>
+class ElementOperationAssignment final : public Assignment {
+public:
+    ElementOperationAssignment(Assignment&& parsed, const Expression& right)
+        : Assignment(std::move(parsed)), element_(*target_->Element()), index_read_(*element_.first), right_(right)
+    {
+    }
+
+    void Run() const override
+    {
+        Variable* array = FindVariable(*element_.array);
+        ArrayIndex index;
+        if (!array || FindVariable(structure_) || ErrorPending() || !TryShapedIndex(index_read_, *array, index))
+            [[unlikely]]
+            return Assignment::Run();
+        // An element not made yet is made by the general way's reading of it.
+        const SimVar* element = array->array.Find(index);
+        if (!element || element->IsString()) [[unlikely]]
+            return Assignment::Run();
+        const Operand a = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
+        if constexpr (kValue == Shape::Any) {
+            const uint32_t serial = array->serial;
+            std::u16string text;
+            const Operand b = right_.Evaluate(text);
+            if (b.IsString()) [[unlikely]]
+                return SetInterpreterError(kExpectedNumber);
+            const Operand value = Operation(a, b);
+            if (ErrorPending())
+                return;
+            if (array->serial != serial || !array->array.HasSlot(index)) [[unlikely]]
+                return SetInterpreterError(kVariableGone);
+            StoreNumberIn(array->array.Touch(index), value);
+        } else {
+            Operand b;
+            if (!right_.TryRead(b)) [[unlikely]]
+                return Assignment::Run();
+            const Operand value = Operation(a, b);
+            if (!ErrorPending()) [[likely]]
+                StoreNumberIn(array->array.Touch(index), value);
+        }
+    }
+
+private:
+    const ElementSyntax& element_;
+    ShapedIndex<IndexShape::Variable> index_read_;
+    ShapedOperand<kValue> right_;
+};
+
+template <Operand (*Operation)(Operand, Operand)>
+std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed, const Expression& right)
+{
+    return WithShapeOf(right, [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
+        if (parsed.Element())
+            return std::make_unique<ElementOperationAssignment<Operation, kValue>>(std::move(parsed), right);
+        return std::make_unique<OperationAssignment<Operation, kValue>>(std::move(parsed), right);
+    });
+}
+
+// Whether the value is an operator whose left operand is the target itself: the same scalar, or the same element of
+// one index that is a variable.
+bool OperatesOnTarget(const Assignment& parsed, const OperatorParts& parts)
+{
+    if (!parts.left)
+        return false;
+    if (const Symbol* scalar = parsed.Scalar())
+        return parts.left->ScalarVariable() == scalar;
+    const ElementSyntax* element = parsed.Element();
+    const ElementOfVariable* read = parts.left->ElementRead();
+    return element && read && IndexShapeOf(*element) == IndexShape::Variable && read->array == element->array &&
+           read->index == element->first->ScalarVariable();
+}
+
+// For the operators that an assignment to their left operand works out itself; nullptr for the others.
+std::unique_ptr<Assignment> MakeOperationAssignment(Assignment& parsed)
+{
+    const OperatorParts parts = parsed.Value().ArithmeticParts();
+    if (!OperatesOnTarget(parsed, parts))
+        return nullptr;
+    const auto is = [&](Operand (*known)(Operand, Operand)) { return parts.operation == known; };
+    if (is(Add))
+        return MakeOperationAssignment<Add>(parsed, *parts.right);
+    if (is(Subtract))
+        return MakeOperationAssignment<Subtract>(parsed, *parts.right);
+    if (is(Multiply))
+        return MakeOperationAssignment<Multiply>(parsed, *parts.right);
+    if (is(Divide))
+        return MakeOperationAssignment<Divide>(parsed, *parts.right);
+    if (is(DivideWhole<WrappingDivide>))
+        return MakeOperationAssignment<DivideWhole<WrappingDivide>>(parsed, *parts.right);
+    if (is(DivideWhole<WrappingRemainder>))
+        return MakeOperationAssignment<DivideWhole<WrappingRemainder>>(parsed, *parts.right);
+    return nullptr;
+}
+
 // target(index) = value, for a one-dimensional element whose index is read in place: the array found by its symbol, the
 // index checked against it, and a value that is a literal number or a numeric variable read in place too. Any other
 // value is evaluated as the general way evaluates it, after the index, and may erase the array or move the element.
@@ -268,11 +414,15 @@ std::unique_ptr<Assignment> MakeAssignment(std::unique_ptr<Target> (Parser::*par
     if (literal || (source && source->key.ends_with('$')))
         return std::make_unique<TextAssignment>(std::move(parsed), literal, source);
     if (parsed.Scalar() && !KeptFactsOff()) {
+        if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed))
+            return assignment;
         return WithShapeOf(parsed.Value(), [&]<Shape kValue>() -> std::unique_ptr<Assignment> {
             return std::make_unique<ScalarAssignment<kValue>>(std::move(parsed));
         });
     }
     if (const ElementSyntax* element = parsed.Element(); element && IndexShapeOf(*element) != IndexShape::Any) {
+        if (std::unique_ptr<Assignment> assignment = MakeOperationAssignment(parsed))
+            return assignment;
         return WithIndexShapeOf(*element, [&]<IndexShape kIndex>() -> std::unique_ptr<Assignment> {
             if constexpr (kIndex == IndexShape::Any) {
                 return std::make_unique<Assignment>(std::move(parsed));

@@ -89,7 +89,8 @@ public:
     }
 
     // The element, ready to be written. The index must have a slot. Throws std::bad_alloc when memory has run out.
-    SimVar& Touch(ArrayIndex index)
+    // Inline in every writer of elements, where it is a few instructions of the write's own path.
+    [[gnu::always_inline]] SimVar& Touch(ArrayIndex index)
     {
         const uint64_t slot = SlotOf(index);
         const uint64_t number = slot / kPageSize;
