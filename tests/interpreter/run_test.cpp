@@ -9,11 +9,13 @@
 #include "host/interpreter/core/run/debugging.h"
 #include "host/interpreter/core/run/run_control.h"
 #include "host/interpreter/core/run/run_state.h"
+#include "host/interpreter/core/source.h"
 #include "host/interpreter/hardware/pins/pin_inputs.h"
 #include "tests/support/host/headless_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 
@@ -311,6 +313,23 @@ TEST(Run, ARunStartedFromInsideAFunctionWaitsUntilItHasUnwound)
              "  f = n\nEND FUNCTION\n");
     EXPECT_EQ(host.Output(), "start\nafter\n");
     EXPECT_EQ(host.status, "Program finished");
+}
+
+// Thousands of statements run inside one FUNCTION, and so inside one statement of the slice, hold no more sources
+// at its second PAUSE than at its first, however each run of a record is compiled.
+TEST(Run, StatementsRunInsideAFunctionLeaveNoSourcesBehind)
+{
+    test::HeadlessHost host;
+    std::vector<size_t> held;
+    host.on_events = [&] {
+        if (g_FunctionDepth > 0)
+            held.push_back(LiveSourceCount());
+    };
+    host.Run("PRINT f%(3000)\nFUNCTION f%(n%)\n  PAUSE 5\n  FOR i% = 1 TO n%\n    s% = s% + 1\n  NEXT\n  PAUSE 5\n"
+             "  f% = s%\nEND FUNCTION\n");
+    EXPECT_EQ(host.Output(), " 3000\n");
+    ASSERT_FALSE(held.empty());
+    EXPECT_LT(*std::ranges::max_element(held) - *std::ranges::min_element(held), 10u);
 }
 
 // An array of four thousand million elements costs nothing until they are used, but a statement that walks the whole

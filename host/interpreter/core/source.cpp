@@ -24,11 +24,24 @@ size_t g_recent_size = 0;
 
 std::vector<std::shared_ptr<Source>> g_retired;
 
+size_t g_live_sources = 0;
+
 } // namespace
 
-Source::Source(std::u16string_view statement_text) : text(statement_text) {}
+Source::Source(std::u16string_view statement_text) : text(statement_text)
+{
+    ++g_live_sources;
+}
 
-Source::~Source() = default;
+Source::~Source()
+{
+    --g_live_sources;
+}
+
+size_t LiveSourceCount()
+{
+    return g_live_sources;
+}
 
 std::shared_ptr<Source> InternSource(std::u16string_view text)
 {
@@ -57,13 +70,6 @@ void ForgetCompiledStatements()
         if (line.source)
             g_retired.push_back(std::move(line.source));
     }
-    if (!IsStatementExecuting())
-        ReleaseRetiredSources();
-}
-
-void RetireSource(std::shared_ptr<Source> source)
-{
-    g_retired.push_back(std::move(source));
     if (!IsStatementExecuting())
         ReleaseRetiredSources();
 }

@@ -47,10 +47,10 @@ inline void ScanFrom(Source& source, size_t position)
     g_StatementText.position = position;
 }
 
-// Forgets a record's source, which is freed once no statement runs.
-void RetireSource(std::shared_ptr<Source> source);
-
 // Frees the sources that were forgotten while a statement was still running in them.
 void ReleaseRetiredSources();
+
+// How many sources there are, for the tests.
+size_t LiveSourceCount();
 
 } // namespace host

@@ -507,34 +507,62 @@ void CopyBack(const ByRefBinding& binding)
     return true;
 }
 
-void RunFunctionBody(const Routine& function)
+// Whether the record to run is the FUNCTION's END FUNCTION (its header's other end, where the step is to run it) at
+// the FUNCTION's own level, with nothing else due that the step would see to: no debugger, no rest of a single-line IF,
+// no error, wait or statement of ON ERROR SKIP's to count. The record is then noted as the step notes it, and left to
+// the call, which ends the level as StmtEndSub would. Any other END SUB or END FUNCTION there would end it the same.
+[[gnu::always_inline]] inline bool ReachesOwnEnd(int level, int end)
+{
+    const int index = g_CurrentLineIndex;
+    if (index != end) [[likely]]
+        return false;
+    const ProgramLine& line = g_ProgramLines[index];
+    const Statement* statement = line.statement;
+    if (!statement || !statement->EndsRoutine() || g_ScopeLevel != level || !IsStepQuiet<false>() ||
+        g_Flow.pending_rest.index == index)
+        return false;
+    NoteRecordBegun(line, index, false);
+    g_Flow.branch_test_jumped = false; // as the step leaves it
+    return true;
+}
+
+// True where the body reached its own end by ReachesOwnEnd; false where its level was left otherwise, or the run
+// stopped.
+bool RunFunctionBody(const Routine& function)
 {
     const int level = g_ScopeLevel;
     const std::string& name = function.name->key;
+    const int end = g_ProgramLines[function.header].link;
     g_CurrentLineIndex = function.header + 1;
     while (true) {
         if (--g_StatementsUntilClockRead <= 0 && !ServiceEventsIfDue())
-            return;
-        if (!IsInProgram(g_CurrentLineIndex))
-            return SetInterpreterError("FUNCTION " + name + " has no END FUNCTION");
+            return false;
+        if (!IsInProgram(g_CurrentLineIndex)) {
+            SetInterpreterError("FUNCTION " + name + " has no END FUNCTION");
+            return false;
+        }
         const bool debugging = IsDebuggerActive();
-        if (debugging && !PauseInsideFunctionIfDue(name))
-            return;
+        if (debugging) [[unlikely]] {
+            if (!PauseInsideFunctionIfDue(name))
+                return false;
+        } else if (ReachesOwnEnd(level, end)) {
+            return true;
+        }
 
         ExecuteCurrentLineInline(debugging);
         if (!IsStepQuiet<false>()) [[unlikely]] {
             if (!IsRunActive() && !CheckRunGoesOn())
-                return;
+                return false;
             ApplyOnErrorModeIfNeeded();
             if (ErrorPending() || g_ScopeLevel < level)
-                return;
+                return false;
             g_CurrentLineIndex = g_NextLineIndex;
             if (g_RunState != RunState::Running && !WaitUntilRunning(name))
-                return;
+                return false;
             continue;
         }
         if (g_ScopeLevel < level)
-            return;
+            return false;
         g_CurrentLineIndex = g_NextLineIndex;
     }
 }
@@ -605,6 +633,36 @@ private:
     g_ScopeLevel = level - 1;
 }
 
+// StmtEndSub for the FUNCTION's own level, which its loop has reached the end of (ReachesOwnEnd). The calling
+// statement's place is given back as the loop is left, so that the level's end need not jump there: a FUNCTION's call
+// has no place to return to, and no rest of a line.
+[[gnu::always_inline]] inline void EndOwnLevel(ScopeRecord& scope, int level)
+{
+    if (const Variable* result = FindVariableInScope(level, *scope.routine))
+        LoadVariableValue(result->value, g_FunctionResult);
+    else
+        SetValueFloat(g_FunctionResult, 0);
+    const uint8_t work = scope.end_work;
+    if (work == kCopiesRecordsBack && scope.bindings.empty()) {
+        TruncateForStack(scope.for_depth);
+        g_ScopeLevel = level - 1;
+        scope.end_work = 0;
+        ReleaseScope(scope, [](Variable& record) { CopyRecordBack(record); });
+    } else {
+        if (work & kCopiesRecordsBack)
+            CopyRecordsBack(scope);
+        for (const ByRefBinding& binding : scope.bindings)
+            CopyBack(binding);
+        if (work & kKeepsStatics) {
+            SaveStaticVariables(level);
+            HandStaticVariablesBack(level);
+        }
+        TruncateForStack(scope.for_depth);
+        g_ScopeLevel = level - 1;
+        ReleaseScope(scope);
+    }
+}
+
 } // namespace
 
 bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
@@ -623,7 +681,8 @@ bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
 
     {
         const SuspendedStatement caller;
-        RunFunctionBody(function);
+        if (RunFunctionBody(function))
+            EndOwnLevel(ScopeAt(caller_level + 1), caller_level + 1);
     }
     // After an error that ends the run the levels stay, so that the Variables pane can show them.
     if (ErrorPending() && g_OnErrorState.SwallowsErrors() && IsRunActive() && !g_QuitFromNestedLoop)

@@ -49,12 +49,12 @@ bool KeptFactsOff()
 namespace {
 
 // Runs the record from a source of its own, made and compiled for this run alone; the record keeps no statement, so
-// that its next run comes here again. The source stays until the record runs again or the program changes, since the
-// statement may still be running beneath a later one (a recursion) or be looked at as the record's.
+// that its next run comes here again. The record holds the source, to be looked at as the record's, until it runs
+// again or the program changes; each run holds its own for as long as it runs, since the statement may still be
+// running beneath a later run of the record (a recursion). A source is freed as soon as neither holds it, so that a
+// long run holds no more of them than the records that run at once.
 void ExecuteAfresh(ProgramLine& line)
 {
-    if (line.source)
-        RetireSource(std::move(line.source));
     line.source = std::make_shared<Source>(line.text);
     const std::shared_ptr<Source> source = line.source;
     CompileSource(*source);

@@ -9,6 +9,13 @@
 namespace host {
 namespace {
 
+// END SUB or END FUNCTION.
+class RoutineEnd final : public Statement {
+public:
+    RoutineEnd() { ends_routine_ = true; }
+    void Run() const override { StmtEndSub(); }
+};
+
 // The body runs in the ordinary loop of the run. A FUNCTION may be called this way too, and its result is dropped.
 class SubCall final : public Statement {
 public:
@@ -55,7 +62,7 @@ StatementPtr CompileEnd()
     if (what.empty())
         return MakeAction<EndProgram>();
     if (what == "SUB" || what == "FUNCTION")
-        return MakeAction<StmtEndSub>();
+        return std::make_unique<RoutineEnd>();
     return MakeRefusal("END " + common::ToUtf8(GetRestOfStatement()) + " is not supported");
 }
 

@@ -21,9 +21,13 @@ public:
     // and END IF, END SELECT, REM and DATA, which do nothing at all.
     bool OnlyOpensNext() const { return only_opens_next_; }
 
+    // END SUB or END FUNCTION, which a FUNCTION's own loop may end itself (see calls.cpp).
+    bool EndsRoutine() const { return ends_routine_; }
+
 protected:
     bool only_writes_variable_ = false;
     bool only_opens_next_ = false;
+    bool ends_routine_ = false;
 };
 
 using StatementPtr = std::unique_ptr<Statement>;
