@@ -633,19 +633,25 @@ private:
     g_ScopeLevel = level - 1;
 }
 
-// StmtEndSub for the FUNCTION's own level, which its loop has reached the end of (ReachesOwnEnd). The calling
-// statement's place is given back as the loop is left, so that the level's end need not jump there: a FUNCTION's call
-// has no place to return to, and no rest of a line.
-[[gnu::always_inline]] inline void EndOwnLevel(ScopeRecord& scope, int level)
+// A FUNCTION's result, as END FUNCTION hands it to the expression that called: 0 where it was never assigned.
+[[gnu::always_inline]] inline void LoadFunctionResult(const ScopeRecord& scope, int level)
 {
     if (const Variable* result = FindVariableInScope(level, *scope.routine))
         LoadVariableValue(result->value, g_FunctionResult);
     else
         SetValueFloat(g_FunctionResult, 0);
+}
+
+// The end of a routine's level: the references copied back in their order and the STATIC values kept, the level left
+// by `leave`, and its records released. Where the records hold every binding of the level and no STATIC is kept, each
+// record's is copied back as the record is released, in one pass over them: the order of the copies is the records'
+// as before, and a record released reads no caller's variable, which all lie in the levels below.
+template <typename Leave>
+[[gnu::always_inline]] inline void ReleaseRoutineLevel(ScopeRecord& scope, int level, Leave leave)
+{
     const uint8_t work = scope.end_work;
     if (work == kCopiesRecordsBack && scope.bindings.empty()) {
-        TruncateForStack(scope.for_depth);
-        g_ScopeLevel = level - 1;
+        leave();
         scope.end_work = 0;
         ReleaseScope(scope, [](Variable& record) { CopyRecordBack(record); });
     } else {
@@ -657,10 +663,21 @@ private:
             SaveStaticVariables(level);
             HandStaticVariablesBack(level);
         }
-        TruncateForStack(scope.for_depth);
-        g_ScopeLevel = level - 1;
+        leave();
         ReleaseScope(scope);
     }
+}
+
+// StmtEndSub for the FUNCTION's own level, which its loop has reached the end of (ReachesOwnEnd). The calling
+// statement's place is given back as the loop is left, so that the level's end need not jump there: a FUNCTION's call
+// has no place to return to, and no rest of a line.
+[[gnu::always_inline]] inline void EndOwnLevel(ScopeRecord& scope, int level)
+{
+    LoadFunctionResult(scope, level);
+    ReleaseRoutineLevel(scope, level, [&] [[gnu::always_inline]] () {
+        TruncateForStack(scope.for_depth);
+        g_ScopeLevel = level - 1;
+    });
 }
 
 } // namespace
@@ -697,32 +714,9 @@ void StmtEndSub()
     ScopeRecord& scope = ScopeAt(level);
     if (!Require(scope.routine != nullptr, "END SUB / END FUNCTION without a call"))
         return;
-    if (scope.call_kind == CallKind::Function) {
-        if (const Variable* result = FindVariableInScope(level, *scope.routine))
-            LoadVariableValue(result->value, g_FunctionResult);
-        else
-            SetValueFloat(g_FunctionResult, 0);
-    }
-    // Where the records hold every binding of the level and no STATIC is kept, each record's is copied back as the
-    // record is released, in one pass over them: the order of the copies is the records' as before, and a record
-    // released reads no caller's variable, which all lie in the levels below.
-    const uint8_t work = scope.end_work;
-    if (work == kCopiesRecordsBack && scope.bindings.empty()) {
-        LeaveLevel(scope, level);
-        scope.end_work = 0;
-        ReleaseScope(scope, [](Variable& record) { CopyRecordBack(record); });
-    } else {
-        if (work & kCopiesRecordsBack)
-            CopyRecordsBack(scope);
-        for (const ByRefBinding& binding : scope.bindings)
-            CopyBack(binding);
-        if (work & kKeepsStatics) {
-            SaveStaticVariables(level);
-            HandStaticVariablesBack(level);
-        }
-        LeaveLevel(scope, level);
-        ReleaseScope(scope);
-    }
+    if (scope.call_kind == CallKind::Function)
+        LoadFunctionResult(scope, level);
+    ReleaseRoutineLevel(scope, level, [&] [[gnu::always_inline]] () { LeaveLevel(scope, level); });
     if (scope.call_kind == CallKind::Interrupt)
         RestoreInterruptReturnState();
 }

@@ -186,11 +186,44 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
+// How an operation assignment's value came out: to be stored, stopped by an error, or left to the general way (a value
+// to be read in place that is not a plain number).
+enum class Worked : uint8_t { kStore, kStop, kGeneral };
+
+// `a operator value` for the operation assignments below, a being what the target holds. A value that is a literal or
+// a variable is read in place, as it can run nothing; any other is evaluated, and may erase the target, which `gone`
+// tells after it. A division by zero raises its error here, and the target keeps its value.
+template <Operand (*Operation)(Operand, Operand), Shape kValue, typename Gone>
+[[gnu::always_inline]] inline Worked WorkOut(Operand a, const ShapedOperand<kValue>& right, Operand& value, Gone gone)
+{
+    if constexpr (kValue == Shape::Any) {
+        std::u16string text;
+        const Operand b = right.Evaluate(text);
+        if (b.IsString()) [[unlikely]] {
+            SetInterpreterError(kExpectedNumber);
+            return Worked::kStop;
+        }
+        value = Operation(a, b);
+        if (ErrorPending())
+            return Worked::kStop;
+        if (gone()) [[unlikely]] {
+            SetInterpreterError(kVariableGone);
+            return Worked::kStop;
+        }
+        return Worked::kStore;
+    } else {
+        Operand b;
+        if (!right.TryRead(b)) [[unlikely]]
+            return Worked::kGeneral;
+        value = Operation(a, b);
+        return ErrorPending() ? Worked::kStop : Worked::kStore;
+    }
+}
+
 // name = name + value, name = name * value and the like, for a scalar that holds a number: the variable is read where
 // it is found and the value is worked out as the operator's node would work it out, right after it, so that the
-// operator's node and its call are left out. A value that is a literal or a variable is read in place, as it can run
-// nothing; any other is evaluated, and may erase the target. What does not hold a number takes the general way from
-// its start.
+// operator's node and its call are left out (WorkOut). What does not hold a number takes the general way from its
+// start.
 template <Operand (*Operation)(Operand, Operand), Shape kValue>
 class OperationAssignment final : public Assignment {
 public:
@@ -204,28 +237,21 @@ public:
         Variable* scalar = FindVariable(symbol_);
         if (!scalar || scalar->value.IsString() || FindVariable(structure_)) [[unlikely]]
             return Assignment::Run();
+        if constexpr (kValue != Shape::Any) {
+            if (ErrorPending()) [[unlikely]]
+                return Assignment::Run();
+        }
         const Operand a = scalar->value.IsInteger() ? Operand::Integer(scalar->value.integer)
                                                     : Operand::Float(scalar->value.number);
-        if constexpr (kValue == Shape::Any) {
-            const uint32_t serial = scalar->serial;
-            std::u16string text;
-            const Operand b = right_.Evaluate(text);
-            if (b.IsString()) [[unlikely]]
-                return SetInterpreterError(kExpectedNumber);
-            const Operand value = Operation(a, b);
-            if (ErrorPending())
-                return;
-            if (scalar->serial != serial) [[unlikely]]
-                return SetInterpreterError(kVariableGone);
-            StoreNumberIn(scalar->value, value);
-        } else {
-            Operand b;
-            if (ErrorPending() || !right_.TryRead(b)) [[unlikely]]
-                return Assignment::Run();
-            // A division by zero raises its error here, and the variable keeps its value.
-            const Operand value = Operation(a, b);
-            if (!ErrorPending()) [[likely]]
-                StoreNumberIn(scalar->value, value);
+        const uint32_t serial = scalar->serial;
+        Operand value;
+        switch (WorkOut<Operation>(a, right_, value, [&] { return scalar->serial != serial; })) {
+        case Worked::kStore:
+            return StoreNumberIn(scalar->value, value);
+        case Worked::kGeneral:
+            return Assignment::Run();
+        case Worked::kStop:
+            return;
         }
     }
 
@@ -258,25 +284,16 @@ public:
         if (!element || element->IsString()) [[unlikely]]
             return Assignment::Run();
         const Operand a = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
-        if constexpr (kValue == Shape::Any) {
-            const uint32_t serial = array->serial;
-            std::u16string text;
-            const Operand b = right_.Evaluate(text);
-            if (b.IsString()) [[unlikely]]
-                return SetInterpreterError(kExpectedNumber);
-            const Operand value = Operation(a, b);
-            if (ErrorPending())
-                return;
-            if (array->serial != serial || !array->array.HasSlot(index)) [[unlikely]]
-                return SetInterpreterError(kVariableGone);
-            StoreNumberIn(array->array.Touch(index), value);
-        } else {
-            Operand b;
-            if (!right_.TryRead(b)) [[unlikely]]
-                return Assignment::Run();
-            const Operand value = Operation(a, b);
-            if (!ErrorPending()) [[likely]]
-                StoreNumberIn(array->array.Touch(index), value);
+        const uint32_t serial = array->serial;
+        Operand value;
+        const auto gone = [&] { return array->serial != serial || !array->array.HasSlot(index); };
+        switch (WorkOut<Operation>(a, right_, value, gone)) {
+        case Worked::kStore:
+            return StoreNumberIn(array->array.Touch(index), value);
+        case Worked::kGeneral:
+            return Assignment::Run();
+        case Worked::kStop:
+            return;
         }
     }
 
