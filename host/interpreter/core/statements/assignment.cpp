@@ -186,38 +186,37 @@ private:
     ShapedOperand<kValue> value_read_;
 };
 
-// How an operation assignment's value came out: to be stored, stopped by an error, or left to the general way (a value
-// to be read in place that is not a plain number).
-enum class Worked : uint8_t { kStore, kStop, kGeneral };
-
-// `a operator value` for the operation assignments below, a being what the target holds. A value that is a literal or
-// a variable is read in place, as it can run nothing; any other is evaluated, and may erase the target, which `gone`
-// tells after it. A division by zero raises its error here, and the target keeps its value.
-template <Operand (*Operation)(Operand, Operand), Shape kValue, typename Gone>
-[[gnu::always_inline]] inline Worked WorkOut(Operand a, const ShapedOperand<kValue>& right, Operand& value, Gone gone)
+// `a operator value` for the operation assignments below, a being what the target holds, handed to `store`; false
+// where the general way must run instead (a value to be read in place that is not a plain number). A value that is a
+// literal or a variable is read in place, as it can run nothing; any other is evaluated, and may erase the target,
+// which `gone` tells after it. A division by zero raises its error here, and the target keeps its value.
+template <Operand (*Operation)(Operand, Operand), Shape kValue, typename Gone, typename Store>
+[[gnu::always_inline]] inline bool WorkOut(Operand a, const ShapedOperand<kValue>& right, Gone gone, Store store)
 {
     if constexpr (kValue == Shape::Any) {
         std::u16string text;
         const Operand b = right.Evaluate(text);
         if (b.IsString()) [[unlikely]] {
             SetInterpreterError(kExpectedNumber);
-            return Worked::kStop;
+            return true;
         }
-        value = Operation(a, b);
+        const Operand value = Operation(a, b);
         if (ErrorPending())
-            return Worked::kStop;
+            return true;
         if (gone()) [[unlikely]] {
             SetInterpreterError(kVariableGone);
-            return Worked::kStop;
+            return true;
         }
-        return Worked::kStore;
+        store(value);
     } else {
         Operand b;
         if (!right.TryRead(b)) [[unlikely]]
-            return Worked::kGeneral;
-        value = Operation(a, b);
-        return ErrorPending() ? Worked::kStop : Worked::kStore;
+            return false;
+        const Operand value = Operation(a, b);
+        if (!ErrorPending()) [[likely]]
+            store(value);
     }
+    return true;
 }
 
 // name = name + value, name = name * value and the like, for a scalar that holds a number: the variable is read where
@@ -244,15 +243,10 @@ public:
         const Operand a = scalar->value.IsInteger() ? Operand::Integer(scalar->value.integer)
                                                     : Operand::Float(scalar->value.number);
         const uint32_t serial = scalar->serial;
-        Operand value;
-        switch (WorkOut<Operation>(a, right_, value, [&] { return scalar->serial != serial; })) {
-        case Worked::kStore:
-            return StoreNumberIn(scalar->value, value);
-        case Worked::kGeneral:
-            return Assignment::Run();
-        case Worked::kStop:
-            return;
-        }
+        const auto gone = [&] { return scalar->serial != serial; };
+        const auto store = [&](Operand value) { StoreNumberIn(scalar->value, value); };
+        if (!WorkOut<Operation>(a, right_, gone, store)) [[unlikely]]
+            Assignment::Run();
     }
 
 private:
@@ -285,16 +279,10 @@ public:
             return Assignment::Run();
         const Operand a = element->IsInteger() ? Operand::Integer(element->integer) : Operand::Float(element->number);
         const uint32_t serial = array->serial;
-        Operand value;
         const auto gone = [&] { return array->serial != serial || !array->array.HasSlot(index); };
-        switch (WorkOut<Operation>(a, right_, value, gone)) {
-        case Worked::kStore:
-            return StoreNumberIn(array->array.Touch(index), value);
-        case Worked::kGeneral:
-            return Assignment::Run();
-        case Worked::kStop:
-            return;
-        }
+        const auto store = [&](Operand value) { StoreNumberIn(array->array.Touch(index), value); };
+        if (!WorkOut<Operation>(a, right_, gone, store)) [[unlikely]]
+            Assignment::Run();
     }
 
 private:
