@@ -271,8 +271,9 @@ next_record:
     const uint64_t generation = now.value;
     if (cache.generation != generation) [[unlikely]] {
         // A record without variables (an ENDIF's, an END FUNCTION's), as a recursion's new level meets at every
-        // depth, only notes the generation, which a loop's next turn then finds as it was.
-        if (cache.binding_count == 0) {
+        // depth, only notes the generation, which a loop's next turn then finds as it was; one whose variables are
+        // numbers among the locals of the frame that made the level finds them by their places, here, without a call.
+        if (cache.binding_count == 0 || ResolveValuesInFrame(cache)) {
             cache.generation = generation;
         } else {
             cache.generation = kUnknown;
