@@ -82,7 +82,7 @@ struct KeptItems {
     uint8_t terminator;
     uint8_t count;
     uint8_t used;
-    uint8_t starts[kMostItems];
+    uint16_t starts[kMostItems];
     uint8_t bytes[kMostBytes];
 };
 constinit PositionCache<KeptItems, kLargerChip ? 64 : 16, 2> kept_items;
@@ -151,10 +151,13 @@ private:
         return source && InKeptText(source) ? source : nullptr;
     }
 
+    // Copied whole, as a copy of a fixed size takes a few moves where one of the used size takes a call.
     void CopyKept(const KeptItems& kept)
     {
-        std::copy_n(kept.starts, kept.count, items_.starts_);
-        std::memcpy(items_.bytes_, kept.bytes, kept.used);
+        static_assert(KeptItems::kMostItems <= ArgumentItems::kMaxItems &&
+                      KeptItems::kMostBytes <= sizeof ArgumentItems::bytes_);
+        std::memcpy(items_.starts_, kept.starts, sizeof kept.starts);
+        std::memcpy(items_.bytes_, kept.bytes, sizeof kept.bytes);
         items_.count_ = kept.count;
     }
 
