@@ -4,6 +4,7 @@
 #include "firmware/interpreter/basic_string.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/subcommands.h"
 #include "firmware/interpreter/symbols.h"
@@ -70,7 +71,25 @@ const char* SkipReference(Text& p)
     }
 }
 
+// The items of a list of comma-separated items as they were cut, kept for the place of its text: a built-in's
+// arguments are cut at every call, from a copy that reads the same at every call, since what it spells out of the
+// text changes only with the program. The split looked at `length` bytes, behind which stood `terminator`.
+struct KeptItems {
+    static constexpr int kMostItems = 12;
+    static constexpr int kMostBytes = 48;
+
+    uint8_t length;
+    uint8_t terminator;
+    uint8_t count;
+    uint8_t used;
+    uint16_t starts[kMostItems];
+    uint8_t bytes[kMostBytes];
+};
+constinit PositionCache<KeptItems, kLargerChip ? 64 : 16, 2> kept_items;
+
 } // namespace
+
+constinit const ArgumentsSource* g_ArgumentsSource = nullptr;
 
 class ItemSplitter {
 public:
@@ -84,6 +103,22 @@ public:
     ItemSplitter(ArgumentItems& items, Text* places, int max_items) : ItemSplitter(items, max_items)
     {
         places_ = places;
+    }
+
+    // The items of the comma-separated list at `text`, of at most `max_items`, as Split would cut them: where they
+    // are kept for the text's place, or for the place that the text is a copy of, copied from there; else cut and
+    // kept.
+    void SplitCommaSeparated(Text text)
+    {
+        const Text place = PlaceOf(text);
+        if (const KeptItems* const kept = place ? kept_items.Find(place) : nullptr) {
+            if (kept->count <= max_items_ && text[kept->length] == kept->terminator)
+                return CopyKept(*kept);
+        }
+        const Text end = Split(text, false, [](uint8_t c) { return c == ','; });
+        if (place && end - text <= UINT8_MAX && items_.count_ <= KeptItems::kMostItems &&
+            used_ <= KeptItems::kMostBytes)
+            KeepItems(place, static_cast<uint8_t>(end - text), *end);
     }
 
     // Gives the position at which the list ended.
@@ -105,6 +140,38 @@ public:
     }
 
 private:
+    // Where what is split at `text` may be kept: the text's own place, or the place that a built-in's arguments were
+    // copied from; else null.
+    static Text PlaceOf(Text text)
+    {
+        if (InKeptText(text))
+            return text;
+        const ArgumentsSource* const handler = g_ArgumentsSource;
+        const Text source = handler && text == handler->copy ? handler->source : nullptr;
+        return source && InKeptText(source) ? source : nullptr;
+    }
+
+    // Copied whole, as a copy of a fixed size takes a few moves where one of the used size takes a call.
+    void CopyKept(const KeptItems& kept)
+    {
+        static_assert(KeptItems::kMostItems <= ArgumentItems::kMaxItems &&
+                      KeptItems::kMostBytes <= sizeof ArgumentItems::bytes_);
+        std::memcpy(items_.starts_, kept.starts, sizeof kept.starts);
+        std::memcpy(items_.bytes_, kept.bytes, sizeof kept.bytes);
+        items_.count_ = kept.count;
+    }
+
+    [[gnu::noinline]] void KeepItems(Text place, uint8_t length, uint8_t terminator)
+    {
+        KeptItems kept{.length = length,
+                       .terminator = terminator,
+                       .count = static_cast<uint8_t>(items_.count_),
+                       .used = static_cast<uint8_t>(used_)};
+        std::copy_n(items_.starts_, items_.count_, kept.starts);
+        std::memcpy(kept.bytes, items_.bytes_, used_);
+        kept_items.Keep(place, kept);
+    }
+
     template <typename IsDelimiter>
     Text FindItemEnd(Text p, bool in_brackets, IsDelimiter is_delimiter)
     {
@@ -199,7 +266,7 @@ int FindItemStarts(Text text, std::span<Text> starts, std::initializer_list<uint
 ArgumentItems MakeCommaSeparatedArgs(Text text, int max_items)
 {
     ArgumentItems items;
-    ItemSplitter(items, max_items).Split(text, false, [](uint8_t c) { return c == ','; });
+    ItemSplitter(items, max_items).SplitCommaSeparated(text);
     return items;
 }
 

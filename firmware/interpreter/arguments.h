@@ -35,6 +35,25 @@ private:
 ArgumentItems makeargs(Text text, int max_items, std::initializer_list<uint8_t> delimiters);
 ArgumentItems MakeCommaSeparatedArgs(Text text, int max_items);
 
+// A built-in's copy of its arguments and the place in the program that they were copied from, with the references
+// to names spelled out.
+struct ArgumentsSource {
+    Text copy;
+    Text source;
+    int length;    // of the copy
+    bool verbatim; // whether the copy is the source byte for byte, as it is where no reference was spelled out
+
+    // The place in the program that `text`, which may lie in the copy of a verbatim one, reads as; else `text`.
+    Text PlaceOf(Text text) const
+    {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(copy);
+        return verbatim && offset < static_cast<uintptr_t>(length) ? source + offset : text;
+    }
+};
+// That of the handler that runs, or null: set and put back around the handler, kept across a recovery from an error
+// as `ep` is, and emptied when statements are abandoned.
+extern const ArgumentsSource* g_ArgumentsSource;
+
 // Where the items that makeargs would give for `text` start in the text itself, delimiters included, without a copy of
 // them: the number of items, or -1 where there are more than `starts` can take. The same errors as makeargs.
 int FindItemStarts(Text text, std::span<Text> starts, std::initializer_list<uint8_t> delimiters);

@@ -1,5 +1,6 @@
 #include "firmware/interpreter/error_recovery.h"
 
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/function_result.h"
 #include "firmware/sim/runtime/jump.h"
@@ -36,6 +37,7 @@ bool RunRecovering(Recovery recovery, void (*work)(void*), void* closure)
     const Text line = CurrentLinePtr;
     const Text continuation = nextstmt;
     const Text function_arguments = ep;
+    const ArgumentsSource* const arguments_source = g_ArgumentsSource;
 
     RecoveryPoint point;
     point.recovery = recovery;
@@ -57,6 +59,7 @@ bool RunRecovering(Recovery recovery, void (*work)(void*), void* closure)
     CurrentLinePtr = line;
     nextstmt = continuation;
     ep = function_arguments;
+    g_ArgumentsSource = arguments_source;
     return false;
 }
 
@@ -73,6 +76,7 @@ void Recover()
 
 void AbandonStatements()
 {
+    g_ArgumentsSource = nullptr;
     ErrNext = nullptr;
     ExecDepth = 0;
 }

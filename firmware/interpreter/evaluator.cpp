@@ -53,41 +53,69 @@ Value EvaluateFrom(Text& p, Value left, int precedence_limit);
 }
 
 // Where the arguments of a built-in function end, kept for the place of its token: they are copied for the handler at
-// every call, but their closing bracket is looked for once. The arguments of one that stands in another's are such a
-// copy, which is not kept.
-constinit PositionCache<Text, 256, 2> closing_brackets;
+// every call, but their closing bracket is looked for once, for one that stands in another's too where that one's
+// copy reads as the program. Beside it, whether they hold a comma or a built-in's token (or a byte that reads as one),
+// where the handler may cut them or call that built-in, which find what is kept for them through the place that they
+// were copied from.
+struct BuiltInArguments {
+    Text end;
+    bool noted;
+};
+constinit PositionCache<BuiltInArguments, 256, 2> closing_brackets;
 
-[[gnu::noinline]] Text FindArgumentsEnd(Text p)
+[[gnu::noinline]] BuiltInArguments FindArgumentsEnd(Text p)
 {
     const Text bracket = getclosebracket(p);
-    closing_brackets.Keep(p, bracket);
-    return bracket;
+    const BuiltInArguments found{bracket, std::any_of(p + 1, bracket, [](uint8_t c) {
+                                     return c == ',' || (IsToken(c) && (TokenRow(c).type & kRowFunction));
+                                 })};
+    closing_brackets.Keep(p, found);
+    return found;
 }
 
-[[gnu::always_inline]] inline Text ArgumentsEnd(Text p)
+[[gnu::always_inline]] inline BuiltInArguments ArgumentsEnd(Text p)
 {
-    if (const Text* const kept = closing_brackets.Find(p))
+    if (const BuiltInArguments* const kept = closing_brackets.Find(p))
         return *kept;
     return FindArgumentsEnd(p);
 }
 
-// The handler gets a copy of its arguments, which ends where they do.
+// Arguments copied for the handler of `token` from `source`, where the references that the copy spelled out, if
+// any, are `spelled`: the handler runs with the place they came from noted.
+[[gnu::noinline]] Value CallNotingSource(uint8_t token, Text arguments, int length, Text source, bool spelled)
+{
+    const ArgumentsSource here{arguments, source, length, !spelled};
+    const ArgumentsSource* const outer = g_ArgumentsSource;
+    g_ArgumentsSource = &here;
+    const Value result = CallBuiltIn(token, arguments);
+    g_ArgumentsSource = outer;
+    return result;
+}
+
+// The handler gets a copy of its arguments, which ends where they do. The arguments of one that stands in another's
+// lie in the outer one's copy, which is kept for the place it was copied from where it reads as that place.
 Value CallWithArguments(Text& p)
 {
     const uint8_t token = *p;
     const Text first = p + 1;
-    const int length = ArgumentsEnd(p) - first;
+    const ArgumentsSource* const outer = g_ArgumentsSource;
+    const Text place = outer ? outer->PlaceOf(p) : p;
+    const BuiltInArguments found = ArgumentsEnd(place);
+    const int length = found.end - (place + 1);
     p = first + length + 1;
 
     uint8_t arguments[kStringSize + 1];
     int copied = length;
+    bool spelled = false;
     if (SymAwareFunction(token) && length <= kMaxStringLength)
         std::memcpy(arguments, first, length);
     else
-        copied = SymExpand(arguments, first, length, kMaxStringLength);
+        copied = SymExpand(arguments, first, length, kMaxStringLength, &spelled);
     if (copied < 0)
         error("Line is too long");
     arguments[copied] = 0;
+    if (found.noted)
+        return CallNotingSource(token, arguments, copied, place + 1, spelled);
     return CallBuiltIn(token, arguments);
 }
 

@@ -137,12 +137,14 @@ bool SymAny(Text text, int length)
     return std::any_of(text, text + length, IsSymbolReference);
 }
 
-int SymExpand(uint8_t* destination, Text source, int length, int maximum)
+int SymExpand(uint8_t* destination, Text source, int length, int maximum, bool* spelled)
 {
     int written = 0;
     for (const Text end = source + length; source < end;) {
         std::string_view piece = TextView(source, source + 1);
         if (IsSymbolReference(*source)) {
+            if (spelled)
+                *spelled = true;
             piece = NameOrNothing(source);
             if (piece.empty())
                 piece = "?";

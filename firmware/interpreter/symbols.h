@@ -75,8 +75,8 @@ inline std::string_view NameAt(Text p)
 bool SymAny(Text text, int length);
 
 // Copies text with its references spelled out ("?" for an unknown one). Returns the length, or -1 beyond `maximum`.
-// Writes no terminator.
-int SymExpand(uint8_t* destination, Text source, int length, int maximum);
+// Writes no terminator. Where `spelled` is given, it is set where a reference was spelled out.
+int SymExpand(uint8_t* destination, Text source, int length, int maximum, bool* spelled = nullptr);
 
 // The text up to its zero byte with its references spelled out: itself, or a copy in temporary memory.
 Text SymExpandStatement(Text statement);
