@@ -9,6 +9,7 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/csub_calls.h"
 #include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/calls/quick_call.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"

@@ -75,7 +75,8 @@ public:
     // has been read and a value is of the wrong kind, the ready frame did not outlast the code, or an argument behind
     // it cannot be read so, from which on the full way reads the list, `p` left at its start.
     bool Ready() const { return frame_; }
-    // Once the frame is pushed, where Ready: as CallArguments::Bind.
+    // Once the frame is pushed, where Ready: as CallArguments::Bind. Read's common way, Take and Bind are inline
+    // (quick_call.h), so that a call makes its way in within its own frame, with the registers that it has saved.
     VarSlot* Bind();
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds

@@ -1,5 +1,6 @@
-// The quick way of a call whose arguments are numbers and scalar variables: the list read from what was kept for its
-// place, or taken from the compiled stream's record, and the locals made from the routine's ready frame at once.
+// The quick way of a call whose arguments are numbers and scalar variables, its parts that a call takes out of its own
+// frame (the common ones are in quick_call.h): the list worked out for its place and kept, two names and an operator,
+// string arguments, and arguments that the evaluator works out.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/parameters.h"
+#include "firmware/interpreter/calls/quick_call.h"
 #include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
@@ -21,90 +23,18 @@ namespace fw {
 
 using Passing = LocalDeclaration::Passing;
 
-// What QuickCall reads at the place of a call's arguments, worked out at the first call from there: for each argument
-// its kind, where it starts, and the canon of its name or its number, so that a call from there looks at one entry and
-// reads no text. A list that holds any other kind is kept as one that QuickCall does not take.
-// kNameAndName's name behind the operator.
-struct SecondName {
-    int16_t canon;
-    uint8_t suffix; // the type of its suffix, 0 for none
-    uint8_t place;  // as QuickList::places_frame says
-};
-
-struct QuickArgument {
-    ArgumentPlace::Kind kind;
-    uint8_t start;  // from the list's start
-    uint8_t token;  // kNameAndNumber's and kNameAndName's operator
-    uint8_t suffix; // the type of the name's suffix, 0 for none
-    int16_t canon;
-    uint8_t number_type; // the number's, as its value has it
-    uint8_t place;       // kLoneVariable's, kNameAndNumber's and kNameAndName's: as QuickList::places_frame says
-    union {
-        int64_t number_bits; // kLiteral: the count of its characters
-        SecondName second;   // kNameAndName
-    };
-
-    Value Number() const { return {.i = number_bits, .type = number_type}; }
-};
-static_assert(sizeof(QuickArgument) == 16);
-constexpr int kQuickArguments = QuickCall::kMostArguments;
-
-struct QuickList {
-    // Null where the list is not one that QuickCall takes; tagged (Evaluated) where it takes it through the evaluator,
-    // which the common calls need not tell apart from one that it does not take.
-    const RoutineLayout* layout;
-    uint32_t bindings; // SymBindGenG when the canons were taken
-    uint8_t count;
-    uint8_t end;    // where `p` goes, from the list's start
-    uint8_t unkept; // by argument: a lone call of a FUNCTION, which the evaluator reads without a look for a kept form
-    uint8_t place_notes; // times that the places below were looked for, at most kMostPlaceNotes
-    // The ready frame that the last call from here was made from, and its serial then. While the frame has not been
-    // worked out again since, it is still the one that KeptReadyFrame finds for the same OPTION DEFAULT and result:
-    // the list holds for one program and one binding cache, the frame was worked out for them, and working it out
-    // anew, for these or for another routine, gives it another serial. A list that holds none points to `kNoFrame`.
-    const ReadyFrame* frame;
-    uint32_t serial; // 0 for none: no frame's serial once it has been worked out with kept facts
-    // Where the call is made at a level that a routine's ready frame made (a recursion's every depth), the frame as it
-    // was worked out (LevelFrame), 0 for none, with each argument that is a variable, alone or with an operator and a
-    // number, noted with its place among that level's locals: while the level is still all that the frame made, each
-    // such name means the same local at every depth, so that it is read from its place without a look at its binding.
-    uint32_t places_frame;
-    QuickArgument arguments[kQuickArguments];
-};
-constexpr int kMostPlaceNotes = 8;
-// A place's bits: the local's index among the level's, whether it is a float (else an integer), and whether the
-// argument is that integer with an integer added or taken away.
-constexpr uint8_t kPlacedIndex = 0x0F;
-constexpr uint8_t kPlacedFloat = 0x80;
-constexpr uint8_t kPlacedIntegerSum = 0x40;
-static_assert(QuickCall::kMostLocals <= kPlacedIndex);
-
-namespace {
+namespace quick_read {
 
 constinit PositionCache<QuickList, 32> quick_lists;
 
+} // namespace quick_read
+
+using namespace quick_read;
+
+namespace {
+
 // What a list that keeps no frame points to: its serial is never a list's.
 constexpr ReadyFrame kNoFrame{.serial = 1};
-
-const RoutineLayout* Evaluated(const RoutineLayout& layout)
-{
-    static_assert(alignof(RoutineLayout) > 1);
-    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 1);
-}
-
-// The tag of a list that two names and an operator keep from the common calls' way: Read takes it apart.
-const RoutineLayout* Named(const RoutineLayout& layout)
-{
-    static_assert(alignof(RoutineLayout) > 2);
-    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 2);
-}
-
-// The tag of a list that gives a string parameter its argument, and may hold two names and an operator besides.
-const RoutineLayout* Stringed(const RoutineLayout& layout)
-{
-    static_assert(alignof(RoutineLayout) > 4);
-    return reinterpret_cast<const RoutineLayout*>(reinterpret_cast<uintptr_t>(&layout) | 4);
-}
 
 // Whether the argument from `start` to `end` is a lone call of a FUNCTION, `name(arguments)`, whose place can hold no
 // kept form.
@@ -260,29 +190,6 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     return list;
 }
 
-[[gnu::noinline]] QuickList KeepQuickList(const RoutineLayout& layout, Text p)
-{
-    const QuickList list = ReadQuickList(layout, p);
-    quick_lists.Keep(p, list);
-    return list;
-}
-
-// The scalar that the binding of this canon names, where a reference with this suffix may name it, as LoneScalar finds
-// it; else null.
-[[gnu::always_inline]] inline VarSlot* QuickScalar(int canon, int suffix)
-{
-    const int index = BoundSlotIndex(SymBindings[canon]);
-    if (index == kNoSlot)
-        return nullptr;
-    VarSlot* const slot = g_slotrec[index];
-    return slot->IsArray() || (slot->type & kTypeStruct) || !SuffixFits(*slot, suffix) ? nullptr : slot;
-}
-
-[[gnu::always_inline]] inline VarSlot* QuickScalar(const QuickArgument& argument)
-{
-    return QuickScalar(argument.canon, argument.suffix);
-}
-
 // For kNameAndName: the second scalar, where both are numbers that the evaluator would read as they are; else null.
 [[gnu::always_inline]] inline VarSlot* SecondNumber(const QuickArgument& argument, VarSlot& first)
 {
@@ -295,6 +202,17 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
     return ApplyOperator(static_cast<Operator>(argument.token), LoadValue(first.Data(), first.ValueType()),
                          LoadValue(second.Data(), second.ValueType()));
+}
+
+} // namespace
+
+namespace quick_read {
+
+[[gnu::noinline]] QuickList KeepQuickList(const RoutineLayout& layout, Text p)
+{
+    const QuickList list = ReadQuickList(layout, p);
+    quick_lists.Keep(p, list);
+    return list;
 }
 
 // Works out two names and an operator for this parameter, as Read works out a name and a number, apart from the other
@@ -375,255 +293,12 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
     list.places_frame = frame;
 }
 
-// The list's arguments read from their places among the running level's locals, as ReadListed reads them by name:
-// each such local is a number, of the type that its place notes, and a value or a reference at one call and the other
-// at the next.
-[[gnu::always_inline]] inline bool ReadPlaced(const QuickList& list, const ReadyFrame& frame, QuickCall::Local* out)
-{
-    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-    const int count = list.count;
-    for (int i = 0; i < count; ++i) {
-        const QuickArgument& argument = list.arguments[i];
-        const ReadyLocal& ready = frame.locals[i];
-        const Passing passing = ready.passing;
-        const int type = ready.header.type & kValueTypeMask;
-        Value given{};
-        if (argument.kind == ArgumentPlace::Kind::kNumber) {
-            if (passing == Passing::ByReference)
-                return false;
-            given = argument.Number();
-        } else {
-            const uint8_t place = argument.place;
-            VarSlot& slot = *locals[place & kPlacedIndex];
-            void* const data = slot.type & kTypeReference ? static_cast<void*>(slot.value.p) : &slot.value;
-            const int slot_type = place & kPlacedFloat ? kTypeFloat : kTypeInteger;
-            if (argument.kind == ArgumentPlace::Kind::kNameAndName) {
-                // As ReadNames works them out: the two numbers' value, passed by value.
-                if (passing == Passing::ByReference)
-                    return false;
-                const uint8_t second_place = argument.second.place;
-                VarSlot& other = *locals[second_place & kPlacedIndex];
-                const void* const other_data =
-                    other.type & kTypeReference ? static_cast<const void*>(other.value.p) : &other.value;
-                if ((place & kPlacedIntegerSum) && type == kTypeInteger) {
-                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data));
-                    const auto right = static_cast<uint64_t>(*static_cast<const int64_t*>(other_data));
-                    const bool add = static_cast<Operator>(argument.token) == Operator::Add;
-                    out[i] = {.value = add ? left + right : left - right, .head = ready.head};
-                    continue;
-                }
-                const Value applied =
-                    ApplyOperator(static_cast<Operator>(argument.token), LoadValue(data, slot_type),
-                                  LoadValue(other_data, second_place & kPlacedFloat ? kTypeFloat : kTypeInteger));
-                uint32_t head = ready.head;
-                uint64_t value = 0;
-                if (!ScalarArgument(type, Passing::ByValue, Variable{}, applied, head, value))
-                    return false;
-                out[i] = {.value = value, .head = head};
-                continue;
-            }
-            if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
-                if (passing == Passing::ByReference)
-                    return false;
-                if ((place & kPlacedIntegerSum) && type == kTypeInteger) {
-                    // As the operator makes it, wrapping.
-                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data));
-                    const auto right = static_cast<uint64_t>(argument.number_bits);
-                    const bool add = static_cast<Operator>(argument.token) == Operator::Add;
-                    out[i] = {.value = add ? left + right : left - right, .head = ready.head};
-                    continue;
-                }
-                given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(data, slot_type),
-                                      argument.Number());
-            } else {
-                // The variable itself where it is passed by reference and of the parameter's type, as ScalarArgument
-                // refers to it; else its value, converted.
-                if (passing != Passing::ByValue && !slot.IsConstant()) {
-                    if (slot_type == type) {
-                        out[i] = {.value = reinterpret_cast<uintptr_t>(data),
-                                  .head = ReferringHead(ready.head, slot.size)};
-                        continue;
-                    }
-                    if (passing == Passing::ByReference)
-                        return false;
-                }
-                given = LoadValue(data, slot_type);
-            }
-        }
-        uint32_t head = ready.head;
-        uint64_t value = 0;
-        if (!ScalarArgument(type, passing, Variable{}, given, head, value))
-            return false;
-        out[i] = {.value = value, .head = head};
-    }
-    return true;
-}
-
-} // namespace
-
-inline bool QuickCall::Start(const RoutineLayout& layout, bool result)
-{
-    const bool short_result = result && layout.result.is_scalar;
-    const ReadyFrame* const frame = KeptReadyFrame(layout, short_result);
-    return frame && Started(layout, *frame, result, short_result);
-}
-
-// Start's way for a list that keeps the frame of its last call, which it then keeps where the kept facts are on.
-[[gnu::always_inline]] inline bool QuickCall::StartFrom(const RoutineLayout& layout, QuickList& list, bool result)
-{
-    const bool short_result = result && layout.result.is_scalar;
-    const ReadyFrame* frame = list.frame;
-    if (frame->serial != list.serial || frame->default_type != DefaultType || frame->with_result != short_result)
-        [[unlikely]] {
-        frame = KeptReadyFrame(layout, short_result);
-        if (!frame)
-            return false;
-        if (frame->serial != 0) {
-            list.frame = frame;
-            list.serial = frame->serial;
-        }
-    }
-    return Started(layout, *frame, result, short_result);
-}
-
-[[gnu::always_inline]] inline bool QuickCall::Started(const RoutineLayout& layout, const ReadyFrame& frame,
-                                                     bool result, bool short_result)
-{
-    // As ScalarLocalsFit will find the room and the level once the frame is pushed, a level above this one, where the
-    // level then has no local yet, so that no name of the frame has one there.
-    const int first = g_Localvarcnt;
-    if (!SymBindings || SymTextLocals != 0 || first + layout.parameter_count + result >= maxlocalvars ||
-        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex))
-        return false;
-    layout_ = &layout;
-    frame_ = &frame;
-    short_result_ = short_result;
-    return true;
-}
-
-[[gnu::always_inline]] inline void QuickCall::Finish(int given)
-{
-    const int parameters = layout_->parameter_count;
-    total_ = parameters + short_result_;
-    if (given >= total_) // every local has its value, as at nearly every SUB's call
-        return;
-    // A FUNCTION's every parameter given its argument: only the result is left, whose head the frame has. (Testing for
-    // the result first would cost every SUB's call a test more.)
-    if (given == parameters) [[likely]]
-        locals_[given] = {.value = 0, .head = frame_->result_head};
-    else
-        FinishUngiven(given);
-}
+} // namespace quick_read
 
 [[gnu::noinline]] void QuickCall::FinishUngiven(int given)
 {
     for (int i = given; i < total_; ++i)
         locals_[i] = {.value = 0, .head = SizedHead(frame_->locals[i].head, 0)};
-}
-
-// Read's way with the list, which with `kNames` may hold two names and an operator, and with `kStrings` give string
-// parameters their arguments.
-template <bool kNames, bool kStrings>
-[[gnu::always_inline]] inline bool QuickCall::ReadListed(const RoutineLayout& layout, QuickList& list, Text& p,
-                                                         bool result)
-{
-    if (!StartFrom(layout, list, result))
-        return false;
-    const ReadyFrame* const frame = frame_;
-    copies_ = 0;
-    temporary_ = 0;
-    const int count = list.count;
-    // At a level that the frame noted with the list made, as at a recursion's every depth, the variables are read
-    // from their places.
-    const bool placed = list.places_frame != 0 && SymLevelMadeBy(list.places_frame);
-    if (!kStrings && placed) {
-        if (!ReadPlaced(list, *frame, locals_))
-            return false;
-        p += list.end;
-        Finish(count);
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        const QuickArgument& argument = list.arguments[i];
-        const ReadyLocal& ready = frame->locals[i];
-        const Passing passing = ready.passing;
-        if constexpr (kStrings) {
-            if ((ready.header.type & kValueTypeMask) == kTypeString) {
-                if (!ReadString(argument, ready, p, i))
-                    return false;
-                continue;
-            }
-        }
-        Variable variable;
-        Value given{};
-        if (argument.kind == ArgumentPlace::Kind::kNumber) {
-            if (passing == Passing::ByReference)
-                return false;
-            given = argument.Number();
-        } else if (kNames && argument.kind == ArgumentPlace::Kind::kNameAndName) {
-            if (passing == Passing::ByReference || !ReadNames(argument, ready, locals_[i]))
-                return false;
-            continue;
-        } else {
-            VarSlot* const slot = QuickScalar(argument);
-            if (!slot)
-                return false;
-            if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
-                if (passing == Passing::ByReference || !(slot->type & kTypeNumber))
-                    return false;
-                // An integer plus or minus a whole number given to an integer, as `n% - 1` is: the sum as the
-                // operator makes it, wrapping, taken as ScalarArgument takes it, without the operator's dispatch.
-                const auto op = static_cast<Operator>(argument.token);
-                if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
-                    (ready.header.type & kValueTypeMask) == kTypeInteger &&
-                    (op == Operator::Add || op == Operator::Subtract)) {
-                    const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(slot->Data()));
-                    const auto right = static_cast<uint64_t>(argument.number_bits);
-                    locals_[i] = {.value = op == Operator::Add ? left + right : left - right, .head = ready.head};
-                    continue;
-                }
-                given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
-                                      argument.Number());
-            } else if (passing == Passing::ByValue || slot->IsConstant()) {
-                given = LoadValue(slot->Data(), slot->ValueType());
-            } else {
-                variable = {.data = slot->Data(),
-                            .slot = slot,
-                            .type = static_cast<uint8_t>(slot->ValueType()),
-                            .size = slot->size};
-            }
-        }
-        uint32_t head = ready.head;
-        uint64_t value = 0;
-        if (!ScalarArgument(ready.header.type & kValueTypeMask, passing, variable, given, head, value))
-            return false;
-        locals_[i] = {.value = value, .head = head};
-    }
-    if (!kStrings && !placed && list.place_notes < kMostPlaceNotes) [[unlikely]]
-        NoteArgumentPlaces(list);
-    p += list.end;
-    Finish(count);
-    return true;
-}
-
-bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
-{
-    if (g_option_profiling)
-        return false;
-    QuickList* kept = quick_lists.Find(p);
-    QuickList unkept;
-    if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
-        unkept = KeepQuickList(layout, p);
-        kept = &unkept;
-    }
-    if (kept->layout != &layout) [[unlikely]] {
-        if (kept->layout == Named(layout))
-            return ReadNamed(layout, *kept, p, result);
-        if (kept->layout == Stringed(layout))
-            return ReadStrings(layout, *kept, p, result);
-        return kept->layout == Evaluated(layout) && ReadEvaluated(layout, p, result);
-    }
-    return ReadListed<false, false>(layout, *kept, p, result);
 }
 
 // Apart from the common calls' way, which then needs no test of the kind.
@@ -895,54 +570,6 @@ Variable QuickCall::ReferredVariable(int index) const
             .type = static_cast<uint8_t>(slot.ValueType()),
             .size = slot.size,
             .found_at = before ? retired_ : g_RetiredStorage};
-}
-
-bool QuickCall::Take(const RoutineLayout& layout, const CompiledArguments& given, bool result)
-{
-    if (g_option_profiling || given.count > layout.parameter_count)
-        return false;
-    if (!Start(layout, result) || frame_->strings)
-        return false;
-    const ReadyFrame* const frame = frame_;
-    copies_ = 0;
-    const auto* words = static_cast<const uint8_t*>(given.words);
-    VarSlot* const* array = given.arrays;
-    for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
-        const uint16_t bit = 1 << i;
-        uint64_t word;
-        std::memcpy(&word, words, sizeof word);
-        const ReadyLocal& ready = frame->locals[i];
-        if (!((given.references | given.elements) & bit)) {
-            // A number, converted as ScalarArgument converts it, without the records that a variable would need.
-            const bool to_integer = (ready.header.type & kValueTypeMask) == kTypeInteger;
-            uint64_t made = word;
-            if (given.floats & bit) {
-                if (to_integer)
-                    made = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(word)).AsInteger());
-            } else if (!to_integer) {
-                made = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(word)).AsFloat());
-            }
-            locals_[i] = {.value = made, .head = ready.head};
-            continue;
-        }
-        const bool element = given.elements & bit;
-        VarSlot& slot = *(element ? *array++ : reinterpret_cast<VarSlot*>(word));
-        void* const data = element ? reinterpret_cast<void*>(word) : slot.Data();
-        if (slot.ValueType() == (ready.header.type & kValueTypeMask)) {
-            // The variable itself, referred to as ScalarArgument refers to it.
-            locals_[i] = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot.size)};
-            continue;
-        }
-        const Variable variable{
-            .data = data, .slot = &slot, .type = static_cast<uint8_t>(slot.ValueType()), .size = slot.size};
-        uint32_t head = ready.head;
-        uint64_t made = 0;
-        if (!ScalarArgument(ready.header.type & kValueTypeMask, ready.passing, variable, Value{}, head, made))
-            return false;
-        locals_[i] = {.value = made, .head = head};
-    }
-    Finish(given.count);
-    return true;
 }
 
 } // namespace fw
