@@ -16,9 +16,50 @@ namespace {
     return argument.structure || ErrorPending();
 }
 
+// A number of the argument's form, read straight into its record: what the general way would give, without resetting
+// the record first or calling the node. False, having changed nothing the general way relies on, for anything else.
+[[gnu::always_inline]] inline bool EvaluateFormed(const ArgumentSyntax& syntax, CallArgument& argument)
+{
+    using Form = ArgumentSyntax::Form;
+    InterpValue& value = argument.value;
+    if (syntax.form == Form::Constant) {
+        const Operand& constant = *syntax.constant;
+        if (constant.IsInteger())
+            SetValueInteger(value, constant.integer);
+        else
+            SetValueFloat(value, constant.number);
+        argument.source = {};
+    } else {
+        Variable* variable = FindVariable(*syntax.scalar);
+        if (!variable || variable->value.IsString() || FindVariable(*syntax.structure)) [[unlikely]]
+            return false;
+        const SimVar& read = variable->value;
+        if (syntax.form == Form::Shifted) {
+            const Operand result = syntax.shifted->Apply(read);
+            if (result.IsInteger())
+                SetValueInteger(value, result.integer);
+            else
+                SetValueFloat(value, result.number);
+            argument.source = {};
+        } else {
+            if (read.IsInteger())
+                SetValueInteger(value, read.integer);
+            else
+                SetValueFloat(value, read.number);
+            argument.source = read.is_const ? VariableRef() : VariableRef(*variable);
+        }
+    }
+    argument.is_whole_array = false;
+    argument.structure.reset();
+    return true;
+}
+
 // Inline in the loop over a call's arguments, which runs it for every argument of every call.
 [[gnu::always_inline]] inline void EvaluateArgument(const ArgumentSyntax& syntax, CallArgument& argument)
 {
+    argument.text = &syntax.text;
+    if (syntax.form != ArgumentSyntax::Form::General && EvaluateFormed(syntax, argument)) [[likely]]
+        return;
     SetValueFloat(argument.value, 0);
     argument.source = {};
     argument.is_whole_array = false;
@@ -220,6 +261,20 @@ private:
 };
 
 } // namespace
+
+void ArgumentSyntax::Settle()
+{
+    if (!expression || whole_array || KeptFactsOff())
+        return;
+    if ((constant = expression->Constant()))
+        form = Form::Constant;
+    else if (!structure)
+        return;
+    else if ((scalar = expression->ScalarVariable()))
+        form = Form::Scalar;
+    else if ((shifted = expression->Shifted()))
+        form = Form::Shifted, scalar = shifted->variable;
+}
 
 void ArgumentSyntax::Evaluate(CallArgument& argument) const
 {

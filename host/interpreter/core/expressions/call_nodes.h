@@ -58,6 +58,16 @@ struct ArgumentSyntax {
     Symbol* whole_array = nullptr; // "NAME()", when it is that and no more
     std::string text;              // as written, trimmed
 
+    // What the call can read without the general way, worked out once the expression is parsed: a literal number, a
+    // scalar variable, or such a variable plus or minus a whole literal. Each falls back to the general way whenever
+    // the variable is missing or holds a string, or a structure takes the name. Always General with QLN_NO_KEPT_FACTS=1.
+    enum class Form : uint8_t { General, Constant, Scalar, Shifted };
+    Form form = Form::General;
+    const Operand* constant = nullptr;
+    const Symbol* scalar = nullptr; // of Scalar, and of Shifted through `shifted`
+    const ShiftedScalar* shifted = nullptr;
+
+    void Settle();
     void Evaluate(CallArgument& argument) const;
 };
 

@@ -263,6 +263,7 @@ ArgumentSyntax Parser::ParseArgument()
     argument.expression = ParseExpression();
     argument.text = common::ToUtf8(TrimSpaces(
         g_StatementText.text.substr(argument.start.position, g_StatementText.position - argument.start.position)));
+    argument.Settle();
     return argument;
 }
 
