@@ -103,16 +103,14 @@ public:
     // The text of a string literal, which a comparison reads in place.
     virtual const std::u16string* StringConstant() const { return nullptr; }
 
+    // Whether the value is always 1 or 0, as IsTrue tells, with the same effects: a comparison, and AND, OR or XOR of
+    // two such.
+    virtual bool GivesTruth() const { return false; }
+
     // As the condition of an IF or a loop: whether the value is a number other than 0, a string raising "Expected a
-    // number". False after an error.
-    virtual bool IsTrue() const
-    {
-        std::u16string text;
-        const Operand value = Evaluate(text);
-        if (value.IsString())
-            SetInterpreterError(kExpectedNumber);
-        return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
-    }
+    // number". False after an error. Out of line, so that a statement that tests a condition keeps no scratch text
+    // and no registers for the general way in its own frame.
+    virtual bool IsTrue() const;
 
     void EvaluateInto(InterpValue& value) const
     {

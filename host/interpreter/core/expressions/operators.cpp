@@ -253,6 +253,8 @@ public:
         return Operand::Integer(Order(a, b));
     }
 
+    bool GivesTruth() const override { return true; }
+
     // Two operands that are read in place need no scratch text and give no string.
     bool IsTrue() const override
     {
@@ -317,6 +319,8 @@ public:
             return Operand::Failure(kCannotCompare);
         return Operand::Integer(Holds()(Order(*other), 0));
     }
+
+    bool GivesTruth() const override { return true; }
 
     // A string variable on the other side needs no scratch text and gives no value to test.
     bool IsTrue() const override
@@ -446,10 +450,48 @@ ExpressionPtr MakeArithmetic(ExpressionPtr left, ExpressionPtr right)
     return MakeShaped<ArithmeticOf<Operation>::template Node>(std::move(left), std::move(right));
 }
 
+// AND, OR or XOR of two comparisons. Each gives 1 or 0, so that as a condition the two comparisons' own tests, combined
+// as the bits are, tell what the value tells: both are made, the left first, as working out the value makes them, and
+// neither needs a scratch text.
+template <class Bitwise>
+class TruthsCombined final : public Binary<Shape::Any, Shape::Any> {
+public:
+    using Binary::Binary;
+
+    OperatorParts ArithmeticParts() const override { return {&left_.Node(), &right_.Node(), CombineBits<Bitwise>}; }
+
+    bool GivesTruth() const override { return true; }
+
+    Operand Evaluate(std::u16string& text) const override
+    {
+        const Operand a = left_.Evaluate(text);
+        const Operand b = right_.Evaluate(text);
+        return a.IsString() || b.IsString() ? Operand::Failure(kExpectedNumber) : CombineBits<Bitwise>(a, b);
+    }
+
+    void EvaluateArgument(CallArgument& argument) const override { EvaluateInPlace(*this, argument); }
+
+    bool IsTrue() const override
+    {
+        const bool a = left_.Node().IsTrue();
+        const bool b = right_.Node().IsTrue();
+        return Bitwise()(a, b) && !ErrorPending();
+    }
+};
+
+// With nothing kept for the program's places, the comparisons are combined as any other numbers are.
+template <class Bitwise>
+ExpressionPtr MakeCombination(ExpressionPtr left, ExpressionPtr right)
+{
+    if (!KeptFactsOff() && left->GivesTruth() && right->GivesTruth())
+        return Make<TruthsCombined<Bitwise>>(std::move(left), std::move(right));
+    return MakeArithmetic<CombineBits<Bitwise>>(std::move(left), std::move(right));
+}
+
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"OR", Precedence::Or, MakeArithmetic<CombineBits<std::bit_or<>>>},
-    {"XOR", Precedence::Or, MakeArithmetic<CombineBits<std::bit_xor<>>>},
-    {"AND", Precedence::And, MakeArithmetic<CombineBits<std::bit_and<>>>},
+    {"OR", Precedence::Or, MakeCombination<std::bit_or<>>},
+    {"XOR", Precedence::Or, MakeCombination<std::bit_xor<>>},
+    {"AND", Precedence::And, MakeCombination<std::bit_and<>>},
     {"<=", Precedence::Comparison, MakeComparison<std::less_equal<>>},
     {">=", Precedence::Comparison, MakeComparison<std::greater_equal<>>},
     {"<>", Precedence::Comparison, MakeComparison<std::not_equal_to<>>},

@@ -193,6 +193,15 @@ void Expression::EvaluateArgument(CallArgument& argument) const
     EvaluateInto(argument.value);
 }
 
+bool Expression::IsTrue() const
+{
+    std::u16string text;
+    const Operand value = Evaluate(text);
+    if (value.IsString())
+        SetInterpreterError(kExpectedNumber);
+    return (value.IsInteger() ? value.integer != 0 : value.number != 0) && !ErrorPending();
+}
+
 SourcePosition SourcePosition::Here()
 {
     return {g_StatementText.source.get(), g_StatementText.position};

@@ -150,7 +150,8 @@ private:
             stack.pop_back();
     }
 
-    void RunGenerally() const
+    // Out of line, so that the short way keeps no registers for it.
+    [[gnu::noinline]] void RunGenerally() const
     {
         std::vector<ForRecord>& stack = g_Flow.for_stack;
         if (RefuseInSingleLineIf("NEXT") || !Require(stack.begin() + ForStackFloor() < stack.end(), kNextWithoutFor))
