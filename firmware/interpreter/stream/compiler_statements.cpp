@@ -116,15 +116,17 @@ Text EndOfLine(Text statement)
 }
 
 // The line that a number written after THEN, GOTO or ELSE names, as the handler finds it when it runs: digits that no
-// name character or operator follows, of a line of the image being compiled that the other image does not number
-// too. Null for anything else, which the handler then works out, and reports where the line is missing.
-Text NumberedLine(Text digits)
+// name character or operator follows (with `alone`, nothing but the statement's end), of a line of the image being
+// compiled that the other image does not number too. Null for anything else, which the handler then works out, and
+// reports where the line is missing.
+Text NumberedLine(Text digits, bool alone = false)
 {
     int number = 0;
     Text p = digits;
     for (; common::IsDigit(*p) && number <= kMaxLineNumber; ++p)
         number = number * 10 + (*p - '0');
-    if (p == digits || number > kMaxLineNumber || IsNameChar(*p) || IsOperator(*SkipSpaces(p)))
+    if (p == digits || number > kMaxLineNumber || IsNameChar(*p) || IsOperator(*SkipSpaces(p)) ||
+        (alone && !AtStatementEnd(SkipSpaces(p))))
         return nullptr;
     const Text line = number > 0 ? LineFind(number) : nullptr;
     return line && InLibrary(line) == InLibrary(digits) ? line : nullptr;
@@ -453,6 +455,13 @@ bool CompileCommand(RBStmtComp& code, Text statement, int command)
         return CompileInc(code, arguments);
     if (command == cmdIF)
         return CompileBlockIf(code, statement, arguments);
+    if (command == GetCommandValue("GoTo")) {
+        // GOTO number: the jump that its handler makes, to the line found now.
+        const Text line = NumberedLine(arguments, true);
+        if (line)
+            RBGoto(code, line);
+        return line != nullptr;
+    }
     if (command == cmdELSE || IsElseIf(command))
         return CompileElse(code, statement, arguments);
     if (command == cmdFOR)
