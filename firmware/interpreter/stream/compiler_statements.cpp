@@ -10,6 +10,7 @@
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program_text.h"
 #include "firmware/interpreter/statement_loop.h"
@@ -17,6 +18,7 @@
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/program/block_search.h"
 #include "firmware/interpreter/program/if_table.h"
+#include "firmware/interpreter/program/images.h"
 
 namespace fw::stream {
 namespace {
@@ -113,15 +115,48 @@ Text EndOfLine(Text statement)
     return end;
 }
 
+// The line that a number written after THEN, GOTO or ELSE names, as the handler finds it when it runs: digits that no
+// name character or operator follows (with `alone`, nothing but the statement's end), of a line of the image being
+// compiled that the other image does not number too. Null for anything else, which the handler then works out, and
+// reports where the line is missing.
+Text NumberedLine(Text digits, bool alone = false)
+{
+    int number = 0;
+    Text p = digits;
+    for (; common::IsDigit(*p) && number <= kMaxLineNumber; ++p)
+        number = number * 10 + (*p - '0');
+    if (p == digits || number > kMaxLineNumber || IsNameChar(*p) || IsOperator(*SkipSpaces(p)) ||
+        (alone && !AtStatementEnd(SkipSpaces(p))))
+        return nullptr;
+    const Text line = number > 0 ? LineFind(number) : nullptr;
+    return line && InLibrary(line) == InLibrary(digits) ? line : nullptr;
+}
+
+// IF condition {THEN | GOTO} number [ELSE number]: each way a jump to its line, as a GOTO would go.
+bool CompileLineIf(RBStmtComp& code, Text statement, Text branch, int to_false)
+{
+    const Text line = NumberedLine(branch);
+    const Text otherwise = FindThenOrElse(branch);
+    const Text other = *otherwise == tokenELSE ? NumberedLine(SkipSpaces(otherwise + 1)) : nullptr;
+    if (!line || (*otherwise != 0 && !other))
+        return false;
+    RBGoto(code, line);
+    code.RBLand(to_false);
+    RBGoto(code, other ? other : EndOfLine(statement));
+    return true;
+}
+
 // IF condition THEN branch [ELSE branch]
 bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
 {
     const int to_false = Condition(code, p);
-    if (to_false < 0 || *p != tokenTHEN)
+    if (to_false < 0 || (*p != tokenTHEN && *p != tokenGOTO))
         return false;
     const Text branch = SkipSpaces(p + 1);
     if (common::IsDigit(*branch))
-        return false; // a line number
+        return CompileLineIf(code, statement, branch, to_false);
+    if (*p != tokenTHEN)
+        return false; // a label
     const Text otherwise = FindThenOrElse(branch);
     Text assignment = AssignmentAt(branch);
     if (commandtbl_at(branch) != cmdIF && *otherwise != 0) {
@@ -420,6 +455,13 @@ bool CompileCommand(RBStmtComp& code, Text statement, int command)
         return CompileInc(code, arguments);
     if (command == cmdIF)
         return CompileBlockIf(code, statement, arguments);
+    if (command == GetCommandValue("GoTo")) {
+        // GOTO number: the jump that its handler makes, to the line found now.
+        const Text line = NumberedLine(arguments, true);
+        if (line)
+            RBGoto(code, line);
+        return line != nullptr;
+    }
     if (command == cmdELSE || IsElseIf(command))
         return CompileElse(code, statement, arguments);
     if (command == cmdFOR)

@@ -172,8 +172,14 @@ RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished,
         return nullptr;
     if (target.operations)
         return &target;
-    // An IF that an ON leads to, as in a dispatch to GOSUBs whose lines begin with one, runs too, after a look at the
-    // flags, as the two statements must not pass one that is due.
+    // A GOTO or GOSUB to a line after an IF, as in a line-numbered loop's `IF ... THEN 90 : GOSUB 100`, goes on to its
+    // compiled target, and an IF that an ON leads to, as in a dispatch to GOSUBs whose lines begin with one, runs too:
+    // each after a look at the flags, as the two statements must not pass one that is due.
+    if (target.command == kGotoCommand || target.command == kGosubCommand) {
+        if ((target.target_entry == finished && finished->record != target.target) || !NothingDue())
+            return nullptr; // which would take the finished statement's entry
+        return JumpBetween(target, finished);
+    }
     if (statement.selector != kPlainSelector || target.command != cmdIF || !NothingDue())
         return nullptr;
     return HandledBetween(target, finished, cmdIF, ran);
