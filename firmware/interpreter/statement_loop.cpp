@@ -100,6 +100,9 @@ struct Command {
 constexpr uint8_t kEmptyStatement = 1;
 constexpr uint8_t kNoCommandRow = 2;
 constexpr uint8_t kSpelledArguments = 4;
+// A routine body's statement that its loop may pass without the dispatch, which takes the unusual way so that the
+// plain statements take one test, as the program's do.
+constexpr uint8_t kPassable = 8;
 
 // Where a statement went last, as the loop found it afterwards: what `nextstmt` was, and the entry of the place that
 // it led to, so that a statement which goes where it went before finds the next place without working out its index.
@@ -129,6 +132,18 @@ StatementPlace PlaceOf(Text statement)
     else if (!SymAwareCommand(command.row))
         unusual |= kSpelledArguments;
     return {statement, StatementEnd(statement), command.arguments, command.row, unusual, {}};
+}
+
+// A statement that takes the plain way: its command counted and its handler run on its arguments, to go on at `end`
+// unless the handler sends it elsewhere.
+[[gnu::always_inline]] inline void RunHandler(int row, Text statement, Text arguments, Text end)
+{
+    nextstmt = end;
+    cmdtoken = row;
+    CountCommand(row);
+    CmdTokenPtr = statement;
+    cmdline = arguments;
+    command_handlers[row]();
 }
 
 [[gnu::always_inline]] inline void StartLine(Text line, Text statement)
@@ -218,6 +233,8 @@ BodyPlace BodyPlaceOf(Text statement)
         body.passing = Passing::kEndsFunction;
         body.exit = kEmptyText;
     }
+    if (body.passing != Passing::kNo && body.unusual == 0)
+        body.unusual = kPassable;
     return body;
 }
 
@@ -294,31 +311,29 @@ template <typename Kind>
         p = place->end;
         const int row = place->row;
         if ((place->unusual | OptionErrorSkip) == 0) [[likely]] { // OptionErrorSkip is kOnErrorAbort
-            [[maybe_unused]] Passing passing{};
+            RunHandler(row, statement, place->arguments, p);
+        } else {
             if constexpr (Kind::kPasses) {
-                passing = place->passing;
-                if (const Text exit = place->exit;
-                    exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
-                    CountCommand(row);
-                    nextstmt = exit;
+                if ((place->unusual | OptionErrorSkip) == kPassable) {
+                    const Passing passing = place->passing;
+                    if (const Text exit = place->exit;
+                        exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
+                        CountCommand(row);
+                        nextstmt = exit;
+                        FinishStatement();
+                        p = nextstmt;
+                        if (p == kEmptyText) // the function's end, unless an interrupt has come in
+                            break;
+                        continue;
+                    }
+                    RunHandler(row, statement, place->arguments, p);
+                    if (passing == Passing::kLeavesBlock && known)
+                        known->exit = nextstmt; // the block's end, where the branch above it goes on every time
                     FinishStatement();
                     p = nextstmt;
-                    if (p == kEmptyText) // the function's end, unless an interrupt has come in
-                        break;
                     continue;
                 }
             }
-            nextstmt = p;
-            cmdtoken = row;
-            CountCommand(row);
-            CmdTokenPtr = statement;
-            cmdline = place->arguments;
-            command_handlers[row]();
-            if constexpr (Kind::kPasses) {
-                if (passing == Passing::kLeavesBlock && known)
-                    known->exit = nextstmt; // the block's end, where the branch above it goes on every time
-            }
-        } else {
             if (place->unusual & kEmptyStatement)
                 continue;
             nextstmt = p;
