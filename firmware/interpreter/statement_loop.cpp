@@ -314,7 +314,7 @@ template <typename Kind>
             RunHandler(row, statement, place->arguments, p);
         } else {
             if constexpr (Kind::kPasses) {
-                if ((place->unusual | OptionErrorSkip) == kPassable) {
+                if (((place->unusual ^ kPassable) | OptionErrorSkip) == 0) { // a place to pass, with ON ERROR off
                     const Passing passing = place->passing;
                     if (const Text exit = place->exit;
                         exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
