@@ -100,6 +100,9 @@ struct Command {
 constexpr uint8_t kEmptyStatement = 1;
 constexpr uint8_t kNoCommandRow = 2;
 constexpr uint8_t kSpelledArguments = 4;
+// A routine body's statement that its loop may pass without the dispatch, which takes the unusual way so that the
+// plain statements take one test, as the program's do.
+constexpr uint8_t kPassable = 8;
 
 // Where a statement went last, as the loop found it afterwards: what `nextstmt` was, and the entry of the place that
 // it led to, so that a statement which goes where it went before finds the next place without working out its index.
@@ -129,6 +132,18 @@ StatementPlace PlaceOf(Text statement)
     else if (!SymAwareCommand(command.row))
         unusual |= kSpelledArguments;
     return {statement, StatementEnd(statement), command.arguments, command.row, unusual, {}};
+}
+
+// A statement that takes the plain way: its command counted and its handler run on its arguments, to go on at `end`
+// unless the handler sends it elsewhere.
+[[gnu::always_inline]] inline void RunHandler(int row, Text statement, Text arguments, Text end)
+{
+    nextstmt = end;
+    cmdtoken = row;
+    CountCommand(row);
+    CmdTokenPtr = statement;
+    cmdline = arguments;
+    command_handlers[row]();
 }
 
 [[gnu::always_inline]] inline void StartLine(Text line, Text statement)
@@ -174,79 +189,15 @@ void AttendStatementFlags()
     check_interrupt();
 }
 
-void ExecuteProgram(Text p)
-{
-    const int callers_depth = ExecDepth++;
-    // Where the last statement's place notes where it went; a place that is not kept notes it here, for nothing.
-    StatementFollower unkept{};
-    StatementFollower* follower = &unkept;
-    for (;;) {
-        if constexpr (kEdition.has_compiler) {
-            if (RBLive && RBInImage(p))
-                p = RunStream(p);
-        }
-        StatementPlace* known = nullptr;
-        if (p == follower->next_statement) [[likely]] {
-            const Text next = p + (*p == 0); // past a line's end; the program's or a body's end is kept by no place
-            known = statement_places.FindInSlot(follower->slot, next);
-            if (known)
-                p = next;
-        }
-        if (!known) {
-            const Text next_statement = p;
-            if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
-                break;
-            *follower = {next_statement, statement_places.SlotOf(p)};
-            known = statement_places.Find(p);
-        }
-        const bool starts_line = *p == kLineStart;
-        StatementPlace place;
-        if (known) {
-            place = *known;
-            follower = &known->follower;
-        } else {
-            if (!starts_line && AtProgramEnd(p))
-                break;
-            place = PlaceOf(SkipLineHeader(p));
-            statement_places.Keep(p, place);
-            known = statement_places.Find(p);
-            follower = known ? &known->follower : &unkept;
-        }
-        const Text statement = place.statement;
-        if (starts_line)
-            StartLine(p, statement);
-        p = place.end;
-        if ((place.unusual | OptionErrorSkip) == 0) [[likely]] { // OptionErrorSkip is kOnErrorAbort
-            nextstmt = p;
-            cmdtoken = place.row;
-            CountCommand(place.row);
-            CmdTokenPtr = statement;
-            cmdline = place.arguments;
-            command_handlers[place.row]();
-        } else {
-            if (place.unusual & kEmptyStatement)
-                continue;
-            nextstmt = p;
-            if (OptionErrorSkip == kOnErrorAbort)
-                Dispatch(statement, {place.row, place.arguments});
-            else
-                DispatchSkippingErrors(statement);
-        }
-        FinishStatement();
-        p = nextstmt;
-    }
-    ExecDepth = callers_depth;
-}
-
 namespace {
 
-// What the loop of a FUNCTION's body passes without dispatching the statement, as its handler would have done nothing
+// What the loop of a routine's body passes without dispatching the statement, as its handler would have done nothing
 // else: a statement that does nothing and runs on (END IF), one that leaves its block for where it left it the last
 // time (an ELSE or ELSEIF reached from the branch above it), and the function's end (END FUNCTION or EXIT FUNCTION
 // with nothing behind them).
 enum class Passing : uint8_t { kNo, kRunsOn, kLeavesBlock, kEndsFunction };
 
-// A statement's place, as StatementPlace, for the loop of a FUNCTION's body, with where a statement that it passes goes
+// A statement's place, as StatementPlace, for the loop of a routine's body, with where a statement that it passes goes
 // on: its end, behind its block once the handler has found it there, or the body's end; null while not known.
 struct BodyPlace {
     Text statement;
@@ -282,6 +233,8 @@ BodyPlace BodyPlaceOf(Text statement)
         body.passing = Passing::kEndsFunction;
         body.exit = kEmptyText;
     }
+    if (body.passing != Passing::kNo && body.unusual == 0)
+        body.unusual = kPassable;
     return body;
 }
 
@@ -291,44 +244,64 @@ bool InFunctionFrame()
     return gosubindex > 0 && !gosubstack[gosubindex - 1];
 }
 
-} // namespace
+// The two kinds of statement loop: the program's, whose places are the program's statements, and a routine body's,
+// whose places hold what the loop passes without a dispatch and whose first place is noted for the routine.
+struct ProgramStatements {
+    using Place = StatementPlace;
+    static constexpr bool kPasses = false;
+    static constexpr auto& places = statement_places;
+    static Place PlaceAt(Text statement) { return PlaceOf(statement); }
+};
 
-void ExecuteFunctionBody(Text p, int routine)
+struct BodyStatements {
+    using Place = BodyPlace;
+    static constexpr bool kPasses = true;
+    static constexpr auto& places = body_places;
+    static Place PlaceAt(Text statement) { return BodyPlaceOf(statement); }
+};
+
+// Runs statements from `p` until the text's end, or, in a body, the routine's end. Each statement's place is found
+// through the note that the statement before it left (`follower`, for the first statement the caller's), and once
+// found is kept; a statement is dispatched, or passed where the place says that its handler would do nothing else.
+template <typename Kind>
+[[gnu::always_inline]] inline void RunStatements(Text p, StatementFollower* follower)
 {
+    using Place = typename Kind::Place;
+    auto& places = Kind::places;
     const int callers_depth = ExecDepth++;
+    // Where the last statement's place notes where it went; a place that is not kept notes it here, for nothing.
     StatementFollower unkept{};
-    StatementFollower* follower = &body_entries[routine % body_entries.size()];
     for (;;) {
         if constexpr (kEdition.has_compiler) {
             if (RBLive && RBInImage(p))
                 p = RunStream(p);
         }
-        BodyPlace* known = nullptr;
+        Place* known = nullptr;
         if (p == follower->next_statement) [[likely]] {
-            const Text next = p + (*p == 0);
-            known = body_places.FindInSlot(follower->slot, next);
+            const Text next = p + (*p == 0); // past a line's end; the program's or a body's end is kept by no place
+            known = places.FindInSlot(follower->slot, next);
             if (known)
                 p = next;
         }
         if (!known) {
             const Text next_statement = p;
-            if (*p == 0 && *++p == 0)
+            if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
                 break;
-            *follower = {next_statement, body_places.SlotOf(p)};
-            known = body_places.Find(p);
+            *follower = {next_statement, places.SlotOf(p)};
+            known = places.Find(p);
         }
         const bool starts_line = *p == kLineStart;
-        BodyPlace made;
-        const BodyPlace* place = known;
+        Place made;
+        const Place* place = known;
         if (known) {
             follower = &known->follower;
         } else {
             if (!starts_line && AtProgramEnd(p))
                 break;
-            made = BodyPlaceOf(SkipLineHeader(p));
+            made = Kind::PlaceAt(SkipLineHeader(p));
             place = &made;
-            body_places.Keep(p, made);
-            known = body_places.Find(p);
+            places.Keep(p, made);
+            known = places.Find(p);
             follower = known ? &known->follower : &unkept;
         }
         // The place is read before the handler runs, as a call that it makes may take the place's entry.
@@ -337,26 +310,30 @@ void ExecuteFunctionBody(Text p, int routine)
             StartLine(p, statement);
         p = place->end;
         const int row = place->row;
-        if ((place->unusual | OptionErrorSkip) == 0) [[likely]] {
-            const Passing passing = place->passing;
-            if (const Text exit = place->exit; exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
-                CountCommand(row);
-                nextstmt = exit;
-                FinishStatement();
-                p = nextstmt;
-                if (p == kEmptyText) // the function's end, unless an interrupt has come in
-                    break;
-                continue;
-            }
-            nextstmt = p;
-            cmdtoken = row;
-            CountCommand(row);
-            CmdTokenPtr = statement;
-            cmdline = place->arguments;
-            command_handlers[row]();
-            if (passing == Passing::kLeavesBlock && known)
-                known->exit = nextstmt; // the block's end, where the branch above it goes on every time
+        if ((place->unusual | OptionErrorSkip) == 0) [[likely]] { // OptionErrorSkip is kOnErrorAbort
+            RunHandler(row, statement, place->arguments, p);
         } else {
+            if constexpr (Kind::kPasses) {
+                if (((place->unusual ^ kPassable) | OptionErrorSkip) == 0) { // a place to pass, with ON ERROR off
+                    const Passing passing = place->passing;
+                    if (const Text exit = place->exit;
+                        exit && (passing != Passing::kEndsFunction || InFunctionFrame())) {
+                        CountCommand(row);
+                        nextstmt = exit;
+                        FinishStatement();
+                        p = nextstmt;
+                        if (p == kEmptyText) // the function's end, unless an interrupt has come in
+                            break;
+                        continue;
+                    }
+                    RunHandler(row, statement, place->arguments, p);
+                    if (passing == Passing::kLeavesBlock && known)
+                        known->exit = nextstmt; // the block's end, where the branch above it goes on every time
+                    FinishStatement();
+                    p = nextstmt;
+                    continue;
+                }
+            }
             if (place->unusual & kEmptyStatement)
                 continue;
             nextstmt = p;
@@ -369,6 +346,19 @@ void ExecuteFunctionBody(Text p, int routine)
         p = nextstmt;
     }
     ExecDepth = callers_depth;
+}
+
+} // namespace
+
+void ExecuteProgram(Text p)
+{
+    StatementFollower first{};
+    RunStatements<ProgramStatements>(p, &first);
+}
+
+void ExecuteFunctionBody(Text p, int routine)
+{
+    RunStatements<BodyStatements>(p, &body_entries[routine % body_entries.size()]);
 }
 
 } // namespace fw
