@@ -229,6 +229,25 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
     return Jump<true>(jump, finished, &ran);
 }
 
+// Readies a record that meets a generation other than its own, as each record of a recursion does at each new level,
+// for `generation`. A record without variables (an ENDIF's, an END FUNCTION's) only notes the generation, which a
+// loop's next turn then finds as it was; one whose variables are numbers among the locals of the frame that made the
+// level finds them by their places, here, without a call. False where the record's variables cannot be found, which
+// leaves the statement to its handler.
+[[gnu::always_inline]] inline bool EnterGeneration(RecordCache& cache, uint64_t generation)
+{
+    if (cache.binding_count == 0 || ResolveValuesInFrame(cache)) {
+        cache.generation = generation;
+        return true;
+    }
+    cache.generation = kUnknown;
+    if (!ResolveRecord(cache))
+        return false;
+    if (generation != 0)
+        cache.generation = generation;
+    return true;
+}
+
 // Runs compiled records, from the one at `at` on for as long as they follow one another. Returns what became of the
 // last one, which `at` then names. Each operation jumps straight to the next one's code through the table, which is why
 // this cannot be inlined.
@@ -273,31 +292,18 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         return Outcome::outcome;                                                                                       \
     } while (false)
 next_record:
-    RecordCache& cache = *entry;
-    const uint64_t generation = now.value;
-    if (cache.generation != generation) [[unlikely]] {
-        // A record without variables (an ENDIF's, an END FUNCTION's), as a recursion's new level meets at every
-        // depth, only notes the generation, which a loop's next turn then finds as it was; one whose variables are
-        // numbers among the locals of the frame that made the level finds them by their places, here, without a call.
-        if (cache.binding_count == 0 || ResolveValuesInFrame(cache)) {
-            cache.generation = generation;
-        } else {
-            cache.generation = kUnknown;
-            if (!ResolveRecord(cache)) {
-                at.at = entry->record;
-                at.entry = entry;
-                at.RBHouseN = house;
-                at.generation = now;
-                return Outcome::FallBack;
-            }
-            if (generation != 0)
-                cache.generation = generation;
-        }
+    RecordCache* cache = entry;
+    if (cache->generation != now.value && !EnterGeneration(*cache, now.value)) [[unlikely]] {
+        at.at = entry->record;
+        at.entry = entry;
+        at.RBHouseN = house;
+        at.generation = now;
+        return Outcome::FallBack;
     }
     // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
     // PinRecord, which goes on on a copy.
-    RecordCache* record = &cache;
-    const uint8_t* p = cache.operations;
+    RecordCache* record = cache;
+    const uint8_t* p = cache->operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
     Slot* top = stack.data() - 1;
     // Each operation's code ends by fetching the next and jumping to its code.
@@ -307,10 +313,39 @@ next_record:
         p += 2;                                                                                                        \
         goto* operations[word & 0xFF];                                                                                 \
     } while (false)
+    // The operations that end a record go on to the next one each by a copy of its own of the way below, so that the
+    // jump to that record's first operation is told apart by the operation that ended the one before it, which is
+    // what lets the processor foresee it. A record that meets a new generation, as each of a recursion's does at each
+    // level, is readied on the same copy.
+#define ENTER_RECORD()                                                                                                 \
+    do {                                                                                                               \
+        if (entry->generation != now.value && !EnterGeneration(*entry, now.value)) [[unlikely]]                        \
+            goto unresolved;                                                                                           \
+        cache = record = entry;                                                                                        \
+        p = entry->operations;                                                                                         \
+        top = stack.data() - 1;                                                                                        \
+        NEXT_OPERATION();                                                                                              \
+    } while (false)
+    // On to the record after this one, as `sequence` goes.
+#define FOLLOW_ON()                                                                                                    \
+    do {                                                                                                               \
+        if (!Continue(entry, house, now, cache->following_entry, cache->following))                                    \
+            LEAVE(Sequence);                                                                                           \
+        ENTER_RECORD();                                                                                                \
+    } while (false)
+    // On to `nextstmt`, as `jump` goes.
+#define JUMP_ON()                                                                                                      \
+    do {                                                                                                               \
+        if (nextstmt == record->end)                                                                                   \
+            goto sequence;                                                                                             \
+        if (cache->jumped_to != nextstmt || !Continue(entry, house, now, cache->target_entry, cache->target))          \
+            LEAVE(Jump);                                                                                               \
+        ENTER_RECORD();                                                                                                \
+    } while (false)
     uint16_t word;
     {
         NEXT_OPERATION();
-        op_End: goto sequence;
+        op_End: FOLLOW_ON();
         op_Load: std::memcpy(++top, record->bound[Operand(word)], sizeof(Slot)); NEXT_OPERATION();
         op_Store: std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot)); NEXT_OPERATION();
         op_Constant:
@@ -422,7 +457,7 @@ next_record:
             NEXT_OPERATION();
         }
         op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
-        op_Goto: nextstmt = RBImage(Inline32(p)); goto jump;
+        op_Goto: nextstmt = RBImage(Inline32(p)); JUMP_ON();
         op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(record->bound[Operand(word)])); NEXT_OPERATION();
         op_ForStart: {
             top -= 2;
@@ -443,8 +478,8 @@ next_record:
         RecordCache& pinned = *record; /* the copy, as the code calls a FUNCTION */                                  \
         if (pinned.generation == 0 || now.value != pinned.generation) [[unlikely]]                                     \
             RBRebind(pinned);                                                                                          \
-        if (cache.record != at.at) [[unlikely]]                                                                        \
-            Decode(cache, at.at);                                                                                      \
+        if (cache->record != at.at) [[unlikely]]                                                                       \
+            Decode(*cache, at.at);                                                                                     \
         /* A profile, TRACE or ON ERROR SKIP that the FUNCTION began, or the debugger: the statements after this   \
            one go the text's way, which the next look at the flags sees to. */                                        \
         if (Profiling() || TextPathWanted())                                                                           \
@@ -480,11 +515,11 @@ next_record:
         op_CallSubText:
             // Its arguments may call FUNCTIONs, whose records may take this entry, which is made this record's again
             // for the jump to the SUB's body.
-            at.at = cache.record;
+            at.at = cache->record;
             RBCallSubText(record->token, Read<uint16_t>(p)); // `nextstmt` is at its body
             now.Refresh();
-            if (cache.record != at.at) [[unlikely]]
-                Decode(cache, at.at);
+            if (cache->record != at.at) [[unlikely]]
+                Decode(*cache, at.at);
             goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(record->bound[Operand(word)]); NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
@@ -567,7 +602,7 @@ next_record:
             }
             if (repeats) {
                 nextstmt = loop.loop_start;
-                goto jump;
+                JUMP_ON();
             }
             --g_forindex; // the loop ends; a NEXT that closes several loops steps the ones below
             for (--index; index >= 0; --index) {
@@ -593,7 +628,7 @@ next_record:
             const bool until = do_flags & 1;
             if ((Operand(word) & 1) && IsTrue(*top--, Operand(word) & 2) == until) {
                 nextstmt = StatementEnd(do_loop);
-                goto jump;
+                JUMP_ON();
             }
             DoStackEntry loop{};
             loop.do_stmt = record->end;
@@ -620,7 +655,7 @@ next_record:
                 repeats = IsTrue(*top--, Operand(word) & kLoopFloat) != bool(Operand(word) & kLoopUntil);
             if (repeats) {
                 nextstmt = loop.do_stmt;
-                goto jump;
+                JUMP_ON();
             }
             g_doindex = loop_index;
             goto sequence;
@@ -680,18 +715,18 @@ next_record:
             // A SUB or GOSUB called from several places returns to each through the stream's index here, where the
             // jump's own target serves only the last: RunStream's loop would look it up and keep it the same way,
             // after the way out of this chain and into another.
-            if (nextstmt != record->end && cache.jumped_to != nextstmt) {
+            if (nextstmt != record->end && cache->jumped_to != nextstmt) {
                 const uint8_t* const back = RBFind(nextstmt);
                 if (!back)
                     LEAVE(Jump);
-                cache.jumped_to = nextstmt;
-                cache.target = back;
-                cache.target_entry = EntryFor(back);
-                if (Continue(entry, house, now, cache.target_entry, back))
-                    goto next_record;
+                cache->jumped_to = nextstmt;
+                cache->target = back;
+                cache->target_entry = EntryFor(back);
+                if (Continue(entry, house, now, cache->target_entry, back))
+                    ENTER_RECORD();
                 LEAVE(Jump);
             }
-            goto jump;
+            JUMP_ON();
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
                 LEAVE(FallBack);
@@ -725,8 +760,8 @@ next_record:
             NEXT_OPERATION();
         op_unknown: LEAVE(FallBack);
         op_PinRecord: {
-            at.at = cache.record;
-            RecordCache& pinned = Pin(cache);
+            at.at = cache->record;
+            RecordCache& pinned = Pin(*cache);
             pinned.generation = now.value; // as the statement began, which RBRebind compares
             record = &pinned;
             p = pinned.operations + 2; // the copy's own words where it holds them
@@ -741,10 +776,10 @@ next_record:
             NEXT_OPERATION();
         op_StoreEnd:
             std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
-            goto sequence;
+            FOLLOW_ON();
         op_StoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top[-1].s), top, sizeof(Slot));
-            goto sequence;
+            FOLLOW_ON();
         // `p` at the Element word, whose operand is the array's binding.
 #define ELEMENT_OF_ONE(index) RBElementOfOne(*static_cast<VarSlot*>(record->bound[Operand(Read<uint16_t>(p))]), index)
         op_LoadElement: {
@@ -852,11 +887,11 @@ next_record:
 #undef PRODUCT_OF_LOADS
         op_ConstantStoreEnd:
             std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
-            goto sequence;
+            FOLLOW_ON();
         op_ConstantStoreAtEnd:
             std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
             --top;
-            goto sequence;
+            FOLLOW_ON();
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
@@ -956,18 +991,27 @@ next_record:
 #undef STREAM_COMPARE_JUMP
 #undef SKIP_UNLESS
     }
+#undef JUMP_ON
+#undef FOLLOW_ON
+#undef ENTER_RECORD
 #undef NEXT_OPERATION
 #undef AFTER_FUNCTION
 sequence:
-    if (Continue(entry, house, now, cache.following_entry, cache.following))
+    if (Continue(entry, house, now, cache->following_entry, cache->following))
         goto next_record;
     LEAVE(Sequence);
 jump:
     if (nextstmt == record->end)
         goto sequence;
-    if (cache.jumped_to == nextstmt && Continue(entry, house, now, cache.target_entry, cache.target))
+    if (cache->jumped_to == nextstmt && Continue(entry, house, now, cache->target_entry, cache->target))
         goto next_record;
     LEAVE(Jump);
+unresolved: // the record at `entry`, whose variables could not be found
+    at.at = entry->record;
+    at.entry = entry;
+    at.RBHouseN = house;
+    at.generation = now;
+    return Outcome::FallBack;
 #undef LEAVE
 }
 
