@@ -96,7 +96,7 @@ bool Profiling()
 [[gnu::always_inline]] inline bool Continue(RecordCache*& entry, int& house, Generation& now, RecordCache* slot,
                                             const uint8_t* record)
 {
-    RecordCache* next = &CacheAt(slot, record);
+    RecordCache* next = &CacheAt(slot, record, entry);
     if ((!entry->keeps_memory && g_TempMemoryIsChanged && !GaveBackTempMemory(*next)) || (house <= 1 && !NothingDue()))
         return false;
     if (!next->operations) [[unlikely]] {
@@ -167,7 +167,7 @@ RecordCache* HandledBetween(RecordCache& statement, const RecordCache* finished,
     }
     if (slot == finished && finished->record != record)
         return nullptr; // which would take the finished statement's entry
-    RecordCache& target = CacheAt(slot, record);
+    RecordCache& target = CacheAt(slot, record, finished);
     if (&target == &statement)
         return nullptr;
     if (target.operations)
@@ -200,9 +200,9 @@ RecordCache* Jump(RecordCache& jump, const RecordCache* finished, bool* ran)
         if ((!gosub && jump.command != kGotoCommand) || jump.target_entry == &jump)
             return nullptr;
     }
-    RecordCache& target = CacheAt(jump.target_entry, jump.target);
+    RecordCache& target = CacheAt(jump.target_entry, jump.target, finished);
     if constexpr (kToHandled) {
-        if (target.operations || &target == finished || !RBHandlerKept(target) || !NothingDue())
+        if (target.operations || &target == finished || &target == &jump || !RBHandlerKept(target) || !NothingDue())
             return nullptr;
     } else {
         if (!target.operations || &target == &jump || &target == finished)

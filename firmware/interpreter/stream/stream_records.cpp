@@ -576,8 +576,38 @@ bool ResolveRecord(RecordCache& cache)
     return ResolveAll(cache);
 }
 
+namespace {
+
+// For each pair of ways, which of them was filled last: 0 for neither since the cache was emptied, else 1 for the
+// lower half's, 2 for the upper's.
+constexpr int kWayPairs = kRecordCaches / 2;
+constinit std::array<uint8_t, kWayPairs> filled_last = {};
+
+} // namespace
+
+[[gnu::noinline]] RecordCache* FindInWays(RecordCache* home, const uint8_t* record, const RecordCache* keep)
+{
+    const int index = static_cast<int>(home - record_caches.data());
+    RecordCache* const other = &record_caches[index ^ kWayPairs];
+    if (other->record == record)
+        return other;
+    uint8_t& last = filled_last[index & (kWayPairs - 1)];
+    const uint8_t home_way = index < kWayPairs ? 1 : 2;
+    // An empty entry first, then the one filled the longer ago, so that two records of a loop that take one entry keep
+    // a way each.
+    RecordCache* into = home;
+    if (home == keep || (home->record && (!other->record || last == home_way)))
+        into = other;
+    if (into == keep)
+        into = home;
+    last = into == home ? home_way : 3 - home_way;
+    Decode(*into, record);
+    return into;
+}
+
 void ForgetLoopTargets()
 {
+    filled_last.fill(0);
     record_caches.fill({});
     cached_image = RBSlotBase();
 }

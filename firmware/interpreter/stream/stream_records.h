@@ -184,11 +184,18 @@ inline RecordCache* EntryFor(const uint8_t* record)
     return &record_caches[position >> 3 & (kRecordCaches - 1)];
 }
 
-// The record's entry, `entry` being the one that it takes.
-[[gnu::always_inline]] inline RecordCache& CacheAt(RecordCache* entry, const uint8_t* record)
+// Each entry has a second way, the entry half the cache away, for a record whose own entry another record of the same
+// loop holds, as in a loop whose records span more than the entries reach. The record of `home` that is not there,
+// found in the second way, or decoded into whichever of the two was filled the longer ago: never `keep`, the entry of a
+// record that its caller still reads.
+RecordCache* FindInWays(RecordCache* home, const uint8_t* record, const RecordCache* keep);
+
+// The record's entry, `entry` being the one that it takes, else the second way of it; `keep` as FindInWays.
+[[gnu::always_inline]] inline RecordCache& CacheAt(RecordCache* entry, const uint8_t* record,
+                                                   const RecordCache* keep = nullptr)
 {
     if (entry->record != record) [[unlikely]]
-        Decode(*entry, record);
+        entry = FindInWays(entry, record, keep);
     return *entry;
 }
 
