@@ -23,11 +23,7 @@ namespace {
     using Form = ArgumentSyntax::Form;
     InterpValue& value = argument.value;
     if (syntax.form == Form::Constant) {
-        const Operand& constant = *syntax.constant;
-        if (constant.IsInteger())
-            SetValueInteger(value, constant.integer);
-        else
-            SetValueFloat(value, constant.number);
+        SetValueNumber(value, *syntax.constant);
         argument.source = {};
     } else {
         Variable* variable = FindVariable(*syntax.scalar);
@@ -35,17 +31,10 @@ namespace {
             return false;
         const SimVar& read = variable->value;
         if (syntax.form == Form::Shifted) {
-            const Operand result = syntax.shifted->Apply(read);
-            if (result.IsInteger())
-                SetValueInteger(value, result.integer);
-            else
-                SetValueFloat(value, result.number);
+            SetValueNumber(value, syntax.shifted->Apply(read));
             argument.source = {};
         } else {
-            if (read.IsInteger())
-                SetValueInteger(value, read.integer);
-            else
-                SetValueFloat(value, read.number);
+            SetValueNumber(value, read);
             argument.source = read.is_const ? VariableRef() : VariableRef(*variable);
         }
     }

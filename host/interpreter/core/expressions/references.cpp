@@ -51,10 +51,7 @@ public:
         const SimVar& value = variable->value;
         if (value.IsString()) [[unlikely]]
             return EvaluateTextArgument(*variable, argument);
-        if (value.IsInteger())
-            SetValueInteger(argument.value, value.integer);
-        else
-            SetValueFloat(argument.value, value.number);
+        SetValueNumber(argument.value, value);
         if (!value.is_const)
             argument.source = VariableRef(*variable);
     }

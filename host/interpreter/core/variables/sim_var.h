@@ -56,6 +56,16 @@ inline void AssignVariable(SimVar& variable, const InterpValue& value)
         variable.number = value.number;
 }
 
+// A number, of a variable or an operand, as the value it gives.
+template <class Number>
+[[gnu::always_inline]] inline void SetValueNumber(InterpValue& value, const Number& number)
+{
+    if (number.IsInteger())
+        SetValueInteger(value, number.integer);
+    else
+        SetValueFloat(value, number.number);
+}
+
 inline void LoadVariableValue(const SimVar& variable, InterpValue& value)
 {
     if (variable.IsInteger())
