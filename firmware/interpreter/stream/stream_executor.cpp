@@ -266,6 +266,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         STREAM_COMPARISONS(STREAM_COMPARE_JUMP_LABEL)
         operations[static_cast<uint8_t>(Fused::PinRecord)] = &&op_PinRecord;
         operations[static_cast<uint8_t>(Fused::StringFunction)] = &&op_SpliceFunction;
+        operations[static_cast<uint8_t>(Fused::LoadSlotSlot)] = &&op_LoadSlotSlot;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -522,6 +523,12 @@ next_record:
                 Decode(*cache, at.at);
             goto jump;
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(record->bound[Operand(word)]); NEXT_OPERATION();
+        op_LoadSlotSlot:
+            top[1].s = static_cast<const uint8_t*>(record->bound[Operand(word)]);
+            top[2].s = static_cast<const uint8_t*>(record->bound[Operand(Read<uint16_t>(p))]);
+            top += 2;
+            p += 2;
+            NEXT_OPERATION();
         op_Selector: top[1] = stack[0], ++top; NEXT_OPERATION();
         op_SelectEqual:
             top->i = Operand(word) ? AtMost(top->f, stack[0].f) && AtMost(stack[0].f, top->f)

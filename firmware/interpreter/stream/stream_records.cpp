@@ -144,6 +144,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::CompareInteger: return WithRelation(Fused::CompareIntegerRelations, words[0]);
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
     case Op::SpliceFunction: return DirectStringFunction(words, left) ? fused(Fused::StringFunction) : 0;
+    case Op::LoadSlot: return next == Op::LoadSlot ? fused(Fused::LoadSlotSlot) : 0;
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
     case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
     case Op::MultiplyFloat:

@@ -81,6 +81,7 @@ enum class Fused : uint8_t {
     // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
     StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
+    LoadSlotSlot,   // LoadSlot a, LoadSlot b: two variables passed as themselves, one after the other
 };
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
