@@ -418,6 +418,23 @@ template <bool kHasElements, typename Operand>
     return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
 }
 
+// An operand of a form of floats, as ApplyOperator converts an integer beside a float.
+[[gnu::always_inline]] inline double AsDouble(Value value)
+{
+    return value.type == kTypeFloat ? value.f : static_cast<double>(value.i);
+}
+
+// One of + - * and / applied to two floats, as ApplyToFloats applies it, without its tests for the others.
+[[gnu::always_inline]] inline double FloatStep(uint8_t token, double a, double b)
+{
+    switch (static_cast<Operator>(token)) {
+    case Operator::Add: return CheckedFloat(a + b);
+    case Operator::Subtract: return CheckedFloat(a - b);
+    case Operator::Multiply: return CheckedFloat(a * b);
+    default: return op_div(a, b);
+    }
+}
+
 // A form of kIntegers or kFloats, as RunSteps works it out: the same operators applied to the same operands in the
 // same order, on the operands' bits as integers or as doubles, which `operand` reads.
 template <typename Number, typename Operand>
@@ -442,7 +459,7 @@ template <typename Number, typename Operand>
         else
             left = aside[--top];
         if constexpr (kFloat)
-            value = ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
+            value = FloatStep(step.token, left, right); // the only operators of a form of floats
         else
             value = ApplyIntegers(step.token, left, right);
     }
@@ -800,6 +817,50 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     return Value::Integer(value);
 }
 
+namespace {
+
+// Whether every operator of a resolved unusual form applies to floats as ApplyOperator applies it to an integer and a
+// float, every operand is a number, and the first operator that applies takes a float: then each gives a float.
+bool OnResolvedFloats(const NamedForm& form)
+{
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.type != kTypeInteger && step.type != kTypeFloat)
+            return false;
+        if (item == 0)
+            continue;
+        switch (static_cast<Operator>(step.token)) {
+        case Operator::Add:
+        case Operator::Subtract:
+        case Operator::Multiply:
+        case Operator::Divide: break;
+        default: return false;
+        }
+        if (!(TokenRow(step.token).type & kTypeFloat))
+            return false;
+    }
+    const int first = form.second_first ? 1 : 0;
+    return form.steps[first].type == kTypeFloat || form.steps[first + 1].type == kTypeFloat;
+}
+
+} // namespace
+
+// An integer beside a float is converted as ApplyOperator converts it, and ApplyOperator applies each of these
+// operators to two floats so.
+[[gnu::noinline]] Value RunResolvedFloats(const NamedForm& form, Value first, Value second)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    if (form.second_first) {
+        const double right = FloatStep(form.steps[2].token, AsDouble(second), AsDouble(ResolvedOperand(form.steps[2])));
+        return Value::Float(FloatStep(form.steps[1].token, AsDouble(first), right));
+    }
+    double value = FloatStep(form.steps[1].token, AsDouble(first), AsDouble(second));
+    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+        value = FloatStep(step.token, value, AsDouble(ResolvedOperand(step)));
+    return Value::Float(value);
+}
+
 [[gnu::noinline]] Value RunResolvedUnusual(const NamedForm& form, Value first, Value second)
 {
     if (form.integers)
@@ -840,6 +901,7 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     for (int item = 0; item < form.count && integers; ++item)
         integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
     form.integers = integers;
+    form.floats = form.unusual && !integers && OnResolvedFloats(form);
     form.resolved = true;
 }
 

@@ -131,6 +131,9 @@ struct NamedForm {
     // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
     // which then runs on the integers' bits alone.
     bool integers;
+    // Resolved, an unusual form whose operators are all of + - * and /, whose operands are integers or floats, and
+    // whose first operator takes a float, so that each operator gives a float, which then runs on doubles alone.
+    bool floats;
     // A variable of it was none of the locals of the frame where they were looked for: the statement no longer looks
     // at the level's frame.
     bool placeless;
@@ -202,6 +205,8 @@ void ResolveNamedForm(Text start, NamedForm& form);
 
 // The rest of an unusual form whose variables are resolved, its first two operands read.
 Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
+Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second); // one that is `integers`
+Value RunResolvedFloats(const NamedForm& form, Value first, Value second);       // one that is `floats`
 
 // For the kept form at `p`, where it is one resolved element of a numeric array and then one operator and a number or
 // a numeric scalar (`a%(j%) <= v%`, `marks%(i%) = 1`), whose variables are found for the running level's generation
@@ -219,7 +224,9 @@ int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
         return value;
     Value right = ResolvedOperand(form.steps[1]);
     if (form.unusual) [[unlikely]]
-        return RunResolvedUnusual(form, value, right);
+        return form.integers ? RunResolvedIntegers(form, value.i, right.i)
+               : form.floats ? RunResolvedFloats(form, value, right)
+                             : RunResolvedUnusual(form, value, right);
     value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
     if (form.count == 2)
         return value;
