@@ -790,10 +790,12 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
         if (third.type == 0)
             return third;
         second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
-        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+        if (form.count == 3)
+            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
     }
     Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    for (Step& step : std::span(form.steps + 2, form.count - 2)) {
+    const int rest = form.second_first ? 3 : 2;
+    for (Step& step : std::span(form.steps + rest, form.count - rest)) {
         const Value right = NamedOperand(start, step);
         if (right.type == 0)
             return right;
@@ -808,11 +810,13 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     if (form.bracketed)
         TestStackOverflow();
     if (form.second_first) {
-        const int64_t right = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
-        return Value::Integer(ApplyIntegers(form.steps[1].token, first, right));
+        second = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
+        if (form.count == 3)
+            return Value::Integer(ApplyIntegers(form.steps[1].token, first, second));
     }
     int64_t value = ApplyIntegers(form.steps[1].token, first, second);
-    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
         value = ApplyIntegers(step.token, value, IntegerOperand(step));
     return Value::Integer(value);
 }
@@ -851,12 +855,15 @@ bool OnResolvedFloats(const NamedForm& form)
 {
     if (form.bracketed)
         TestStackOverflow();
+    double right = AsDouble(second);
     if (form.second_first) {
-        const double right = FloatStep(form.steps[2].token, AsDouble(second), AsDouble(ResolvedOperand(form.steps[2])));
-        return Value::Float(FloatStep(form.steps[1].token, AsDouble(first), right));
+        right = FloatStep(form.steps[2].token, right, AsDouble(ResolvedOperand(form.steps[2])));
+        if (form.count == 3)
+            return Value::Float(FloatStep(form.steps[1].token, AsDouble(first), right));
     }
-    double value = FloatStep(form.steps[1].token, AsDouble(first), AsDouble(second));
-    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+    double value = FloatStep(form.steps[1].token, AsDouble(first), right);
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
         value = FloatStep(step.token, value, AsDouble(ResolvedOperand(step)));
     return Value::Float(value);
 }
@@ -869,10 +876,12 @@ bool OnResolvedFloats(const NamedForm& form)
         TestStackOverflow();
     if (form.second_first) {
         second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, ResolvedOperand(form.steps[2]));
-        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+        if (form.count == 3)
+            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
     }
     Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
         value = ApplyOperator(static_cast<Operator>(step.token), value, ResolvedOperand(step));
     return value;
 }
@@ -947,27 +956,30 @@ NamedForm TakeNamedForm(Text p)
     // left to the evaluator.
     if (!form || form->count == 0 || form->has_elements || (form->bracketed && form->count == 1))
         return named;
-    const bool second_first = form->count == 4 && form->steps[1].action == Action::kLoad;
+    const bool second_first = form->count >= 4 && form->steps[1].action == Action::kLoad;
     if (form->count > kMaxNamedSteps + second_first)
         return named;
     // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
-    // which is kept as a, b with the first operator, c with the second
+    // which is kept as a, b with the first operator, c with the second, then any further operator with its operand
     static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand,
                                           Action::kApplyOperand, Action::kApplyOperand};
-    static constexpr Action kSecondFirst[] = {Action::kLoad, Action::kLoad, Action::kApplyOperand};
-    static_assert(std::size(kInOrder) == kMaxNamedSteps);
+    static constexpr Action kSecondFirst[] = {Action::kLoad,        Action::kLoad,         Action::kApplyOperand,
+                                              Action::kApplyToAside, Action::kApplyOperand, Action::kApplyOperand};
+    static_assert(std::size(kInOrder) == kMaxNamedSteps && std::size(kSecondFirst) == kMaxNamedSteps + 1);
     const Action* const shape = second_first ? kSecondFirst : kInOrder;
-    const int steps = second_first ? 3 : form->count;
-    for (int item = 0; item < steps; ++item) {
+    for (int item = 0; item < form->count; ++item) {
         const Step& step = form->steps[item];
-        if ((step.offset != kNumber && step.canon < 0) || step.action != shape[item])
+        if (step.action != shape[item])
             return named;
-        named.steps[item] = step;
-        named.steps[item].slot_type = 0;
+        if (second_first && item == 3)
+            continue; // the first operator, applied to a and what the second gave
+        if (step.offset != kNumber && step.canon < 0)
+            return named;
+        Step& made = named.steps[second_first && item > 3 ? item - 1 : item];
+        made = step;
+        made.slot_type = 0;
     }
     if (second_first) {
-        if (form->steps[3].action != Action::kApplyToAside)
-            return named;
         named.steps[1].token = form->steps[3].token;
         named.second_first = true;
     }

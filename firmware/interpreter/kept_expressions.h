@@ -110,7 +110,7 @@ bool NamesNumericScalar(Text reference, const VarSlot* slot);
 
 // An expression of numbers and numeric scalars, at most five, whose binary operators apply in the order in which they
 // stand (`y% >= x%`, `i% MOD 3 = 0`, `(h% * 7 + e%) MOD 30011`), or of three whose second applies first
-// (`s% + n% MOD 10`), that a statement keeps for its place with what else it works out there, so that it runs without
+// (`s% + n% MOD 10`) and then any others in order (`(t% + i% * 7) MOD 1003`), that a statement keeps for its place with what else it works out there, so that it runs without
 // the evaluator's look for its kept form: each variable found through its binding at every run, as at a level that
 // keeps nothing, which at any level gives the variable that the text path reads.
 inline constexpr int kMaxNamedSteps = 5;
@@ -120,7 +120,7 @@ struct NamedForm {
     uint8_t count;         // of steps; 0 where the expression is none such
     uint8_t end;           // the offset behind the expression and its spaces
     uint8_t named_default; // DefaultType when the steps' slot types were seen
-    bool second_first;     // of three steps: the third's operator applies first, to the second and the third
+    bool second_first;     // of three steps or more: the third's operator applies first, to the second and the third
     bool bracketed;        // of two steps or more: the text holds a bracket, at which the text path tests the stack
     // Whether it is one of these or of more than three steps, which all take the way out of line, so that the two and
     // three steps of most conditions and values take no more tests than they did before there were such forms.
