@@ -418,6 +418,23 @@ template <bool kHasElements, typename Operand>
     return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
 }
 
+// An operand of a form of floats, as ApplyOperator converts an integer beside a float.
+[[gnu::always_inline]] inline double AsDouble(Value value)
+{
+    return value.type == kTypeFloat ? value.f : static_cast<double>(value.i);
+}
+
+// One of + - * and / applied to two floats, as ApplyToFloats applies it, without its tests for the others.
+[[gnu::always_inline]] inline double FloatStep(uint8_t token, double a, double b)
+{
+    switch (static_cast<Operator>(token)) {
+    case Operator::Add: return CheckedFloat(a + b);
+    case Operator::Subtract: return CheckedFloat(a - b);
+    case Operator::Multiply: return CheckedFloat(a * b);
+    default: return op_div(a, b);
+    }
+}
+
 // A form of kIntegers or kFloats, as RunSteps works it out: the same operators applied to the same operands in the
 // same order, on the operands' bits as integers or as doubles, which `operand` reads.
 template <typename Number, typename Operand>
@@ -442,7 +459,7 @@ template <typename Number, typename Operand>
         else
             left = aside[--top];
         if constexpr (kFloat)
-            value = ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
+            value = FloatStep(step.token, left, right); // the only operators of a form of floats
         else
             value = ApplyIntegers(step.token, left, right);
     }
@@ -773,10 +790,12 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
         if (third.type == 0)
             return third;
         second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
-        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+        if (form.count == 3)
+            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
     }
     Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    for (Step& step : std::span(form.steps + 2, form.count - 2)) {
+    const int rest = form.second_first ? 3 : 2;
+    for (Step& step : std::span(form.steps + rest, form.count - rest)) {
         const Value right = NamedOperand(start, step);
         if (right.type == 0)
             return right;
@@ -791,13 +810,62 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     if (form.bracketed)
         TestStackOverflow();
     if (form.second_first) {
-        const int64_t right = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
-        return Value::Integer(ApplyIntegers(form.steps[1].token, first, right));
+        second = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
+        if (form.count == 3)
+            return Value::Integer(ApplyIntegers(form.steps[1].token, first, second));
     }
     int64_t value = ApplyIntegers(form.steps[1].token, first, second);
-    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
         value = ApplyIntegers(step.token, value, IntegerOperand(step));
     return Value::Integer(value);
+}
+
+namespace {
+
+// Whether every operator of a resolved unusual form applies to floats as ApplyOperator applies it to an integer and a
+// float, every operand is a number, and the first operator that applies takes a float: then each gives a float.
+bool OnResolvedFloats(const NamedForm& form)
+{
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.type != kTypeInteger && step.type != kTypeFloat)
+            return false;
+        if (item == 0)
+            continue;
+        switch (static_cast<Operator>(step.token)) {
+        case Operator::Add:
+        case Operator::Subtract:
+        case Operator::Multiply:
+        case Operator::Divide: break;
+        default: return false;
+        }
+        if (!(TokenRow(step.token).type & kTypeFloat))
+            return false;
+    }
+    const int first = form.second_first ? 1 : 0;
+    return form.steps[first].type == kTypeFloat || form.steps[first + 1].type == kTypeFloat;
+}
+
+} // namespace
+
+// An integer beside a float is converted as ApplyOperator converts it, and ApplyOperator applies each of these
+// operators to two floats so.
+[[gnu::noinline]] Value RunResolvedFloats(const NamedForm& form, Value first, Value second)
+{
+    if (form.bracketed)
+        TestStackOverflow();
+    double right = AsDouble(second);
+    if (form.second_first) {
+        right = FloatStep(form.steps[2].token, right, AsDouble(ResolvedOperand(form.steps[2])));
+        if (form.count == 3)
+            return Value::Float(FloatStep(form.steps[1].token, AsDouble(first), right));
+    }
+    double value = FloatStep(form.steps[1].token, AsDouble(first), right);
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
+        value = FloatStep(step.token, value, AsDouble(ResolvedOperand(step)));
+    return Value::Float(value);
 }
 
 [[gnu::noinline]] Value RunResolvedUnusual(const NamedForm& form, Value first, Value second)
@@ -808,10 +876,12 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
         TestStackOverflow();
     if (form.second_first) {
         second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, ResolvedOperand(form.steps[2]));
-        return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
+        if (form.count == 3)
+            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
     }
     Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    for (const Step& step : std::span(form.steps + 2, form.count - 2))
+    const int rest = form.second_first ? 3 : 2;
+    for (const Step& step : std::span(form.steps + rest, form.count - rest))
         value = ApplyOperator(static_cast<Operator>(step.token), value, ResolvedOperand(step));
     return value;
 }
@@ -840,6 +910,7 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     for (int item = 0; item < form.count && integers; ++item)
         integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
     form.integers = integers;
+    form.floats = form.unusual && !integers && OnResolvedFloats(form);
     form.resolved = true;
 }
 
@@ -885,27 +956,30 @@ NamedForm TakeNamedForm(Text p)
     // left to the evaluator.
     if (!form || form->count == 0 || form->has_elements || (form->bracketed && form->count == 1))
         return named;
-    const bool second_first = form->count == 4 && form->steps[1].action == Action::kLoad;
+    const bool second_first = form->count >= 4 && form->steps[1].action == Action::kLoad;
     if (form->count > kMaxNamedSteps + second_first)
         return named;
     // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
-    // which is kept as a, b with the first operator, c with the second
+    // which is kept as a, b with the first operator, c with the second, then any further operator with its operand
     static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand,
                                           Action::kApplyOperand, Action::kApplyOperand};
-    static constexpr Action kSecondFirst[] = {Action::kLoad, Action::kLoad, Action::kApplyOperand};
-    static_assert(std::size(kInOrder) == kMaxNamedSteps);
+    static constexpr Action kSecondFirst[] = {Action::kLoad,        Action::kLoad,         Action::kApplyOperand,
+                                              Action::kApplyToAside, Action::kApplyOperand, Action::kApplyOperand};
+    static_assert(std::size(kInOrder) == kMaxNamedSteps && std::size(kSecondFirst) == kMaxNamedSteps + 1);
     const Action* const shape = second_first ? kSecondFirst : kInOrder;
-    const int steps = second_first ? 3 : form->count;
-    for (int item = 0; item < steps; ++item) {
+    for (int item = 0; item < form->count; ++item) {
         const Step& step = form->steps[item];
-        if ((step.offset != kNumber && step.canon < 0) || step.action != shape[item])
+        if (step.action != shape[item])
             return named;
-        named.steps[item] = step;
-        named.steps[item].slot_type = 0;
+        if (second_first && item == 3)
+            continue; // the first operator, applied to a and what the second gave
+        if (step.offset != kNumber && step.canon < 0)
+            return named;
+        Step& made = named.steps[second_first && item > 3 ? item - 1 : item];
+        made = step;
+        made.slot_type = 0;
     }
     if (second_first) {
-        if (form->steps[3].action != Action::kApplyToAside)
-            return named;
         named.steps[1].token = form->steps[3].token;
         named.second_first = true;
     }

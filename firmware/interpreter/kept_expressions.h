@@ -110,7 +110,7 @@ bool NamesNumericScalar(Text reference, const VarSlot* slot);
 
 // An expression of numbers and numeric scalars, at most five, whose binary operators apply in the order in which they
 // stand (`y% >= x%`, `i% MOD 3 = 0`, `(h% * 7 + e%) MOD 30011`), or of three whose second applies first
-// (`s% + n% MOD 10`), that a statement keeps for its place with what else it works out there, so that it runs without
+// (`s% + n% MOD 10`) and then any others in order (`(t% + i% * 7) MOD 1003`), that a statement keeps for its place with what else it works out there, so that it runs without
 // the evaluator's look for its kept form: each variable found through its binding at every run, as at a level that
 // keeps nothing, which at any level gives the variable that the text path reads.
 inline constexpr int kMaxNamedSteps = 5;
@@ -120,7 +120,7 @@ struct NamedForm {
     uint8_t count;         // of steps; 0 where the expression is none such
     uint8_t end;           // the offset behind the expression and its spaces
     uint8_t named_default; // DefaultType when the steps' slot types were seen
-    bool second_first;     // of three steps: the third's operator applies first, to the second and the third
+    bool second_first;     // of three steps or more: the third's operator applies first, to the second and the third
     bool bracketed;        // of two steps or more: the text holds a bracket, at which the text path tests the stack
     // Whether it is one of these or of more than three steps, which all take the way out of line, so that the two and
     // three steps of most conditions and values take no more tests than they did before there were such forms.
@@ -131,6 +131,9 @@ struct NamedForm {
     // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
     // which then runs on the integers' bits alone.
     bool integers;
+    // Resolved, an unusual form whose operators are all of + - * and /, whose operands are integers or floats, and
+    // whose first operator takes a float, so that each operator gives a float, which then runs on doubles alone.
+    bool floats;
     // A variable of it was none of the locals of the frame where they were looked for: the statement no longer looks
     // at the level's frame.
     bool placeless;
@@ -202,6 +205,8 @@ void ResolveNamedForm(Text start, NamedForm& form);
 
 // The rest of an unusual form whose variables are resolved, its first two operands read.
 Value RunResolvedUnusual(const NamedForm& form, Value first, Value second);
+Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second); // one that is `integers`
+Value RunResolvedFloats(const NamedForm& form, Value first, Value second);       // one that is `floats`
 
 // For the kept form at `p`, where it is one resolved element of a numeric array and then one operator and a number or
 // a numeric scalar (`a%(j%) <= v%`, `marks%(i%) = 1`), whose variables are found for the running level's generation
@@ -219,7 +224,9 @@ int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
         return value;
     Value right = ResolvedOperand(form.steps[1]);
     if (form.unusual) [[unlikely]]
-        return RunResolvedUnusual(form, value, right);
+        return form.integers ? RunResolvedIntegers(form, value.i, right.i)
+               : form.floats ? RunResolvedFloats(form, value, right)
+                             : RunResolvedUnusual(form, value, right);
     value = ApplyOperator(static_cast<Operator>(form.steps[1].token), value, right);
     if (form.count == 2)
         return value;

@@ -1,7 +1,8 @@
 // Array elements named by symbol references, found without the full lookup.
 //
 // The first time a reference is met, its text is worked out into a shape: the array's name, and for each subscript
-// whether it is a whole number, a variable, a variable plus or minus a number, or something for the evaluator. The
+// whether it is a whole number, a variable, a variable plus or minus a number, an integer variable multiplied, divided
+// or taken modulo by a number, or something for the evaluator. The
 // shape is kept by the reference's place in the program, with the canons of the binding cache that it was worked out
 // with. A reference that only the full path can read is kept as such, so that it costs no second look either.
 //
@@ -11,6 +12,8 @@
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/operators.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/variable_access.h"
@@ -26,6 +29,7 @@ enum class SubscriptKind : uint8_t {
     kNumber,     // written out
     kScalar,     // a numeric variable
     kShifted,    // an integer variable, plus or minus a number
+    kScaled,     // an integer variable, then *, \ or MOD and a number other than 0
 };
 
 struct SubscriptShape {
@@ -33,9 +37,10 @@ struct SubscriptShape {
     int32_t number;   // kNumber: the subscript; kShifted: what is added
     int16_t canon;    // kScalar and kShifted: the variable's name
     uint8_t offset;   // of the subscript's text from the reference
-    SubscriptKind kind : 2;
-    uint8_t suffix : 5; // the variable's, as SuffixType gives it
+    SubscriptKind kind : 3;
+    uint8_t suffix : 4; // the variable's, as SuffixType gives it
     bool is_float : 1;  // found: the variable is a float
+    uint8_t token;      // kScaled: the operator's
 };
 
 struct ElementShape {
@@ -106,6 +111,13 @@ bool ReadShortNumber(Text& p, int32_t& number)
     return p != first;
 }
 
+// The operators of a subscript such as `i% MOD 8` or `k% * 2`, which by a number other than 0 never raise an error.
+bool IsScaling(uint8_t token)
+{
+    return token == TokenOf(Operator::Multiply) || token == TokenOf(Operator::DivideInteger) ||
+           token == TokenOf(Operator::Mod);
+}
+
 SubscriptShape ShapeOfSubscript(Text reference, Text p, Text end)
 {
     SubscriptShape shape{.offset = static_cast<uint8_t>(p - reference), .kind = SubscriptKind::kExpression};
@@ -130,6 +142,13 @@ SubscriptShape ShapeOfSubscript(Text reference, Text p, Text end)
         if (ReadShortNumber(p, shape.number) && SkipSpaces(p) == end) {
             shape.kind = SubscriptKind::kShifted;
             shape.number = minus ? -shape.number : shape.number;
+        }
+    } else if (IsScaling(*p) && !g_KeptFactsOff) {
+        const uint8_t token = *p;
+        p = SkipSpaces(p + 1);
+        if (ReadShortNumber(p, shape.number) && SkipSpaces(p) == end && shape.number != 0) {
+            shape.kind = SubscriptKind::kScaled;
+            shape.token = token;
         }
     }
     return shape;
@@ -181,7 +200,7 @@ ElementShape WorkOutShape(Text reference)
 bool FindSubscriptVariable(SubscriptShape& shape)
 {
     shape.data = nullptr;
-    if (shape.kind != SubscriptKind::kScalar && shape.kind != SubscriptKind::kShifted)
+    if (shape.kind == SubscriptKind::kExpression || shape.kind == SubscriptKind::kNumber)
         return true;
     const int index = BoundSlotIndex(SymBindings[shape.canon]);
     if (index == kNoSlot)
@@ -189,7 +208,7 @@ bool FindSubscriptVariable(SubscriptShape& shape)
     VarSlot& slot = *g_slotrec[index];
     shape.is_float = slot.ValueType() == kTypeFloat;
     const bool fits = (slot.type & kTypeNumber) && !slot.IsArray() && SuffixFits(slot, shape.suffix);
-    if (fits && !(shape.kind == SubscriptKind::kShifted && shape.is_float))
+    if (fits && !(shape.kind != SubscriptKind::kScalar && shape.is_float))
         shape.data = slot.Data();
     return true;
 }
@@ -270,6 +289,13 @@ private:
     return SubscriptOf(Value::Integer(value));
 }
 
+// As the evaluator applies the operator to the integer and the number.
+[[gnu::noinline]] int32_t ScaledSubscript(const SubscriptShape& shape)
+{
+    const int64_t value = *static_cast<const int64_t*>(shape.data);
+    return SubscriptOf(ApplyToIntegers(static_cast<Operator>(shape.token), value, shape.number));
+}
+
 [[gnu::always_inline]] inline int32_t ReadSubscript(const SubscriptShape& shape, Text reference)
 {
     if (shape.kind == SubscriptKind::kNumber)
@@ -277,6 +303,8 @@ private:
     if (shape.data) {
         if (shape.kind == SubscriptKind::kShifted)
             return IntegerSubscript(*static_cast<const int64_t*>(shape.data) + shape.number);
+        if (shape.kind == SubscriptKind::kScaled)
+            return ScaledSubscript(shape);
         if (shape.is_float)
             return FloatToInt32(*static_cast<const double*>(shape.data));
         return IntegerSubscript(*static_cast<const int64_t*>(shape.data));
@@ -329,10 +357,10 @@ int ResolveElement(Text reference, ResolvedElement& element)
         const SubscriptShape& subscript = shape->subscripts[dimension];
         if (subscript.kind == SubscriptKind::kNumber) {
             element.subscripts[dimension] = &kNoVariable;
-        } else if (subscript.data && !subscript.is_float) {
+        } else if (subscript.data && !subscript.is_float && subscript.kind != SubscriptKind::kScaled) {
             element.subscripts[dimension] = static_cast<const int64_t*>(subscript.data);
         } else {
-            return 0; // evaluated, or a float's conversion
+            return 0; // evaluated, scaled, or a float's conversion
         }
         element.shifts[dimension] = subscript.kind == SubscriptKind::kScalar ? 0 : subscript.number;
     }
