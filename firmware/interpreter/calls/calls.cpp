@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/csub_calls.h"
@@ -269,6 +270,31 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments)
     EnterLocalFrame(index);
     DefinedSubFunMem = false;
     nextstmt = layout.body;
+}
+
+bool IsLoneCall(Text start, Text end, LoneCall& call)
+{
+    if (!IsSymbolReference(*start))
+        return false;
+    const Text suffix = start + SymbolReferenceSize(*start);
+    const bool suffixed = SuffixType(*suffix) != 0;
+    const Text bracket = suffix + suffixed;
+    if (*bracket != '(' || end - start > UINT8_MAX)
+        return false;
+    const SymbolBinding* const binding = BindingAt(start);
+    if (!binding || binding->routine < 0 || !IsFunction(binding->routine))
+        return false;
+    Text q = bracket;
+    do
+        q = skipexpression(q + 1);
+    while (*q == ',');
+    if (*q != ')' || SkipSpaces(q + 1) != end)
+        return false;
+    call = {.routine = binding->routine,
+            .suffix = suffixed ? *suffix : uint8_t{0},
+            .bracket = static_cast<uint8_t>(bracket - start),
+            .end = static_cast<uint8_t>(end - start)};
+    return true;
 }
 
 Value DefinedFun(Text& p, int index)

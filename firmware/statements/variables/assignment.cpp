@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/kept_expressions.h"
@@ -126,8 +127,12 @@ struct KnownTarget {
     uint8_t slot_type;  // the scalar slot's type, as a reference or not
     uint8_t default_type;
     // The value's expression has no short form, and its place holds no kept form either, as where it calls a
-    // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one.
+    // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one. Where it is one call of a
+    // FUNCTION alone, ending the statement, the call is made without the evaluator (`lone_call`, from the value's
+    // first character).
     bool text_value;
+    bool lone_value;
+    LoneCall lone_call;
     // Where a numeric scalar target is a local of a level that a routine's ready frame made, as at every depth of a
     // recursion: the ready frame (ReadyFrame::serial) for whose levels it is noted, or 0; the target's place among
     // such a level's locals; whether its short value's places are noted for that frame too, which is then read from
@@ -176,7 +181,8 @@ constexpr int16_t kCanonUnknown = -2;
                            .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
                            .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
                            .default_type = static_cast<uint8_t>(DefaultType),
-                           .text_value = false});
+                           .text_value = false,
+                           .lone_value = false});
 }
 
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
@@ -272,6 +278,13 @@ constexpr uint8_t kMostTargetNotes = 4;
     return type == kTypeFloat ? Value::Float(value.AsFloat()).i : Value::Integer(value.AsInteger()).i;
 }
 
+// The bits of a value that is a lone call ending the statement, at `expression`, converted as the evaluator converts it
+// for the target's numeric type: the call's end is the statement's, which needs no check.
+[[gnu::always_inline]] inline int64_t LoneCallBits(const LoneCall& call, Text expression, int type)
+{
+    return ConvertedBits(CallAlone(call, SkipSpaces(expression)), type);
+}
+
 // `found` where the target was found for the level's generation, for which a value of one element is then resolved.
 [[gnu::noinline]] void TakeSource(KnownTarget& known, Text expression, bool found)
 {
@@ -281,6 +294,9 @@ constexpr uint8_t kMostTargetNotes = 4;
         known.dimensions &= kDimensions;
         const kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(expression);
         known.text_value = form && form->count == 0;
+        const Text start = SkipSpaces(expression);
+        const Text end = known.text_value ? skipexpression(start) : start;
+        known.lone_value = known.text_value && *end == 0 && IsLoneCall(start, end, known.lone_call);
         if (found && form && form->count == 1 && form->has_elements && !form->bracketed &&
             expression[form->end] == 0 && (known.slot->type & kTypeNumber))
             known.value_dimensions = static_cast<uint8_t>(ResolveElement(SkipSpaces(expression), known.value_element));
@@ -328,6 +344,7 @@ constexpr uint8_t kMostTargetNotes = 4;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     bool text_value = false;
+    bool lone_value = false;
     if (generation != 0 && known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
@@ -350,6 +367,7 @@ constexpr uint8_t kMostTargetNotes = 4;
         if (assigned)
             return true;
         text_value = known->text_value;
+        lone_value = known->lone_value;
     } else {
         if (!IsSymbolReference(*p))
             return false;
@@ -371,6 +389,12 @@ constexpr uint8_t kMostTargetNotes = 4;
     const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
         const int type = slot->ValueType();
+        if (lone_value) {
+            const int64_t bits = LoneCallBits(known->lone_call, p, type);
+            witness.RequireStillThere();
+            *static_cast<int64_t*>(data) = bits;
+            return true;
+        }
         const int64_t bits = (text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
@@ -513,6 +537,12 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     const int type = slot.ValueType();
+    if (known.lone_value) {
+        const int64_t bits = LoneCallBits(known.lone_call, p, type);
+        witness.RequireStillThere();
+        *static_cast<int64_t*>(storage) = bits;
+        return;
+    }
     const int64_t bits = (known.text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
     witness.RequireStillThere();
     *static_cast<int64_t*>(storage) = bits;
