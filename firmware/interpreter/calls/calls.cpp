@@ -272,29 +272,31 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments)
     nextstmt = layout.body;
 }
 
-bool IsLoneCall(Text start, Text end, LoneCall& call)
+Text LoneCallAt(Text start, LoneCall& call)
 {
     if (!IsSymbolReference(*start))
-        return false;
+        return nullptr;
     const Text suffix = start + SymbolReferenceSize(*start);
     const bool suffixed = SuffixType(*suffix) != 0;
     const Text bracket = suffix + suffixed;
-    if (*bracket != '(' || end - start > UINT8_MAX)
-        return false;
+    if (*bracket != '(')
+        return nullptr;
     const SymbolBinding* const binding = BindingAt(start);
     if (!binding || binding->routine < 0 || !IsFunction(binding->routine))
-        return false;
+        return nullptr;
     Text q = bracket;
     do
         q = skipexpression(q + 1);
     while (*q == ',');
-    if (*q != ')' || SkipSpaces(q + 1) != end)
-        return false;
+    if (*q != ')')
+        return nullptr;
+    const Text end = SkipSpaces(q + 1);
+    if (end - start > UINT8_MAX)
+        return nullptr;
     call = {.routine = binding->routine,
             .suffix = suffixed ? *suffix : uint8_t{0},
-            .bracket = static_cast<uint8_t>(bracket - start),
-            .end = static_cast<uint8_t>(end - start)};
-    return true;
+            .bracket = static_cast<uint8_t>(bracket - start)};
+    return end;
 }
 
 Value DefinedFun(Text& p, int index)

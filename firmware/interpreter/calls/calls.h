@@ -51,18 +51,18 @@ Value DefinedFun(Text& p, int index);
 // The same where the name has been read, with its suffix (0 for none) and `p` at the bracket behind it.
 Value DefinedFunAt(Text& p, uint8_t suffix, int index);
 
-// An expression that is one call of a FUNCTION and nothing more, `name(arguments)`, noted for its place: the routine
-// that its name calls, the suffix's character (0 for none), and where its bracket and its end stand from its start.
+// A call of a FUNCTION, `name(arguments)`, noted for its place: the routine that its name calls, the suffix's character
+// (0 for none), and where its bracket stands from its start.
 struct LoneCall {
     int16_t routine;
     uint8_t suffix;
     uint8_t bracket;
-    uint8_t end;
 };
 
-// Whether the expression from `start` to `end` (behind any spaces, where a comma, a bracket or the statement's end
-// stands) is a lone call of a FUNCTION, as the binding cache names it; if so, `call` notes it.
-bool IsLoneCall(Text start, Text end, LoneCall& call);
+// Where a call of a FUNCTION at `start`, as the binding cache names it, ends behind its bracket and any spaces, with
+// `call` noting it; null where `start` holds none, or ends too far from it for a note. It is a lone call where an
+// argument's end or the statement's stands there.
+Text LoneCallAt(Text start, LoneCall& call);
 
 // The lone call's value, made as the evaluator makes the call that it reads at `start`, without the evaluator's look for
 // a kept form or for what the name calls; what stands behind it is for the caller to check, as the evaluator would.

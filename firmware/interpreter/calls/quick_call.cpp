@@ -129,8 +129,10 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                 return list;
             evaluates = true;
             const Text end = skipexpression(q);
-            if (!g_KeptFactsOff && IsLoneCall(q, end, argument.call))
+            if (!g_KeptFactsOff && LoneCallAt(q, argument.lone.call) == end) {
+                argument.lone.end = static_cast<uint8_t>(end - q);
                 list.unkept |= static_cast<uint8_t>(1 << count);
+            }
             q = end;
         } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
             if (by_reference)
@@ -383,8 +385,8 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
         const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
             if (list.unkept & bit) {
-                value = CallAlone(argument.call, starts_[i]);
-                ends_[i] = starts_[i] + argument.call.end;
+                value = CallAlone(argument.lone.call, starts_[i]);
+                ends_[i] = starts_[i] + argument.lone.end;
             } else {
                 ends_[i] = starts_[i];
                 value = evaluate(ends_[i]);

@@ -226,7 +226,10 @@ struct QuickArgument {
     union {
         int64_t number_bits; // kLiteral: the count of its characters
         SecondName second;   // kNameAndName
-        LoneCall call;       // kOther, where the list notes it unkept: the call that the argument is
+        struct {
+            LoneCall call;
+            uint8_t end; // from the argument's start
+        } lone;              // kOther, where the list notes it unkept: the call that the argument is
     };
 
     Value Number() const { return {.i = number_bits, .type = number_type}; }
