@@ -244,7 +244,7 @@ struct QuickList {
     uint32_t bindings; // SymBindGenG when the canons were taken
     uint8_t count;
     uint8_t end;    // where `p` goes, from the list's start
-    uint8_t unkept; // by argument: a lone call of a FUNCTION (QuickArgument::call), made without the evaluator
+    uint8_t unkept; // by argument: a lone call of a FUNCTION (QuickArgument::lone), made without the evaluator
     uint8_t place_notes; // times that the places below were looked for, at most kMostPlaceNotes
     // The ready frame that the last call from here was made from, and its serial then. While the frame has not been
     // worked out again since, it is still the one that KeptReadyFrame finds for the same OPTION DEFAULT and result:

@@ -115,11 +115,6 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
-// The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
-// same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
-// element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
-// reading the text. At a level that keeps nothing, as at every depth of a recursion, a scalar's name is found through
-// its binding instead, and the slot taken where its type and OPTION DEFAULT are those that it was found with.
 // An assignment's value that is one call of a FUNCTION alone, or two with a binary operator between them, ending the
 // statement or followed by an operator and a number (the two then in a bracket, as the operator's precedence has no
 // say): made without the evaluator, as it would make them, in their order.
@@ -135,6 +130,11 @@ struct LoneValue {
     uint8_t tail_type;  // the number's type
 };
 
+// The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
+// same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
+// element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
+// reading the text. At a level that keeps nothing, as at every depth of a recursion, a scalar's name is found through
+// its binding instead, and the slot taken where its type and OPTION DEFAULT are those that it was found with.
 struct KnownTarget {
     uint64_t found;   // the BindingGeneration that the target was found in, or 0
     VarSlot* slot;    // the scalar, or the element's array
