@@ -353,8 +353,9 @@ LoneValue NoteLoneValue(Text expression)
 }
 
 // The bits of a value of such a form, at `expression`, converted as the evaluator converts it for the target's
-// numeric type: their end is the statement's, which needs no check.
-[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue& lone, Text expression, int type)
+// numeric type: their end is the statement's, which needs no check. The form is a copy, as a statement that the first
+// call runs may take the target's entry.
+[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue lone, Text expression, int type)
 {
     const Text start = SkipSpaces(expression);
     Value value = CallAlone(lone.first, start + lone.first_at);
