@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/csub_calls.h"
@@ -269,6 +270,33 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments)
     EnterLocalFrame(index);
     DefinedSubFunMem = false;
     nextstmt = layout.body;
+}
+
+Text LoneCallAt(Text start, LoneCall& call)
+{
+    if (!IsSymbolReference(*start))
+        return nullptr;
+    const Text suffix = start + SymbolReferenceSize(*start);
+    const bool suffixed = SuffixType(*suffix) != 0;
+    const Text bracket = suffix + suffixed;
+    if (*bracket != '(')
+        return nullptr;
+    const SymbolBinding* const binding = BindingAt(start);
+    if (!binding || binding->routine < 0 || !IsFunction(binding->routine))
+        return nullptr;
+    Text q = bracket;
+    do
+        q = skipexpression(q + 1);
+    while (*q == ',');
+    if (*q != ')')
+        return nullptr;
+    const Text end = SkipSpaces(q + 1);
+    if (end - start > UINT8_MAX)
+        return nullptr;
+    call = {.routine = binding->routine,
+            .suffix = suffixed ? *suffix : uint8_t{0},
+            .bracket = static_cast<uint8_t>(bracket - start)};
+    return end;
 }
 
 Value DefinedFun(Text& p, int index)

@@ -5,6 +5,7 @@
 
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/preparation.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variables.h"
@@ -49,6 +50,28 @@ void DefinedSubWith(Text call, int index, const CompiledArguments& arguments);
 Value DefinedFun(Text& p, int index);
 // The same where the name has been read, with its suffix (0 for none) and `p` at the bracket behind it.
 Value DefinedFunAt(Text& p, uint8_t suffix, int index);
+
+// A call of a FUNCTION, `name(arguments)`, noted for its place: the routine that its name calls, the suffix's character
+// (0 for none), and where its bracket stands from its start.
+struct LoneCall {
+    int16_t routine;
+    uint8_t suffix;
+    uint8_t bracket;
+};
+
+// Where a call of a FUNCTION at `start`, as the binding cache names it, ends behind its bracket and any spaces, with
+// `call` noting it; null where `start` holds none, or ends too far from it for a note. It is a lone call where an
+// argument's end or the statement's stands there.
+Text LoneCallAt(Text start, LoneCall& call);
+
+// The lone call's value, made as the evaluator makes the call that it reads at `start`, without the evaluator's look for
+// a kept form or for what the name calls; what stands behind it is for the caller to check, as the evaluator would.
+[[gnu::always_inline]] inline Value CallAlone(const LoneCall& call, Text start)
+{
+    TestStackOverflow();
+    Text p = start + call.bracket;
+    return DefinedFunAt(p, call.suffix, call.routine);
+}
 
 // The same for compiled code, as DefinedSubWith.
 Value DefinedFunWith(int index, const CompiledArguments& arguments);

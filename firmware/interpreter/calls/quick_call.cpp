@@ -36,25 +36,6 @@ namespace {
 // What a list that keeps no frame points to: its serial is never a list's.
 constexpr ReadyFrame kNoFrame{.serial = 1};
 
-// Whether the argument from `start` to `end` is a lone call of a FUNCTION, `name(arguments)`, whose place can hold no
-// kept form.
-bool IsLoneCall(Text start, Text end)
-{
-    if (!IsSymbolReference(*start))
-        return false;
-    const Text suffix = start + SymbolReferenceSize(*start);
-    Text q = suffix + (SuffixType(*suffix) != 0);
-    if (*q != '(')
-        return false;
-    const SymbolBinding* const binding = BindingAt(start);
-    if (!binding || binding->routine < 0 || !IsFunction(binding->routine))
-        return false;
-    do
-        q = skipexpression(q + 1);
-    while (*q == ',');
-    return *q == ')' && SkipSpaces(q + 1) == end;
-}
-
 // Works out the list at `p` as CallArguments would read it. An argument for the evaluator may run code, so that once
 // one has been evaluated the call cannot be handed back: it is taken where its parameter is not BYREF, and only such
 // arguments and numbers may follow it, which nothing refuses before the parameters are made.
@@ -148,8 +129,10 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                 return list;
             evaluates = true;
             const Text end = skipexpression(q);
-            if (!g_KeptFactsOff && IsLoneCall(q, end))
+            if (!g_KeptFactsOff && LoneCallAt(q, argument.lone.call) == end) {
+                argument.lone.end = static_cast<uint8_t>(end - q);
                 list.unkept |= static_cast<uint8_t>(1 << count);
+            }
             q = end;
         } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
             if (by_reference)
@@ -401,8 +384,13 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
         }
         const uint8_t bit = static_cast<uint8_t>(1 << i);
         if (argument.kind == ArgumentPlace::Kind::kOther || argument.kind == ArgumentPlace::Kind::kNameAndName) {
-            ends_[i] = starts_[i];
-            value = list.unkept & bit ? EvaluateUnkept(ends_[i], kTypeAny) : evaluate(ends_[i]);
+            if (list.unkept & bit) {
+                value = CallAlone(argument.lone.call, starts_[i]);
+                ends_[i] = starts_[i] + argument.lone.end;
+            } else {
+                ends_[i] = starts_[i];
+                value = evaluate(ends_[i]);
+            }
             ran = true;
             if (layout.parameters[i].IsString()) [[unlikely]] {
                 numbers = numbers && value.IsString();

@@ -226,6 +226,10 @@ struct QuickArgument {
     union {
         int64_t number_bits; // kLiteral: the count of its characters
         SecondName second;   // kNameAndName
+        struct {
+            LoneCall call;
+            uint8_t end; // from the argument's start
+        } lone;              // kOther, where the list notes it unkept: the call that the argument is
     };
 
     Value Number() const { return {.i = number_bits, .type = number_type}; }
@@ -240,7 +244,7 @@ struct QuickList {
     uint32_t bindings; // SymBindGenG when the canons were taken
     uint8_t count;
     uint8_t end;    // where `p` goes, from the list's start
-    uint8_t unkept; // by argument: a lone call of a FUNCTION, which the evaluator reads without a look for a kept form
+    uint8_t unkept; // by argument: a lone call of a FUNCTION (QuickArgument::lone), made without the evaluator
     uint8_t place_notes; // times that the places below were looked for, at most kMostPlaceNotes
     // The ready frame that the last call from here was made from, and its serial then. While the frame has not been
     // worked out again since, it is still the one that KeptReadyFrame finds for the same OPTION DEFAULT and result:

@@ -4,10 +4,14 @@
 #include <string_view>
 #include <utility>
 
+#include "common/text/ascii.h"
+#include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/variable_access.h"
@@ -111,6 +115,21 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
+// An assignment's value that is one call of a FUNCTION alone, or two with a binary operator between them, ending the
+// statement or followed by an operator and a number (the two then in a bracket, as the operator's precedence has no
+// say): made without the evaluator, as it would make them, in their order.
+struct LoneValue {
+    int64_t tail;       // the number's bits
+    LoneCall first;
+    LoneCall second;
+    uint8_t count;      // the calls, 0 for a value of no such form
+    uint8_t token;      // the operator between two
+    uint8_t first_at;   // where the first starts, from the value's first character
+    uint8_t second_at;  // where the second starts, from the same
+    uint8_t tail_token; // the operator behind them, 0 for none
+    uint8_t tail_type;  // the number's type
+};
+
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
 // same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
 // element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
@@ -126,8 +145,10 @@ struct KnownTarget {
     uint8_t slot_type;  // the scalar slot's type, as a reference or not
     uint8_t default_type;
     // The value's expression has no short form, and its place holds no kept form either, as where it calls a
-    // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one.
+    // FUNCTION: at a level that keeps nothing the evaluator reads it without looking for one, unless it is one of calls
+    // alone (`lone_value`, its form in `lone`).
     bool text_value;
+    bool lone_value;
     // Where a numeric scalar target is a local of a level that a routine's ready frame made, as at every depth of a
     // recursion: the ready frame (ReadyFrame::serial) for whose levels it is noted, or 0; the target's place among
     // such a level's locals; whether its short value's places are noted for that frame too, which is then read from
@@ -144,8 +165,12 @@ struct KnownTarget {
     kept_expressions::NamedForm source;
     // A value that is one element of a numeric array alone, as `a%(j% + 1) = a%(j%)` has, resolved for the generation
     // that the target was found in, where the statement's first run kept its form as such: it is read as the target's
-    // resolved element is, without the evaluator. `value_dimensions` is 0 where the value is none such.
-    ResolvedElement value_element;
+    // resolved element is, without the evaluator. `value_dimensions` is 0 where the value is none such. A value of
+    // calls alone has no kept form, and so no element.
+    union {
+        ResolvedElement value_element;
+        LoneValue lone;
+    };
     uint8_t value_dimensions;
     // Where the value has no short form, the kept form of its expression as the evaluator found it for the
     // statement's place, run from here while that entry still holds it, without the evaluator's look for it; null
@@ -176,7 +201,8 @@ constexpr int16_t kCanonUnknown = -2;
                            .canon = static_cast<int16_t>(is_element ? -1 : kCanonUnknown),
                            .slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference),
                            .default_type = static_cast<uint8_t>(DefaultType),
-                           .text_value = false});
+                           .text_value = false,
+                           .lone_value = false});
 }
 
 // For "name = " at `p`, with the name's suffix at `suffix`: the known scalar that it assigns, with `p` moved behind
@@ -272,6 +298,74 @@ constexpr uint8_t kMostTargetNotes = 4;
     return type == kTypeFloat ? Value::Float(value.AsFloat()).i : Value::Integer(value.AsInteger()).i;
 }
 
+// Whether this is a binary operator that a value of calls may hold.
+constexpr bool IsLoneOperator(uint8_t c)
+{
+    return IsOperator(c) && c != TokenOf(Operator::Not);
+}
+
+// A value of such a form, whose expression is at `expression` (behind the "="); else one of no calls.
+LoneValue NoteLoneValue(Text expression)
+{
+    LoneValue lone{};
+    const Text start = SkipSpaces(expression);
+    const bool bracketed = *start == '(';
+    const Text first = bracketed ? SkipSpaces(start + 1) : start;
+    Text end = first - start <= UINT8_MAX ? LoneCallAt(first, lone.first) : nullptr;
+    if (!end)
+        return {};
+    lone.count = 1;
+    lone.first_at = static_cast<uint8_t>(first - start);
+    if (IsLoneOperator(*end)) {
+        const Text second = SkipSpaces(end + 1);
+        const Text second_end = second - start <= UINT8_MAX ? LoneCallAt(second, lone.second) : nullptr;
+        if (second_end && (bracketed || *second_end == 0)) {
+            lone.count = 2;
+            lone.token = *end;
+            lone.second_at = static_cast<uint8_t>(second - start);
+            end = second_end;
+        }
+    }
+    if (bracketed) {
+        if (lone.count != 2 || *end != ')')
+            return {};
+        end = SkipSpaces(end + 1);
+    }
+    if (*end == 0)
+        return lone;
+    if ((lone.count == 2 && !bracketed) || !IsLoneOperator(*end))
+        return {};
+    Text number = SkipSpaces(end + 1);
+    if (!common::IsDigit(*number))
+        return {};
+    const Value tail = getvalue(number);
+    if (*number != 0)
+        return {};
+    lone.tail = tail.i;
+    lone.tail_type = static_cast<uint8_t>(tail.type);
+    lone.tail_token = *end;
+    return lone;
+}
+
+[[gnu::noinline]] Value ApplyLoneOperator(uint8_t token, Value left, Value right)
+{
+    return ApplyOperator(static_cast<Operator>(token), left, right);
+}
+
+// The bits of a value of such a form, at `expression`, converted as the evaluator converts it for the target's
+// numeric type: their end is the statement's, which needs no check. The form is a copy, as a statement that the first
+// call runs may take the target's entry.
+[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue lone, Text expression, int type)
+{
+    const Text start = SkipSpaces(expression);
+    Value value = CallAlone(lone.first, start + lone.first_at);
+    if (lone.count == 2)
+        value = ApplyLoneOperator(lone.token, value, CallAlone(lone.second, start + lone.second_at));
+    if (lone.tail_token)
+        value = ApplyLoneOperator(lone.tail_token, value, {.i = lone.tail, .type = lone.tail_type});
+    return ConvertedBits(value, type);
+}
+
 // `found` where the target was found for the level's generation, for which a value of one element is then resolved.
 [[gnu::noinline]] void TakeSource(KnownTarget& known, Text expression, bool found)
 {
@@ -281,6 +375,11 @@ constexpr uint8_t kMostTargetNotes = 4;
         known.dimensions &= kDimensions;
         const kept_expressions::KeptExpression* const form = g_KeptExpressions.Find(expression);
         known.text_value = form && form->count == 0;
+        known.lone_value = false;
+        if (known.text_value) {
+            known.lone = NoteLoneValue(expression);
+            known.lone_value = known.lone.count != 0;
+        }
         if (found && form && form->count == 1 && form->has_elements && !form->bracketed &&
             expression[form->end] == 0 && (known.slot->type & kTypeNumber))
             known.value_dimensions = static_cast<uint8_t>(ResolveElement(SkipSpaces(expression), known.value_element));
@@ -328,6 +427,7 @@ constexpr uint8_t kMostTargetNotes = 4;
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     bool text_value = false;
+    const LoneValue* lone = nullptr;
     if (generation != 0 && known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
@@ -350,6 +450,7 @@ constexpr uint8_t kMostTargetNotes = 4;
         if (assigned)
             return true;
         text_value = known->text_value;
+        lone = known->lone_value ? &known->lone : nullptr;
     } else {
         if (!IsSymbolReference(*p))
             return false;
@@ -371,6 +472,12 @@ constexpr uint8_t kMostTargetNotes = 4;
     const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
         const int type = slot->ValueType();
+        if (lone) {
+            const int64_t bits = LoneValueBits(*lone, p, type);
+            witness.RequireStillThere();
+            *static_cast<int64_t*>(data) = bits;
+            return true;
+        }
         const int64_t bits = (text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
@@ -513,6 +620,12 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     const int type = slot.ValueType();
+    if (known.lone_value) {
+        const int64_t bits = LoneValueBits(known.lone, p, type);
+        witness.RequireStillThere();
+        *static_cast<int64_t*>(storage) = bits;
+        return;
+    }
     const int64_t bits = (known.text_value ? EvaluateUnkept(p, type) : evaluate(p, type)).i;
     witness.RequireStillThere();
     *static_cast<int64_t*>(storage) = bits;
