@@ -60,20 +60,23 @@ template <bool kFollow>
     const int first = g_Localvarcnt;
     const int at = g_LocalIndex;
     const uint32_t serial = frame.serial;
-    // A SUB of no parameters makes nothing, and a followed level takes no step: what is kept for its places holds.
-    if (total == 0) [[unlikely]] {
-        if constexpr (!kFollow)
-            SymNoteLevelMadeBy(serial, first, -1, at); // a new generation all the same
-        return nullptr;
+    // Where the level is not followed, a SUB of no parameters only gives it a new generation.
+    if constexpr (!kFollow) {
+        if (total == 0) [[unlikely]] {
+            SymNoteLevelMadeBy(serial, first, -1, at);
+            return nullptr;
+        }
     }
     const int end = first + total;
     // A frame's slots lie in at most two chunks: that of its first and that of its last.
     static_assert(kReadyLocals <= kSlotsPerChunk);
-    const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
-    const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
-    if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {
-        VarLocalChunk(static_cast<int>(first_chunk));
-        VarLocalChunk(static_cast<int>(last_chunk));
+    if (!kFollow || total != 0) {
+        const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
+        const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
+        if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {
+            VarLocalChunk(static_cast<int>(first_chunk));
+            VarLocalChunk(static_cast<int>(last_chunk));
+        }
     }
     const uint32_t level = static_cast<uint32_t>(at) << 8;
     const int8_t struct_type = frame.last_struct_type;
@@ -114,7 +117,7 @@ template <bool kFollow>
         }
     }
     if constexpr (kFollow) {
-        if (same)
+        if (same && total > 0)
             SymLevelGen[at] = kept->to;
         else
             StepQuickLocals(*kept, serial, first, total, from, followable);
@@ -122,12 +125,17 @@ template <bool kFollow>
     g_Localvarcnt = end;
     if (g_localpeak < end)
         g_localpeak = end;
-    g_StructArg = struct_type; // as the frame's locals are all that a call made from it makes
-    if constexpr (kFollow)
-        SymLevelMade(at);
-    else
+    if constexpr (kFollow) {
+        if (total > 0) { // a SUB of no parameters: the level takes no step
+            g_StructArg = struct_type; // as the frame's locals are all that a call made from it makes
+            SymLevelMade(at);
+            PublishScalar(end - 1);
+        }
+    } else {
+        g_StructArg = struct_type;
         SymNoteLevelMadeBy(serial, first, blocks ? -1 : end, at); // a new generation, which a block of its own needs too
-    PublishScalar(end - 1);
+        PublishScalar(end - 1);
+    }
     return last;
 }
 
