@@ -86,13 +86,22 @@ Text LeaveForLoop(int index);
 // closes, starts again; null when they have all ended.
 Text StepForLoops(int index);
 
-// Drops the loops of this SUB level and deeper.
+// Drops the loops of this SUB level and deeper. Most levels that are left hold none, as a call's body whose loops have
+// all ended: each stack's top is looked at once, and only a stack that holds one of them is walked and written.
 inline void CutLoopStacks(int level)
 {
-    while (g_forindex > 0 && g_forstack[g_forindex - 1].level >= level)
-        --g_forindex;
-    while (g_doindex > 0 && g_dostack[g_doindex - 1].level >= level)
-        --g_doindex;
+    if (int fors = g_forindex; fors > 0 && g_forstack[fors - 1].level >= level) [[unlikely]] {
+        do
+            --fors;
+        while (fors > 0 && g_forstack[fors - 1].level >= level);
+        g_forindex = fors;
+    }
+    if (int dos = g_doindex; dos > 0 && g_dostack[dos - 1].level >= level) [[unlikely]] {
+        do
+            --dos;
+        while (dos > 0 && g_dostack[dos - 1].level >= level);
+        g_doindex = dos;
+    }
 }
 
 // The variable in this slot is being erased.

@@ -157,11 +157,10 @@ bool SymKeepNothingAtCall(CallFollowing& following);
     return false;
 }
 
-// Once a routine's parameters are made. (A change of the globals alone is not told here: what is kept by place is keyed
-// by the whole generation.)
-inline void SymNoteCallMade(CallFollowing& following)
+// Once a routine's parameters are made at `level`, the running one. (A change of the globals alone is not told here:
+// what is kept by place is keyed by the whole generation.)
+inline void SymNoteCallMade(CallFollowing& following, int level)
 {
-    const int level = g_LocalIndex;
     if (static_cast<unsigned>(level - 1) >= kBindingLevels - 1 || (SymLevelState[level] & kLevelFresh))
         return;
     const uint64_t now = static_cast<uint64_t>(level) << 32 | SymLevelGen[level];
@@ -177,6 +176,10 @@ inline void SymNoteCallMade(CallFollowing& following)
         following.misses = std::min<uint8_t>(following.misses, 6);
         following.resting = static_cast<uint8_t>(1 << following.misses);
     }
+}
+inline void SymNoteCallMade(CallFollowing& following)
+{
+    SymNoteCallMade(following, g_LocalIndex);
 }
 
 // A level's generation names what its locals are, not when they were made. A local made the short way takes the level
@@ -229,13 +232,17 @@ extern LevelStart SymLevelStarts[kBindingLevels];
     generation = ways[0].to;
 }
 
-// After the locals that SymStepLevel took the level on by, once they are all made: the change is counted, and where
-// they could not be followed the level gets a new generation.
-inline void SymLevelMade()
+// After the locals that SymStepLevel took the running level, `level`, on by, once they are all made: the change is
+// counted, and where they could not be followed the level gets a new generation.
+inline void SymLevelMade(int level)
 {
     ++SymBindEvent;
-    if (g_LocalIndex < kBindingLevels && (SymLevelState[g_LocalIndex] & kLevelFresh))
-        SymLevelGen[g_LocalIndex] = SymBindEvent;
+    if (level < kBindingLevels && (SymLevelState[level] & kLevelFresh))
+        SymLevelGen[level] = SymBindEvent;
+}
+inline void SymLevelMade()
+{
+    SymLevelMade(g_LocalIndex);
 }
 
 // The locals of `level` have all been freed.
@@ -257,25 +264,41 @@ inline void SymNoteLevelEmptied(int level)
 // means the same one of them, or none, at each. `key` holds that generation in its low word and the frame as it was
 // worked out (ReadyFrame::serial, never 0) in its high one, or 0 for none; `first` is the slot of the first. A frame
 // is worked out under one OPTION DEFAULT, and a change of it forgets every level's, so that a name without a suffix
-// means at each the variable that it meant where its place was noted.
+// means at each the variable that it meant where its place was noted. `end` follows the last of them where none has a
+// block of its own (all numbers and references, as a recursion's are), so that leaving the level frees them without
+// a look at any; -1 where one has.
 struct LevelFrame {
     uint64_t key;
     int32_t first;
+    int32_t end;
 };
 extern LevelFrame SymLevelFrames[kBindingLevels];
 void SymForgetLevelFrames();
 
-// Once the frame `frame` (0 for none) has made the running level's locals from slot `first` on: the level gets a
-// generation of its own, as SymNoteLevelChange gives it, and the frame is noted with it.
-inline void SymNoteLevelMadeBy(uint32_t frame, int first)
+// Once the frame `frame` (0 for none) has made the running level, `level`, its locals from slot `first` on, up to
+// `end` where none of them has a block of its own (else -1): the level gets a generation of its own, as
+// SymNoteLevelChange gives it, and the frame is noted with it.
+inline void SymNoteLevelMadeBy(uint32_t frame, int first, int end, int level)
 {
-    const int level = g_LocalIndex;
     const uint32_t generation = ++SymBindEvent;
     if (level < kBindingLevels) {
         SymLevelGen[level] = generation;
         SymLevelState[level] |= kLevelFresh; // a call's level is never level 0
-        SymLevelFrames[level] = {.key = static_cast<uint64_t>(frame) << 32 | generation, .first = first};
+        SymLevelFrames[level] = {.key = static_cast<uint64_t>(frame) << 32 | generation, .first = first, .end = end};
     }
+}
+
+// Where the locals of `level`, which is being left and whose newest local is the `count`-th, are just those that a
+// frame made there, nothing made there since, and none with a block of its own: the first of them, else -1. Under the
+// tests' switch of kept facts, where no frame has a serial, never.
+[[gnu::always_inline]] inline int SymPlainFrameLocals(int level, int count)
+{
+    if (level >= kBindingLevels)
+        return -1;
+    const LevelFrame& made = SymLevelFrames[level];
+    return made.end == count && static_cast<uint32_t>(made.key) == SymLevelGen[level] && made.key >> 32 != 0
+               ? made.first
+               : -1;
 }
 
 // Whether the frame `frame` made the running level's locals, and they are still all that it holds; false for 0.

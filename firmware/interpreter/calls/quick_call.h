@@ -49,16 +49,28 @@ void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, ui
 // held for the whole loop: the compiler would read each again after every byte written to a slot. The chunks that
 // hold their slots are made first, as none can fail to be made once they are. Where they are followed, each is
 // compared with what the frame's last followed call kept, and where one differs the level's steps are taken once
-// they are all made, in their order, as nothing that a step reads is written by making a slot.
+// they are all made, in their order, as nothing that a step reads is written by making a slot. Where they are not,
+// the level's new generation is noted and the last local published from what was read before the first slot was
+// written, which the compiler would otherwise read again: a slot written may be any of them for all that it can tell.
+// `blocks` where one of them has a block of its own, a string's copy, which leaving the level then looks at.
 template <bool kFollow>
 [[gnu::always_inline]] inline VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total,
-                                                       const QuickCall::Local* locals)
+                                                       const QuickCall::Local* locals, bool blocks = false)
 {
     const int first = g_Localvarcnt;
+    const int at = g_LocalIndex;
+    const uint32_t serial = frame.serial;
+    // Where the level is not followed, a SUB of no parameters only gives it a new generation.
+    if constexpr (!kFollow) {
+        if (total == 0) [[unlikely]] {
+            SymNoteLevelMadeBy(serial, first, -1, at);
+            return nullptr;
+        }
+    }
     const int end = first + total;
     // A frame's slots lie in at most two chunks: that of its first and that of its last.
     static_assert(kReadyLocals <= kSlotsPerChunk);
-    if (total > 0) {
+    if (!kFollow || total != 0) {
         const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
         const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
         if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {
@@ -66,23 +78,23 @@ template <bool kFollow>
             VarLocalChunk(static_cast<int>(last_chunk));
         }
     }
-    const uint32_t level = static_cast<uint32_t>(g_LocalIndex) << 8;
+    const uint32_t level = static_cast<uint32_t>(at) << 8;
+    const int8_t struct_type = frame.last_struct_type;
     SymbolBinding* const bindings = SymBindings;
     FrameSteps* kept = nullptr;
     uint32_t from = 0;
     bool followable = false;
     bool same = false;
-    VarSlot* last = nullptr;
     if constexpr (kFollow) {
         kept = &frame_steps[frame.place];
-        const int at = g_LocalIndex;
         followable = at < kBindingLevels && !(SymLevelState[at] & kLevelFresh);
         if (followable)
             from = SymBindGenG + SymLevelGen[at];
         // The same frame from the same slot makes the same names and canons in the same slots.
-        same = followable && kept->count == total && kept->from == from && kept->serial == frame.serial &&
+        same = followable && kept->count == total && kept->from == from && kept->serial == serial &&
                kept->first == first;
     }
+    VarSlot* last = nullptr;
     for (int index = first; index < end; ++index) {
         const ReadyLocal& ready = frame.locals[index - first];
         const QuickCall::Local& local = locals[index - first];
@@ -106,15 +118,24 @@ template <bool kFollow>
     }
     if constexpr (kFollow) {
         if (same && total > 0)
-            SymLevelGen[g_LocalIndex] = kept->to;
+            SymLevelGen[at] = kept->to;
         else
-            StepQuickLocals(*kept, frame.serial, first, total, from, followable);
+            StepQuickLocals(*kept, serial, first, total, from, followable);
     }
     g_Localvarcnt = end;
     if (g_localpeak < end)
         g_localpeak = end;
-    if (total > 0)
-        g_StructArg = frame.last_struct_type; // as the frame's locals are all that a call made from it makes
+    if constexpr (kFollow) {
+        if (total > 0) { // a SUB of no parameters: the level takes no step
+            g_StructArg = struct_type; // as the frame's locals are all that a call made from it makes
+            SymLevelMade(at);
+            PublishScalar(end - 1);
+        }
+    } else {
+        g_StructArg = struct_type;
+        SymNoteLevelMadeBy(serial, first, blocks ? -1 : end, at); // a new generation, which a block of its own needs too
+        PublishScalar(end - 1);
+    }
     return last;
 }
 
@@ -547,14 +568,9 @@ template <bool kNames, bool kStrings>
     VarSlot* last;
     if (follow) [[likely]] {
         last = quick_bind::MakeQuickLocals<true>(ready, total, locals_);
-        if (total > 0)
-            ScalarLocalsMade(g_Localvarcnt - 1);
-        SymNoteCallMade(layout_->following);
+        SymNoteCallMade(layout_->following, g_LocalIndex);
     } else {
-        last = quick_bind::MakeQuickLocals<false>(ready, total, locals_);
-        SymNoteLevelMadeBy(ready.serial, g_Localvarcnt - total); // a new generation, which a block of its own needs too
-        if (total > 0)
-            PublishScalar(g_Localvarcnt - 1);
+        last = quick_bind::MakeQuickLocals<false>(ready, total, locals_, copies_ != 0);
     }
     return short_result_ ? last : nullptr;
 }
