@@ -1,5 +1,7 @@
 #include "firmware/interpreter/kept_expressions.h"
 
+#include "firmware/interpreter/kept_expression_steps.h"
+
 #include "common/text/ascii.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/operators.h"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <span>
 #include <type_traits>
 
@@ -19,6 +20,10 @@ constinit PositionCache<kept_expressions::KeptExpression, kLargerChip ? 1024 : 2
 namespace {
 
 using kept_expressions::Action;
+using kept_expressions::ApplyIntegers;
+using kept_expressions::FloatStep;
+using kept_expressions::GivesIntegers;
+using kept_expressions::IntegerOperand;
 using kept_expressions::KeptExpression;
 using kept_expressions::kMaxElements;
 using kept_expressions::kMaxItems;
@@ -26,21 +31,13 @@ using kept_expressions::kNumber;
 using kept_expressions::NamedValue;
 using kept_expressions::NamesNumericScalar;
 using kept_expressions::Step;
+using kept_expressions::kFloats;
+using kept_expressions::kFormMarks;
+using kept_expressions::kIntegers;
+using kept_expressions::kTyped;
+using kept_expressions::kWithElements;
 
 constexpr int kLongestKept = 255;
-
-// Kept in `default_type` by a form with elements, so that the test that passes a plain form through sends such a form
-// to its own path.
-constexpr uint8_t kWithElements = 0x40;
-// Kept there too by a form whose operands are all integers and whose operators all give an integer from two, which
-// then runs on the integers' bits alone: what ApplyOperator does with two integers, without looking at their types.
-constexpr uint8_t kIntegers = 0x20;
-// And by one whose operands are all floats and whose operators are + - * and /, which give a float from two.
-constexpr uint8_t kFloats = 0x10;
-// And by one whose steps each take operands of types known when its variables were found (StepTypes), which then
-// runs on their bits alone, each step converting an integer beside a float as the operator converts it.
-constexpr uint8_t kTyped = 0x80;
-constexpr uint8_t kFormMarks = kWithElements | kIntegers | kFloats | kTyped;
 
 // Marks on a generation, which BindingGeneration never gives.
 constexpr uint64_t kNotFound = ~uint64_t{0};
@@ -173,12 +170,6 @@ private:
     bool has_elements_ = false;
     bool good_ = true;
 };
-
-// Whether an operator gives an integer from two: all but ^, which gives a float for a negative exponent, and /.
-constexpr bool GivesIntegers(uint8_t token)
-{
-    return token != TokenOf(Operator::Power) && token != TokenOf(Operator::Divide);
-}
 
 // The type of a step's operand as the variables were last found for the running level.
 uint8_t FoundType(const KeptExpression&, const Step& step)
@@ -406,33 +397,6 @@ template <bool kHasElements, typename Operand>
         value = ApplyOperator(static_cast<Operator>(step.token), left, right);
     }
     return value;
-}
-
-[[gnu::always_inline]] inline int64_t IntegerOperand(const Step& step)
-{
-    return step.offset == kNumber ? step.number : *step.data;
-}
-
-[[gnu::always_inline]] inline int64_t ApplyIntegers(uint8_t token, int64_t left, int64_t right)
-{
-    return ApplyToIntegers(static_cast<Operator>(token), left, right).i;
-}
-
-// An operand of a form of floats, as ApplyOperator converts an integer beside a float.
-[[gnu::always_inline]] inline double AsDouble(Value value)
-{
-    return value.type == kTypeFloat ? value.f : static_cast<double>(value.i);
-}
-
-// One of + - * and / applied to two floats, as ApplyToFloats applies it, without its tests for the others.
-[[gnu::always_inline]] inline double FloatStep(uint8_t token, double a, double b)
-{
-    switch (static_cast<Operator>(token)) {
-    case Operator::Add: return CheckedFloat(a + b);
-    case Operator::Subtract: return CheckedFloat(a - b);
-    case Operator::Multiply: return CheckedFloat(a * b);
-    default: return op_div(a, b);
-    }
 }
 
 // A form of kIntegers or kFloats, as RunSteps works it out: the same operators applied to the same operands in the
@@ -749,263 +713,6 @@ Value RunKeptByName(Text& p, KeptExpression& form)
     return value;
 }
 
-namespace kept_expressions {
-
-uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
-{
-    const KeptExpression* const form = frame != 0 ? g_KeptExpressions.Find(p) : nullptr;
-    if (!form || form->frame != frame || form->placed_plain != kIntegers || form->count != 5 || form->bracketed ||
-        form->has_elements)
-        return 0;
-    constexpr Action kShape[] = {Action::kLoad, Action::kApplyOperand, Action::kLoad, Action::kApplyOperand,
-                                 Action::kApplyToAside};
-    for (int item = 0; item < form->count; ++item) {
-        if (form->steps[item].action != kShape[item])
-            return 0;
-    }
-    const uint8_t join = form->steps[4].token;
-    if (!IsComparison(form->steps[1].token) || !IsComparison(form->steps[3].token) ||
-        (join != TokenOf(Operator::And) && join != TokenOf(Operator::Or) && join != TokenOf(Operator::Xor)))
-        return 0;
-    for (int item = 0; item < 4; ++item) {
-        pair.steps[item] = form->steps[item];
-        pair.places[item] = form->places[item];
-    }
-    return join;
-}
-
-[[gnu::noinline]] bool NamesNumericScalar(Text reference, const VarSlot* slot)
-{
-    return KnownVariable(reference) == slot && !slot->IsArray() && (slot->type & kTypeNumber);
-}
-
-// Every operand is read before the operator behind it applies, as the text path reads them; a bracket's test of the
-// stack comes before them all, as the kept form's does.
-[[gnu::noinline]] Value RunNamedUnusual(Text start, NamedForm& form, Value first, Value second)
-{
-    if (form.bracketed)
-        TestStackOverflow();
-    if (form.second_first) {
-        const Value third = NamedOperand(start, form.steps[2]);
-        if (third.type == 0)
-            return third;
-        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, third);
-        if (form.count == 3)
-            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    }
-    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    const int rest = form.second_first ? 3 : 2;
-    for (Step& step : std::span(form.steps + rest, form.count - rest)) {
-        const Value right = NamedOperand(start, step);
-        if (right.type == 0)
-            return right;
-        value = ApplyOperator(static_cast<Operator>(step.token), value, right);
-    }
-    return value;
-}
-
-// An unusual form of integers alone, as RunResolvedUnusual works it out.
-[[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
-{
-    if (form.bracketed)
-        TestStackOverflow();
-    if (form.second_first) {
-        second = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
-        if (form.count == 3)
-            return Value::Integer(ApplyIntegers(form.steps[1].token, first, second));
-    }
-    int64_t value = ApplyIntegers(form.steps[1].token, first, second);
-    const int rest = form.second_first ? 3 : 2;
-    for (const Step& step : std::span(form.steps + rest, form.count - rest))
-        value = ApplyIntegers(step.token, value, IntegerOperand(step));
-    return Value::Integer(value);
-}
-
-namespace {
-
-// Whether every operator of a resolved unusual form applies to floats as ApplyOperator applies it to an integer and a
-// float, every operand is a number, and the first operator that applies takes a float: then each gives a float.
-bool OnResolvedFloats(const NamedForm& form)
-{
-    for (int item = 0; item < form.count; ++item) {
-        const Step& step = form.steps[item];
-        if (step.type != kTypeInteger && step.type != kTypeFloat)
-            return false;
-        if (item == 0)
-            continue;
-        switch (static_cast<Operator>(step.token)) {
-        case Operator::Add:
-        case Operator::Subtract:
-        case Operator::Multiply:
-        case Operator::Divide: break;
-        default: return false;
-        }
-        if (!(TokenRow(step.token).type & kTypeFloat))
-            return false;
-    }
-    const int first = form.second_first ? 1 : 0;
-    return form.steps[first].type == kTypeFloat || form.steps[first + 1].type == kTypeFloat;
-}
-
-} // namespace
-
-// An integer beside a float is converted as ApplyOperator converts it, and ApplyOperator applies each of these
-// operators to two floats so.
-[[gnu::noinline]] Value RunResolvedFloats(const NamedForm& form, Value first, Value second)
-{
-    if (form.bracketed)
-        TestStackOverflow();
-    double right = AsDouble(second);
-    if (form.second_first) {
-        right = FloatStep(form.steps[2].token, right, AsDouble(ResolvedOperand(form.steps[2])));
-        if (form.count == 3)
-            return Value::Float(FloatStep(form.steps[1].token, AsDouble(first), right));
-    }
-    double value = FloatStep(form.steps[1].token, AsDouble(first), right);
-    const int rest = form.second_first ? 3 : 2;
-    for (const Step& step : std::span(form.steps + rest, form.count - rest))
-        value = FloatStep(step.token, value, AsDouble(ResolvedOperand(step)));
-    return Value::Float(value);
-}
-
-[[gnu::noinline]] Value RunResolvedUnusual(const NamedForm& form, Value first, Value second)
-{
-    if (form.integers)
-        return RunResolvedIntegers(form, first.i, second.i);
-    if (form.bracketed)
-        TestStackOverflow();
-    if (form.second_first) {
-        second = ApplyOperator(static_cast<Operator>(form.steps[2].token), second, ResolvedOperand(form.steps[2]));
-        if (form.count == 3)
-            return ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    }
-    Value value = ApplyOperator(static_cast<Operator>(form.steps[1].token), first, second);
-    const int rest = form.second_first ? 3 : 2;
-    for (const Step& step : std::span(form.steps + rest, form.count - rest))
-        value = ApplyOperator(static_cast<Operator>(step.token), value, ResolvedOperand(step));
-    return value;
-}
-
-[[gnu::noinline]] void ResolveNamedForm(Text start, NamedForm& form)
-{
-    form.resolved = false;
-    if (g_KeptFactsOff)
-        return;
-    const int64_t* values[kMaxNamedSteps] = {};
-    for (int item = 0; item < form.count; ++item) {
-        Step& step = form.steps[item];
-        if (step.offset != kNumber && !(values[item] = NamedValue(start, step)))
-            return;
-    }
-    for (int item = 0; item < form.count; ++item) {
-        Step& step = form.steps[item];
-        if (step.offset != kNumber) {
-            step.data = values[item];
-            step.type = static_cast<uint8_t>(step.slot_type & kValueTypeMask);
-        }
-    }
-    // The first step's token is none; a form whose second operator applies first keeps the first operator with its
-    // second step.
-    bool integers = form.unusual;
-    for (int item = 0; item < form.count && integers; ++item)
-        integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
-    form.integers = integers;
-    form.floats = form.unusual && !integers && OnResolvedFloats(form);
-    form.resolved = true;
-}
-
-bool FramePlace(const Step& step, int first, uint8_t& place)
-{
-    const int index = step.element || step.canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[step.canon]);
-    if (index == kNoSlot || index < first || index - first >= kInFrameFloat)
-        return false;
-    const VarSlot& slot = *g_slotrec[index];
-    const int type = slot.ValueType();
-    if (slot.level != g_LocalIndex || slot.IsArray() || (type != kTypeInteger && type != kTypeFloat))
-        return false;
-    place = static_cast<uint8_t>((index - first) | (type == kTypeFloat ? kInFrameFloat : 0));
-    return true;
-}
-
-[[gnu::noinline]] bool NoteFormPlaces(NamedForm& form, int first)
-{
-    // RunPlacedForm reads three operands at most, none in brackets, which test the stack first.
-    form.placeless = true;
-    form.placed_comparison = 0;
-    if (form.bracketed || form.count > 3)
-        return false;
-    bool integers = true;
-    for (int item = 0; item < form.count; ++item) {
-        const Step& step = form.steps[item];
-        if (step.offset != kNumber && !FramePlace(step, first, form.places[item]))
-            return false;
-        integers &= step.offset == kNumber ? step.type == kTypeInteger : !(form.places[item] & kInFrameFloat);
-    }
-    form.placeless = false;
-    const uint8_t token = form.steps[1].token;
-    if (form.count == 2 && integers && token >= TokenOf(Operator::NotEqual) && token <= TokenOf(Operator::Equal))
-        form.placed_comparison = token;
-    return true;
-}
-
-NamedForm TakeNamedForm(Text p)
-{
-    NamedForm named{};
-    const KeptExpression* const form = InKeptText(p) ? g_KeptExpressions.Find(p) : nullptr;
-    // A bracket around a lone operand, which would take its test of the stack after the short way's last test, is
-    // left to the evaluator.
-    if (!form || form->count == 0 || form->has_elements || (form->bracketed && form->count == 1))
-        return named;
-    const bool second_first = form->count >= 4 && form->steps[1].action == Action::kLoad;
-    if (form->count > kMaxNamedSteps + second_first)
-        return named;
-    // a, then each operator with its operand; or a, b, the second operator with c, and the first applied to a and that,
-    // which is kept as a, b with the first operator, c with the second, then any further operator with its operand
-    static constexpr Action kInOrder[] = {Action::kLoad, Action::kApplyOperand, Action::kApplyOperand,
-                                          Action::kApplyOperand, Action::kApplyOperand};
-    static constexpr Action kSecondFirst[] = {Action::kLoad,        Action::kLoad,         Action::kApplyOperand,
-                                              Action::kApplyToAside, Action::kApplyOperand, Action::kApplyOperand};
-    static_assert(std::size(kInOrder) == kMaxNamedSteps && std::size(kSecondFirst) == kMaxNamedSteps + 1);
-    const Action* const shape = second_first ? kSecondFirst : kInOrder;
-    for (int item = 0; item < form->count; ++item) {
-        const Step& step = form->steps[item];
-        if (step.action != shape[item])
-            return named;
-        if (second_first && item == 3)
-            continue; // the first operator, applied to a and what the second gave
-        if (step.offset != kNumber && step.canon < 0)
-            return named;
-        Step& made = named.steps[second_first && item > 3 ? item - 1 : item];
-        made = step;
-        made.slot_type = 0;
-    }
-    if (second_first) {
-        named.steps[1].token = form->steps[3].token;
-        named.second_first = true;
-    }
-    named.count = static_cast<uint8_t>(form->count - second_first);
-    named.end = form->end;
-    named.named_default = static_cast<uint8_t>(DefaultType);
-    named.bracketed = form->bracketed;
-    named.unusual = named.second_first || named.bracketed || named.count > 3;
-    return named;
-}
-
-int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other)
-{
-    const KeptExpression* const form = g_KeptExpressions.Find(p);
-    if (!form || form->count != 2 || !form->has_elements || form->bracketed || !form->elements_resolved ||
-        form->found != BindingGeneration() || (form->default_type & ~kFormMarks) != DefaultType)
-        return 0;
-    const Step& first = form->steps[0];
-    other = form->steps[1];
-    if (!first.element || first.type == 0 || other.element || other.action != Action::kApplyOperand)
-        return 0;
-    element = form->elements[first.number];
-    return first.type;
-}
-
-} // namespace kept_expressions
 
 Value KeepExpression(Text& p)
 {
