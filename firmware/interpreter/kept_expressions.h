@@ -151,6 +151,13 @@ inline constexpr uint8_t kInFrameFloat = 0x80;
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
 NamedForm TakeNamedForm(Text p);
 
+// The operands and operators at `p`, at most three operands, each a numeric scalar's name or a number, that the
+// evaluator applies in the order in which they stand before it reads what stands behind the operator that ends them
+// (`n% MOD 10 + ...`, `s% + ...`): such a form, its steps' offsets from `start`, with `p` moved to that operator. One of
+// no steps, and `p` as it was, where they are none such. The caller checks that the operator binds no more tightly
+// than the last of them.
+NamedForm TakeNamedPrefix(Text start, Text& p);
+
 // The operand of one of its steps, or one of type 0 where the text path must read the expression.
 [[gnu::always_inline]] inline Value NamedOperand(Text start, Step& step)
 {

@@ -2,6 +2,8 @@
 // expression, resolved for a level's generation or placed in a routine's frame, and run without the evaluator.
 #include "firmware/interpreter/kept_expressions.h"
 
+#include "common/text/ascii.h"
+#include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/kept_expression_steps.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/stack_guard.h"
@@ -252,6 +254,66 @@ NamedForm TakeNamedForm(Text p)
     named.bracketed = form->bracketed;
     named.unusual = named.second_first || named.bracketed || named.count > 3;
     return named;
+}
+
+namespace {
+
+// The operand at `p` as a step of a named form, with `p` moved behind it and its spaces, where it is a scalar's name
+// that the binding cache knows or a number; else false.
+bool TakePlainOperand(Text start, Text& p, Step& step)
+{
+    const uint8_t c = *p;
+    if (IsSymbolReference(c)) {
+        const Text reference = p;
+        Text q = p + SymbolReferenceSize(c);
+        q += SuffixType(*q) != 0;
+        if (*q == '(' || reference - start >= kNumber)
+            return false;
+        const int canon = SymCanon(reference);
+        if (canon < 0)
+            return false;
+        step = {.offset = static_cast<uint8_t>(reference - start), .canon = static_cast<int16_t>(canon)};
+        p = SkipSpaces(q);
+        return true;
+    }
+    if (!common::IsDigit(c) && c != '.')
+        return false;
+    Text q = p;
+    const Value value = getvalue(q); // numbers cannot fail to read
+    step = {.number = value.i, .type = static_cast<uint8_t>(value.type), .offset = kNumber, .canon = -1};
+    p = q;
+    return true;
+}
+
+} // namespace
+
+NamedForm TakeNamedPrefix(Text start, Text& p)
+{
+    NamedForm form{};
+    Text q = SkipSpaces(p);
+    Step step;
+    if (!TakePlainOperand(start, q, step))
+        return {};
+    form.steps[form.count++] = step;
+    while (IsOperator(*q) && *q != TokenOf(Operator::Not) && *q != TokenOf(Operator::Inv)) {
+        const uint8_t token = *q;
+        Text r = SkipSpaces(q + 1);
+        if (!TakePlainOperand(start, r, step))
+            break; // the operand that the prefix ends in front of
+        // Each operator applies as soon as its right operand is read, as none behind it binds more tightly.
+        if (form.count == 3 || (form.count > 1 && PrecedenceOf(token) < PrecedenceOf(form.steps[form.count - 1].token)))
+            return {};
+        step.action = Action::kApplyOperand;
+        step.token = token;
+        form.steps[form.count++] = step;
+        q = r;
+    }
+    if (!IsOperator(*q) || q - start > UINT8_MAX)
+        return {};
+    form.end = static_cast<uint8_t>(q - start);
+    form.named_default = static_cast<uint8_t>(DefaultType);
+    p = q;
+    return form;
 }
 
 int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other)

@@ -116,8 +116,10 @@ void cmd_let_arraycopy()
 }
 
 // An assignment's value that is one call of a FUNCTION alone, or two with a binary operator between them, ending the
-// statement or followed by an operator and a number (the two then in a bracket, as the operator's precedence has no
-// say): made without the evaluator, as it would make them, in their order.
+// statement or followed by an operator and a number or a numeric scalar (the two calls then in a bracket, as the
+// operator's precedence has no say); or one call behind a short operand or two with their operators (`n% MOD 10 +
+// ds%(n% \ 10)`, `s% + g%(a%, b%)`), with such a number or scalar behind it or none: made without the evaluator, as it
+// would make them, in their order.
 struct LoneValue {
     int64_t tail;       // the number's bits
     LoneCall first;
@@ -128,6 +130,13 @@ struct LoneValue {
     uint8_t second_at;  // where the second starts, from the same
     uint8_t tail_token; // the operator behind them, 0 for none
     uint8_t tail_type;  // the number's type
+    // The operator between the operands in front of the call and the call, 0 for none; the operands are the target's
+    // `source`, which a value of calls has no other use for.
+    uint8_t prefix_token;
+    bool tail_first;      // the operator behind the call binds more tightly than the one in front of it
+    int16_t tail_canon;   // the binding of the scalar behind, -1 for a number
+    uint8_t tail_at;      // where that scalar's name stands, from the value's first character
+    uint8_t tail_slot_type; // its slot's type when the value was noted, as a reference or not
 };
 
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
@@ -171,6 +180,7 @@ struct KnownTarget {
         ResolvedElement value_element;
         LoneValue lone;
     };
+    static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement));
     uint8_t value_dimensions;
     // Where the value has no short form, the kept form of its expression as the evaluator found it for the
     // statement's place, run from here while that entry still holds it, without the evaluator's look for it; null
@@ -256,7 +266,7 @@ constexpr uint8_t kMostTargetNotes = 4;
     const int type = slot.ValueType();
     const bool local = index >= first && index - first <= UINT8_MAX && slot.level == g_LocalIndex &&
                        !slot.IsArray() && !slot.IsConstant() && (type == kTypeInteger || type == kTypeFloat);
-    known.placed_source = known.source.count != 0;
+    known.placed_source = known.source.count != 0 && !known.lone_value;
     if (!local || (known.placed_source && !kept_expressions::NoteFormPlaces(known.source, first))) {
         known.frame_notes = kMostTargetNotes;
         return;
@@ -304,18 +314,70 @@ constexpr bool IsLoneOperator(uint8_t c)
     return IsOperator(c) && c != TokenOf(Operator::Not);
 }
 
-// A value of such a form, whose expression is at `expression` (behind the "="); else one of no calls.
-LoneValue NoteLoneValue(Text expression)
+// The number or numeric scalar behind a value's calls at `p`, noted in `lone` with the operator in front of it, where it
+// ends the statement. A scalar's name takes its suffix, so that OPTION DEFAULT has no say in what it names.
+bool NoteLoneTail(Text start, Text p, uint8_t token, LoneValue& lone)
+{
+    Text q = SkipSpaces(p);
+    if (IsSymbolReference(*q)) {
+        const Text reference = q;
+        q += SymbolReferenceSize(*q);
+        if (SuffixType(*q) == 0 || reference - start > UINT8_MAX)
+            return false;
+        const int canon = SymCanon(reference);
+        Text name = reference;
+        VarSlot* const slot = canon < 0 ? nullptr : KnownVariable(name);
+        if (!slot || slot->IsArray() || !(slot->type & kTypeNumber) || *SkipSpaces(name) != 0)
+            return false;
+        lone.tail_canon = static_cast<int16_t>(canon);
+        lone.tail_at = static_cast<uint8_t>(reference - start);
+        lone.tail_slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference);
+    } else {
+        if (!common::IsDigit(*q))
+            return false;
+        const Value tail = getvalue(q);
+        if (*q != 0)
+            return false;
+        lone.tail = tail.i;
+        lone.tail_type = static_cast<uint8_t>(tail.type);
+    }
+    lone.tail_token = token;
+    return true;
+}
+
+// A value of such a form, whose expression is at `expression` (behind the "="), with the operands in front of its call
+// in `prefix`; else one of no calls.
+LoneValue NoteLoneValue(Text expression, kept_expressions::NamedForm& prefix)
 {
     LoneValue lone{};
+    lone.tail_canon = -1;
     const Text start = SkipSpaces(expression);
     const bool bracketed = *start == '(';
-    const Text first = bracketed ? SkipSpaces(start + 1) : start;
+    Text first = bracketed ? SkipSpaces(start + 1) : start;
+    if (!bracketed && !LoneCallAt(first, lone.first)) {
+        Text behind = first;
+        prefix = kept_expressions::TakeNamedPrefix(start, behind);
+        if (prefix.count == 0 || !IsLoneOperator(*behind))
+            return {};
+        const uint8_t token = *behind;
+        if (prefix.count > 1 && PrecedenceOf(token) < PrecedenceOf(prefix.steps[prefix.count - 1].token))
+            return {};
+        lone.prefix_token = token;
+        first = SkipSpaces(behind + 1);
+    }
     Text end = first - start <= UINT8_MAX ? LoneCallAt(first, lone.first) : nullptr;
     if (!end)
         return {};
     lone.count = 1;
     lone.first_at = static_cast<uint8_t>(first - start);
+    if (lone.prefix_token) {
+        if (*end == 0)
+            return lone;
+        if (!IsLoneOperator(*end) || !NoteLoneTail(start, end + 1, *end, lone))
+            return {};
+        lone.tail_first = PrecedenceOf(*end) < PrecedenceOf(lone.prefix_token);
+        return lone;
+    }
     if (IsLoneOperator(*end)) {
         const Text second = SkipSpaces(end + 1);
         const Text second_end = second - start <= UINT8_MAX ? LoneCallAt(second, lone.second) : nullptr;
@@ -333,17 +395,8 @@ LoneValue NoteLoneValue(Text expression)
     }
     if (*end == 0)
         return lone;
-    if ((lone.count == 2 && !bracketed) || !IsLoneOperator(*end))
+    if ((lone.count == 2 && !bracketed) || !IsLoneOperator(*end) || !NoteLoneTail(start, end + 1, *end, lone))
         return {};
-    Text number = SkipSpaces(end + 1);
-    if (!common::IsDigit(*number))
-        return {};
-    const Value tail = getvalue(number);
-    if (*number != 0)
-        return {};
-    lone.tail = tail.i;
-    lone.tail_type = static_cast<uint8_t>(tail.type);
-    lone.tail_token = *end;
     return lone;
 }
 
@@ -352,18 +405,53 @@ LoneValue NoteLoneValue(Text expression)
     return ApplyOperator(static_cast<Operator>(token), left, right);
 }
 
-// The bits of a value of such a form, at `expression`, converted as the evaluator converts it for the target's
-// numeric type: their end is the statement's, which needs no check. The form is a copy, as a statement that the first
-// call runs may take the target's entry.
-[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue lone, Text expression, int type)
+// The scalar behind a value's calls, read through its binding where it is a slot of the type that it was noted with,
+// else as the evaluator reads it from the text, which it would do there too.
+[[gnu::noinline]] Value LoneTail(const LoneValue& lone, Text start)
 {
-    const Text start = SkipSpaces(expression);
+    if (const int index = BoundSlotIndex(SymBindings[lone.tail_canon]); index != kNoSlot) {
+        VarSlot* const slot = g_slotrec[index];
+        if ((slot->type & ~kTypeReference) == lone.tail_slot_type && !slot->IsArray())
+            return LoadValue(slot->Data(), slot->ValueType());
+    }
+    Text p = start + lone.tail_at;
+    return getvalue(p);
+}
+
+// The bits of a value of such a form, at `start` (its first character), converted as the evaluator converts it for the
+// target's numeric type: their end is the statement's, which needs no check. `prefix` is the value of the operands in
+// front of the call, read before it. The form is a copy, as a statement that the first call runs may take the target's
+// entry.
+[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue lone, Text start, int type, Value prefix = {})
+{
     Value value = CallAlone(lone.first, start + lone.first_at);
     if (lone.count == 2)
         value = ApplyLoneOperator(lone.token, value, CallAlone(lone.second, start + lone.second_at));
-    if (lone.tail_token)
-        value = ApplyLoneOperator(lone.tail_token, value, {.i = lone.tail, .type = lone.tail_type});
+    if (lone.prefix_token && !lone.tail_first)
+        value = ApplyLoneOperator(lone.prefix_token, prefix, value);
+    if (lone.tail_token) {
+        const Value tail = lone.tail_canon < 0 ? Value{.i = lone.tail, .type = lone.tail_type} : LoneTail(lone, start);
+        value = ApplyLoneOperator(lone.tail_token, value, tail);
+    }
+    if (lone.tail_first)
+        value = ApplyLoneOperator(lone.prefix_token, prefix, value);
     return ConvertedBits(value, type);
+}
+
+// The same for the value of the target `known` at `expression` (behind the "="), in `bits`; false, having read nothing,
+// where the evaluator is to work it out as its operands in front of the call are not all known scalars and numbers.
+[[gnu::always_inline]] inline bool MakeLoneValue(KnownTarget& known, Text expression, int type, int64_t& bits)
+{
+    const Text start = SkipSpaces(expression);
+    if (!known.lone.prefix_token) {
+        bits = LoneValueBits(known.lone, start, type);
+        return true;
+    }
+    const Value prefix = kept_expressions::RunNamedForm(start, known.source);
+    if (prefix.type == 0)
+        return false;
+    bits = LoneValueBits(known.lone, start, type, prefix);
+    return true;
 }
 
 // `found` where the target was found for the level's generation, for which a value of one element is then resolved.
@@ -377,8 +465,11 @@ LoneValue NoteLoneValue(Text expression)
         known.text_value = form && form->count == 0;
         known.lone_value = false;
         if (known.text_value) {
-            known.lone = NoteLoneValue(expression);
+            kept_expressions::NamedForm prefix{};
+            known.lone = NoteLoneValue(expression, prefix);
             known.lone_value = known.lone.count != 0;
+            if (known.lone_value && known.lone.prefix_token)
+                known.source = prefix;
         }
         if (found && form && form->count == 1 && form->has_elements && !form->bracketed &&
             expression[form->end] == 0 && (known.slot->type & kTypeNumber))
@@ -394,7 +485,7 @@ LoneValue NoteLoneValue(Text expression)
 {
     if (known.source.count == 0) [[unlikely]] {
         TakeSource(known, expression, found);
-        if (known.source.count == 0)
+        if (known.source.count == 0 || known.lone_value) // a value of calls keeps its operands in front of them there
             return false;
     }
     if (!(slot.type & kTypeNumber) || slot.IsConstant())
@@ -427,7 +518,7 @@ LoneValue NoteLoneValue(Text expression)
     void* data;
     void* storage; // the variable's, which is a scalar's value itself
     bool text_value = false;
-    const LoneValue* lone = nullptr;
+    KnownTarget* lone = nullptr;
     if (generation != 0 && known && known->found == generation) {
         slot = known->slot;
         storage = data = slot->Data();
@@ -450,7 +541,7 @@ LoneValue NoteLoneValue(Text expression)
         if (assigned)
             return true;
         text_value = known->text_value;
-        lone = known->lone_value ? &known->lone : nullptr;
+        lone = known->lone_value ? known : nullptr;
     } else {
         if (!IsSymbolReference(*p))
             return false;
@@ -472,8 +563,7 @@ LoneValue NoteLoneValue(Text expression)
     const TargetWitness witness(*slot, storage);
     if (slot->type & kTypeNumber) {
         const int type = slot->ValueType();
-        if (lone) {
-            const int64_t bits = LoneValueBits(*lone, p, type);
+        if (int64_t bits; lone && MakeLoneValue(*lone, p, type, bits)) {
             witness.RequireStillThere();
             *static_cast<int64_t*>(data) = bits;
             return true;
@@ -552,6 +642,11 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     if (slot.type & kTypeNumber) {
+        if (int64_t bits; known.lone_value && MakeLoneValue(known, p, slot.ValueType(), bits)) {
+            witness.RequireStillThere();
+            *static_cast<int64_t*>(data) = bits;
+            return;
+        }
         const int64_t bits = EvaluateNoting(p, known, slot.ValueType());
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
@@ -611,7 +706,7 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
 
 // The same for one whose value has no short form, which the evaluator works out as LetKnownVariable works it out for
 // the target found through its binding.
-[[gnu::noinline]] void LetPlacedTarget(const KnownTarget& known)
+[[gnu::noinline]] void LetPlacedTarget(KnownTarget& known)
 {
     VarSlot& slot = *g_slotrec[SymLevelFrames[g_LocalIndex].first + known.place];
     void* const storage = slot.Data(); // a parameter's may be a caller's variable
@@ -620,8 +715,7 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     Text p = cmdline + known.expression;
     const TargetWitness witness(slot, storage);
     const int type = slot.ValueType();
-    if (known.lone_value) {
-        const int64_t bits = LoneValueBits(known.lone, p, type);
+    if (int64_t bits; known.lone_value && MakeLoneValue(known, p, type, bits)) {
         witness.RequireStillThere();
         *static_cast<int64_t*>(storage) = bits;
         return;
