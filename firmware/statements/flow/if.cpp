@@ -5,6 +5,7 @@
 
 #include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/call_values.h"
 #include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/line_index.h"
@@ -329,10 +330,20 @@ struct KnownIf {
     // the four operands in the steps and places of `condition`, which has no steps of its own then; else 0.
     uint8_t paired;
     uint8_t pair_looks; // times that the kept form was looked at for such a pair
+    // A condition that the evaluator reads, of calls alone, two calls and an operator, or either with an operator and
+    // a number or a numeric scalar behind (`ev%(i% MOD 40)`, `f%(x%) > 3`), ending at the THEN or GOTO: it is noted in
+    // `lone` once the evaluator has read it so, and made without the evaluator from then on. `lone_looked` once the
+    // condition has been looked at for it.
+    bool lone_condition;
+    bool lone_looked;
     uint64_t element_found;
-    ResolvedElement element;
+    union {
+        ResolvedElement element;
+        LoneValue lone;
+    };
     kept_expressions::Step element_other;
 };
+static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement));
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
@@ -346,7 +357,9 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
                   .else_found = false,
                   .notes = 0,
                   .frame = 0,
-                  .else_end = nullptr};
+                  .else_end = nullptr,
+                  .lone_condition = false,
+                  .lone_looked = false};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -556,6 +569,36 @@ template <ReadyCondition kWay>
     known.element_default = static_cast<uint8_t>(DefaultType);
 }
 
+// Where the condition of the IF whose entry is `known`, which the evaluator reads, has just been read up to `p`: whether
+// it is a value of calls, noted in the entry. The calls that it made may have taken the entry; the caller has seen that
+// they did not.
+[[gnu::noinline]] void LookForLoneCondition(KnownIf& known, Text p)
+{
+    known.lone_looked = true;
+    const Text start = SkipSpaces(cmdline);
+    if (p != cmdline + known.then || p - start > UINT8_MAX)
+        return;
+    const LoneValue lone = NoteLoneValue(start, p, nullptr);
+    if (lone.count == 0)
+        return;
+    known.element_dimensions = 0;
+    known.lone = lone;
+    known.lone_condition = true;
+}
+
+// An IF whose condition is such a value of calls, and where it goes on. What the entry holds is read before the first
+// call, which may take it.
+[[gnu::noinline]] void RunLoneIf(Text statement, const KnownIf& known)
+{
+    const Text otherwise = known.otherwise;
+    const bool single_line = known.single_line;
+    const Text p = cmdline + known.then;
+    const bool holds = LoneValueOf(known.lone, SkipSpaces(cmdline)).IsTrue();
+    if (!single_line)
+        return GoOnInBlockIf(statement, holds, otherwise);
+    RunSingleLineIf(p, holds, FindOwnElse(SkipSpaces(p + 1)));
+}
+
 // The rest of cmd_if, for the IF at `statement` whose entry, or null, is `known`.
 [[gnu::noinline]] void RunIf(Text statement, KnownIf* known)
 {
@@ -581,6 +624,9 @@ template <ReadyCondition kWay>
     if (known && known->condition.count == 0 && known->pair_looks < kMostPairLooks &&
         known_ifs.Find(statement) == known) [[unlikely]]
         LookForPairedCondition(*known);
+    if (known && known->condition.count == 0 && !known->lone_looked && known->paired == 0 &&
+        known->element_dimensions == 0 && known_ifs.Find(statement) == known) [[unlikely]]
+        LookForLoneCondition(*known, p);
     if (!known) {
         if (*p != tokenTHEN && *p != tokenGOTO)
             RaiseBadCondition(p);
@@ -614,6 +660,8 @@ void cmd_if()
     } else if (known && known->element_dimensions != 0 && KeptAtThisLevel() &&
                known->element_found == BindingGeneration() && known->element_default == DefaultType) {
         return RunElementIf(statement, *known);
+    } else if (known && known->lone_condition) {
+        return RunLoneIf(statement, *known);
     }
     if (known && known->paired != 0 && SymLevelMadeBy(known->frame))
         return RunPairedIf(statement, *known);

@@ -7,6 +7,7 @@
 #include "common/text/ascii.h"
 #include "firmware/interpreter/arguments.h"
 #include "firmware/interpreter/basic.h"
+#include "firmware/interpreter/call_values.h"
 #include "firmware/interpreter/calls/calls.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/kept_expressions.h"
@@ -115,30 +116,6 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
-// An assignment's value that is one call of a FUNCTION alone, or two with a binary operator between them, ending the
-// statement or followed by an operator and a number or a numeric scalar (the two calls then in a bracket, as the
-// operator's precedence has no say); or one call behind a short operand or two with their operators (`n% MOD 10 +
-// ds%(n% \ 10)`, `s% + g%(a%, b%)`), with such a number or scalar behind it or none: made without the evaluator, as it
-// would make them, in their order.
-struct LoneValue {
-    int64_t tail;       // the number's bits
-    LoneCall first;
-    LoneCall second;
-    uint8_t count;      // the calls, 0 for a value of no such form
-    uint8_t token;      // the operator between two
-    uint8_t first_at;   // where the first starts, from the value's first character
-    uint8_t second_at;  // where the second starts, from the same
-    uint8_t tail_token; // the operator behind them, 0 for none
-    uint8_t tail_type;  // the number's type
-    // The operator between the operands in front of the call and the call, 0 for none; the operands are the target's
-    // `source`, which a value of calls has no other use for.
-    uint8_t prefix_token;
-    bool tail_first;      // the operator behind the call binds more tightly than the one in front of it
-    int16_t tail_canon;   // the binding of the scalar behind, -1 for a number
-    uint8_t tail_at;      // where that scalar's name stands, from the value's first character
-    uint8_t tail_slot_type; // its slot's type when the value was noted, as a reference or not
-};
-
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
 // same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
 // element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
@@ -187,6 +164,8 @@ struct KnownTarget {
     // until the value has been worked out so once.
     kept_expressions::KeptExpression* value_form;
 };
+
+static_assert(sizeof(KnownTarget) == 208);
 
 constexpr uint8_t kTrySource = 0x80;
 constexpr uint8_t kDimensions = 0x7F;
@@ -308,134 +287,11 @@ constexpr uint8_t kMostTargetNotes = 4;
     return type == kTypeFloat ? Value::Float(value.AsFloat()).i : Value::Integer(value.AsInteger()).i;
 }
 
-// Whether this is a binary operator that a value of calls may hold.
-constexpr bool IsLoneOperator(uint8_t c)
-{
-    return IsOperator(c) && c != TokenOf(Operator::Not);
-}
-
-// The number or numeric scalar behind a value's calls at `p`, noted in `lone` with the operator in front of it, where it
-// ends the statement. A scalar's name takes its suffix, so that OPTION DEFAULT has no say in what it names.
-bool NoteLoneTail(Text start, Text p, uint8_t token, LoneValue& lone)
-{
-    Text q = SkipSpaces(p);
-    if (IsSymbolReference(*q)) {
-        const Text reference = q;
-        q += SymbolReferenceSize(*q);
-        if (SuffixType(*q) == 0 || reference - start > UINT8_MAX)
-            return false;
-        const int canon = SymCanon(reference);
-        Text name = reference;
-        VarSlot* const slot = canon < 0 ? nullptr : KnownVariable(name);
-        if (!slot || slot->IsArray() || !(slot->type & kTypeNumber) || *SkipSpaces(name) != 0)
-            return false;
-        lone.tail_canon = static_cast<int16_t>(canon);
-        lone.tail_at = static_cast<uint8_t>(reference - start);
-        lone.tail_slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference);
-    } else {
-        if (!common::IsDigit(*q))
-            return false;
-        const Value tail = getvalue(q);
-        if (*q != 0)
-            return false;
-        lone.tail = tail.i;
-        lone.tail_type = static_cast<uint8_t>(tail.type);
-    }
-    lone.tail_token = token;
-    return true;
-}
-
-// A value of such a form, whose expression is at `expression` (behind the "="), with the operands in front of its call
-// in `prefix`; else one of no calls.
-LoneValue NoteLoneValue(Text expression, kept_expressions::NamedForm& prefix)
-{
-    LoneValue lone{};
-    lone.tail_canon = -1;
-    const Text start = SkipSpaces(expression);
-    const bool bracketed = *start == '(';
-    Text first = bracketed ? SkipSpaces(start + 1) : start;
-    if (!bracketed && !LoneCallAt(first, lone.first)) {
-        Text behind = first;
-        prefix = kept_expressions::TakeNamedPrefix(start, behind);
-        if (prefix.count == 0 || !IsLoneOperator(*behind))
-            return {};
-        const uint8_t token = *behind;
-        if (prefix.count > 1 && PrecedenceOf(token) < PrecedenceOf(prefix.steps[prefix.count - 1].token))
-            return {};
-        lone.prefix_token = token;
-        first = SkipSpaces(behind + 1);
-    }
-    Text end = first - start <= UINT8_MAX ? LoneCallAt(first, lone.first) : nullptr;
-    if (!end)
-        return {};
-    lone.count = 1;
-    lone.first_at = static_cast<uint8_t>(first - start);
-    if (lone.prefix_token) {
-        if (*end == 0)
-            return lone;
-        if (!IsLoneOperator(*end) || !NoteLoneTail(start, end + 1, *end, lone))
-            return {};
-        lone.tail_first = PrecedenceOf(*end) < PrecedenceOf(lone.prefix_token);
-        return lone;
-    }
-    if (IsLoneOperator(*end)) {
-        const Text second = SkipSpaces(end + 1);
-        const Text second_end = second - start <= UINT8_MAX ? LoneCallAt(second, lone.second) : nullptr;
-        if (second_end && (bracketed || *second_end == 0)) {
-            lone.count = 2;
-            lone.token = *end;
-            lone.second_at = static_cast<uint8_t>(second - start);
-            end = second_end;
-        }
-    }
-    if (bracketed) {
-        if (lone.count != 2 || *end != ')')
-            return {};
-        end = SkipSpaces(end + 1);
-    }
-    if (*end == 0)
-        return lone;
-    if ((lone.count == 2 && !bracketed) || !IsLoneOperator(*end) || !NoteLoneTail(start, end + 1, *end, lone))
-        return {};
-    return lone;
-}
-
-[[gnu::noinline]] Value ApplyLoneOperator(uint8_t token, Value left, Value right)
-{
-    return ApplyOperator(static_cast<Operator>(token), left, right);
-}
-
-// The scalar behind a value's calls, read through its binding where it is a slot of the type that it was noted with,
-// else as the evaluator reads it from the text, which it would do there too.
-[[gnu::noinline]] Value LoneTail(const LoneValue& lone, Text start)
-{
-    if (const int index = BoundSlotIndex(SymBindings[lone.tail_canon]); index != kNoSlot) {
-        VarSlot* const slot = g_slotrec[index];
-        if ((slot->type & ~kTypeReference) == lone.tail_slot_type && !slot->IsArray())
-            return LoadValue(slot->Data(), slot->ValueType());
-    }
-    Text p = start + lone.tail_at;
-    return getvalue(p);
-}
-
 // The bits of a value of such a form, at `start` (its first character), converted as the evaluator converts it for the
-// target's numeric type: their end is the statement's, which needs no check. `prefix` is the value of the operands in
-// front of the call, read before it. The form is a copy, as a statement that the first call runs may take the target's
-// entry.
-[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue lone, Text start, int type, Value prefix = {})
+// target's numeric type: their end is the statement's, which needs no check.
+[[gnu::always_inline]] inline int64_t LoneValueBits(const LoneValue& lone, Text start, int type, Value prefix = {})
 {
-    Value value = CallAlone(lone.first, start + lone.first_at);
-    if (lone.count == 2)
-        value = ApplyLoneOperator(lone.token, value, CallAlone(lone.second, start + lone.second_at));
-    if (lone.prefix_token && !lone.tail_first)
-        value = ApplyLoneOperator(lone.prefix_token, prefix, value);
-    if (lone.tail_token) {
-        const Value tail = lone.tail_canon < 0 ? Value{.i = lone.tail, .type = lone.tail_type} : LoneTail(lone, start);
-        value = ApplyLoneOperator(lone.tail_token, value, tail);
-    }
-    if (lone.tail_first)
-        value = ApplyLoneOperator(lone.prefix_token, prefix, value);
-    return ConvertedBits(value, type);
+    return ConvertedBits(LoneValueOf(lone, start, prefix), type);
 }
 
 // The same for the value of the target `known` at `expression` (behind the "="), in `bits`; false, having read nothing,
@@ -466,7 +322,7 @@ LoneValue NoteLoneValue(Text expression, kept_expressions::NamedForm& prefix)
         known.lone_value = false;
         if (known.text_value) {
             kept_expressions::NamedForm prefix{};
-            known.lone = NoteLoneValue(expression, prefix);
+            known.lone = NoteLoneValue(SkipSpaces(expression), nullptr, &prefix);
             known.lone_value = known.lone.count != 0;
             if (known.lone_value && known.lone.prefix_token)
                 known.source = prefix;
