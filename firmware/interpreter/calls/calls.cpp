@@ -130,7 +130,10 @@ template <typename Source>
                 *string_result = GetTempStrMemory();
             PushCallFrame(return_to, layout.definition);
             DefinedSubFunMem = true;
-            return quick.Bind();
+            if constexpr (std::is_same_v<Source, Text&>)
+                return quick.Bind();
+            else
+                return quick.BindTaken();
         }
     }
     return EnterRoutineFully(layout, source, return_to, string_result, result);

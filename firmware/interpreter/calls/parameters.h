@@ -78,6 +78,8 @@ public:
     // Once the frame is pushed, where Ready: as CallArguments::Bind. Read's common way, Take and Bind are inline
     // (quick_call.h), so that a call makes its way in within its own frame, with the registers that it has saved.
     VarSlot* Bind();
+    // The same after Take.
+    VarSlot* BindTaken();
 
     static constexpr int kMostLocals = 6;    // as a ready frame holds
     static constexpr int kMostArguments = kMostLocals; // as a list that it takes holds: a SUB's every parameter
@@ -112,6 +114,9 @@ private:
     const ReadyFrame* frame_; // null where the full way is to make the locals (Ready)
     int total_;
     bool short_result_;
+    // Take's where every parameter is given a number, which BindTaken makes the locals of: null where `locals_`
+    // holds them.
+    const CompiledArguments* numbers_;
     Local locals_[kMostLocals];
     // Where an argument for the evaluator has run code: the values read and where the text of each starts and ends,
     // for the full way where Bind cannot take them (Ready), and the result as Read was given it. A variable passed by

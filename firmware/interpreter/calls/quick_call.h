@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "firmware/interpreter/calls/argument_places.h"
@@ -53,9 +54,10 @@ void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, ui
 // the level's new generation is noted and the last local published from what was read before the first slot was
 // written, which the compiler would otherwise read again: a slot written may be any of them for all that it can tell.
 // `blocks` where one of them has a block of its own, a string's copy, which leaving the level then looks at.
-template <bool kFollow>
-[[gnu::always_inline]] inline VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total,
-                                                       const QuickCall::Local* locals, bool blocks = false)
+// `local(k)` gives the k-th local's head and value, as QuickCall's records hold them.
+template <bool kFollow, typename Locals>
+[[gnu::always_inline]] inline VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const Locals& local_at,
+                                                       bool blocks = false)
 {
     const int first = g_Localvarcnt;
     const int at = g_LocalIndex;
@@ -97,7 +99,7 @@ template <bool kFollow>
     VarSlot* last = nullptr;
     for (int index = first; index < end; ++index) {
         const ReadyLocal& ready = frame.locals[index - first];
-        const QuickCall::Local& local = locals[index - first];
+        const QuickCall::Local& local = local_at(index - first);
         SymbolBinding& binding = bindings[ready.canon];
         const int16_t hidden = binding.local;
         VarSlot& slot = *g_slotrec[index];
@@ -186,6 +188,24 @@ template <bool kFollow>
         return false;
     const ReadyFrame* const frame = frame_;
     copies_ = 0;
+    // Every parameter given a number, or a variable of its own type that it refers to, as a recursion's calls mostly
+    // are: nothing to refuse, and BindTaken makes each local from its word.
+    if (given.count == layout.parameter_count && !given.elements) [[likely]] {
+        bool alike = true;
+        for (unsigned references = given.references; references != 0; references &= references - 1) {
+            const int i = std::countr_zero(references);
+            uint64_t word;
+            std::memcpy(&word, static_cast<const uint8_t*>(given.words) + i * sizeof(uint64_t), sizeof word);
+            alike = alike && reinterpret_cast<const VarSlot*>(word)->ValueType() ==
+                                 (frame->locals[i].header.type & kValueTypeMask);
+        }
+        if (alike) {
+            numbers_ = &given;
+            total_ = given.count + short_result_;
+            return true;
+        }
+    }
+    numbers_ = nullptr;
     const auto* words = static_cast<const uint8_t*>(given.words);
     VarSlot* const* array = given.arrays;
     for (int i = 0; i < given.count; ++i, words += sizeof(uint64_t)) {
@@ -565,12 +585,57 @@ template <bool kNames, bool kStrings>
     const bool follow = SymStartCall(layout_->following) && !copies_ &&
                         !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
     // The last local made, which is the result where there is one.
+    const Local* const locals = locals_;
+    const auto local_at = [locals](int k) __attribute__((always_inline)) -> const Local& { return locals[k]; };
     VarSlot* last;
     if (follow) [[likely]] {
-        last = quick_bind::MakeQuickLocals<true>(ready, total, locals_);
+        last = quick_bind::MakeQuickLocals<true>(ready, total, local_at);
         SymNoteCallMade(layout_->following, g_LocalIndex);
     } else {
-        last = quick_bind::MakeQuickLocals<false>(ready, total, locals_, copies_ != 0);
+        last = quick_bind::MakeQuickLocals<false>(ready, total, local_at, copies_ != 0);
+    }
+    return short_result_ ? last : nullptr;
+}
+
+[[gnu::always_inline]] inline VarSlot* QuickCall::BindTaken()
+{
+    if (!numbers_)
+        return Bind();
+    // Each number converted as Take converts it, as its local is made: the last, where the call makes a result, is
+    // that result, of no value.
+    const ReadyFrame& ready = *frame_;
+    const int total = total_;
+    const int parameters = numbers_->count;
+    const auto* const words = static_cast<const uint8_t*>(numbers_->words);
+    const unsigned references = numbers_->references;
+    const unsigned converted = (numbers_->floats ^ ready.float_parameters) & ~references;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> Local {
+        if (k == parameters)
+            return {.value = 0, .head = ready.result_head};
+        uint64_t word;
+        std::memcpy(&word, words + k * sizeof(uint64_t), sizeof word);
+        if (references >> k & 1) {
+            // The variable itself, referred to as ScalarArgument refers to it.
+            VarSlot& slot = *reinterpret_cast<VarSlot*>(word);
+            return {.value = reinterpret_cast<uintptr_t>(slot.Data()),
+                    .head = ReferringHead(ready.locals[k].head, slot.size)};
+        }
+        if (converted >> k & 1) [[unlikely]] {
+            if (ready.float_parameters >> k & 1)
+                word = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(word)).AsFloat());
+            else
+                word = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(word)).AsInteger());
+        }
+        return {.value = word, .head = ready.locals[k].head};
+    };
+    const bool follow = SymStartCall(layout_->following) &&
+                        !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
+    VarSlot* last;
+    if (follow) [[likely]] {
+        last = quick_bind::MakeQuickLocals<true>(ready, total, local_at);
+        SymNoteCallMade(layout_->following, g_LocalIndex);
+    } else {
+        last = quick_bind::MakeQuickLocals<false>(ready, total, local_at);
     }
     return short_result_ ? last : nullptr;
 }

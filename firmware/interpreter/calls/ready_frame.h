@@ -102,6 +102,7 @@ struct ReadyFrame {
     uint32_t result_head;
     int8_t last_struct_type; // of the last local, the result where there is one, as a call leaves g_StructArg
     uint8_t place;           // its own among ready_frames, by which the followed calls' steps are kept
+    uint16_t float_parameters; // by parameter: those that are floats, of which every other is an integer
 };
 
 // Kept by routine layout, one entry to a place of the layouts' table.

@@ -203,6 +203,11 @@ bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
     if (frame.with_result)
         frame.result_head = SizedHead(frame.locals[layout.parameter_count].head, 0);
     frame.last_struct_type = count > 0 ? frame.locals[count - 1].struct_type : int8_t{0};
+    frame.float_parameters = 0;
+    for (int i = 0; i < layout.parameter_count; ++i) {
+        if ((frame.locals[i].header.type & kValueTypeMask) == kTypeFloat)
+            frame.float_parameters |= static_cast<uint16_t>(1 << i);
+    }
     frame.ready = true;
     return true;
 }
