@@ -390,23 +390,29 @@ void BindScalar(const Binding& binding)
         const Parameter* const end = first + parameters.size();
         CallArgument* argument = arguments.data();
         CallArgument* const given_end = argument + arguments.size();
-        // The quick pass takes what it can up to each parameter that needs the full way, and again after it.
-        for (const Parameter* parameter = first; parameter != end && !ErrorPending(); ++parameter) {
-            if (fresh) {
-                parameter = BindNumbersQuickly(parameter, end, argument, given_end, level, scope);
-                if (parameter == end)
-                    break;
-            }
+        // The quick pass takes what it can up to each parameter that needs the full way, and again after it. Most
+        // calls end with the first pass: every parameter a number that it binds, and no argument more.
+        const Parameter* parameter = first;
+        if (fresh) {
+            parameter = BindNumbersQuickly(first, end, argument, given_end, level, scope);
+            if (parameter == end && argument == given_end) [[likely]]
+                return;
+        }
+        while (parameter != end) {
             CallArgument* given = argument != given_end ? argument++ : nullptr;
-            if (fresh && BindPlainScalar(*parameter, given, level, scope))
-                continue;
-            const Binding binding{routine, *parameter, static_cast<size_t>(parameter - first), given, level};
-            if (!parameter->structure_type.empty())
-                BindStructArgument(level, *parameter, binding.argument, routine.name->key, binding.index);
-            else if (parameter->is_array)
-                BindArray(binding);
-            else
-                BindScalar(binding);
+            if (!fresh || !BindPlainScalar(*parameter, given, level, scope)) {
+                const Binding binding{routine, *parameter, static_cast<size_t>(parameter - first), given, level};
+                if (!parameter->structure_type.empty())
+                    BindStructArgument(level, *parameter, binding.argument, routine.name->key, binding.index);
+                else if (parameter->is_array)
+                    BindArray(binding);
+                else
+                    BindScalar(binding);
+            }
+            if (++parameter == end || ErrorPending())
+                break;
+            if (fresh)
+                parameter = BindNumbersQuickly(parameter, end, argument, given_end, level, scope);
         }
     }
     if (arguments.size() > routine.signature->count)

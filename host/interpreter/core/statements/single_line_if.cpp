@@ -42,8 +42,11 @@ public:
         for (size_t start = 0; start < text.size();) {
             const std::u16string_view piece = text.substr(start, FindStatementSeparator(text.substr(start)));
             const size_t next = std::min(start + piece.size() + 1, text.size());
-            if (!TrimSpaces(piece).empty())
-                pieces_.push_back({std::make_shared<Source>(TrimSpaces(piece)), start, next});
+            if (!TrimSpaces(piece).empty()) {
+                const std::u16string_view rest = TrimSpaces(text.substr(next));
+                const size_t rest_start = rest.empty() ? next : static_cast<size_t>(rest.data() - text.data());
+                pieces_.push_back({std::make_shared<Source>(TrimSpaces(piece)), start, next, rest_start, rest.size()});
+            }
             start = next;
         }
     }
@@ -80,6 +83,9 @@ private:
         std::shared_ptr<Source> source;
         size_t start; // in text_
         size_t next;
+        // What TextFrom(next) gives, which a SUB entered by the piece keeps for its return: the text does not change.
+        size_t rest_start;
+        size_t rest_size;
     };
 
     // False when the list ends here, for now or for good.
@@ -94,10 +100,19 @@ private:
 
         // A SUB that a piece entered runs the rest of the list when it returns; a GOSUB jumps, and ends the list.
         if (g_ScopeLevel > level)
-            g_ScopeTable[g_ScopeLevel].rest_of_line = TextFrom(piece.next);
+            KeepRestForReturn(piece, g_ScopeTable[g_ScopeLevel].rest_of_line);
         else if (!g_Flow.jumped && g_RunState != RunState::Running)
             ContinueAfterWait(piece);
         return !g_Flow.jumped && g_RunState == RunState::Running;
+    }
+
+    // The rest of the list after the piece, for the SUB that it entered; mostly nothing, since a call tends to end it.
+    void KeepRestForReturn(const Piece& piece, std::u16string& rest) const
+    {
+        if (piece.rest_size == 0) [[likely]]
+            rest.clear();
+        else
+            rest.assign(text_, piece.rest_start, piece.rest_size);
     }
 
     // A list within this one has no colons of its own, and can have left only its one statement to repeat.
