@@ -82,7 +82,7 @@ enum class Fused : uint8_t {
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
     StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
     LoadSlotSlot,   // LoadSlot a, LoadSlot b: two variables passed as themselves, one after the other
-    LogicJump,      // Logic, JumpIfZeroInteger: two truths joined, and the jump where the result is zero
+    LogicJump,      // Logic, JumpIfZeroInteger: two integers joined bit by bit, and the jump where the result is zero
     // Load a, Load b, then a comparison of the two integers, with its relation built in: six of each
     LoadLoadCompareIntegerRelations,
     LoadLoadCompareJumpIntegerRelations = LoadLoadCompareIntegerRelations + kRelations, // and its jump
