@@ -267,6 +267,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::PinRecord)] = &&op_PinRecord;
         operations[static_cast<uint8_t>(Fused::StringFunction)] = &&op_SpliceFunction;
         operations[static_cast<uint8_t>(Fused::LoadSlotSlot)] = &&op_LoadSlotSlot;
+        operations[static_cast<uint8_t>(Fused::LogicJump)] = &&op_LogicJump;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -522,6 +523,14 @@ next_record:
             if (cache->record != at.at) [[unlikely]]
                 Decode(*cache, at.at);
             goto jump;
+        op_LogicJump: { // `p` at the JumpIfZeroInteger, its skip after it
+            top -= 2;
+            const int64_t joined = Operand(word) == 0   ? top[1].i & top[2].i
+                                   : Operand(word) == 1 ? top[1].i | top[2].i
+                                                        : top[1].i ^ top[2].i;
+            p += 4 + (joined == 0 ? 2 * Read<uint16_t>(p + 2) : 0);
+            NEXT_OPERATION();
+        }
         op_LoadSlot: (++top)->s = static_cast<const uint8_t*>(record->bound[Operand(word)]); NEXT_OPERATION();
         op_LoadSlotSlot:
             top[1].s = static_cast<const uint8_t*>(record->bound[Operand(word)]);
@@ -986,6 +995,16 @@ next_record:
         } else if constexpr (Fused::form##Relations == Fused::CompareJumpFloatConstantRelations) {                     \
             p += 8;                                                                                                    \
             SKIP_UNLESS(Holds(k##relation, (top--)->f, Read<double>(p - 8)));                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadLoadCompareIntegerRelations) {                       \
+            (++top)->i = Holds(k##relation, ValueAt(record->bound[Operand(word)]).i,                                   \
+                               ValueAt(record->bound[Operand(Read<uint16_t>(p))]).i);                                  \
+            p += 4; /* past the second Load and the comparison */                                                     \
+            NEXT_OPERATION();                                                                                          \
+        } else if constexpr (Fused::form##Relations == Fused::LoadLoadCompareJumpIntegerRelations) {                   \
+            const int64_t left = ValueAt(record->bound[Operand(word)]).i;                                              \
+            const int64_t right = ValueAt(record->bound[Operand(Read<uint16_t>(p))]).i;                                \
+            p += 4; /* at the skip of the comparison */                                                                \
+            SKIP_UNLESS(Holds(k##relation, left, right));                                                              \
         } else if constexpr (Fused::form##Relations == Fused::CompareJumpIntegerRelations) {                           \
             top -= 2;                                                                                                  \
             SKIP_UNLESS(Holds(k##relation, top[1].i, top[2].i));                                                       \

@@ -154,7 +154,8 @@ inline bool Holds(Relation relation, int64_t a, int64_t b)
     STREAM_RELATIONS(X, LoadCompareIntegerConstant)                                                                   \
     STREAM_RELATIONS(X, CompareJumpInteger) STREAM_RELATIONS(X, CompareJumpIntegerConstant)                           \
     STREAM_RELATIONS(X, CompareJumpFloat) STREAM_RELATIONS(X, CompareJumpFloatConstant)                               \
-    STREAM_RELATIONS(X, LoadCompareJumpIntegerConstant)
+    STREAM_RELATIONS(X, LoadCompareJumpIntegerConstant)                                                               \
+    STREAM_RELATIONS(X, LoadLoadCompareInteger) STREAM_RELATIONS(X, LoadLoadCompareJumpInteger)
 
 inline Slot ValueAt(const void* address)
 {

@@ -145,6 +145,7 @@ uint8_t FusedFor(const uint16_t* words, int left)
     case Op::CompareFloat: return WithRelation(Fused::CompareFloatRelations, words[0]);
     case Op::SpliceFunction: return DirectStringFunction(words, left) ? fused(Fused::StringFunction) : 0;
     case Op::LoadSlot: return next == Op::LoadSlot ? fused(Fused::LoadSlotSlot) : 0;
+    case Op::Logic: return left >= 3 && next == Op::JumpIfZeroInteger ? fused(Fused::LogicJump) : 0;
     case Op::FloatOperator: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloat) : 0;
     case Op::FloatOperatorConstant: return words[0] >> 8 == kDivide ? fused(Fused::DivideFloatConstant) : 0;
     case Op::MultiplyFloat:
@@ -175,6 +176,14 @@ uint8_t FusedFor(const uint16_t* words, int left)
             if (left >= 4 && words[3] == Word(Op::SubtractFloat))
                 return fused(Fused::LoadLoadMultiplySubtractFloat);
             return fused(Fused::LoadLoadMultiplyFloat);
+        }
+        if (left >= 3 && next == Op::Load) {
+            if (OpOf(words[2]) == Op::CompareInteger)
+                if (const uint8_t compare = WithRelation(Fused::LoadLoadCompareIntegerRelations, words[2]))
+                    return compare;
+            if (OpOf(words[2]) == Op::CompareJumpInteger)
+                if (const uint8_t compare = WithRelation(Fused::LoadLoadCompareJumpIntegerRelations, words[2]))
+                    return compare;
         }
         switch (next) {
         case Op::Load: return fused(Fused::LoadLoad);

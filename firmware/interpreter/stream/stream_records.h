@@ -82,7 +82,12 @@ enum class Fused : uint8_t {
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
     StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
     LoadSlotSlot,   // LoadSlot a, LoadSlot b: two variables passed as themselves, one after the other
+    LogicJump,      // Logic, JumpIfZeroInteger: two integers joined bit by bit, and the jump where the result is zero
+    // Load a, Load b, then a comparison of the two integers, with its relation built in: six of each
+    LoadLoadCompareIntegerRelations,
+    LoadLoadCompareJumpIntegerRelations = LoadLoadCompareIntegerRelations + kRelations, // and its jump
 };
+static_assert(static_cast<int>(Fused::LoadLoadCompareJumpIntegerRelations) + kRelations <= 256);
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
 inline constexpr int kGosubCommand = GetCommandValue("GoSub");
