@@ -211,6 +211,49 @@ bool FramePlace(const Step& step, int first, uint8_t& place)
     return true;
 }
 
+uint8_t NoteUnusualPlaces(NamedForm& form, int first)
+{
+    if (!form.unusual || g_KeptFactsOff)
+        return kNotPlaced;
+    uint8_t places[kMaxNamedSteps] = {};
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.offset != kNumber && !FramePlace(step, first, places[item]))
+            return kNotPlaced;
+    }
+    // The steps' types become the places' own, which no resolved run of another level may then take as its own.
+    form.resolved = false;
+    bool integers = true;
+    for (int item = 0; item < form.count; ++item) {
+        Step& step = form.steps[item];
+        form.places[item] = places[item];
+        if (step.offset != kNumber)
+            step.type = static_cast<uint8_t>(places[item] & kInFrameFloat ? kTypeFloat : kTypeInteger);
+        integers = integers && step.type == kTypeInteger && (item == 0 || GivesIntegers(step.token));
+    }
+    return integers ? kPlacedIntegers : OnResolvedFloats(form) ? kPlacedFloats : kPlacedTyped;
+}
+
+Value RunPlacedUnusual(NamedForm& form, VarSlot* const* locals, uint8_t kind)
+{
+    form.resolved = false;
+    for (int item = 0; item < form.count; ++item) {
+        Step& step = form.steps[item];
+        if (step.offset != kNumber) {
+            const uint8_t place = form.places[item];
+            step.data = static_cast<const int64_t*>(locals[place & ~kInFrameFloat]->Data());
+            step.type = static_cast<uint8_t>(place & kInFrameFloat ? kTypeFloat : kTypeInteger);
+        }
+    }
+    form.integers = kind == kPlacedIntegers;
+    form.floats = kind == kPlacedFloats;
+    const Value first = ResolvedOperand(form.steps[0]);
+    const Value second = ResolvedOperand(form.steps[1]);
+    return form.integers ? RunResolvedIntegers(form, first.i, second.i)
+           : form.floats ? RunResolvedFloats(form, first, second)
+                         : RunResolvedUnusual(form, first, second);
+}
+
 NamedForm TakeNamedForm(Text p)
 {
     NamedForm named{};
