@@ -7,6 +7,7 @@
 #include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/variable_access.h"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 
@@ -221,37 +222,38 @@ uint8_t NoteUnusualPlaces(NamedForm& form, int first)
         if (step.offset != kNumber && !FramePlace(step, first, places[item]))
             return kNotPlaced;
     }
-    // The steps' types become the places' own, which no resolved run of another level may then take as its own.
-    form.resolved = false;
+    std::copy_n(places, kMaxNamedSteps, form.places);
+    // The steps' types as the places give them, in a copy, as the form may stay resolved for another level.
+    NamedForm typed = form;
     bool integers = true;
-    for (int item = 0; item < form.count; ++item) {
-        Step& step = form.steps[item];
-        form.places[item] = places[item];
+    for (int item = 0; item < typed.count; ++item) {
+        Step& step = typed.steps[item];
         if (step.offset != kNumber)
             step.type = static_cast<uint8_t>(places[item] & kInFrameFloat ? kTypeFloat : kTypeInteger);
         integers = integers && step.type == kTypeInteger && (item == 0 || GivesIntegers(step.token));
     }
-    return integers ? kPlacedIntegers : OnResolvedFloats(form) ? kPlacedFloats : kPlacedTyped;
+    return integers ? kPlacedIntegers : OnResolvedFloats(typed) ? kPlacedFloats : kPlacedTyped;
 }
 
-Value RunPlacedUnusual(NamedForm& form, VarSlot* const* locals, uint8_t kind)
+Value RunPlacedUnusual(const NamedForm& form, VarSlot* const* locals, uint8_t kind)
 {
-    form.resolved = false;
-    for (int item = 0; item < form.count; ++item) {
-        Step& step = form.steps[item];
+    // A copy whose steps read the places, so that the form itself stays as it was resolved for any other level.
+    NamedForm placed = form;
+    for (int item = 0; item < placed.count; ++item) {
+        Step& step = placed.steps[item];
         if (step.offset != kNumber) {
-            const uint8_t place = form.places[item];
+            const uint8_t place = placed.places[item];
             step.data = static_cast<const int64_t*>(locals[place & ~kInFrameFloat]->Data());
             step.type = static_cast<uint8_t>(place & kInFrameFloat ? kTypeFloat : kTypeInteger);
         }
     }
-    form.integers = kind == kPlacedIntegers;
-    form.floats = kind == kPlacedFloats;
-    const Value first = ResolvedOperand(form.steps[0]);
-    const Value second = ResolvedOperand(form.steps[1]);
-    return form.integers ? RunResolvedIntegers(form, first.i, second.i)
-           : form.floats ? RunResolvedFloats(form, first, second)
-                         : RunResolvedUnusual(form, first, second);
+    placed.integers = kind == kPlacedIntegers;
+    placed.floats = kind == kPlacedFloats;
+    const Value first = ResolvedOperand(placed.steps[0]);
+    const Value second = ResolvedOperand(placed.steps[1]);
+    return placed.integers ? RunResolvedIntegers(placed, first.i, second.i)
+           : placed.floats ? RunResolvedFloats(placed, first, second)
+                           : RunResolvedUnusual(placed, first, second);
 }
 
 NamedForm TakeNamedForm(Text p)

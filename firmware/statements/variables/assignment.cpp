@@ -616,7 +616,7 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
 
 // The same for one whose short value is an unusual form, of a bracket or more than three operands, read from its
 // places as a resolved form is read.
-[[gnu::noinline]] void LetPlacedUnusual(KnownTarget& known)
+[[gnu::noinline]] void LetPlacedUnusual(const KnownTarget& known)
 {
     VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
     VarSlot& slot = *locals[known.place];
