@@ -601,19 +601,6 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
         ConvertedBits(kept_expressions::RunPlacedForm(source, locals), slot.ValueType());
 }
 
-[[gnu::noinline]] void LetPlacedSource(const KnownTarget& known)
-{
-    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-    VarSlot& slot = *locals[known.place];
-    if (slot.IsConstant()) [[unlikely]] // a parameter may refer to a constant
-        StandardError(Err::CannotChangeConstant);
-    const kept_expressions::NamedForm& source = known.source;
-    if (source.count != 1)
-        return LetPlacedSteps(source, slot, locals);
-    const Value value = kept_expressions::PlacedOperand(source.steps[0], source.places[0], locals);
-    *static_cast<int64_t*>(slot.Data()) = ConvertedBits(value, slot.ValueType());
-}
-
 // The same for one whose short value is an unusual form, of a bracket or more than three operands, read from its
 // places as a resolved form is read.
 [[gnu::noinline]] void LetPlacedUnusual(const KnownTarget& known)
@@ -623,6 +610,21 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     if (slot.IsConstant()) [[unlikely]]
         StandardError(Err::CannotChangeConstant);
     const Value value = kept_expressions::RunPlacedUnusual(known.source, locals, known.placed_source);
+    *static_cast<int64_t*>(slot.Data()) = ConvertedBits(value, slot.ValueType());
+}
+
+[[gnu::noinline]] void LetPlacedSource(const KnownTarget& known)
+{
+    if (known.placed_source != kShortPlaced) [[unlikely]]
+        return LetPlacedUnusual(known);
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    VarSlot& slot = *locals[known.place];
+    if (slot.IsConstant()) [[unlikely]] // a parameter may refer to a constant
+        StandardError(Err::CannotChangeConstant);
+    const kept_expressions::NamedForm& source = known.source;
+    if (source.count != 1)
+        return LetPlacedSteps(source, slot, locals);
+    const Value value = kept_expressions::PlacedOperand(source.steps[0], source.places[0], locals);
     *static_cast<int64_t*>(slot.Data()) = ConvertedBits(value, slot.ValueType());
 }
 
@@ -694,11 +696,8 @@ void cmd_let()
     const bool kept_here = KeptAtThisLevel();
     if (!kept_here) {
         KnownTarget* const known = g_option_profiling ? nullptr : known_targets.Find(cmdline);
-        if (known && SymLevelMadeBy(known->frame)) {
-            if (known->placed_source == kShortPlaced)
-                return LetPlacedSource(*known);
-            return known->placed_source ? LetPlacedUnusual(*known) : LetPlacedTarget(*known);
-        }
+        if (known && SymLevelMadeBy(known->frame))
+            return known->placed_source ? LetPlacedSource(*known) : LetPlacedTarget(*known);
         return LetFromText(false, 0, known);
     }
     const uint64_t generation = kept_here ? BindingGeneration() : 0;
