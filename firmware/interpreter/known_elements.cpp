@@ -55,10 +55,11 @@ struct ElementShape {
     uint8_t count; // of subscripts
     uint8_t end;   // the offset behind the closing bracket
     bool evaluates; // found: a subscript is read by the evaluator, which may take the shape's entry meanwhile
-    // Found at a level that a routine's ready frame made, as every depth of a recursion is, with the array and every
-    // subscript's variable a global or a local of that level: the frame (ReadyFrame::serial), else 0, and SymBindGenG
-    // then. At the next levels that the same frame makes, while the globals stay, each name means the same global or
-    // the same place's local, so that the variables are found again from the places.
+    // Found last at a level that a routine's ready frame made, as every depth of a recursion is, with the array and
+    // every subscript's variable a global or a local of that level: the frame (ReadyFrame::serial), else 0, and
+    // SymBindGenG then. At the next levels that the same frame makes, while the globals stay, each name means the same
+    // global or the same place's local, so that the locals are found again from the places and the array and the
+    // globals are where that finding left them. Any finding by name forgets the places.
     uint32_t placed_frame;
     uint32_t placed_globals;
     SubscriptShape subscripts[kMaxDimensions];
@@ -227,6 +228,7 @@ bool FindSubscriptVariable(SubscriptShape& shape)
 bool FindVariables(ElementShape& shape, uint64_t generation)
 {
     shape.found = kNotKept;
+    shape.placed_frame = 0; // the places stand for what was found last, which a global's variable comes from
     const int index = BoundSlotIndex(SymBindings[shape.canon]);
     if (index == kNoSlot)
         return false;
