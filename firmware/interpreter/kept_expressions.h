@@ -244,6 +244,20 @@ int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
 // `first` on, the place of each of its variables among them; false where one is none of them.
 bool NoteFormPlaces(NamedForm& form, int first);
 
+// The same for an unusual form, of more than three steps or a bracket, where a statement runs it from the places as a
+// resolved form runs (RunPlacedUnusual): how its steps then take their operands, from the places' types, as
+// ResolveNamedForm would find them, or kNotPlaced where a variable is none of the level's locals.
+inline constexpr uint8_t kNotPlaced = 0;
+inline constexpr uint8_t kPlacedTyped = 1;    // through the operators
+inline constexpr uint8_t kPlacedIntegers = 2; // as a resolved form of `integers`
+inline constexpr uint8_t kPlacedFloats = 3;   // as one of `floats`
+uint8_t NoteUnusualPlaces(NamedForm& form, int first);
+
+// The value of such a form at a level that the same frame made as the running level, from its first local at
+// `locals`, under the same OPTION DEFAULT, `kind` as NoteUnusualPlaces gave it: each step's value taken from its place
+// and the form run as a resolved one.
+Value RunPlacedUnusual(const NamedForm& form, VarSlot* const* locals, uint8_t kind);
+
 // The same for the variable of one step, whose name has just been found through its binding, in `place`.
 bool FramePlace(const Step& step, int first, uint8_t& place);
 

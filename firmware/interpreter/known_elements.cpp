@@ -16,6 +16,7 @@
 #include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variable_access.h"
 
 #include <algorithm>
@@ -41,7 +42,9 @@ struct SubscriptShape {
     uint8_t suffix : 4; // the variable's, as SuffixType gives it
     bool is_float : 1;  // found: the variable is a float
     uint8_t token;      // kScaled: the operator's
+    uint8_t place;      // placed: the variable's place among the level's locals, or kGlobalPlace
 };
+constexpr uint8_t kGlobalPlace = 0xFF;
 
 struct ElementShape {
     uint64_t found;    // the BindingGeneration that `array` and the subscripts' `data` were found in, or kNotKept
@@ -52,6 +55,13 @@ struct ElementShape {
     uint8_t count; // of subscripts
     uint8_t end;   // the offset behind the closing bracket
     bool evaluates; // found: a subscript is read by the evaluator, which may take the shape's entry meanwhile
+    // Found last at a level that a routine's ready frame made, as every depth of a recursion is, with the array and
+    // every subscript's variable a global or a local of that level: the frame (ReadyFrame::serial), else 0, and
+    // SymBindGenG then. At the next levels that the same frame makes, while the globals stay, each name means the same
+    // global or the same place's local, so that the locals are found again from the places and the array and the
+    // globals are where that finding left them. Any finding by name forgets the places.
+    uint32_t placed_frame;
+    uint32_t placed_globals;
     SubscriptShape subscripts[kMaxDimensions];
 
     bool Served() const { return canon != kNoSlot; }
@@ -218,6 +228,7 @@ bool FindSubscriptVariable(SubscriptShape& shape)
 bool FindVariables(ElementShape& shape, uint64_t generation)
 {
     shape.found = kNotKept;
+    shape.placed_frame = 0; // the places stand for what was found last, which a global's variable comes from
     const int index = BoundSlotIndex(SymBindings[shape.canon]);
     if (index == kNoSlot)
         return false;
@@ -235,6 +246,42 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
     return true;
 }
 
+// Where the shape's variables have just been found for `generation` at a level that the frame `frame` made, its
+// locals from slot `first` on: the place of each subscript's variable among them, or that it is a global, for that
+// frame; none where the array or a variable is neither.
+[[gnu::noinline]] void NoteElementPlaces(ElementShape& shape, uint32_t frame, int first)
+{
+    shape.placed_frame = 0;
+    if (shape.array->level != 0)
+        return;
+    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count)) {
+        if (!subscript.data)
+            continue;
+        const int index = BoundSlotIndex(SymBindings[subscript.canon]);
+        const VarSlot& slot = *g_slotrec[index];
+        if (slot.level == 0)
+            subscript.place = kGlobalPlace;
+        else if (slot.level == g_LocalIndex && index >= first && index - first < kGlobalPlace)
+            subscript.place = static_cast<uint8_t>(index - first);
+        else
+            return;
+    }
+    shape.placed_frame = frame;
+    shape.placed_globals = SymBindGenG;
+}
+
+// The variables of a shape whose places were noted for the frame that made the running level, found again from them
+// for `generation`: the array and the globals are where they were, and each local is that of the running level.
+[[gnu::always_inline]] inline void FindPlacedVariables(ElementShape& shape, uint64_t generation)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    for (SubscriptShape& subscript : std::span(shape.subscripts, shape.count)) {
+        if (subscript.data && subscript.place != kGlobalPlace)
+            subscript.data = locals[subscript.place]->Data();
+    }
+    shape.found = generation;
+}
+
 // The shape of the reference at `p` with its variables found, or null where the full path must read it. A new shape is
 // kept by the place of the reference, unless that lies outside the program.
 [[gnu::noinline]] const ElementShape* Prepare(Text p, uint64_t generation)
@@ -246,8 +293,19 @@ bool FindVariables(ElementShape& shape, uint64_t generation)
         shape = shapes.Find(p);
         if (!shape)
             shape = &outside_program;
+    } else if (shape->placed_frame != 0 && shape->placed_globals == SymBindGenG && generation != 0 &&
+               SymLevelMadeBy(shape->placed_frame)) {
+        FindPlacedVariables(*shape, generation);
+        return shape;
     }
-    return shape->Served() && FindVariables(*shape, generation) ? shape : nullptr;
+    if (!shape->Served() || !FindVariables(*shape, generation))
+        return nullptr;
+    if (shape->found == generation && !KeptAtThisLevel()) {
+        const LevelFrame* here = nullptr;
+        if (const uint32_t frame = SymFrameHere(here); frame != 0)
+            NoteElementPlaces(*shape, frame, here->first);
+    }
+    return shape;
 }
 
 // Works out where an element lies as each subscript is read, the first varying fastest, as ElementOf would from all of

@@ -9,6 +9,7 @@
 #include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/variable_access.h"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 
@@ -211,6 +212,50 @@ bool FramePlace(const Step& step, int first, uint8_t& place)
     if (form.count == 2 && integers && token >= TokenOf(Operator::NotEqual) && token <= TokenOf(Operator::Equal))
         form.placed_comparison = token;
     return true;
+}
+
+uint8_t NoteUnusualPlaces(NamedForm& form, int first)
+{
+    if (!form.unusual || g_KeptFactsOff)
+        return kNotPlaced;
+    uint8_t places[kMaxNamedSteps] = {};
+    for (int item = 0; item < form.count; ++item) {
+        const Step& step = form.steps[item];
+        if (step.offset != kNumber && !FramePlace(step, first, places[item]))
+            return kNotPlaced;
+    }
+    std::copy_n(places, kMaxNamedSteps, form.places);
+    // The steps' types as the places give them, in a copy, as the form may stay resolved for another level.
+    NamedForm typed = form;
+    bool integers = true;
+    for (int item = 0; item < typed.count; ++item) {
+        Step& step = typed.steps[item];
+        if (step.offset != kNumber)
+            step.type = static_cast<uint8_t>(places[item] & kInFrameFloat ? kTypeFloat : kTypeInteger);
+        integers = integers && step.type == kTypeInteger && (item == 0 || GivesIntegers(step.token));
+    }
+    return integers ? kPlacedIntegers : OnResolvedFloats(typed) ? kPlacedFloats : kPlacedTyped;
+}
+
+Value RunPlacedUnusual(const NamedForm& form, VarSlot* const* locals, uint8_t kind)
+{
+    // A copy whose steps read the places, so that the form itself stays as it was resolved for any other level.
+    NamedForm placed = form;
+    for (int item = 0; item < placed.count; ++item) {
+        Step& step = placed.steps[item];
+        if (step.offset != kNumber) {
+            const uint8_t place = placed.places[item];
+            step.data = static_cast<const int64_t*>(locals[place & ~kInFrameFloat]->Data());
+            step.type = static_cast<uint8_t>(place & kInFrameFloat ? kTypeFloat : kTypeInteger);
+        }
+    }
+    placed.integers = kind == kPlacedIntegers;
+    placed.floats = kind == kPlacedFloats;
+    const Value first = ResolvedOperand(placed.steps[0]);
+    const Value second = ResolvedOperand(placed.steps[1]);
+    return placed.integers ? RunResolvedIntegers(placed, first.i, second.i)
+           : placed.floats ? RunResolvedFloats(placed, first, second)
+                           : RunResolvedUnusual(placed, first, second);
 }
 
 NamedForm TakeNamedForm(Text p)

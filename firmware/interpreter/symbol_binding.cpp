@@ -6,7 +6,9 @@
 #include "firmware/interpreter/variables.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <span>
 
@@ -46,9 +48,55 @@ std::string_view NameOfId(int id)
     return id < SymCanonLibBase ? SymNameOfId(SymTabProg, id) : SymNameOfId(SymTabLib, id - SymCanonLibBase);
 }
 
+constinit uint32_t frames_worked_out = 0;
+
+// A frame that a LOCAL grew from another, the frame `from`, by the locals that its list at `list` made: for each its
+// canon in the high word and its slot's type, size and flags in the low one, the level's byte clear.
+constexpr int kGrownLocals = 4;
+struct GrownFrame {
+    uint32_t from;
+    uint32_t serial;
+    Text list;
+    int count;
+    std::array<uint64_t, kGrownLocals> locals;
+};
+constinit std::array<GrownFrame, 16> grown_frames{};
+
+[[gnu::always_inline]] inline uint64_t GrownLocal(int index)
+{
+    uint32_t head;
+    static_assert(offsetof(VarSlot, flags) == offsetof(VarSlot, type) + 3);
+    std::memcpy(&head, &g_slotrec[index]->type, sizeof head);
+    return static_cast<uint64_t>(static_cast<uint16_t>(SymLocalLinks[index].canon)) << 32 | (head & 0xFFFF00FFu);
+}
+
+// Whether the local at `index`, as GrownLocal gives it, is one that a grown frame may hold: a numeric scalar of a name
+// of the cache, no reference.
+bool MayGrow(int index)
+{
+    const VarSlot& slot = *g_slotrec[index];
+    const int type = slot.ValueType();
+    return SymLocalLinks[index].canon >= 0 && slot.level == g_LocalIndex && !slot.IsArray() &&
+           !(slot.type & kTypeReference) && (type == kTypeInteger || type == kTypeFloat);
+}
+
 void NoteLocalChange(int slot)
 {
     SymNoteLevelChange(g_slotrec[slot]->level);
+}
+
+// The grown frame of these locals in `entry`, under a new number; false where one of them may not be held.
+[[gnu::noinline]] bool GrowFrame(GrownFrame& entry, uint32_t frame, int from, Text list, int count)
+{
+    GrownFrame grown{.from = frame, .serial = 0, .list = list, .count = count, .locals = {}};
+    for (int i = 0; i < count; ++i) {
+        if (!MayGrow(from + i))
+            return false;
+        grown.locals[i] = GrownLocal(from + i);
+    }
+    grown.serial = SymNewFrameSerial();
+    entry = grown;
+    return true;
 }
 
 } // namespace
@@ -128,6 +176,33 @@ void SymBindFree()
 void SymForgetLevelFrames()
 {
     std::ranges::fill(SymLevelFrames, LevelFrame{});
+}
+
+uint32_t SymNewFrameSerial()
+{
+    if (++frames_worked_out == 0)
+        ++frames_worked_out;
+    return frames_worked_out;
+}
+
+void SymNoteFrameGrown(uint32_t frame, int from, Text list)
+{
+    const int level = g_LocalIndex;
+    const int end = g_Localvarcnt;
+    const int count = end - from;
+    if (frame == 0 || level >= kBindingLevels || count <= 0 || count > kGrownLocals)
+        return;
+    const auto mixed = static_cast<uint32_t>(frame ^ reinterpret_cast<uintptr_t>(list) >> 2) * 0x9E3779B1u;
+    GrownFrame& entry = grown_frames[mixed >> 28];
+    bool same = entry.from == frame && entry.list == list && entry.count == count;
+    for (int i = 0; i < count && same; ++i)
+        same = entry.locals[i] == GrownLocal(from + i);
+    if (!same && !GrowFrame(entry, frame, from, list, count)) [[unlikely]]
+        return; // the level keeps the new generation that its locals gave it, which is no frame's
+    LevelFrame& made = SymLevelFrames[level];
+    made = {.key = static_cast<uint64_t>(entry.serial) << 32 | SymLevelGen[level],
+            .first = made.first,
+            .end = made.end == from ? end : -1};
 }
 
 void SymBindReset()

@@ -320,6 +320,17 @@ inline void SymNoteLevelMadeBy(uint32_t frame, int first, int end, int level)
     return static_cast<uint32_t>(here->key) == SymLevelGen[level] ? static_cast<uint32_t>(here->key >> 32) : 0;
 }
 
+// A number for a new working out of a frame, never 0: each ready frame's, and each frame that SymNoteFrameGrown names.
+uint32_t SymNewFrameSerial();
+
+// Once the LOCAL whose list is at `list` has made the numeric scalars from slot `from` on at the running level, which
+// the frame `frame` had made and which held nothing else (SymFrameHere before it, 0 for none): the level is noted as
+// made by a frame of its own, the frame followed by these locals, whose number is the same at every level where the
+// same frame was followed by the same list's locals of the same names and types, as at each depth of a recursion whose
+// body begins with a LOCAL, so that what a place found among one such level's locals serves at the others. Where they
+// are more than a grown frame holds, or of another kind, the level is no frame's, as any other local leaves it.
+void SymNoteFrameGrown(uint32_t frame, int from, Text list);
+
 // The running level as it was before the full path made a local there.
 struct LevelMark {
     uint32_t generation; // SymLevelGen

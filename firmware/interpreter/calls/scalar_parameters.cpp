@@ -153,15 +153,6 @@ constinit std::array<ReadyFrame, kReadyFrames> ready_frames{};
 
 namespace {
 
-constinit uint32_t frames_worked_out = 0;
-
-uint32_t NewFrameSerial()
-{
-    if (++frames_worked_out == 0)
-        ++frames_worked_out;
-    return frames_worked_out;
-}
-
 // Works out the locals of the frame where each can be made the short way; false where one cannot be at this call, so
 // that the next call tries again.
 bool BuildReadyFrame(const RoutineLayout& layout, ReadyFrame& frame)
@@ -224,7 +215,7 @@ const ReadyFrame* ReadyFrameOf(const RoutineLayout& layout, bool with_result)
                  .bindings = SymBindGenG,
                  .default_type = static_cast<uint8_t>(DefaultType),
                  .with_result = with_result,
-                 .serial = g_KeptFactsOff ? 0 : NewFrameSerial(),
+                 .serial = g_KeptFactsOff ? 0 : SymNewFrameSerial(),
                  .place = static_cast<uint8_t>(&frame - ready_frames.data())};
         if (!BuildReadyFrame(layout, frame))
             frame.layout = nullptr;

@@ -142,7 +142,7 @@ struct KnownTarget {
     // or a variable of its short value was none of a frame's locals.
     uint32_t frame;
     uint8_t place;
-    bool placed_source;
+    uint8_t placed_source; // kNotPlaced, kShortPlaced, or how an unusual value runs (NoteUnusualPlaces)
     uint8_t frame_notes;
     // An assignment's value, where its expression is a short one of numbers and numeric scalars that ends the
     // statement, which then runs without the evaluator: nothing that it reads can run code, so the target needs no
@@ -229,6 +229,7 @@ constexpr int16_t kCanonUnknown = -2;
 }
 
 constexpr uint8_t kMostTargetNotes = 4;
+constexpr uint8_t kShortPlaced = 0x10; // a short value of three operands at most, none in brackets, read by place
 
 // At a level that the ready frame `frame` made, its locals from slot `first` on, where the scalar target `known` has
 // just been found through its binding and its short value, if any, read by name: the target's place among the level's
@@ -245,8 +246,14 @@ constexpr uint8_t kMostTargetNotes = 4;
     const int type = slot.ValueType();
     const bool local = index >= first && index - first <= UINT8_MAX && slot.level == g_LocalIndex &&
                        !slot.IsArray() && !slot.IsConstant() && (type == kTypeInteger || type == kTypeFloat);
-    known.placed_source = known.source.count != 0 && !known.lone_value;
-    if (!local || (known.placed_source && !kept_expressions::NoteFormPlaces(known.source, first))) {
+    // A value of calls keeps its operands in front of them in the source's room, which has no places to note.
+    const bool noted = known.source.count != 0 && !known.lone_value;
+    known.placed_source = kept_expressions::kNotPlaced;
+    if (local && noted)
+        known.placed_source = kept_expressions::NoteFormPlaces(known.source, first)
+                                  ? kShortPlaced
+                                  : kept_expressions::NoteUnusualPlaces(known.source, first);
+    if (!local || (noted && known.placed_source == kept_expressions::kNotPlaced)) {
         known.frame_notes = kMostTargetNotes;
         return;
     }
@@ -547,8 +554,22 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
         ConvertedBits(kept_expressions::RunPlacedForm(source, locals), slot.ValueType());
 }
 
+// The same for one whose short value is an unusual form, of a bracket or more than three operands, read from its
+// places as a resolved form is read.
+[[gnu::noinline]] void LetPlacedUnusual(const KnownTarget& known)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    VarSlot& slot = *locals[known.place];
+    if (slot.IsConstant()) [[unlikely]]
+        StandardError(Err::CannotChangeConstant);
+    const Value value = kept_expressions::RunPlacedUnusual(known.source, locals, known.placed_source);
+    *static_cast<int64_t*>(slot.Data()) = ConvertedBits(value, slot.ValueType());
+}
+
 [[gnu::noinline]] void LetPlacedSource(const KnownTarget& known)
 {
+    if (known.placed_source != kShortPlaced) [[unlikely]]
+        return LetPlacedUnusual(known);
     VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
     VarSlot& slot = *locals[known.place];
     if (slot.IsConstant()) [[unlikely]] // a parameter may refer to a constant

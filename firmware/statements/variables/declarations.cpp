@@ -11,6 +11,7 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/local_lists.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/program/type_table.h"
 #include "firmware/interpreter/symbols.h"
 #include "firmware/interpreter/tokeniser.h"
@@ -343,8 +344,17 @@ PlainLocals DeclarePlainLocals(Text p)
 void cmd_dim()
 {
     const int command = cmdtoken;
-    if (command == cmdLOCAL && g_LocalIndex > 0 && MakeLocalList(cmdline))
-        return;
+    if (command == cmdLOCAL && g_LocalIndex > 0) {
+        // A level that a frame made stays one frame's where this makes its locals the short way.
+        const LevelFrame* here = nullptr;
+        const uint32_t frame = SymFrameHere(here);
+        const int from = g_Localvarcnt;
+        if (MakeLocalList(cmdline)) {
+            if (frame != 0)
+                SymNoteFrameGrown(frame, from, cmdline);
+            return;
+        }
+    }
     const PlainLocals plain = command == cmdLOCAL && g_LocalIndex > 0 ? DeclarePlainLocals(cmdline) : PlainLocals{};
     if (plain.all)
         return;
