@@ -1,7 +1,6 @@
 // A LOCAL of plain numeric names is worked out once for its place: for each name its binding, its capitalised name and
 // the slot's type and flags, kept while the program, the binding cache's names and OPTION DEFAULT stay the same, so
-// that a run checks the level once and writes each slot whole, as a call makes its parameters from a ready frame. Where
-// its names' steps of the level could be followed, it keeps where they led, as a ready frame's followed call does.
+// that a run checks the level once and writes each slot whole, as a call makes its parameters from a ready frame.
 #include "firmware/interpreter/calls/local_lists.h"
 
 #include <cstring>
@@ -10,7 +9,6 @@
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/scalar_locals.h"
 #include "firmware/interpreter/tokeniser.h"
-#include "firmware/interpreter/variable_store.h"
 #include "firmware/interpreter/variables.h"
 
 namespace fw {
@@ -27,15 +25,6 @@ struct LocalList {
         int16_t canon;
         ScalarHeader header;
     } names[kListNames];
-    // Where the level's steps for the names led the last time that each could be followed: the same steps, of the same
-    // names at the same slots and level, from the same state (SymBindGenG and the level's SymLevelGen, as
-    // SymStepLevel sums them), lead there again. `to` is 0 for none kept.
-    struct {
-        uint32_t from;
-        uint32_t to;
-        int32_t first; // the slot of the first name
-        int32_t level;
-    } steps;
 };
 constinit PositionCache<LocalList, 32> local_lists;
 
@@ -55,8 +44,7 @@ SymbolBinding* ListBinding(Text name)
 // short way, or a name comes twice, which the full path reports.
 LocalList WorkOutList(Text p)
 {
-    LocalList list{
-        .bindings = SymBindGenG, .default_type = static_cast<uint8_t>(DefaultType), .count = 0, .names = {}, .steps = {}};
+    LocalList list{.bindings = SymBindGenG, .default_type = static_cast<uint8_t>(DefaultType), .count = 0};
     for (int count = 0;; p = SkipSpaces(p + 1)) {
         if (count == kListNames || !IsSymbolReference(*p))
             return list;
@@ -87,7 +75,7 @@ LocalList WorkOutList(Text p)
 
 bool MakeLocalList(Text list, int names)
 {
-    LocalList* kept = local_lists.Find(list);
+    const LocalList* kept = local_lists.Find(list);
     if (!kept || kept->bindings != SymBindGenG || kept->default_type != DefaultType) [[unlikely]] {
         if (!SymBindings || g_structcnt != 0)
             return false;
@@ -98,67 +86,17 @@ bool MakeLocalList(Text list, int names)
     const int count = kept->count;
     if (count == 0 || (names != 0 && names != count) || g_structcnt != 0 || !ScalarLocalsFit(count))
         return false;
-    SymbolBinding* const bindings = SymBindings;
-    const int level = g_LocalIndex;
-    bool hides = false; // a caller's local has one of the names
     for (int i = 0; i < count; ++i) {
-        const SymbolBinding& binding = bindings[kept->names[i].canon];
-        if (binding.local != kNoSlot) {
-            if (g_slotrec[binding.local]->level >= level)
-                return false;
-            hides = true;
-        }
-    }
-    // The slots lie in at most two chunks, which are made first, so that none of the names is made unless all are.
-    const int first = g_Localvarcnt;
-    const int end = first + count;
-    static_assert(kListNames <= kSlotsPerChunk);
-    const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
-    const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
-    if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {
-        VarLocalChunk(static_cast<int>(first_chunk));
-        VarLocalChunk(static_cast<int>(last_chunk));
+        const SymbolBinding& binding = SymBindings[kept->names[i].canon];
+        if (binding.local != kNoSlot && g_slotrec[binding.local]->level >= g_LocalIndex)
+            return false;
     }
     g_StructArg = -1;
-    // Each slot written as AddScalarLocal writes it, and each name's step taken once they are all made, in their order:
-    // nothing that a step reads is written by making a slot.
-    const bool followable = !hides && level < kBindingLevels && !(SymLevelState[level] & kLevelFresh);
-    const uint32_t from = followable ? SymBindGenG + SymLevelGen[level] : 0;
-    const uint32_t at = static_cast<uint32_t>(level) << 8;
-    const auto kind_of = [at](const ScalarHeader& header) {
-        return header.type | at | header.size << 16 | header.flags << 24;
-    };
     for (int i = 0; i < count; ++i) {
         const auto& made = kept->names[i];
-        const int index = first + i;
-        SymbolBinding& binding = bindings[made.canon];
-        VarSlot& slot = *g_slotrec[index];
-        std::memcpy(slot.name, made.name, kSlotNameSize);
-        const uint32_t kind = kind_of(made.header);
-        std::memcpy(&slot.type, &kind, sizeof kind);
-        std::memset(slot.dims, 0, sizeof slot.dims);
-        slot.value.i = 0;
-        SymLocalLinks[index] = {made.canon, binding.local};
-        binding.local = static_cast<int16_t>(index);
+        AddScalarLocal(SymBindings[made.canon], nullptr, made.header, 0, made.name);
     }
-    g_Localvarcnt = end;
-    if (g_localpeak < end)
-        g_localpeak = end;
-    auto& led = kept->steps;
-    if (followable && led.to != 0 && led.from == from && led.first == first && led.level == level) [[likely]] {
-        SymLevelGen[level] = led.to;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            const auto& made = kept->names[i];
-            const int index = first + i;
-            SymStepLevel(static_cast<uint64_t>(kind_of(made.header)) << 32 |
-                             static_cast<uint32_t>(made.canon << 16 | index),
-                         0, SymLocalLinks[index].hidden != kNoSlot);
-        }
-        if (followable && !g_KeptFactsOff)
-            led = {.from = from, .to = SymLevelGen[level], .first = first, .level = level};
-    }
-    ScalarLocalsMade(end - 1);
+    ScalarLocalsMade(g_Localvarcnt - 1);
     return true;
 }
 
