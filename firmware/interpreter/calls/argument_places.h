@@ -24,6 +24,8 @@ struct ArgumentPlace {
         kNumber,        // a number alone
         kLiteral,       // a string literal alone, of at most kMaxStringLength characters and no backslash
         kNameAndName,   // two symbol references and a binary operator between them, as in `n% - k%`
+        // Never a place's own: an argument for the evaluator that a call's list reads by the named form kept for it.
+        kFormed,
     };
     Kind kind;
     // kNameAndNumber, kNameAndName, kNumber and kLiteral: where the argument and the spaces behind it end; for

@@ -12,6 +12,7 @@
 #include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/evaluator.h"
 #include "firmware/interpreter/heap.h"
+#include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/position_cache.h"
@@ -28,6 +29,47 @@ namespace quick_read {
 constinit PositionCache<QuickList, 32> quick_lists;
 
 } // namespace quick_read
+
+namespace {
+
+// The named forms of arguments that are short expressions of numeric scalars, numbers and operators (`i% * 7 + 100`,
+// `(a% + b%) MOD 7`), kept by the argument's place; one of no steps where the argument is none such.
+constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 32 : 16> argument_forms;
+
+// Notes the named form of the argument at `start`, which the evaluator has just read to `end`, from the kept form that
+// it left there. Where it left none yet, nothing is noted, and the next call from here looks again. Where it is one,
+// the call's list at `list` is worked out again, to read it without the evaluator where nothing else in it runs code.
+[[gnu::noinline]] void NoteArgumentForm(const RoutineLayout& layout, Text list, Text start, Text end);
+
+// Whether the argument from `start` to `end` has a named form kept, which reads it without running code.
+bool IsFormed(Text start, Text end)
+{
+    const kept_expressions::NamedForm* const form = argument_forms.Find(start);
+    return form && form->count != 0 && start + form->end == end;
+}
+
+// An argument for the evaluator that is no call alone, read by its named form where its place keeps one, as the
+// evaluator would read it: its operands in order, through their bindings, and its operators applied by the
+// evaluator's functions, with `end` set behind it. Else, or where a name is not what the form found it to be, the
+// evaluator reads it from its start, as the form has run nothing.
+[[gnu::noinline]] Value FormedArgument(const RoutineLayout& layout, Text list, Text start, Text& end)
+{
+    kept_expressions::NamedForm* const form = argument_forms.Find(start);
+    if (form && form->count != 0) {
+        const Value value = kept_expressions::RunNamedForm(start, *form);
+        if (value.type != 0) [[likely]] {
+            end = start + form->end;
+            return value;
+        }
+    }
+    end = start;
+    const Value value = evaluate(end);
+    if (!form) [[unlikely]]
+        NoteArgumentForm(layout, list, start, end);
+    return value;
+}
+
+} // namespace
 
 using namespace quick_read;
 
@@ -127,11 +169,17 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         } else if (place.kind == ArgumentPlace::Kind::kOther) {
             if (by_reference)
                 return list;
-            evaluates = true;
             const Text end = skipexpression(q);
             if (!g_KeptFactsOff && LoneCallAt(q, argument.lone.call) == end) {
                 argument.lone.end = static_cast<uint8_t>(end - q);
                 list.unkept |= static_cast<uint8_t>(1 << count);
+                evaluates = true;
+            } else if (IsFormed(q, end)) {
+                // Numbers and scalars alone, which run no code: read as two names are.
+                argument.kind = ArgumentPlace::Kind::kFormed;
+                names = true;
+            } else {
+                evaluates = true;
             }
             q = end;
         } else if (place.kind == ArgumentPlace::Kind::kNameAndName) {
@@ -167,6 +215,13 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         if (layout.parameters[i].IsString())
             return list;
     }
+    if (evaluates) {
+        // The evaluator's way reads an argument of a named form by that form itself.
+        for (int i = 0; i < count; ++i) {
+            if (list.arguments[i].kind == ArgumentPlace::Kind::kFormed)
+                list.arguments[i].kind = ArgumentPlace::Kind::kOther;
+        }
+    }
     list.layout = evaluates ? Evaluated(layout) : strings ? Stringed(layout) : names ? Named(layout) : &layout;
     list.count = static_cast<uint8_t>(count);
     list.end = static_cast<uint8_t>(q + bracketed - p);
@@ -196,6 +251,33 @@ namespace quick_read {
     const QuickList list = ReadQuickList(layout, p);
     quick_lists.Keep(p, list);
     return list;
+}
+
+} // namespace quick_read
+
+namespace {
+
+void NoteArgumentForm(const RoutineLayout& layout, Text list, Text start, Text end)
+{
+    if (g_KeptFactsOff || !g_KeptExpressions.Find(start))
+        return;
+    kept_expressions::NamedForm form = kept_expressions::TakeNamedForm(start);
+    if (form.count != 0 && start + form.end != end)
+        form = {};
+    argument_forms.Keep(start, form);
+    // The caller reads its own copy of the list.
+    if (form.count != 0)
+        KeepQuickList(layout, list);
+}
+
+} // namespace
+
+namespace quick_read {
+
+[[gnu::noinline]] Value ReadFormed(Text start)
+{
+    kept_expressions::NamedForm* const form = argument_forms.Find(start);
+    return form && form->count != 0 ? kept_expressions::RunNamedForm(start, *form) : Value{};
 }
 
 // Works out two names and an operator for this parameter, as Read works out a name and a number, apart from the other
@@ -388,8 +470,7 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
                 value = CallAlone(argument.lone.call, starts_[i]);
                 ends_[i] = starts_[i] + argument.lone.end;
             } else {
-                ends_[i] = starts_[i];
-                value = evaluate(ends_[i]);
+                value = FormedArgument(layout, p, starts_[i], ends_[i]);
             }
             ran = true;
             if (layout.parameters[i].IsString()) [[unlikely]] {

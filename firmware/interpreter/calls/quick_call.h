@@ -353,6 +353,10 @@ QuickList KeepQuickList(const RoutineLayout& layout, Text p);
     return QuickScalar(argument.canon, argument.suffix);
 }
 
+// The value of a kFormed argument that starts at `start`, read by its named form as the evaluator would read it; one of
+// type 0 where the form is not kept or a name is not what it found, which leaves the argument to the full way.
+Value ReadFormed(Text start);
+
 // Works out two names and an operator for this parameter, as Read works out a name and a number, apart from the other
 // kinds' way; false where they are not two numbers that the binding cache knows.
 bool ReadNames(const QuickArgument& argument, const ReadyLocal& parameter, QuickCall::Local& local);
@@ -367,7 +371,10 @@ void NoteArgumentPlaces(QuickList& list);
 // The list's arguments read from their places among the running level's locals, as ReadListed reads them by name:
 // each such local is a number, of the type that its place notes, and a value or a reference at one call and the other
 // at the next.
-[[gnu::always_inline]] inline bool ReadPlaced(const QuickList& list, const ReadyFrame& frame, QuickCall::Local* out)
+// With `kFormed`, the list may hold kFormed arguments, which are read by their named forms.
+template <bool kFormed>
+[[gnu::always_inline]] inline bool ReadPlaced(const QuickList& list, const ReadyFrame& frame, Text p,
+                                              QuickCall::Local* out)
 {
     VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
     const int count = list.count;
@@ -381,6 +388,11 @@ void NoteArgumentPlaces(QuickList& list);
             if (passing == LocalDeclaration::Passing::ByReference)
                 return false;
             given = argument.Number();
+        } else if (kFormed && argument.kind == ArgumentPlace::Kind::kFormed) {
+            // Never by reference, as the list was kept.
+            given = ReadFormed(p + argument.start);
+            if (given.type == 0)
+                return false;
         } else {
             const uint8_t place = argument.place;
             VarSlot& slot = *locals[place & kPlacedIndex];
@@ -484,7 +496,7 @@ template <bool kNames, bool kStrings>
     // from their places.
     const bool placed = list.places_frame != 0 && SymLevelMadeBy(list.places_frame);
     if (!kStrings && placed) {
-        if (!quick_read::ReadPlaced(list, *frame, locals_))
+        if (!quick_read::ReadPlaced<kNames>(list, *frame, p, locals_))
             return false;
         p += list.end;
         Finish(count);
@@ -512,6 +524,11 @@ template <bool kNames, bool kStrings>
                 !quick_read::ReadNames(argument, ready, locals_[i]))
                 return false;
             continue;
+        } else if (kNames && argument.kind == ArgumentPlace::Kind::kFormed) {
+            // Never by reference, as the list was kept: the value, as the evaluator would have given it.
+            given = quick_read::ReadFormed(p + argument.start);
+            if (given.type == 0)
+                return false;
         } else {
             VarSlot* const slot = quick_read::QuickScalar(argument);
             if (!slot)
