@@ -381,17 +381,18 @@ namespace quick_read {
 // A string parameter's argument, for the list at `list`: a literal, copied once the frame is pushed (without OPTION
 // ESCAPE, which the evaluator reads it with); or a string scalar, referred to where it is passed by reference or by
 // default, as ScalarArgument refers to a number, else copied then, as a constant is. False where it is for the full
-// way, as anything else given to a string is, or a second copy.
+// way, as anything else given to a string is.
 bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index)
 {
     Local& local = locals_[index];
     if (argument.kind == ArgumentPlace::Kind::kLiteral) {
-        if (OptionEscape || copies_)
+        if (OptionEscape)
             return false;
         local = {.value = reinterpret_cast<uintptr_t>(list + argument.start + 1),
                  .head = SizedHead(ready.head, static_cast<uint8_t>(argument.number_bits))};
-        copies_ = static_cast<uint8_t>(1 << index);
-        literals_ = copies_;
+        const auto bit = static_cast<uint8_t>(1 << index);
+        literals_ = (copies_ ? literals_ : 0) | bit; // the list's first copy begins them
+        copies_ |= bit;
         return true;
     }
     VarSlot* slot;
@@ -409,11 +410,12 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
     if (!data || slot->ValueType() != kTypeString)
         return false;
     if (ready.passing == Passing::ByValue || slot->IsConstant()) {
-        if (ready.passing == Passing::ByReference || copies_)
+        if (ready.passing == Passing::ByReference)
             return false;
         local = {.value = reinterpret_cast<uintptr_t>(data), .head = SizedHead(ready.head, 0)}; // of no size until copied
-        copies_ = static_cast<uint8_t>(1 << index);
-        literals_ = 0;
+        if (!copies_)
+            literals_ = 0;
+        copies_ |= static_cast<uint8_t>(1 << index);
         return true;
     }
     local = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot->size)};
@@ -580,12 +582,8 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
             return true;
         }
         if ((strings_ & ~referred_ & bit) != 0) [[unlikely]] {
-            // A copy, of a literal's characters or of a string variable: one to a call.
-            if (copies_) {
-                frame_ = nullptr;
-                return true;
-            }
-            copies_ = bit;
+            // A copy, of a literal's characters or of a string variable.
+            copies_ |= bit;
             local.value = reinterpret_cast<uintptr_t>(given.s);
             const uint8_t size = literals_ & bit ? static_cast<uint8_t>(list.arguments[i].number_bits) : uint8_t{0};
             local.head = SizedHead(ready.head, size);
