@@ -104,6 +104,8 @@ private:
     bool ReadStrings(const RoutineLayout& layout, QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     bool ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index);
+    bool TakeString(const ReadyLocal& ready, int index, const VarSlot& slot, uint8_t* data);
+    bool ReadPlacedStrings(const QuickList& list, Text p);
     void TakeStringBlock(); // for the locals in `copies_`
     Variable ReferredVariable(int index) const; // of an argument in `referred_`
     // A variable in `referred_` found before any argument ran code: where it was then, for the check of the full way,
