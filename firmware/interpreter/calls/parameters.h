@@ -107,6 +107,7 @@ private:
     bool TakeString(const ReadyLocal& ready, int index, const VarSlot& slot, uint8_t* data);
     bool ReadPlacedStrings(const QuickList& list, Text p);
     void TakeStringBlock(); // for the locals in `copies_`
+    [[noreturn]] void GiveBackCopies(int index);
     Variable ReferredVariable(int index) const; // of an argument in `referred_`
     // A variable in `referred_` found before any argument ran code: where it was then, for the check of the full way,
     // which holds it as found.

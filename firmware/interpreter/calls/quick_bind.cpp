@@ -53,14 +53,17 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
 
 } // namespace quick_bind
 
+namespace {
+
+constexpr int64_t kCopyBytes = std::max<int64_t>(kMaxStringLength + 1, kPageSize); // as NewVariableStorage takes it
+
+} // namespace
+
 // The blocks of the string parameters that take a copy, as OwnStringBlock takes them, in their order, filled: nothing
 // else has been taken for the call, and where one cannot be had those taken before it are given back before the lack
 // of memory is reported, so that it leaves nothing behind.
 [[gnu::noinline]] void QuickCall::TakeStringBlock()
 {
-    constexpr int64_t kBytes = std::max<int64_t>(kMaxStringLength + 1, kPageSize); // as NewVariableStorage takes it
-    uint8_t* taken[kMostLocals];
-    int count = 0;
     for (unsigned copies = copies_; copies != 0; copies &= copies - 1) {
         const int index = std::countr_zero(copies);
         Local& local = locals_[index];
@@ -69,13 +72,9 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
             literals_ >> index & 1
                 ? std::string_view(reinterpret_cast<const char*>(from), static_cast<uint8_t>(local.head >> 16))
                 : StringView(from);
-        auto* const storage = static_cast<uint8_t*>(GetMemoryNull(kBytes));
-        if (!storage) [[unlikely]] {
-            while (count > 0)
-                FreeMemory(taken[--count]);
-            OutOfMemory(kBytes);
-        }
-        taken[count++] = storage;
+        auto* const storage = static_cast<uint8_t*>(GetMemoryNull(kCopyBytes));
+        if (!storage) [[unlikely]]
+            GiveBackCopies(index);
         StoreString(storage, characters);
         local.value = reinterpret_cast<uintptr_t>(storage);
         local.head = frame_->locals[index].head;
@@ -85,6 +84,15 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
         for (int at = held_ - 1; at >= temporaries_; --at)
             ClearSpecificTempMemory(g_StrTmp[at]);
     }
+}
+
+// The blocks that TakeStringBlock has taken for the copies before the one at `index`, given back, and the lack of
+// memory for that one reported.
+[[gnu::noinline]] void QuickCall::GiveBackCopies(int index)
+{
+    for (unsigned taken = copies_ & ((1u << index) - 1); taken != 0; taken &= taken - 1)
+        FreeMemory(reinterpret_cast<void*>(locals_[std::countr_zero(taken)].value));
+    OutOfMemory(kCopyBytes);
 }
 
 } // namespace fw
