@@ -60,8 +60,9 @@ struct QuickArgument;
 // a scalar with an operator and a number, and for a string parameter a literal, a string scalar or an element) into
 // parameters that the routine's ready frame makes: each local's header and value are worked out before the frame is
 // pushed, and the locals then made from them, without the records of CallArguments and the checks that they need. A
-// string parameter refers to the variable given, or holds a copy in a block of its own, taken once the frame is pushed;
-// one such copy to a call, so that nothing is taken that a lack of memory for another would leave without an owner.
+// string parameter refers to the variable given, or holds a copy in a block of its own, taken once the frame is pushed,
+// the blocks of a call in their order and all of them before any local is made, so that where one cannot be had those
+// taken before it are given back and nothing is left without an owner.
 class QuickCall {
 public:
     // Reads the arguments at `p` as CallArguments would, and moves `p` behind them, for a call whose result, with
@@ -103,7 +104,10 @@ private:
     bool ReadStrings(const RoutineLayout& layout, QuickList& list, Text& p, bool result);
     bool ReadEvaluated(const RoutineLayout& layout, Text& p, bool result);
     bool ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index);
-    void TakeStringBlock(); // for the local in `copies_`
+    bool TakeString(const ReadyLocal& ready, int index, const VarSlot& slot, uint8_t* data);
+    bool ReadPlacedStrings(const QuickList& list, Text p);
+    void TakeStringBlock(); // for the locals in `copies_`
+    [[noreturn]] void GiveBackCopies(int index);
     Variable ReferredVariable(int index) const; // of an argument in `referred_`
     // A variable in `referred_` found before any argument ran code: where it was then, for the check of the full way,
     // which holds it as found.
@@ -130,7 +134,7 @@ private:
     uint32_t retired_;  // g_RetiredStorage then
     Text rest_;
     uint8_t referred_;
-    uint8_t copies_;    // the string parameter that takes a copy of its argument, at most one
+    uint8_t copies_;    // the string parameters that take a copy of their arguments
     uint8_t literals_;  // arguments that are literals: their values are their characters in the program, unmeasured
     uint8_t strings_;   // ReadEvaluated: arguments that are strings
     uint8_t before_;    // ReadEvaluated: variables in `referred_` found before any argument ran code, their data in

@@ -1,6 +1,9 @@
 // What the binding of a quick call's locals keeps, and its ways out of line.
 #include "firmware/interpreter/calls/quick_call.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace fw {
 namespace quick_bind {
 
@@ -50,24 +53,46 @@ inline uint64_t StepOfLocal(int index, uint64_t& referred)
 
 } // namespace quick_bind
 
-// The block of the string parameter that takes a copy, as OwnStringBlock takes it, filled: nothing else has been taken
-// for the call, so that a lack of memory leaves nothing behind.
+namespace {
+
+constexpr int64_t kCopyBytes = std::max<int64_t>(kMaxStringLength + 1, kPageSize); // as NewVariableStorage takes it
+
+} // namespace
+
+// The blocks of the string parameters that take a copy, as OwnStringBlock takes them, in their order, filled: nothing
+// else has been taken for the call, and where one cannot be had those taken before it are given back before the lack
+// of memory is reported, so that it leaves nothing behind.
 [[gnu::noinline]] void QuickCall::TakeStringBlock()
 {
-    const int index = __builtin_ctz(copies_); // which Bind has found set
-    Local& local = locals_[index];
-    const auto* const from = reinterpret_cast<const uint8_t*>(local.value);
-    const std::string_view characters =
-        literals_ & copies_ ? std::string_view(reinterpret_cast<const char*>(from), static_cast<uint8_t>(local.head >> 16)) : StringView(from);
-    uint8_t* const storage = NewVariableStorage(kMaxStringLength + 1);
-    StoreString(storage, characters);
-    local.value = reinterpret_cast<uintptr_t>(storage);
-    local.head = frame_->locals[index].head;
+    for (unsigned copies = copies_; copies != 0; copies &= copies - 1) {
+        const int index = std::countr_zero(copies);
+        Local& local = locals_[index];
+        const auto* const from = reinterpret_cast<const uint8_t*>(local.value);
+        const std::string_view characters =
+            literals_ >> index & 1
+                ? std::string_view(reinterpret_cast<const char*>(from), static_cast<uint8_t>(local.head >> 16))
+                : StringView(from);
+        auto* const storage = static_cast<uint8_t*>(GetMemoryNull(kCopyBytes));
+        if (!storage) [[unlikely]]
+            GiveBackCopies(index);
+        StoreString(storage, characters);
+        local.value = reinterpret_cast<uintptr_t>(storage);
+        local.head = frame_->locals[index].head;
+    }
     // The temporary blocks of the arguments, below any that the call has taken since for a string result.
     if (copies_ & temporary_) {
         for (int at = held_ - 1; at >= temporaries_; --at)
             ClearSpecificTempMemory(g_StrTmp[at]);
     }
+}
+
+// The blocks that TakeStringBlock has taken for the copies before the one at `index`, given back, and the lack of
+// memory for that one reported.
+[[gnu::noinline]] void QuickCall::GiveBackCopies(int index)
+{
+    for (unsigned taken = copies_ & ((1u << index) - 1); taken != 0; taken &= taken - 1)
+        FreeMemory(reinterpret_cast<void*>(locals_[std::countr_zero(taken)].value));
+    OutOfMemory(kCopyBytes);
 }
 
 } // namespace fw

@@ -320,12 +320,18 @@ namespace quick_read {
         return;
     const int first = here->first;
     list.places_frame = 0;
-    // The place of the number local that the name of this canon and suffix means, or -1.
-    const auto place_of = [first](int canon, int suffix) {
+    // A list that gives strings their arguments reads a string local given alone from its place too, and leaves a
+    // literal or an element to be read as it is read by name.
+    const bool strings = (reinterpret_cast<uintptr_t>(list.layout) & 7) == 4;
+    // The place of the number local that the name of this canon and suffix means, or -1; with `string`, of a string
+    // local too.
+    const auto place_of = [first](int canon, int suffix, bool string = false) {
         const int index = canon < 0 ? kNoSlot : BoundSlotIndex(SymBindings[canon]);
         if (index == kNoSlot || index < first || index - first >= kReadyLocals)
             return -1;
         const VarSlot* const slot = QuickScalar(canon, suffix);
+        if (slot == g_slotrec[index] && slot->level == g_LocalIndex && string && slot->ValueType() == kTypeString)
+            return (index - first) | kPlacedString;
         if (slot != g_slotrec[index] || slot->level != g_LocalIndex ||
             (slot->ValueType() != kTypeInteger && slot->ValueType() != kTypeFloat))
             return -1;
@@ -337,7 +343,9 @@ namespace quick_read {
         if (kind != ArgumentPlace::Kind::kLoneVariable && kind != ArgumentPlace::Kind::kNameAndNumber &&
             kind != ArgumentPlace::Kind::kNameAndName)
             continue;
-        const int place = place_of(argument.canon, argument.suffix);
+        if (strings && argument.canon < 0)
+            continue; // an element
+        const int place = place_of(argument.canon, argument.suffix, strings && kind == ArgumentPlace::Kind::kLoneVariable);
         if (place < 0)
             return;
         const auto op = static_cast<Operator>(argument.token);
@@ -378,20 +386,40 @@ namespace quick_read {
     return ReadListed<true, true>(layout, list, p, result);
 }
 
+// A string variable's storage given to a string parameter: referred to where it is passed by reference or by default,
+// as ScalarArgument refers to a number, else copied once the frame is pushed, as a constant is.
+[[gnu::always_inline]] inline bool QuickCall::TakeString(const ReadyLocal& ready, int index, const VarSlot& slot,
+                                                         uint8_t* data)
+{
+    Local& local = locals_[index];
+    if (ready.passing == Passing::ByValue || slot.IsConstant()) {
+        if (ready.passing == Passing::ByReference)
+            return false;
+        local = {.value = reinterpret_cast<uintptr_t>(data), .head = SizedHead(ready.head, 0)}; // of no size until copied
+        if (!copies_)
+            literals_ = 0;
+        copies_ |= static_cast<uint8_t>(1 << index);
+        return true;
+    }
+    local = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot.size)};
+    return true;
+}
+
 // A string parameter's argument, for the list at `list`: a literal, copied once the frame is pushed (without OPTION
 // ESCAPE, which the evaluator reads it with); or a string scalar, referred to where it is passed by reference or by
 // default, as ScalarArgument refers to a number, else copied then, as a constant is. False where it is for the full
-// way, as anything else given to a string is, or a second copy.
+// way, as anything else given to a string is.
 bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& ready, Text list, int index)
 {
     Local& local = locals_[index];
     if (argument.kind == ArgumentPlace::Kind::kLiteral) {
-        if (OptionEscape || copies_)
+        if (OptionEscape)
             return false;
         local = {.value = reinterpret_cast<uintptr_t>(list + argument.start + 1),
                  .head = SizedHead(ready.head, static_cast<uint8_t>(argument.number_bits))};
-        copies_ = static_cast<uint8_t>(1 << index);
-        literals_ = copies_;
+        const auto bit = static_cast<uint8_t>(1 << index);
+        literals_ = (copies_ ? literals_ : 0) | bit; // the list's first copy begins them
+        copies_ |= bit;
         return true;
     }
     VarSlot* slot;
@@ -408,16 +436,19 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
     }
     if (!data || slot->ValueType() != kTypeString)
         return false;
-    if (ready.passing == Passing::ByValue || slot->IsConstant()) {
-        if (ready.passing == Passing::ByReference || copies_)
-            return false;
-        local = {.value = reinterpret_cast<uintptr_t>(data), .head = SizedHead(ready.head, 0)}; // of no size until copied
-        copies_ = static_cast<uint8_t>(1 << index);
-        literals_ = 0;
-        return true;
-    }
-    local = {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(ready.head, slot->size)};
-    return true;
+    return TakeString(ready, index, *slot, data);
+}
+
+// ReadStrings's way at a level that the list's frame made, as at a recursion's every depth: the numbers and the string
+// locals given alone read from their places, and taken as ReadString takes a string scalar; a literal or an element
+// read as ReadString reads it.
+bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
+{
+    const auto strings = [this, p](const QuickArgument& argument, const ReadyLocal& ready, int index,
+                                   VarSlot* slot) __attribute__((always_inline)) {
+        return slot ? TakeString(ready, index, *slot, slot->value.p) : ReadString(argument, ready, p, index);
+    };
+    return quick_read::ReadPlaced<true>(list, *frame_, p, locals_, strings);
 }
 
 // A list with an argument for the evaluator: its values read in order, as CallArguments reads them, and converted once
@@ -580,12 +611,8 @@ bool QuickCall::ReadString(const QuickArgument& argument, const ReadyLocal& read
             return true;
         }
         if ((strings_ & ~referred_ & bit) != 0) [[unlikely]] {
-            // A copy, of a literal's characters or of a string variable: one to a call.
-            if (copies_) {
-                frame_ = nullptr;
-                return true;
-            }
-            copies_ = bit;
+            // A copy, of a literal's characters or of a string variable.
+            copies_ |= bit;
             local.value = reinterpret_cast<uintptr_t>(given.s);
             const uint8_t size = literals_ & bit ? static_cast<uint8_t>(list.arguments[i].number_bits) : uint8_t{0};
             local.head = SizedHead(ready.head, size);

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "firmware/interpreter/calls/argument_places.h"
 #include "firmware/interpreter/calls/calls.h"
@@ -306,6 +307,7 @@ constexpr int kMostPlaceNotes = 8;
 constexpr uint8_t kPlacedIndex = 0x0F;
 constexpr uint8_t kPlacedFloat = 0x80;
 constexpr uint8_t kPlacedIntegerSum = 0x40;
+constexpr uint8_t kPlacedString = 0x20; // a string local given alone, in a list that gives strings their arguments
 static_assert(QuickCall::kMostLocals <= kPlacedIndex);
 
 namespace quick_read {
@@ -371,11 +373,16 @@ void NoteArgumentPlaces(QuickList& list);
 // The list's arguments read from their places among the running level's locals, as ReadListed reads them by name:
 // each such local is a number, of the type that its place notes, and a value or a reference at one call and the other
 // at the next.
-// With `kFormed`, the list may hold kFormed arguments, which are read by their named forms.
-template <bool kFormed>
+// With `kFormed`, the list may hold kFormed arguments, which are read by their named forms. With `strings`, a list
+// that gives string parameters their arguments: a string local is noted kPlacedString, and passed to a string
+// parameter alone, whose local `strings(argument, ready, index, slot)` makes from the slot found at its place, or from
+// the argument itself where that is no variable (null), as a literal or an element is; a string given to a number or a
+// number to a string is for the full way.
+template <bool kFormed, typename Strings = std::nullptr_t>
 [[gnu::always_inline]] inline bool ReadPlaced(const QuickList& list, const ReadyFrame& frame, Text p,
-                                              QuickCall::Local* out)
+                                              QuickCall::Local* out, const Strings& strings = nullptr)
 {
+    constexpr bool kStrings = !std::is_same_v<Strings, std::nullptr_t>;
     VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
     const int count = list.count;
     for (int i = 0; i < count; ++i) {
@@ -383,6 +390,19 @@ template <bool kFormed>
         const ReadyLocal& ready = frame.locals[i];
         const LocalDeclaration::Passing passing = ready.passing;
         const int type = ready.header.type & kValueTypeMask;
+        if constexpr (kStrings) {
+            const bool lone = argument.kind == ArgumentPlace::Kind::kLoneVariable && argument.canon >= 0;
+            const bool string_place = lone && (argument.place & kPlacedString);
+            if (type == kTypeString) {
+                if (lone && !string_place)
+                    return false;
+                if (!strings(argument, ready, i, lone ? locals[argument.place & kPlacedIndex] : nullptr))
+                    return false;
+                continue;
+            }
+            if (string_place)
+                return false;
+        }
         Value given{};
         if (argument.kind == ArgumentPlace::Kind::kNumber) {
             if (passing == LocalDeclaration::Passing::ByReference)
@@ -495,9 +515,14 @@ template <bool kNames, bool kStrings>
     // At a level that the frame noted with the list made, as at a recursion's every depth, the variables are read
     // from their places.
     const bool placed = list.places_frame != 0 && SymLevelMadeBy(list.places_frame);
-    if (!kStrings && placed) {
-        if (!quick_read::ReadPlaced<kNames>(list, *frame, p, locals_))
-            return false;
+    if (placed) {
+        if constexpr (kStrings) {
+            if (!ReadPlacedStrings(list, p))
+                return false;
+        } else {
+            if (!quick_read::ReadPlaced<kNames>(list, *frame, p, locals_))
+                return false;
+        }
         p += list.end;
         Finish(count);
         return true;
@@ -564,7 +589,7 @@ template <bool kNames, bool kStrings>
             return false;
         locals_[i] = {.value = value, .head = head};
     }
-    if (!kStrings && !placed && list.place_notes < kMostPlaceNotes) [[unlikely]]
+    if (list.place_notes < kMostPlaceNotes) [[unlikely]]
         quick_read::NoteArgumentPlaces(list);
     p += list.end;
     Finish(count);
