@@ -197,6 +197,17 @@ namespace {
 // with nothing behind them).
 enum class Passing : uint8_t { kNo, kRunsOn, kLeavesBlock, kEndsFunction };
 
+// The END FUNCTION that a passed statement leads to, noted in that statement's place once the loop has passed both one
+// after the other, so that it is passed without being found again: where its place starts (a line's start or not) and
+// the command that it counts. What a place holds stands for the program that it was kept for, as the place does.
+struct PassedEnd {
+    Text at;
+    Text statement;
+    int row; // 0 while the loop has not looked, kNoPassedEnd where something else stands there
+    bool starts_line;
+};
+constexpr int kNoPassedEnd = -1;
+
 // A statement's place, as StatementPlace, for the loop of a routine's body, with where a statement that it passes goes
 // on: its end, behind its block once the handler has found it there, or the body's end; null while not known.
 struct BodyPlace {
@@ -208,6 +219,7 @@ struct BodyPlace {
     Passing passing;
     Text exit;
     StatementFollower follower;
+    PassedEnd passed_end;
 };
 constinit PositionCache<BodyPlace, kLargerChip ? 256 : 64> body_places;
 
@@ -218,7 +230,7 @@ constinit std::array<StatementFollower, 64> body_entries{};
 BodyPlace BodyPlaceOf(Text statement)
 {
     const StatementPlace place = PlaceOf(statement);
-    BodyPlace body{place.statement, place.end, place.arguments, place.row, place.unusual, Passing::kNo, nullptr, {}};
+    BodyPlace body{place.statement, place.end, place.arguments, place.row, place.unusual, Passing::kNo, nullptr, {}, {}};
     // With nothing kept every statement is dispatched, so that the runs with and without what is kept compare the
     // passing with the handlers.
     if (place.row == kNoCommand || g_KeptFactsOff)
@@ -242,6 +254,31 @@ BodyPlace BodyPlaceOf(Text statement)
 bool InFunctionFrame()
 {
     return gosubindex > 0 && !gosubstack[gosubindex - 1];
+}
+
+// Notes in the place of a statement just passed, whose way out is `exit`, the END FUNCTION that stands there, once the
+// loop has kept that one's place; where something else stands there, notes that nothing is to be passed with it.
+[[gnu::noinline]] void NotePassedEnd(BodyPlace& passed, Text exit)
+{
+    const Text at = exit + (*exit == 0);
+    const BodyPlace* const end = body_places.Find(at);
+    if (!end)
+        return;
+    if (end->passing == Passing::kEndsFunction && end->unusual == kPassable && end->row > 0)
+        passed.passed_end = {at, end->statement, end->row, *at == kLineStart};
+    else
+        passed.passed_end.row = kNoPassedEnd;
+}
+
+// Whether the loop may pass an END FUNCTION noted by the statement passed before it, as it would pass it where it
+// found its place: ON ERROR is off, the frame is the FUNCTION's, and no compiled stream may take over there.
+[[gnu::always_inline]] inline bool PassesEndHere()
+{
+    if constexpr (kEdition.has_compiler) {
+        if (RBLive)
+            return false;
+    }
+    return OptionErrorSkip == kOnErrorAbort && InFunctionFrame();
 }
 
 // The two kinds of statement loop: the program's, whose places are the program's statements, and a routine body's,
@@ -324,6 +361,23 @@ template <typename Kind>
                         p = nextstmt;
                         if (p == kEmptyText) // the function's end, unless an interrupt has come in
                             break;
+                        // What the place notes is read only now: nothing between statements runs one, or takes
+                        // a place's entry.
+                        const PassedEnd passed_end = place->passed_end;
+                        if (p == exit && passed_end.row > 0 && PassesEndHere()) {
+                            // The END FUNCTION behind it, passed as the loop would pass it where it found its place.
+                            if (passed_end.starts_line)
+                                StartLine(passed_end.at, passed_end.statement);
+                            CountCommand(passed_end.row);
+                            nextstmt = kEmptyText;
+                            FinishStatement();
+                            p = nextstmt;
+                            if (p == kEmptyText)
+                                break;
+                            continue;
+                        }
+                        if (passed_end.row == 0 && known) [[unlikely]]
+                            NotePassedEnd(*known, exit);
                         continue;
                     }
                     RunHandler(row, statement, place->arguments, p);
