@@ -329,6 +329,18 @@ bool InFunctionFrame()
     return OptionErrorSkip == kOnErrorAbort;
 }
 
+// Passes the END FUNCTION that `end` notes, as the loop would pass it where it found its place: true where the body
+// has ended, false where an interrupt has come in at `nextstmt`.
+[[gnu::always_inline]] inline bool PassNotedEnd(const PassedEnd& end)
+{
+    if (end.starts_line)
+        StartLine(end.at, end.statement);
+    CountCommand(end.row);
+    nextstmt = kEmptyText;
+    FinishStatement();
+    return nextstmt == kEmptyText;
+}
+
 // The two kinds of statement loop: the program's, whose places are the program's statements, and a routine body's,
 // whose places hold what the loop passes without a dispatch and whose first place is noted for the routine.
 struct ProgramStatements {
@@ -417,14 +429,9 @@ template <typename Kind>
                                 break;
                             const PassedEnd passed_end = known->passed_end;
                             if (p == next.exit && passed_end.row > 0 && PassesEndHere()) {
-                                if (passed_end.starts_line)
-                                    StartLine(passed_end.at, passed_end.statement);
-                                CountCommand(passed_end.row);
-                                nextstmt = kEmptyText;
-                                FinishStatement();
-                                p = nextstmt;
-                                if (p == kEmptyText)
+                                if (PassNotedEnd(passed_end))
                                     break;
+                                p = nextstmt;
                             }
                             continue;
                         }
@@ -451,15 +458,9 @@ template <typename Kind>
                         // a place's entry.
                         const PassedEnd passed_end = place->passed_end;
                         if (p == exit && passed_end.row > 0 && PassesEndHere()) {
-                            // The END FUNCTION behind it, passed as the loop would pass it where it found its place.
-                            if (passed_end.starts_line)
-                                StartLine(passed_end.at, passed_end.statement);
-                            CountCommand(passed_end.row);
-                            nextstmt = kEmptyText;
-                            FinishStatement();
-                            p = nextstmt;
-                            if (p == kEmptyText)
+                            if (PassNotedEnd(passed_end))
                                 break;
+                            p = nextstmt;
                             continue;
                         }
                         if (passed_end.row == 0 && known) [[unlikely]]
