@@ -197,6 +197,30 @@ namespace {
 // with nothing behind them).
 enum class Passing : uint8_t { kNo, kRunsOn, kLeavesBlock, kEndsFunction };
 
+// The END FUNCTION that a passed statement leads to, noted in that statement's place once the loop has passed both one
+// after the other, so that it is passed without being found again: where its place starts (a line's start or not) and
+// the command that it counts. What a place holds stands for the program that it was kept for, as the place does.
+struct PassedEnd {
+    Text at;
+    Text statement;
+    int row; // 0 while the loop has not looked, kNoPassedEnd where something else stands there
+    bool starts_line;
+};
+constexpr int kNoPassedEnd = -1;
+
+// The statement to pass that stands at the end of a statement which the loop runs, noted in the place of that one once
+// the loop has gone on from it there and has kept the other's place with its way out, and passed as the loop would pass
+// it where it found its place; with the END FUNCTION behind it, where it is not one itself, in the first one's
+// `passed_end`.
+struct PassedNext {
+    Text at;
+    Text statement;
+    Text exit;
+    int row; // as PassedEnd's
+    bool starts_line;
+    bool ends_function;
+};
+
 // A statement's place, as StatementPlace, for the loop of a routine's body, with where a statement that it passes goes
 // on: its end, behind its block once the handler has found it there, or the body's end; null while not known.
 struct BodyPlace {
@@ -208,6 +232,8 @@ struct BodyPlace {
     Passing passing;
     Text exit;
     StatementFollower follower;
+    PassedEnd passed_end;
+    PassedNext passed_next;
 };
 constinit PositionCache<BodyPlace, kLargerChip ? 256 : 64> body_places;
 
@@ -218,7 +244,8 @@ constinit std::array<StatementFollower, 64> body_entries{};
 BodyPlace BodyPlaceOf(Text statement)
 {
     const StatementPlace place = PlaceOf(statement);
-    BodyPlace body{place.statement, place.end, place.arguments, place.row, place.unusual, Passing::kNo, nullptr, {}};
+    BodyPlace body{place.statement, place.end, place.arguments, place.row, place.unusual, Passing::kNo, nullptr, {}, {},
+                   {}};
     // With nothing kept every statement is dispatched, so that the runs with and without what is kept compare the
     // passing with the handlers.
     if (place.row == kNoCommand || g_KeptFactsOff)
@@ -242,6 +269,76 @@ BodyPlace BodyPlaceOf(Text statement)
 bool InFunctionFrame()
 {
     return gosubindex > 0 && !gosubstack[gosubindex - 1];
+}
+
+// Notes in the place of a statement just passed, whose way out is `exit`, the END FUNCTION that stands there, once the
+// loop has kept that one's place; where something else stands there, notes that nothing is to be passed with it.
+[[gnu::noinline]] void NotePassedEnd(BodyPlace& passed, Text exit)
+{
+    const Text at = exit + (*exit == 0);
+    const BodyPlace* const end = body_places.Find(at);
+    if (!end)
+        return;
+    if (end->passing == Passing::kEndsFunction && end->unusual == kPassable && end->row > 0)
+        passed.passed_end = {at, end->statement, end->row, *at == kLineStart};
+    else
+        passed.passed_end.row = kNoPassedEnd;
+}
+
+// Notes in the place `ran`, which the cache still holds for `key` where it still stands for the statement just run,
+// the statement to pass at that one's end `end`, where the loop has kept its place and knows its way out, and behind
+// it the END FUNCTION that its own place notes; where a statement not to pass stands there, that there is none.
+[[gnu::noinline]] void NotePassedNext(BodyPlace& ran, Text key, Text end)
+{
+    if (!body_places.Holds(&ran, key))
+        return;
+    const Text at = end + (*end == 0);
+    const BodyPlace* const next = body_places.Find(at);
+    if (!next)
+        return;
+    if (next->unusual != kPassable || next->row <= 0) {
+        ran.passed_next.row = kNoPassedEnd;
+        return;
+    }
+    const bool ends_function = next->passing == Passing::kEndsFunction;
+    if (!next->exit || (!ends_function && next->passed_end.row == 0))
+        return; // not known yet
+    ran.passed_end = ends_function ? PassedEnd{.row = kNoPassedEnd} : next->passed_end;
+    ran.passed_next = {at, next->statement, next->exit, next->row, *at == kLineStart, ends_function};
+}
+
+// Whether the loop may pass an END FUNCTION noted by the statement passed before it, as it would pass it where it
+// found its place: ON ERROR is off, the frame is the FUNCTION's, and no compiled stream may take over there.
+[[gnu::always_inline]] inline bool PassesEndHere()
+{
+    if constexpr (kEdition.has_compiler) {
+        if (RBLive)
+            return false;
+    }
+    return OptionErrorSkip == kOnErrorAbort && InFunctionFrame();
+}
+
+// Whether the loop may pass a statement noted by the statement run before it: ON ERROR is off, and no compiled stream
+// may take over there.
+[[gnu::always_inline]] inline bool PassesHere()
+{
+    if constexpr (kEdition.has_compiler) {
+        if (RBLive)
+            return false;
+    }
+    return OptionErrorSkip == kOnErrorAbort;
+}
+
+// Passes the END FUNCTION that `end` notes, as the loop would pass it where it found its place: true where the body
+// has ended, false where an interrupt has come in at `nextstmt`.
+[[gnu::always_inline]] inline bool PassNotedEnd(const PassedEnd& end)
+{
+    if (end.starts_line)
+        StartLine(end.at, end.statement);
+    CountCommand(end.row);
+    nextstmt = kEmptyText;
+    FinishStatement();
+    return nextstmt == kEmptyText;
 }
 
 // The two kinds of statement loop: the program's, whose places are the program's statements, and a routine body's,
@@ -291,6 +388,7 @@ template <typename Kind>
             known = places.Find(p);
         }
         const bool starts_line = *p == kLineStart;
+        [[maybe_unused]] const Text key = p;
         Place made;
         const Place* place = known;
         if (known) {
@@ -312,6 +410,38 @@ template <typename Kind>
         const int row = place->row;
         if ((place->unusual | OptionErrorSkip) == 0) [[likely]] { // OptionErrorSkip is kOnErrorAbort
             RunHandler(row, statement, place->arguments, p);
+            if constexpr (Kind::kPasses) {
+                FinishStatement();
+                if (nextstmt == p && known) [[likely]] { // gone on to the statement behind it
+                    // The handler may have taken the place's entry for another statement: what it notes counts only
+                    // where the cache still holds it for this one.
+                    const int next_row = known->passed_next.row;
+                    if (next_row > 0 && places.Holds(known, key)) {
+                        const PassedNext next = known->passed_next;
+                        if (PassesHere() && (!next.ends_function || InFunctionFrame())) {
+                            if (next.starts_line)
+                                StartLine(next.at, next.statement);
+                            CountCommand(next.row);
+                            nextstmt = next.exit;
+                            FinishStatement();
+                            p = nextstmt;
+                            if (p == kEmptyText)
+                                break;
+                            const PassedEnd passed_end = known->passed_end;
+                            if (p == next.exit && passed_end.row > 0 && PassesEndHere()) {
+                                if (PassNotedEnd(passed_end))
+                                    break;
+                                p = nextstmt;
+                            }
+                            continue;
+                        }
+                    } else if (next_row == 0) [[unlikely]] {
+                        NotePassedNext(*known, key, p);
+                    }
+                }
+                p = nextstmt;
+                continue;
+            }
         } else {
             if constexpr (Kind::kPasses) {
                 if (((place->unusual ^ kPassable) | OptionErrorSkip) == 0) { // a place to pass, with ON ERROR off
@@ -324,6 +454,17 @@ template <typename Kind>
                         p = nextstmt;
                         if (p == kEmptyText) // the function's end, unless an interrupt has come in
                             break;
+                        // What the place notes is read only now: nothing between statements runs one, or takes
+                        // a place's entry.
+                        const PassedEnd passed_end = place->passed_end;
+                        if (p == exit && passed_end.row > 0 && PassesEndHere()) {
+                            if (PassNotedEnd(passed_end))
+                                break;
+                            p = nextstmt;
+                            continue;
+                        }
+                        if (passed_end.row == 0 && known) [[unlikely]]
+                            NotePassedEnd(*known, exit);
                         continue;
                     }
                     RunHandler(row, statement, place->arguments, p);
