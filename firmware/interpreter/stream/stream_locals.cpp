@@ -59,7 +59,7 @@ const uint8_t* RBLocal(Text statement, const uint8_t* words, int count)
         // this one find the locals by their places at every depth of a recursion.
         const Text list = statement + (WordAt(words, 0) & kNameOffsetMask);
         const LevelFrame* here = nullptr;
-        const uint32_t frame = g_LocalIndex > 0 ? SymFrameHere(here) : 0;
+        const uint32_t frame = SymFrameHere(here); // 0 at the program's level, which no frame makes
         const int from = g_Localvarcnt;
         if (MakeLocalList(list, count)) {
             if (frame != 0)
