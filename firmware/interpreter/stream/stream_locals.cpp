@@ -8,6 +8,7 @@
 #include "firmware/interpreter/calls/local_lists.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/stream/stream_image.h"
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/tokeniser.h"
 #include "firmware/interpreter/declarations.h"
 
@@ -53,8 +54,19 @@ const uint8_t* RBLocal(Text statement, const uint8_t* words, int count)
     bool plain = count > 0 && !g_option_profiling;
     for (int i = 0; plain && i < count; ++i)
         plain = (WordAt(words, 2 * i) >> kDeclaredTypeShift & 3) == 0;
-    if (plain && MakeLocalList(statement + (WordAt(words, 0) & kNameOffsetMask), count))
-        return words + 4 * count;
+    if (plain) {
+        // As the text's LOCAL makes them, a level that a frame made staying one frame's, so that the records after
+        // this one find the locals by their places at every depth of a recursion.
+        const Text list = statement + (WordAt(words, 0) & kNameOffsetMask);
+        const LevelFrame* here = nullptr;
+        const uint32_t frame = SymFrameHere(here); // 0 at the program's level, which no frame makes
+        const int from = g_Localvarcnt;
+        if (MakeLocalList(list, count)) {
+            if (frame != 0)
+                SymNoteFrameGrown(frame, from, list);
+            return words + 4 * count;
+        }
+    }
     for (int i = 0; i < count; ++i, words += 4)
         RBLocalMake(statement, words);
     return words;

@@ -7,6 +7,7 @@
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/variable_access.h"
 
@@ -547,24 +548,47 @@ bool ResolveByNames(RecordCache& cache)
     return ResolveFrom<false>(cache, nullptr, 0);
 }
 
+// Only the variables found by their places, the others being found already (RecordCache::outside_globals).
+[[gnu::always_inline]] inline bool ResolveInFrameOnly(RecordCache& cache, const FramePlaces& places, int first)
+{
+    for (int i = 0; i < cache.binding_count; ++i) {
+        if (const uint8_t place = places[i]; place != kNotInFrame) {
+            VarSlot* const slot = g_slotrec[first + (place & ~kPlacedSlot)];
+            cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
+        }
+    }
+    return true;
+}
+
 // At a level that the frame `frame` made, from slot `first` on, where the record's variables are not all its locals:
-// those that are found by their places, the others by their names.
+// those that are found by their places, the others by their names. ResolveAll has seen that they were not found under
+// the same globals at such a level before.
 [[gnu::noinline]] bool ResolvePartlyInFrame(RecordCache& cache, uint32_t frame, int first)
 {
-    if (cache.places_frame != frame)
-        return NoteFramePlaces(cache, frame, first);
-    return ResolveFrom<true>(cache, &record_places[&cache - record_caches.data()], first);
+    const bool found = cache.places_frame != frame
+                           ? NoteFramePlaces(cache, frame, first)
+                           : ResolveFrom<true>(cache, &record_places[&cache - record_caches.data()], first);
+    cache.outside_globals = found && !g_KeptFactsOff ? SymBindGenG + 1 : 0;
+    return found;
 }
 
 } // namespace
 
 bool ResolveAll(RecordCache& cache, bool copy)
 {
-    if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]]
+    if (copy || !cache.canons || cache.canons_globals != SymBindGenG || cache.known_default != DefaultType) [[unlikely]] {
+        cache.outside_globals = 0;
         return ResolveAnew(cache, copy);
+    }
     const LevelFrame* here = nullptr;
-    if (const uint32_t frame = SymFrameHere(here))
+    if (const uint32_t frame = SymFrameHere(here)) {
+        // Not while a local of the text's way lives at another level, where the globals are found by their names.
+        if (cache.places_frame == frame && cache.outside_globals == SymBindGenG + 1 && cache.outside_globals != 0 &&
+            SymTextLocals == 0)
+            return ResolveInFrameOnly(cache, record_places[&cache - record_caches.data()], here->first);
         return ResolvePartlyInFrame(cache, frame, here->first);
+    }
+    cache.outside_globals = 0; // found here, where one of them may be a local
     return ResolveByNames(cache);
 }
 

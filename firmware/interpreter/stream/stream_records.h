@@ -128,6 +128,10 @@ struct RecordCache {
     // A bit for each binding that its code reads or writes as a number's value, neither a slot, an array nor a string:
     // its address is the variable's value, or what the variable refers to. Worked out with `canons`.
     uint16_t plain_scalars;
+    // Where its variables mix a frame's locals with others: SymBindGenG + 1 where those others were last found, at a
+    // level that the frame of `places_frame` made, 0 for none. They are the same variables at every such level while
+    // the globals stay, as no such level holds a local of their names.
+    uint32_t outside_globals;
     std::array<void*, kMaxBindings> bound;
     int code_words;
     // The type of the variable that each binding found the last time, 0 before, under the default type of names
