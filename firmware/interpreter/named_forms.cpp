@@ -172,7 +172,7 @@ bool OnResolvedFloats(const NamedForm& form)
     }
     // The first step's token is none; a form whose second operator applies first keeps the first operator with its
     // second step.
-    bool integers = form.unusual;
+    bool integers = true;
     for (int item = 0; item < form.count && integers; ++item)
         integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
     form.integers = integers;

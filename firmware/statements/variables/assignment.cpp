@@ -467,6 +467,16 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     *static_cast<int64_t*>(data) = ConvertedBits(kept_expressions::RunResolvedForm(known.source), slot.ValueType());
 }
 
+// The same for a scalar target whose short value is of integers alone: where the variable is a plain integer, the
+// value worked out on the integers' bits and stored as it stands, which is what converting it would give.
+[[gnu::noinline]] void LetResolvedIntegers(uint64_t generation, KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    if ((slot.type & (kValueTypeMask | kTypeConstant)) != kTypeInteger) [[unlikely]]
+        return LetResolvedSource(generation, known);
+    *static_cast<int64_t*>(slot.Data()) = kept_expressions::RunResolvedIntegerBits(known.source);
+}
+
 // The assignment of such a target, numeric and no constant, whose value is one resolved element: an element's read
 // runs no code, so the target needs no witness.
 [[gnu::noinline]] void AssignKeptElement(const KnownTarget& known, void* data)
@@ -656,7 +666,8 @@ void cmd_let()
     KnownTarget* const known = generation != 0 && !g_option_profiling ? known_targets.Find(cmdline) : nullptr;
     if (known && known->found == generation) {
         if (HasResolvedSource(*known))
-            return LetResolvedSource(generation, *known);
+            return known->source.integers && known->dimensions == kTrySource ? LetResolvedIntegers(generation, *known)
+                                                                     : LetResolvedSource(generation, *known);
         if (!(known->dimensions & kTrySource)) // its value has no short form
             return known->value_form ? LetFoundForm(*known) : LetKeptTarget(*known);
     }
