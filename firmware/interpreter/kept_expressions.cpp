@@ -592,21 +592,32 @@ template <bool kHasElements>
 
 } // namespace
 
+namespace {
+
+template <bool kHasElements>
+[[gnu::noinline]] Value RunOutOfLine(const KeptExpression& form, Text start)
+{
+    return Run<kHasElements>(form, start);
+}
+
+} // namespace
+
+// Each way is a function of its own, so that the way to it saves no registers.
 Value RunFoundForm(const KeptExpression& form, Text start)
 {
     const int marks = form.default_type ^ DefaultType;
     if (marks == kIntegers)
-        return RunPlainSteps<int64_t>(form, IntegerOperand);
+        return RunPlain<int64_t>(form);
     if (marks == kFloats)
-        return RunPlainSteps<double>(form, IntegerOperand);
+        return RunPlain<double>(form);
     if (marks == kTyped)
         return RunTyped<false>(form);
     if (marks == 0)
-        return Run<false>(form, start);
+        return RunOutOfLine<false>(form, start);
     if (marks == (kWithElements | kTyped))
         return RunTyped<true>(form);
     if (marks == kWithElements && form.elements_resolved)
-        return Run<true>(form, start);
+        return RunOutOfLine<true>(form, start);
     return {};
 }
 
