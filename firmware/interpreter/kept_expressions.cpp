@@ -212,6 +212,23 @@ bool OnFloatsAlone(const KeptExpression& form, TypeOf type_of = FoundType)
 // How a step of a form of kTyped takes its two operands: as integers, as floats, or an integer and a float, the
 // integer converted, on the left or on the right.
 enum StepTypes : uint8_t { kTwoIntegers, kTwoFloats, kIntegerAndFloat, kFloatAndInteger };
+constexpr uint8_t kStepTypesMask = 3;
+
+// Beside that, in the bits above it, the step's operator where it is one of those that most steps apply (its place
+// in kStepOperators, from 1), so that the step is worked out by one switch of its way and its operator together; 0 for
+// any other.
+constexpr Operator kStepOperators[] = {Operator::Add,         Operator::Subtract, Operator::Multiply, Operator::Less,
+                                       Operator::LessOrEqual, Operator::Greater,  Operator::And};
+constexpr int kStepOperatorShift = 2;
+
+constexpr uint8_t StepOperator(Operator op)
+{
+    for (size_t at = 0; at < std::size(kStepOperators); ++at) {
+        if (kStepOperators[at] == op)
+            return static_cast<uint8_t>((at + 1) << kStepOperatorShift);
+    }
+    return 0;
+}
 
 // The type of the value that `op` gives from operands of the types `left` and `right`, as ApplyOperator works it
 // out, with how the step takes them in `taken`; 0 where that type can differ from one evaluation to the next (^ of
@@ -296,6 +313,7 @@ bool NoteStepTypes(KeptExpression& form)
         value = TypedStep(static_cast<Operator>(step.token), left, right, form.step_types[index]);
         if (value == 0)
             return false;
+        form.step_types[index] |= StepOperator(static_cast<Operator>(step.token));
     }
     form.typed_result = value;
     return true;
@@ -444,6 +462,45 @@ template <bool kHasElements>
     return IntegerOperand(step);
 }
 
+// A step of one of the operators of kStepOperators that takes its operands as `kWay` says, worked out as the general
+// way in RunTyped works it out but with the operator known, so that TypedStepOf makes each way and operator a case of
+// one switch over the step's noted way.
+template <StepTypes kWay, Operator kOperator>
+[[gnu::always_inline]] inline int64_t TypedStepAs(int64_t left, int64_t right)
+{
+    const auto floats = [](int64_t bits) { return std::bit_cast<double>(bits); };
+    const auto converted = [](int64_t bits) { return static_cast<double>(bits); };
+    if constexpr (kWay == kTwoIntegers)
+        return ApplyToIntegers(kOperator, left, right).i;
+    else if constexpr (kWay == kTwoFloats)
+        return ApplyToFloats(kOperator, floats(left), floats(right)).i;
+    else if constexpr (kWay == kIntegerAndFloat)
+        return ApplyToFloats(kOperator, converted(left), floats(right)).i;
+    else
+        return ApplyToFloats(kOperator, floats(left), converted(right)).i;
+}
+
+[[gnu::always_inline]] inline int64_t TypedStepOf(uint8_t way, int64_t left, int64_t right)
+{
+    static_assert(std::size(kStepOperators) == 7);
+#define TYPED_STEPS(kWay)                                                                                              \
+    case kWay | 1 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[0]>(left, right);                     \
+    case kWay | 2 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[1]>(left, right);                     \
+    case kWay | 3 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[2]>(left, right);                     \
+    case kWay | 4 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[3]>(left, right);                     \
+    case kWay | 5 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[4]>(left, right);                     \
+    case kWay | 6 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[5]>(left, right);                     \
+    case kWay | 7 << kStepOperatorShift: return TypedStepAs<kWay, kStepOperators[6]>(left, right);
+    switch (way) {
+        TYPED_STEPS(kTwoIntegers)
+        TYPED_STEPS(kTwoFloats)
+        TYPED_STEPS(kIntegerAndFloat)
+        TYPED_STEPS(kFloatAndInteger)
+    default: __builtin_unreachable();
+    }
+#undef TYPED_STEPS
+}
+
 // A form of kTyped, as RunSteps works it out: the same operators applied to the same operands in the same order, each
 // step on its operands' bits as its noted way takes them, an integer beside a float converted as AsFloat converts it.
 template <bool kHasElements>
@@ -468,7 +525,11 @@ template <bool kHasElements>
         else
             left = aside[--top];
         const auto op = static_cast<Operator>(step.token);
-        switch (form.step_types[index]) {
+        if (const uint8_t way = form.step_types[index]; way >> kStepOperatorShift != 0) {
+            value = TypedStepOf(way, left, right);
+            continue;
+        }
+        switch (form.step_types[index] & kStepTypesMask) {
         case kTwoIntegers: value = ApplyToIntegers(op, left, right).i; break;
         case kTwoFloats:
             value = ApplyToFloats(op, std::bit_cast<double>(left), std::bit_cast<double>(right)).i;
@@ -531,21 +592,32 @@ template <bool kHasElements>
 
 } // namespace
 
+namespace {
+
+template <bool kHasElements>
+[[gnu::noinline]] Value RunOutOfLine(const KeptExpression& form, Text start)
+{
+    return Run<kHasElements>(form, start);
+}
+
+} // namespace
+
+// Each way is a function of its own, so that the way to it saves no registers.
 Value RunFoundForm(const KeptExpression& form, Text start)
 {
     const int marks = form.default_type ^ DefaultType;
     if (marks == kIntegers)
-        return RunPlainSteps<int64_t>(form, IntegerOperand);
+        return RunPlain<int64_t>(form);
     if (marks == kFloats)
-        return RunPlainSteps<double>(form, IntegerOperand);
+        return RunPlain<double>(form);
     if (marks == kTyped)
         return RunTyped<false>(form);
     if (marks == 0)
-        return Run<false>(form, start);
+        return RunOutOfLine<false>(form, start);
     if (marks == (kWithElements | kTyped))
         return RunTyped<true>(form);
     if (marks == kWithElements && form.elements_resolved)
-        return Run<true>(form, start);
+        return RunOutOfLine<true>(form, start);
     return {};
 }
 

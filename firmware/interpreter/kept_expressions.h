@@ -128,11 +128,13 @@ struct NamedForm {
     // Each variable's step holds where its value is, as its name found it for the level's generation that the
     // statement's entry stands for (ResolveNamedForm); the statement reads them so only while that generation stands.
     bool resolved;
-    // Resolved, an unusual form whose operands are all integers and whose operators all give an integer from two,
-    // which then runs on the integers' bits alone.
+    // Resolved, a form whose operands are all integers and whose operators all give an integer from two, which then
+    // runs on the integers' bits alone: an unusual one always, any other where its statement has a way of its own
+    // for integers (RunResolvedIntegerBits).
     bool integers;
-    // Resolved, an unusual form whose operators are all of + - * and /, whose operands are integers or floats, and
-    // whose first operator takes a float, so that each operator gives a float, which then runs on doubles alone.
+    // Resolved, a form whose operators are all of + - * and /, whose operands are integers or floats, and whose first
+    // operator takes a float, so that each operator gives a float, or a float alone, which then runs on doubles alone:
+    // an unusual one always, any other where its statement has a way of its own for floats (RunResolvedFloatBits).
     bool floats;
     // A variable of it was none of the locals of the frame where they were looked for: the statement no longer looks
     // at the level's frame.
@@ -238,6 +240,62 @@ int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
     if (form.count == 2)
         return value;
     return ApplyOperator(static_cast<Operator>(form.steps[2].token), value, ResolvedOperand(form.steps[2]));
+}
+
+[[gnu::always_inline]] inline int64_t ResolvedInteger(const Step& step)
+{
+    return step.offset == kNumber ? step.number : *step.data;
+}
+
+[[gnu::always_inline]] inline int64_t AppliedToIntegers(const Step& step, int64_t left, int64_t right)
+{
+    return ApplyToIntegers(static_cast<Operator>(step.token), left, right).i;
+}
+
+// The value of a resolved form that is `integers`, as RunResolvedForm works it out, as an integer's bits: three
+// operands whose second operator applies first (`s% + n% MOD 10`) here too, any other unusual form as
+// RunResolvedUnusual runs it.
+[[gnu::always_inline]] inline int64_t RunResolvedIntegerBits(const NamedForm& form)
+{
+    const int64_t first = ResolvedInteger(form.steps[0]);
+    if (form.count == 1)
+        return first;
+    const int64_t second = ResolvedInteger(form.steps[1]);
+    if (form.unusual) {
+        if (!form.second_first || form.count != 3 || form.bracketed) [[unlikely]]
+            return RunResolvedIntegers(form, first, second).i;
+        return AppliedToIntegers(form.steps[1], first,
+                                 AppliedToIntegers(form.steps[2], second, ResolvedInteger(form.steps[2])));
+    }
+    const int64_t value = AppliedToIntegers(form.steps[1], first, second);
+    if (form.count == 2)
+        return value;
+    return AppliedToIntegers(form.steps[2], value, ResolvedInteger(form.steps[2]));
+}
+
+[[gnu::always_inline]] inline double ResolvedDouble(const Step& step)
+{
+    const Value value = ResolvedOperand(step);
+    return value.type == kTypeFloat ? value.f : static_cast<double>(value.i);
+}
+
+[[gnu::always_inline]] inline double AppliedToFloats(const Step& step, double left, double right)
+{
+    return ApplyToFloats(static_cast<Operator>(step.token), left, right).f;
+}
+
+// The same for one that is `floats`: a float alone as it stands, two or three operands applied in order inline, any
+// other as RunResolvedFloats runs it.
+[[gnu::always_inline]] inline double RunResolvedFloatBits(const NamedForm& form)
+{
+    if (form.count == 1)
+        return ResolvedOperand(form.steps[0]).f;
+    if (form.unusual) [[unlikely]]
+        return RunResolvedFloats(form, ResolvedOperand(form.steps[0]), ResolvedOperand(form.steps[1])).f;
+    const double value = AppliedToFloats(form.steps[1], ResolvedDouble(form.steps[0]), ResolvedDouble(form.steps[1]));
+    if (form.count == 2)
+        return value;
+    return AppliedToFloats(form.steps[2], value, ResolvedDouble(form.steps[2]));
 }
 
 // Notes in the form, which has just run by name at a level that a routine's ready frame made, its locals from slot

@@ -172,11 +172,11 @@ bool OnResolvedFloats(const NamedForm& form)
     }
     // The first step's token is none; a form whose second operator applies first keeps the first operator with its
     // second step.
-    bool integers = form.unusual;
+    bool integers = true;
     for (int item = 0; item < form.count && integers; ++item)
         integers = form.steps[item].type == kTypeInteger && (item == 0 || GivesIntegers(form.steps[item].token));
     form.integers = integers;
-    form.floats = form.unusual && !integers && OnResolvedFloats(form);
+    form.floats = !integers && (form.count == 1 ? form.steps[0].type == kTypeFloat : OnResolvedFloats(form));
     form.resolved = true;
 }
 

@@ -496,11 +496,14 @@ enum class ReadyCondition { kPlaced, kResolved };
 template <ReadyCondition kWay>
 [[gnu::noinline]] void RunReadyIf(Text statement, KnownIf& known)
 {
-    const Value condition =
-        kWay == ReadyCondition::kPlaced
-            ? kept_expressions::RunPlacedForm(known.condition, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first)
-            : kept_expressions::RunResolvedForm(known.condition);
-    const bool holds = condition.IsTrue();
+    bool holds;
+    if constexpr (kWay == ReadyCondition::kPlaced)
+        holds = kept_expressions::RunPlacedForm(known.condition, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first)
+                    .IsTrue();
+    else if (known.condition.integers)
+        holds = kept_expressions::RunResolvedIntegerBits(known.condition) != 0;
+    else
+        holds = kept_expressions::RunResolvedForm(known.condition).IsTrue();
     if (!known.single_line)
         return GoOnInBlockIf(statement, holds, known.otherwise);
     RunKnownSingleLineIf(known, cmdline + known.then, holds);

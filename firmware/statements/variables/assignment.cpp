@@ -467,6 +467,34 @@ void LetFromText(bool kept_here, uint64_t generation, KnownTarget* known);
     *static_cast<int64_t*>(data) = ConvertedBits(kept_expressions::RunResolvedForm(known.source), slot.ValueType());
 }
 
+// The integer's value of a short form of integers alone for a float's target, converted as the evaluator converts it.
+[[gnu::noinline]] void LetIntegersToFloat(uint64_t generation, KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    if ((slot.type & (kValueTypeMask | kTypeConstant)) != kTypeFloat)
+        return LetResolvedSource(generation, known);
+    *static_cast<double*>(slot.Data()) = static_cast<double>(kept_expressions::RunResolvedIntegerBits(known.source));
+}
+
+// The same for a scalar target whose short value is of integers alone: where the variable is a plain integer, the
+// value worked out on the integers' bits and stored as it stands, which is what converting it would give.
+[[gnu::noinline]] void LetResolvedIntegers(uint64_t generation, KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    if ((slot.type & (kValueTypeMask | kTypeConstant)) != kTypeInteger) [[unlikely]]
+        return LetIntegersToFloat(generation, known);
+    *static_cast<int64_t*>(slot.Data()) = kept_expressions::RunResolvedIntegerBits(known.source);
+}
+
+// And for one whose short value is of floats: where the variable is a plain float, the value worked out on doubles.
+[[gnu::noinline]] void LetResolvedFloats(uint64_t generation, KnownTarget& known)
+{
+    VarSlot& slot = *known.slot;
+    if ((slot.type & (kValueTypeMask | kTypeConstant)) != kTypeFloat) [[unlikely]]
+        return LetResolvedSource(generation, known);
+    *static_cast<double*>(slot.Data()) = kept_expressions::RunResolvedFloatBits(known.source);
+}
+
 // The assignment of such a target, numeric and no constant, whose value is one resolved element: an element's read
 // runs no code, so the target needs no witness.
 [[gnu::noinline]] void AssignKeptElement(const KnownTarget& known, void* data)
@@ -655,8 +683,15 @@ void cmd_let()
     const uint64_t generation = kept_here ? BindingGeneration() : 0;
     KnownTarget* const known = generation != 0 && !g_option_profiling ? known_targets.Find(cmdline) : nullptr;
     if (known && known->found == generation) {
-        if (HasResolvedSource(*known))
+        if (HasResolvedSource(*known)) {
+            if (known->dimensions == kTrySource) { // a scalar's
+                if (known->source.integers)
+                    return LetResolvedIntegers(generation, *known);
+                if (known->source.floats)
+                    return LetResolvedFloats(generation, *known);
+            }
             return LetResolvedSource(generation, *known);
+        }
         if (!(known->dimensions & kTrySource)) // its value has no short form
             return known->value_form ? LetFoundForm(*known) : LetKeptTarget(*known);
     }
