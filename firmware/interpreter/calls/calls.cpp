@@ -260,7 +260,11 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     g_FunReturnArrayCount = 0;
     const bool is_compound = layout.result_bounds || result.type == kTypeStruct;
     const Value value = is_compound ? CopyResultToCaller(*result.slot) : LoadValue(result.data, result.type);
-    PopCallFrame();
+    // Compiled, the pop stays a call: inline, the registers that it takes cost the way in more than it saves.
+    if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
+        PopCallFrame();
+    else
+        PopFunctionFrame();
     return value;
 }
 
