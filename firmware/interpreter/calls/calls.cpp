@@ -1,5 +1,6 @@
 #include "firmware/interpreter/calls/calls.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "firmware/interpreter/calls/csub_calls.h"
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/calls/quick_call.h"
+#include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
@@ -198,6 +200,77 @@ Value CopyResultToCaller(VarSlot& result)
     ReturnToPrompt();
 }
 
+// The ready frame of a FUNCTION whose parameters and result are numbers, called from compiled code with every argument
+// given as a number of its parameter's type or as a variable of that type, where the call is made the lean way: its
+// level not followed, as at every depth of a recursion, where the first parameter's name has a local already, and
+// nothing that the full way would first do differently (a profile, the prompt's clearing, a local chunk to make, no
+// room). Null for the full way. Reads and changes nothing, so that the full way starts from the same state.
+[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given)
+{
+    if (!layout.quick_parameters || !layout.result.is_scalar || g_option_profiling ||
+        given.count != layout.parameter_count || given.count == 0 || given.elements || !CurrentLinePtr)
+        return nullptr;
+    const ReadyFrame* const frame = KeptReadyFrame(layout, true);
+    if (!frame || frame->strings || ((given.floats ^ frame->float_parameters) & ~given.references) != 0)
+        return nullptr;
+    const int first = g_Localvarcnt;
+    const int end = first + given.count + 1;
+    if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars || first == 0 ||
+        g_slotrec[first - 1]->level > g_LocalIndex || SymBindings[frame->locals[0].canon].local == kNoSlot ||
+        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
+        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+        return nullptr;
+    for (unsigned references = given.references; references != 0; references &= references - 1) {
+        const int i = std::countr_zero(references);
+        uint64_t word;
+        std::memcpy(&word, static_cast<const uint8_t*>(given.words) + i * sizeof(uint64_t), sizeof word);
+        if (reinterpret_cast<const VarSlot*>(word)->ValueType() != (frame->locals[i].header.type & kValueTypeMask))
+            return nullptr;
+    }
+    return frame;
+}
+
+// RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
+// out of them.
+[[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
+                                        const CompiledArguments& given)
+{
+    const CallerState caller;
+    CheckRoomForCall();
+    PushCallFrame(nullptr, layout.definition);
+    DefinedSubFunMem = true;
+    SymStartCall(layout.following); // for what it notes: the level is not followed either way
+    const int parameters = given.count;
+    const auto* const words = static_cast<const uint8_t*>(given.words);
+    const unsigned references = given.references;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        if (k == parameters)
+            return {.value = 0, .head = frame.result_head};
+        uint64_t word;
+        std::memcpy(&word, words + k * sizeof(uint64_t), sizeof word);
+        if (references >> k & 1) {
+            VarSlot& slot = *reinterpret_cast<VarSlot*>(word);
+            return {.value = reinterpret_cast<uintptr_t>(slot.Data()),
+                    .head = ReferringHead(frame.locals[k].head, slot.size)};
+        }
+        return {.value = word, .head = frame.locals[k].head};
+    };
+    VarSlot* const result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+    EnterLocalFrame(index);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    ExecuteBody(layout.body);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const Value value = LoadValue(&result->value, result->ValueType());
+    PopFunctionFrame();
+    return value;
+}
+
 } // namespace
 
 int g_FunReturnArrayCount = 0;
@@ -343,7 +416,10 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
 Value DefinedFunWith(int index, const CompiledArguments& arguments)
 {
     g_FunReturnArrayCount = 0;
-    return RunFunction(LayoutOf(index), index, arguments);
+    const RoutineLayout& layout = LayoutOf(index);
+    if (const ReadyFrame* const frame = LeanFrame(layout, arguments)) [[likely]]
+        return RunLeanFunction(layout, *frame, index, arguments);
+    return RunFunction(layout, index, arguments);
 }
 
 bool RunSubIfDefined(const char* name)
