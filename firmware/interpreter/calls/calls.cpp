@@ -201,11 +201,13 @@ Value CopyResultToCaller(VarSlot& result)
 }
 
 // The ready frame of a FUNCTION whose parameters and result are numbers, called from compiled code with every argument
-// given as a number of its parameter's type or as a variable of that type, where the call is made the lean way: its
-// level not followed, as at every depth of a recursion, where the first parameter's name has a local already, and
+// given as a number of its parameter's type or as a variable of that type, where the call is made the lean way:
 // nothing that the full way would first do differently (a profile, the prompt's clearing, a local chunk to make, no
-// room). Null for the full way. Reads and changes nothing, so that the full way starts from the same state.
-[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given)
+// room). `fresh` where the first parameter's name has no local yet, so that the level may be followed; at every depth
+// of a recursion it has one. Null for the full way. Reads and changes nothing, so that the full way starts from the
+// same state.
+[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given,
+                                                          bool& fresh)
 {
     if (!layout.quick_parameters || !layout.result.is_scalar || g_option_profiling ||
         given.count != layout.parameter_count || given.count == 0 || given.elements || !CurrentLinePtr)
@@ -215,8 +217,8 @@ Value CopyResultToCaller(VarSlot& result)
         return nullptr;
     const int first = g_Localvarcnt;
     const int end = first + given.count + 1;
-    if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars || first == 0 ||
-        g_slotrec[first - 1]->level > g_LocalIndex || SymBindings[frame->locals[0].canon].local == kNoSlot ||
+    if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
         !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
         !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
         return nullptr;
@@ -227,11 +229,13 @@ Value CopyResultToCaller(VarSlot& result)
         if (reinterpret_cast<const VarSlot*>(word)->ValueType() != (frame->locals[i].header.type & kValueTypeMask))
             return nullptr;
     }
+    fresh = SymBindings[frame->locals[0].canon].local == kNoSlot;
     return frame;
 }
 
 // RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
-// out of them.
+// out of them. A way of its own for a level that may be followed, so that a recursion's carries none of its registers.
+template <bool kFresh>
 [[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
                                         const CompiledArguments& given)
 {
@@ -239,7 +243,7 @@ Value CopyResultToCaller(VarSlot& result)
     CheckRoomForCall();
     PushCallFrame(nullptr, layout.definition);
     DefinedSubFunMem = true;
-    SymStartCall(layout.following); // for what it notes: the level is not followed either way
+    const bool follow = SymStartCall(layout.following) && kFresh;
     const int parameters = given.count;
     const auto* const words = static_cast<const uint8_t*>(given.words);
     const unsigned references = given.references;
@@ -255,7 +259,13 @@ Value CopyResultToCaller(VarSlot& result)
         }
         return {.value = word, .head = frame.locals[k].head};
     };
-    VarSlot* const result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+    VarSlot* result;
+    if (follow) {
+        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+    } else {
+        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+    }
     EnterLocalFrame(index);
     const int depth = gosubindex;
     DefinedSubFunMem = false;
@@ -417,8 +427,10 @@ Value DefinedFunWith(int index, const CompiledArguments& arguments)
 {
     g_FunReturnArrayCount = 0;
     const RoutineLayout& layout = LayoutOf(index);
-    if (const ReadyFrame* const frame = LeanFrame(layout, arguments)) [[likely]]
-        return RunLeanFunction(layout, *frame, index, arguments);
+    bool fresh;
+    if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]]
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, arguments)
+                     : RunLeanFunction<false>(layout, *frame, index, arguments);
     return RunFunction(layout, index, arguments);
 }
 
