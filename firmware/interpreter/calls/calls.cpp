@@ -320,14 +320,21 @@ void DefinedSub(Text call, int index)
     nextstmt = layout.body;
 }
 
-// The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result.
-template <typename Source>
+// The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result. `kNumber`
+// where the result is a numeric scalar (RoutineLayout's `result.is_scalar`, of a numeric type), which then needs none
+// of the ways of strings, structures and arrays.
+template <bool kNumber, typename Source>
 Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 {
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    VarSlot* const made = EnterRoutine(layout, source, nullptr, ReturnsString(layout) ? &string_result : nullptr, true);
-    const Variable result = DeclareResult(layout, made, string_result);
+    VarSlot* const made =
+        EnterRoutine(layout, source, nullptr, !kNumber && ReturnsString(layout) ? &string_result : nullptr, true);
+    const Variable result = kNumber && made ? Variable{.data = &made->value,
+                                                       .slot = made,
+                                                       .type = static_cast<uint8_t>(made->ValueType()),
+                                                       .found_at = g_RetiredStorage}
+                                            : DeclareResult(layout, made, string_result);
     EnterLocalFrame(index);
     const int depth = gosubindex;
     DefinedSubFunMem = false;
@@ -341,7 +348,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 
     caller.Restore();
     g_FunReturnArrayCount = 0;
-    const bool is_compound = layout.result_bounds || result.type == kTypeStruct;
+    const bool is_compound = !kNumber && (layout.result_bounds || result.type == kTypeStruct);
     const Value value = is_compound ? CopyResultToCaller(*result.slot) : LoadValue(result.data, result.type);
     // Compiled, the pop stays a call: inline, the registers that it takes cost the way in more than it saves.
     if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
@@ -420,7 +427,10 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
         error("Inconsistent type suffix");
     if (layout.result_bounds && !array_allowed)
         error("Array function is only valid in an array assignment");
-    return RunFunction(layout, index, p);
+    // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
+    if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
+        return RunFunction<true>(layout, index, p);
+    return RunFunction<false>(layout, index, p);
 }
 
 Value DefinedFunWith(int index, const CompiledArguments& arguments)
@@ -431,7 +441,7 @@ Value DefinedFunWith(int index, const CompiledArguments& arguments)
     if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]]
         return fresh ? RunLeanFunction<true>(layout, *frame, index, arguments)
                      : RunLeanFunction<false>(layout, *frame, index, arguments);
-    return RunFunction(layout, index, arguments);
+    return RunFunction<false>(layout, index, arguments);
 }
 
 bool RunSubIfDefined(const char* name)
