@@ -250,14 +250,7 @@ template <bool kFresh>
     const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
         if (k == parameters)
             return {.value = 0, .head = frame.result_head};
-        uint64_t word;
-        std::memcpy(&word, words + k * sizeof(uint64_t), sizeof word);
-        if (references >> k & 1) {
-            VarSlot& slot = *reinterpret_cast<VarSlot*>(word);
-            return {.value = reinterpret_cast<uintptr_t>(slot.Data()),
-                    .head = ReferringHead(frame.locals[k].head, slot.size)};
-        }
-        return {.value = word, .head = frame.locals[k].head};
+        return quick_bind::TakenLocal(frame, words, references, k);
     };
     VarSlot* result;
     if (follow) {
