@@ -2,6 +2,7 @@
 // for the preparation of a program and for the saving of a context.
 #pragma once
 
+#include "firmware/interpreter/symbol_binding.h"
 #include "firmware/interpreter/variables.h"
 
 #pragma GCC visibility push(hidden)
@@ -52,6 +53,26 @@ VarSlot& ClaimSlot(int index);
 
 // Removes the locals of this SUB level and deeper.
 void ReleaseLocals(int level);
+
+#ifdef QUILLON_EDITION
+// The locals from slot `first` to the newest, the `count`-th, of which there is at least one, where they are just the
+// numbers and references that a ready frame made at `level` (SymPlainFrameLocals): each link undone and each slot
+// cleared from the newest down, without a look at any slot's head, and the level noted as left empty once.
+[[gnu::always_inline]] inline void ReleaseFrameLocals(int level, int count, int first)
+{
+    SymbolBinding* const bindings = SymBindings;
+    VarSlot* const* entry = g_slotrec.data() + count;
+    const SymLocalLink* link = SymLocalLinks + count;
+    VarSlot* const* const stop = g_slotrec.data() + first;
+    do {
+        --link;
+        bindings[link->canon].local = link->hidden;
+        **--entry = {};
+    } while (entry != stop);
+    g_Localvarcnt = first;
+    SymNoteLevelEmptied(level);
+}
+#endif
 
 // Empties a global slot. Its record goes to the free list, or, while the statement at level `held_until` (not -1) may
 // still hold it, waits until that statement has ended, so that no variable made meanwhile takes it.

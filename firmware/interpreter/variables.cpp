@@ -276,20 +276,8 @@ void ReleaseLocals(int level)
     const int count = g_Localvarcnt;
     // A level whose locals are still just the numbers and references that a ready frame made, as at every depth of a
     // recursion: the frame has said where they begin and that none needs a look, and each has a name of the cache.
-    if (const int made = SymPlainFrameLocals(level, count); made >= 0) [[likely]] {
-        SymbolBinding* const bindings = SymBindings;
-        VarSlot* const* entry = g_slotrec.data() + count;
-        const SymLocalLink* link = SymLocalLinks + count;
-        VarSlot* const* const stop = g_slotrec.data() + made;
-        do {
-            --link;
-            bindings[link->canon].local = link->hidden;
-            **--entry = {};
-        } while (entry != stop);
-        g_Localvarcnt = made;
-        SymNoteLevelEmptied(level);
-        return;
-    }
+    if (const int made = SymPlainFrameLocals(level, count); made >= 0) [[likely]]
+        return ReleaseFrameLocals(level, count, made);
     // Most often, as at a GOSUB's return, there is none.
     if (count == 0 || g_slotrec[count - 1]->level < level)
         return;

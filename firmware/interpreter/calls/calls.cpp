@@ -1,5 +1,6 @@
 #include "firmware/interpreter/calls/calls.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "firmware/interpreter/calls/csub_calls.h"
 #include "firmware/interpreter/calls/parameters.h"
 #include "firmware/interpreter/calls/quick_call.h"
+#include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/keywords.h"
@@ -198,6 +200,80 @@ Value CopyResultToCaller(VarSlot& result)
     ReturnToPrompt();
 }
 
+// The ready frame of a FUNCTION whose parameters and result are numbers, called from compiled code with every argument
+// given as a number of its parameter's type or as a variable of that type, where the call is made the lean way:
+// nothing that the full way would first do differently (a profile, the prompt's clearing, a local chunk to make, no
+// room). `fresh` where the first parameter's name has no local yet, so that the level may be followed; at every depth
+// of a recursion it has one. Null for the full way. Reads and changes nothing, so that the full way starts from the
+// same state.
+[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given,
+                                                          bool& fresh)
+{
+    if (!layout.quick_parameters || !layout.result.is_scalar || g_option_profiling ||
+        given.count != layout.parameter_count || given.count == 0 || given.elements || !CurrentLinePtr)
+        return nullptr;
+    const ReadyFrame* const frame = KeptReadyFrame(layout, true);
+    if (!frame || frame->strings || ((given.floats ^ frame->float_parameters) & ~given.references) != 0)
+        return nullptr;
+    const int first = g_Localvarcnt;
+    const int end = first + given.count + 1;
+    if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
+        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
+        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+        return nullptr;
+    for (unsigned references = given.references; references != 0; references &= references - 1) {
+        const int i = std::countr_zero(references);
+        uint64_t word;
+        std::memcpy(&word, static_cast<const uint8_t*>(given.words) + i * sizeof(uint64_t), sizeof word);
+        if (reinterpret_cast<const VarSlot*>(word)->ValueType() != (frame->locals[i].header.type & kValueTypeMask))
+            return nullptr;
+    }
+    fresh = SymBindings[frame->locals[0].canon].local == kNoSlot;
+    return frame;
+}
+
+// RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
+// out of them. A way of its own for a level that may be followed, so that a recursion's carries none of its registers.
+template <bool kFresh>
+[[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
+                                        const CompiledArguments& given)
+{
+    const CallerState caller;
+    CheckRoomForCall();
+    PushCallFrame(nullptr, layout.definition);
+    DefinedSubFunMem = true;
+    const bool follow = SymStartCall(layout.following) && kFresh;
+    const int parameters = given.count;
+    const auto* const words = static_cast<const uint8_t*>(given.words);
+    const unsigned references = given.references;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        if (k == parameters)
+            return {.value = 0, .head = frame.result_head};
+        return quick_bind::TakenLocal(frame, words, references, k);
+    };
+    VarSlot* result;
+    if (follow) {
+        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+    } else {
+        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+    }
+    EnterLocalFrame(index);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    ExecuteBody(layout.body);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const Value value = LoadValue(&result->value, result->ValueType());
+    PopFunctionFrame();
+    return value;
+}
+
 } // namespace
 
 int g_FunReturnArrayCount = 0;
@@ -237,14 +313,21 @@ void DefinedSub(Text call, int index)
     nextstmt = layout.body;
 }
 
-// The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result.
-template <typename Source>
+// The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result. `kNumber`
+// where the result is a numeric scalar (RoutineLayout's `result.is_scalar`, of a numeric type), which then needs none
+// of the ways of strings, structures and arrays.
+template <bool kNumber, typename Source>
 Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 {
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    VarSlot* const made = EnterRoutine(layout, source, nullptr, ReturnsString(layout) ? &string_result : nullptr, true);
-    const Variable result = DeclareResult(layout, made, string_result);
+    VarSlot* const made =
+        EnterRoutine(layout, source, nullptr, !kNumber && ReturnsString(layout) ? &string_result : nullptr, true);
+    const Variable result = kNumber && made ? Variable{.data = &made->value,
+                                                       .slot = made,
+                                                       .type = static_cast<uint8_t>(made->ValueType()),
+                                                       .found_at = g_RetiredStorage}
+                                            : DeclareResult(layout, made, string_result);
     EnterLocalFrame(index);
     const int depth = gosubindex;
     DefinedSubFunMem = false;
@@ -258,9 +341,13 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 
     caller.Restore();
     g_FunReturnArrayCount = 0;
-    const bool is_compound = layout.result_bounds || result.type == kTypeStruct;
+    const bool is_compound = !kNumber && (layout.result_bounds || result.type == kTypeStruct);
     const Value value = is_compound ? CopyResultToCaller(*result.slot) : LoadValue(result.data, result.type);
-    PopCallFrame();
+    // Compiled, the pop stays a call: inline, the registers that it takes cost the way in more than it saves.
+    if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
+        PopCallFrame();
+    else
+        PopFunctionFrame();
     return value;
 }
 
@@ -333,13 +420,21 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
         error("Inconsistent type suffix");
     if (layout.result_bounds && !array_allowed)
         error("Array function is only valid in an array assignment");
-    return RunFunction(layout, index, p);
+    // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
+    if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
+        return RunFunction<true>(layout, index, p);
+    return RunFunction<false>(layout, index, p);
 }
 
 Value DefinedFunWith(int index, const CompiledArguments& arguments)
 {
     g_FunReturnArrayCount = 0;
-    return RunFunction(LayoutOf(index), index, arguments);
+    const RoutineLayout& layout = LayoutOf(index);
+    bool fresh;
+    if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]]
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, arguments)
+                     : RunLeanFunction<false>(layout, *frame, index, arguments);
+    return RunFunction<false>(layout, index, arguments);
 }
 
 bool RunSubIfDefined(const char* name)

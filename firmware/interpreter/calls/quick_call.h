@@ -43,6 +43,22 @@ struct FrameSteps {
 };
 extern std::array<FrameSteps, kReadyFrames> frame_steps;
 
+// The local that a compiled call's word makes for the k-th parameter of `ready`, before any conversion of a number: the
+// variable itself, referred to as ScalarArgument refers to it, where the word is a variable's (by `references`), else
+// the number as given.
+[[gnu::always_inline]] inline QuickCall::Local TakenLocal(const ReadyFrame& ready, const uint8_t* words,
+                                                         unsigned references, int k)
+{
+    uint64_t word;
+    std::memcpy(&word, words + k * sizeof(uint64_t), sizeof word);
+    if (references >> k & 1) {
+        VarSlot& slot = *reinterpret_cast<VarSlot*>(word);
+        return {.value = reinterpret_cast<uintptr_t>(slot.Data()),
+                .head = ReferringHead(ready.locals[k].head, slot.size)};
+    }
+    return {.value = word, .head = ready.locals[k].head};
+}
+
 // Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
 // what they led to kept where each could be followed.
 void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, uint32_t from, bool keep);
@@ -654,21 +670,14 @@ template <bool kNames, bool kStrings>
     const auto local_at = [&](int k) __attribute__((always_inline)) -> Local {
         if (k == parameters)
             return {.value = 0, .head = ready.result_head};
-        uint64_t word;
-        std::memcpy(&word, words + k * sizeof(uint64_t), sizeof word);
-        if (references >> k & 1) {
-            // The variable itself, referred to as ScalarArgument refers to it.
-            VarSlot& slot = *reinterpret_cast<VarSlot*>(word);
-            return {.value = reinterpret_cast<uintptr_t>(slot.Data()),
-                    .head = ReferringHead(ready.locals[k].head, slot.size)};
-        }
+        Local local = quick_bind::TakenLocal(ready, words, references, k);
         if (converted >> k & 1) [[unlikely]] {
             if (ready.float_parameters >> k & 1)
-                word = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(word)).AsFloat());
+                local.value = std::bit_cast<uint64_t>(Value::Integer(static_cast<int64_t>(local.value)).AsFloat());
             else
-                word = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(word)).AsInteger());
+                local.value = static_cast<uint64_t>(Value::Float(std::bit_cast<double>(local.value)).AsInteger());
         }
-        return {.value = word, .head = ready.locals[k].head};
+        return local;
     };
     const bool follow = SymStartCall(layout_->following) &&
                         !(total > 0 && SymBindings[ready.locals[0].canon].local != kNoSlot);
