@@ -181,12 +181,22 @@ private:
 class UserCall final : public Expression {
 public:
     UserCall(std::shared_ptr<Routine> function, ArgumentList arguments)
-        : function_(std::move(function)), arguments_(std::move(arguments)), count_(arguments_.size())
+        : function_(std::move(function)), arguments_(std::move(arguments)), count_(arguments_.size()),
+          of_numbers_(AreNumberForms(arguments_))
     {
     }
 
     Operand Evaluate(std::u16string& text) const override
     {
+        if (of_numbers_) {
+            NumberArgument numbers[kMostNumberArguments];
+            bool taken = false;
+            if (ReadNumberArguments(arguments_, numbers)) {
+                const bool done = CallUserFunctionWithNumbers(*function_, {numbers, count_}, taken);
+                if (taken)
+                    return done ? OperandOf(g_FunctionResult, text) : Operand::Float(0);
+            }
+        }
         const BorrowedRecords<CallArgument> arguments(count_);
         if (!EvaluateEach(arguments_, arguments) || !CallUserFunction(*function_, arguments))
             return Operand::Float(0);
@@ -197,6 +207,7 @@ private:
     std::shared_ptr<Routine> function_;
     ArgumentList arguments_;
     size_t count_; // of arguments_, read at every call
+    bool of_numbers_;
 };
 
 class BareUserCall final : public Expression {
@@ -268,6 +279,18 @@ void ArgumentSyntax::Settle()
 void ArgumentSyntax::Evaluate(CallArgument& argument) const
 {
     EvaluateArgument(*this, argument);
+}
+
+bool AreNumberForms(const ArgumentList& list)
+{
+    if (list.empty() || list.size() > kMostNumberArguments)
+        return false;
+    for (const ArgumentSyntax& syntax : list) {
+        if (syntax.form == ArgumentSyntax::Form::General ||
+            (syntax.form == ArgumentSyntax::Form::Constant && syntax.constant->IsString()))
+            return false;
+    }
+    return true;
 }
 
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments)

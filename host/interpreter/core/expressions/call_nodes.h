@@ -76,6 +76,44 @@ using ArgumentList = std::vector<ArgumentSyntax>;
 // From left to right, as far as the first error. True when there was none.
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments);
 
+// The most arguments that a call reads as numbers of their forms, on the stack.
+inline constexpr size_t kMostNumberArguments = 6;
+
+// Whether every argument has a form that reads a number without running code; never with QLN_NO_KEPT_FACTS=1, which
+// leaves every argument to the general way.
+bool AreNumberForms(const ArgumentList& list);
+
+// The numbers of a call's arguments that AreNumberForms, read as their records would be: false, having read nothing
+// that matters, where one is not a number there (a variable missing or holding a string, or a name that a structure
+// shares), which the records then take the general way.
+[[gnu::always_inline]] inline bool ReadNumberArguments(const ArgumentList& list, NumberArgument* numbers)
+{
+    using Form = ArgumentSyntax::Form;
+    for (const ArgumentSyntax& syntax : list) {
+        NumberArgument& number = *numbers++;
+        Operand value;
+        if (syntax.form == Form::Constant) {
+            value = *syntax.constant;
+            number.variable = nullptr;
+        } else {
+            Variable* variable = FindVariable(*syntax.scalar);
+            if (!variable || variable->value.IsString() || FindVariable(*syntax.structure)) [[unlikely]]
+                return false;
+            const SimVar& read = variable->value;
+            if (syntax.form == Form::Shifted) {
+                value = syntax.shifted->Apply(read);
+                number.variable = nullptr;
+            } else {
+                value = read.IsInteger() ? Operand::Integer(read.integer) : Operand::Float(read.number);
+                number.variable = read.is_const ? nullptr : variable;
+            }
+        }
+        number.type = value.type;
+        number.integer = value.integer; // the float's bits as well
+    }
+    return true;
+}
+
 ExpressionPtr MakeBuiltinCall(const BuiltinFunction& function, ArgumentList arguments);
 
 // The handler reads the text from `start` to `end` itself.
