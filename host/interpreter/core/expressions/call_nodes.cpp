@@ -20,24 +20,12 @@ namespace {
 // the record first or calling the node. False, having changed nothing the general way relies on, for anything else.
 [[gnu::always_inline]] inline bool EvaluateFormed(const ArgumentSyntax& syntax, CallArgument& argument)
 {
-    using Form = ArgumentSyntax::Form;
-    InterpValue& value = argument.value;
-    if (syntax.form == Form::Constant) {
-        SetValueNumber(value, *syntax.constant);
-        argument.source = {};
-    } else {
-        Variable* variable = FindVariable(*syntax.scalar);
-        if (!variable || variable->value.IsString() || FindVariable(*syntax.structure)) [[unlikely]]
-            return false;
-        const SimVar& read = variable->value;
-        if (syntax.form == Form::Shifted) {
-            SetValueNumber(value, syntax.shifted->Apply(read));
-            argument.source = {};
-        } else {
-            SetValueNumber(value, read);
-            argument.source = read.is_const ? VariableRef() : VariableRef(*variable);
-        }
-    }
+    Operand number;
+    Variable* itself;
+    if (!ReadFormedNumber(syntax, number, itself)) [[unlikely]]
+        return false;
+    SetValueNumber(argument.value, number);
+    argument.source = itself ? VariableRef(*itself) : VariableRef();
     argument.is_whole_array = false;
     argument.structure.reset();
     return true;
