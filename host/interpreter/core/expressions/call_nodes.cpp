@@ -20,24 +20,12 @@ namespace {
 // the record first or calling the node. False, having changed nothing the general way relies on, for anything else.
 [[gnu::always_inline]] inline bool EvaluateFormed(const ArgumentSyntax& syntax, CallArgument& argument)
 {
-    using Form = ArgumentSyntax::Form;
-    InterpValue& value = argument.value;
-    if (syntax.form == Form::Constant) {
-        SetValueNumber(value, *syntax.constant);
-        argument.source = {};
-    } else {
-        Variable* variable = FindVariable(*syntax.scalar);
-        if (!variable || variable->value.IsString() || FindVariable(*syntax.structure)) [[unlikely]]
-            return false;
-        const SimVar& read = variable->value;
-        if (syntax.form == Form::Shifted) {
-            SetValueNumber(value, syntax.shifted->Apply(read));
-            argument.source = {};
-        } else {
-            SetValueNumber(value, read);
-            argument.source = read.is_const ? VariableRef() : VariableRef(*variable);
-        }
-    }
+    Operand number;
+    Variable* itself;
+    if (!ReadFormedNumber(syntax, number, itself)) [[unlikely]]
+        return false;
+    SetValueNumber(argument.value, number);
+    argument.source = itself ? VariableRef(*itself) : VariableRef();
     argument.is_whole_array = false;
     argument.structure.reset();
     return true;
@@ -181,12 +169,22 @@ private:
 class UserCall final : public Expression {
 public:
     UserCall(std::shared_ptr<Routine> function, ArgumentList arguments)
-        : function_(std::move(function)), arguments_(std::move(arguments)), count_(arguments_.size())
+        : function_(std::move(function)), arguments_(std::move(arguments)), count_(arguments_.size()),
+          of_numbers_(AreNumberForms(arguments_))
     {
     }
 
     Operand Evaluate(std::u16string& text) const override
     {
+        if (of_numbers_) {
+            NumberArgument numbers[kMostNumberArguments];
+            bool taken = false;
+            if (ReadNumberArguments(arguments_, numbers)) {
+                const bool done = CallUserFunctionWithNumbers(*function_, {numbers, count_}, taken);
+                if (taken)
+                    return done ? OperandOf(g_FunctionResult, text) : Operand::Float(0);
+            }
+        }
         const BorrowedRecords<CallArgument> arguments(count_);
         if (!EvaluateEach(arguments_, arguments) || !CallUserFunction(*function_, arguments))
             return Operand::Float(0);
@@ -197,6 +195,7 @@ private:
     std::shared_ptr<Routine> function_;
     ArgumentList arguments_;
     size_t count_; // of arguments_, read at every call
+    bool of_numbers_;
 };
 
 class BareUserCall final : public Expression {
@@ -268,6 +267,18 @@ void ArgumentSyntax::Settle()
 void ArgumentSyntax::Evaluate(CallArgument& argument) const
 {
     EvaluateArgument(*this, argument);
+}
+
+bool AreNumberForms(const ArgumentList& list)
+{
+    if (list.empty() || list.size() > kMostNumberArguments)
+        return false;
+    for (const ArgumentSyntax& syntax : list) {
+        if (syntax.form == ArgumentSyntax::Form::General ||
+            (syntax.form == ArgumentSyntax::Form::Constant && syntax.constant->IsString()))
+            return false;
+    }
+    return true;
 }
 
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments)

@@ -76,6 +76,52 @@ using ArgumentList = std::vector<ArgumentSyntax>;
 // From left to right, as far as the first error. True when there was none.
 bool EvaluateArguments(const ArgumentList& list, std::span<CallArgument> arguments);
 
+// The most arguments that a call reads as numbers of their forms, on the stack.
+inline constexpr size_t kMostNumberArguments = 6;
+
+// Whether every argument has a form that reads a number without running code; never with QLN_NO_KEPT_FACTS=1, which
+// leaves every argument to the general way.
+bool AreNumberForms(const ArgumentList& list);
+
+// The number of an argument of a form that is not General, and the variable that gives it as itself (none for a
+// literal, a constant or a variable plus or minus a literal). False, having read nothing that matters, for a variable
+// missing or holding a string, or a name that a structure shares, which the general way takes.
+[[gnu::always_inline]] inline bool ReadFormedNumber(const ArgumentSyntax& syntax, Operand& value, Variable*& itself)
+{
+    using Form = ArgumentSyntax::Form;
+    itself = nullptr;
+    if (syntax.form == Form::Constant) {
+        value = *syntax.constant;
+        return true;
+    }
+    Variable* variable = FindVariable(*syntax.scalar);
+    if (!variable || variable->value.IsString() || FindVariable(*syntax.structure)) [[unlikely]]
+        return false;
+    const SimVar& read = variable->value;
+    if (syntax.form == Form::Shifted) {
+        value = syntax.shifted->Apply(read);
+    } else {
+        value = read.IsInteger() ? Operand::Integer(read.integer) : Operand::Float(read.number);
+        if (!read.is_const)
+            itself = variable;
+    }
+    return true;
+}
+
+// The numbers of a call's arguments that AreNumberForms, as ReadFormedNumber reads each.
+[[gnu::always_inline]] inline bool ReadNumberArguments(const ArgumentList& list, NumberArgument* numbers)
+{
+    for (const ArgumentSyntax& syntax : list) {
+        NumberArgument& number = *numbers++;
+        Operand value;
+        if (!ReadFormedNumber(syntax, value, number.variable)) [[unlikely]]
+            return false;
+        number.type = value.type;
+        number.integer = value.integer; // the float's bits as well
+    }
+    return true;
+}
+
 ExpressionPtr MakeBuiltinCall(const BuiltinFunction& function, ArgumentList arguments);
 
 // The handler reads the text from `start` to `end` itself.

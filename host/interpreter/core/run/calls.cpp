@@ -533,8 +533,8 @@ void CopyBack(const ByRefBinding& binding)
 }
 
 // True where the body reached its own end by ReachesOwnEnd; false where its level was left otherwise, or the run
-// stopped.
-bool RunFunctionBody(const Routine& function)
+// stopped. Inline in both ways of a FUNCTION's call.
+[[gnu::always_inline]] inline bool RunFunctionBody(const Routine& function)
 {
     const int level = g_ScopeLevel;
     const std::string& name = function.name->key;
@@ -576,9 +576,9 @@ bool RunFunctionBody(const Routine& function)
 // The calling statement's place, which the FUNCTION's own statements overwrite.
 class SuspendedStatement {
 public:
-    SuspendedStatement() { ++g_FunctionDepth; }
+    [[gnu::always_inline]] SuspendedStatement() { ++g_FunctionDepth; }
 
-    ~SuspendedStatement()
+    [[gnu::always_inline]] ~SuspendedStatement()
     {
         --g_FunctionDepth;
         g_CurrentLineIndex = current_;
@@ -686,6 +686,55 @@ template <typename Leave>
     });
 }
 
+// A FUNCTION's body run at the level just opened above the caller's, and its end.
+[[gnu::always_inline]] inline bool RunOpenedFunction(Routine& function, int caller_level)
+{
+    {
+        const SuspendedStatement caller;
+        if (RunFunctionBody(function))
+            EndOwnLevel(ScopeAt(caller_level + 1), caller_level + 1);
+    }
+    // After an error that ends the run the levels stay, so that the Variables pane can show them.
+    if (ErrorPending() && g_OnErrorState.SwallowsErrors() && IsRunActive() && !g_QuitFromNestedLoop)
+        AbandonCallsAbove(caller_level);
+    return !ErrorPending();
+}
+
+// The parameters of a plain signature bound to the call's numbers as BindNumbersQuickly binds them, each of its own
+// type, a reference noted in its record. False at the first that would not be, with what was bound so far released.
+[[gnu::always_inline]] inline bool BindNumbers(const Signature& signature, std::span<const NumberArgument> arguments,
+                                               int level, ScopeRecord& scope)
+{
+    const ValueType default_type = g_InterpOptions.default_type;
+    const uint32_t version = g_ProgramVersion;
+    const bool notes_in_records = g_binds_in_records == 1;
+    const NumberArgument* given = arguments.data();
+    for (const Parameter* parameter = signature.parameters.data(), *end = parameter + signature.count;
+         parameter != end; ++parameter, ++given) {
+        uint8_t number_type = parameter->number_type;
+        if (number_type == Parameter::kTypeByDefault) [[unlikely]]
+            number_type =
+                default_type == ValueType::String ? Parameter::kNeverNumber : static_cast<uint8_t>(default_type);
+        Variable* caller = parameter->passing == Passing::ByValue ? nullptr : given->variable;
+        if (static_cast<uint8_t>(given->type) != number_type || parameter->symbol->approved_for != version ||
+            (caller && !notes_in_records) ||
+            (parameter->passing == Passing::ByReference &&
+             (!caller || static_cast<uint8_t>(caller->value.type) != number_type))) [[unlikely]] {
+            ClearScope(scope);
+            return false;
+        }
+        const auto type = static_cast<ValueType>(number_type);
+        Variable& variable = AddLocalVariable(scope, level, *parameter->symbol, type);
+        if (type == ValueType::Integer)
+            variable.value.integer = given->integer;
+        else
+            variable.value.number = given->number;
+        if (caller)
+            NoteInRecord(scope, variable, *caller);
+    }
+    return true;
+}
+
 } // namespace
 
 bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
@@ -701,16 +750,46 @@ bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
     if (!Require(may_run, "A FUNCTION can only be called by a running program") || !CheckStackRoom() ||
         !OpenLevel(function, arguments, CallKind::Function, -1))
         return false;
+    return RunOpenedFunction(function, caller_level);
+}
 
-    {
-        const SuspendedStatement caller;
-        if (RunFunctionBody(function))
-            EndOwnLevel(ScopeAt(caller_level + 1), caller_level + 1);
+bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgument> arguments, bool& taken)
+{
+    // What CallUserFunction and OpenLevel would refuse, or read first, is left to them.
+    const Signature* signature = function.signature ? &*function.signature : nullptr;
+    const int caller_level = g_ScopeLevel;
+    taken = false;
+    if (g_RunState != RunState::Running || !IsStatementExecuting() || ErrorPending() || !signature ||
+        !signature->plain || arguments.size() != signature->count || caller_level >= kMaxScopeLevel)
+        return false;
+    const int level = caller_level + 1;
+    ScopeRecord& scope = ScopeAt(level);
+    if (!scope.variables.empty())
+        return false;
+
+    taken = true;
+    if (!CheckStackRoom())
+        return false;
+    try {
+        if (!BindNumbers(*signature, arguments, level, scope)) {
+            taken = false;
+            return false;
+        }
+        AddLocalVariable(scope, level, *function.name, signature->result_type.value_or(g_InterpOptions.default_type));
+    } catch (const std::bad_alloc&) {
+        SetInterpreterError(kNotEnoughMemory);
     }
-    // After an error that ends the run the levels stay, so that the Variables pane can show them.
-    if (ErrorPending() && g_OnErrorState.SwallowsErrors() && IsRunActive() && !g_QuitFromNestedLoop)
-        AbandonCallsAbove(caller_level);
-    return !ErrorPending();
+    if (ErrorPending()) {
+        ClearScope(scope);
+        return false;
+    }
+
+    scope.call_kind = CallKind::Function;
+    scope.routine = function.name;
+    scope.return_line = -1;
+    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
+    g_ScopeLevel = level;
+    return RunOpenedFunction(function, caller_level);
 }
 
 void StmtEndSub()

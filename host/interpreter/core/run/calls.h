@@ -64,6 +64,21 @@ bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind 
 // taken as EnterSubCall takes them.
 bool CallUserFunction(Routine& function, std::span<CallArgument> arguments);
 
+// A number that a call's argument gave without running code, and the scalar variable that it read as itself, if any.
+struct NumberArgument {
+    ValueType type;
+    union {
+        int64_t integer; // of an integer
+        double number;   // of a float
+    };
+    Variable* variable;
+};
+
+// CallUserFunction for a call whose arguments are all such numbers, bound straight from them. Where some parameter
+// would not take its number so (it wants another type or a reference that cannot be noted in its record, say),
+// `taken` is false and nothing has been done: the call is then to be made with the arguments' records.
+bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgument> arguments, bool& taken);
+
 // END SUB, END FUNCTION, EXIT SUB and EXIT FUNCTION, whichever kind the routine is.
 void StmtEndSub();
 
