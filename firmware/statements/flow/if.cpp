@@ -307,6 +307,13 @@ Text JumpAfterGoto(Text target)
 // What an IF works out for its place on its first run: its condition, where that is a short one of numbers and
 // numeric scalars, which then runs without the evaluator's look for its kept form; where its THEN or GOTO stands; and
 // for a block IF, where it goes on when the condition is false, once that is known.
+// The length of a string scalar compared with a number: the comparison's token and the number in `other`, and the
+// string's reference by its offset from the start of the condition's statement.
+struct LengthCondition {
+    kept_expressions::Step other;
+    uint8_t reference;
+};
+
 struct KnownIf {
     kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
     uint64_t found;                        // the level's generation for which the condition's variables were noted
@@ -336,14 +343,21 @@ struct KnownIf {
     // condition has been looked at for it.
     bool lone_condition;
     bool lone_looked;
+    // A condition that the evaluator reads, of the length of a string scalar compared with a number, ending at the
+    // THEN or GOTO (`LEN(trail$) < 40`): noted in `length` once `length_condition`, and its variable found as the
+    // evaluator finds it at every run. `length_looked` once the condition has been looked at for it. It is none of the
+    // other conditions that the evaluator reads, which leave `element` and `lone` alone for it.
+    bool length_condition;
+    bool length_looked;
     uint64_t element_found;
     union {
         ResolvedElement element;
         LoneValue lone;
+        LengthCondition length;
     };
     kept_expressions::Step element_other;
 };
-static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement));
+static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement) && sizeof(LengthCondition) <= sizeof(ResolvedElement));
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
@@ -359,7 +373,9 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
                   .frame = 0,
                   .else_end = nullptr,
                   .lone_condition = false,
-                  .lone_looked = false};
+                  .lone_looked = false,
+                  .length_condition = false,
+                  .length_looked = false};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -602,6 +618,61 @@ template <ReadyCondition kWay>
     RunSingleLineIf(p, holds, FindOwnElse(SkipSpaces(p + 1)));
 }
 
+constexpr uint8_t kTokenLen = GetTokenValue("Len(");
+
+// Where the condition of the IF whose entry is `known`, which the evaluator reads, has just been read up to `p`: whether
+// it is the length of a string scalar compared with a number, noted in the entry.
+[[gnu::noinline]] void LookForLengthCondition(KnownIf& known, Text p)
+{
+    known.length_looked = true;
+    Text q = SkipSpaces(cmdline);
+    if (p != cmdline + known.then || *q != kTokenLen)
+        return;
+    q = SkipSpaces(q + 1);
+    const Text reference = q;
+    if (!IsSymbolReference(*q) || SuffixType(q[SymbolReferenceSize(*q)]) != kTypeString)
+        return;
+    const VarSlot* const slot = KnownVariable(q);
+    if (!slot || slot->IsArray() || !(slot->type & kTypeString) || *(q = SkipSpaces(q)) != ')')
+        return;
+    q = SkipSpaces(q + 1);
+    const uint8_t token = *q;
+    if (token < TokenOf(Operator::NotEqual) || token > TokenOf(Operator::Equal))
+        return;
+    q = SkipSpaces(q + 1);
+    if (!common::IsDigit(*q))
+        return;
+    const Value number = getvalue(q); // numbers cannot fail to read
+    if (SkipSpaces(q) != p)
+        return;
+    known.length = {.other = {.number = number.i,
+                              .token = token,
+                              .type = static_cast<uint8_t>(number.type),
+                              .offset = kept_expressions::kNumber,
+                              .canon = -1},
+                    .reference = static_cast<uint8_t>(reference - cmdline)};
+    known.length_condition = true;
+}
+
+void RunIf(Text statement, KnownIf* known);
+
+// An IF whose condition is such a length, and where it goes on; where its name is not a string scalar that the binding
+// cache knows, the evaluator reads the condition.
+[[gnu::noinline]] void RunLengthIf(Text statement, KnownIf& known)
+{
+    Text reference = cmdline + known.length.reference;
+    const VarSlot* const slot = KnownVariable(reference);
+    if (!slot || slot->IsArray() || !(slot->type & kTypeString)) [[unlikely]]
+        return RunIf(statement, &known);
+    const int64_t length = *static_cast<const uint8_t*>(const_cast<VarSlot*>(slot)->Data());
+    const kept_expressions::Step& other = known.length.other;
+    const bool holds =
+        ApplyOperator(static_cast<Operator>(other.token), Value::Integer(length), other.Operand()).IsTrue();
+    if (!known.single_line)
+        return GoOnInBlockIf(statement, holds, known.otherwise);
+    RunKnownSingleLineIf(known, cmdline + known.then, holds);
+}
+
 // The rest of cmd_if, for the IF at `statement` whose entry, or null, is `known`.
 [[gnu::noinline]] void RunIf(Text statement, KnownIf* known)
 {
@@ -620,14 +691,18 @@ template <ReadyCondition kWay>
     const bool holds = EvaluatePrefix(p).IsTrue();
     // A FUNCTION that the condition called may have taken the entry for another IF.
     if (known && known->condition.count == 0 && known->element_found != BindingGeneration() &&
-        known->notes < kMostNotes && known_ifs.Find(statement) == known) {
+        !known->length_condition && known->notes < kMostNotes && known_ifs.Find(statement) == known) {
         ++known->notes;
         NoteElementCondition(*known);
     }
     if (known && known->condition.count == 0 && known->pair_looks < kMostPairLooks &&
         known_ifs.Find(statement) == known) [[unlikely]]
         LookForPairedCondition(*known);
+    if (known && known->condition.count == 0 && !known->length_looked && known->paired == 0 &&
+        known->element_dimensions == 0 && !known->lone_condition && known_ifs.Find(statement) == known) [[unlikely]]
+        LookForLengthCondition(*known, p);
     if (known && known->condition.count == 0 && !known->lone_looked && known->paired == 0 &&
+        !known->length_condition &&
         known->element_dimensions == 0 && known_ifs.Find(statement) == known) [[unlikely]]
         LookForLoneCondition(*known, p);
     if (!known) {
@@ -663,7 +738,9 @@ void cmd_if()
     } else if (known && known->element_dimensions != 0 && KeptAtThisLevel() &&
                known->element_found == BindingGeneration() && known->element_default == DefaultType) {
         return RunElementIf(statement, *known);
-    } else if (known && known->lone_condition) {
+    } else if (known && (known->lone_condition || known->length_condition)) {
+        if (known->length_condition)
+            return RunLengthIf(statement, *known);
         return RunLoneIf(statement, *known);
     }
     if (known && known->paired != 0 && SymLevelMadeBy(known->frame))

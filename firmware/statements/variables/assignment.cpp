@@ -367,6 +367,44 @@ constexpr uint8_t kShortPlaced = 0x10; // a short value of three operands at mos
     return true;
 }
 
+// A string scalar, `slot` at `data`, given itself and another string scalar behind a `+` (`s$ = s$ + w$`): the other's
+// characters added to it where they stand, as the text path would join the two and store them, with "String too long"
+// beyond the variable's length and the variable left as it was then. False, having done nothing, for any other value
+// at `p`, and where either name is not one that the binding cache knows.
+[[gnu::noinline]] bool GrowString(VarSlot& slot, uint8_t* data, Text p)
+{
+    // The text's shape first: the target's reference and suffix, a `+`, another reference of a string, and the
+    // statement's end.
+    const Text target = cmdline;
+    const int reference = SymbolReferenceSize(*target) + 1; // with its suffix
+    Text q = SkipSpaces(p);
+    const Text plus = SkipSpaces(q + reference);
+    const Text added = SkipSpaces(plus + 1);
+    if (target[reference - 1] != '$' || *plus != TokenOf(Operator::Add) || !IsSymbolReference(*added) ||
+        added[SymbolReferenceSize(*added)] != '$' || *SkipSpaces(added + SymbolReferenceSize(*added) + 1) != 0 ||
+        *SkipSpaces(target + reference) != tokenEQUAL)
+        return false;
+    Text name = added;
+    const VarSlot* const other = KnownVariable(name);
+    if (KnownVariable(q) != &slot || !other || other->IsArray() || !(other->type & kTypeString))
+        return false;
+    AppendString(data, StringView(static_cast<const uint8_t*>(const_cast<VarSlot*>(other)->Data())), slot.size);
+    return true;
+}
+
+// Whether the value at `p` begins with the target's reference and suffix, not followed by a bracket, as one that
+// GrowString takes does: the test that most string values fail at once, made before the call.
+[[gnu::always_inline]] inline bool MayGrowString(Text p)
+{
+    const Text target = cmdline;
+    p = SkipSpaces(p);
+    // A reference is of two bytes or three, its suffix behind it.
+    if (p[0] != target[0] || p[1] != target[1] || p[2] != target[2])
+        return false;
+    const int reference = SymbolReferenceSize(*target) + 1;
+    return (reference == 3 || p[3] == target[3]) && p[reference] != '(';
+}
+
 // "name = expression" for a scalar or an element that the binding cache already knows: what FindVariable would
 // find, without the search. False, having done nothing, for whatever else the statement may be. (A dotted name, which
 // may be a structure's member, is never bound while TYPEs exist.) `kept_here`, `generation` and `known` are whether
@@ -435,6 +473,8 @@ constexpr uint8_t kShortPlaced = 0x10; // a short value of three operands at mos
         witness.RequireStillThere();
         *static_cast<int64_t*>(data) = bits;
     } else {
+        if (MayGrowString(p) && GrowString(*slot, static_cast<uint8_t*>(data), p))
+            return true;
         const uint8_t* const value = EvaluateStringToCopy(p);
         witness.RequireStillThere();
         StoreString(static_cast<uint8_t*>(data), StringView(value), slot->size);
