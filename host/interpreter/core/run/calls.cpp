@@ -4,6 +4,7 @@
 #include "host/interpreter/core/run/execution.h"
 #include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/interrupts.h"
+#include "host/interpreter/core/run/number_binding.h"
 #include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/level_records.h"
@@ -161,21 +162,6 @@ constexpr bool IsSameKind(ValueType a, ValueType b)
 [[gnu::always_inline]] inline void BindBack(int level, Variable& parameter, const VariableRef& caller)
 {
     g_ScopeTable[level].bindings.emplace_back(VariableRef(parameter), caller, !caller.IsElement());
-}
-
-// 1 while a binding may be noted in the parameter's record; 0 with QLN_NO_KEPT_FACTS=1, which puts every binding in the
-// level's list, so that the tests compare the two ways; -1 until the first binding reads the switch, which is not
-// read before the program starts: the desktop program takes it out of its environment.
-int8_t g_binds_in_records = -1;
-
-[[gnu::always_inline]] inline void NoteInRecord(ScopeRecord& scope, Variable& parameter, Variable& caller)
-{
-    parameter.bound_to = &caller;
-    parameter.bound_serial = caller.serial;
-    if (!(scope.end_work & kCopiesRecordsBack)) {
-        scope.end_work |= kCopiesRecordsBack;
-        scope.bound_from = static_cast<int>(scope.variables.size()); // the parameter is the level's last variable
-    }
 }
 
 [[gnu::noinline]] void BindScalarBackSlowly(int level, Variable& parameter, Variable& caller)
@@ -698,41 +684,6 @@ template <typename Leave>
     if (ErrorPending() && g_OnErrorState.SwallowsErrors() && IsRunActive() && !g_QuitFromNestedLoop)
         AbandonCallsAbove(caller_level);
     return !ErrorPending();
-}
-
-// The parameters of a plain signature bound to the call's numbers as BindNumbersQuickly binds them, each of its own
-// type, a reference noted in its record. False at the first that would not be, with what was bound so far released.
-[[gnu::always_inline]] inline bool BindNumbers(const Signature& signature, std::span<const NumberArgument> arguments,
-                                               int level, ScopeRecord& scope)
-{
-    const ValueType default_type = g_InterpOptions.default_type;
-    const uint32_t version = g_ProgramVersion;
-    const bool notes_in_records = g_binds_in_records == 1;
-    const NumberArgument* given = arguments.data();
-    for (const Parameter* parameter = signature.parameters.data(), *end = parameter + signature.count;
-         parameter != end; ++parameter, ++given) {
-        uint8_t number_type = parameter->number_type;
-        if (number_type == Parameter::kTypeByDefault) [[unlikely]]
-            number_type =
-                default_type == ValueType::String ? Parameter::kNeverNumber : static_cast<uint8_t>(default_type);
-        Variable* caller = parameter->passing == Passing::ByValue ? nullptr : given->variable;
-        if (static_cast<uint8_t>(given->type) != number_type || parameter->symbol->approved_for != version ||
-            (caller && !notes_in_records) ||
-            (parameter->passing == Passing::ByReference &&
-             (!caller || static_cast<uint8_t>(caller->value.type) != number_type))) [[unlikely]] {
-            ClearScope(scope);
-            return false;
-        }
-        const auto type = static_cast<ValueType>(number_type);
-        Variable& variable = AddLocalVariable(scope, level, *parameter->symbol, type);
-        if (type == ValueType::Integer)
-            variable.value.integer = given->integer;
-        else
-            variable.value.number = given->number;
-        if (caller)
-            NoteInRecord(scope, variable, *caller);
-    }
-    return true;
 }
 
 } // namespace

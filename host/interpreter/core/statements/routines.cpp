@@ -23,8 +23,21 @@ public:
 
     void Run() const override
     {
-        const BorrowedRecords<CallArgument> arguments(arguments_.size());
         const CallKind kind = routine_->is_function ? CallKind::Function : CallKind::Sub;
+        if (of_numbers_) {
+            NumberArgument numbers[kMostNumberArguments];
+            bool taken = false;
+            if (ReadNumberArguments(arguments_, numbers)) {
+                const bool entered = EnterSubCallWithNumbers(*routine_, {numbers, arguments_.size()}, kind,
+                                                             g_CurrentLineIndex + 1, taken);
+                if (taken) {
+                    if (entered)
+                        JumpTo(routine_->header + 1);
+                    return;
+                }
+            }
+        }
+        const BorrowedRecords<CallArgument> arguments(arguments_.size());
         if (EvaluateArguments(arguments_, arguments) &&
             EnterSubCall(*routine_, arguments, kind, g_CurrentLineIndex + 1))
             JumpTo(routine_->header + 1);
@@ -33,6 +46,7 @@ public:
 private:
     std::shared_ptr<Routine> routine_;
     ArgumentList arguments_ = Parser().ParseSubArguments();
+    bool of_numbers_ = AreNumberForms(arguments_); // then the call may be made without the arguments' records
 };
 
 void EndProgram()
