@@ -605,11 +605,7 @@ private:
         return false;
     }
 
-    scope.call_kind = kind;
-    scope.routine = routine.name;
-    scope.return_line = return_line;
-    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
-    g_ScopeLevel = level;
+    EnterBoundLevel(scope, level, routine, kind, return_line);
     return true;
 }
 
@@ -721,25 +717,9 @@ bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgume
     taken = true;
     if (!CheckStackRoom())
         return false;
-    try {
-        if (!BindNumbers(*signature, arguments, level, scope)) {
-            taken = false;
-            return false;
-        }
-        AddLocalVariable(scope, level, *function.name, signature->result_type.value_or(g_InterpOptions.default_type));
-    } catch (const std::bad_alloc&) {
-        SetInterpreterError(kNotEnoughMemory);
-    }
-    if (ErrorPending()) {
-        ClearScope(scope);
+    if (!BindLevelFromNumbers(function, *signature, arguments, CallKind::Function, level, scope, taken))
         return false;
-    }
-
-    scope.call_kind = CallKind::Function;
-    scope.routine = function.name;
-    scope.return_line = -1;
-    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
-    g_ScopeLevel = level;
+    EnterBoundLevel(scope, level, function, CallKind::Function, -1);
     return RunOpenedFunction(function, caller_level);
 }
 

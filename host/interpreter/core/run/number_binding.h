@@ -2,7 +2,9 @@
 // numbers: inline in both, so that neither call's code depends on how the other's is laid out.
 #pragma once
 
+#include "host/interpreter/core/errors.h"
 #include "host/interpreter/core/run/calls.h"
+#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/variables/level_records.h"
 
 #include <span>
@@ -60,6 +62,40 @@ inline int8_t g_binds_in_records = -1;
             NoteInRecord(scope, variable, *caller);
     }
     return true;
+}
+
+// The parameters bound to the call's numbers, and a FUNCTION's result made: false where some parameter would not take
+// its number so, with `taken` false and nothing bound, or where the memory ran out, with the level released.
+[[gnu::always_inline]] inline bool BindLevelFromNumbers(const Routine& routine, const Signature& signature,
+                                                        std::span<const NumberArgument> arguments, CallKind kind,
+                                                        int level, ScopeRecord& scope, bool& taken)
+{
+    try {
+        if (!BindNumbers(signature, arguments, level, scope)) {
+            taken = false;
+            return false;
+        }
+        if (kind == CallKind::Function)
+            AddLocalVariable(scope, level, *routine.name, signature.result_type.value_or(g_InterpOptions.default_type));
+    } catch (const std::bad_alloc&) {
+        SetInterpreterError(kNotEnoughMemory);
+    }
+    if (ErrorPending()) {
+        ClearScope(scope);
+        return false;
+    }
+    return true;
+}
+
+// The level whose parameters are bound made the current one, a call of the kind that returns to the line given.
+[[gnu::always_inline]] inline void EnterBoundLevel(ScopeRecord& scope, int level, const Routine& routine,
+                                                   CallKind kind, int return_line)
+{
+    scope.call_kind = kind;
+    scope.routine = routine.name;
+    scope.return_line = return_line;
+    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
+    g_ScopeLevel = level;
 }
 
 } // namespace host

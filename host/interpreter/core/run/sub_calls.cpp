@@ -1,8 +1,5 @@
 // A SUB's call whose arguments are all numbers of their forms, bound straight from them. Kept apart from the
 // FUNCTION's calls, which bind the same way (number_binding.h), so that neither is laid out around the other.
-#include "host/interpreter/core/errors.h"
-#include "host/interpreter/core/memory_budget.h"
-#include "host/interpreter/core/run/flow_state.h"
 #include "host/interpreter/core/run/number_binding.h"
 
 namespace host {
@@ -23,26 +20,9 @@ bool EnterSubCallWithNumbers(Routine& routine, std::span<const NumberArgument> a
         return false;
 
     taken = true;
-    try {
-        if (!BindNumbers(*signature, arguments, level, scope)) {
-            taken = false;
-            return false;
-        }
-        if (kind == CallKind::Function)
-            AddLocalVariable(scope, level, *routine.name, signature->result_type.value_or(g_InterpOptions.default_type));
-    } catch (const std::bad_alloc&) {
-        SetInterpreterError(kNotEnoughMemory);
-    }
-    if (ErrorPending()) {
-        ClearScope(scope);
+    if (!BindLevelFromNumbers(routine, *signature, arguments, kind, level, scope, taken))
         return false;
-    }
-
-    scope.call_kind = kind;
-    scope.routine = routine.name;
-    scope.return_line = return_line;
-    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
-    g_ScopeLevel = level;
+    EnterBoundLevel(scope, level, routine, kind, return_line);
     return true;
 }
 
