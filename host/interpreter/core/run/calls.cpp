@@ -1,11 +1,11 @@
 #include "host/interpreter/core/run/calls.h"
 
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
-#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/interrupts.h"
 #include "host/interpreter/core/run/number_binding.h"
-#include "host/interpreter/core/memory_budget.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/level_records.h"
 #include "host/interpreter/core/variables/statics.h"
@@ -313,8 +313,9 @@ void BindScalar(const Binding& binding)
 // The parameters of a fresh level, from the one given on, that BindPlainScalar or BindPassedScalar would bind without
 // calling out: a number of the parameter's own type, a free record and room in the level's list, and a reference, if
 // any, noted in the parameter's record. Each is bound as they bind it, in order, and the first that is not is left,
-// untouched, to the full way, as are those that the call does not give. Since nothing here calls a function, the values of the loop stay in registers, where the full way's
-// calls made the compiler keep them on the stack; and nothing here raises an error, so that none is tested for.
+// untouched, to the full way, as are those that the call does not give. Since nothing here calls a function, the values
+// of the loop stay in registers, where the full way's calls made the compiler keep them on the stack; and nothing here
+// raises an error, so that none is tested for.
 [[gnu::always_inline]] inline const Parameter* BindNumbersQuickly(const Parameter* parameter, const Parameter* end,
                                                                   CallArgument*& argument, CallArgument* given_end,
                                                                   int level, ScopeRecord& scope)
@@ -351,8 +352,8 @@ void BindScalar(const Binding& binding)
 
         Symbol& symbol = *parameter->symbol;
         Variable** link = &symbol.innermost;
-        while (*link && (*link)->level > level) [[unlikely]]
-            link = &(*link)->outer;
+        while (*link && (*link)->level > level)
+            [[unlikely]] link = &(*link)->outer;
         Variable& variable = TakeFreeRecord(variables, *link, level, symbol, type);
         if (type == ValueType::Integer)
             variable.value.integer = given.value.integer;

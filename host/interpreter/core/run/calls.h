@@ -79,10 +79,6 @@ struct NumberArgument {
 // `taken` is false and nothing has been done: the call is then to be made with the arguments' records.
 bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgument> arguments, bool& taken);
 
-// EnterSubCall for a call whose arguments are all such numbers, bound straight from them, with `taken` as above.
-bool EnterSubCallWithNumbers(Routine& routine, std::span<const NumberArgument> arguments, CallKind kind,
-                             int return_line, bool& taken);
-
 // END SUB, END FUNCTION, EXIT SUB and EXIT FUNCTION, whichever kind the routine is.
 void StmtEndSub();
 

@@ -38,8 +38,8 @@ inline int8_t g_binds_in_records = -1;
     const uint32_t version = g_ProgramVersion;
     const bool notes_in_records = g_binds_in_records == 1;
     const NumberArgument* given = arguments.data();
-    for (const Parameter* parameter = signature.parameters.data(), *end = parameter + signature.count;
-         parameter != end; ++parameter, ++given) {
+    for (const Parameter *parameter = signature.parameters.data(), *end = parameter + signature.count; parameter != end;
+         ++parameter, ++given) {
         uint8_t number_type = parameter->number_type;
         if (number_type == Parameter::kTypeByDefault) [[unlikely]]
             number_type =
@@ -88,8 +88,8 @@ inline int8_t g_binds_in_records = -1;
 }
 
 // The level whose parameters are bound made the current one, a call of the kind that returns to the line given.
-[[gnu::always_inline]] inline void EnterBoundLevel(ScopeRecord& scope, int level, const Routine& routine,
-                                                   CallKind kind, int return_line)
+[[gnu::always_inline]] inline void EnterBoundLevel(ScopeRecord& scope, int level, const Routine& routine, CallKind kind,
+                                                   int return_line)
 {
     scope.call_kind = kind;
     scope.routine = routine.name;
