@@ -60,7 +60,8 @@ struct ArgumentSyntax {
 
     // What the call can read without the general way, worked out once the expression is parsed: a literal number, a
     // scalar variable, or such a variable plus or minus a whole literal. Each falls back to the general way whenever
-    // the variable is missing or holds a string, or a structure takes the name. Always General with QLN_NO_KEPT_FACTS=1.
+    // the variable is missing or holds a string, or a structure takes the name. Always General with
+    // QLN_NO_KEPT_FACTS=1.
     enum class Form : uint8_t { General, Constant, Scalar, Shifted };
     Form form = Form::General;
     const Operand* constant = nullptr;
@@ -134,5 +135,11 @@ ExpressionPtr MakeBareUserCall(std::shared_ptr<Routine> function);
 
 // A function of the board that is not simulated: an error, unless the program has made a variable of that name.
 ExpressionPtr MakeUnsimulatedFunction(std::string_view name, ExpressionPtr as_variable);
+
+// The call statement of a SUB, or of a FUNCTION whose result it drops, made from arguments that AreNumberForms:
+// their numbers read and the routine's level entered as EnterSubCall would enter it, the parameters bound straight
+// from them. False, having done nothing, where some argument or parameter would not be read or bound so (a variable
+// missing, another type, a reference that cannot be noted in its record, say), which the arguments' records then take.
+bool CallSubWithNumbers(Routine& routine, const ArgumentList& list, CallKind kind);
 
 } // namespace host

@@ -1,10 +1,11 @@
 #include "host/interpreter/core/run/calls.h"
 
+#include "host/interpreter/core/memory_budget.h"
 #include "host/interpreter/core/run/breakpoints.h"
 #include "host/interpreter/core/run/execution.h"
-#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/run/interrupts.h"
-#include "host/interpreter/core/memory_budget.h"
+#include "host/interpreter/core/run/number_binding.h"
+#include "host/interpreter/core/run/statement_step.h"
 #include "host/interpreter/core/subcommands.h"
 #include "host/interpreter/core/variables/level_records.h"
 #include "host/interpreter/core/variables/statics.h"
@@ -163,21 +164,6 @@ constexpr bool IsSameKind(ValueType a, ValueType b)
     g_ScopeTable[level].bindings.emplace_back(VariableRef(parameter), caller, !caller.IsElement());
 }
 
-// 1 while a binding may be noted in the parameter's record; 0 with QLN_NO_KEPT_FACTS=1, which puts every binding in the
-// level's list, so that the tests compare the two ways; -1 until the first binding reads the switch, which is not
-// read before the program starts: the desktop program takes it out of its environment.
-int8_t g_binds_in_records = -1;
-
-[[gnu::always_inline]] inline void NoteInRecord(ScopeRecord& scope, Variable& parameter, Variable& caller)
-{
-    parameter.bound_to = &caller;
-    parameter.bound_serial = caller.serial;
-    if (!(scope.end_work & kCopiesRecordsBack)) {
-        scope.end_work |= kCopiesRecordsBack;
-        scope.bound_from = static_cast<int>(scope.variables.size()); // the parameter is the level's last variable
-    }
-}
-
 [[gnu::noinline]] void BindScalarBackSlowly(int level, Variable& parameter, Variable& caller)
 {
     if (g_binds_in_records < 0)
@@ -327,8 +313,9 @@ void BindScalar(const Binding& binding)
 // The parameters of a fresh level, from the one given on, that BindPlainScalar or BindPassedScalar would bind without
 // calling out: a number of the parameter's own type, a free record and room in the level's list, and a reference, if
 // any, noted in the parameter's record. Each is bound as they bind it, in order, and the first that is not is left,
-// untouched, to the full way, as are those that the call does not give. Since nothing here calls a function, the values of the loop stay in registers, where the full way's
-// calls made the compiler keep them on the stack; and nothing here raises an error, so that none is tested for.
+// untouched, to the full way, as are those that the call does not give. Since nothing here calls a function, the values
+// of the loop stay in registers, where the full way's calls made the compiler keep them on the stack; and nothing here
+// raises an error, so that none is tested for.
 [[gnu::always_inline]] inline const Parameter* BindNumbersQuickly(const Parameter* parameter, const Parameter* end,
                                                                   CallArgument*& argument, CallArgument* given_end,
                                                                   int level, ScopeRecord& scope)
@@ -365,8 +352,8 @@ void BindScalar(const Binding& binding)
 
         Symbol& symbol = *parameter->symbol;
         Variable** link = &symbol.innermost;
-        while (*link && (*link)->level > level) [[unlikely]]
-            link = &(*link)->outer;
+        while (*link && (*link)->level > level)
+            [[unlikely]] link = &(*link)->outer;
         Variable& variable = TakeFreeRecord(variables, *link, level, symbol, type);
         if (type == ValueType::Integer)
             variable.value.integer = given.value.integer;
@@ -619,11 +606,7 @@ private:
         return false;
     }
 
-    scope.call_kind = kind;
-    scope.routine = routine.name;
-    scope.return_line = return_line;
-    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
-    g_ScopeLevel = level;
+    EnterBoundLevel(scope, level, routine, kind, return_line);
     return true;
 }
 
@@ -700,41 +683,6 @@ template <typename Leave>
     return !ErrorPending();
 }
 
-// The parameters of a plain signature bound to the call's numbers as BindNumbersQuickly binds them, each of its own
-// type, a reference noted in its record. False at the first that would not be, with what was bound so far released.
-[[gnu::always_inline]] inline bool BindNumbers(const Signature& signature, std::span<const NumberArgument> arguments,
-                                               int level, ScopeRecord& scope)
-{
-    const ValueType default_type = g_InterpOptions.default_type;
-    const uint32_t version = g_ProgramVersion;
-    const bool notes_in_records = g_binds_in_records == 1;
-    const NumberArgument* given = arguments.data();
-    for (const Parameter* parameter = signature.parameters.data(), *end = parameter + signature.count;
-         parameter != end; ++parameter, ++given) {
-        uint8_t number_type = parameter->number_type;
-        if (number_type == Parameter::kTypeByDefault) [[unlikely]]
-            number_type =
-                default_type == ValueType::String ? Parameter::kNeverNumber : static_cast<uint8_t>(default_type);
-        Variable* caller = parameter->passing == Passing::ByValue ? nullptr : given->variable;
-        if (static_cast<uint8_t>(given->type) != number_type || parameter->symbol->approved_for != version ||
-            (caller && !notes_in_records) ||
-            (parameter->passing == Passing::ByReference &&
-             (!caller || static_cast<uint8_t>(caller->value.type) != number_type))) [[unlikely]] {
-            ClearScope(scope);
-            return false;
-        }
-        const auto type = static_cast<ValueType>(number_type);
-        Variable& variable = AddLocalVariable(scope, level, *parameter->symbol, type);
-        if (type == ValueType::Integer)
-            variable.value.integer = given->integer;
-        else
-            variable.value.number = given->number;
-        if (caller)
-            NoteInRecord(scope, variable, *caller);
-    }
-    return true;
-}
-
 } // namespace
 
 bool EnterSubCall(Routine& routine, std::span<CallArgument> arguments, CallKind kind, int return_line)
@@ -770,25 +718,9 @@ bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgume
     taken = true;
     if (!CheckStackRoom())
         return false;
-    try {
-        if (!BindNumbers(*signature, arguments, level, scope)) {
-            taken = false;
-            return false;
-        }
-        AddLocalVariable(scope, level, *function.name, signature->result_type.value_or(g_InterpOptions.default_type));
-    } catch (const std::bad_alloc&) {
-        SetInterpreterError(kNotEnoughMemory);
-    }
-    if (ErrorPending()) {
-        ClearScope(scope);
+    if (!BindLevelFromNumbers(function, *signature, arguments, CallKind::Function, level, scope, taken))
         return false;
-    }
-
-    scope.call_kind = CallKind::Function;
-    scope.routine = function.name;
-    scope.return_line = -1;
-    scope.for_depth = static_cast<int>(g_Flow.for_stack.size());
-    g_ScopeLevel = level;
+    EnterBoundLevel(scope, level, function, CallKind::Function, -1);
     return RunOpenedFunction(function, caller_level);
 }
 

@@ -17,10 +17,14 @@ public:
 };
 
 // The body runs in the ordinary loop of the run. A FUNCTION may be called this way too, and its result is dropped.
-class SubCall final : public Statement {
+class SubCall : public Statement {
 public:
-    explicit SubCall(std::shared_ptr<Routine> routine) : routine_(std::move(routine)) {}
+    SubCall(std::shared_ptr<Routine> routine, ArgumentList arguments)
+        : routine_(std::move(routine)), arguments_(std::move(arguments))
+    {
+    }
 
+    // The call made with the arguments' records.
     void Run() const override
     {
         const BorrowedRecords<CallArgument> arguments(arguments_.size());
@@ -30,9 +34,21 @@ public:
             JumpTo(routine_->header + 1);
     }
 
-private:
+protected:
     std::shared_ptr<Routine> routine_;
-    ArgumentList arguments_ = Parser().ParseSubArguments();
+    ArgumentList arguments_;
+};
+
+// A call whose arguments AreNumberForms, made from their numbers where it can be, and with the records otherwise.
+class NumbersSubCall final : public SubCall {
+public:
+    using SubCall::SubCall;
+
+    void Run() const override
+    {
+        if (!CallSubWithNumbers(*routine_, arguments_, routine_->is_function ? CallKind::Function : CallKind::Sub))
+            SubCall::Run();
+    }
 };
 
 void EndProgram()
@@ -52,7 +68,10 @@ StatementPtr CompileCall()
 
 StatementPtr CompileSubCall(std::shared_ptr<Routine> routine)
 {
-    return std::make_unique<SubCall>(std::move(routine));
+    ArgumentList arguments = Parser().ParseSubArguments();
+    if (AreNumberForms(arguments))
+        return std::make_unique<NumbersSubCall>(std::move(routine), std::move(arguments));
+    return std::make_unique<SubCall>(std::move(routine), std::move(arguments));
 }
 
 // END [SUB | FUNCTION]
