@@ -703,24 +703,23 @@ bool CallUserFunction(Routine& function, std::span<CallArgument> arguments)
 
 bool CallUserFunctionWithNumbers(Routine& function, std::span<const NumberArgument> arguments, bool& taken)
 {
-    // What CallUserFunction and OpenLevel would refuse, or read first, is left to them.
-    const Signature* signature = function.signature ? &*function.signature : nullptr;
+    // What CallUserFunction would refuse is left to it.
     const int caller_level = g_ScopeLevel;
     taken = false;
-    if (g_RunState != RunState::Running || !IsStatementExecuting() || ErrorPending() || !signature ||
-        !signature->plain || arguments.size() != signature->count || caller_level >= kMaxScopeLevel)
-        return false;
-    const int level = caller_level + 1;
-    ScopeRecord& scope = ScopeAt(level);
-    if (!scope.variables.empty())
+    const Signature* signature;
+    ScopeRecord* const scope = g_RunState == RunState::Running && IsStatementExecuting()
+                                   ? LevelForNumbers(function, arguments.size(), signature)
+                                   : nullptr;
+    if (!scope)
         return false;
 
     taken = true;
     if (!CheckStackRoom())
         return false;
-    if (!BindLevelFromNumbers(function, *signature, arguments, CallKind::Function, level, scope, taken))
+    const int level = caller_level + 1;
+    if (!BindLevelFromNumbers(function, *signature, arguments, CallKind::Function, level, *scope, taken))
         return false;
-    EnterBoundLevel(scope, level, function, CallKind::Function, -1);
+    EnterBoundLevel(*scope, level, function, CallKind::Function, -1);
     return RunOpenedFunction(function, caller_level);
 }
 

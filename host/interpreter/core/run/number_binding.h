@@ -64,6 +64,21 @@ inline int8_t g_binds_in_records = -1;
     return true;
 }
 
+// The level above the caller's, where a routine whose arguments are all numbers of their forms may be bound straight
+// from them, with its signature: null, with nothing done, where an error is pending, the signature is not read yet or
+// not plain, the count of arguments differs, no level is left above the caller's or that level still holds variables.
+// What the general way would refuse, or read first, is left to it.
+[[gnu::always_inline]] inline ScopeRecord* LevelForNumbers(const Routine& routine, size_t count,
+                                                           const Signature*& signature)
+{
+    signature = routine.signature ? &*routine.signature : nullptr;
+    if (ErrorPending() || !signature || !signature->plain || count != signature->count ||
+        g_ScopeLevel >= kMaxScopeLevel)
+        return nullptr;
+    ScopeRecord& scope = ScopeAt(g_ScopeLevel + 1);
+    return scope.variables.empty() ? &scope : nullptr;
+}
+
 // The parameters bound to the call's numbers, and a FUNCTION's result made: false where some parameter would not take
 // its number so, with `taken` false and nothing bound, or where the memory ran out, with the level released.
 [[gnu::always_inline]] inline bool BindLevelFromNumbers(const Routine& routine, const Signature& signature,

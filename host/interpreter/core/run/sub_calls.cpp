@@ -11,22 +11,17 @@ namespace {
 [[gnu::always_inline]] inline bool EnterLevelWithNumbers(Routine& routine, std::span<const NumberArgument> arguments,
                                                          CallKind kind, int return_line, bool& taken)
 {
-    // What EnterSubCall would refuse, or read first, is left to it.
-    const Signature* signature = routine.signature ? &*routine.signature : nullptr;
-    const int caller_level = g_ScopeLevel;
     taken = false;
-    if (ErrorPending() || !signature || !signature->plain || arguments.size() != signature->count ||
-        caller_level >= kMaxScopeLevel)
-        return false;
-    const int level = caller_level + 1;
-    ScopeRecord& scope = ScopeAt(level);
-    if (!scope.variables.empty())
+    const Signature* signature;
+    ScopeRecord* const scope = LevelForNumbers(routine, arguments.size(), signature);
+    if (!scope)
         return false;
 
     taken = true;
-    if (!BindLevelFromNumbers(routine, *signature, arguments, kind, level, scope, taken))
+    const int level = g_ScopeLevel + 1;
+    if (!BindLevelFromNumbers(routine, *signature, arguments, kind, level, *scope, taken))
         return false;
-    EnterBoundLevel(scope, level, routine, kind, return_line);
+    EnterBoundLevel(*scope, level, routine, kind, return_line);
     return true;
 }
 
