@@ -8,6 +8,7 @@
 #include "firmware/interpreter/call_values.h"
 #include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
+#include "firmware/interpreter/keywords/handlers.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program_text.h"
@@ -15,6 +16,7 @@
 #include "firmware/interpreter/program/block_search.h"
 #include "firmware/interpreter/program/if_table.h"
 #include "firmware/interpreter/stream/stream.h"
+#include "firmware/statements/variables/placed_assignment.h"
 #include "firmware/system/profiler/profiler.h"
 
 namespace fw {
@@ -356,6 +358,17 @@ struct KnownIf {
         LengthCondition length;
     };
     kept_expressions::Step element_other;
+    // A single line's assignments before and after its ELSE, where LET keeps their targets for a recursion's levels
+    // (PlacedTargetAt): run straight from those, without their dispatch. Null while not found; `*_looks` count the
+    // looks for them, each made as its branch is about to run. The assignment after the ELSE starts `else_statement`
+    // bytes behind it, and each one's arguments `*_arguments` bytes behind its start.
+    KnownTarget* then_target;
+    KnownTarget* else_target;
+    uint8_t then_arguments;
+    uint8_t else_statement;
+    uint8_t else_arguments;
+    uint8_t then_looks;
+    uint8_t else_looks;
 };
 static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement) && sizeof(LengthCondition) <= sizeof(ResolvedElement));
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
@@ -375,7 +388,14 @@ void KeepIf(Text statement, Text condition, Text then, bool single_line)
                   .lone_condition = false,
                   .lone_looked = false,
                   .length_condition = false,
-                  .length_looked = false};
+                  .length_looked = false,
+                  .then_target = nullptr,
+                  .else_target = nullptr,
+                  .then_arguments = 0,
+                  .else_statement = 0,
+                  .else_arguments = 0,
+                  .then_looks = 0,
+                  .else_looks = 0};
     if (then - condition != known.condition.end)
         known.condition.count = 0;
     known_ifs.Keep(statement, known);
@@ -423,10 +443,69 @@ Text EndAfterElse(Text otherwise)
     return branch && !common::IsDigit(*branch) ? StatementEnd(branch) : nullptr;
 }
 
+// Where each of a single line's branches is looked at for an assignment that runs from its target at most this often:
+// a branch that is none, or one run only at levels that LET keeps no such target for, is dispatched from then on.
+constexpr uint8_t kMostBranchLooks = 8;
+
+// An assignment's arguments behind its command at `statement`, where its command is LET and they lie within a byte of
+// it; else null.
+Text AssignmentArguments(Text statement)
+{
+    if (commandtbl_at(statement) != cmdLET || !SymAwareCommand(cmdLET))
+        return nullptr;
+    const Text arguments = SkipSpaces(statement + kCommandTokenSize);
+    return arguments - statement <= UINT8_MAX ? arguments : nullptr;
+}
+
+// Looks for the target of a known single line's assignment before its ELSE, which runs from its copy next.
+[[gnu::noinline]] void LookForThenTarget(KnownIf& known)
+{
+    ++known.then_looks;
+    if (const Text arguments = AssignmentArguments(known.then_copy)) {
+        known.then_target = PlacedTargetAt(arguments);
+        known.then_arguments = static_cast<uint8_t>(arguments - known.then_copy);
+    }
+}
+
+// The same for the one after its ELSE, which runs where it stands next.
+[[gnu::noinline]] void LookForElseTarget(KnownIf& known)
+{
+    ++known.else_looks;
+    const Text statement = SkipSpaces(known.otherwise + 1);
+    const Text arguments = AssignmentArguments(statement);
+    if (arguments && statement - known.otherwise <= UINT8_MAX) {
+        known.else_target = PlacedTargetAt(arguments);
+        known.else_statement = static_cast<uint8_t>(statement - known.otherwise);
+        known.else_arguments = static_cast<uint8_t>(arguments - statement);
+    }
+}
+
+// The assignment at `statement`, its arguments at `arguments`, run as DispatchStatement runs it, from its target where
+// LET takes that way at the running level.
+// `level_frame` is as LetFromPlacedTarget's.
+[[gnu::always_inline]] inline void RunBranchAssignment(KnownTarget& target, Text statement, Text arguments,
+                                                       uint32_t level_frame)
+{
+    cmdtoken = cmdLET;
+    CountCommand(cmdLET);
+    CmdTokenPtr = statement;
+    cmdline = arguments;
+    if (!LetFromPlacedTarget(target, level_frame))
+        cmd_let();
+}
+
+// The same for the branch before the ELSE, from its copy.
+[[gnu::noinline]] void RunCopiedAssignment(KnownTarget& target, Text copy, Text arguments, uint32_t level_frame)
+{
+    ++g_KeptCopies.running;
+    RunBranchAssignment(target, copy, arguments, level_frame);
+    LeaveCopy();
+}
+
 // The statement after the ELSE of a false condition, run where it stands as the statement loop runs it, with the
 // loop's step between the two left out, as it is for the branch before the ELSE. Where ON ERROR SKIP counts the
 // statements, the branch is a statement of its own, and so is it where the compiled stream may run it.
-[[gnu::always_inline]] inline bool RunAfterElse(const KnownIf& known)
+[[gnu::always_inline]] inline bool RunAfterElse(KnownIf& known, uint32_t level_frame)
 {
     if (!known.else_end || OptionErrorSkip != kOnErrorAbort)
         return false;
@@ -435,21 +514,36 @@ Text EndAfterElse(Text otherwise)
             return false;
     }
     nextstmt = known.else_end;
-    DispatchStatement(SkipSpaces(known.otherwise + 1));
+    if (!known.else_target && known.else_looks < kMostBranchLooks) [[unlikely]]
+        LookForElseTarget(known);
+    if (known.else_target) {
+        const Text statement = known.otherwise + known.else_statement;
+        RunBranchAssignment(*known.else_target, statement, statement + known.else_arguments, level_frame);
+    } else {
+        DispatchStatement(SkipSpaces(known.otherwise + 1));
+    }
     return true;
 }
 
-[[gnu::always_inline]] inline void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds)
+// `level_frame`, where not 0, is the ready frame that the caller has seen made the running level's locals, as
+// LetFromPlacedTarget takes it, with nothing run since but the condition read from their places.
+[[gnu::always_inline]] inline void RunKnownSingleLineIf(KnownIf& known, Text p, bool holds, uint32_t level_frame = 0)
 {
     if (!known.else_found) [[unlikely]] {
         known.otherwise = SearchOwnElse(SkipSpaces(p + 1));
         known.else_end = EndAfterElse(known.otherwise);
         known.else_found = true;
     }
-    if (holds && known.then_copy) // kept only for a branch of statements before an ELSE
+    if (holds && known.then_copy) { // kept only for a branch of statements before an ELSE
+        if (!known.then_target && known.then_looks < kMostBranchLooks) [[unlikely]]
+            LookForThenTarget(known);
+        if (known.then_target)
+            return RunCopiedAssignment(*known.then_target, known.then_copy, known.then_copy + known.then_arguments,
+                                       level_frame);
         return RunCopy(known.then_copy);
+    }
     const Text otherwise = known.otherwise;
-    if (!holds && RunAfterElse(known))
+    if (!holds && RunAfterElse(known, level_frame))
         return;
     if (!holds || *p == tokenGOTO || !otherwise)
         return RunSingleLineIf(p, holds, otherwise);
@@ -522,7 +616,8 @@ template <ReadyCondition kWay>
         holds = kept_expressions::RunResolvedForm(known.condition).IsTrue();
     if (!known.single_line)
         return GoOnInBlockIf(statement, holds, known.otherwise);
-    RunKnownSingleLineIf(known, cmdline + known.then, holds);
+    RunKnownSingleLineIf(known, cmdline + known.then, holds,
+                         kWay == ReadyCondition::kPlaced ? known.frame : 0);
 }
 
 // A block IF whose condition is placed as a comparison of two integers, as a recursion's test of its depth is: the two

@@ -18,6 +18,7 @@
 #include "firmware/interpreter/variable_access.h"
 #include "firmware/interpreter/variables.h"
 #include "firmware/system/profiler/profiler.h"
+#include "firmware/statements/variables/placed_assignment.h"
 #include "firmware/statements/variables/target_witness.h"
 
 namespace fw {
@@ -116,6 +117,8 @@ void cmd_let_arraycopy()
     std::memmove(target.slot->Data(), source.data, source.count * target.slot->ElementSize());
 }
 
+} // namespace
+
 // The target of an assignment, kept by the statement's place while the variables that its name can mean stay the
 // same, in a SUB or FUNCTION too where its calls keep their locals' generation (KeptAtThisLevel): a scalar, or an
 // element of a numeric array whose subscripts are numbers and integer variables, which is then worked out without
@@ -166,6 +169,8 @@ struct KnownTarget {
 };
 
 static_assert(sizeof(KnownTarget) == 208);
+
+namespace {
 
 constexpr uint8_t kTrySource = 0x80;
 constexpr uint8_t kDimensions = 0x7F;
@@ -736,6 +741,25 @@ void cmd_let()
             return known->value_form ? LetFoundForm(*known) : LetKeptTarget(*known);
     }
     LetFromText(kept_here, generation, known);
+}
+
+KnownTarget* PlacedTargetAt(Text arguments)
+{
+    KnownTarget* const known = g_option_profiling ? nullptr : known_targets.Find(arguments);
+    return known && known->frame != 0 ? known : nullptr;
+}
+
+// The same tests as cmd_let's, in its order, with the entry's own look in place of the cache's.
+bool LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame)
+{
+    if (KeptAtThisLevel() || g_option_profiling || !known_targets.Holds(&known, cmdline) ||
+        (known.frame != level_frame && !SymLevelMadeBy(known.frame))) [[unlikely]]
+        return false;
+    if (known.placed_source)
+        LetPlacedSource(known);
+    else
+        LetPlacedTarget(known);
+    return true;
 }
 
 namespace {
