@@ -753,7 +753,7 @@ KnownTarget* PlacedTargetAt(Text arguments)
 bool LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame)
 {
     if (KeptAtThisLevel() || g_option_profiling || !known_targets.Holds(&known, cmdline) ||
-        (known.frame != level_frame && !SymLevelMadeBy(known.frame))) [[unlikely]]
+        ((level_frame == 0 || known.frame != level_frame) && !SymLevelMadeBy(known.frame))) [[unlikely]]
         return false;
     if (known.placed_source)
         LetPlacedSource(known);
