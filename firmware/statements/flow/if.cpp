@@ -316,7 +316,8 @@ struct LengthCondition {
     uint8_t reference;
 };
 
-struct KnownIf {
+// Aligned so that an entry of the cache, with its place and generation, takes 256 bytes, found by a shift.
+struct alignas(32) KnownIf {
     kept_expressions::NamedForm condition; // of no steps where the evaluator reads it
     uint64_t found;                        // the level's generation for which the condition's variables were noted
     Text otherwise;                        // a block's, or null; a single line's ELSE, or null, once `else_found`
@@ -371,6 +372,7 @@ struct KnownIf {
     uint8_t else_looks;
 };
 static_assert(sizeof(LoneValue) <= sizeof(ResolvedElement) && sizeof(LengthCondition) <= sizeof(ResolvedElement));
+static_assert(sizeof(KnownIf) <= 224);
 constinit PositionCache<KnownIf, kLargerChip ? 512 : 64, 2> known_ifs;
 
 void KeepIf(Text statement, Text condition, Text then, bool single_line)
