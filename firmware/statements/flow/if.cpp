@@ -483,8 +483,7 @@ Text AssignmentArguments(Text statement)
 }
 
 // The assignment at `statement`, its arguments at `arguments`, run as DispatchStatement runs it, from its target where
-// LET takes that way at the running level.
-// `level_frame` is as LetFromPlacedTarget's.
+// LET takes that way at the running level; `level_frame` is as LetFromPlacedTarget's.
 [[gnu::always_inline]] inline void RunBranchAssignment(KnownTarget& target, Text statement, Text arguments,
                                                        uint32_t level_frame)
 {

@@ -2,6 +2,8 @@
 // branch, without the dispatch and without LET's own look for it.
 #pragma once
 
+#include <cstdint>
+
 #include "firmware/interpreter/basic.h"
 
 namespace fw {
