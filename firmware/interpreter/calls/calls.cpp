@@ -322,11 +322,13 @@ template <bool kFresh>
 
 // DefinedSubWith's way for a SUB's call that LeanShape<false> and LeanRoom<false> have found to be a lean one: the
 // same steps in the same order as the quick call's, without the ways of strings, conversions and the full way. Without
-// a profile, which LeanRoom has found off, CountUserCommand counts nothing.
+// a profile, which LeanRoom has found off, CountUserCommand counts nothing. Of six arguments, so that they all come in
+// registers and its callers reach it by a jump.
 template <bool kFresh>
-[[gnu::noinline]] void EnterLeanSub(Text call, const RoutineLayout& layout, const ReadyFrame& frame, int index,
-                                    const void* given_words, int parameters, unsigned references)
+[[gnu::noinline]] void EnterLeanSub(Text call, const ReadyFrame& frame, int index, const void* given_words,
+                                    int parameters, unsigned references)
 {
+    const RoutineLayout& layout = g_RoutineLayouts[index];
     cmdline = call;
     CheckRoomForCall();
     PushCallFrame(nextstmt, layout.definition);
@@ -561,8 +563,8 @@ namespace {
         if (frame->serial != 0 && !g_KeptFactsOff)
             LeanPlaceFor(place) = {
                 .place = place, .shape = LeanShapeOf(index, count, kinds), .frame = frame, .serial = frame->serial};
-        return fresh ? EnterLeanSub<true>(call, layout, *frame, index, words, count, arguments.references)
-                     : EnterLeanSub<false>(call, layout, *frame, index, words, count, arguments.references);
+        return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, arguments.references)
+                     : EnterLeanSub<false>(call, *frame, index, words, count, arguments.references);
     }
     DefinedSubWith(call, index, arguments);
 }
@@ -578,8 +580,8 @@ void DefinedSubFrom(Text call, const void* place, int index, const void* words, 
         bool fresh;
         if (frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
             frame.default_type == DefaultType && LeanRoom<false>(frame, words, count, kinds >> 16, fresh)) [[likely]]
-            return fresh ? EnterLeanSub<true>(call, layout, frame, index, words, count, kinds >> 16)
-                         : EnterLeanSub<false>(call, layout, frame, index, words, count, kinds >> 16);
+            return fresh ? EnterLeanSub<true>(call, frame, index, words, count, kinds >> 16)
+                         : EnterLeanSub<false>(call, frame, index, words, count, kinds >> 16);
     }
     DefinedSubKeeping(call, place, index, words, count, kinds);
 }
