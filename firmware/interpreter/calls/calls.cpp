@@ -257,19 +257,23 @@ template <bool kResult = true>
 // stands while its serial does and the program, the bindings' names and OPTION DEFAULT are those that it was worked
 // out for. A call from there of the same shape then tests only LeanRoom's. A frame worked out with nothing kept has no
 // serial, and is never kept here.
+// The frame's routine has its layout read while the frame stands, as a program's layouts are forgotten only with a new
+// generation of the program.
 struct LeanPlace {
     const void* place;
-    uint64_t shape;
     const ReadyFrame* frame;
     uint32_t serial;
+    uint32_t kinds;
+    int32_t index;
+    int32_t count;
+
+    bool Holds(const void* at, int routine, int given, uint32_t given_kinds) const
+    {
+        return place == at && kinds == given_kinds && index == routine && count == given;
+    }
 };
 constexpr int kLeanPlaces = 64;
 std::array<LeanPlace, kLeanPlaces> lean_places{};
-
-constexpr uint64_t LeanShapeOf(int index, int count, uint32_t kinds)
-{
-    return static_cast<uint16_t>(index) | uint64_t{kinds} << 16 | uint64_t{static_cast<uint16_t>(count)} << 48;
-}
 
 LeanPlace& LeanPlaceFor(const void* place)
 {
@@ -533,8 +537,12 @@ namespace {
     bool fresh;
     if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]] {
         if (frame->serial != 0 && !g_KeptFactsOff)
-            LeanPlaceFor(place) = {
-                .place = place, .shape = LeanShapeOf(index, count, kinds), .frame = frame, .serial = frame->serial};
+            LeanPlaceFor(place) = {.place = place,
+                                   .frame = frame,
+                                   .serial = frame->serial,
+                                   .kinds = kinds,
+                                   .index = index,
+                                   .count = count};
         return fresh ? RunLeanFunction<true>(layout, *frame, index, words, count, arguments.references)
                      : RunLeanFunction<false>(layout, *frame, index, words, count, arguments.references);
     }
@@ -561,8 +569,12 @@ namespace {
     const ReadyFrame* const frame = LeanShape<false>(layout, arguments);
     if (frame && LeanRoom<false>(*frame, words, count, arguments.references, fresh)) {
         if (frame->serial != 0 && !g_KeptFactsOff)
-            LeanPlaceFor(place) = {
-                .place = place, .shape = LeanShapeOf(index, count, kinds), .frame = frame, .serial = frame->serial};
+            LeanPlaceFor(place) = {.place = place,
+                                   .frame = frame,
+                                   .serial = frame->serial,
+                                   .kinds = kinds,
+                                   .index = index,
+                                   .count = count};
         return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, arguments.references)
                      : EnterLeanSub<false>(call, *frame, index, words, count, arguments.references);
     }
@@ -574,8 +586,7 @@ namespace {
 void DefinedSubFrom(Text call, const void* place, int index, const void* words, int count, uint32_t kinds)
 {
     const LeanPlace& kept = LeanPlaceFor(place);
-    const RoutineLayout& layout = g_RoutineLayouts[index];
-    if (kept.place == place && kept.shape == LeanShapeOf(index, count, kinds) && layout.definition) [[likely]] {
+    if (kept.Holds(place, index, count, kinds)) [[likely]] {
         const ReadyFrame& frame = *kept.frame;
         bool fresh;
         if (frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
@@ -590,7 +601,7 @@ Value DefinedFunFrom(const void* place, int index, const void* words, int count,
 {
     const LeanPlace& kept = LeanPlaceFor(place);
     const RoutineLayout& layout = g_RoutineLayouts[index];
-    if (kept.place == place && kept.shape == LeanShapeOf(index, count, kinds) && layout.definition) [[likely]] {
+    if (kept.Holds(place, index, count, kinds)) [[likely]] {
         const ReadyFrame& frame = *kept.frame;
         bool fresh;
         if (frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
