@@ -207,8 +207,8 @@ Value CopyResultToCaller(VarSlot& result)
 // room). `fresh` where the first parameter's name has no local yet, so that the level may be followed; at every depth
 // of a recursion it has one. Null for the full way. Reads and changes nothing, so that the full way starts from the
 // same state. Its tests are of two kinds: those of the call's shape and the frame (LeanShape), which a call's place
-// keeps, and those of what may change from one call to the next (LeanRoom).
-// `kResult` for a FUNCTION's call, whose result is a local of the frame too; a SUB's call has only its parameters.
+// keeps, and those of what may change from one call to the next (LeanRoom). `kResult` for a FUNCTION's call, whose
+// result is a local of the frame too; a SUB's call has only its parameters.
 template <bool kResult = true>
 [[gnu::always_inline]] inline const ReadyFrame* LeanShape(const RoutineLayout& layout, const CompiledArguments& given)
 {
@@ -255,10 +255,9 @@ template <bool kResult = true>
 // A compiled call's place where LeanShape found its call's shape and the routine's frame to be the lean way's: the
 // shape (the routine, the count of its arguments and which are floats and which variables), and the frame, which
 // stands while its serial does and the program, the bindings' names and OPTION DEFAULT are those that it was worked
-// out for. A call from there of the same shape then tests only LeanRoom's. A frame worked out with nothing kept has no
-// serial, and is never kept here.
-// The frame's routine has its layout read while the frame stands, as a program's layouts are forgotten only with a new
-// generation of the program.
+// out for. A call from there of the same shape then tests only LeanRoom's; the routine's layout has been read while
+// the frame stands, as a program's layouts are forgotten only with a new generation of the program. A frame worked
+// out with nothing kept has no serial, and is never kept here.
 struct LeanPlace {
     const void* place;
     const ReadyFrame* frame;
@@ -522,59 +521,64 @@ Value DefinedFunWith(int index, const CompiledArguments& arguments)
 
 namespace {
 
+// The arguments of a call of no element passed as itself, as DefinedFunFrom and DefinedSubFrom take them.
+CompiledArguments NumberArguments(const void* words, int count, uint32_t kinds)
+{
+    return {.words = words,
+            .count = count,
+            .floats = static_cast<uint16_t>(kinds),
+            .references = static_cast<uint16_t>(kinds >> 16),
+            .elements = 0,
+            .arrays = nullptr};
+}
+
+// What LeanShape has found for a call from `place`, kept where a frame worked out with the kept facts on has a serial.
+void KeepLeanPlace(const void* place, const ReadyFrame& frame, int index, int count, uint32_t kinds)
+{
+    if (frame.serial != 0 && !g_KeptFactsOff)
+        LeanPlaceFor(place) = {
+            .place = place, .frame = &frame, .serial = frame.serial, .kinds = kinds, .index = index, .count = count};
+}
+
+// The frame that `place` keeps for a call of this shape, where it still stands; else null.
+[[gnu::always_inline]] inline const ReadyFrame* KeptLeanFrame(const void* place, int index, int count, uint32_t kinds)
+{
+    const LeanPlace& kept = LeanPlaceFor(place);
+    if (!kept.Holds(place, index, count, kinds))
+        return nullptr;
+    const ReadyFrame& frame = *kept.frame;
+    return frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
+                   frame.default_type == DefaultType
+               ? &frame
+               : nullptr;
+}
+
 // DefinedFunFrom's way where its place keeps nothing for the call: DefinedFunWith's, the place kept where the lean way
 // takes the call.
 [[gnu::noinline]] Value DefinedFunKeeping(const void* place, int index, const void* words, int count, uint32_t kinds)
 {
     g_FunReturnArrayCount = 0;
-    const CompiledArguments arguments{.words = words,
-                                      .count = count,
-                                      .floats = static_cast<uint16_t>(kinds),
-                                      .references = static_cast<uint16_t>(kinds >> 16),
-                                      .elements = 0,
-                                      .arrays = nullptr};
+    const CompiledArguments arguments = NumberArguments(words, count, kinds);
     const RoutineLayout& layout = LayoutOf(index);
     bool fresh;
     if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]] {
-        if (frame->serial != 0 && !g_KeptFactsOff)
-            LeanPlaceFor(place) = {.place = place,
-                                   .frame = frame,
-                                   .serial = frame->serial,
-                                   .kinds = kinds,
-                                   .index = index,
-                                   .count = count};
+        KeepLeanPlace(place, *frame, index, count, kinds);
         return fresh ? RunLeanFunction<true>(layout, *frame, index, words, count, arguments.references)
                      : RunLeanFunction<false>(layout, *frame, index, words, count, arguments.references);
     }
     return RunFunction<false>(layout, index, arguments);
 }
 
-} // namespace
-
-namespace {
-
-// DefinedSubFrom's way where its place keeps nothing for the call: DefinedSubWith's, the place kept where the lean
-// way takes the call.
+// The same for DefinedSubFrom.
 [[gnu::noinline]] void DefinedSubKeeping(Text call, const void* place, int index, const void* words, int count,
                                          uint32_t kinds)
 {
-    const CompiledArguments arguments{.words = words,
-                                      .count = count,
-                                      .floats = static_cast<uint16_t>(kinds),
-                                      .references = static_cast<uint16_t>(kinds >> 16),
-                                      .elements = 0,
-                                      .arrays = nullptr};
+    const CompiledArguments arguments = NumberArguments(words, count, kinds);
     const RoutineLayout& layout = LayoutOf(index);
     bool fresh;
     const ReadyFrame* const frame = LeanShape<false>(layout, arguments);
     if (frame && LeanRoom<false>(*frame, words, count, arguments.references, fresh)) {
-        if (frame->serial != 0 && !g_KeptFactsOff)
-            LeanPlaceFor(place) = {.place = place,
-                                   .frame = frame,
-                                   .serial = frame->serial,
-                                   .kinds = kinds,
-                                   .index = index,
-                                   .count = count};
+        KeepLeanPlace(place, *frame, index, count, kinds);
         return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, arguments.references)
                      : EnterLeanSub<false>(call, *frame, index, words, count, arguments.references);
     }
@@ -585,31 +589,23 @@ namespace {
 
 void DefinedSubFrom(Text call, const void* place, int index, const void* words, int count, uint32_t kinds)
 {
-    const LeanPlace& kept = LeanPlaceFor(place);
-    if (kept.Holds(place, index, count, kinds)) [[likely]] {
-        const ReadyFrame& frame = *kept.frame;
-        bool fresh;
-        if (frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
-            frame.default_type == DefaultType && LeanRoom<false>(frame, words, count, kinds >> 16, fresh)) [[likely]]
-            return fresh ? EnterLeanSub<true>(call, frame, index, words, count, kinds >> 16)
-                         : EnterLeanSub<false>(call, frame, index, words, count, kinds >> 16);
-    }
+    bool fresh;
+    if (const ReadyFrame* const frame = KeptLeanFrame(place, index, count, kinds);
+        frame && LeanRoom<false>(*frame, words, count, kinds >> 16, fresh)) [[likely]]
+        return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, kinds >> 16)
+                     : EnterLeanSub<false>(call, *frame, index, words, count, kinds >> 16);
     DefinedSubKeeping(call, place, index, words, count, kinds);
 }
 
 Value DefinedFunFrom(const void* place, int index, const void* words, int count, uint32_t kinds)
 {
-    const LeanPlace& kept = LeanPlaceFor(place);
-    const RoutineLayout& layout = g_RoutineLayouts[index];
-    if (kept.Holds(place, index, count, kinds)) [[likely]] {
-        const ReadyFrame& frame = *kept.frame;
-        bool fresh;
-        if (frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
-            frame.default_type == DefaultType && LeanRoom(frame, words, count, kinds >> 16, fresh)) [[likely]] {
-            g_FunReturnArrayCount = 0;
-            return fresh ? RunLeanFunction<true>(layout, frame, index, words, count, kinds >> 16)
-                         : RunLeanFunction<false>(layout, frame, index, words, count, kinds >> 16);
-        }
+    bool fresh;
+    if (const ReadyFrame* const frame = KeptLeanFrame(place, index, count, kinds);
+        frame && LeanRoom(*frame, words, count, kinds >> 16, fresh)) [[likely]] {
+        g_FunReturnArrayCount = 0;
+        const RoutineLayout& layout = g_RoutineLayouts[index];
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, words, count, kinds >> 16)
+                     : RunLeanFunction<false>(layout, *frame, index, words, count, kinds >> 16);
     }
     return DefinedFunKeeping(place, index, words, count, kinds);
 }
