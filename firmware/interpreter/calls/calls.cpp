@@ -1,5 +1,6 @@
 #include "firmware/interpreter/calls/calls.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -205,59 +206,107 @@ Value CopyResultToCaller(VarSlot& result)
 // nothing that the full way would first do differently (a profile, the prompt's clearing, a local chunk to make, no
 // room). `fresh` where the first parameter's name has no local yet, so that the level may be followed; at every depth
 // of a recursion it has one. Null for the full way. Reads and changes nothing, so that the full way starts from the
-// same state.
-[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given,
-                                                          bool& fresh)
+// same state. Its tests are of two kinds: those of the call's shape and the frame (LeanShape), which a call's place
+// keeps, and those of what may change from one call to the next (LeanRoom). `kResult` for a FUNCTION's call, whose
+// result is a local of the frame too; a SUB's call has only its parameters.
+template <bool kResult = true>
+[[gnu::always_inline]] inline const ReadyFrame* LeanShape(const RoutineLayout& layout, const CompiledArguments& given)
 {
-    if (!layout.quick_parameters || !layout.result.is_scalar || g_option_profiling ||
-        given.count != layout.parameter_count || given.count == 0 || given.elements || !CurrentLinePtr)
+    if (!layout.quick_parameters || (kResult ? !layout.result.is_scalar : layout.is_csub) ||
+        given.count != layout.parameter_count || given.count == 0 || given.elements)
         return nullptr;
-    const ReadyFrame* const frame = KeptReadyFrame(layout, true);
+    const ReadyFrame* const frame = KeptReadyFrame(layout, kResult);
     if (!frame || frame->strings || ((given.floats ^ frame->float_parameters) & ~given.references) != 0)
         return nullptr;
+    return frame;
+}
+
+template <bool kResult = true>
+[[gnu::always_inline]] inline bool LeanRoom(const ReadyFrame& frame, const void* words, int count,
+                                            unsigned references, bool& fresh)
+{
+    if (g_option_profiling || !CurrentLinePtr)
+        return false;
     const int first = g_Localvarcnt;
-    const int end = first + given.count + 1;
+    const int end = first + count + kResult;
     if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
         (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
         !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
         !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
-        return nullptr;
-    for (unsigned references = given.references; references != 0; references &= references - 1) {
+        return false;
+    for (; references != 0; references &= references - 1) {
         const int i = std::countr_zero(references);
         uint64_t word;
-        std::memcpy(&word, static_cast<const uint8_t*>(given.words) + i * sizeof(uint64_t), sizeof word);
-        if (reinterpret_cast<const VarSlot*>(word)->ValueType() != (frame->locals[i].header.type & kValueTypeMask))
-            return nullptr;
+        std::memcpy(&word, static_cast<const uint8_t*>(words) + i * sizeof(uint64_t), sizeof word);
+        if (reinterpret_cast<const VarSlot*>(word)->ValueType() != (frame.locals[i].header.type & kValueTypeMask))
+            return false;
     }
-    fresh = SymBindings[frame->locals[0].canon].local == kNoSlot;
-    return frame;
+    fresh = SymBindings[frame.locals[0].canon].local == kNoSlot;
+    return true;
 }
+
+[[gnu::always_inline]] inline const ReadyFrame* LeanFrame(const RoutineLayout& layout, const CompiledArguments& given,
+                                                          bool& fresh)
+{
+    const ReadyFrame* const frame = LeanShape(layout, given);
+    return frame && LeanRoom(*frame, given.words, given.count, given.references, fresh) ? frame : nullptr;
+}
+
+// A compiled call's place where LeanShape found its call's shape and the routine's frame to be the lean way's: the
+// shape (the routine, the count of its arguments and which are floats and which variables), and the frame, which
+// stands while its serial does and the program, the bindings' names and OPTION DEFAULT are those that it was worked
+// out for. A call from there of the same shape then tests only LeanRoom's; the routine's layout has been read while
+// the frame stands, as a program's layouts are forgotten only with a new generation of the program. A frame worked
+// out with nothing kept has no serial, and is never kept here.
+struct LeanPlace {
+    const void* place;
+    const ReadyFrame* frame;
+    uint32_t serial;
+    uint32_t kinds;
+    int32_t index;
+    int32_t count;
+
+    bool Holds(const void* at, int routine, int given, uint32_t given_kinds) const
+    {
+        return place == at && kinds == given_kinds && index == routine && count == given;
+    }
+};
+constexpr int kLeanPlaces = 64;
+std::array<LeanPlace, kLeanPlaces> lean_places{};
+
+LeanPlace& LeanPlaceFor(const void* place)
+{
+    return lean_places[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(place) * 0x9E3779B1u) >> 26];
+}
+static_assert(kLeanPlaces == 1 << (32 - 26));
 
 // RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
 // out of them. A way of its own for a level that may be followed, so that a recursion's carries none of its registers.
+// The arguments come as CompiledArguments' words, count and references, in registers, so that a call from a kept
+// place reaches it by a jump.
 template <bool kFresh>
 [[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
-                                        const CompiledArguments& given)
+                                        const void* given_words, int parameters, unsigned references)
 {
     const CallerState caller;
     CheckRoomForCall();
     PushCallFrame(nullptr, layout.definition);
     DefinedSubFunMem = true;
     const bool follow = SymStartCall(layout.following) && kFresh;
-    const int parameters = given.count;
-    const auto* const words = static_cast<const uint8_t*>(given.words);
-    const unsigned references = given.references;
+    const auto* const words = static_cast<const uint8_t*>(given_words);
     const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
         if (k == parameters)
             return {.value = 0, .head = frame.result_head};
         return quick_bind::TakenLocal(frame, words, references, k);
     };
+    // LeanRoom has found the chunks of the locals' slots made.
+    using Locals = decltype(local_at);
     VarSlot* result;
     if (follow) {
-        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
+        result = quick_bind::MakeQuickLocals<true, Locals, true>(frame, parameters + 1, local_at);
         SymNoteCallMade(layout.following, g_LocalIndex);
     } else {
-        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+        result = quick_bind::MakeQuickLocals<false, Locals, true>(frame, parameters + 1, local_at);
     }
     EnterLocalFrame(index);
     const int depth = gosubindex;
@@ -272,6 +321,37 @@ template <bool kFresh>
     const Value value = LoadValue(&result->value, result->ValueType());
     PopFunctionFrame();
     return value;
+}
+
+// DefinedSubWith's way for a SUB's call that LeanShape<false> and LeanRoom<false> have found to be a lean one: the
+// same steps in the same order as the quick call's, without the ways of strings, conversions and the full way. Without
+// a profile, which LeanRoom has found off, CountUserCommand counts nothing. Of six arguments, so that they all come in
+// registers and its callers reach it by a jump.
+template <bool kFresh>
+[[gnu::noinline]] void EnterLeanSub(Text call, const ReadyFrame& frame, int index, const void* given_words,
+                                    int parameters, unsigned references)
+{
+    const RoutineLayout& layout = g_RoutineLayouts[index];
+    cmdline = call;
+    CheckRoomForCall();
+    PushCallFrame(nextstmt, layout.definition);
+    DefinedSubFunMem = true;
+    const bool follow = SymStartCall(layout.following) && kFresh;
+    const auto* const words = static_cast<const uint8_t*>(given_words);
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        return quick_bind::TakenLocal(frame, words, references, k);
+    };
+    // LeanRoom has found the chunks of the locals' slots made.
+    using Locals = decltype(local_at);
+    if (follow) {
+        quick_bind::MakeQuickLocals<true, Locals, true>(frame, parameters, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+    } else {
+        quick_bind::MakeQuickLocals<false, Locals, true>(frame, parameters, local_at);
+    }
+    EnterLocalFrame(index);
+    DefinedSubFunMem = false;
+    nextstmt = layout.body;
 }
 
 } // namespace
@@ -432,9 +512,102 @@ Value DefinedFunWith(int index, const CompiledArguments& arguments)
     const RoutineLayout& layout = LayoutOf(index);
     bool fresh;
     if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]]
-        return fresh ? RunLeanFunction<true>(layout, *frame, index, arguments)
-                     : RunLeanFunction<false>(layout, *frame, index, arguments);
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, arguments.words, arguments.count,
+                                             arguments.references)
+                     : RunLeanFunction<false>(layout, *frame, index, arguments.words, arguments.count,
+                                              arguments.references);
     return RunFunction<false>(layout, index, arguments);
+}
+
+namespace {
+
+// The arguments of a call of no element passed as itself, as DefinedFunFrom and DefinedSubFrom take them.
+CompiledArguments NumberArguments(const void* words, int count, uint32_t kinds)
+{
+    return {.words = words,
+            .count = count,
+            .floats = static_cast<uint16_t>(kinds),
+            .references = static_cast<uint16_t>(kinds >> 16),
+            .elements = 0,
+            .arrays = nullptr};
+}
+
+// What LeanShape has found for a call from `place`, kept where a frame worked out with the kept facts on has a serial.
+void KeepLeanPlace(const void* place, const ReadyFrame& frame, int index, int count, uint32_t kinds)
+{
+    if (frame.serial != 0 && !g_KeptFactsOff)
+        LeanPlaceFor(place) = {
+            .place = place, .frame = &frame, .serial = frame.serial, .kinds = kinds, .index = index, .count = count};
+}
+
+// The frame that `place` keeps for a call of this shape, where it still stands; else null.
+[[gnu::always_inline]] inline const ReadyFrame* KeptLeanFrame(const void* place, int index, int count, uint32_t kinds)
+{
+    const LeanPlace& kept = LeanPlaceFor(place);
+    if (!kept.Holds(place, index, count, kinds))
+        return nullptr;
+    const ReadyFrame& frame = *kept.frame;
+    return frame.serial == kept.serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
+                   frame.default_type == DefaultType
+               ? &frame
+               : nullptr;
+}
+
+// DefinedFunFrom's way where its place keeps nothing for the call: DefinedFunWith's, the place kept where the lean way
+// takes the call.
+[[gnu::noinline]] Value DefinedFunKeeping(const void* place, int index, const void* words, int count, uint32_t kinds)
+{
+    g_FunReturnArrayCount = 0;
+    const CompiledArguments arguments = NumberArguments(words, count, kinds);
+    const RoutineLayout& layout = LayoutOf(index);
+    bool fresh;
+    if (const ReadyFrame* const frame = LeanFrame(layout, arguments, fresh)) [[likely]] {
+        KeepLeanPlace(place, *frame, index, count, kinds);
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, words, count, arguments.references)
+                     : RunLeanFunction<false>(layout, *frame, index, words, count, arguments.references);
+    }
+    return RunFunction<false>(layout, index, arguments);
+}
+
+// The same for DefinedSubFrom.
+[[gnu::noinline]] void DefinedSubKeeping(Text call, const void* place, int index, const void* words, int count,
+                                         uint32_t kinds)
+{
+    const CompiledArguments arguments = NumberArguments(words, count, kinds);
+    const RoutineLayout& layout = LayoutOf(index);
+    bool fresh;
+    const ReadyFrame* const frame = LeanShape<false>(layout, arguments);
+    if (frame && LeanRoom<false>(*frame, words, count, arguments.references, fresh)) {
+        KeepLeanPlace(place, *frame, index, count, kinds);
+        return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, arguments.references)
+                     : EnterLeanSub<false>(call, *frame, index, words, count, arguments.references);
+    }
+    DefinedSubWith(call, index, arguments);
+}
+
+} // namespace
+
+void DefinedSubFrom(Text call, const void* place, int index, const void* words, int count, uint32_t kinds)
+{
+    bool fresh;
+    if (const ReadyFrame* const frame = KeptLeanFrame(place, index, count, kinds);
+        frame && LeanRoom<false>(*frame, words, count, kinds >> 16, fresh)) [[likely]]
+        return fresh ? EnterLeanSub<true>(call, *frame, index, words, count, kinds >> 16)
+                     : EnterLeanSub<false>(call, *frame, index, words, count, kinds >> 16);
+    DefinedSubKeeping(call, place, index, words, count, kinds);
+}
+
+Value DefinedFunFrom(const void* place, int index, const void* words, int count, uint32_t kinds)
+{
+    bool fresh;
+    if (const ReadyFrame* const frame = KeptLeanFrame(place, index, count, kinds);
+        frame && LeanRoom(*frame, words, count, kinds >> 16, fresh)) [[likely]] {
+        g_FunReturnArrayCount = 0;
+        const RoutineLayout& layout = g_RoutineLayouts[index];
+        return fresh ? RunLeanFunction<true>(layout, *frame, index, words, count, kinds >> 16)
+                     : RunLeanFunction<false>(layout, *frame, index, words, count, kinds >> 16);
+    }
+    return DefinedFunKeeping(place, index, words, count, kinds);
 }
 
 bool RunSubIfDefined(const char* name)

@@ -45,6 +45,9 @@ struct CompiledArguments {
 
 // The same for compiled code, which has checked the name at `call` and worked out the arguments, one per parameter.
 void DefinedSubWith(Text call, int index, const CompiledArguments& arguments);
+// The same for a call of no element passed as itself, from the place `place` of compiled code, which keeps what the
+// call's shape answers: `kinds` has CompiledArguments' `floats` in its low half and its `references` in its high half.
+void DefinedSubFrom(Text call, const void* place, int index, const void* words, int count, uint32_t kinds);
 
 // Runs the FUNCTION whose name is at `p` and moves `p` behind its arguments.
 Value DefinedFun(Text& p, int index);
@@ -75,6 +78,8 @@ Text LoneCallAt(Text start, LoneCall& call);
 
 // The same for compiled code, as DefinedSubWith.
 Value DefinedFunWith(int index, const CompiledArguments& arguments);
+// The same for a call of no element passed as itself, from the place of compiled code, as DefinedSubFrom.
+Value DefinedFunFrom(const void* place, int index, const void* words, int count, uint32_t kinds);
 
 // Runs the SUB with this name to its end, without arguments; false when the program has none.
 bool RunSubIfDefined(const char* name);

@@ -71,8 +71,9 @@ void StepQuickLocals(FrameSteps& kept, uint32_t serial, int first, int total, ui
 // the level's new generation is noted and the last local published from what was read before the first slot was
 // written, which the compiler would otherwise read again: a slot written may be any of them for all that it can tell.
 // `blocks` where one of them has a block of its own, a string's copy, which leaving the level then looks at.
-// `local(k)` gives the k-th local's head and value, as QuickCall's records hold them.
-template <bool kFollow, typename Locals>
+// `local(k)` gives the k-th local's head and value, as QuickCall's records hold them. `kChunksMade` where the caller
+// has found both chunks made already.
+template <bool kFollow, typename Locals, bool kChunksMade = false>
 [[gnu::always_inline]] inline VarSlot* MakeQuickLocals(const ReadyFrame& frame, int total, const Locals& local_at,
                                                        bool blocks = false)
 {
@@ -89,7 +90,7 @@ template <bool kFollow, typename Locals>
     const int end = first + total;
     // A frame's slots lie in at most two chunks: that of its first and that of its last.
     static_assert(kReadyLocals <= kSlotsPerChunk);
-    if (!kFollow || total != 0) {
+    if (!kChunksMade && (!kFollow || total != 0)) {
         const unsigned first_chunk = static_cast<unsigned>(first) / kSlotsPerChunk;
         const unsigned last_chunk = static_cast<unsigned>(end - 1) / kSlotsPerChunk;
         if (!g_varmem.local[first_chunk] || !g_varmem.local[last_chunk]) [[unlikely]] {

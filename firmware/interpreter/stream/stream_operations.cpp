@@ -155,18 +155,51 @@ void RBShadowCond(Text text, Value compiled)
         error("SHADOW: IF compiled %, text %", int(truth), int(expected));
 }
 
-Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
+namespace {
+
+// RBCallFun's way for a call that passes an element as itself, or whose parameter takes the default type: apart, so that
+// the common way takes no frame of its own.
+[[gnu::noinline]] Value CallFunFully(const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int function = CalledRoutine(Read<uint16_t>(words));
+    if (Read<uint16_t>(words + 6) == 0)
+        return DefinedFunFrom(words, function, values, count, Read<uint32_t>(words + 2));
     std::array<VarSlot*, kMaxCallArguments> arrays;
     return DefinedFunWith(function, ArgumentsOf(words, values, count, bound, arrays));
 }
 
-void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
+} // namespace
+
+Value RBCallFun(const uint8_t* words, const Slot* values, int count, void* const* bound)
+{
+    // The routine word, with no parameter of the default type, and no element passed as itself: the words of floats
+    // and references follow.
+    const uint16_t routine = Read<uint16_t>(words);
+    if ((routine & kCallTakesDefault) == 0 && Read<uint16_t>(words + 6) == 0) [[likely]]
+        return DefinedFunFrom(words, routine, values, count, Read<uint32_t>(words + 2));
+    return CallFunFully(words, values, count, bound);
+}
+
+namespace {
+
+// RBCallSub's way, as RBCallFun's.
+[[gnu::noinline]] void CallSubFully(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
 {
     const int sub = CalledRoutine(Read<uint16_t>(words));
+    if (Read<uint16_t>(words + 6) == 0)
+        return DefinedSubFrom(call, words, sub, values, count, Read<uint32_t>(words + 2));
     std::array<VarSlot*, kMaxCallArguments> arrays;
     DefinedSubWith(call, sub, ArgumentsOf(words, values, count, bound, arrays));
+}
+
+} // namespace
+
+void RBCallSub(Text call, const uint8_t* words, const Slot* values, int count, void* const* bound)
+{
+    const uint16_t routine = Read<uint16_t>(words);
+    if ((routine & kCallTakesDefault) == 0 && Read<uint16_t>(words + 6) == 0) [[likely]]
+        return DefinedSubFrom(call, words, routine, values, count, Read<uint32_t>(words + 2));
+    CallSubFully(call, words, values, count, bound);
 }
 
 void RBCallSubText(Text call, int sub)
