@@ -268,6 +268,10 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::StringFunction)] = &&op_SpliceFunction;
         operations[static_cast<uint8_t>(Fused::LoadSlotSlot)] = &&op_LoadSlotSlot;
         operations[static_cast<uint8_t>(Fused::LogicJump)] = &&op_LogicJump;
+        operations[static_cast<uint8_t>(Fused::EndFunctionNext)] = &&op_EndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::StoreEndFunctionNext)] = &&op_StoreEndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionNext)] = &&op_ConstantStoreEndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::GotoEndFunction)] = &&op_GotoEndFunction;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -302,8 +306,8 @@ next_record:
         at.generation = now;
         return Outcome::FallBack;
     }
-    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
-    // PinRecord, which goes on on a copy.
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code goes on on a copy
+    // from PinRecord, or from its first call.
     RecordCache* record = cache;
     const uint8_t* p = cache->operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
@@ -335,6 +339,28 @@ next_record:
             LEAVE(Sequence);                                                                                           \
         ENTER_RECORD();                                                                                                \
     } while (false)
+    // On to an END FUNCTION alone in its record, the one of `slot` where that entry holds it, and out of the body by
+    // it where nothing stands in the way: what Continue and EndFunction would do, without the record's entry made
+    // ready or its operation fetched. Anything else goes the way of `otherwise`, which takes the END FUNCTION's record.
+#define END_FUNCTION_AT(slot, end_record, otherwise)                                                                   \
+    do {                                                                                                               \
+        RecordCache* const next = slot;                                                                                \
+        if (next->record == (end_record)) [[likely]] {                                                                 \
+            if (!entry->keeps_memory && g_TempMemoryIsChanged)                                                         \
+                ClearTempMemory();                                                                                     \
+            if (gosubindex != 0 && !gosubstack[gosubindex - 1] && NothingDue()) [[likely]] {                           \
+                ++RBCode;                                                                                              \
+                if (next->flags & kStartsLine)                                                                         \
+                    NoteLine(next->start);                                                                             \
+                nextstmt = kEmptyText;                                                                                 \
+                at.entry = next;                                                                                       \
+                return Outcome::Ended;                                                                                 \
+            }                                                                                                          \
+        }                                                                                                              \
+        otherwise;                                                                                                     \
+    } while (false)
+    // The record that follows this one is such an END FUNCTION.
+#define END_FUNCTION_NEXT() END_FUNCTION_AT(cache->following_entry, cache->following, FOLLOW_ON())
     // On to `nextstmt`, as `jump` goes.
 #define JUMP_ON()                                                                                                      \
     do {                                                                                                               \
@@ -460,6 +486,20 @@ next_record:
         }
         op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
         op_Goto: nextstmt = RBImage(Inline32(p)); JUMP_ON();
+        op_GotoEndFunction: // where the jump has led before
+            nextstmt = RBImage(Inline32(p));
+            if (nextstmt == record->end || cache->jumped_to != nextstmt) [[unlikely]]
+                JUMP_ON();
+            END_FUNCTION_AT(cache->target_entry, cache->target, JUMP_ON());
+        op_Gosub:
+            // As its handler goes, the line found when the image was built; the handler reports a full call stack.
+            if (gosubindex >= kMaxCallDepth) [[unlikely]]
+                LEAVE(FallBack);
+            PushCallFrame(record->end, nullptr);
+            IgnorePIN = false;
+            CurrentLinePtr = nextstmt = RBImage(Inline32(p));
+            now.Refresh(); // the GOSUB begins a level of its own
+            JUMP_ON();
         op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(record->bound[Operand(word)])); NEXT_OPERATION();
         op_ForStart: {
             top -= 2;
@@ -471,6 +511,14 @@ next_record:
             nextstmt = StatementEnd(next);
             goto jump;
         }
+        // The code goes on on a copy of its entry, as it may run other records, which may take the entry meanwhile.
+#define PIN_RECORD()                                                                                                   \
+    do {                                                                                                               \
+        at.at = cache->record;                                                                                         \
+        RecordCache& pinned = Pin(*cache);                                                                             \
+        pinned.generation = now.value; /* as the statement began, which RBRebind compares */                           \
+        record = &pinned;                                                                                              \
+    } while (false)
         // After a FUNCTION, whose records may have taken this one's cache entry, which the code left behind runs on
         // as a copy: the entry is made this record's again for what follows it, and with it its operations, which the
         // copy holds only where a built-in function may run records too.
@@ -488,6 +536,8 @@ next_record:
             house = 1;                                                                                                 \
     } while (false)
         op_CallFunctionText: {
+            if (record == cache) // the code's first call
+                PIN_RECORD();
             Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
             if (function < 0)
@@ -500,6 +550,8 @@ next_record:
             NEXT_OPERATION();
         }
         op_CallFunction: {
+            if (record == cache) // the code's first call
+                PIN_RECORD();
             top -= Operand(word);
             const int words = CallWordsSize(p); // read while the operations are this record's
             const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());
@@ -775,14 +827,10 @@ next_record:
             now.Refresh();
             NEXT_OPERATION();
         op_unknown: LEAVE(FallBack);
-        op_PinRecord: {
-            at.at = cache->record;
-            RecordCache& pinned = Pin(*cache);
-            pinned.generation = now.value; // as the statement began, which RBRebind compares
-            record = &pinned;
-            p = pinned.operations + 2; // the copy's own words where it holds them
+        op_PinRecord:
+            PIN_RECORD();
+            p = record->operations + 2; // the copy's own words where it holds them
             NEXT_OPERATION();
-        }
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
@@ -908,6 +956,13 @@ next_record:
             std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
             --top;
             FOLLOW_ON();
+        op_EndFunctionNext: END_FUNCTION_NEXT();
+        op_StoreEndFunctionNext:
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
+            END_FUNCTION_NEXT();
+        op_ConstantStoreEndFunctionNext:
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            END_FUNCTION_NEXT();
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
@@ -1018,10 +1073,13 @@ next_record:
 #undef SKIP_UNLESS
     }
 #undef JUMP_ON
+#undef END_FUNCTION_NEXT
+#undef END_FUNCTION_AT
 #undef FOLLOW_ON
 #undef ENTER_RECORD
 #undef NEXT_OPERATION
 #undef AFTER_FUNCTION
+#undef PIN_RECORD
 sequence:
     if (Continue(entry, house, now, cache->following_entry, cache->following))
         goto next_record;
