@@ -272,6 +272,9 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::StoreEndFunctionNext)] = &&op_StoreEndFunctionNext;
         operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionNext)] = &&op_ConstantStoreEndFunctionNext;
         operations[static_cast<uint8_t>(Fused::GotoEndFunction)] = &&op_GotoEndFunction;
+        operations[static_cast<uint8_t>(Fused::EndFunctionThrough)] = &&op_EndFunctionThrough;
+        operations[static_cast<uint8_t>(Fused::StoreEndFunctionThrough)] = &&op_StoreEndFunctionThrough;
+        operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionThrough)] = &&op_ConstantStoreEndFunctionThrough;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -361,6 +364,28 @@ next_record:
     } while (false)
     // The record that follows this one is such an END FUNCTION.
 #define END_FUNCTION_NEXT() END_FUNCTION_AT(cache->following_entry, cache->following, FOLLOW_ON())
+    // The record that follows this one is an End alone, as an END IF's, and such an END FUNCTION follows it: both
+    // counted and their lines noted as the chain of records goes through them, where each entry holds its record.
+#define END_FUNCTION_THROUGH()                                                                                         \
+    do {                                                                                                               \
+        RecordCache* const middle = cache->following_entry;                                                            \
+        RecordCache* const next = middle->following_entry;                                                             \
+        if (middle->record == cache->following && next->record == middle->following) [[likely]] {                     \
+            if (!entry->keeps_memory && g_TempMemoryIsChanged)                                                         \
+                ClearTempMemory();                                                                                     \
+            if (gosubindex != 0 && !gosubstack[gosubindex - 1] && NothingDue()) [[likely]] {                           \
+                RBCode += 2;                                                                                           \
+                if (middle->flags & kStartsLine)                                                                       \
+                    NoteLine(middle->start);                                                                           \
+                if (next->flags & kStartsLine)                                                                         \
+                    NoteLine(next->start);                                                                             \
+                nextstmt = kEmptyText;                                                                                 \
+                at.entry = next;                                                                                       \
+                return Outcome::Ended;                                                                                 \
+            }                                                                                                          \
+        }                                                                                                              \
+        FOLLOW_ON();                                                                                                   \
+    } while (false)
     // On to `nextstmt`, as `jump` goes.
 #define JUMP_ON()                                                                                                      \
     do {                                                                                                               \
@@ -957,6 +982,13 @@ next_record:
             --top;
             FOLLOW_ON();
         op_EndFunctionNext: END_FUNCTION_NEXT();
+        op_EndFunctionThrough: END_FUNCTION_THROUGH();
+        op_StoreEndFunctionThrough:
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
+            END_FUNCTION_THROUGH();
+        op_ConstantStoreEndFunctionThrough:
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            END_FUNCTION_THROUGH();
         op_StoreEndFunctionNext:
             std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
             END_FUNCTION_NEXT();
@@ -1074,6 +1106,7 @@ next_record:
     }
 #undef JUMP_ON
 #undef END_FUNCTION_NEXT
+#undef END_FUNCTION_THROUGH
 #undef END_FUNCTION_AT
 #undef FOLLOW_ON
 #undef ENTER_RECORD

@@ -224,21 +224,28 @@ uint8_t FusedFor(const uint16_t* words, int left)
     return 0;
 }
 
-// The ends of a record that an END FUNCTION alone follows.
-uint8_t EndingFunction(uint8_t fused)
+// What follows a record: an END FUNCTION alone in its record, or one behind a record of an End alone.
+enum class Ending { kOther, kEndFunctionNext, kEndFunctionThrough };
+
+// The ends of a record that `ending` follows.
+uint8_t EndingFunction(uint8_t fused, Ending ending)
 {
+    const bool next = ending == Ending::kEndFunctionNext;
     switch (fused) {
-    case static_cast<uint8_t>(Op::End): return static_cast<uint8_t>(Fused::EndFunctionNext);
-    case static_cast<uint8_t>(Fused::StoreEnd): return static_cast<uint8_t>(Fused::StoreEndFunctionNext);
-    case static_cast<uint8_t>(Fused::ConstantStoreEnd): return static_cast<uint8_t>(Fused::ConstantStoreEndFunctionNext);
+    case static_cast<uint8_t>(Op::End):
+        return static_cast<uint8_t>(next ? Fused::EndFunctionNext : Fused::EndFunctionThrough);
+    case static_cast<uint8_t>(Fused::StoreEnd):
+        return static_cast<uint8_t>(next ? Fused::StoreEndFunctionNext : Fused::StoreEndFunctionThrough);
+    case static_cast<uint8_t>(Fused::ConstantStoreEnd):
+        return static_cast<uint8_t>(next ? Fused::ConstantStoreEndFunctionNext : Fused::ConstantStoreEndFunctionThrough);
     default: return fused;
     }
 }
 
-// Rewrites the operation words of `words` whose work may be done together with the operations after them, and with
-// `ends_function` those that end the record with the END FUNCTION that follows it. Where a number that no operation
-// has is met, the code falls back at once, as it would have when it got there, and false is returned.
-bool FuseOperations(uint16_t* words, int count, bool ends_function)
+// Rewrites the operation words of `words` whose work may be done together with the operations after them, and those
+// that end the record with the END FUNCTION of `ending`. Where a number that no operation has is met, the code falls
+// back at once, as it would have when it got there, and false is returned.
+bool FuseOperations(uint16_t* words, int count, Ending ending)
 {
     std::array<uint16_t, kMaxCodeWords> image;
     std::copy_n(words, count, image.data());
@@ -249,8 +256,8 @@ bool FuseOperations(uint16_t* words, int count, bool ends_function)
             return false;
         }
         uint8_t fused = FusedFor(image.data() + at, count - at);
-        if (ends_function)
-            fused = EndingFunction(fused ? fused : static_cast<uint8_t>(image[at]));
+        if (ending != Ending::kOther)
+            fused = EndingFunction(fused ? fused : static_cast<uint8_t>(image[at]), ending);
         if (fused)
             words[at] = static_cast<uint16_t>((image[at] & 0xFF00) | fused);
         at += 1 + length;
@@ -283,15 +290,30 @@ const uint8_t* CodeOf(const StreamRecord& record, int& words)
     return operations;
 }
 
-// Whether the record at `at` is an END FUNCTION's (or EXIT FUNCTION's) alone, with no variables.
-bool LoneEndFunction(const uint8_t* at)
+// Whether the record at `at` has the one operation `op`, and no variables.
+bool Alone(const uint8_t* at, Op op)
 {
     const StreamRecord record{at};
     if (record.type() != kStatementRecord || !record.compiled() || (Read<uint16_t>(record.code()) & 0xFF) != 0)
         return false;
     int words = 0;
     const uint8_t* const operations = CodeOf(record, words);
-    return words == 1 && Read<uint16_t>(operations) == Word(Op::EndFunction);
+    return words == 1 && Read<uint16_t>(operations) == Word(op);
+}
+
+// Whether the record at `at` is an END FUNCTION's (or EXIT FUNCTION's) alone.
+bool LoneEndFunction(const uint8_t* at)
+{
+    return Alone(at, Op::EndFunction);
+}
+
+Ending EndingAfter(const uint8_t* following)
+{
+    if (LoneEndFunction(following))
+        return Ending::kEndFunctionNext;
+    if (Alone(following, Op::End) && LoneEndFunction(SkipInlineParts(following + StreamRecord{following}.size())))
+        return Ending::kEndFunctionThrough;
+    return Ending::kOther;
 }
 
 // Whether the operations can take no temporary memory: numbers, their variables and elements, and jumps.
@@ -535,7 +557,7 @@ void FuseGotosEndingFunction(uint16_t* words, const uint8_t* image, int count)
     // whose generation may change before its first call.
     const bool pinned_at_once =
         cache.calls == kRunsAny || (cache.calls == kRunsFunctions && RenewsGeneration(words, cache.code_words));
-    if (FuseOperations(words, cache.code_words, LoneEndFunction(cache.following)))
+    if (FuseOperations(words, cache.code_words, EndingAfter(cache.following)))
         FuseGotosEndingFunction(words, operations, cache.code_words);
     decoded[0] = static_cast<uint8_t>(Fused::PinRecord);
     cache.operations = reinterpret_cast<const uint8_t*>(pinned_at_once ? decoded.data() : words);

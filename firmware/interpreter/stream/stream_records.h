@@ -92,6 +92,10 @@ enum class Fused : uint8_t {
     EndFunctionNext = LoadLoadCompareJumpIntegerRelations + kRelations,
     StoreEndFunctionNext,
     ConstantStoreEndFunctionNext,
+    // The same where a record of an End alone, as an END IF's, stands between
+    EndFunctionThrough,
+    StoreEndFunctionThrough,
+    ConstantStoreEndFunctionThrough,
     GotoEndFunction, // Goto to an END FUNCTION alone in its record, as from an ELSE to the END IF that ends a body
 };
 static_assert(static_cast<int>(Fused::GotoEndFunction) < 256);
