@@ -342,47 +342,48 @@ next_record:
             LEAVE(Sequence);                                                                                           \
         ENTER_RECORD();                                                                                                \
     } while (false)
+    // Whether the body may end at an END FUNCTION that the chain of records has reached, as its operation ends it:
+    // the temporary memory that the finished record took given back first, as the way on to the next record gives it
+    // back, then the innermost frame a FUNCTION's and nothing due.
+#define MAY_END_BODY()                                                                                                 \
+    ((entry->keeps_memory || !g_TempMemoryIsChanged || (ClearTempMemory(), true)) && gosubindex != 0 &&              \
+     !gosubstack[gosubindex - 1] && NothingDue())
+    // A record that the chain goes through, counted and its line noted as the way on to it does.
+#define PASS_RECORD(passed)                                                                                            \
+    do {                                                                                                               \
+        ++RBCode;                                                                                                      \
+        if ((passed)->flags & kStartsLine)                                                                             \
+            NoteLine((passed)->start);                                                                                 \
+    } while (false)
+    // The body ended by the END FUNCTION of the entry `last`.
+#define END_BODY(last)                                                                                                 \
+    do {                                                                                                               \
+        PASS_RECORD(last);                                                                                             \
+        nextstmt = kEmptyText;                                                                                         \
+        at.entry = last;                                                                                               \
+        return Outcome::Ended;                                                                                         \
+    } while (false)
     // On to an END FUNCTION alone in its record, the one of `slot` where that entry holds it, and out of the body by
-    // it where nothing stands in the way: what Continue and EndFunction would do, without the record's entry made
-    // ready or its operation fetched. Anything else goes the way of `otherwise`, which takes the END FUNCTION's record.
+    // it where it may end: what Continue and EndFunction would do, without the record's entry made ready or its
+    // operation fetched. Anything else goes the way of `otherwise`, which takes the END FUNCTION's record.
 #define END_FUNCTION_AT(slot, end_record, otherwise)                                                                   \
     do {                                                                                                               \
         RecordCache* const next = slot;                                                                                \
-        if (next->record == (end_record)) [[likely]] {                                                                 \
-            if (!entry->keeps_memory && g_TempMemoryIsChanged)                                                         \
-                ClearTempMemory();                                                                                     \
-            if (gosubindex != 0 && !gosubstack[gosubindex - 1] && NothingDue()) [[likely]] {                           \
-                ++RBCode;                                                                                              \
-                if (next->flags & kStartsLine)                                                                         \
-                    NoteLine(next->start);                                                                             \
-                nextstmt = kEmptyText;                                                                                 \
-                at.entry = next;                                                                                       \
-                return Outcome::Ended;                                                                                 \
-            }                                                                                                          \
-        }                                                                                                              \
+        if (next->record == (end_record) && MAY_END_BODY()) [[likely]]                                                 \
+            END_BODY(next);                                                                                            \
         otherwise;                                                                                                     \
     } while (false)
     // The record that follows this one is such an END FUNCTION.
 #define END_FUNCTION_NEXT() END_FUNCTION_AT(cache->following_entry, cache->following, FOLLOW_ON())
-    // The record that follows this one is an End alone, as an END IF's, and such an END FUNCTION follows it: both
-    // counted and their lines noted as the chain of records goes through them, where each entry holds its record.
+    // The record that follows this one is an End alone, as an END IF's, and such an END FUNCTION follows it: the chain
+    // goes through both, where each entry holds its record.
 #define END_FUNCTION_THROUGH()                                                                                         \
     do {                                                                                                               \
         RecordCache* const middle = cache->following_entry;                                                            \
         RecordCache* const next = middle->following_entry;                                                             \
-        if (middle->record == cache->following && next->record == middle->following) [[likely]] {                     \
-            if (!entry->keeps_memory && g_TempMemoryIsChanged)                                                         \
-                ClearTempMemory();                                                                                     \
-            if (gosubindex != 0 && !gosubstack[gosubindex - 1] && NothingDue()) [[likely]] {                           \
-                RBCode += 2;                                                                                           \
-                if (middle->flags & kStartsLine)                                                                       \
-                    NoteLine(middle->start);                                                                           \
-                if (next->flags & kStartsLine)                                                                         \
-                    NoteLine(next->start);                                                                             \
-                nextstmt = kEmptyText;                                                                                 \
-                at.entry = next;                                                                                       \
-                return Outcome::Ended;                                                                                 \
-            }                                                                                                          \
+        if (middle->record == cache->following && next->record == middle->following && MAY_END_BODY()) [[likely]] {   \
+            PASS_RECORD(middle);                                                                                       \
+            END_BODY(next);                                                                                            \
         }                                                                                                              \
         FOLLOW_ON();                                                                                                   \
     } while (false)
@@ -1107,6 +1108,9 @@ next_record:
 #undef JUMP_ON
 #undef END_FUNCTION_NEXT
 #undef END_FUNCTION_THROUGH
+#undef END_BODY
+#undef PASS_RECORD
+#undef MAY_END_BODY
 #undef END_FUNCTION_AT
 #undef FOLLOW_ON
 #undef ENTER_RECORD
