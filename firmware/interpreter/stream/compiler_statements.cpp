@@ -115,6 +115,17 @@ Text EndOfLine(Text statement)
     return end;
 }
 
+// On to the end of the line of a single-line IF whose condition is false: where the IF ends its line, to the record
+// after it, as its End goes, without the jump.
+void RBGotoLineEnd(RBStmtComp& code, Text statement)
+{
+    const Text end = EndOfLine(statement);
+    if (end == StatementEnd(statement))
+        code.RBOp(Op::End);
+    else
+        RBGoto(code, end);
+}
+
 // The line that a number written after THEN, GOTO or ELSE names, as the handler finds it when it runs: digits that no
 // name character or operator follows (with `alone`, nothing but the statement's end), of a line of the image being
 // compiled that the other image does not number too. Null for anything else, which the handler then works out, and
@@ -142,7 +153,10 @@ bool CompileLineIf(RBStmtComp& code, Text statement, Text branch, int to_false)
         return false;
     RBGoto(code, line);
     code.RBLand(to_false);
-    RBGoto(code, other ? other : EndOfLine(statement));
+    if (other)
+        RBGoto(code, other);
+    else
+        RBGotoLineEnd(code, statement);
     return true;
 }
 
@@ -181,7 +195,7 @@ bool CompileSingleLineIf(RBStmtComp& code, Text statement, Text p)
         RBGoto(code, branch);
     }
     code.RBLand(to_false);
-    RBGoto(code, EndOfLine(statement));
+    RBGotoLineEnd(code, statement);
     return true;
 }
 
@@ -455,11 +469,15 @@ bool CompileCommand(RBStmtComp& code, Text statement, int command)
         return CompileInc(code, arguments);
     if (command == cmdIF)
         return CompileBlockIf(code, statement, arguments);
-    if (command == GetCommandValue("GoTo")) {
-        // GOTO number: the jump that its handler makes, to the line found now.
+    if (command == GetCommandValue("GoTo") || command == GetCommandValue("GoSub")) {
+        // GOTO or GOSUB number: the jump that its handler makes, to the line found now.
         const Text line = NumberedLine(arguments, true);
-        if (line)
+        if (line && command == GetCommandValue("GoSub")) {
+            code.RBOp(Op::Gosub);
+            code.RBKey(KeyOf(line));
+        } else if (line) {
             RBGoto(code, line);
+        }
         return line != nullptr;
     }
     if (command == cmdELSE || IsElseIf(command))

@@ -268,6 +268,13 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::StringFunction)] = &&op_SpliceFunction;
         operations[static_cast<uint8_t>(Fused::LoadSlotSlot)] = &&op_LoadSlotSlot;
         operations[static_cast<uint8_t>(Fused::LogicJump)] = &&op_LogicJump;
+        operations[static_cast<uint8_t>(Fused::EndFunctionNext)] = &&op_EndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::StoreEndFunctionNext)] = &&op_StoreEndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionNext)] = &&op_ConstantStoreEndFunctionNext;
+        operations[static_cast<uint8_t>(Fused::GotoEndFunction)] = &&op_GotoEndFunction;
+        operations[static_cast<uint8_t>(Fused::EndFunctionThrough)] = &&op_EndFunctionThrough;
+        operations[static_cast<uint8_t>(Fused::StoreEndFunctionThrough)] = &&op_StoreEndFunctionThrough;
+        operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionThrough)] = &&op_ConstantStoreEndFunctionThrough;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -302,8 +309,8 @@ next_record:
         at.generation = now;
         return Outcome::FallBack;
     }
-    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code begins with
-    // PinRecord, which goes on on a copy.
+    // A FUNCTION that the code calls runs records of its own, which may take this cache: such code goes on on a copy
+    // from PinRecord, or from its first call.
     RecordCache* record = cache;
     const uint8_t* p = cache->operations;
     std::array<Slot, kMaxStackDepth + 1> stack;
@@ -334,6 +341,51 @@ next_record:
         if (!Continue(entry, house, now, cache->following_entry, cache->following))                                    \
             LEAVE(Sequence);                                                                                           \
         ENTER_RECORD();                                                                                                \
+    } while (false)
+    // Whether the body may end at an END FUNCTION that the chain of records has reached, as its operation ends it:
+    // the temporary memory that the finished record took given back first, as the way on to the next record gives it
+    // back, then the innermost frame a FUNCTION's and nothing due.
+#define MAY_END_BODY()                                                                                                 \
+    ((entry->keeps_memory || !g_TempMemoryIsChanged || (ClearTempMemory(), true)) && gosubindex != 0 &&              \
+     !gosubstack[gosubindex - 1] && NothingDue())
+    // A record that the chain goes through, counted and its line noted as the way on to it does.
+#define PASS_RECORD(passed)                                                                                            \
+    do {                                                                                                               \
+        ++RBCode;                                                                                                      \
+        if ((passed)->flags & kStartsLine)                                                                             \
+            NoteLine((passed)->start);                                                                                 \
+    } while (false)
+    // The body ended by the END FUNCTION of the entry `last`.
+#define END_BODY(last)                                                                                                 \
+    do {                                                                                                               \
+        PASS_RECORD(last);                                                                                             \
+        nextstmt = kEmptyText;                                                                                         \
+        at.entry = last;                                                                                               \
+        return Outcome::Ended;                                                                                         \
+    } while (false)
+    // On to an END FUNCTION alone in its record, the one of `slot` where that entry holds it, and out of the body by
+    // it where it may end: what Continue and EndFunction would do, without the record's entry made ready or its
+    // operation fetched. Anything else goes the way of `otherwise`, which takes the END FUNCTION's record.
+#define END_FUNCTION_AT(slot, end_record, otherwise)                                                                   \
+    do {                                                                                                               \
+        RecordCache* const next = slot;                                                                                \
+        if (next->record == (end_record) && MAY_END_BODY()) [[likely]]                                                 \
+            END_BODY(next);                                                                                            \
+        otherwise;                                                                                                     \
+    } while (false)
+    // The record that follows this one is such an END FUNCTION.
+#define END_FUNCTION_NEXT() END_FUNCTION_AT(cache->following_entry, cache->following, FOLLOW_ON())
+    // The record that follows this one is an End alone, as an END IF's, and such an END FUNCTION follows it: the chain
+    // goes through both, where each entry holds its record.
+#define END_FUNCTION_THROUGH()                                                                                         \
+    do {                                                                                                               \
+        RecordCache* const middle = cache->following_entry;                                                            \
+        RecordCache* const next = middle->following_entry;                                                             \
+        if (middle->record == cache->following && next->record == middle->following && MAY_END_BODY()) [[likely]] {   \
+            PASS_RECORD(middle);                                                                                       \
+            END_BODY(next);                                                                                            \
+        }                                                                                                              \
+        FOLLOW_ON();                                                                                                   \
     } while (false)
     // On to `nextstmt`, as `jump` goes.
 #define JUMP_ON()                                                                                                      \
@@ -460,6 +512,20 @@ next_record:
         }
         op_Jump: p += 2 + 2 * Read<uint16_t>(p); NEXT_OPERATION();
         op_Goto: nextstmt = RBImage(Inline32(p)); JUMP_ON();
+        op_GotoEndFunction: // where the jump has led before
+            nextstmt = RBImage(Inline32(p));
+            if (nextstmt == record->end || cache->jumped_to != nextstmt) [[unlikely]]
+                JUMP_ON();
+            END_FUNCTION_AT(cache->target_entry, cache->target, JUMP_ON());
+        op_Gosub:
+            // As its handler goes, the line found when the image was built; the handler reports a full call stack.
+            if (gosubindex >= kMaxCallDepth) [[unlikely]]
+                LEAVE(FallBack);
+            PushCallFrame(record->end, nullptr);
+            IgnorePIN = false;
+            CurrentLinePtr = nextstmt = RBImage(Inline32(p));
+            now.Refresh(); // the GOSUB begins a level of its own
+            JUMP_ON();
         op_ForPush: MakeRoomForFor(static_cast<LoopNumber*>(record->bound[Operand(word)])); NEXT_OPERATION();
         op_ForStart: {
             top -= 2;
@@ -471,6 +537,14 @@ next_record:
             nextstmt = StatementEnd(next);
             goto jump;
         }
+        // The code goes on on a copy of its entry, as it may run other records, which may take the entry meanwhile.
+#define PIN_RECORD()                                                                                                   \
+    do {                                                                                                               \
+        at.at = cache->record;                                                                                         \
+        RecordCache& pinned = Pin(*cache);                                                                             \
+        pinned.generation = now.value; /* as the statement began, which RBRebind compares */                           \
+        record = &pinned;                                                                                              \
+    } while (false)
         // After a FUNCTION, whose records may have taken this one's cache entry, which the code left behind runs on
         // as a copy: the entry is made this record's again for what follows it, and with it its operations, which the
         // copy holds only where a built-in function may run records too.
@@ -488,6 +562,8 @@ next_record:
             house = 1;                                                                                                 \
     } while (false)
         op_CallFunctionText: {
+            if (record == cache) // the code's first call
+                PIN_RECORD();
             Text call = record->start + Operand(word);
             const int function = FindSubFun(call, true);
             if (function < 0)
@@ -500,6 +576,8 @@ next_record:
             NEXT_OPERATION();
         }
         op_CallFunction: {
+            if (record == cache) // the code's first call
+                PIN_RECORD();
             top -= Operand(word);
             const int words = CallWordsSize(p); // read while the operations are this record's
             const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());
@@ -775,14 +853,10 @@ next_record:
             now.Refresh();
             NEXT_OPERATION();
         op_unknown: LEAVE(FallBack);
-        op_PinRecord: {
-            at.at = cache->record;
-            RecordCache& pinned = Pin(*cache);
-            pinned.generation = now.value; // as the statement began, which RBRebind compares
-            record = &pinned;
-            p = pinned.operations + 2; // the copy's own words where it holds them
+        op_PinRecord:
+            PIN_RECORD();
+            p = record->operations + 2; // the copy's own words where it holds them
             NEXT_OPERATION();
-        }
 
         // The decoded form's own operations; `p` is at the second of the words that each stands for.
         op_LoadLoad:
@@ -908,6 +982,20 @@ next_record:
             std::memcpy(const_cast<uint8_t*>(top->s), p, sizeof(Slot));
             --top;
             FOLLOW_ON();
+        op_EndFunctionNext: END_FUNCTION_NEXT();
+        op_EndFunctionThrough: END_FUNCTION_THROUGH();
+        op_StoreEndFunctionThrough:
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
+            END_FUNCTION_THROUGH();
+        op_ConstantStoreEndFunctionThrough:
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            END_FUNCTION_THROUGH();
+        op_StoreEndFunctionNext:
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
+            END_FUNCTION_NEXT();
+        op_ConstantStoreEndFunctionNext:
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            END_FUNCTION_NEXT();
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
@@ -1018,10 +1106,17 @@ next_record:
 #undef SKIP_UNLESS
     }
 #undef JUMP_ON
+#undef END_FUNCTION_NEXT
+#undef END_FUNCTION_THROUGH
+#undef END_BODY
+#undef PASS_RECORD
+#undef MAY_END_BODY
+#undef END_FUNCTION_AT
 #undef FOLLOW_ON
 #undef ENTER_RECORD
 #undef NEXT_OPERATION
 #undef AFTER_FUNCTION
+#undef PIN_RECORD
 sequence:
     if (Continue(entry, house, now, cache->following_entry, cache->following))
         goto next_record;

@@ -134,7 +134,7 @@ inline bool Holds(Relation relation, int64_t a, int64_t b)
     X(CallFunctionText) X(AddIntegerConstant) X(SubtractIntegerConstant) X(MultiplyIntegerConstant)                  \
     X(IntegerOperatorConstant) X(AddFloatConstant) X(SubtractFloatConstant) X(MultiplyFloatConstant)                 \
     X(FloatOperatorConstant) X(CompareJumpInteger) X(CompareJumpIntegerConstant) X(CompareJumpFloat)                 \
-    X(CompareJumpFloatConstant) X(LoadSlot) X(StoreAtHeld) X(CallSubText)
+    X(CompareJumpFloatConstant) X(LoadSlot) X(StoreAtHeld) X(CallSubText) X(Gosub)
 #define STREAM_FUSED_OPERATIONS(X)                                                                                    \
     X(LoadLoad) X(StoreEnd) X(StoreAtEnd) X(LoadElement) X(LoadElementAddress) X(IndexElement)                       \
     X(IndexElementAddress) X(LoadAddFloat) X(LoadSubtractFloat) X(LoadMultiplyFloat) X(LoadAddInteger)               \

@@ -21,7 +21,7 @@
 namespace fw::stream {
 
 inline constexpr char kMagic[4] = {'R', 'B', '0', '1'};
-inline constexpr uint16_t kFormat = 44;
+inline constexpr uint16_t kFormat = 45;
 inline constexpr uint16_t kHeaderSize = 56;
 inline constexpr uint32_t kBodyCrcOffset = kHeaderSize;
 inline constexpr uint32_t kMapOffset = 256;
@@ -153,6 +153,8 @@ enum class Op : uint8_t {
     CompareJumpFloatConstant = 82,
     LoadSlot = 83, // push the slot of binding S, a variable that a call passes by reference
     CallSubText = 84, // a user SUB called by the statement, which reads its arguments from the text; word: the routine
+    Gosub = 85,       // GOSUB to a line: push its frame, to return to the statement's end, and leave at the key that
+                      // follows; falls back where the call stack is full, which its handler reports
     Function = 58,         // top = the numeric function S (below) of top
     DefaultCheck = 60,     // falls back unless the default type is a number, as the parameters of a FUNCTION need;
                            // with S kCheckLegacyColours, where OPTION LEGACY gives colours another meaning

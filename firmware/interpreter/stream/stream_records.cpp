@@ -8,6 +8,7 @@
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/program/kept_copies.h"
+#include "firmware/interpreter/stream/stream.h"
 #include "firmware/interpreter/stream/stream_operations.h"
 #include "firmware/interpreter/variable_access.h"
 
@@ -58,7 +59,7 @@ int InlineWords(const uint16_t* word)
     case Op::Element: case Op::ElementAddress: case Op::CompareJumpInteger: case Op::CompareJumpFloat:
     case Op::CallSubText:
         return 1;
-    case Op::Goto: case Op::ForStart: case Op::SetLine: case Op::Choose: case Op::LocalValue:
+    case Op::Goto: case Op::ForStart: case Op::SetLine: case Op::Choose: case Op::LocalValue: case Op::Gosub:
         return 2;
     case Op::ShadowCondAt: case Op::DoPush:
         return 3;
@@ -223,9 +224,28 @@ uint8_t FusedFor(const uint16_t* words, int left)
     return 0;
 }
 
-// Rewrites the operation words of `words` whose work may be done together with the operations after them. Where a
-// number that no operation has is met, the code falls back at once, as it would have when it got there.
-void FuseOperations(uint16_t* words, int count)
+// What follows a record: an END FUNCTION alone in its record, or one behind a record of an End alone.
+enum class Ending { kOther, kEndFunctionNext, kEndFunctionThrough };
+
+// The ends of a record that `ending` follows.
+uint8_t EndingFunction(uint8_t fused, Ending ending)
+{
+    const bool next = ending == Ending::kEndFunctionNext;
+    switch (fused) {
+    case static_cast<uint8_t>(Op::End):
+        return static_cast<uint8_t>(next ? Fused::EndFunctionNext : Fused::EndFunctionThrough);
+    case static_cast<uint8_t>(Fused::StoreEnd):
+        return static_cast<uint8_t>(next ? Fused::StoreEndFunctionNext : Fused::StoreEndFunctionThrough);
+    case static_cast<uint8_t>(Fused::ConstantStoreEnd):
+        return static_cast<uint8_t>(next ? Fused::ConstantStoreEndFunctionNext : Fused::ConstantStoreEndFunctionThrough);
+    default: return fused;
+    }
+}
+
+// Rewrites the operation words of `words` whose work may be done together with the operations after them, and those
+// that end the record with the END FUNCTION of `ending`. Where a number that no operation has is met, the code falls
+// back at once, as it would have when it got there, and false is returned.
+bool FuseOperations(uint16_t* words, int count, Ending ending)
 {
     std::array<uint16_t, kMaxCodeWords> image;
     std::copy_n(words, count, image.data());
@@ -233,12 +253,67 @@ void FuseOperations(uint16_t* words, int count)
         const int length = InlineWords(image.data() + at);
         if (length < 0 || at + 1 + length > count) {
             words[0] = static_cast<uint16_t>(kNoOperation);
-            return;
+            return false;
         }
-        if (const uint8_t fused = FusedFor(image.data() + at, count - at))
+        uint8_t fused = FusedFor(image.data() + at, count - at);
+        if (ending != Ending::kOther)
+            fused = EndingFunction(fused ? fused : static_cast<uint8_t>(image[at]), ending);
+        if (fused)
             words[at] = static_cast<uint16_t>((image[at] & 0xFF00) | fused);
         at += 1 + length;
     }
+    return true;
+}
+
+// Whether operations that go on in the record make variables, so that the generation that it began under may change
+// before a FUNCTION is called.
+bool RenewsGeneration(const uint16_t* words, int count)
+{
+    for (int at = 0, length = 0; at < count; at += 1 + length) {
+        const Op op = OpOf(words[at]);
+        if (op == Op::Local || op == Op::LocalValue || op == Op::Static || (length = InlineWords(words + at)) < 0)
+            return true;
+    }
+    return false;
+}
+
+// Where a compiled record's code begins, and how many words it has.
+const uint8_t* CodeOf(const StreamRecord& record, int& words)
+{
+    const uint8_t* const code = record.code();
+    const int bindings = Read<uint16_t>(code) & 0xFF;
+    const uint8_t* operations = code + 6 + 4 * bindings;
+    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
+        operations += 2;
+    operations += 4 * bindings;
+    words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
+    return operations;
+}
+
+// Whether the record at `at` has the one operation `op`, and no variables.
+bool Alone(const uint8_t* at, Op op)
+{
+    const StreamRecord record{at};
+    if (record.type() != kStatementRecord || !record.compiled() || (Read<uint16_t>(record.code()) & 0xFF) != 0)
+        return false;
+    int words = 0;
+    const uint8_t* const operations = CodeOf(record, words);
+    return words == 1 && Read<uint16_t>(operations) == Word(op);
+}
+
+// Whether the record at `at` is an END FUNCTION's (or EXIT FUNCTION's) alone.
+bool LoneEndFunction(const uint8_t* at)
+{
+    return Alone(at, Op::EndFunction);
+}
+
+Ending EndingAfter(const uint8_t* following)
+{
+    if (LoneEndFunction(following))
+        return Ending::kEndFunctionNext;
+    if (Alone(following, Op::End) && LoneEndFunction(SkipInlineParts(following + StreamRecord{following}.size())))
+        return Ending::kEndFunctionThrough;
+    return Ending::kOther;
 }
 
 // Whether the operations can take no temporary memory: numbers, their variables and elements, and jumps.
@@ -251,7 +326,7 @@ bool TakesNoTemporaryMemory(const uint16_t* words, int count)
         case Op::SubtractFloat: case Op::SubtractInteger: case Op::MultiplyFloat: case Op::MultiplyInteger:
         case Op::FloatOperator: case Op::IntegerOperator: case Op::NegateFloat: case Op::NegateInteger:
         case Op::NotFloat: case Op::NotInteger: case Op::Invert: case Op::JumpIfZeroFloat:
-        case Op::JumpIfZeroInteger: case Op::Jump: case Op::Goto: case Op::Next: case Op::CompareFloat:
+        case Op::JumpIfZeroInteger: case Op::Jump: case Op::Goto: case Op::Gosub: case Op::Next: case Op::CompareFloat:
         case Op::CompareInteger: case Op::Logic: case Op::Index: case Op::Element: case Op::ElementAddress:
         case Op::StoreAt: case Op::LoadAt: case Op::AddFloatUnchecked: case Op::LoadSlot: case Op::AddIntegerConstant:
         case Op::SubtractIntegerConstant: case Op::MultiplyIntegerConstant: case Op::IntegerOperatorConstant:
@@ -434,6 +509,21 @@ bool CannotRaise(const uint16_t* words, int count)
     return true;
 }
 
+// The Gotos among the operations of the image at `image`, in their decoded form `words` that FuseOperations took, that
+// lead to an END FUNCTION alone in its record.
+void FuseGotosEndingFunction(uint16_t* words, const uint8_t* image, int count)
+{
+    std::array<uint16_t, kMaxCodeWords> original;
+    std::memcpy(original.data(), image, 2 * count);
+    for (int at = 0; at < count; at += 1 + InlineWords(original.data() + at)) {
+        if (OpOf(original[at]) != Op::Goto)
+            continue;
+        const uint8_t* const target = RBFind(RBImage(original[at + 1] | static_cast<uint32_t>(original[at + 2]) << 16));
+        if (target && LoneEndFunction(target))
+            words[at] = static_cast<uint16_t>((original[at] & 0xFF00) | static_cast<uint8_t>(Fused::GotoEndFunction));
+    }
+}
+
 [[gnu::noinline]] void Decode(RecordCache& cache, const uint8_t* at)
 {
     const StreamRecord record{at};
@@ -456,19 +546,21 @@ bool CannotRaise(const uint16_t* words, int count)
     const uint16_t header = Read<uint16_t>(code);
     cache.binding_count = header & 0xFF;
     cache.entries = code + 6;
-    const uint8_t* operations = cache.entries + 4 * cache.binding_count;
-    if (reinterpret_cast<uintptr_t>(operations) % 4 == 2)
-        operations += 2;
-    operations += 4 * cache.binding_count;
-    cache.code_words = std::clamp(static_cast<int>(code + 2 * record.code_words() - operations) / 2, 0, kMaxCodeWords);
+    const uint8_t* const operations = CodeOf(record, cache.code_words);
     DecodedCode& decoded = record_code[&cache - record_caches.data()];
     uint16_t* const words = decoded.data() + 1;
     std::memcpy(words, operations, 2 * cache.code_words);
     cache.keeps_memory = TakesNoTemporaryMemory(words, cache.code_words);
     cache.calls = MayRunRecords(words, cache.code_words, header & kCodeCalls);
-    FuseOperations(words, cache.code_words);
+    // Code that only calls FUNCTIONs goes on a copy at its first call, so that a way through it that calls none, as a
+    // recursion's last depth takes, makes none; other code that may run records makes it at once, as does code
+    // whose generation may change before its first call.
+    const bool pinned_at_once =
+        cache.calls == kRunsAny || (cache.calls == kRunsFunctions && RenewsGeneration(words, cache.code_words));
+    if (FuseOperations(words, cache.code_words, EndingAfter(cache.following)))
+        FuseGotosEndingFunction(words, operations, cache.code_words);
     decoded[0] = static_cast<uint8_t>(Fused::PinRecord);
-    cache.operations = reinterpret_cast<const uint8_t*>(cache.calls != kRunsNone ? decoded.data() : words);
+    cache.operations = reinterpret_cast<const uint8_t*>(pinned_at_once ? decoded.data() : words);
 }
 
 RecordCache& Pin(const RecordCache& cache)

@@ -25,7 +25,7 @@ union Slot {
 // Operations that only the decoded form of a record holds, each doing the work of the operations of the image whose
 // words follow it: those words stay as they were, so that a jump to any of them still runs them.
 enum class Fused : uint8_t {
-    LoadLoad = static_cast<uint8_t>(Op::CallSubText) + 1, // Load a, Load b
+    LoadLoad = static_cast<uint8_t>(Op::Gosub) + 1, // Load a, Load b
     StoreEnd,            // Store a, End
     StoreAtEnd,          // StoreAt, End
     LoadElement,         // Load i, Index of an integer, Element a with one index
@@ -78,7 +78,8 @@ enum class Fused : uint8_t {
     CompareJumpFloatConstantRelations = CompareJumpFloatRelations + kRelations,
     LoadCompareJumpIntegerConstantRelations = CompareJumpFloatConstantRelations + kRelations, // Load a first
     // Before the first word of code that may run other records, which may take its entry meanwhile: the code goes on
-    // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it.
+    // on a copy of the entry (Pin), so that a record whose code runs none pays no test for it. Code that only calls
+    // FUNCTIONs begins without it and takes the copy at its first call.
     PinRecord = LoadCompareJumpIntegerConstantRelations + kRelations,
     StringFunction, // SpliceFunction of a form that the executor works out without the handler (DirectStringFunction)
     LoadSlotSlot,   // LoadSlot a, LoadSlot b: two variables passed as themselves, one after the other
@@ -86,8 +87,18 @@ enum class Fused : uint8_t {
     // Load a, Load b, then a comparison of the two integers, with its relation built in: six of each
     LoadLoadCompareIntegerRelations,
     LoadLoadCompareJumpIntegerRelations = LoadLoadCompareIntegerRelations + kRelations, // and its jump
+    // End, StoreEnd and ConstantStoreEnd of a record that an END FUNCTION alone follows, in a record of its own: the
+    // way on to it and its way out of the body taken together.
+    EndFunctionNext = LoadLoadCompareJumpIntegerRelations + kRelations,
+    StoreEndFunctionNext,
+    ConstantStoreEndFunctionNext,
+    // The same where a record of an End alone, as an END IF's, stands between
+    EndFunctionThrough,
+    StoreEndFunctionThrough,
+    ConstantStoreEndFunctionThrough,
+    GotoEndFunction, // Goto to an END FUNCTION alone in its record, as from an ELSE to the END IF that ends a body
 };
-static_assert(static_cast<int>(Fused::LoadLoadCompareJumpIntegerRelations) + kRelations <= 256);
+static_assert(static_cast<int>(Fused::GotoEndFunction) < 256);
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
 inline constexpr int kGosubCommand = GetCommandValue("GoSub");
@@ -106,7 +117,7 @@ struct RecordCache {
     Text end;
     const uint8_t* following; // the next record in sequence, past the parts of a single-line IF
     RecordCache* following_entry; // the entry that `following` takes
-    const uint8_t* operations; // decoded, in `record_code`, from PinRecord where it has one; null for a record without code
+    const uint8_t* operations; // decoded, in `record_code`, from PinRecord where it begins with one; null for a record without code
     const uint8_t* entries;    // of the bindings
     Text token;                // the command token, or the name of the SUB called
     uint16_t flags;
