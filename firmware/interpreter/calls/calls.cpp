@@ -410,6 +410,132 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// The list at `p` where a FUNCTION of a numeric result called as text takes its placed way (RunPlacedFunction): the
+// list is one that it takes (QuickList::lean_serial) and is read at a level that the frame of its places made, as at a
+// recursion's every depth, with nothing that the quick call would first do otherwise (no profile, the locals' chunks
+// there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
+// same state.
+[[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, Text p)
+{
+    const QuickList* const list = quick_read::quick_lists.Find(p);
+    if (!list || list->bindings != SymBindGenG || list->lean_serial == 0)
+        return nullptr;
+    const ReadyFrame& frame = *list->frame;
+    const int first = g_Localvarcnt;
+    const int end = first + list->count + 1;
+    if ((reinterpret_cast<uintptr_t>(list->layout) & ~uintptr_t{2}) != reinterpret_cast<uintptr_t>(&layout) ||
+        frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
+        !SymLevelMadeBy(list->places_frame) || !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
+        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
+        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+        return nullptr;
+    return list;
+}
+
+// RunFunction's way for such a call, as RunLeanFunction makes a compiled one: the room checked, the arguments that
+// need an operator or a conversion worked out as the quick call works them out, then the frame pushed, the level's
+// following asked for and each local made from its argument as it is read, the body run, the caller's state put back,
+// the result loaded and the level left, in the order of the quick call's steps. A way of its own for a level that may
+// be followed, as RunLeanFunction has.
+template <bool kFresh>
+[[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, const QuickList& list, Text& p)
+{
+    const CallerState caller;
+    CheckRoomForCall();
+    const ReadyFrame& frame = *list.frame;
+    const int parameters = list.count;
+    VarSlot* const* const placed = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const auto data_at = [placed](uint8_t place) __attribute__((always_inline)) {
+        const VarSlot& slot = *placed[place & kPlacedIndex];
+        return slot.type & kTypeReference ? static_cast<const void*>(slot.value.p) : &slot.value;
+    };
+    uint64_t worked_out[kQuickArguments];
+    for (unsigned rest = list.worked_out; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        // As ReadPlaced works it out.
+        const QuickArgument& argument = list.arguments[i];
+        const ReadyLocal& ready = frame.locals[i];
+        const int type = ready.header.type & kValueTypeMask;
+        Value given = argument.Number();
+        if (argument.kind != ArgumentPlace::Kind::kNumber) {
+            const Value left = LoadValue(data_at(argument.place), argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
+            if (argument.kind == ArgumentPlace::Kind::kLoneVariable)
+                given = left;
+            else if (argument.kind == ArgumentPlace::Kind::kNameAndName)
+                given = ApplyOperator(static_cast<Operator>(argument.token), left,
+                                      LoadValue(data_at(argument.second.place),
+                                                argument.second.place & kPlacedFloat ? kTypeFloat : kTypeInteger));
+            else
+                given = ApplyOperator(static_cast<Operator>(argument.token), left, given);
+        }
+        uint32_t head = ready.head;
+        worked_out[i] = 0;
+        ScalarArgument(type, LocalDeclaration::Passing::ByValue, Variable{}, given, head, worked_out[i]);
+    }
+
+    PushCallFrame(nullptr, layout.definition);
+    DefinedSubFunMem = true;
+    const bool follow = SymStartCall(layout.following) && kFresh;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        if (k == parameters)
+            return {.value = 0, .head = frame.result_head};
+        const QuickArgument& argument = list.arguments[k];
+        const uint32_t head = frame.locals[k].head;
+        switch (static_cast<LeanArgument>(list.lean[k])) {
+        case LeanArgument::kNumber:
+            return {.value = static_cast<uint64_t>(argument.number_bits), .head = head};
+        case LeanArgument::kVariable: {
+            VarSlot& slot = *placed[argument.place & kPlacedIndex];
+            void* const data = slot.type & kTypeReference ? static_cast<void*>(slot.value.p) : &slot.value;
+            // The variable itself where it is passed by default, as ScalarArgument refers to it.
+            if (frame.locals[k].passing != LocalDeclaration::Passing::ByValue && !slot.IsConstant())
+                return {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(head, slot.size)};
+            uint64_t value;
+            std::memcpy(&value, data, sizeof value);
+            return {.value = value, .head = head};
+        }
+        case LeanArgument::kIntegerAndNumber:
+        case LeanArgument::kIntegerAndName: {
+            // As the operator makes it, wrapping.
+            const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data_at(argument.place)));
+            const auto right = list.lean[k] == static_cast<uint8_t>(LeanArgument::kIntegerAndName)
+                                   ? static_cast<uint64_t>(*static_cast<const int64_t*>(data_at(argument.second.place)))
+                                   : static_cast<uint64_t>(argument.number_bits);
+            return {.value = static_cast<Operator>(argument.token) == Operator::Add ? left + right : left - right,
+                    .head = head};
+        }
+        default:
+            return {.value = worked_out[k], .head = head};
+        }
+    };
+    VarSlot* result;
+    if (follow) {
+        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+    } else {
+        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
+    }
+    p += list.end;
+    EnterLocalFrame(index);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    ExecuteFunctionBody(layout.body, index);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const Value value = LoadValue(&result->value, result->ValueType());
+    PopFunctionFrame();
+    return value;
+}
+
+} // namespace
+
 Value DefinedFunAt(Text& p, uint8_t suffix, int index)
 {
     const RoutineLayout& layout = g_RoutineLayouts[index];
@@ -422,7 +548,13 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
         error("Array function is only valid in an array assignment");
     // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
     if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
+    {
+        if (const QuickList* const list = PlacedList(layout, p)) [[likely]]
+            return SymBindings[list->frame->locals[0].canon].local == kNoSlot
+                       ? RunPlacedFunction<true>(layout, index, *list, p)
+                       : RunPlacedFunction<false>(layout, index, *list, p);
         return RunFunction<true>(layout, index, p);
+    }
     return RunFunction<false>(layout, index, p);
 }
 
