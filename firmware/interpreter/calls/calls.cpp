@@ -15,6 +15,7 @@
 #include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/frontend.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/profile_counts.h"
@@ -235,12 +236,15 @@ Value CopyResultToCaller(VarSlot& result)
 
 // RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
 // out of them. A way of its own for a level that may be followed, so that a recursion's carries none of its registers.
-template <bool kFresh>
+// `kText` for a call read from the text whose arguments are calls (RunCalledFunction), which has checked the room
+// before it ran them, as the quick call does, and whose body is a text's.
+template <bool kFresh, bool kText = false>
 [[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
                                         const CompiledArguments& given)
 {
     const CallerState caller;
-    CheckRoomForCall();
+    if constexpr (!kText)
+        CheckRoomForCall();
     PushCallFrame(nullptr, layout.definition);
     DefinedSubFunMem = true;
     const bool follow = SymStartCall(layout.following) && kFresh;
@@ -263,7 +267,10 @@ template <bool kFresh>
     const int depth = gosubindex;
     DefinedSubFunMem = false;
 
-    ExecuteBody(layout.body);
+    if constexpr (kText)
+        ExecuteFunctionBody(layout.body, index);
+    else
+        ExecuteBody(layout.body);
     if (gosubindex != depth) [[unlikely]]
         EndProgramInsideCall();
 
@@ -316,7 +323,10 @@ void DefinedSub(Text call, int index)
 // The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result. `kNumber`
 // where the result is a numeric scalar (RoutineLayout's `result.is_scalar`, of a numeric type), which then needs none
 // of the ways of strings, structures and arrays.
-template <bool kNumber, typename Source>
+// `kCompiledBody` where the body is run as compiled code calls it; a call read from the text whose arguments have been
+// worked out (RunCalledFunction) runs it as a text's.
+template <bool kNumber, typename Source,
+          bool kCompiledBody = std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>>
 Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
 {
     const CallerState caller;
@@ -332,7 +342,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     const int depth = gosubindex;
     DefinedSubFunMem = false;
 
-    if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
+    if constexpr (kCompiledBody)
         ExecuteBody(layout.body); // called from compiled code, whose records may well run the body
     else
         ExecuteFunctionBody(layout.body, index);
@@ -417,10 +427,9 @@ namespace {
 // recursion's every depth, with nothing that the quick call would first do otherwise (no profile, the locals' chunks
 // there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
 // same state.
-[[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, Text p)
+[[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, const QuickList* list)
 {
-    const QuickList* const list = quick_read::quick_lists.Find(p);
-    if (!list || list->bindings != SymBindGenG || list->lean_serial == 0)
+    if (list->lean_serial == 0)
         return nullptr;
     const ReadyFrame& frame = *list->frame;
     const int first = g_Localvarcnt;
@@ -534,6 +543,116 @@ template <bool kFresh>
     return value;
 }
 
+// A lone call's routine, where it is a FUNCTION of a numeric result whose layout has been read.
+bool CallsNumber(const LoneCall& call)
+{
+    const RoutineLayout& called = g_RoutineLayouts[call.routine];
+    return called.definition && called.result.is_scalar && !called.result_bounds &&
+           (called.result.scalar_type != 0 ? !(called.result.scalar_type & kTypeString) : DefaultType != kTypeString);
+}
+
+// RunFunction's way for a call whose list is one of calls (QuickList::lean_calls), as the quick call reads it: the
+// room checked, each argument worked out in its order (the calls made, the numbers and variables before them read as
+// they are), the temporary strings that the calls left given back, then, where the ready frame holds and the level
+// can be made by the lean way as a compiled call's, each value converted to its parameter's type and the call made by
+// RunLeanFunction. Where the frame is not ready before the calls, anything runs, or an argument is not what the list
+// found it to be, RunFunction reads the list from the start; where what the calls ran leaves the frame or the room
+// otherwise, it takes the values as worked out.
+[[gnu::noinline]] Value RunCalledFunction(const RoutineLayout& layout, int index, const QuickList& list, Text& p)
+{
+    const ReadyFrame* const frame = KeptReadyFrame(layout, true);
+    const int count = list.count;
+    // A copy, as a call in an argument may take the list's entry.
+    QuickArgument arguments[kQuickArguments];
+    VarSlot* found[kQuickArguments];
+    if (!frame || frame->strings || g_option_profiling || !layout.quick_parameters) [[unlikely]]
+        return RunFunction<true>(layout, index, p);
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        arguments[i] = argument;
+        if (list.unkept & (1 << i)) {
+            if (!CallsNumber(argument.lone.call)) [[unlikely]]
+                return RunFunction<true>(layout, index, p);
+        } else if (argument.kind != ArgumentPlace::Kind::kNumber) {
+            // Before any call, as the list was kept.
+            found[i] = quick_read::QuickScalar(argument);
+            if (!found[i] || !(found[i]->type & kTypeNumber)) [[unlikely]]
+                return RunFunction<true>(layout, index, p);
+        }
+    }
+    const unsigned calls = list.unkept;
+    const Text end = p + list.end;
+    const uint32_t serial = frame->serial;
+
+    CheckRoomForCall();
+    const int temporaries = g_StrTmpIndex;
+    Value values[kQuickArguments];
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = arguments[i];
+        if (calls & (1 << i)) {
+            values[i] = CallAlone(argument.lone.call, p + argument.start);
+        } else if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            values[i] = argument.Number();
+        } else {
+            VarSlot& slot = *found[i];
+            const Value held = LoadValue(slot.Data(), slot.ValueType());
+            if (argument.kind == ArgumentPlace::Kind::kLoneVariable) {
+                values[i] = held;
+                continue;
+            }
+            const auto op = static_cast<Operator>(argument.token);
+            if (held.type == kTypeInteger && argument.number_type == kTypeInteger &&
+                (op == Operator::Add || op == Operator::Subtract)) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(held.i);
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                values[i] = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                values[i] = ApplyOperator(op, held, argument.Number());
+            }
+        }
+    }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > temporaries)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    p = end;
+
+    uint64_t words[kQuickArguments];
+    const int first = g_Localvarcnt;
+    const int last = first + count + 1;
+    const bool lean = KeptReadyFrame(layout, true) == frame && frame->serial == serial && !g_option_profiling &&
+                      SymBindings && SymTextLocals == 0 && last < maxlocalvars &&
+                      (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
+                      g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
+                      g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
+    if (!lean) [[unlikely]] {
+        // As the quick call leaves what it has read to the full way.
+        uint16_t floats = 0;
+        for (int i = 0; i < count; ++i) {
+            words[i] = values[i].type == kTypeFloat ? std::bit_cast<uint64_t>(values[i].f)
+                                                    : static_cast<uint64_t>(values[i].i);
+            if (values[i].type == kTypeFloat)
+                floats |= static_cast<uint16_t>(1 << i);
+        }
+        const CompiledArguments given{
+            .words = words, .count = count, .floats = floats, .references = 0, .elements = 0, .arrays = nullptr};
+        return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool integer = (frame->locals[i].header.type & kValueTypeMask) == kTypeInteger;
+        words[i] = integer ? static_cast<uint64_t>(values[i].AsInteger()) : std::bit_cast<uint64_t>(values[i].AsFloat());
+    }
+    const CompiledArguments given{.words = words,
+                                  .count = count,
+                                  .floats = frame->float_parameters,
+                                  .references = 0,
+                                  .elements = 0,
+                                  .arrays = nullptr};
+    return SymBindings[frame->locals[0].canon].local == kNoSlot
+               ? RunLeanFunction<true, true>(layout, *frame, index, given)
+               : RunLeanFunction<false, true>(layout, *frame, index, given);
+}
+
 } // namespace
 
 Value DefinedFunAt(Text& p, uint8_t suffix, int index)
@@ -549,10 +668,15 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
     // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
     if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
     {
-        if (const QuickList* const list = PlacedList(layout, p)) [[likely]]
-            return SymBindings[list->frame->locals[0].canon].local == kNoSlot
-                       ? RunPlacedFunction<true>(layout, index, *list, p)
-                       : RunPlacedFunction<false>(layout, index, *list, p);
+        const QuickList* const list = quick_read::quick_lists.Find(p);
+        if (list && list->bindings == SymBindGenG) [[likely]] {
+            if (const QuickList* const placed = PlacedList(layout, list)) [[likely]]
+                return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
+                           ? RunPlacedFunction<true>(layout, index, *placed, p)
+                           : RunPlacedFunction<false>(layout, index, *placed, p);
+            if (list->lean_calls && list->layout == quick_read::Evaluated(layout))
+                return RunCalledFunction(layout, index, *list, p);
+        }
         return RunFunction<true>(layout, index, p);
     }
     return RunFunction<false>(layout, index, p);

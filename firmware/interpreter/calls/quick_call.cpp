@@ -92,7 +92,8 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         .places_frame = 0,
         .lean_serial = 0,
         .lean = {},
-        .worked_out = 0};
+        .worked_out = 0,
+        .lean_calls = false};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
@@ -229,6 +230,24 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
             if (list.arguments[i].kind == ArgumentPlace::Kind::kFormed)
                 list.arguments[i].kind = ArgumentPlace::Kind::kOther;
         }
+    }
+    if (evaluates && !strings && count == layout.parameter_count && layout.result.is_scalar) {
+        bool called = false; // a call stands before the argument
+        bool lean = true;
+        for (int i = 0; i < count && lean; ++i) {
+            const QuickArgument& argument = list.arguments[i];
+            const Passing passing = layout.parameters[i].passing;
+            if (list.unkept & (1 << i))
+                called = true;
+            else if (argument.kind == ArgumentPlace::Kind::kLoneVariable)
+                lean = !called && passing == Passing::ByValue && argument.canon >= 0;
+            else if (argument.kind == ArgumentPlace::Kind::kNameAndNumber)
+                lean = !called && argument.canon >= 0;
+            else
+                lean = argument.kind == ArgumentPlace::Kind::kNumber;
+            lean = lean && passing != Passing::ByReference;
+        }
+        list.lean_calls = lean && called;
     }
     list.layout = evaluates ? Evaluated(layout) : strings ? Stringed(layout) : names ? Named(layout) : &layout;
     list.count = static_cast<uint8_t>(count);

@@ -322,6 +322,11 @@ struct QuickList {
     uint32_t lean_serial;
     uint8_t lean[kQuickArguments];
     uint8_t worked_out; // by argument: those of LeanArgument::kWorkedOut
+    // Where the list is one that a FUNCTION of numbers takes by its way for calls in its arguments
+    // (RunCalledFunction): each argument a lone call (`unkept`) or a number, or before the first call a variable to a
+    // BYVAL parameter or a variable with an operator and a number, none of them to a BYREF parameter, and every
+    // parameter a number.
+    bool lean_calls;
     QuickArgument arguments[kQuickArguments];
 };
 
