@@ -112,16 +112,18 @@ template <typename Source>
 
 // The same, the short way where QuickCall takes the arguments: its records are small enough to stay while the body
 // runs.
+// `found`: as QuickCall::Read takes it.
 template <typename Source>
 [[gnu::always_inline]] inline VarSlot* EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
-                                                    uint8_t** string_result, bool result = false)
+                                                    uint8_t** string_result, bool result = false,
+                                                    QuickList* found = nullptr)
 {
     CheckRoomForCall();
     if (layout.quick_parameters) {
         QuickCall quick;
         bool quickly;
         if constexpr (std::is_same_v<Source, Text&>)
-            quickly = quick.Read(layout, source, result);
+            quickly = quick.Read(layout, source, result, found);
         else
             quickly = quick.Take(layout, source, result);
         if (quickly) {
@@ -325,14 +327,15 @@ void DefinedSub(Text call, int index)
 // of the ways of strings, structures and arrays.
 // `kCompiledBody` where the body is run as compiled code calls it; a call read from the text whose arguments have been
 // worked out (RunCalledFunction) runs it as a text's.
+// `found`: the list kept for a text's arguments, as QuickCall::Read takes it.
 template <bool kNumber, typename Source,
           bool kCompiledBody = std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>>
-Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
+Value RunFunction(const RoutineLayout& layout, int index, Source&& source, QuickList* found = nullptr)
 {
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    VarSlot* const made =
-        EnterRoutine(layout, source, nullptr, !kNumber && ReturnsString(layout) ? &string_result : nullptr, true);
+    VarSlot* const made = EnterRoutine(layout, source, nullptr,
+                                       !kNumber && ReturnsString(layout) ? &string_result : nullptr, true, found);
     const Variable result = kNumber && made ? Variable{.data = &made->value,
                                                        .slot = made,
                                                        .type = static_cast<uint8_t>(made->ValueType()),
@@ -668,7 +671,7 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
     // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
     if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
     {
-        const QuickList* const list = quick_read::quick_lists.Find(p);
+        QuickList* const list = quick_read::quick_lists.Find(p);
         if (list && list->bindings == SymBindGenG) [[likely]] {
             if (const QuickList* const placed = PlacedList(layout, list)) [[likely]]
                 return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
@@ -676,6 +679,8 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
                            : RunPlacedFunction<false>(layout, index, *placed, p);
             if (list->lean_calls && list->layout == quick_read::Evaluated(layout))
                 return RunCalledFunction(layout, index, *list, p);
+            // Not at the prompt, where the room's check may clear what the list was kept for.
+            return RunFunction<true>(layout, index, p, CurrentLinePtr ? list : nullptr);
         }
         return RunFunction<true>(layout, index, p);
     }

@@ -630,11 +630,11 @@ template <bool kNames, bool kStrings>
     return true;
 }
 
-[[gnu::always_inline]] inline bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+[[gnu::always_inline]] inline bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result, QuickList* found)
 {
     if (g_option_profiling)
         return false;
-    QuickList* kept = quick_read::quick_lists.Find(p);
+    QuickList* kept = found ? found : quick_read::quick_lists.Find(p);
     QuickList unkept;
     if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
         unkept = quick_read::KeepQuickList(layout, p);
