@@ -432,14 +432,15 @@ namespace {
 // same state.
 [[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, const QuickList* list)
 {
-    if (list->lean_serial == 0)
+    // The level first, which is what a call from a level of another frame's making, or of locals made since, fails.
+    if (list->lean_serial == 0 || !SymLevelMadeBy(list->places_frame))
         return nullptr;
     const ReadyFrame& frame = *list->frame;
     const int first = g_Localvarcnt;
     const int end = first + list->count + 1;
     if ((reinterpret_cast<uintptr_t>(list->layout) & ~uintptr_t{2}) != reinterpret_cast<uintptr_t>(&layout) ||
         frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
-        !SymLevelMadeBy(list->places_frame) || !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
+        !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
         (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
         !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
         !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
