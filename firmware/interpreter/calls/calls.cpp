@@ -203,6 +203,30 @@ Value CopyResultToCaller(VarSlot& result)
     ReturnToPrompt();
 }
 
+// The rest of a FUNCTION's call once the lean ways have made its level, whose last local is the result: the body run,
+// as a text's with `kText`, the caller's state put back, the result loaded and the level left.
+template <bool kText>
+[[gnu::always_inline]] inline Value RunMadeLevel(const RoutineLayout& layout, int index, const CallerState& caller,
+                                                 VarSlot& result)
+{
+    EnterLocalFrame(index);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    if constexpr (kText)
+        ExecuteFunctionBody(layout.body, index);
+    else
+        ExecuteBody(layout.body);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const Value value = LoadValue(&result.value, result.ValueType());
+    PopFunctionFrame();
+    return value;
+}
+
 // The ready frame of a FUNCTION whose parameters and result are numbers, called from compiled code with every argument
 // given as a number of its parameter's type or as a variable of that type, where the call is made the lean way:
 // nothing that the full way would first do differently (a profile, the prompt's clearing, a local chunk to make, no
@@ -265,22 +289,7 @@ template <bool kFresh, bool kText = false>
     } else {
         result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
     }
-    EnterLocalFrame(index);
-    const int depth = gosubindex;
-    DefinedSubFunMem = false;
-
-    if constexpr (kText)
-        ExecuteFunctionBody(layout.body, index);
-    else
-        ExecuteBody(layout.body);
-    if (gosubindex != depth) [[unlikely]]
-        EndProgramInsideCall();
-
-    caller.Restore();
-    g_FunReturnArrayCount = 0;
-    const Value value = LoadValue(&result->value, result->ValueType());
-    PopFunctionFrame();
-    return value;
+    return RunMadeLevel<kText>(layout, index, caller, *result);
 }
 
 } // namespace
@@ -532,25 +541,15 @@ template <bool kFresh>
         result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
     }
     p += list.end;
-    EnterLocalFrame(index);
-    const int depth = gosubindex;
-    DefinedSubFunMem = false;
-
-    ExecuteFunctionBody(layout.body, index);
-    if (gosubindex != depth) [[unlikely]]
-        EndProgramInsideCall();
-
-    caller.Restore();
-    g_FunReturnArrayCount = 0;
-    const Value value = LoadValue(&result->value, result->ValueType());
-    PopFunctionFrame();
-    return value;
+    return RunMadeLevel<true>(layout, index, caller, *result);
 }
 
-// A lone call's routine, where it is a FUNCTION of a numeric result whose layout has been read.
-bool CallsNumber(const LoneCall& call)
+// Whether a lone call's routine is a FUNCTION of a numeric result whose layout has been read, and with `typed` whether
+// that result has a type of its own, which no OPTION DEFAULT changes.
+bool CallsNumber(const LoneCall& call, bool& typed)
 {
     const RoutineLayout& called = g_RoutineLayouts[call.routine];
+    typed = typed && called.result.scalar_type != 0;
     return called.definition && called.result.is_scalar && !called.result_bounds &&
            (called.result.scalar_type != 0 ? !(called.result.scalar_type & kTypeString) : DefaultType != kTypeString);
 }
@@ -562,7 +561,7 @@ bool CallsNumber(const LoneCall& call)
 // RunLeanFunction. Where the frame is not ready before the calls, anything runs, or an argument is not what the list
 // found it to be, RunFunction reads the list from the start; where what the calls ran leaves the frame or the room
 // otherwise, it takes the values as worked out.
-[[gnu::noinline]] Value RunCalledFunction(const RoutineLayout& layout, int index, const QuickList& list, Text& p)
+[[gnu::noinline]] Value RunCalledFunction(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
     const ReadyFrame* const frame = KeptReadyFrame(layout, true);
     const int count = list.count;
@@ -571,11 +570,13 @@ bool CallsNumber(const LoneCall& call)
     VarSlot* found[kQuickArguments];
     if (!frame || frame->strings || g_option_profiling || !layout.quick_parameters) [[unlikely]]
         return RunFunction<true>(layout, index, p);
+    const bool checked = list.calls_numbers;
+    bool typed = true;
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         arguments[i] = argument;
         if (list.unkept & (1 << i)) {
-            if (!CallsNumber(argument.lone.call)) [[unlikely]]
+            if (!checked && !CallsNumber(argument.lone.call, typed)) [[unlikely]]
                 return RunFunction<true>(layout, index, p);
         } else if (argument.kind != ArgumentPlace::Kind::kNumber) {
             // Before any call, as the list was kept.
@@ -584,6 +585,7 @@ bool CallsNumber(const LoneCall& call)
                 return RunFunction<true>(layout, index, p);
         }
     }
+    list.calls_numbers = checked || typed;
     const unsigned calls = list.unkept;
     const Text end = p + list.end;
     const uint32_t serial = frame->serial;
@@ -657,6 +659,20 @@ bool CallsNumber(const LoneCall& call)
                : RunLeanFunction<false, true>(layout, *frame, index, given);
 }
 
+// A FUNCTION of a numeric result called as text, whose list at `p` is one that a lean way may take: by that way where
+// it does, else by RunFunction.
+[[gnu::noinline]] Value RunLeanText(const RoutineLayout& layout, int index, QuickList& list, Text& p)
+{
+    if (const QuickList* const placed = PlacedList(layout, &list)) [[likely]]
+        return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
+                   ? RunPlacedFunction<true>(layout, index, *placed, p)
+                   : RunPlacedFunction<false>(layout, index, *placed, p);
+    if (list.lean_calls && list.layout == quick_read::Evaluated(layout))
+        return RunCalledFunction(layout, index, list, p);
+    // Not at the prompt, where the room's check may clear what the list was kept for.
+    return RunFunction<true>(layout, index, p, CurrentLinePtr ? &list : nullptr);
+}
+
 } // namespace
 
 Value DefinedFunAt(Text& p, uint8_t suffix, int index)
@@ -674,12 +690,8 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
     {
         QuickList* const list = quick_read::quick_lists.Find(p);
         if (list && list->bindings == SymBindGenG) [[likely]] {
-            if (const QuickList* const placed = PlacedList(layout, list)) [[likely]]
-                return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
-                           ? RunPlacedFunction<true>(layout, index, *placed, p)
-                           : RunPlacedFunction<false>(layout, index, *placed, p);
-            if (list->lean_calls && list->layout == quick_read::Evaluated(layout))
-                return RunCalledFunction(layout, index, *list, p);
+            if (list->lean_serial != 0 || list->lean_calls) [[likely]]
+                return RunLeanText(layout, index, *list, p);
             // Not at the prompt, where the room's check may clear what the list was kept for.
             return RunFunction<true>(layout, index, p, CurrentLinePtr ? list : nullptr);
         }

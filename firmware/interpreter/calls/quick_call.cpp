@@ -93,7 +93,8 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         .lean_serial = 0,
         .lean = {},
         .worked_out = 0,
-        .lean_calls = false};
+        .lean_calls = false,
+        .calls_numbers = false};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator

@@ -327,6 +327,9 @@ struct QuickList {
     // BYVAL parameter or a variable with an operator and a number, none of them to a BYREF parameter, and every
     // parameter a number.
     bool lean_calls;
+    // Where each of its calls has been found to be of a FUNCTION whose result is a number of a type of its own, as
+    // it stays while the list holds.
+    bool calls_numbers;
     QuickArgument arguments[kQuickArguments];
 };
 
