@@ -203,6 +203,20 @@ Value CopyResultToCaller(VarSlot& result)
     ReturnToPrompt();
 }
 
+// The locals of a FUNCTION's level that the lean ways make, `local_at(k)` giving the k-th, the result last, which it
+// gives: by the followed way where `follow`.
+template <typename Locals>
+[[gnu::always_inline]] inline VarSlot* MakeLeanLevel(const RoutineLayout& layout, const ReadyFrame& frame, int total,
+                                                     const Locals& local_at, bool follow)
+{
+    if (follow) {
+        VarSlot* const result = quick_bind::MakeQuickLocals<true>(frame, total, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+        return result;
+    }
+    return quick_bind::MakeQuickLocals<false>(frame, total, local_at);
+}
+
 // The rest of a FUNCTION's call once the lean ways have made its level, whose last local is the result: the body run,
 // as a text's with `kText`, the caller's state put back, the result loaded and the level left.
 template <bool kText>
@@ -282,13 +296,7 @@ template <bool kFresh, bool kText = false>
             return {.value = 0, .head = frame.result_head};
         return quick_bind::TakenLocal(frame, words, references, k);
     };
-    VarSlot* result;
-    if (follow) {
-        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
-        SymNoteCallMade(layout.following, g_LocalIndex);
-    } else {
-        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
-    }
+    VarSlot* const result = MakeLeanLevel(layout, frame, parameters + 1, local_at, follow);
     return RunMadeLevel<kText>(layout, index, caller, *result);
 }
 
@@ -533,13 +541,7 @@ template <bool kFresh>
             return {.value = worked_out[k], .head = head};
         }
     };
-    VarSlot* result;
-    if (follow) {
-        result = quick_bind::MakeQuickLocals<true>(frame, parameters + 1, local_at);
-        SymNoteCallMade(layout.following, g_LocalIndex);
-    } else {
-        result = quick_bind::MakeQuickLocals<false>(frame, parameters + 1, local_at);
-    }
+    VarSlot* const result = MakeLeanLevel(layout, frame, parameters + 1, local_at, follow);
     p += list.end;
     return RunMadeLevel<true>(layout, index, caller, *result);
 }
