@@ -570,7 +570,9 @@ bool CallsNumber(const LoneCall& call, bool& typed)
     // A copy, as a call in an argument may take the list's entry.
     QuickArgument arguments[kQuickArguments];
     VarSlot* found[kQuickArguments];
-    if (!frame || frame->strings || g_option_profiling || !layout.quick_parameters) [[unlikely]]
+    // Not at the prompt either, where the room's check may drop the locals of a program that stopped inside a routine,
+    // which the variables found before it could be.
+    if (!frame || frame->strings || g_option_profiling || !layout.quick_parameters || !CurrentLinePtr) [[unlikely]]
         return RunFunction<true>(layout, index, p);
     const bool checked = list.calls_numbers;
     bool typed = true;
