@@ -16,6 +16,7 @@
 #include "firmware/interpreter/calls/ready_frame.h"
 #include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/frontend.h"
+#include "firmware/interpreter/heap.h"
 #include "firmware/interpreter/keywords.h"
 #include "firmware/interpreter/name_index.h"
 #include "firmware/interpreter/profile_counts.h"
@@ -112,16 +113,18 @@ template <typename Source>
 
 // The same, the short way where QuickCall takes the arguments: its records are small enough to stay while the body
 // runs.
+// `found`: as QuickCall::Read takes it.
 template <typename Source>
 [[gnu::always_inline]] inline VarSlot* EnterRoutine(const RoutineLayout& layout, Source&& source, Text return_to,
-                                                    uint8_t** string_result, bool result = false)
+                                                    uint8_t** string_result, bool result = false,
+                                                    QuickList* found = nullptr)
 {
     CheckRoomForCall();
     if (layout.quick_parameters) {
         QuickCall quick;
         bool quickly;
         if constexpr (std::is_same_v<Source, Text&>)
-            quickly = quick.Read(layout, source, result);
+            quickly = quick.Read(layout, source, result, found);
         else
             quickly = quick.Take(layout, source, result);
         if (quickly) {
@@ -199,6 +202,44 @@ Value CopyResultToCaller(VarSlot& result)
     cmdline = kEmptyText;
     do_end(true);
     ReturnToPrompt();
+}
+
+// The locals of a FUNCTION's level that the lean ways make, `local_at(k)` giving the k-th, the result last, which it
+// gives: by the followed way where `follow`; with `kChunksMade` where the caller has found their slots' chunks made.
+template <bool kChunksMade = false, typename Locals>
+[[gnu::always_inline]] inline VarSlot* MakeLeanLevel(const RoutineLayout& layout, const ReadyFrame& frame, int total,
+                                                     const Locals& local_at, bool follow)
+{
+    if (follow) {
+        VarSlot* const result = quick_bind::MakeQuickLocals<true, Locals, kChunksMade>(frame, total, local_at);
+        SymNoteCallMade(layout.following, g_LocalIndex);
+        return result;
+    }
+    return quick_bind::MakeQuickLocals<false, Locals, kChunksMade>(frame, total, local_at);
+}
+
+// The rest of a FUNCTION's call once the lean ways have made its level, whose last local is the result: the body run,
+// as a text's with `kText`, the caller's state put back, the result loaded and the level left.
+template <bool kText>
+[[gnu::always_inline]] inline Value RunMadeLevel(const RoutineLayout& layout, int index, const CallerState& caller,
+                                                 VarSlot& result)
+{
+    EnterLocalFrame(index);
+    const int depth = gosubindex;
+    DefinedSubFunMem = false;
+
+    if constexpr (kText)
+        ExecuteFunctionBody(layout.body, index);
+    else
+        ExecuteBody(layout.body);
+    if (gosubindex != depth) [[unlikely]]
+        EndProgramInsideCall();
+
+    caller.Restore();
+    g_FunReturnArrayCount = 0;
+    const Value value = LoadValue(&result.value, result.ValueType());
+    PopFunctionFrame();
+    return value;
 }
 
 // The ready frame of a FUNCTION whose parameters and result are numbers, called from compiled code with every argument
@@ -283,13 +324,15 @@ static_assert(kLeanPlaces == 1 << (32 - 26));
 // RunFunction's compiled way for such a call: the same steps in the same order, with what LeanFrame has found left
 // out of them. A way of its own for a level that may be followed, so that a recursion's carries none of its registers.
 // The arguments come as CompiledArguments' words, count and references, in registers, so that a call from a kept
-// place reaches it by a jump.
-template <bool kFresh>
+// place reaches it by a jump. `kText` for a call read from the text whose arguments are calls (RunCalledFunction),
+// which has checked the room before it ran them, as the quick call does, and whose body is a text's.
+template <bool kFresh, bool kText = false>
 [[gnu::noinline]] Value RunLeanFunction(const RoutineLayout& layout, const ReadyFrame& frame, int index,
                                         const void* given_words, int parameters, unsigned references)
 {
     const CallerState caller;
-    CheckRoomForCall();
+    if constexpr (!kText)
+        CheckRoomForCall();
     PushCallFrame(nullptr, layout.definition);
     DefinedSubFunMem = true;
     const bool follow = SymStartCall(layout.following) && kFresh;
@@ -299,28 +342,9 @@ template <bool kFresh>
             return {.value = 0, .head = frame.result_head};
         return quick_bind::TakenLocal(frame, words, references, k);
     };
-    // LeanRoom has found the chunks of the locals' slots made.
-    using Locals = decltype(local_at);
-    VarSlot* result;
-    if (follow) {
-        result = quick_bind::MakeQuickLocals<true, Locals, true>(frame, parameters + 1, local_at);
-        SymNoteCallMade(layout.following, g_LocalIndex);
-    } else {
-        result = quick_bind::MakeQuickLocals<false, Locals, true>(frame, parameters + 1, local_at);
-    }
-    EnterLocalFrame(index);
-    const int depth = gosubindex;
-    DefinedSubFunMem = false;
-
-    ExecuteBody(layout.body);
-    if (gosubindex != depth) [[unlikely]]
-        EndProgramInsideCall();
-
-    caller.Restore();
-    g_FunReturnArrayCount = 0;
-    const Value value = LoadValue(&result->value, result->ValueType());
-    PopFunctionFrame();
-    return value;
+    // LeanRoom, or the text's lean test, has found the chunks of the locals' slots made.
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + 1, local_at, follow);
+    return RunMadeLevel<kText>(layout, index, caller, *result);
 }
 
 // DefinedSubWith's way for a SUB's call that LeanShape<false> and LeanRoom<false> have found to be a lean one: the
@@ -396,13 +420,17 @@ void DefinedSub(Text call, int index)
 // The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result. `kNumber`
 // where the result is a numeric scalar (RoutineLayout's `result.is_scalar`, of a numeric type), which then needs none
 // of the ways of strings, structures and arrays.
-template <bool kNumber, typename Source>
-Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
+// `kCompiledBody` where the body is run as compiled code calls it; a call read from the text whose arguments have been
+// worked out (RunCalledFunction) runs it as a text's.
+// `found`: the list kept for a text's arguments, as QuickCall::Read takes it.
+template <bool kNumber, typename Source,
+          bool kCompiledBody = std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>>
+Value RunFunction(const RoutineLayout& layout, int index, Source&& source, QuickList* found = nullptr)
 {
     const CallerState caller;
     uint8_t* string_result = nullptr;
-    VarSlot* const made =
-        EnterRoutine(layout, source, nullptr, !kNumber && ReturnsString(layout) ? &string_result : nullptr, true);
+    VarSlot* const made = EnterRoutine(layout, source, nullptr,
+                                       !kNumber && ReturnsString(layout) ? &string_result : nullptr, true, found);
     const Variable result = kNumber && made ? Variable{.data = &made->value,
                                                        .slot = made,
                                                        .type = static_cast<uint8_t>(made->ValueType()),
@@ -412,7 +440,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source)
     const int depth = gosubindex;
     DefinedSubFunMem = false;
 
-    if constexpr (std::is_same_v<std::remove_cvref_t<Source>, CompiledArguments>)
+    if constexpr (kCompiledBody)
         ExecuteBody(layout.body); // called from compiled code, whose records may well run the body
     else
         ExecuteFunctionBody(layout.body, index);
@@ -490,6 +518,245 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// The list at `p` where a FUNCTION of a numeric result called as text takes its placed way (RunPlacedFunction): the
+// list is one that it takes (QuickList::lean_serial) and is read at a level that the frame of its places made, as at a
+// recursion's every depth, with nothing that the quick call would first do otherwise (no profile, the locals' chunks
+// there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
+// same state.
+[[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, const QuickList* list)
+{
+    // The level first, which is what a call from a level of another frame's making, or of locals made since, fails.
+    if (list->lean_serial == 0 || !SymLevelMadeBy(list->places_frame))
+        return nullptr;
+    const ReadyFrame& frame = *list->frame;
+    const int first = g_Localvarcnt;
+    const int end = first + list->count + 1;
+    if ((reinterpret_cast<uintptr_t>(list->layout) & ~uintptr_t{2}) != reinterpret_cast<uintptr_t>(&layout) ||
+        frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
+        !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
+        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
+        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
+        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+        return nullptr;
+    return list;
+}
+
+// RunFunction's way for such a call, as RunLeanFunction makes a compiled one: the room checked, the arguments that
+// need an operator or a conversion worked out as the quick call works them out, then the frame pushed, the level's
+// following asked for and each local made from its argument as it is read, the body run, the caller's state put back,
+// the result loaded and the level left, in the order of the quick call's steps. A way of its own for a level that may
+// be followed, as RunLeanFunction has.
+template <bool kFresh>
+[[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, const QuickList& list, Text& p)
+{
+    const CallerState caller;
+    CheckRoomForCall();
+    const ReadyFrame& frame = *list.frame;
+    const int parameters = list.count;
+    VarSlot* const* const placed = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const auto data_at = [placed](uint8_t place) __attribute__((always_inline)) {
+        const VarSlot& slot = *placed[place & kPlacedIndex];
+        return slot.type & kTypeReference ? static_cast<const void*>(slot.value.p) : &slot.value;
+    };
+    uint64_t worked_out[kQuickArguments];
+    for (unsigned rest = list.worked_out; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        // As ReadPlaced works it out.
+        const QuickArgument& argument = list.arguments[i];
+        const ReadyLocal& ready = frame.locals[i];
+        const int type = ready.header.type & kValueTypeMask;
+        Value given = argument.Number();
+        if (argument.kind != ArgumentPlace::Kind::kNumber) {
+            const Value left = LoadValue(data_at(argument.place), argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
+            if (argument.kind == ArgumentPlace::Kind::kLoneVariable)
+                given = left;
+            else if (argument.kind == ArgumentPlace::Kind::kNameAndName)
+                given = ApplyOperator(static_cast<Operator>(argument.token), left,
+                                      LoadValue(data_at(argument.second.place),
+                                                argument.second.place & kPlacedFloat ? kTypeFloat : kTypeInteger));
+            else
+                given = ApplyOperator(static_cast<Operator>(argument.token), left, given);
+        }
+        uint32_t head = ready.head;
+        worked_out[i] = 0;
+        ScalarArgument(type, LocalDeclaration::Passing::ByValue, Variable{}, given, head, worked_out[i]);
+    }
+
+    PushCallFrame(nullptr, layout.definition);
+    DefinedSubFunMem = true;
+    const bool follow = SymStartCall(layout.following) && kFresh;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        if (k == parameters)
+            return {.value = 0, .head = frame.result_head};
+        const QuickArgument& argument = list.arguments[k];
+        const uint32_t head = frame.locals[k].head;
+        switch (static_cast<LeanArgument>(list.lean[k])) {
+        case LeanArgument::kNumber:
+            return {.value = static_cast<uint64_t>(argument.number_bits), .head = head};
+        case LeanArgument::kVariable: {
+            VarSlot& slot = *placed[argument.place & kPlacedIndex];
+            void* const data = slot.type & kTypeReference ? static_cast<void*>(slot.value.p) : &slot.value;
+            // The variable itself where it is passed by default, as ScalarArgument refers to it.
+            if (frame.locals[k].passing != LocalDeclaration::Passing::ByValue && !slot.IsConstant())
+                return {.value = reinterpret_cast<uintptr_t>(data), .head = ReferringHead(head, slot.size)};
+            uint64_t value;
+            std::memcpy(&value, data, sizeof value);
+            return {.value = value, .head = head};
+        }
+        case LeanArgument::kIntegerAndNumber:
+        case LeanArgument::kIntegerAndName: {
+            // As the operator makes it, wrapping.
+            const auto left = static_cast<uint64_t>(*static_cast<const int64_t*>(data_at(argument.place)));
+            const auto right = list.lean[k] == static_cast<uint8_t>(LeanArgument::kIntegerAndName)
+                                   ? static_cast<uint64_t>(*static_cast<const int64_t*>(data_at(argument.second.place)))
+                                   : static_cast<uint64_t>(argument.number_bits);
+            return {.value = static_cast<Operator>(argument.token) == Operator::Add ? left + right : left - right,
+                    .head = head};
+        }
+        default:
+            return {.value = worked_out[k], .head = head};
+        }
+    };
+    VarSlot* const result = MakeLeanLevel(layout, frame, parameters + 1, local_at, follow);
+    p += list.end;
+    return RunMadeLevel<true>(layout, index, caller, *result);
+}
+
+// Whether a lone call's routine is a FUNCTION of a numeric result whose layout has been read, and with `typed` whether
+// that result has a type of its own, which no OPTION DEFAULT changes.
+bool CallsNumber(const LoneCall& call, bool& typed)
+{
+    const RoutineLayout& called = g_RoutineLayouts[call.routine];
+    typed = typed && called.result.scalar_type != 0;
+    return called.definition && called.result.is_scalar && !called.result_bounds &&
+           (called.result.scalar_type != 0 ? !(called.result.scalar_type & kTypeString) : DefaultType != kTypeString);
+}
+
+// RunFunction's way for a call whose list is one of calls (QuickList::lean_calls), as the quick call reads it: the
+// room checked, each argument worked out in its order (the calls made, the numbers and variables before them read as
+// they are), the temporary strings that the calls left given back, then, where the ready frame holds and the level
+// can be made by the lean way as a compiled call's, each value converted to its parameter's type and the call made by
+// RunLeanFunction. Where the frame is not ready before the calls, anything runs, or an argument is not what the list
+// found it to be, RunFunction reads the list from the start; where what the calls ran leaves the frame or the room
+// otherwise, it takes the values as worked out.
+[[gnu::noinline]] Value RunCalledFunction(const RoutineLayout& layout, int index, QuickList& list, Text& p)
+{
+    const ReadyFrame* const frame = KeptReadyFrame(layout, true);
+    const int count = list.count;
+    // A copy, as a call in an argument may take the list's entry.
+    QuickArgument arguments[kQuickArguments];
+    VarSlot* found[kQuickArguments];
+    // Not at the prompt either, where the room's check may drop the locals of a program that stopped inside a routine,
+    // which the variables found before it could be.
+    if (!frame || frame->strings || g_option_profiling || !layout.quick_parameters || !CurrentLinePtr) [[unlikely]]
+        return RunFunction<true>(layout, index, p);
+    const bool checked = list.calls_numbers;
+    bool typed = true;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        arguments[i] = argument;
+        if (list.unkept & (1 << i)) {
+            if (!checked && !CallsNumber(argument.lone.call, typed)) [[unlikely]]
+                return RunFunction<true>(layout, index, p);
+        } else if (argument.kind != ArgumentPlace::Kind::kNumber) {
+            // Before any call, as the list was kept.
+            found[i] = quick_read::QuickScalar(argument);
+            if (!found[i] || !(found[i]->type & kTypeNumber)) [[unlikely]]
+                return RunFunction<true>(layout, index, p);
+        }
+    }
+    list.calls_numbers = checked || typed;
+    const unsigned calls = list.unkept;
+    const Text end = p + list.end;
+    const uint32_t serial = frame->serial;
+
+    CheckRoomForCall();
+    const int temporaries = g_StrTmpIndex;
+    Value values[kQuickArguments];
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = arguments[i];
+        if (calls & (1 << i)) {
+            values[i] = CallAlone(argument.lone.call, p + argument.start);
+        } else if (argument.kind == ArgumentPlace::Kind::kNumber) {
+            values[i] = argument.Number();
+        } else {
+            VarSlot& slot = *found[i];
+            const Value held = LoadValue(slot.Data(), slot.ValueType());
+            if (argument.kind == ArgumentPlace::Kind::kLoneVariable) {
+                values[i] = held;
+                continue;
+            }
+            const auto op = static_cast<Operator>(argument.token);
+            if (held.type == kTypeInteger && argument.number_type == kTypeInteger &&
+                (op == Operator::Add || op == Operator::Subtract)) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(held.i);
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                values[i] = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                values[i] = ApplyOperator(op, held, argument.Number());
+            }
+        }
+    }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > temporaries)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    p = end;
+
+    uint64_t words[kQuickArguments];
+    const int first = g_Localvarcnt;
+    const int last = first + count + 1;
+    const bool lean = KeptReadyFrame(layout, true) == frame && frame->serial == serial && !g_option_profiling &&
+                      SymBindings && SymTextLocals == 0 && last < maxlocalvars &&
+                      (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
+                      g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
+                      g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
+    if (!lean) [[unlikely]] {
+        // As the quick call leaves what it has read to the full way.
+        uint16_t floats = 0;
+        for (int i = 0; i < count; ++i) {
+            words[i] = values[i].type == kTypeFloat ? std::bit_cast<uint64_t>(values[i].f)
+                                                    : static_cast<uint64_t>(values[i].i);
+            if (values[i].type == kTypeFloat)
+                floats |= static_cast<uint16_t>(1 << i);
+        }
+        const CompiledArguments given{
+            .words = words, .count = count, .floats = floats, .references = 0, .elements = 0, .arrays = nullptr};
+        return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool integer = (frame->locals[i].header.type & kValueTypeMask) == kTypeInteger;
+        words[i] = integer ? static_cast<uint64_t>(values[i].AsInteger()) : std::bit_cast<uint64_t>(values[i].AsFloat());
+    }
+    const CompiledArguments given{.words = words,
+                                  .count = count,
+                                  .floats = frame->float_parameters,
+                                  .references = 0,
+                                  .elements = 0,
+                                  .arrays = nullptr};
+    return SymBindings[frame->locals[0].canon].local == kNoSlot
+               ? RunLeanFunction<true, true>(layout, *frame, index, given.words, given.count, given.references)
+               : RunLeanFunction<false, true>(layout, *frame, index, given.words, given.count, given.references);
+}
+
+// A FUNCTION of a numeric result called as text, whose list at `p` is one that a lean way may take: by that way where
+// it does, else by RunFunction.
+[[gnu::noinline]] Value RunLeanText(const RoutineLayout& layout, int index, QuickList& list, Text& p)
+{
+    if (const QuickList* const placed = PlacedList(layout, &list)) [[likely]]
+        return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
+                   ? RunPlacedFunction<true>(layout, index, *placed, p)
+                   : RunPlacedFunction<false>(layout, index, *placed, p);
+    if (list.lean_calls && list.layout == quick_read::Evaluated(layout))
+        return RunCalledFunction(layout, index, list, p);
+    // Not at the prompt, where the room's check may clear what the list was kept for.
+    return RunFunction<true>(layout, index, p, CurrentLinePtr ? &list : nullptr);
+}
+
+} // namespace
+
 Value DefinedFunAt(Text& p, uint8_t suffix, int index)
 {
     const RoutineLayout& layout = g_RoutineLayouts[index];
@@ -502,7 +769,16 @@ Value DefinedFunAt(Text& p, uint8_t suffix, int index)
         error("Array function is only valid in an array assignment");
     // A numeric scalar's name of no suffix and no AS type takes OPTION DEFAULT's type, which may be a string's.
     if (layout.result.is_scalar && (layout.result.scalar_type != 0 || DefaultType != kTypeString))
+    {
+        QuickList* const list = quick_read::quick_lists.Find(p);
+        if (list && list->bindings == SymBindGenG) [[likely]] {
+            if (list->lean_serial != 0 || list->lean_calls) [[likely]]
+                return RunLeanText(layout, index, *list, p);
+            // Not at the prompt, where the room's check may clear what the list was kept for.
+            return RunFunction<true>(layout, index, p, CurrentLinePtr ? list : nullptr);
+        }
         return RunFunction<true>(layout, index, p);
+    }
     return RunFunction<false>(layout, index, p);
 }
 

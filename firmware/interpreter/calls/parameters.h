@@ -69,7 +69,8 @@ public:
     // `result`, is to be made as Bind makes it. False, with `p` left and nothing done that reading them again would not
     // do, where an argument is of another kind, the frame has not been worked out yet or would not take them as they
     // are, or the locals could not all be made from it once the frame is pushed.
-    bool Read(const RoutineLayout& layout, Text& p, bool result);
+    // `found`: the list kept for `p` where the caller has just found it, with its bindings current; null to find it.
+    bool Read(const RoutineLayout& layout, Text& p, bool result, QuickList* found = nullptr);
     // The same for what compiled code has worked out, as the CallArguments made from it would take it.
     bool Take(const RoutineLayout& layout, const CompiledArguments& given, bool result);
     // False where what Read has read is for the full way (CallArguments made from it), as an argument that ran code

@@ -84,7 +84,17 @@ constexpr ReadyFrame kNoFrame{.serial = 1};
 QuickList ReadQuickList(const RoutineLayout& layout, Text p)
 {
     QuickList list{
-        .layout = nullptr, .bindings = SymBindGenG, .place_notes = 0, .frame = &kNoFrame, .serial = 0, .places_frame = 0};
+        .layout = nullptr,
+        .bindings = SymBindGenG,
+        .place_notes = 0,
+        .frame = &kNoFrame,
+        .serial = 0,
+        .places_frame = 0,
+        .lean_serial = 0,
+        .lean = {},
+        .worked_out = 0,
+        .lean_calls = false,
+        .calls_numbers = false};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
     bool names = false;     // two names and an operator
     bool referred = false;  // a variable that may be passed by reference follows an argument for the evaluator
@@ -222,6 +232,24 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
                 list.arguments[i].kind = ArgumentPlace::Kind::kOther;
         }
     }
+    if (evaluates && !strings && count == layout.parameter_count && layout.result.is_scalar) {
+        bool called = false; // a call stands before the argument
+        bool lean = true;
+        for (int i = 0; i < count && lean; ++i) {
+            const QuickArgument& argument = list.arguments[i];
+            const Passing passing = layout.parameters[i].passing;
+            if (list.unkept & (1 << i))
+                called = true;
+            else if (argument.kind == ArgumentPlace::Kind::kLoneVariable)
+                lean = !called && passing == Passing::ByValue && argument.canon >= 0;
+            else if (argument.kind == ArgumentPlace::Kind::kNameAndNumber)
+                lean = !called && argument.canon >= 0;
+            else
+                lean = argument.kind == ArgumentPlace::Kind::kNumber;
+            lean = lean && passing != Passing::ByReference;
+        }
+        list.lean_calls = lean && called;
+    }
     list.layout = evaluates ? Evaluated(layout) : strings ? Stringed(layout) : names ? Named(layout) : &layout;
     list.count = static_cast<uint8_t>(count);
     list.end = static_cast<uint8_t>(q + bracketed - p);
@@ -306,6 +334,53 @@ namespace quick_read {
     return true;
 }
 
+// The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers can take the list once its
+// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable or a variable
+// with an operator and a number or another variable, none of them to a BYREF parameter, so that nothing is left to
+// send the call elsewhere once the list and the frame are found to hold. Else 0.
+static uint32_t LeanSerial(QuickList& list)
+{
+    const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
+    if ((tagged & 7) != 0 && (tagged & 7) != 2)
+        return 0;
+    const auto* const layout = reinterpret_cast<const RoutineLayout*>(tagged & ~uintptr_t{7});
+    const ReadyFrame& frame = *list.frame;
+    if (!layout || list.serial == 0 || frame.serial != list.serial || !frame.with_result || frame.strings ||
+        !layout->result.is_scalar || !layout->quick_parameters || list.count == 0 ||
+        list.count != layout->parameter_count)
+        return 0;
+    list.worked_out = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        const ArgumentPlace::Kind kind = argument.kind;
+        const int type = frame.locals[i].header.type & kValueTypeMask;
+        const bool integer = type == kTypeInteger;
+        const int placed_type = argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger;
+        LeanArgument lean = LeanArgument::kWorkedOut;
+        if (frame.locals[i].passing == Passing::ByReference)
+            return 0;
+        if (kind == ArgumentPlace::Kind::kNumber) {
+            if (argument.number_type == type)
+                lean = LeanArgument::kNumber;
+        } else if (kind == ArgumentPlace::Kind::kLoneVariable) {
+            if (placed_type == type)
+                lean = LeanArgument::kVariable;
+        } else if (kind == ArgumentPlace::Kind::kNameAndNumber) {
+            if ((argument.place & kPlacedIntegerSum) && integer)
+                lean = LeanArgument::kIntegerAndNumber;
+        } else if (kind == ArgumentPlace::Kind::kNameAndName) {
+            if ((argument.place & kPlacedIntegerSum) && integer)
+                lean = LeanArgument::kIntegerAndName;
+        } else {
+            return 0;
+        }
+        list.lean[i] = static_cast<uint8_t>(lean);
+        if (lean == LeanArgument::kWorkedOut)
+            list.worked_out |= static_cast<uint8_t>(1 << i);
+    }
+    return list.serial;
+}
+
 // Where the list has just been read by name at a level whose locals a routine's ready frame made, notes the place of
 // each of its variables among those locals; where one is not among them, as a global is, or is not a number, the list
 // keeps none. A list is looked at so a few times, whatever the level, and then no more: where its first calls are
@@ -320,6 +395,7 @@ namespace quick_read {
         return;
     const int first = here->first;
     list.places_frame = 0;
+    list.lean_serial = 0;
     // A list that gives strings their arguments reads a string local given alone from its place too, and leaves a
     // literal or an element to be read as it is read by name.
     const bool strings = (reinterpret_cast<uintptr_t>(list.layout) & 7) == 4;
@@ -364,6 +440,7 @@ namespace quick_read {
         argument.place = static_cast<uint8_t>(place | (integer_sum ? kPlacedIntegerSum : 0));
     }
     list.places_frame = frame;
+    list.lean_serial = LeanSerial(list);
 }
 
 } // namespace quick_read

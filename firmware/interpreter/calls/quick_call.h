@@ -316,8 +316,29 @@ struct QuickList {
     // number, noted with its place among that level's locals: while the level is still all that the frame made, each
     // such name means the same local at every depth, so that it is read from its place without a look at its binding.
     uint32_t places_frame;
+    // Where the call is one that a FUNCTION of numbers makes by its placed way (RunPlacedFunction), every argument
+    // placed as above and of a kind that its parameter takes as the quick call would, with nothing that could send the
+    // call elsewhere: the serial of the frame that the list keeps, as it was when that was worked out; else 0. Then, by
+    // argument, how its local is made (LeanArgument).
+    uint32_t lean_serial;
+    uint8_t lean[kQuickArguments];
+    uint8_t worked_out; // by argument: those of LeanArgument::kWorkedOut
+    // Where the list is one that a FUNCTION of numbers takes by its way for calls in its arguments
+    // (RunCalledFunction): each argument a lone call (`unkept`) or a number, or before the first call a variable to a
+    // BYVAL parameter or a variable with an operator and a number, none of them to a BYREF parameter, and every
+    // parameter a number.
+    bool lean_calls;
+    // Where each of its calls has been found to be of a FUNCTION whose result is a number of a type of its own, as
+    // it stays while the list holds.
+    bool calls_numbers;
     QuickArgument arguments[kQuickArguments];
 };
+
+// How the placed way makes a parameter's local from its argument: the number as it stands, the placed variable itself
+// (or its value where the parameter is BYVAL or the variable a constant), an integer and a whole number or another
+// integer added or taken away; or, where the argument needs an operator or a conversion that may fail, from its value
+// worked out before the level is made, as the quick call works it out.
+enum class LeanArgument : uint8_t { kWorkedOut, kNumber, kVariable, kIntegerAndNumber, kIntegerAndName };
 constexpr int kMostPlaceNotes = 8;
 // A place's bits: the local's index among the level's, whether it is a float (else an integer), and whether the
 // argument is that integer with an integer added or taken away.
@@ -613,11 +634,11 @@ template <bool kNames, bool kStrings>
     return true;
 }
 
-[[gnu::always_inline]] inline bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result)
+[[gnu::always_inline]] inline bool QuickCall::Read(const RoutineLayout& layout, Text& p, bool result, QuickList* found)
 {
     if (g_option_profiling)
         return false;
-    QuickList* kept = quick_read::quick_lists.Find(p);
+    QuickList* kept = found ? found : quick_read::quick_lists.Find(p);
     QuickList unkept;
     if (!kept || kept->bindings != SymBindGenG) [[unlikely]] {
         unkept = quick_read::KeepQuickList(layout, p);
