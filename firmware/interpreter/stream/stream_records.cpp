@@ -686,19 +686,6 @@ bool ResolveAll(RecordCache& cache, bool copy)
 
 bool ResolveRecord(RecordCache& cache)
 {
-    // At a level that a routine's ready frame made, as every depth of a recursion is, a record whose variables were
-    // all locals of the same frame where it was resolved at such a level before finds each at the same place, without
-    // its name: the frame names the level's locals, their types and the OPTION DEFAULT of its names, which no change
-    // of the globals alters. The executor has tried ResolveValuesInFrame first.
-    if (cache.all_in_frame == kSlotsInFrame && SymLevelMadeBy(cache.places_frame)) {
-        const FramePlaces& places = record_places[&cache - record_caches.data()];
-        VarSlot* const* const slots = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-        for (int i = 0; i < cache.binding_count; ++i) {
-            VarSlot* const slot = slots[places[i] & ~kPlacedSlot];
-            cache.bound[i] = places[i] & kPlacedSlot ? static_cast<void*>(slot) : slot->Data();
-        }
-        return true;
-    }
     return ResolveAll(cache);
 }
 

@@ -250,25 +250,35 @@ struct Generation {
 // it; false where one is not what it assumed. A copy of an entry (Pin) is no entry of `record_caches`.
 bool ResolveAll(RecordCache& cache, bool copy = false);
 // The same for an entry of `record_caches` that has variables, as the executor resolves it when the level changed
-// and ResolveValuesInFrame below did not: by the places of a ready frame's locals where it has them, some of them
-// slots, which ResolveAll leaves aside, else ResolveAll's way.
+// and ResolveValuesInFrame below did not find them at their places among a ready frame's locals.
 bool ResolveRecord(RecordCache& cache);
 
 // The quickest way for an entry of `record_caches` that has variables, which the executor takes inline at each new
 // level of a recursion before it goes ResolveRecord's: at a level that a routine's ready frame made, a record whose
-// variables are all numbers' values among the locals of the same frame where it was resolved at such a level before
-// finds each at the same place, without its name. A ready frame makes scalars only, each of the same type at every
-// level: of a number's slot, only whether it refers to the variable given changes from one call to the next. False,
-// with nothing done, for any other record.
+// variables are all among the locals of the same frame where it was resolved at such a level before finds each at the
+// same place, without its name. A ready frame makes scalars only, each of the same type at every level: of a number's
+// slot, only whether it refers to the variable given changes from one call to the next, and a slot that the code takes
+// itself, as a call does for a BYREF parameter, is the local's slot. False, with nothing done, for any other record.
 [[gnu::always_inline]] inline bool ResolveValuesInFrame(RecordCache& cache)
 {
-    if (cache.all_in_frame != kValuesInFrame || !SymLevelMadeBy(cache.places_frame))
+    if (cache.all_in_frame == 0 || !SymLevelMadeBy(cache.places_frame))
         return false;
     const FramePlaces& places = record_places[&cache - record_caches.data()];
     VarSlot* const* const slots = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
-    for (int i = 0, count = cache.binding_count; i < count; ++i) {
-        VarSlot* const slot = slots[places[i]];
-        cache.bound[i] = slot->IsReference() ? static_cast<void*>(slot->value.p) : &slot->value;
+    const int count = cache.binding_count;
+    if (cache.all_in_frame == kValuesInFrame) {
+        for (int i = 0; i < count; ++i) {
+            VarSlot* const slot = slots[places[i]];
+            cache.bound[i] = slot->IsReference() ? static_cast<void*>(slot->value.p) : &slot->value;
+        }
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        const uint8_t place = places[i];
+        VarSlot* const slot = slots[place & ~kPlacedSlot];
+        cache.bound[i] = place & kPlacedSlot ? static_cast<void*>(slot)
+                         : slot->IsReference()  ? static_cast<void*>(slot->value.p)
+                                                : &slot->value;
     }
     return true;
 }
