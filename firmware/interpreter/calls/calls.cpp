@@ -204,8 +204,9 @@ Value CopyResultToCaller(VarSlot& result)
     ReturnToPrompt();
 }
 
-// The locals of a FUNCTION's level that the lean ways make, `local_at(k)` giving the k-th, the result last, which it
-// gives: by the followed way where `follow`; with `kChunksMade` where the caller has found their slots' chunks made.
+// Makes the locals of a level that a lean way makes, `local_at(k)` giving the k-th (a FUNCTION's result last), and
+// gives the last: by the followed way where `follow`; with `kChunksMade` where the caller has found their slots'
+// chunks made.
 template <bool kChunksMade = false, typename Locals>
 [[gnu::always_inline]] inline VarSlot* MakeLeanLevel(const RoutineLayout& layout, const ReadyFrame& frame, int total,
                                                      const Locals& local_at, bool follow)
@@ -366,13 +367,7 @@ template <bool kFresh>
         return quick_bind::TakenLocal(frame, words, references, k);
     };
     // LeanRoom has found the chunks of the locals' slots made.
-    using Locals = decltype(local_at);
-    if (follow) {
-        quick_bind::MakeQuickLocals<true, Locals, true>(frame, parameters, local_at);
-        SymNoteCallMade(layout.following, g_LocalIndex);
-    } else {
-        quick_bind::MakeQuickLocals<false, Locals, true>(frame, parameters, local_at);
-    }
+    MakeLeanLevel<true>(layout, frame, parameters, local_at, follow);
     EnterLocalFrame(index);
     DefinedSubFunMem = false;
     nextstmt = layout.body;
@@ -569,7 +564,8 @@ template <bool kFresh>
         const int type = ready.header.type & kValueTypeMask;
         Value given = argument.Number();
         if (argument.kind != ArgumentPlace::Kind::kNumber) {
-            const Value left = LoadValue(data_at(argument.place), argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
+            const Value left =
+                LoadValue(data_at(argument.place), argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
             if (argument.kind == ArgumentPlace::Kind::kLoneVariable)
                 given = left;
             else if (argument.kind == ArgumentPlace::Kind::kNameAndName)
@@ -728,7 +724,8 @@ bool CallsNumber(const LoneCall& call, bool& typed)
     }
     for (int i = 0; i < count; ++i) {
         const bool integer = (frame->locals[i].header.type & kValueTypeMask) == kTypeInteger;
-        words[i] = integer ? static_cast<uint64_t>(values[i].AsInteger()) : std::bit_cast<uint64_t>(values[i].AsFloat());
+        words[i] =
+            integer ? static_cast<uint64_t>(values[i].AsInteger()) : std::bit_cast<uint64_t>(values[i].AsFloat());
     }
     const CompiledArguments given{.words = words,
                                   .count = count,
