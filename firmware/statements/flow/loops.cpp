@@ -20,7 +20,7 @@
 namespace fw {
 namespace {
 
-LoopNumber EvaluateLoopNumber(Text text, int type)
+[[gnu::noinline]] LoopNumber EvaluateLoopNumber(Text text, int type)
 {
     return type == kTypeInteger ? LoopNumber{.i = getinteger(text)} : LoopNumber{.f = getnumber(text)};
 }
@@ -277,7 +277,7 @@ public:
     }
 
     // The start (1), the limit (2) or the step (3), converted to `type` as the evaluator converts it.
-    LoopNumber Value(int part, int type)
+    [[gnu::always_inline]] LoopNumber Value(int part, int type)
     {
         kept_expressions::Step* const steps = operands_[part];
         const Text text = parts_.part(part);
@@ -345,7 +345,7 @@ private:
         return true;
     }
 
-    static fw::Value Operand(Text text, kept_expressions::Step& step)
+    [[gnu::always_inline]] static fw::Value Operand(Text text, kept_expressions::Step& step)
     {
         if (step.offset == kept_expressions::kNumber)
             return step.Operand();
