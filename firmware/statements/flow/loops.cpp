@@ -297,22 +297,8 @@ private:
     // A number, or a scalar's name that the binding cache knows, at `p`, with `p` moved behind it and its spaces.
     static bool TakeOperand(Text start, Text& p, kept_expressions::Step& step)
     {
-        const uint8_t c = *p;
-        if (IsSymbolReference(c)) {
-            Text q = p + SymbolReferenceSize(c);
-            q += SuffixType(*q) != 0;
-            const int canon = SymCanon(p);
-            if (*q == '(' || canon < 0 || p - start >= kept_expressions::kNumber)
-                return false;
-            step = {.offset = static_cast<uint8_t>(p - start), .canon = static_cast<int16_t>(canon)};
-            p = SkipSpaces(q);
-            return true;
-        }
-        if (!common::IsDigit(c) && c != '.')
+        if (!kept_expressions::TakePlainOperand(start, p, step))
             return false;
-        const fw::Value value = getvalue(p); // numbers cannot fail to read
-        step = {.number = value.i, .type = static_cast<uint8_t>(value.type), .offset = kept_expressions::kNumber,
-                .canon = -1};
         p = SkipSpaces(p);
         return true;
     }
