@@ -153,6 +153,10 @@ inline constexpr uint8_t kInFrameFloat = 0x80;
 // The expression at `p`, evaluated there once already, as such a form, or one of no steps.
 NamedForm TakeNamedForm(Text p);
 
+// The operand at `p` as a step of a named form whose expression begins at `start`, with `p` moved behind it (and its
+// spaces, behind a name), where it is a scalar's name that the binding cache knows or a number; else false.
+bool TakePlainOperand(Text start, Text& p, Step& step);
+
 // The operands and operators at `p`, at most three operands, each a numeric scalar's name or a number, that the
 // evaluator applies in the order in which they stand before it reads what stands behind the operator that ends them
 // (`n% MOD 10 + ...`, `s% + ...`): such a form, its steps' offsets from `start`, with `p` moved to that operator. One of

@@ -301,10 +301,6 @@ NamedForm TakeNamedForm(Text p)
     return named;
 }
 
-namespace {
-
-// The operand at `p` as a step of a named form, with `p` moved behind it and its spaces, where it is a scalar's name
-// that the binding cache knows or a number; else false.
 bool TakePlainOperand(Text start, Text& p, Step& step)
 {
     const uint8_t c = *p;
@@ -329,8 +325,6 @@ bool TakePlainOperand(Text start, Text& p, Step& step)
     p = q;
     return true;
 }
-
-} // namespace
 
 NamedForm TakeNamedPrefix(Text start, Text& p)
 {

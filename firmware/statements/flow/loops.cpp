@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text/ascii.h"
 #include "firmware/interpreter/basic.h"
 #include "firmware/interpreter/kept_expressions.h"
 #include "firmware/interpreter/keywords.h"
@@ -19,7 +20,7 @@
 namespace fw {
 namespace {
 
-LoopNumber EvaluateLoopNumber(Text text, int type)
+[[gnu::noinline]] LoopNumber EvaluateLoopNumber(Text text, int type)
 {
     return type == kTypeInteger ? LoopNumber{.i = getinteger(text)} : LoopNumber{.f = getnumber(text)};
 }
@@ -210,10 +211,11 @@ public:
         return true;
     }
 
+    Text part(int part) const { return bytes_ + starts_[part]; }
     Text variable() const { return bytes_; }
-    Text start() const { return bytes_ + starts_[1]; }
-    Text limit() const { return bytes_ + starts_[2]; }
-    Text step() const { return has_step_ ? bytes_ + starts_[3] : nullptr; }
+    Text start() const { return part(1); }
+    Text limit() const { return part(2); }
+    Text step() const { return has_step_ ? part(3) : nullptr; }
 
 private:
     uint8_t bytes_[60];
@@ -221,7 +223,130 @@ private:
     bool has_step_;
 };
 
-constinit PositionCache<ForParts, 32> for_parts;
+// A statement's parts, and where the variable is a scalar's name alone and each of the start, the limit and the step
+// is a number, such a name, or two of them joined by an operator, what each name means: its binding, and its slot's
+// type as last seen. Then at any level, at every depth of a recursion too, the variable is found and the values are
+// read through the bindings, without the search or the evaluator; as nothing of such a statement runs code, its parts
+// are read where they are kept.
+class KeptFor {
+public:
+    KeptFor() = default;
+    explicit KeptFor(const ForParts& parts) : parts_(parts), tried_(false), named_(false), named_default_(0) {}
+
+    const ForParts& parts() const { return parts_; }
+    bool tried() const { return tried_; }
+    bool named() const { return named_; }
+
+    // Once the statement has run from the copies: its parts' names and numbers taken, where all of them are such.
+    void TakeNames()
+    {
+        tried_ = true;
+        if (g_KeptFactsOff)
+            return;
+        Text p = SkipSpaces(parts_.variable());
+        if (!IsSymbolReference(*p) || !TakeOperand(parts_.variable(), p, operands_[0][0]) || *p != 0)
+            return;
+        for (int part = 1; part < (parts_.step() ? 4 : 3); ++part) {
+            if (!TakePart(parts_.part(part), operands_[part]))
+                return;
+        }
+        named_default_ = static_cast<uint8_t>(DefaultType);
+        named_ = true;
+    }
+
+    // The loop variable's slot, found through its binding, or null where the search must find it.
+    VarSlot* NamedVariable()
+    {
+        if (named_default_ != DefaultType) [[unlikely]] {
+            named_default_ = static_cast<uint8_t>(DefaultType);
+            for (auto& operands : operands_)
+                operands[0].slot_type = operands[1].slot_type = 0;
+        }
+        kept_expressions::Step& step = operands_[0][0];
+        const int index = BoundSlotIndex(SymBindings[step.canon]);
+        if (index == kNoSlot)
+            return nullptr;
+        VarSlot* const slot = g_slotrec[index];
+        if (((slot->type ^ step.slot_type) & ~kTypeReference) != 0 || step.slot_type == 0 || slot->IsArray())
+            [[unlikely]] {
+            if (!kept_expressions::NamesNumericScalar(parts_.variable() + step.offset, slot))
+                return nullptr;
+            step.slot_type = static_cast<uint8_t>(slot->type & ~kTypeReference);
+        }
+        return slot;
+    }
+
+    // The start (1), the limit (2) or the step (3), converted to `type` as the evaluator converts it.
+    [[gnu::always_inline]] LoopNumber Value(int part, int type)
+    {
+        kept_expressions::Step* const steps = operands_[part];
+        const Text text = parts_.part(part);
+        fw::Value value = Operand(text, steps[0]);
+        if (value.type != 0 && steps[1].token != 0) {
+            const fw::Value right = Operand(text, steps[1]);
+            value = right.type == 0 ? right : ApplyOperator(static_cast<Operator>(steps[1].token), value, right);
+        }
+        if (value.type == 0) [[unlikely]]
+            return EvaluateLoopNumber(text, type);
+        if (value.type != type)
+            value = type == kTypeInteger ? fw::Value::Integer(value.AsInteger()) : fw::Value::Float(value.AsFloat());
+        return LoopNumber{.i = value.i};
+    }
+
+private:
+    // A number, or a scalar's name that the binding cache knows, at `p`, with `p` moved behind it and its spaces.
+    static bool TakeOperand(Text start, Text& p, kept_expressions::Step& step)
+    {
+        if (!kept_expressions::TakePlainOperand(start, p, step))
+            return false;
+        p = SkipSpaces(p);
+        return true;
+    }
+
+    // An operand alone, a number negated as the evaluator negates it, or two operands and a binary operator.
+    static bool TakePart(Text text, kept_expressions::Step* steps)
+    {
+        Text p = SkipSpaces(text);
+        steps[1] = {};
+        if (*p == TokenOf(Operator::Subtract) && (common::IsDigit(p[1]) || p[1] == '.')) {
+            ++p;
+            if (!TakeOperand(text, p, steps[0]) || *p != 0)
+                return false;
+            const fw::Value value = steps[0].Operand();
+            steps[0].number =
+                (value.IsFloat() ? fw::Value::Float(-value.f) : fw::Value::Integer(-value.AsInteger())).i;
+            return true;
+        }
+        if (!TakeOperand(text, p, steps[0]))
+            return false;
+        if (*p == 0)
+            return true;
+        const uint8_t token = *p;
+        if (!IsOperator(token) || token == TokenOf(Operator::Not) || token == TokenOf(Operator::Inv))
+            return false;
+        p = SkipSpaces(p + 1);
+        if (!TakeOperand(text, p, steps[1]) || *p != 0)
+            return false;
+        steps[1].token = token;
+        return true;
+    }
+
+    [[gnu::always_inline]] static fw::Value Operand(Text text, kept_expressions::Step& step)
+    {
+        if (step.offset == kept_expressions::kNumber)
+            return step.Operand();
+        const int64_t* const data = kept_expressions::NamedValue(text, step);
+        return {.i = data ? *data : 0, .type = static_cast<uint8_t>(data ? step.slot_type & kValueTypeMask : 0)};
+    }
+
+    ForParts parts_;
+    bool tried_;
+    bool named_;
+    uint8_t named_default_;
+    kept_expressions::Step operands_[4][2]; // the variable's, the start's, the limit's and the step's
+};
+
+constinit PositionCache<KeptFor, 32> for_parts;
 
 ArgumentItems SplitFor(Text arguments)
 {
@@ -233,24 +358,9 @@ ArgumentItems SplitFor(Text arguments)
     return items;
 }
 
-// `step` is null when the statement has none.
-void StartFor(Text variable_text, Text start_text, Text limit_text, Text step_text)
+// The loop, begun once its variable has been given its start and the limit and the step are worked out.
+void EnterFor(ForStackEntry& loop, Text variable_text)
 {
-    // A FUNCTION in the start, the limit or the step may erase the variable.
-    const Variable variable = FindWritable(variable_text);
-    ForStackEntry loop;
-    loop.var_ptr = static_cast<LoopNumber*>(variable.data);
-    loop.var_type = variable.type;
-    loop.level = g_LocalIndex;
-    MakeRoomForFor(loop.var_ptr);
-
-    const LoopNumber start = EvaluateLoopNumber(start_text, loop.var_type);
-    variable.RequireStillHeld();
-    *loop.var_ptr = start; // the limit and the step may use it
-    loop.limit = EvaluateLoopNumber(limit_text, loop.var_type);
-    const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
-    loop.step = step_text ? EvaluateLoopNumber(step_text, loop.var_type) : one;
-    variable.RequireStillHeld();
     loop.loop_start = nextstmt + 1;
     loop.next_stmt = ForFindNext(nextstmt, variable_text);
     if (!loop.next_stmt)
@@ -262,21 +372,74 @@ void StartFor(Text variable_text, Text start_text, Text limit_text, Text step_te
         nextstmt = StatementEnd(loop.next_stmt);
 }
 
+ForStackEntry LoopOf(const Variable& variable)
+{
+    ForStackEntry loop;
+    loop.var_ptr = static_cast<LoopNumber*>(variable.data);
+    loop.var_type = variable.type;
+    loop.level = g_LocalIndex;
+    MakeRoomForFor(loop.var_ptr);
+    return loop;
+}
+
+// `step` is null when the statement has none.
+void StartFor(Text variable_text, Text start_text, Text limit_text, Text step_text)
+{
+    // A FUNCTION in the start, the limit or the step may erase the variable.
+    const Variable variable = FindWritable(variable_text);
+    ForStackEntry loop = LoopOf(variable);
+
+    const LoopNumber start = EvaluateLoopNumber(start_text, loop.var_type);
+    variable.RequireStillHeld();
+    *loop.var_ptr = start; // the limit and the step may use it
+    loop.limit = EvaluateLoopNumber(limit_text, loop.var_type);
+    const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
+    loop.step = step_text ? EvaluateLoopNumber(step_text, loop.var_type) : one;
+    variable.RequireStillHeld();
+    EnterFor(loop, variable_text);
+}
+
+// The same for the kept parts of a statement of names and numbers, read where they are kept, as nothing of them runs
+// code; false, having done nothing, where the variable is not the one that its binding gives.
+bool StartNamedFor(KeptFor& kept)
+{
+    VarSlot* const slot = g_option_profiling ? nullptr : kept.NamedVariable(); // a profile counts the search
+    if (!slot || slot->IsConstant()) [[unlikely]]
+        return false;
+    Variable variable;
+    variable.data = slot->Data();
+    variable.slot = slot;
+    variable.type = static_cast<uint8_t>(slot->ValueType());
+    variable.found_at = g_RetiredStorage;
+    ForStackEntry loop = LoopOf(variable);
+
+    *loop.var_ptr = kept.Value(1, loop.var_type); // the limit and the step may use it
+    loop.limit = kept.Value(2, loop.var_type);
+    const LoopNumber one = variable.IsInteger() ? LoopNumber{.i = 1} : LoopNumber{.f = 1};
+    loop.step = kept.parts().step() ? kept.Value(3, loop.var_type) : one;
+    EnterFor(loop, kept.parts().variable());
+    return true;
+}
+
 } // namespace
 
 // FOR variable = start TO limit [STEP step]
 void cmd_for()
 {
     ForParts parts; // a copy, which a FOR in a FUNCTION of the start or the limit cannot overwrite
-    if (const ForParts* const known = for_parts.Find(cmdline)) {
+    if (KeptFor* const known = for_parts.Find(cmdline)) {
         TestStackOverflow(); // as makeargs does
-        parts = *known;
+        if (known->named() && StartNamedFor(*known))
+            return;
+        if (!known->tried())
+            known->TakeNames(); // for its next start
+        parts = known->parts();
     } else {
         const ArgumentItems items = SplitFor(cmdline);
         const bool has_step = items.count() == 7;
         if (!parts.Fill(items, has_step))
             return StartFor(items[0], items[2], items[4], has_step ? items[6] : nullptr);
-        for_parts.Keep(cmdline, parts);
+        for_parts.Keep(cmdline, KeptFor(parts));
     }
     StartFor(parts.variable(), parts.start(), parts.limit(), parts.step());
 }
