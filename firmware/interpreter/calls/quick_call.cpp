@@ -649,6 +649,15 @@ bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
                 value = ApplyOperator(op, LoadValue(slot->Data(), slot->ValueType()), argument.Number());
             }
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
+            if (passing == Passing::ByReference) {
+                // A constant, which the full way refuses.
+                if (!ran)
+                    return false;
+                given_ = i;
+                rest_ = starts_[i];
+                frame_ = nullptr;
+                return true;
+            }
             value = LoadValue(slot->Data(), slot->ValueType());
         } else {
             // With the tests' switch of kept facts, one found before the code is for the full way, as it was.

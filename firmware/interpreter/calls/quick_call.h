@@ -497,6 +497,8 @@ template <bool kFormed, typename Strings = std::nullptr_t>
             } else {
                 // The variable itself where it is passed by reference and of the parameter's type, as ScalarArgument
                 // refers to it; else its value, converted.
+                if (slot.IsConstant() && passing == LocalDeclaration::Passing::ByReference)
+                    return false; // which the full way refuses
                 if (passing != LocalDeclaration::Passing::ByValue && !slot.IsConstant()) {
                     if (slot_type == type) {
                         out[i] = {.value = reinterpret_cast<uintptr_t>(data),
@@ -613,6 +615,8 @@ template <bool kNames, bool kStrings>
                 given = ApplyOperator(static_cast<Operator>(argument.token), LoadValue(slot->Data(), slot->ValueType()),
                                       argument.Number());
             } else if (passing == LocalDeclaration::Passing::ByValue || slot->IsConstant()) {
+                if (passing == LocalDeclaration::Passing::ByReference)
+                    return false; // a constant, which the full way refuses
                 given = LoadValue(slot->Data(), slot->ValueType());
             } else {
                 variable = {.data = slot->Data(),
