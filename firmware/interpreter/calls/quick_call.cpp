@@ -556,6 +556,15 @@ bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
     retired_ = g_RetiredStorage;
     layout_ = &layout;
     result_ = result;
+    // The full way reads argument `i` and the rest, `p` left at the list's start; before any code has run, all of it.
+    const auto full_way_from = [&](int i) {
+        if (!ran)
+            return false;
+        given_ = i;
+        rest_ = starts_[i];
+        frame_ = nullptr;
+        return true;
+    };
     for (int i = 0; i < count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         const Passing passing = layout.parameters[i].passing;
@@ -598,14 +607,8 @@ bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
         }
         if (argument.kind == ArgumentPlace::Kind::kLiteral) {
             // For a string parameter, as the list was kept; read as the evaluator reads it where OPTION ESCAPE is on.
-            if (OptionEscape) {
-                if (!ran)
-                    return false;
-                given_ = i;
-                rest_ = starts_[i];
-                frame_ = nullptr;
-                return true;
-            }
+            if (OptionEscape)
+                return full_way_from(i);
             value = {.s = p + argument.start + 1, .type = kTypeString};
             literals_ |= bit;
             strings_ |= bit;
@@ -629,14 +632,8 @@ bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
             }
             continue;
         }
-        if (!slot || !(slot->type & kTypeNumber)) {
-            if (!ran)
-                return false;
-            given_ = i; // the full way reads this one and the rest, `p` left at the list's start
-            rest_ = starts_[i];
-            frame_ = nullptr;
-            return true;
-        }
+        if (!slot || !(slot->type & kTypeNumber))
+            return full_way_from(i);
         if (argument.kind == ArgumentPlace::Kind::kNameAndNumber) {
             const auto op = static_cast<Operator>(argument.token);
             if (slot->ValueType() == kTypeInteger && argument.number_type == kTypeInteger &&
@@ -649,15 +646,8 @@ bool QuickCall::ReadPlacedStrings(const QuickList& list, Text p)
                 value = ApplyOperator(op, LoadValue(slot->Data(), slot->ValueType()), argument.Number());
             }
         } else if (passing == Passing::ByValue || slot->IsConstant()) {
-            if (passing == Passing::ByReference) {
-                // A constant, which the full way refuses.
-                if (!ran)
-                    return false;
-                given_ = i;
-                rest_ = starts_[i];
-                frame_ = nullptr;
-                return true;
-            }
+            if (passing == Passing::ByReference)
+                return full_way_from(i); // a constant, which the full way refuses
             value = LoadValue(slot->Data(), slot->ValueType());
         } else {
             // With the tests' switch of kept facts, one found before the code is for the full way, as it was.
