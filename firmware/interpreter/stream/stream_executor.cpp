@@ -44,7 +44,7 @@ struct Position {
 // After a compiled statement: when the next one is compiled too and nothing else is due, it is begun here, and the
 // statement loop's bookkeeping done for it. Returns false where the stream must see to it.
 // The stream gives way to the statement loop where that does more than run statements.
-bool TextPathWanted()
+[[gnu::always_inline]] inline bool TextPathWanted()
 {
     return TraceOn || OptionErrorSkip != kOnErrorAbort || qln_dbg_on.load(std::memory_order_relaxed);
 }
@@ -275,6 +275,9 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::EndFunctionThrough)] = &&op_EndFunctionThrough;
         operations[static_cast<uint8_t>(Fused::StoreEndFunctionThrough)] = &&op_StoreEndFunctionThrough;
         operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionThrough)] = &&op_ConstantStoreEndFunctionThrough;
+        operations[static_cast<uint8_t>(Fused::EndFunctionElse)] = &&op_EndFunctionElse;
+        operations[static_cast<uint8_t>(Fused::StoreEndFunctionElse)] = &&op_StoreEndFunctionElse;
+        operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionElse)] = &&op_ConstantStoreEndFunctionElse;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -384,6 +387,22 @@ next_record:
         if (middle->record == cache->following && next->record == middle->following && MAY_END_BODY()) [[likely]] {   \
             PASS_RECORD(middle);                                                                                       \
             END_BODY(next);                                                                                            \
+        }                                                                                                              \
+        FOLLOW_ON();                                                                                                   \
+    } while (false)
+    // The record that follows this one is an ELSE or ELSEIF whose Goto alone leads to such an END FUNCTION: the chain
+    // goes through both, where the ELSE's entry holds its record and has led there before.
+#define END_FUNCTION_PAST_ELSE()                                                                                       \
+    do {                                                                                                               \
+        RecordCache* const middle = cache->following_entry;                                                            \
+        if (middle->record == cache->following && middle->jumped_to) [[likely]] {                                      \
+            const uint8_t* to = middle->operations + 2; /* the Goto's target */                                        \
+            RecordCache* const next = middle->target_entry;                                                            \
+            if (middle->jumped_to == RBImage(Inline32(to)) && next->record == middle->target && MAY_END_BODY())        \
+                [[likely]] {                                                                                           \
+                PASS_RECORD(middle);                                                                                   \
+                END_BODY(next);                                                                                        \
+            }                                                                                                          \
         }                                                                                                              \
         FOLLOW_ON();                                                                                                   \
     } while (false)
@@ -996,6 +1015,13 @@ next_record:
         op_ConstantStoreEndFunctionNext:
             std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
             END_FUNCTION_NEXT();
+        op_EndFunctionElse: END_FUNCTION_PAST_ELSE();
+        op_StoreEndFunctionElse:
+            std::memcpy(record->bound[Operand(word)], top--, sizeof(Slot));
+            END_FUNCTION_PAST_ELSE();
+        op_ConstantStoreEndFunctionElse:
+            std::memcpy(record->bound[Operand(Read<uint16_t>(p + 8))], p, sizeof(Slot));
+            END_FUNCTION_PAST_ELSE();
         op_LoadAddFloat:
             top->f = CheckedFloat(top->f + ValueAt(record->bound[Operand(word)]).f);
             p += 2;
@@ -1108,6 +1134,7 @@ next_record:
 #undef JUMP_ON
 #undef END_FUNCTION_NEXT
 #undef END_FUNCTION_THROUGH
+#undef END_FUNCTION_PAST_ELSE
 #undef END_BODY
 #undef PASS_RECORD
 #undef MAY_END_BODY

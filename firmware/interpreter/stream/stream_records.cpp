@@ -224,20 +224,27 @@ uint8_t FusedFor(const uint16_t* words, int left)
     return 0;
 }
 
-// What follows a record: an END FUNCTION alone in its record, or one behind a record of an End alone.
-enum class Ending { kOther, kEndFunctionNext, kEndFunctionThrough };
+// What follows a record: an END FUNCTION alone in its record, one behind a record of an End alone, or one that the
+// Goto alone of the record that follows leads to.
+enum class Ending { kOther, kEndFunctionNext, kEndFunctionThrough, kEndFunctionElse };
 
 // The ends of a record that `ending` follows.
 uint8_t EndingFunction(uint8_t fused, Ending ending)
 {
-    const bool next = ending == Ending::kEndFunctionNext;
+    // The three ends in the order End, StoreEnd, ConstantStoreEnd, for each ending.
+    const auto of = [ending](Fused next, Fused through, Fused past_else) {
+        return static_cast<uint8_t>(ending == Ending::kEndFunctionNext      ? next
+                                    : ending == Ending::kEndFunctionThrough ? through
+                                                                            : past_else);
+    };
     switch (fused) {
     case static_cast<uint8_t>(Op::End):
-        return static_cast<uint8_t>(next ? Fused::EndFunctionNext : Fused::EndFunctionThrough);
+        return of(Fused::EndFunctionNext, Fused::EndFunctionThrough, Fused::EndFunctionElse);
     case static_cast<uint8_t>(Fused::StoreEnd):
-        return static_cast<uint8_t>(next ? Fused::StoreEndFunctionNext : Fused::StoreEndFunctionThrough);
+        return of(Fused::StoreEndFunctionNext, Fused::StoreEndFunctionThrough, Fused::StoreEndFunctionElse);
     case static_cast<uint8_t>(Fused::ConstantStoreEnd):
-        return static_cast<uint8_t>(next ? Fused::ConstantStoreEndFunctionNext : Fused::ConstantStoreEndFunctionThrough);
+        return of(Fused::ConstantStoreEndFunctionNext, Fused::ConstantStoreEndFunctionThrough,
+                  Fused::ConstantStoreEndFunctionElse);
     default: return fused;
     }
 }
@@ -307,12 +314,30 @@ bool LoneEndFunction(const uint8_t* at)
     return Alone(at, Op::EndFunction);
 }
 
+// Whether the record at `at` is a Goto alone, as an ELSE's or ELSEIF's after the branch above it, that leads to an END
+// FUNCTION alone in its record.
+bool GotoEndFunctionAlone(const uint8_t* at)
+{
+    const StreamRecord record{at};
+    if (record.type() != kStatementRecord || !record.compiled() || (Read<uint16_t>(record.code()) & 0xFF) != 0)
+        return false;
+    int words = 0;
+    const uint8_t* const operations = CodeOf(record, words);
+    if (words != 3 || Read<uint16_t>(operations) != Word(Op::Goto))
+        return false;
+    const uint8_t* const target = RBFind(
+        RBImage(Read<uint16_t>(operations + 2) | static_cast<uint32_t>(Read<uint16_t>(operations + 4)) << 16));
+    return target && LoneEndFunction(target);
+}
+
 Ending EndingAfter(const uint8_t* following)
 {
     if (LoneEndFunction(following))
         return Ending::kEndFunctionNext;
     if (Alone(following, Op::End) && LoneEndFunction(SkipInlineParts(following + StreamRecord{following}.size())))
         return Ending::kEndFunctionThrough;
+    if (GotoEndFunctionAlone(following))
+        return Ending::kEndFunctionElse;
     return Ending::kOther;
 }
 

@@ -97,6 +97,11 @@ enum class Fused : uint8_t {
     StoreEndFunctionThrough,
     ConstantStoreEndFunctionThrough,
     GotoEndFunction, // Goto to an END FUNCTION alone in its record, as from an ELSE to the END IF that ends a body
+    // End, StoreEnd and ConstantStoreEnd of a record that an ELSE or ELSEIF follows whose Goto leads to such an END
+    // FUNCTION, as the last statement of a block IF's first branch: the way through the ELSE and out of the body
+    EndFunctionElse,
+    StoreEndFunctionElse,
+    ConstantStoreEndFunctionElse,
 };
 static_assert(static_cast<int>(Fused::GotoEndFunction) < 256);
 
