@@ -615,7 +615,9 @@ template <bool kFresh>
             return {.value = worked_out[k], .head = head};
         }
     };
-    VarSlot* const result = MakeLeanLevel(layout, frame, parameters + 1, local_at, follow);
+    // PlacedList has found the chunks of the locals' slots made, and nothing since can have dropped them: the call is
+    // not made at the prompt, where the room's check alone clears the variables.
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + 1, local_at, follow);
     p += list.end;
     return RunMadeLevel<true>(layout, index, caller, *result);
 }
