@@ -335,9 +335,10 @@ namespace quick_read {
 }
 
 // The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers can take the list once its
-// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable or a variable
-// with an operator and a number or another variable, none of them to a BYREF parameter, so that nothing is left to
-// send the call elsewhere once the list and the frame are found to hold. Else 0.
+// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable, a variable
+// with an operator and a number or another variable, or a short expression of a named form, none of them to a BYREF
+// parameter, so that nothing but a form that no longer holds is left to send the call elsewhere once the list and the
+// frame are found to hold. Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
@@ -371,8 +372,8 @@ static uint32_t LeanSerial(QuickList& list)
         } else if (kind == ArgumentPlace::Kind::kNameAndName) {
             if ((argument.place & kPlacedIntegerSum) && integer)
                 lean = LeanArgument::kIntegerAndName;
-        } else {
-            return 0;
+        } else if (kind != ArgumentPlace::Kind::kFormed) {
+            return 0; // a kFormed argument is worked out by its named form, as ReadPlaced reads it
         }
         list.lean[i] = static_cast<uint8_t>(lean);
         if (lean == LeanArgument::kWorkedOut)
