@@ -33,8 +33,10 @@ constinit PositionCache<QuickList, 32> quick_lists;
 namespace {
 
 // The named forms of arguments that are short expressions of numeric scalars, numbers and operators (`i% * 7 + 100`,
-// `(a% + b%) MOD 7`), kept by the argument's place; one of no steps where the argument is none such.
-constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 32 : 16> argument_forms;
+// `(a% + b%) MOD 7`), kept by the argument's place; one of no steps where the argument is none such. Of two ways: a
+// form that another's place pushes out is read by the evaluator and its call's list worked out again, so that two
+// arguments of a recursion's line whose entries coincide would otherwise send each other's calls the full way.
+constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 32 : 16, 2> argument_forms;
 
 // Notes the named form of the argument at `start`, which the evaluator has just read to `end`, from the kept form that
 // it left there. Where it left none yet, nothing is noted, and the next call from here looks again. Where it is one,
