@@ -520,7 +520,7 @@ namespace {
 // recursion's every depth, with nothing that the quick call would first do otherwise (no profile, the locals' chunks
 // there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
 // same state.
-[[gnu::always_inline]] inline const QuickList* PlacedList(const RoutineLayout& layout, const QuickList* list)
+[[gnu::always_inline]] inline QuickList* PlacedList(const RoutineLayout& layout, QuickList* list)
 {
     // The level first, which is what a call from a level of another frame's making, or of locals made since, fails.
     if (list->lean_serial == 0 || !SymLevelMadeBy(list->places_frame))
@@ -544,7 +544,7 @@ namespace {
 // the result loaded and the level left, in the order of the quick call's steps. A way of its own for a level that may
 // be followed, as RunLeanFunction has.
 template <bool kFresh>
-[[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, const QuickList& list, Text& p)
+[[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
     const CallerState caller;
     CheckRoomForCall();
@@ -563,6 +563,17 @@ template <bool kFresh>
         const ReadyLocal& ready = frame.locals[i];
         const int type = ready.header.type & kValueTypeMask;
         Value given = argument.Number();
+        if (argument.kind == ArgumentPlace::Kind::kFormed) {
+            // As ReadPlaced reads it, by its named form, which runs no code: where the form no longer holds, nothing
+            // has changed yet, and the quick call reads the list from its start.
+            given = quick_read::ReadFormed(p + argument.start);
+            uint32_t head = ready.head;
+            worked_out[i] = 0;
+            if (given.type == 0 || !ScalarArgument(type, LocalDeclaration::Passing::ByValue, Variable{}, given, head,
+                                                   worked_out[i])) [[unlikely]]
+                return RunFunction<true>(layout, index, p, &list);
+            continue;
+        }
         if (argument.kind != ArgumentPlace::Kind::kNumber) {
             const Value left =
                 LoadValue(data_at(argument.place), argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
@@ -615,7 +626,9 @@ template <bool kFresh>
             return {.value = worked_out[k], .head = head};
         }
     };
-    VarSlot* const result = MakeLeanLevel(layout, frame, parameters + 1, local_at, follow);
+    // PlacedList has found the chunks of the locals' slots made, and nothing since can have dropped them: the call is
+    // not made at the prompt, where the room's check alone clears the variables.
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + 1, local_at, follow);
     p += list.end;
     return RunMadeLevel<true>(layout, index, caller, *result);
 }
@@ -742,7 +755,7 @@ bool CallsNumber(const LoneCall& call, bool& typed)
 // it does, else by RunFunction.
 [[gnu::noinline]] Value RunLeanText(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
-    if (const QuickList* const placed = PlacedList(layout, &list)) [[likely]]
+    if (QuickList* const placed = PlacedList(layout, &list)) [[likely]]
         return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
                    ? RunPlacedFunction<true>(layout, index, *placed, p)
                    : RunPlacedFunction<false>(layout, index, *placed, p);

@@ -33,8 +33,10 @@ constinit PositionCache<QuickList, 32> quick_lists;
 namespace {
 
 // The named forms of arguments that are short expressions of numeric scalars, numbers and operators (`i% * 7 + 100`,
-// `(a% + b%) MOD 7`), kept by the argument's place; one of no steps where the argument is none such.
-constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 32 : 16> argument_forms;
+// `(a% + b%) MOD 7`), kept by the argument's place; one of no steps where the argument is none such. Of two ways: a
+// form that another's place pushes out is read by the evaluator and its call's list worked out again, so that two
+// arguments of a recursion's line whose entries coincide would otherwise send each other's calls the full way.
+constinit PositionCache<kept_expressions::NamedForm, kLargerChip ? 32 : 16, 2> argument_forms;
 
 // Notes the named form of the argument at `start`, which the evaluator has just read to `end`, from the kept form that
 // it left there. Where it left none yet, nothing is noted, and the next call from here looks again. Where it is one,
@@ -335,9 +337,10 @@ namespace quick_read {
 }
 
 // The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers can take the list once its
-// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable or a variable
-// with an operator and a number or another variable, none of them to a BYREF parameter, so that nothing is left to
-// send the call elsewhere once the list and the frame are found to hold. Else 0.
+// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable, a variable
+// with an operator and a number or another variable, or a short expression of a named form, none of them to a BYREF
+// parameter, so that nothing but a form that no longer holds is left to send the call elsewhere once the list and the
+// frame are found to hold. Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
@@ -371,8 +374,8 @@ static uint32_t LeanSerial(QuickList& list)
         } else if (kind == ArgumentPlace::Kind::kNameAndName) {
             if ((argument.place & kPlacedIntegerSum) && integer)
                 lean = LeanArgument::kIntegerAndName;
-        } else {
-            return 0;
+        } else if (kind != ArgumentPlace::Kind::kFormed) {
+            return 0; // a kFormed argument is worked out by its named form, as ReadPlaced reads it
         }
         list.lean[i] = static_cast<uint8_t>(lean);
         if (lean == LeanArgument::kWorkedOut)
