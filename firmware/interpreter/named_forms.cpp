@@ -70,21 +70,30 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     return value;
 }
 
-// An unusual form of integers alone, as RunResolvedUnusual works it out.
+// An unusual form of integers alone, as RunResolvedUnusual works it out, its steps taken one by one: a form has at
+// most five, and the operators' switches stand apart, each one for the step that it applies.
 [[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
 {
+    static_assert(kMaxNamedSteps == 5);
     if (form.bracketed)
         TestStackOverflow();
+    const int count = form.count;
+    int64_t value;
     if (form.second_first) {
-        second = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
-        if (form.count == 3)
-            return Value::Integer(ApplyIntegers(form.steps[1].token, first, second));
+        value = ApplyIntegers(form.steps[1].token, first,
+                              ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2])));
+    } else {
+        value = ApplyIntegers(form.steps[1].token, first, second);
+        if (count == 2)
+            return Value::Integer(value);
+        value = ApplyIntegers(form.steps[2].token, value, IntegerOperand(form.steps[2]));
     }
-    int64_t value = ApplyIntegers(form.steps[1].token, first, second);
-    const int rest = form.second_first ? 3 : 2;
-    for (const Step& step : std::span(form.steps + rest, form.count - rest))
-        value = ApplyIntegers(step.token, value, IntegerOperand(step));
-    return Value::Integer(value);
+    if (count == 3)
+        return Value::Integer(value);
+    value = ApplyIntegers(form.steps[3].token, value, IntegerOperand(form.steps[3]));
+    if (count == 4)
+        return Value::Integer(value);
+    return Value::Integer(ApplyIntegers(form.steps[4].token, value, IntegerOperand(form.steps[4])));
 }
 
 namespace {
