@@ -612,7 +612,7 @@ template <ReadyCondition kWay>
         holds = kept_expressions::RunPlacedForm(known.condition, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first)
                     .IsTrue();
     else if (known.condition.integers)
-        holds = kept_expressions::RunResolvedIntegerBits(known.condition) != 0;
+        holds = kept_expressions::RunWholeIntegerBits(known.condition) != 0;
     else
         holds = kept_expressions::RunResolvedForm(known.condition).IsTrue();
     if (!known.single_line)
