@@ -70,30 +70,10 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
     return value;
 }
 
-// An unusual form of integers alone, as RunResolvedUnusual works it out, its steps taken one by one: a form has at
-// most five, and the operators' switches stand apart, each one for the step that it applies.
+// An unusual form of integers alone, as RunResolvedUnusual works it out.
 [[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
 {
-    static_assert(kMaxNamedSteps == 5);
-    if (form.bracketed)
-        TestStackOverflow();
-    const int count = form.count;
-    int64_t value;
-    if (form.second_first) {
-        value = ApplyIntegers(form.steps[1].token, first,
-                              ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2])));
-    } else {
-        value = ApplyIntegers(form.steps[1].token, first, second);
-        if (count == 2)
-            return Value::Integer(value);
-        value = ApplyIntegers(form.steps[2].token, value, IntegerOperand(form.steps[2]));
-    }
-    if (count == 3)
-        return Value::Integer(value);
-    value = ApplyIntegers(form.steps[3].token, value, IntegerOperand(form.steps[3]));
-    if (count == 4)
-        return Value::Integer(value);
-    return Value::Integer(ApplyIntegers(form.steps[4].token, value, IntegerOperand(form.steps[4])));
+    return Value::Integer(UnusualIntegerBits(form, first, second));
 }
 
 namespace {
