@@ -18,6 +18,7 @@
 #include "firmware/interpreter/operators.h"
 #include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/position_cache.h"
+#include "firmware/interpreter/stack_guard.h"
 #include "firmware/interpreter/text.h"
 #include "firmware/interpreter/value.h"
 #include "firmware/interpreter/variable_access.h"
@@ -275,6 +276,51 @@ int TakeElementAndOperand(Text p, ResolvedElement& element, Step& other);
     if (form.count == 2)
         return value;
     return AppliedToIntegers(form.steps[2], value, ResolvedInteger(form.steps[2]));
+}
+
+// An unusual form of integers whose variables are resolved, its first two operands read, as RunResolvedUnusual works
+// it out: a bracket's test of the stack first, then each of its at most five steps by a switch of its own.
+[[gnu::always_inline]] inline int64_t UnusualIntegerBits(const NamedForm& form, int64_t first, int64_t second)
+{
+    static_assert(kMaxNamedSteps == 5);
+    if (form.bracketed)
+        TestStackOverflow();
+    int64_t value;
+    if (form.second_first) {
+        value = AppliedToIntegers(form.steps[1], first,
+                                  AppliedToIntegers(form.steps[2], second, ResolvedInteger(form.steps[2])));
+    } else {
+        value = AppliedToIntegers(form.steps[1], first, second);
+        if (form.count == 2)
+            return value;
+        value = AppliedToIntegers(form.steps[2], value, ResolvedInteger(form.steps[2]));
+    }
+    if (form.count == 3)
+        return value;
+    value = AppliedToIntegers(form.steps[3], value, ResolvedInteger(form.steps[3]));
+    if (form.count == 4)
+        return value;
+    return AppliedToIntegers(form.steps[4], value, ResolvedInteger(form.steps[4]));
+}
+
+// The same as RunResolvedIntegerBits with the unusual forms of up to four operands inline too (`(t% + i% * 7) MOD
+// 1003`, `(g% + i%) MOD 3 = 0`), for a statement whose way saves the registers for them anyway; a form of five by
+// RunResolvedIntegers.
+[[gnu::always_inline]] inline int64_t RunWholeIntegerBits(const NamedForm& form)
+{
+    const int64_t first = ResolvedInteger(form.steps[0]);
+    if (form.count == 1)
+        return first;
+    const int64_t second = ResolvedInteger(form.steps[1]);
+    if (!form.unusual) {
+        const int64_t value = AppliedToIntegers(form.steps[1], first, second);
+        if (form.count == 2)
+            return value;
+        return AppliedToIntegers(form.steps[2], value, ResolvedInteger(form.steps[2]));
+    }
+    if (form.count == kMaxNamedSteps) [[unlikely]]
+        return RunResolvedIntegers(form, first, second).i;
+    return UnusualIntegerBits(form, first, second);
 }
 
 [[gnu::always_inline]] inline double ResolvedDouble(const Step& step)

@@ -73,18 +73,7 @@ uint8_t TakePlacedPair(Text p, uint32_t frame, NamedForm& pair)
 // An unusual form of integers alone, as RunResolvedUnusual works it out.
 [[gnu::noinline]] Value RunResolvedIntegers(const NamedForm& form, int64_t first, int64_t second)
 {
-    if (form.bracketed)
-        TestStackOverflow();
-    if (form.second_first) {
-        second = ApplyIntegers(form.steps[2].token, second, IntegerOperand(form.steps[2]));
-        if (form.count == 3)
-            return Value::Integer(ApplyIntegers(form.steps[1].token, first, second));
-    }
-    int64_t value = ApplyIntegers(form.steps[1].token, first, second);
-    const int rest = form.second_first ? 3 : 2;
-    for (const Step& step : std::span(form.steps + rest, form.count - rest))
-        value = ApplyIntegers(step.token, value, IntegerOperand(step));
-    return Value::Integer(value);
+    return Value::Integer(UnusualIntegerBits(form, first, second));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "firmware/interpreter/statement_loop.h"
 
 #include <array>
+#include <type_traits>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
@@ -111,6 +112,12 @@ struct StatementFollower {
     const void* slot;
 };
 
+// The same for a statement of the program, with the place where it went the time before that, where that was
+// elsewhere: a block IF, or a loop's end, that goes one way at some turns and another at others finds either.
+struct ProgramFollower : StatementFollower {
+    StatementFollower other;
+};
+
 // Where a statement of the program starts behind its line's header and indentation, where it ends and what command
 // it holds, kept for the place at which the statement loop meets it.
 struct StatementPlace {
@@ -119,7 +126,7 @@ struct StatementPlace {
     Text arguments;
     int row;
     uint8_t unusual; // what keeps it from the plain way, tested with ON ERROR's state in one test
-    StatementFollower follower;
+    ProgramFollower follower;
 };
 constinit PositionCache<StatementPlace, kLargerChip ? 1024 : 256> statement_places;
 
@@ -345,6 +352,7 @@ bool InFunctionFrame()
 // whose places hold what the loop passes without a dispatch and whose first place is noted for the routine.
 struct ProgramStatements {
     using Place = StatementPlace;
+    using Follower = ProgramFollower;
     static constexpr bool kPasses = false;
     static constexpr auto& places = statement_places;
     static Place PlaceAt(Text statement) { return PlaceOf(statement); }
@@ -352,6 +360,7 @@ struct ProgramStatements {
 
 struct BodyStatements {
     using Place = BodyPlace;
+    using Follower = StatementFollower;
     static constexpr bool kPasses = true;
     static constexpr auto& places = body_places;
     static Place PlaceAt(Text statement) { return BodyPlaceOf(statement); }
@@ -361,13 +370,15 @@ struct BodyStatements {
 // through the note that the statement before it left (`follower`, for the first statement the caller's), and once
 // found is kept; a statement is dispatched, or passed where the place says that its handler would do nothing else.
 template <typename Kind>
-[[gnu::always_inline]] inline void RunStatements(Text p, StatementFollower* follower)
+[[gnu::always_inline]] inline void RunStatements(Text p, typename Kind::Follower* follower)
 {
     using Place = typename Kind::Place;
+    using Follower = typename Kind::Follower;
+    constexpr bool kTwoWays = std::is_same_v<Follower, ProgramFollower>;
     auto& places = Kind::places;
     const int callers_depth = ExecDepth++;
     // Where the last statement's place notes where it went; a place that is not kept notes it here, for nothing.
-    StatementFollower unkept{};
+    Follower unkept{};
     for (;;) {
         if constexpr (kEdition.has_compiler) {
             if (RBLive && RBInImage(p))
@@ -379,12 +390,21 @@ template <typename Kind>
             known = places.FindInSlot(follower->slot, next);
             if (known)
                 p = next;
+        } else if constexpr (kTwoWays) {
+            if (p == follower->other.next_statement) {
+                const Text next = p + (*p == 0);
+                known = places.FindInSlot(follower->other.slot, next);
+                if (known)
+                    p = next;
+            }
         }
         if (!known) {
             const Text next_statement = p;
             if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
                 break;
-            *follower = {next_statement, places.SlotOf(p)};
+            if constexpr (kTwoWays)
+                follower->other = *follower;
+            static_cast<StatementFollower&>(*follower) = {next_statement, places.SlotOf(p)};
             known = places.Find(p);
         }
         const bool starts_line = *p == kLineStart;
@@ -493,7 +513,7 @@ template <typename Kind>
 
 void ExecuteProgram(Text p)
 {
-    StatementFollower first{};
+    ProgramFollower first{};
     RunStatements<ProgramStatements>(p, &first);
 }
 

@@ -612,7 +612,7 @@ template <ReadyCondition kWay>
         holds = kept_expressions::RunPlacedForm(known.condition, g_slotrec.data() + SymLevelFrames[g_LocalIndex].first)
                     .IsTrue();
     else if (known.condition.integers)
-        holds = kept_expressions::RunResolvedIntegerBits(known.condition) != 0;
+        holds = kept_expressions::RunWholeIntegerBits(known.condition) != 0;
     else
         holds = kept_expressions::RunResolvedForm(known.condition).IsTrue();
     if (!known.single_line)
@@ -844,22 +844,32 @@ void cmd_if()
     RunIf(statement, known);
 }
 
-// ELSE and ELSEIF, at the end of the branch above them
-void cmd_else()
-{
-    if (cmdtoken == cmdELSE && *cmdline)
-        checkend(cmdline);
-    if (const Text* known = block_exits.Find(CmdTokenPtr)) {
-        nextstmt = *known;
-        return;
-    }
+namespace {
 
+// Where the block of the ELSE or ELSEIF at CmdTokenPtr ends, found from its END IF and kept for it. Out of cmd_else's
+// way, so that the ELSE whose end is kept saves no registers for it.
+[[gnu::noinline]] void FindBlockExit()
+{
     const IfTableEntry* entry = IfTableLookup(CmdTokenPtr);
     Text statement = entry && entry->end_if ? entry->end_if : CmdTokenPtr;
     while (!IsEndIf(commandtbl_at(statement)))
         statement = ClauseAfter(statement).statement;
     nextstmt = StatementEnd(statement);
     block_exits.Keep(CmdTokenPtr, nextstmt);
+}
+
+} // namespace
+
+// ELSE and ELSEIF, at the end of the branch above them
+void cmd_else()
+{
+    if (cmdtoken == cmdELSE && *cmdline) [[unlikely]]
+        checkend(cmdline);
+    if (const Text* known = block_exits.Find(CmdTokenPtr)) [[likely]] {
+        nextstmt = *known;
+        return;
+    }
+    FindBlockExit();
 }
 
 } // namespace fw
