@@ -11,6 +11,7 @@
 #include "firmware/interpreter/keywords/handlers.h"
 #include "firmware/interpreter/profile_counts.h"
 #include "firmware/interpreter/program/images.h"
+#include "firmware/interpreter/program/kept_copies.h"
 #include "firmware/interpreter/program/line_index.h"
 #include "firmware/interpreter/program/position_cache.h"
 #include "firmware/interpreter/program/run_state.h"
@@ -402,8 +403,10 @@ template <typename Kind>
             const Text next_statement = p;
             if (*p == 0 && *++p == 0) // the end of the program, or of a FUNCTION's body, which no cache holds
                 break;
-            if constexpr (kTwoWays)
-                follower->other = *follower;
+            if constexpr (kTwoWays) {
+                if (!g_KeptFactsOff) // the second way is a fact of its own, off with the others
+                    follower->other = *follower;
+            }
             static_cast<StatementFollower&>(*follower) = {next_statement, places.SlotOf(p)};
             known = places.Find(p);
         }
