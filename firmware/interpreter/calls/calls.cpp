@@ -373,6 +373,25 @@ template <bool kFresh>
     nextstmt = layout.body;
 }
 
+// A SUB's level made from its arguments at `p` by the quick call or the full way, and its body begun. `found`: as
+// QuickCall::Read takes it.
+[[gnu::always_inline]] inline void EnterSubAt(const RoutineLayout& layout, int index, Text& p,
+                                              QuickList* found = nullptr)
+{
+    EnterRoutine(layout, p, nextstmt, nullptr, false, found);
+    EnterLocalFrame(index);
+    DefinedSubFunMem = false;
+    nextstmt = layout.body;
+}
+
+// The same out of line.
+[[gnu::noinline]] void EnterSubFrom(const RoutineLayout& layout, int index, Text p, QuickList* found)
+{
+    EnterSubAt(layout, index, p, found);
+}
+
+void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p);
+
 } // namespace
 
 int g_FunReturnArrayCount = 0;
@@ -406,10 +425,12 @@ void DefinedSub(Text call, int index)
         g_TempMemoryIsChanged = true;
         return;
     }
-    EnterRoutine(layout, p, nextstmt, nullptr);
-    EnterLocalFrame(index);
-    DefinedSubFunMem = false;
-    nextstmt = layout.body;
+    // Not at the prompt, where the room's check may clear what the list was kept for.
+    QuickList* const list = layout.quick_parameters && CurrentLinePtr ? quick_read::quick_lists.Find(p) : nullptr;
+    if (list && list->lean_serial != 0 && list->bindings == SymBindGenG)
+        return RunPlacedSub(layout, index, *list, p);
+    // Out of line, so that the way above needs none of its registers.
+    EnterSubFrom(layout, index, p, list);
 }
 
 // The part of a FUNCTION call after its name: the arguments, from text or given, the body and the result. `kNumber`
@@ -520,6 +541,9 @@ namespace {
 // recursion's every depth, with nothing that the quick call would first do otherwise (no profile, the locals' chunks
 // there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
 // same state.
+// `kResult` for a FUNCTION's list, whose result is a local of the level too; a SUB's call (RunPlacedSub) has only its
+// parameters.
+template <bool kResult = true>
 [[gnu::always_inline]] inline QuickList* PlacedList(const RoutineLayout& layout, QuickList* list)
 {
     // The level first, which is what a call from a level of another frame's making, or of locals made since, fails.
@@ -527,7 +551,7 @@ namespace {
         return nullptr;
     const ReadyFrame& frame = *list->frame;
     const int first = g_Localvarcnt;
-    const int end = first + list->count + 1;
+    const int end = first + list->count + kResult;
     if ((reinterpret_cast<uintptr_t>(list->layout) & ~uintptr_t{2}) != reinterpret_cast<uintptr_t>(&layout) ||
         frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
         !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
@@ -543,10 +567,15 @@ namespace {
 // following asked for and each local made from its argument as it is read, the body run, the caller's state put back,
 // the result loaded and the level left, in the order of the quick call's steps. A way of its own for a level that may
 // be followed, as RunLeanFunction has.
-template <bool kFresh>
+// With `kResult` false, the same for a SUB's call read from the text, whose list a BYREF parameter may take a placed
+// variable of its own type from, referred to as the quick call refers to it: the level made and the SUB's body begun as
+// DefinedSub begins it, nothing returned. Where an argument's form no longer holds, the quick call reads the list.
+template <bool kFresh, bool kResult = true>
 [[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
-    const CallerState caller;
+    // A SUB's body runs on from the statement loop, which needs none of it put back.
+    struct NoCallerState {};
+    const std::conditional_t<kResult, CallerState, NoCallerState> caller;
     CheckRoomForCall();
     const ReadyFrame& frame = *list.frame;
     const int parameters = list.count;
@@ -570,8 +599,15 @@ template <bool kFresh>
             uint32_t head = ready.head;
             worked_out[i] = 0;
             if (given.type == 0 || !ScalarArgument(type, LocalDeclaration::Passing::ByValue, Variable{}, given, head,
-                                                   worked_out[i])) [[unlikely]]
-                return RunFunction<true>(layout, index, p, &list);
+                                                   worked_out[i])) [[unlikely]] {
+                // The quick call reads the list from its start.
+                if constexpr (!kResult) {
+                    EnterSubFrom(layout, index, p, &list);
+                    return {};
+                } else {
+                    return RunFunction<true>(layout, index, p, &list);
+                }
+            }
             continue;
         }
         if (argument.kind != ArgumentPlace::Kind::kNumber) {
@@ -591,11 +627,11 @@ template <bool kFresh>
         ScalarArgument(type, LocalDeclaration::Passing::ByValue, Variable{}, given, head, worked_out[i]);
     }
 
-    PushCallFrame(nullptr, layout.definition);
+    PushCallFrame(kResult ? nullptr : nextstmt, layout.definition);
     DefinedSubFunMem = true;
     const bool follow = SymStartCall(layout.following) && kFresh;
     const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
-        if (k == parameters)
+        if (kResult && k == parameters)
             return {.value = 0, .head = frame.result_head};
         const QuickArgument& argument = list.arguments[k];
         const uint32_t head = frame.locals[k].head;
@@ -628,9 +664,30 @@ template <bool kFresh>
     };
     // PlacedList has found the chunks of the locals' slots made, and nothing since can have dropped them: the call is
     // not made at the prompt, where the room's check alone clears the variables.
-    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + 1, local_at, follow);
-    p += list.end;
-    return RunMadeLevel<true>(layout, index, caller, *result);
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + kResult, local_at, follow);
+    if constexpr (!kResult) {
+        EnterLocalFrame(index);
+        DefinedSubFunMem = false;
+        nextstmt = layout.body;
+        return {};
+    } else {
+        p += list.end;
+        return RunMadeLevel<true>(layout, index, caller, *result);
+    }
+}
+
+// A SUB's call read from the text whose list at `p` is one that the placed way may take: by that way where it does, else
+// by the quick call from the list.
+[[gnu::noinline]] void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p)
+{
+    if (QuickList* const placed = PlacedList<false>(layout, &list)) [[likely]] {
+        if (SymBindings[placed->frame->locals[0].canon].local == kNoSlot)
+            RunPlacedFunction<true, false>(layout, index, *placed, p);
+        else
+            RunPlacedFunction<false, false>(layout, index, *placed, p);
+        return;
+    }
+    EnterSubFrom(layout, index, p, &list);
 }
 
 // Whether a lone call's routine is a FUNCTION of a numeric result whose layout has been read, and with `typed` whether

@@ -26,7 +26,7 @@ using Passing = LocalDeclaration::Passing;
 
 namespace quick_read {
 
-constinit PositionCache<QuickList, 32> quick_lists;
+constinit PositionCache<QuickList, 32, 2> quick_lists;
 
 } // namespace quick_read
 
@@ -336,11 +336,13 @@ namespace quick_read {
     return true;
 }
 
-// The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers can take the list once its
-// places are noted: a FUNCTION's call that gives every parameter its argument, each a number, a variable, a variable
-// with an operator and a number or another variable, or a short expression of a named form, none of them to a BYREF
-// parameter, so that nothing but a form that no longer holds is left to send the call elsewhere once the list and the
-// frame are found to hold. Else 0.
+// The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers, or of a SUB of numbers, can
+// take the list once its places are noted: a call that gives every parameter its argument, each a number, a variable,
+// a variable with an operator and a number or another variable, or a short expression of a named form, none of them to
+// a FUNCTION's BYREF parameter, and to a SUB's BYREF parameter only a variable of its own type, so that nothing but a
+// form that no longer holds is left to send the call elsewhere once the list and the frame are found to hold. A frame
+// of no result is a SUB's or that of a FUNCTION whose result is not a number, whose call never looks at the serial.
+// Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
@@ -348,8 +350,9 @@ static uint32_t LeanSerial(QuickList& list)
         return 0;
     const auto* const layout = reinterpret_cast<const RoutineLayout*>(tagged & ~uintptr_t{7});
     const ReadyFrame& frame = *list.frame;
-    if (!layout || list.serial == 0 || frame.serial != list.serial || !frame.with_result || frame.strings ||
-        !layout->result.is_scalar || !layout->quick_parameters || list.count == 0 ||
+    const bool sub = layout && !frame.with_result;
+    if (!layout || list.serial == 0 || frame.serial != list.serial || frame.strings ||
+        (sub ? layout->is_csub : !layout->result.is_scalar) || !layout->quick_parameters || list.count == 0 ||
         list.count != layout->parameter_count)
         return 0;
     list.worked_out = 0;
@@ -360,9 +363,12 @@ static uint32_t LeanSerial(QuickList& list)
         const bool integer = type == kTypeInteger;
         const int placed_type = argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger;
         LeanArgument lean = LeanArgument::kWorkedOut;
-        if (frame.locals[i].passing == Passing::ByReference)
-            return 0;
-        if (kind == ArgumentPlace::Kind::kNumber) {
+        if (frame.locals[i].passing == Passing::ByReference) {
+            // The variable itself, as the quick call refers to it; anything else the full way refuses or converts.
+            if (!sub || kind != ArgumentPlace::Kind::kLoneVariable || placed_type != type)
+                return 0;
+            lean = LeanArgument::kVariable;
+        } else if (kind == ArgumentPlace::Kind::kNumber) {
             if (argument.number_type == type)
                 lean = LeanArgument::kNumber;
         } else if (kind == ArgumentPlace::Kind::kLoneVariable) {

@@ -351,7 +351,7 @@ static_assert(QuickCall::kMostLocals <= kPlacedIndex);
 namespace quick_read {
 
 // The lists kept by their places.
-extern PositionCache<QuickList, 32> quick_lists;
+extern PositionCache<QuickList, 32, 2> quick_lists;
 
 // The tag of a list that QuickCall takes through the evaluator.
 inline const RoutineLayout* Evaluated(const RoutineLayout& layout)
