@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
@@ -256,6 +257,7 @@ bool FuseOperations(uint16_t* words, int count, Ending ending)
 {
     std::array<uint16_t, kMaxCodeWords> image;
     std::copy_n(words, count, image.data());
+    bool called = false; // a FUNCTION's call met before
     for (int at = 0; at < count;) {
         const int length = InlineWords(image.data() + at);
         if (length < 0 || at + 1 + length > count) {
@@ -263,6 +265,8 @@ bool FuseOperations(uint16_t* words, int count, Ending ending)
             return false;
         }
         uint8_t fused = FusedFor(image.data() + at, count - at);
+        if (OpOf(image[at]) == Op::CallFunction && std::exchange(called, true))
+            fused = static_cast<uint8_t>(Fused::CallFunctionAgain);
         if (ending != Ending::kOther)
             fused = EndingFunction(fused ? fused : static_cast<uint8_t>(image[at]), ending);
         if (fused)

@@ -102,8 +102,12 @@ enum class Fused : uint8_t {
     EndFunctionElse,
     StoreEndFunctionElse,
     ConstantStoreEndFunctionElse,
+    // CallFunction after the record's first: the same call, whose operation after it is fetched by a jump of its own,
+    // so that each of a record's calls goes on to what follows it without taking the other's place in the processor's
+    // foresight of that jump.
+    CallFunctionAgain,
 };
-static_assert(static_cast<int>(Fused::GotoEndFunction) < 256);
+static_assert(static_cast<int>(Fused::CallFunctionAgain) < 256);
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
 inline constexpr int kGosubCommand = GetCommandValue("GoSub");
