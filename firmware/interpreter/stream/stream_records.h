@@ -102,8 +102,8 @@ enum class Fused : uint8_t {
     EndFunctionElse,
     StoreEndFunctionElse,
     ConstantStoreEndFunctionElse,
-    // CallFunction after the record's first: the same call, whose operation after it is fetched by a jump of its own,
-    // so that each of a record's calls goes on to what follows it without taking the other's place in the processor's
+    // The last CallFunction of a record that calls several: the same call, whose operation after it is fetched by a
+    // jump of its own, so that it goes on to what follows it without taking the other calls' place in the processor's
     // foresight of that jump.
     CallFunctionAgain,
 };
