@@ -278,6 +278,7 @@ RecordCache* JumpToHandled(RecordCache& jump, const RecordCache* finished, bool&
         operations[static_cast<uint8_t>(Fused::EndFunctionElse)] = &&op_EndFunctionElse;
         operations[static_cast<uint8_t>(Fused::StoreEndFunctionElse)] = &&op_StoreEndFunctionElse;
         operations[static_cast<uint8_t>(Fused::ConstantStoreEndFunctionElse)] = &&op_ConstantStoreEndFunctionElse;
+        operations[static_cast<uint8_t>(Fused::CallFunctionAgain)] = &&op_CallFunctionAgain;
 #undef STREAM_OPERATION_LABEL
 #undef STREAM_FUSED_LABEL
 #undef STREAM_COMPARE_JUMP_LABEL
@@ -594,17 +595,21 @@ next_record:
             AFTER_FUNCTION();
             NEXT_OPERATION();
         }
-        op_CallFunction: {
-            if (record == cache) // the code's first call
-                PIN_RECORD();
-            top -= Operand(word);
-            const int words = CallWordsSize(p); // read while the operations are this record's
-            const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());
-            (++top)->i = result.i;
-            p += words;
-            AFTER_FUNCTION();
-            NEXT_OPERATION();
-        }
+        // A FUNCTION's call from its arguments on the stack; each form ends with a fetch of its own.
+#define CALL_FUNCTION()                                                                                                \
+    do {                                                                                                               \
+        if (record == cache) /* the code's first call */                                                               \
+            PIN_RECORD();                                                                                              \
+        top -= Operand(word);                                                                                          \
+        const int words = CallWordsSize(p); /* read while the operations are this record's */                         \
+        const Value result = RBCallFun(p, top + 1, Operand(word), record->bound.data());                              \
+        (++top)->i = result.i;                                                                                         \
+        p += words;                                                                                                    \
+        AFTER_FUNCTION();                                                                                              \
+        NEXT_OPERATION();                                                                                              \
+    } while (false)
+        op_CallFunction: CALL_FUNCTION();
+        op_CallFunctionAgain: CALL_FUNCTION();
         op_CallSub:
             top -= Operand(word);
             RBCallSub(record->token, p, top + 1, Operand(word), record->bound.data()); // `nextstmt` is at its body

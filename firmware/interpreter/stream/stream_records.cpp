@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/keywords.h"
@@ -256,6 +257,8 @@ bool FuseOperations(uint16_t* words, int count, Ending ending)
 {
     std::array<uint16_t, kMaxCodeWords> image;
     std::copy_n(words, count, image.data());
+    int calls = 0; // of FUNCTIONs
+    int last_call = 0;
     for (int at = 0; at < count;) {
         const int length = InlineWords(image.data() + at);
         if (length < 0 || at + 1 + length > count) {
@@ -263,12 +266,21 @@ bool FuseOperations(uint16_t* words, int count, Ending ending)
             return false;
         }
         uint8_t fused = FusedFor(image.data() + at, count - at);
+        if (OpOf(image[at]) == Op::CallFunction) {
+            ++calls;
+            last_call = at;
+        }
         if (ending != Ending::kOther)
             fused = EndingFunction(fused ? fused : static_cast<uint8_t>(image[at]), ending);
         if (fused)
             words[at] = static_cast<uint16_t>((image[at] & 0xFF00) | fused);
         at += 1 + length;
     }
+    // The last of several calls goes on by a fetch of its own, as it is the one whose operation after it differs most
+    // from those after the others: the rest of the value, where theirs are the next call's arguments.
+    if (calls > 1)
+        words[last_call] =
+            static_cast<uint16_t>((image[last_call] & 0xFF00) | static_cast<uint8_t>(Fused::CallFunctionAgain));
     return true;
 }
 

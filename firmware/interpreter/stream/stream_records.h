@@ -102,8 +102,12 @@ enum class Fused : uint8_t {
     EndFunctionElse,
     StoreEndFunctionElse,
     ConstantStoreEndFunctionElse,
+    // The last CallFunction of a record that calls several: the same call, whose operation after it is fetched by a
+    // jump of its own, so that it goes on to what follows it without taking the other calls' place in the processor's
+    // foresight of that jump.
+    CallFunctionAgain,
 };
-static_assert(static_cast<int>(Fused::GotoEndFunction) < 256);
+static_assert(static_cast<int>(Fused::CallFunctionAgain) < 256);
 
 inline constexpr int kGotoCommand = GetCommandValue("GoTo");
 inline constexpr int kGosubCommand = GetCommandValue("GoSub");
