@@ -207,16 +207,17 @@ Value CopyResultToCaller(VarSlot& result)
 // Makes the locals of a level that a lean way makes, `local_at(k)` giving the k-th (a FUNCTION's result last), and
 // gives the last: by the followed way where `follow`; with `kChunksMade` where the caller has found their slots'
 // chunks made.
+// `blocks` where a string's copy has a block of its own, as MakeQuickLocals takes it; such a level is never followed.
 template <bool kChunksMade = false, typename Locals>
 [[gnu::always_inline]] inline VarSlot* MakeLeanLevel(const RoutineLayout& layout, const ReadyFrame& frame, int total,
-                                                     const Locals& local_at, bool follow)
+                                                     const Locals& local_at, bool follow, bool blocks = false)
 {
     if (follow) {
         VarSlot* const result = quick_bind::MakeQuickLocals<true, Locals, kChunksMade>(frame, total, local_at);
         SymNoteCallMade(layout.following, g_LocalIndex);
         return result;
     }
-    return quick_bind::MakeQuickLocals<false, Locals, kChunksMade>(frame, total, local_at);
+    return quick_bind::MakeQuickLocals<false, Locals, kChunksMade>(frame, total, local_at, blocks);
 }
 
 // The rest of a FUNCTION's call once the lean ways have made its level, whose last local is the result: the body run,
@@ -390,7 +391,7 @@ template <bool kFresh>
     EnterSubAt(layout, index, p, found);
 }
 
-void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p);
+inline void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p);
 
 } // namespace
 
@@ -552,7 +553,9 @@ template <bool kResult = true>
     const ReadyFrame& frame = *list->frame;
     const int first = g_Localvarcnt;
     const int end = first + list->count + kResult;
-    if ((reinterpret_cast<uintptr_t>(list->layout) & ~uintptr_t{2}) != reinterpret_cast<uintptr_t>(&layout) ||
+    // A SUB's list may give strings their arguments (Stringed), a FUNCTION's only numbers.
+    constexpr uintptr_t kTags = kResult ? 2 : 6;
+    if ((reinterpret_cast<uintptr_t>(list->layout) & ~kTags) != reinterpret_cast<uintptr_t>(&layout) ||
         frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
         !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
         (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
@@ -569,8 +572,11 @@ template <bool kResult = true>
 // be followed, as RunLeanFunction has.
 // With `kResult` false, the same for a SUB's call read from the text, whose list a BYREF parameter may take a placed
 // variable of its own type from, referred to as the quick call refers to it: the level made and the SUB's body begun as
-// DefinedSub begins it, nothing returned. Where an argument's form no longer holds, the quick call reads the list.
-template <bool kFresh, bool kResult = true>
+// DefinedSub begins it, nothing returned. With `kStrings`, a SUB's list that gives string parameters their arguments,
+// each taken as the quick call takes it (QuickCall::TakeString): the copies' blocks taken once the frame is pushed, in
+// their order, and a level with a copy never followed, as the quick call has it. Where an argument's form no longer
+// holds, the quick call reads the list.
+template <bool kFresh, bool kResult = true, bool kStrings = false>
 [[gnu::noinline]] Value RunPlacedFunction(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
     // A SUB's body runs on from the statement loop, which needs none of it put back.
@@ -585,10 +591,49 @@ template <bool kFresh, bool kResult = true>
         return slot.type & kTypeReference ? static_cast<const void*>(slot.value.p) : &slot.value;
     };
     uint64_t worked_out[kQuickArguments];
+    // A SUB's string parameters: a literal, or a local given to a BYVAL parameter or a constant, copied once the frame
+    // is pushed, as the quick call copies it; a local given to a parameter passed by reference or by default referred
+    // to. Where the quick call would leave one to the full way (a literal under OPTION ESCAPE, a constant given to a
+    // BYREF parameter), the quick call reads the list from its start, before anything has been worked out.
+    unsigned copies = 0;
+    if constexpr (kStrings) {
+        for (unsigned rest = list.strings; rest != 0; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            const QuickArgument& argument = list.arguments[i];
+            const LocalDeclaration::Passing passing = frame.locals[i].passing;
+            if (list.lean[i] == static_cast<uint8_t>(LeanArgument::kStringLiteral)) {
+                if (OptionEscape) [[unlikely]] {
+                    EnterSubFrom(layout, index, p, &list);
+                    return {};
+                }
+                worked_out[i] = reinterpret_cast<uintptr_t>(p + argument.start + 1);
+                copies |= 1u << i;
+                continue;
+            }
+            const VarSlot& slot = *placed[argument.place & kPlacedIndex];
+            if (passing == LocalDeclaration::Passing::ByValue || slot.IsConstant()) {
+                if (passing == LocalDeclaration::Passing::ByReference) [[unlikely]] {
+                    EnterSubFrom(layout, index, p, &list);
+                    return {};
+                }
+                worked_out[i] = reinterpret_cast<uintptr_t>(slot.value.p);
+                copies |= 1u << i;
+            }
+        }
+    }
     for (unsigned rest = list.worked_out; rest != 0; rest &= rest - 1) {
         const int i = std::countr_zero(rest);
         // As ReadPlaced works it out.
         const QuickArgument& argument = list.arguments[i];
+        if (list.lean[i] == static_cast<uint8_t>(LeanArgument::kFloatAndNumber)) {
+            // As the operator makes it, which may find it too large.
+            const double left = *static_cast<const double*>(data_at(argument.place));
+            const double right = std::bit_cast<double>(argument.number_bits);
+            const auto op = static_cast<Operator>(argument.token);
+            worked_out[i] = std::bit_cast<uint64_t>(
+                CheckedFloat(op == Operator::Add ? left + right : op == Operator::Subtract ? left - right : left * right));
+            continue;
+        }
         const ReadyLocal& ready = frame.locals[i];
         const int type = ready.header.type & kValueTypeMask;
         Value given = argument.Number();
@@ -629,12 +674,23 @@ template <bool kFresh, bool kResult = true>
 
     PushCallFrame(kResult ? nullptr : nextstmt, layout.definition);
     DefinedSubFunMem = true;
-    const bool follow = SymStartCall(layout.following) && kFresh;
+    if (copies != 0)
+        quick_bind::TakeCopyBlocks(list, p, copies, worked_out);
+    // A level with a block of its own is not followed, as the quick call has it.
+    const bool follow = SymStartCall(layout.following) && kFresh && copies == 0;
     const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
         if (kResult && k == parameters)
             return {.value = 0, .head = frame.result_head};
         const QuickArgument& argument = list.arguments[k];
         const uint32_t head = frame.locals[k].head;
+        if constexpr (kStrings) {
+            if (list.strings >> k & 1) {
+                if (copies >> k & 1)
+                    return {.value = worked_out[k], .head = head};
+                const VarSlot& slot = *placed[argument.place & kPlacedIndex];
+                return {.value = reinterpret_cast<uintptr_t>(slot.value.p), .head = ReferringHead(head, slot.size)};
+            }
+        }
         switch (static_cast<LeanArgument>(list.lean[k])) {
         case LeanArgument::kNumber:
             return {.value = static_cast<uint64_t>(argument.number_bits), .head = head};
@@ -664,7 +720,7 @@ template <bool kFresh, bool kResult = true>
     };
     // PlacedList has found the chunks of the locals' slots made, and nothing since can have dropped them: the call is
     // not made at the prompt, where the room's check alone clears the variables.
-    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + kResult, local_at, follow);
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, parameters + kResult, local_at, follow, copies != 0);
     if constexpr (!kResult) {
         EnterLocalFrame(index);
         DefinedSubFunMem = false;
@@ -678,10 +734,15 @@ template <bool kFresh, bool kResult = true>
 
 // A SUB's call read from the text whose list at `p` is one that the placed way may take: by that way where it does, else
 // by the quick call from the list.
-[[gnu::noinline]] void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p)
+[[gnu::always_inline]] inline void RunPlacedSub(const RoutineLayout& layout, int index, QuickList& list, Text p)
 {
     if (QuickList* const placed = PlacedList<false>(layout, &list)) [[likely]] {
-        if (SymBindings[placed->frame->locals[0].canon].local == kNoSlot)
+        const bool fresh = SymBindings[placed->frame->locals[0].canon].local == kNoSlot;
+        // A way of its own for strings, which a SUB of numbers then carries nothing of.
+        if (placed->strings != 0)
+            fresh ? RunPlacedFunction<true, false, true>(layout, index, *placed, p)
+                  : RunPlacedFunction<false, false, true>(layout, index, *placed, p);
+        else if (fresh)
             RunPlacedFunction<true, false>(layout, index, *placed, p);
         else
             RunPlacedFunction<false, false>(layout, index, *placed, p);

@@ -86,6 +86,35 @@ constexpr int64_t kCopyBytes = std::max<int64_t>(kMaxStringLength + 1, kPageSize
     }
 }
 
+namespace quick_bind {
+
+// The blocks of the string parameters that the placed way copies, by `copies`, as TakeStringBlock takes them: each
+// word the characters' source (a literal's after its quote, whose length the list keeps, or a string's storage), and
+// then the block.
+[[gnu::noinline]] void TakeCopyBlocks(const QuickList& list, Text p, unsigned copies, uint64_t* words)
+{
+    for (unsigned rest = copies; rest != 0; rest &= rest - 1) {
+        const int index = std::countr_zero(rest);
+        const auto* const from = reinterpret_cast<const uint8_t*>(words[index]);
+        const QuickArgument& argument = list.arguments[index];
+        const std::string_view characters =
+            list.lean[index] == static_cast<uint8_t>(LeanArgument::kStringLiteral)
+                ? std::string_view(reinterpret_cast<const char*>(p + argument.start + 1),
+                                   static_cast<uint8_t>(argument.number_bits))
+                : StringView(from);
+        auto* const storage = static_cast<uint8_t*>(GetMemoryNull(kCopyBytes));
+        if (!storage) [[unlikely]] {
+            for (unsigned taken = copies & ((1u << index) - 1); taken != 0; taken &= taken - 1)
+                FreeMemory(reinterpret_cast<void*>(words[std::countr_zero(taken)]));
+            OutOfMemory(kCopyBytes);
+        }
+        StoreString(storage, characters);
+        words[index] = reinterpret_cast<uintptr_t>(storage);
+    }
+}
+
+} // namespace quick_bind
+
 // The blocks that TakeStringBlock has taken for the copies before the one at `index`, given back, and the lack of
 // memory for that one reported.
 [[gnu::noinline]] void QuickCall::GiveBackCopies(int index)

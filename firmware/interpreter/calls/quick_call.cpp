@@ -95,6 +95,7 @@ QuickList ReadQuickList(const RoutineLayout& layout, Text p)
         .lean_serial = 0,
         .lean = {},
         .worked_out = 0,
+        .strings = 0,
         .lean_calls = false,
         .calls_numbers = false};
     bool evaluates = false; // an argument is an expression for the evaluator, which may run code
@@ -336,33 +337,54 @@ namespace quick_read {
     return true;
 }
 
-// The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers, or of a SUB of numbers, can
-// take the list once its places are noted: a call that gives every parameter its argument, each a number, a variable,
-// a variable with an operator and a number or another variable, or a short expression of a named form, none of them to
-// a FUNCTION's BYREF parameter, and to a SUB's BYREF parameter only a variable of its own type, so that nothing but a
-// form that no longer holds is left to send the call elsewhere once the list and the frame are found to hold. A frame
-// of no result is a SUB's or that of a FUNCTION whose result is not a number, whose call never looks at the serial.
-// Else 0.
+// The serial of the frame that the list keeps where the lean way of a FUNCTION of numbers, or of a SUB of numbers and
+// strings, can take the list once its places are noted: a call that gives every parameter its argument, each a number,
+// a variable, a variable with an operator and a number or another variable, or a short expression of a named form,
+// none of them to a FUNCTION's BYREF parameter, and to a SUB's BYREF parameter only a variable of its own type, and to
+// a SUB's string parameter a literal or a string local given alone, so that nothing but a form that no longer holds, a
+// literal under OPTION ESCAPE or a constant given to a BYREF string is left to send the call elsewhere once the list
+// and the frame are found to hold. A frame of no result is a SUB's or that of a FUNCTION whose result is not a number,
+// whose call never looks at the serial. Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
-    if ((tagged & 7) != 0 && (tagged & 7) != 2)
+    const bool stringed = (tagged & 7) == 4;
+    if ((tagged & 7) != 0 && (tagged & 7) != 2 && !stringed)
         return 0;
     const auto* const layout = reinterpret_cast<const RoutineLayout*>(tagged & ~uintptr_t{7});
     const ReadyFrame& frame = *list.frame;
     const bool sub = layout && !frame.with_result;
-    if (!layout || list.serial == 0 || frame.serial != list.serial || frame.strings ||
+    // Only a SUB's list gives strings their arguments by this way.
+    if (!layout || list.serial == 0 || frame.serial != list.serial || frame.strings != (stringed && sub) ||
         (sub ? layout->is_csub : !layout->result.is_scalar) || !layout->quick_parameters || list.count == 0 ||
         list.count != layout->parameter_count)
         return 0;
     list.worked_out = 0;
+    list.strings = 0;
     for (int i = 0; i < list.count; ++i) {
         const QuickArgument& argument = list.arguments[i];
         const ArgumentPlace::Kind kind = argument.kind;
         const int type = frame.locals[i].header.type & kValueTypeMask;
         const bool integer = type == kTypeInteger;
         const int placed_type = argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger;
+        const bool string_place = kind == ArgumentPlace::Kind::kLoneVariable && argument.canon >= 0 &&
+                                  (argument.place & kPlacedString);
         LeanArgument lean = LeanArgument::kWorkedOut;
+        if (type == kTypeString) {
+            // A literal, copied, or a string local given alone, referred to or copied as the quick call takes it
+            // (QuickCall::TakeString); an element or anything else is read by name.
+            if (kind == ArgumentPlace::Kind::kLiteral)
+                lean = LeanArgument::kStringLiteral;
+            else if (string_place)
+                lean = LeanArgument::kStringVariable;
+            else
+                return 0;
+            list.lean[i] = static_cast<uint8_t>(lean);
+            list.strings |= static_cast<uint8_t>(1 << i);
+            continue;
+        }
+        if (string_place)
+            return 0; // which the full way refuses
         if (frame.locals[i].passing == Passing::ByReference) {
             // The variable itself, as the quick call refers to it; anything else the full way refuses or converts.
             if (!sub || kind != ArgumentPlace::Kind::kLoneVariable || placed_type != type)
@@ -375,8 +397,12 @@ static uint32_t LeanSerial(QuickList& list)
             if (placed_type == type)
                 lean = LeanArgument::kVariable;
         } else if (kind == ArgumentPlace::Kind::kNameAndNumber) {
+            const auto op = static_cast<Operator>(argument.token);
             if ((argument.place & kPlacedIntegerSum) && integer)
                 lean = LeanArgument::kIntegerAndNumber;
+            else if ((argument.place & kPlacedFloat) && argument.number_type == kTypeFloat && type == kTypeFloat &&
+                     (op == Operator::Add || op == Operator::Subtract || op == Operator::Multiply))
+                lean = LeanArgument::kFloatAndNumber;
         } else if (kind == ArgumentPlace::Kind::kNameAndName) {
             if ((argument.place & kPlacedIntegerSum) && integer)
                 lean = LeanArgument::kIntegerAndName;
@@ -384,7 +410,7 @@ static uint32_t LeanSerial(QuickList& list)
             return 0; // a kFormed argument is worked out by its named form, as ReadPlaced reads it
         }
         list.lean[i] = static_cast<uint8_t>(lean);
-        if (lean == LeanArgument::kWorkedOut)
+        if (lean == LeanArgument::kWorkedOut || lean == LeanArgument::kFloatAndNumber)
             list.worked_out |= static_cast<uint8_t>(1 << i);
     }
     return list.serial;

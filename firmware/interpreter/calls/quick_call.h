@@ -23,6 +23,9 @@
 #pragma GCC visibility push(hidden)
 
 namespace fw {
+
+struct QuickList;
+
 namespace quick_bind {
 
 // Where the level's steps for a ready frame's locals led at the routine's last followed call that could keep them:
@@ -58,6 +61,11 @@ extern std::array<FrameSteps, kReadyFrames> frame_steps;
     }
     return {.value = word, .head = ready.locals[k].head};
 }
+
+// The blocks of the string parameters that the placed way copies (RunPlacedFunction), taken once the frame is pushed
+// as QuickCall::TakeStringBlock takes them, in their order: `words` holds each one's source, and then its block. Where
+// one cannot be had, those taken before it are given back before the lack of memory is reported.
+void TakeCopyBlocks(const QuickList& list, Text p, unsigned copies, uint64_t* words);
 
 // Where the locals from `first` on could not be taken on by what `kept` holds: the level's steps, in their order, and
 // what they led to kept where each could be followed.
@@ -322,7 +330,8 @@ struct QuickList {
     // argument, how its local is made (LeanArgument).
     uint32_t lean_serial;
     uint8_t lean[kQuickArguments];
-    uint8_t worked_out; // by argument: those of LeanArgument::kWorkedOut
+    uint8_t worked_out; // by argument: those of LeanArgument::kWorkedOut and kFloatAndNumber
+    uint8_t strings;    // by argument: those given to a string parameter, a kStringLiteral or a kStringVariable
     // Where the list is one that a FUNCTION of numbers takes by its way for calls in its arguments
     // (RunCalledFunction): each argument a lone call (`unkept`) or a number, or before the first call a variable to a
     // BYVAL parameter or a variable with an operator and a number, none of them to a BYREF parameter, and every
@@ -337,8 +346,19 @@ struct QuickList {
 // How the placed way makes a parameter's local from its argument: the number as it stands, the placed variable itself
 // (or its value where the parameter is BYVAL or the variable a constant), an integer and a whole number or another
 // integer added or taken away; or, where the argument needs an operator or a conversion that may fail, from its value
-// worked out before the level is made, as the quick call works it out.
-enum class LeanArgument : uint8_t { kWorkedOut, kNumber, kVariable, kIntegerAndNumber, kIntegerAndName };
+// worked out before the level is made, as the quick call works it out, a float with a float added, taken away or
+// multiplied by its own steps. A SUB's string parameter is given a literal, copied, or a string local at its place,
+// referred to or copied as the quick call takes it.
+enum class LeanArgument : uint8_t {
+    kWorkedOut,
+    kFloatAndNumber,
+    kNumber,
+    kVariable,
+    kIntegerAndNumber,
+    kIntegerAndName,
+    kStringLiteral,
+    kStringVariable
+};
 constexpr int kMostPlaceNotes = 8;
 // A place's bits: the local's index among the level's, whether it is a float (else an integer), and whether the
 // argument is that integer with an integer added or taken away.
