@@ -342,11 +342,13 @@ namespace quick_read {
 // a FUNCTION's BYREF parameter, and to a SUB's BYREF parameter only a variable of its own type, so that nothing but a
 // form that no longer holds is left to send the call elsewhere once the list and the frame are found to hold. A frame
 // of no result is a SUB's or that of a FUNCTION whose result is not a number, whose call never looks at the serial.
-// Else 0.
+// A list of calls (QuickList::lean_calls) keeps the serial as it stands, for RunPlacedCalls, which reads its values
+// itself. Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
-    if ((tagged & 7) != 0 && (tagged & 7) != 2)
+    const bool calls = list.lean_calls && (tagged & 7) == 1;
+    if ((tagged & 7) != 0 && (tagged & 7) != 2 && !calls)
         return 0;
     const auto* const layout = reinterpret_cast<const RoutineLayout*>(tagged & ~uintptr_t{7});
     const ReadyFrame& frame = *list.frame;
@@ -355,6 +357,8 @@ static uint32_t LeanSerial(QuickList& list)
         (sub ? layout->is_csub : !layout->result.is_scalar) || !layout->quick_parameters || list.count == 0 ||
         list.count != layout->parameter_count)
         return 0;
+    if (calls)
+        return sub ? 0 : list.serial;
     list.worked_out = 0;
     for (int i = 0; i < list.count; ++i) {
         const QuickArgument& argument = list.arguments[i];
