@@ -543,9 +543,13 @@ namespace {
 // there and room for them). Else null, for RunFunction. Reads and changes nothing, so that RunFunction starts from the
 // same state.
 // `kResult` for a FUNCTION's list, whose result is a local of the level too; a SUB's call (RunPlacedSub) has only its
-// parameters.
+// parameters. With `calls`, a FUNCTION's list of calls (QuickList::lean_calls) whose places are noted fails only the
+// test of the layout's tag, so that the call's way can then take it (RunPlacedCalls) once it has found the rest that
+// a list of calls needs: `calls` is set then, and the room, which the calls may change, is looked at once they have
+// run.
 template <bool kResult = true>
-[[gnu::always_inline]] inline QuickList* PlacedList(const RoutineLayout& layout, QuickList* list)
+[[gnu::always_inline]] inline QuickList* PlacedList(const RoutineLayout& layout, QuickList* list,
+                                                    bool* calls = nullptr)
 {
     // The level first, which is what a call from a level of another frame's making, or of locals made since, fails.
     if (list->lean_serial == 0 || !SymLevelMadeBy(list->places_frame))
@@ -555,8 +559,14 @@ template <bool kResult = true>
     const int end = first + list->count + kResult;
     // A SUB's list may give strings their arguments (Stringed), a FUNCTION's only numbers.
     constexpr uintptr_t kTags = kResult ? 2 : 6;
-    if ((reinterpret_cast<uintptr_t>(list->layout) & ~kTags) != reinterpret_cast<uintptr_t>(&layout) ||
-        frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
+    if ((reinterpret_cast<uintptr_t>(list->layout) & ~kTags) != reinterpret_cast<uintptr_t>(&layout)) {
+        // Only a list of calls has its places noted with this tag.
+        if (calls && list->layout == quick_read::Evaluated(layout) && frame.serial == list->lean_serial &&
+            frame.default_type == DefaultType && !g_option_profiling)
+            *calls = true;
+        return nullptr;
+    }
+    if (frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
         !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
         (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
         !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
@@ -761,6 +771,36 @@ bool CallsNumber(const LoneCall& call, bool& typed)
            (called.result.scalar_type != 0 ? !(called.result.scalar_type & kTypeString) : DefaultType != kTypeString);
 }
 
+// Whether, once a list's calls have run, the ready frame that was found before them still holds, with nothing that the
+// quick call would do otherwise: no profile, the locals' chunks there and room for them.
+[[gnu::always_inline]] inline bool CalledLevelHolds(const RoutineLayout& layout, const ReadyFrame& frame,
+                                                    uint32_t serial, int count)
+{
+    const int first = g_Localvarcnt;
+    const int last = first + count + 1;
+    return KeptReadyFrame(layout, true) == &frame && frame.serial == serial && !g_option_profiling && SymBindings &&
+           SymTextLocals == 0 && last < maxlocalvars && (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
+           g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
+           g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
+}
+
+// The full way for a list of calls whose values have been worked out, where what the calls ran has left the frame or
+// the room otherwise: given the values as the quick call leaves what it has read to the full way.
+[[gnu::noinline]] Value RunWithValues(const RoutineLayout& layout, int index, const Value* values, int count)
+{
+    uint64_t words[kQuickArguments];
+    uint16_t floats = 0;
+    for (int i = 0; i < count; ++i) {
+        words[i] =
+            values[i].type == kTypeFloat ? std::bit_cast<uint64_t>(values[i].f) : static_cast<uint64_t>(values[i].i);
+        if (values[i].type == kTypeFloat)
+            floats |= static_cast<uint16_t>(1 << i);
+    }
+    const CompiledArguments given{
+        .words = words, .count = count, .floats = floats, .references = 0, .elements = 0, .arrays = nullptr};
+    return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+}
+
 // RunFunction's way for a call whose list is one of calls (QuickList::lean_calls), as the quick call reads it: the
 // room checked, each argument worked out in its order (the calls made, the numbers and variables before them read as
 // they are), the temporary strings that the calls left given back, then, where the ready frame holds and the level
@@ -795,6 +835,13 @@ bool CallsNumber(const LoneCall& call, bool& typed)
         }
     }
     list.calls_numbers = checked || typed;
+    // Where the call is made at a level of a frame's making, its next calls from here may take the placed way
+    // (RunPlacedCalls): the list keeps the frame as the quick call keeps it, and notes its places, before any call runs.
+    if (list.place_notes < kMostPlaceNotes && list.calls_numbers && frame->serial != 0) [[unlikely]] {
+        list.frame = frame;
+        list.serial = frame->serial;
+        quick_read::NoteArgumentPlaces(list);
+    }
     const unsigned calls = list.unkept;
     const Text end = p + list.end;
     const uint32_t serial = frame->serial;
@@ -832,27 +879,9 @@ bool CallsNumber(const LoneCall& call, bool& typed)
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
     p = end;
 
+    if (!CalledLevelHolds(layout, *frame, serial, count)) [[unlikely]]
+        return RunWithValues(layout, index, values, count);
     uint64_t words[kQuickArguments];
-    const int first = g_Localvarcnt;
-    const int last = first + count + 1;
-    const bool lean = KeptReadyFrame(layout, true) == frame && frame->serial == serial && !g_option_profiling &&
-                      SymBindings && SymTextLocals == 0 && last < maxlocalvars &&
-                      (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
-                      g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
-                      g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
-    if (!lean) [[unlikely]] {
-        // As the quick call leaves what it has read to the full way.
-        uint16_t floats = 0;
-        for (int i = 0; i < count; ++i) {
-            words[i] = values[i].type == kTypeFloat ? std::bit_cast<uint64_t>(values[i].f)
-                                                    : static_cast<uint64_t>(values[i].i);
-            if (values[i].type == kTypeFloat)
-                floats |= static_cast<uint16_t>(1 << i);
-        }
-        const CompiledArguments given{
-            .words = words, .count = count, .floats = floats, .references = 0, .elements = 0, .arrays = nullptr};
-        return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
-    }
     for (int i = 0; i < count; ++i) {
         const bool integer = (frame->locals[i].header.type & kValueTypeMask) == kTypeInteger;
         words[i] =
@@ -869,14 +898,131 @@ bool CallsNumber(const LoneCall& call, bool& typed)
                : RunLeanFunction<false, true>(layout, *frame, index, given.words, given.count, given.references);
 }
 
+// A number's bits as a compiled call's word holds them.
+[[gnu::always_inline]] inline uint64_t WordOf(const Value& value)
+{
+    return value.type == kTypeFloat ? std::bit_cast<uint64_t>(value.f) : static_cast<uint64_t>(value.i);
+}
+
+// RunCalledFunction's way for such a call made at a level that the frame of its list's places made, as at a
+// recursion's every depth, where each call has been found to be of a FUNCTION of a number of a type of its own: the
+// room checked, each argument worked out in its order (the numbers, and the variables before the first call read from
+// their places, then the calls made as the quick call makes them), the temporary strings that the calls left given
+// back, then, where the frame and the room still hold, each value converted to its parameter's type, the frame pushed
+// and the level made from the values as RunLeanFunction makes a compiled call's, and the body run as a text's. Where
+// what the calls ran leaves the frame or the room otherwise, the full way takes the values as worked out.
+[[gnu::noinline]] Value RunPlacedCalls(const RoutineLayout& layout, int index, QuickList& list, Text& p)
+{
+    // Not at the prompt, where the room's check may drop the locals that the places are.
+    if (!CurrentLinePtr) [[unlikely]]
+        return RunCalledFunction(layout, index, list, p);
+    CheckRoomForCall();
+    const ReadyFrame& frame = *list.frame;
+    const uint32_t serial = list.lean_serial;
+    const int count = list.count;
+    const Text end = p + list.end;
+    // What the calls are, taken before any of them runs, as a call in an argument may take the list's entry.
+    struct Called {
+        Text start;
+        LoneCall call;
+        int argument;
+    };
+    Called called[kQuickArguments];
+    int calls = 0;
+    uint64_t words[kQuickArguments];
+    unsigned floats = 0; // by argument: the values that are floats
+    VarSlot* const* const placed = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    for (int i = 0; i < count; ++i) {
+        const QuickArgument& argument = list.arguments[i];
+        if (list.unkept & (1 << i)) {
+            called[calls++] = {.start = p + argument.start, .call = argument.lone.call, .argument = i};
+            continue;
+        }
+        Value value = argument.Number();
+        if (argument.kind != ArgumentPlace::Kind::kNumber) {
+            // A variable, alone or with an operator and a number, which stands before every call as the list was kept,
+            // so that it is read before any of them runs, in its order.
+            const VarSlot& slot = *placed[argument.place & kPlacedIndex];
+            const void* const data = slot.type & kTypeReference ? static_cast<const void*>(slot.value.p) : &slot.value;
+            const Value held = LoadValue(data, argument.place & kPlacedFloat ? kTypeFloat : kTypeInteger);
+            const auto op = static_cast<Operator>(argument.token);
+            if (argument.kind == ArgumentPlace::Kind::kLoneVariable) {
+                value = held;
+            } else if (argument.place & kPlacedIntegerSum) {
+                // As the operator makes it, wrapping.
+                const auto left = static_cast<uint64_t>(held.i);
+                const auto right = static_cast<uint64_t>(argument.number_bits);
+                value = Value::Integer(static_cast<int64_t>(op == Operator::Add ? left + right : left - right));
+            } else {
+                value = ApplyOperator(op, held, value);
+            }
+        }
+        words[i] = WordOf(value);
+        floats |= value.type == kTypeFloat ? 1u << i : 0u;
+    }
+    const int temporaries = g_StrTmpIndex;
+    for (int k = 0; k < calls; ++k) {
+        const Value value = CallAlone(called[k].call, called[k].start);
+        const int i = called[k].argument;
+        words[i] = WordOf(value);
+        floats |= value.type == kTypeFloat ? 1u << i : 0u;
+    }
+    // Their strings are not needed, and a deep recursion would otherwise use up the list of temporary blocks.
+    while (g_StrTmpIndex > temporaries)
+        ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
+    p = end;
+
+    const int first = g_Localvarcnt;
+    const int last = first + count + 1;
+    const bool lean = frame.serial == serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
+                      frame.default_type == DefaultType && !g_option_profiling && SymBindings && SymTextLocals == 0 &&
+                      last < maxlocalvars && (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
+                      g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
+                      g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
+    if (!lean) [[unlikely]] {
+        // As the quick call leaves what it has read to the full way.
+        const CompiledArguments given{.words = words,
+                                      .count = count,
+                                      .floats = static_cast<uint16_t>(floats),
+                                      .references = 0,
+                                      .elements = 0,
+                                      .arrays = nullptr};
+        return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+    }
+    // Each value converted to its parameter's type, in their order, once every call has run: where a float is too
+    // large for an integer, it is refused here.
+    for (unsigned rest = floats ^ frame.float_parameters; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        words[i] = frame.float_parameters >> i & 1
+                       ? std::bit_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(words[i])))
+                       : static_cast<uint64_t>(Value::Float(std::bit_cast<double>(words[i])).AsInteger());
+    }
+    const bool fresh = SymBindings[frame.locals[0].canon].local == kNoSlot;
+    const CallerState caller;
+    PushCallFrame(nullptr, layout.definition);
+    DefinedSubFunMem = true;
+    const bool follow = SymStartCall(layout.following) && fresh;
+    const auto local_at = [&](int k) __attribute__((always_inline)) -> QuickCall::Local {
+        if (k == count)
+            return {.value = 0, .head = frame.result_head};
+        return {.value = words[k], .head = frame.locals[k].head};
+    };
+    // The test above has found the chunks of the locals' slots made.
+    VarSlot* const result = MakeLeanLevel<true>(layout, frame, count + 1, local_at, follow);
+    return RunMadeLevel<true>(layout, index, caller, *result);
+}
+
 // A FUNCTION of a numeric result called as text, whose list at `p` is one that a lean way may take: by that way where
 // it does, else by RunFunction.
 [[gnu::noinline]] Value RunLeanText(const RoutineLayout& layout, int index, QuickList& list, Text& p)
 {
-    if (QuickList* const placed = PlacedList(layout, &list)) [[likely]]
+    bool calls = false;
+    if (QuickList* const placed = PlacedList(layout, &list, &calls)) [[likely]]
         return SymBindings[placed->frame->locals[0].canon].local == kNoSlot
                    ? RunPlacedFunction<true>(layout, index, *placed, p)
                    : RunPlacedFunction<false>(layout, index, *placed, p);
+    if (calls)
+        return RunPlacedCalls(layout, index, list, p);
     if (list.lean_calls && list.layout == quick_read::Evaluated(layout))
         return RunCalledFunction(layout, index, list, p);
     // Not at the prompt, where the room's check may clear what the list was kept for.

@@ -344,12 +344,14 @@ namespace quick_read {
 // a SUB's string parameter a literal or a string local given alone, so that nothing but a form that no longer holds, a
 // literal under OPTION ESCAPE or a constant given to a BYREF string is left to send the call elsewhere once the list
 // and the frame are found to hold. A frame of no result is a SUB's or that of a FUNCTION whose result is not a number,
-// whose call never looks at the serial. Else 0.
+// whose call never looks at the serial. A list of calls (QuickList::lean_calls) keeps the serial as it stands, for
+// RunPlacedCalls, which reads its values itself. Else 0.
 static uint32_t LeanSerial(QuickList& list)
 {
     const auto tagged = reinterpret_cast<uintptr_t>(list.layout);
     const bool stringed = (tagged & 7) == 4;
-    if ((tagged & 7) != 0 && (tagged & 7) != 2 && !stringed)
+    const bool calls = list.lean_calls && (tagged & 7) == 1;
+    if ((tagged & 7) != 0 && (tagged & 7) != 2 && !stringed && !calls)
         return 0;
     const auto* const layout = reinterpret_cast<const RoutineLayout*>(tagged & ~uintptr_t{7});
     const ReadyFrame& frame = *list.frame;
@@ -359,6 +361,8 @@ static uint32_t LeanSerial(QuickList& list)
         (sub ? layout->is_csub : !layout->result.is_scalar) || !layout->quick_parameters || list.count == 0 ||
         list.count != layout->parameter_count)
         return 0;
+    if (calls)
+        return sub ? 0 : list.serial;
     list.worked_out = 0;
     list.strings = 0;
     for (int i = 0; i < list.count; ++i) {
