@@ -1,3 +1,15 @@
+// The ways into and out of a SUB's or FUNCTION's level, from the text and from compiled code. Each makes the same
+// steps in the same order (the room checked, the arguments worked out in their order, the frame pushed, the locals
+// made, the body run, the level left), and each falls back to a fuller one before it has changed anything:
+// - the full way (EnterRoutineFully, CallArguments) and the quick call (QuickCall, quick_call.h), which read a call's
+//   arguments from the text; RunFunction and DefinedSub choose between them;
+// - the compiled calls' lean way (LeanShape, LeanRoom, RunLeanFunction, EnterLeanSub), a call of numbers whose frame is
+//   ready, and the places that keep its shape (DefinedFunFrom, DefinedSubFrom, at the end of the file);
+// - the text's placed ways (PlacedList, RunPlacedFunction, RunPlacedSub, RunCalledFunction, RunPlacedCalls, chosen by
+//   RunLeanText), a call read from the text at a recursion's depth whose arguments' places were noted.
+// The lean and placed ways share the making of a level (MakeLeanLevel) and the rest of a FUNCTION's call
+// (RunMadeLevel).
+
 #include "firmware/interpreter/calls/calls.h"
 
 #include <array>
@@ -264,18 +276,24 @@ template <bool kResult = true>
     return frame;
 }
 
+// Whether a lean way can make a level of `total` locals from the next free slot on, as the quick call would make it:
+// the names bound and no text's locals, room in the table, no local of a deeper level in the way, and the chunks of
+// the first and last slots made.
+[[gnu::always_inline]] inline bool LevelHasRoom(int total)
+{
+    const int first = g_Localvarcnt;
+    const int end = first + total;
+    return SymBindings && SymTextLocals == 0 && end < maxlocalvars &&
+           (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
+           g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
+           g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk];
+}
+
 template <bool kResult = true>
 [[gnu::always_inline]] inline bool LeanRoom(const ReadyFrame& frame, const void* words, int count,
                                             unsigned references, bool& fresh)
 {
-    if (g_option_profiling || !CurrentLinePtr)
-        return false;
-    const int first = g_Localvarcnt;
-    const int end = first + count + kResult;
-    if (!SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
-        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
-        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
-        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+    if (g_option_profiling || !CurrentLinePtr || !LevelHasRoom(count + kResult))
         return false;
     for (; references != 0; references &= references - 1) {
         const int i = std::countr_zero(references);
@@ -555,8 +573,6 @@ template <bool kResult = true>
     if (list->lean_serial == 0 || !SymLevelMadeBy(list->places_frame))
         return nullptr;
     const ReadyFrame& frame = *list->frame;
-    const int first = g_Localvarcnt;
-    const int end = first + list->count + kResult;
     // A SUB's list may give strings their arguments (Stringed), a FUNCTION's only numbers.
     constexpr uintptr_t kTags = kResult ? 2 : 6;
     if ((reinterpret_cast<uintptr_t>(list->layout) & ~kTags) != reinterpret_cast<uintptr_t>(&layout)) {
@@ -567,10 +583,7 @@ template <bool kResult = true>
         return nullptr;
     }
     if (frame.serial != list->lean_serial || frame.default_type != DefaultType || g_option_profiling ||
-        !SymBindings || SymTextLocals != 0 || end >= maxlocalvars ||
-        (first != 0 && g_slotrec[first - 1]->level > g_LocalIndex) ||
-        !g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] ||
-        !g_varmem.local[static_cast<unsigned>(end - 1) / kSlotsPerChunk])
+        !LevelHasRoom(list->count + kResult))
         return nullptr;
     return list;
 }
@@ -776,29 +789,41 @@ bool CallsNumber(const LoneCall& call, bool& typed)
 [[gnu::always_inline]] inline bool CalledLevelHolds(const RoutineLayout& layout, const ReadyFrame& frame,
                                                     uint32_t serial, int count)
 {
-    const int first = g_Localvarcnt;
-    const int last = first + count + 1;
-    return KeptReadyFrame(layout, true) == &frame && frame.serial == serial && !g_option_profiling && SymBindings &&
-           SymTextLocals == 0 && last < maxlocalvars && (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
-           g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
-           g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
+    return KeptReadyFrame(layout, true) == &frame && frame.serial == serial && !g_option_profiling &&
+           LevelHasRoom(count + 1);
+}
+
+// A number's bits as a compiled call's word holds them.
+[[gnu::always_inline]] inline uint64_t WordOf(const Value& value)
+{
+    return value.type == kTypeFloat ? std::bit_cast<uint64_t>(value.f) : static_cast<uint64_t>(value.i);
 }
 
 // The full way for a list of calls whose values have been worked out, where what the calls ran has left the frame or
-// the room otherwise: given the values as the quick call leaves what it has read to the full way.
+// the room otherwise: given the values, each a word and `floats` those that are floats, as the quick call leaves what
+// it has read to the full way.
+[[gnu::noinline]] Value RunWithWords(const RoutineLayout& layout, int index, const uint64_t* words, int count,
+                                     unsigned floats)
+{
+    const CompiledArguments given{.words = words,
+                                  .count = count,
+                                  .floats = static_cast<uint16_t>(floats),
+                                  .references = 0,
+                                  .elements = 0,
+                                  .arrays = nullptr};
+    return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+}
+
+// The same for values.
 [[gnu::noinline]] Value RunWithValues(const RoutineLayout& layout, int index, const Value* values, int count)
 {
     uint64_t words[kQuickArguments];
-    uint16_t floats = 0;
+    unsigned floats = 0;
     for (int i = 0; i < count; ++i) {
-        words[i] =
-            values[i].type == kTypeFloat ? std::bit_cast<uint64_t>(values[i].f) : static_cast<uint64_t>(values[i].i);
-        if (values[i].type == kTypeFloat)
-            floats |= static_cast<uint16_t>(1 << i);
+        words[i] = WordOf(values[i]);
+        floats |= values[i].type == kTypeFloat ? 1u << i : 0u;
     }
-    const CompiledArguments given{
-        .words = words, .count = count, .floats = floats, .references = 0, .elements = 0, .arrays = nullptr};
-    return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
+    return RunWithWords(layout, index, words, count, floats);
 }
 
 // RunFunction's way for a call whose list is one of calls (QuickList::lean_calls), as the quick call reads it: the
@@ -887,21 +912,9 @@ bool CallsNumber(const LoneCall& call, bool& typed)
         words[i] =
             integer ? static_cast<uint64_t>(values[i].AsInteger()) : std::bit_cast<uint64_t>(values[i].AsFloat());
     }
-    const CompiledArguments given{.words = words,
-                                  .count = count,
-                                  .floats = frame->float_parameters,
-                                  .references = 0,
-                                  .elements = 0,
-                                  .arrays = nullptr};
     return SymBindings[frame->locals[0].canon].local == kNoSlot
-               ? RunLeanFunction<true, true>(layout, *frame, index, given.words, given.count, given.references)
-               : RunLeanFunction<false, true>(layout, *frame, index, given.words, given.count, given.references);
-}
-
-// A number's bits as a compiled call's word holds them.
-[[gnu::always_inline]] inline uint64_t WordOf(const Value& value)
-{
-    return value.type == kTypeFloat ? std::bit_cast<uint64_t>(value.f) : static_cast<uint64_t>(value.i);
+               ? RunLeanFunction<true, true>(layout, *frame, index, words, count, 0)
+               : RunLeanFunction<false, true>(layout, *frame, index, words, count, 0);
 }
 
 // RunCalledFunction's way for such a call made at a level that the frame of its list's places made, as at a
@@ -972,23 +985,10 @@ bool CallsNumber(const LoneCall& call, bool& typed)
         ClearSpecificTempMemory(g_StrTmp[g_StrTmpIndex - 1]);
     p = end;
 
-    const int first = g_Localvarcnt;
-    const int last = first + count + 1;
     const bool lean = frame.serial == serial && frame.program == g_ProgramGeneration && frame.bindings == SymBindGenG &&
-                      frame.default_type == DefaultType && !g_option_profiling && SymBindings && SymTextLocals == 0 &&
-                      last < maxlocalvars && (first == 0 || g_slotrec[first - 1]->level <= g_LocalIndex) &&
-                      g_varmem.local[static_cast<unsigned>(first) / kSlotsPerChunk] &&
-                      g_varmem.local[static_cast<unsigned>(last - 1) / kSlotsPerChunk];
-    if (!lean) [[unlikely]] {
-        // As the quick call leaves what it has read to the full way.
-        const CompiledArguments given{.words = words,
-                                      .count = count,
-                                      .floats = static_cast<uint16_t>(floats),
-                                      .references = 0,
-                                      .elements = 0,
-                                      .arrays = nullptr};
-        return RunFunction<true, const CompiledArguments&, false>(layout, index, given);
-    }
+                      frame.default_type == DefaultType && !g_option_profiling && LevelHasRoom(count + 1);
+    if (!lean) [[unlikely]]
+        return RunWithWords(layout, index, words, count, floats);
     // Each value converted to its parameter's type, in their order, once every call has run: where a float is too
     // large for an integer, it is refused here.
     for (unsigned rest = floats ^ frame.float_parameters; rest != 0; rest &= rest - 1) {
