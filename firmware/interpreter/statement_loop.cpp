@@ -5,6 +5,7 @@
 
 #include "firmware/interpreter/calls/call_stack.h"
 #include "firmware/interpreter/calls/calls.h"
+#include "firmware/interpreter/calls/routine_layout.h"
 #include "firmware/interpreter/error_recovery.h"
 #include "firmware/interpreter/frontend.h"
 #include "firmware/interpreter/heap.h"
@@ -512,6 +513,84 @@ template <typename Kind>
     ExecDepth = callers_depth;
 }
 
+// A body of one plain statement with its END FUNCTION behind it, as a one-line IF of a recursion is: what the loop
+// reads from the two places to run the one and pass the other, copied once the loop has noted the pass, so that a call
+// runs the two without finding either place. Noted by the routine's number for the body that starts at `body`, in the
+// program's generation `generation`, as what it copies is the program's text; a number that another routine shares
+// notes it for nothing. A body that is not known yet is looked at, as `looked` in the generation `looked_generation`,
+// at the start of its calls, until its first place knows what stands behind it, at most kMostLoneLooks times.
+struct alignas(128) LoneBody {
+    Text body;
+    uint32_t generation;
+    bool starts_line; // the statement's place starts a line
+    uint8_t looks;
+    int row;
+    Text at; // the statement's place
+    Text statement;
+    Text end;
+    Text arguments;
+    Text looked;
+    uint32_t looked_generation;
+    PassedNext end_function;
+    StatementFollower follower; // where the statement went, where the loop goes on from it
+};
+constinit std::array<LoneBody, kLargerChip ? 64 : 16> lone_bodies{};
+// A recursion looks at every depth before its first call has passed anything.
+constexpr uint8_t kMostLoneLooks = UINT8_MAX;
+
+// At the start of a call of the body at `p`, whose first place the calls before found through `entry`: whether it is a
+// body of one statement whose END FUNCTION the loop passes behind it, noted in `kind` once its place knows what stands
+// there. With nothing kept no place notes a pass, and every body is run by the loop.
+[[gnu::noinline]] void LookForLoneBody(LoneBody& lone, const StatementFollower& entry, Text p, uint8_t& kind)
+{
+    if (g_KeptFactsOff) {
+        kind = kBodyLooped;
+        return;
+    }
+    if (lone.looked != p || lone.looked_generation != g_ProgramGeneration) {
+        lone.looked = p;
+        lone.looked_generation = g_ProgramGeneration;
+        lone.looks = 0;
+    }
+    const Text at = p + (*p == 0);
+    const BodyPlace* const place = entry.next_statement == p ? body_places.FindInSlot(entry.slot, at) : nullptr;
+    if ((!place || place->passed_next.row == 0) && ++lone.looks < kMostLoneLooks)
+        return; // not known yet
+    if (!place || place->unusual != 0 || place->passed_next.row < 0 || !place->passed_next.ends_function) {
+        kind = kBodyLooped;
+        return;
+    }
+    kind = kBodyLone;
+    lone.body = p;
+    lone.generation = g_ProgramGeneration;
+    lone.starts_line = *at == kLineStart;
+    lone.row = place->row;
+    lone.at = at;
+    lone.statement = place->statement;
+    lone.end = place->end;
+    lone.arguments = place->arguments;
+    lone.end_function = place->passed_next;
+    lone.follower = {};
+}
+
+// A body's loop from `p`.
+[[gnu::noinline]] void RunBodyFrom(Text p, StatementFollower* follower)
+{
+    RunStatements<BodyStatements>(p, follower);
+}
+
+// The call of a body that ExecuteNotedBody does not run by its own way: looked at first where it is not known as a lone
+// body yet, or no longer is, and run by the loop.
+[[gnu::noinline]] void RunBodyLooking(Text p, int routine)
+{
+    uint8_t& kind = g_RoutineLayouts[routine].body_kind;
+    StatementFollower* const entry = &body_entries[routine % body_entries.size()];
+    LoneBody& lone = lone_bodies[routine % lone_bodies.size()];
+    if (kind != kBodyLone || lone.body != p || lone.generation != g_ProgramGeneration)
+        LookForLoneBody(lone, *entry, p, kind);
+    RunBodyFrom(p, entry);
+}
+
 } // namespace
 
 void ExecuteProgram(Text p)
@@ -523,6 +602,43 @@ void ExecuteProgram(Text p)
 void ExecuteFunctionBody(Text p, int routine)
 {
     RunStatements<BodyStatements>(p, &body_entries[routine % body_entries.size()]);
+}
+
+// A lone body is run as the loop runs it, where ON ERROR is off and no compiled stream may take over: its statement's
+// line noted, its handler run and the statement finished, then, where it went on to its end and the frame is the
+// FUNCTION's, the END FUNCTION passed; where anything else came of it, the loop goes on from where it led.
+void ExecuteNotedBody(Text p, int routine)
+{
+    // An entry noted for the body in this generation was noted as its kind was made kBodyLone, which it stays until
+    // the program changes.
+    LoneBody& lone = lone_bodies[routine % lone_bodies.size()];
+    bool away = lone.body != p || lone.generation != g_ProgramGeneration || OptionErrorSkip != kOnErrorAbort;
+    if constexpr (kEdition.has_compiler)
+        away |= RBLive;
+    if (away) [[unlikely]]
+        return RunBodyLooking(p, routine);
+    const int callers_depth = ExecDepth++;
+    // Read first, as the handler's calls may note another body in the same entry.
+    const PassedNext end_function = lone.end_function;
+    const Text end = lone.end;
+    StatementFollower* const follower = &lone.follower;
+    if (lone.starts_line)
+        StartLine(lone.at, lone.statement);
+    RunHandler(lone.row, lone.statement, lone.arguments, end);
+    FinishStatement();
+    if (nextstmt == end && PassesHere() && InFunctionFrame()) [[likely]] {
+        if (end_function.starts_line)
+            StartLine(end_function.at, end_function.statement);
+        CountCommand(end_function.row);
+        nextstmt = end_function.exit;
+        FinishStatement();
+        if (nextstmt == kEmptyText) [[likely]] {
+            ExecDepth = callers_depth;
+            return;
+        }
+    }
+    ExecDepth = callers_depth;
+    RunBodyFrom(nextstmt, follower);
 }
 
 } // namespace fw

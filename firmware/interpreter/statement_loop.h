@@ -1,6 +1,8 @@
 // The statement loop, and the state that it shares with the handlers of statements.
 #pragma once
 
+#include <cstdint>
+
 #include "firmware/interpreter/text.h"
 
 #pragma GCC visibility push(hidden)
@@ -31,6 +33,24 @@ void ExecuteProgram(Text p);
 // Runs the body of the FUNCTION numbered `routine` for a call read from text: as ExecuteProgram does, but where the
 // body's END IF, ELSE and END FUNCTION go on without a handler of their own.
 void ExecuteFunctionBody(Text body, int routine);
+
+// How a FUNCTION's body is run for a call read from text, as its routine's layout notes it: not known yet, by the
+// loop, or, for a body of one statement and its END FUNCTION, by a way of its own.
+inline constexpr uint8_t kBodyUnknown = 0;
+inline constexpr uint8_t kBodyLooped = 1;
+inline constexpr uint8_t kBodyLone = 2;
+
+// As ExecuteFunctionBody, for a body whose layout's kind is not kBodyLooped: a lone one run by its own way, where what
+// the loop noted for it still stands, or one not known yet looked at first, its kind noted.
+void ExecuteNotedBody(Text body, int routine);
+
+// Runs a FUNCTION's body for a call read from text, by the way that `kind`, its routine's layout's, notes.
+inline void RunFunctionBody(Text body, int routine, uint8_t kind)
+{
+    if (kind == kBodyLooped) [[likely]]
+        return ExecuteFunctionBody(body, routine);
+    ExecuteNotedBody(body, routine);
+}
 
 // Runs a FUNCTION's body for a call made by compiled code: as ExecuteProgram does, but where the compiled records run
 // the body to its end, without the statement loop's own frame around them.

@@ -8,7 +8,8 @@
 // - the text's placed ways (PlacedList, RunPlacedFunction, RunPlacedSub, RunCalledFunction, RunPlacedCalls, chosen by
 //   RunLeanText), a call read from the text at a recursion's depth whose arguments' places were noted.
 // The lean and placed ways share the making of a level (MakeLeanLevel) and the rest of a FUNCTION's call
-// (RunMadeLevel).
+// (RunMadeLevel). A FUNCTION's body read as text is run by the way that its layout notes (RunFunctionBody): the
+// statement loop, or for a body of one statement and its END FUNCTION, the loop's way for such a body.
 
 #include "firmware/interpreter/calls/calls.h"
 
@@ -243,7 +244,7 @@ template <bool kText>
     DefinedSubFunMem = false;
 
     if constexpr (kText)
-        ExecuteFunctionBody(layout.body, index);
+        RunFunctionBody(layout.body, index, layout.body_kind);
     else
         ExecuteBody(layout.body);
     if (gosubindex != depth) [[unlikely]]
@@ -478,7 +479,7 @@ Value RunFunction(const RoutineLayout& layout, int index, Source&& source, Quick
     if constexpr (kCompiledBody)
         ExecuteBody(layout.body); // called from compiled code, whose records may well run the body
     else
-        ExecuteFunctionBody(layout.body, index);
+        RunFunctionBody(layout.body, index, layout.body_kind);
     if (gosubindex != depth) [[unlikely]]
         EndProgramInsideCall();
 

@@ -49,6 +49,9 @@ struct RoutineLayout {
     bool quick_parameters;
     LocalDeclaration result;
     LocalDeclaration parameters[kMaxParameters];
+    // How the text's loop runs the body (kBodyUnknown, statement_loop.h): in the byte that the parameters leave before
+    // `following`, so that a layout stays 256 bytes, found by a shift.
+    mutable uint8_t body_kind;
     mutable CallFollowing following;
 };
 

@@ -491,8 +491,7 @@ Text AssignmentArguments(Text statement)
     CountCommand(cmdLET);
     CmdTokenPtr = statement;
     cmdline = arguments;
-    if (!LetFromPlacedTarget(target, level_frame))
-        cmd_let();
+    LetFromPlacedTarget(target, level_frame);
 }
 
 // The same for the branch before the ELSE, from its copy.
@@ -619,6 +618,50 @@ template <ReadyCondition kWay>
         return GoOnInBlockIf(statement, holds, known.otherwise);
     RunKnownSingleLineIf(known, cmdline + known.then, holds,
                          kWay == ReadyCondition::kPlaced ? known.frame : 0);
+}
+
+// The rest of a single line whose condition RunComparedLine has read, as RunReadyIf's goes on, out of its way.
+[[gnu::noinline]] void RunKnownLine(KnownIf& known, bool holds)
+{
+    RunKnownSingleLineIf(known, cmdline + known.then, holds, known.frame);
+}
+
+// The assignment after the ELSE, run from its target with the statement loop's step between the two left out, as
+// RunAfterElse runs it.
+[[gnu::noinline]] void RunElseAssignment(KnownIf& known)
+{
+    // Counted first, so that no more than the entry lives across the profile's count.
+    cmdtoken = cmdLET;
+    CountCommand(cmdLET);
+    nextstmt = known.else_end;
+    const Text statement = known.otherwise + known.else_statement;
+    CmdTokenPtr = statement;
+    cmdline = statement + known.else_arguments;
+    LetFromPlacedTarget(*known.else_target, known.frame);
+}
+
+// A single line whose condition is placed as a comparison of two integers, as a recursion's test of its depth often
+// is: read as RunComparedIf reads it, and where the branch that it chooses is an assignment that runs from its target,
+// before the ELSE from its copy or after it where it may run where it stands (RunAfterElse), that runs straight from
+// here; else the single line goes on as RunReadyIf's goes on.
+[[gnu::noinline]] void RunComparedLine(KnownIf& known)
+{
+    VarSlot* const* const locals = g_slotrec.data() + SymLevelFrames[g_LocalIndex].first;
+    const bool holds = ComparePlaced(known.condition, 0, known.condition.placed_comparison, locals);
+    if (known.else_found) [[likely]] {
+        if (holds) {
+            if (known.then_target && known.then_copy)
+                return RunCopiedAssignment(*known.then_target, known.then_copy,
+                                           known.then_copy + known.then_arguments, known.frame);
+        } else if (known.else_target && known.else_end && OptionErrorSkip == kOnErrorAbort) {
+            if constexpr (kEdition.has_compiler) {
+                if (RBLive)
+                    return RunKnownLine(known, holds);
+            }
+            return RunElseAssignment(known);
+        }
+    }
+    RunKnownLine(known, holds);
 }
 
 // A block IF whose condition is placed as a comparison of two integers, as a recursion's test of its depth is: the two
@@ -824,8 +867,8 @@ void cmd_if()
     if (known && known->condition.count != 0) {
         const kept_expressions::NamedForm& form = known->condition;
         if (SymLevelMadeBy(known->frame)) {
-            if (form.placed_comparison != 0 && !known->single_line)
-                return RunComparedIf(statement, *known);
+            if (form.placed_comparison != 0)
+                return known->single_line ? RunComparedLine(*known) : RunComparedIf(statement, *known);
             return RunReadyIf<ReadyCondition::kPlaced>(statement, *known);
         }
         if (form.resolved && KeptAtThisLevel() && known->found == BindingGeneration() &&

@@ -749,17 +749,16 @@ KnownTarget* PlacedTargetAt(Text arguments)
     return known && known->frame != 0 ? known : nullptr;
 }
 
-// The same tests as cmd_let's, in its order, with the entry's own look in place of the cache's.
-bool LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame)
+// The same tests as cmd_let's, in its order, with the entry's own look in place of the cache's; each way taken by a
+// jump, so that the caller's frame serves the assignment's.
+void LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame)
 {
     if (KeptAtThisLevel() || g_option_profiling || !known_targets.Holds(&known, cmdline) ||
         ((level_frame == 0 || known.frame != level_frame) && !SymLevelMadeBy(known.frame))) [[unlikely]]
-        return false;
+        return cmd_let();
     if (known.placed_source)
-        LetPlacedSource(known);
-    else
-        LetPlacedTarget(known);
-    return true;
+        return LetPlacedSource(known);
+    LetPlacedTarget(known);
 }
 
 namespace {

@@ -16,9 +16,9 @@ struct KnownTarget;
 KnownTarget* PlacedTargetAt(Text arguments);
 
 // The assignment whose arguments `cmdline` holds, run from `known`, which PlacedTargetAt gave for them, as LET runs it:
-// false, having done nothing, where the entry no longer holds that target, or LET would take another way at the
-// running level. `level_frame`, where not 0, is a ready frame that the caller has seen made the running level's
-// locals, with nothing run since that could change them.
-bool LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame = 0);
+// by LET's own way (cmd_let) where the entry no longer holds that target, or LET would take another way at the running
+// level. `level_frame`, where not 0, is a ready frame that the caller has seen made the running level's locals, with
+// nothing run since that could change them.
+void LetFromPlacedTarget(KnownTarget& known, uint32_t level_frame = 0);
 
 } // namespace fw
