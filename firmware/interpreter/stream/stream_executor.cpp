@@ -407,12 +407,14 @@ next_record:
         }                                                                                                              \
         FOLLOW_ON();                                                                                                   \
     } while (false)
-    // On to `nextstmt`, as `jump` goes.
+    // On to `nextstmt`, as `jump` goes; a target other than the one kept is found at `jump_elsewhere`.
 #define JUMP_ON()                                                                                                      \
     do {                                                                                                               \
         if (nextstmt == record->end)                                                                                   \
             goto sequence;                                                                                             \
-        if (cache->jumped_to != nextstmt || !Continue(entry, house, now, cache->target_entry, cache->target))          \
+        if (cache->jumped_to != nextstmt) [[unlikely]]                                                                 \
+            goto jump_elsewhere;                                                                                       \
+        if (!Continue(entry, house, now, cache->target_entry, cache->target))                                          \
             LEAVE(Jump);                                                                                               \
         ENTER_RECORD();                                                                                                \
     } while (false)
@@ -1137,6 +1139,21 @@ next_record:
 #undef SKIP_UNLESS
     }
 #undef JUMP_ON
+    jump_elsewhere:
+        // A record whose jumps lead to several places, as a block IF's that chooses between an ELSEIF's branch and
+        // its ELSE's, keeps the target of the last one: another is looked up and kept here as RunStream's loop
+        // would look it up and keep it, without the way out of this chain and into another. The way on is a fetch
+        // of its own, apart from the one by which a body's first record is entered.
+        if (nextstmt != kEmptyText) {
+            if (const uint8_t* const to = RBFind(nextstmt)) {
+                cache->jumped_to = nextstmt;
+                cache->target = to;
+                cache->target_entry = EntryFor(to);
+                if (Continue(entry, house, now, cache->target_entry, to))
+                    ENTER_RECORD();
+            }
+        }
+        LEAVE(Jump);
 #undef END_FUNCTION_NEXT
 #undef END_FUNCTION_THROUGH
 #undef END_FUNCTION_PAST_ELSE
