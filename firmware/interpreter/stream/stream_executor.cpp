@@ -832,20 +832,8 @@ next_record:
             if (!RBReturn())
                 LEAVE(FallBack); // whose handler reports it
             now.Refresh();
-            // A SUB or GOSUB called from several places returns to each through the stream's index here, where the
-            // jump's own target serves only the last: RunStream's loop would look it up and keep it the same way,
-            // after the way out of this chain and into another.
-            if (nextstmt != record->end && cache->jumped_to != nextstmt) {
-                const uint8_t* const back = RBFind(nextstmt);
-                if (!back)
-                    LEAVE(Jump);
-                cache->jumped_to = nextstmt;
-                cache->target = back;
-                cache->target_entry = EntryFor(back);
-                if (Continue(entry, house, now, cache->target_entry, back))
-                    ENTER_RECORD();
-                LEAVE(Jump);
-            }
+            // A SUB or GOSUB called from several places returns to each, where the jump's own target serves only the
+            // last: JUMP_ON finds another at `jump_elsewhere`.
             JUMP_ON();
         op_EndFunction:
             if (gosubindex == 0 || gosubstack[gosubindex - 1])
@@ -1141,9 +1129,10 @@ next_record:
 #undef JUMP_ON
     jump_elsewhere:
         // A record whose jumps lead to several places, as a block IF's that chooses between an ELSEIF's branch and
-        // its ELSE's, keeps the target of the last one: another is looked up and kept here as RunStream's loop
-        // would look it up and keep it, without the way out of this chain and into another. The way on is a fetch
-        // of its own, apart from the one by which a body's first record is entered.
+        // its ELSE's, or a RETURN to a GOSUB or SUB called from several places, keeps the target of the last one:
+        // another is looked up and kept here as RunStream's loop would look it up and keep it, without the way out of
+        // this chain and into another. The way on is a fetch of its own, apart from the one by which a body's first
+        // record is entered.
         if (nextstmt != kEmptyText) {
             if (const uint8_t* const to = RBFind(nextstmt)) {
                 cache->jumped_to = nextstmt;
