@@ -1,6 +1,18 @@
 // The stream executor: walks records, runs compiled code on a small value stack, and hands every other statement to
 // its handler exactly as the statement loop does. Between two statements it does the statement loop's own work, so
 // breaks, interrupts and ON ERROR SKIP behave as they do in text.
+//
+// The file reads in three parts:
+// - the steps between two records (Continue, NothingDue, and the jumps and handled statements that may run between
+//   two compiled ones without leaving the chain: HandledBetween, Jump, JumpToHandled);
+// - RBRun, the chain itself: each operation jumps straight to the next one's code through its table. A record goes on
+//   to the record that follows it (`sequence`), to the target that it keeps for its jump (JUMP_ON), or, where the jump
+//   leads elsewhere, as a block IF's ELSEIF and ELSE or a RETURN to a routine called from several places do, to a
+//   target looked up and kept then (`jump_elsewhere`); anything that it cannot see to leaves the chain (LEAVE) with an
+//   Outcome for RunStream;
+// - the ways in: RunStream and its loop through the records (StreamLoop), with the statement loop's work between two
+//   statements (RBTail), and ExecuteBody for a FUNCTION's body that compiled code calls, which runs its first chain
+//   itself and goes on in that loop where the chain leaves.
 
 #include <array>
 #include <cstring>
@@ -1195,7 +1207,7 @@ using namespace stream;
 namespace {
 
 // RunStream's way through the records from `at`. kRan: the record at `at` has run already, to `outcome`, as
-// RunStreamAt runs a FUNCTION's first record itself.
+// ExecuteBody runs a FUNCTION's first record itself.
 template <bool kRan>
 [[gnu::always_inline]] inline Text StreamLoop(Position& at, Outcome outcome)
 {
@@ -1286,7 +1298,7 @@ template <bool kRan>
     }
 }
 
-// RunStreamAt's ways into the loop, apart, so that its own way keeps to a small frame.
+// ExecuteBody's ways into the loop, apart, so that its own way keeps to a small frame.
 [[gnu::noinline]] Text StreamLoopFrom(Position& at)
 {
     return StreamLoop<false>(at, Outcome::FallBack);
